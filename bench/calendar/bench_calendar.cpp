@@ -5,24 +5,24 @@
 // until the side panel shows it, a move of the side panel's resize handle, and switching to
 // another day whose data the listener holds already (wall-clock time).
 #include "../bench_table.h"
+#include "core/app_context.h"
+#include "features/calendar/common/slot_global_listener.h"
 #include "features/calendar/day/calendar_side_panel.h"
 #include "features/calendar/day/calendar_slots_desktop_page.h"
 #include "features/calendar/day/calendar_timeline_panel.h"
-#include "features/calendar/common/slot_global_listener.h"
-#include "core/app_context.h"
 #include "platform/desktop/clock.h"
 #include "platform/desktop/settings_store.h"
 #include "platform/docs/model/value.h"
+#include "shared/base/business_path.h"
 #include "support/test_cloud.h"
 #include "support/test_context.h"
 #include "support/test_support.h"
-#include "shared/base/business_path.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QMouseEvent>
 
-#include <ctime>
 #include <QtWidgets/QApplication>
+#include <ctime>
 
 using namespace calendar;
 
@@ -52,9 +52,14 @@ QVariant ts(const QDateTime &dt) { return QVariant::fromValue(docs::Timestamp::f
 
 QVariantMap reservation(const QString &id, int lane, int n, const QDate &day, const QString &status) {
     const QDateTime start(day, QTime(7, 0).addSecs(n * 21 * 60));
-    QVariantMap m{{"reservationId", id}, {"status", status}, {"employeeId", QStringLiteral("e%1").arg(lane)},
-                  {"employeeName", QStringLiteral("Radnik %1").arg(lane)}, {"clientName", QStringLiteral("Klijent %1-%2").arg(lane).arg(n)},
-                  {"startAt", ts(start)}, {"endAt", ts(start.addSecs(20 * 60))}, {"isManualClient", n % 3 == 0},
+    QVariantMap m{{"reservationId", id},
+                  {"status", status},
+                  {"employeeId", QStringLiteral("e%1").arg(lane)},
+                  {"employeeName", QStringLiteral("Radnik %1").arg(lane)},
+                  {"clientName", QStringLiteral("Klijent %1-%2").arg(lane).arg(n)},
+                  {"startAt", ts(start)},
+                  {"endAt", ts(start.addSecs(20 * 60))},
+                  {"isManualClient", n % 3 == 0},
                   {"services", QVariantList{QVariantMap{{"name", QString::fromUtf8("Šišanje")}, {"price", 20}}}},
                   {"totalPrice", 20}};
     if (n % 7 == 0) m.insert("equipmentIds", QVariantList{"fen"});
@@ -64,7 +69,8 @@ QVariantMap reservation(const QString &id, int lane, int n, const QDate &day, co
 }  // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const bool smoke = app.arguments().contains(QStringLiteral("--smoke"));
     const int rounds = smoke ? 3 : 60;
@@ -74,18 +80,22 @@ int main(int argc, char **argv) {
     QVariantMap emps;
     const QVariantMap everyDay{{"enabled", true}, {"start", "08:00"}, {"end", "20:00"}};
     QVariantMap days;
-    for (const char *d : {"mon", "tue", "wed", "thu", "fri", "sat", "sun"}) days.insert(QString::fromLatin1(d), everyDay);
+    for (const char *d : {"mon", "tue", "wed", "thu", "fri", "sat", "sun"})
+        days.insert(QString::fromLatin1(d), everyDay);
     for (int i = 0; i < kLanes; ++i)
-        emps.insert(QStringLiteral("e%1").arg(i), QVariantMap{{"displayName", QStringLiteral("Radnik %1").arg(i)}, {"sortOrder", i},
-                                                             {"color", qint64(0xFF2060A0 + i * 0x0A0A)},
-                                                             {"availability", QVariantMap{{"days", days}}}});
-    QList<QPair<QString, QVariantMap>> docs{{kPath, {{"name", "Bench"}}}, {kPath + "/employees/list", {{"emps", emps}}}};
+        emps.insert(QStringLiteral("e%1").arg(i), QVariantMap{{"displayName", QStringLiteral("Radnik %1").arg(i)},
+                                                              {"sortOrder", i},
+                                                              {"color", qint64(0xFF2060A0 + i * 0x0A0A)},
+                                                              {"availability", QVariantMap{{"days", days}}}});
+    QList<QPair<QString, QVariantMap>> docs{{kPath, {{"name", "Bench"}}},
+                                            {kPath + "/employees/list", {{"emps", emps}}}};
     for (int d = 0; d < 2; ++d)
         for (int lane = 0; lane < kLanes; ++lane)
             for (int n = 0; n < kPerLane; ++n) {
                 const QString id = QStringLiteral("r%1_%2_%3").arg(d).arg(lane).arg(n);
-                docs.append({kPath + "/reservations_slots/" + id,
-                             reservation(id, lane, n, kDay.addDays(d), pendingOne(d, lane, n) ? "pending" : "confirmed")});
+                docs.append(
+                    {kPath + "/reservations_slots/" + id,
+                     reservation(id, lane, n, kDay.addDays(d), pendingOne(d, lane, n) ? "pending" : "confirmed")});
             }
     cloud.seedAll(docs);
 
@@ -102,11 +112,14 @@ int main(int argc, char **argv) {
         notifiedCpu = threadCpuMicros();
     });
 
-    CalendarSlotsDesktopShell shell(ctx.context(), {base::BusinessPath::fromCityCollection(kCity, kBusiness), "Bench", "", "", false});
+    CalendarSlotsDesktopShell shell(ctx.context(),
+                                    {base::BusinessPath::fromCityCollection(kCity, kBusiness), "Bench", "", "", false});
     TimelineDayView &view = *shell.timelinePanel()->dayView();
     shell.resize(1620, 1150);
     shell.show();
-    const bool ready = testsupport::waitFor([&] { return !shell.controller().loading && shell.controller().reservations.size() == 2 * kLanes * kPerLane; }, 60000);
+    const bool ready = testsupport::waitFor(
+        [&] { return !shell.controller().loading && shell.controller().reservations.size() == 2 * kLanes * kPerLane; },
+        60000);
     if (!ready) {
         qWarning("the calendar did not load");
         return 1;
@@ -152,7 +165,8 @@ int main(int argc, char **argv) {
     for (int r = 0; r < rounds; ++r) {
         const QString id = QStringLiteral("r0_5_%1").arg(10 + r % 20);
         const qint64 before = lanePainted;
-        cloud.seed(kPath + "/reservations_slots/" + id, reservation(id, 5, 10 + r % 20, kDay, (r / 20) % 2 ? "confirmed" : "done"));
+        cloud.seed(kPath + "/reservations_slots/" + id,
+                   reservation(id, 5, 10 + r % 20, kDay, (r / 20) % 2 ? "confirmed" : "done"));
         if (!testsupport::waitFor([&] { return lanePainted != before; }, 10000)) break;
         change.add((lanePainted - notified) / 1000.0);
     }
@@ -181,12 +195,14 @@ int main(int argc, char **argv) {
         fields.insert("clientName", client);
         cloud.seed(kPath + "/reservations_slots/" + id, fields);
         const qint64 before = sideDone;
-        const bool shown = testsupport::waitFor([&] {
-            if (sideDone == before) return false;
-            for (const ReservationBlock &b : side.shownEntries())
-                if (b.docId == id) return b.clientLine.contains(client);
-            return false;
-        }, 10000);
+        const bool shown = testsupport::waitFor(
+            [&] {
+                if (sideDone == before) return false;
+                for (const ReservationBlock &b : side.shownEntries())
+                    if (b.docId == id) return b.clientLine.contains(client);
+                return false;
+            },
+            10000);
         if (!shown) break;
         sideChange.add((sideDone - notified) / 1000.0);
         sideChangeCpu.add(sideDoneCpu - notifiedCpu);
@@ -197,7 +213,8 @@ int main(int argc, char **argv) {
     // cards out again at the new lane width (the repaint that follows is the full repaint above).
     QWidget *handle = shell.resizeHandle();
     const QPointF grip(4, 100);
-    QMouseEvent press(QEvent::MouseButtonPress, grip, handle->mapToGlobal(grip), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, grip, handle->mapToGlobal(grip), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QCoreApplication::sendEvent(handle, &press);
     bench::Samples handleMove, handleMoveCpu, handleLayoutCpu;
     for (int r = 0; r < rounds; ++r) {
@@ -213,7 +230,8 @@ int main(int argc, char **argv) {
         handleLayoutCpu.add(threadCpuMicros() - c0);
         testsupport::processQueued();
     }
-    QMouseEvent release(QEvent::MouseButtonRelease, grip, handle->mapToGlobal(grip), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, grip, handle->mapToGlobal(grip), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QCoreApplication::sendEvent(handle, &release);
     testsupport::processQueued();
 
@@ -231,24 +249,37 @@ int main(int argc, char **argv) {
     const int switchPainted = view.paintedCards();
 
     bench::Table table({"operation", "lanes x reservations", "wall median", "wall p90", "CPU median", "goal"});
-    const QString size = QStringLiteral("%1 x %2 (view %4 x %5, %3 cards repainted)").arg(kLanes).arg(kPerLane).arg(painted).arg(view.width()).arg(view.height());
+    const QString size = QStringLiteral("%1 x %2 (view %4 x %5, %3 cards repainted)")
+                             .arg(kLanes)
+                             .arg(kPerLane)
+                             .arg(painted)
+                             .arg(view.width())
+                             .arg(view.height());
     table.add({"full repaint, lanes painted again", QStringLiteral("%1 cards painted").arg(coldPainted), "", "",
                bench::ms(cold.median()), ""});
-    table.add({"full repaint", size, bench::ms(full.median()), bench::ms(full.percentile(0.9)), bench::ms(fullCpu.median()), "< 8 ms"});
-    table.add({"one changed reservation to its lane repainted", QStringLiteral("lane area %1 x %2").arg(dirty.width()).arg(dirty.height()),
-               bench::ms(change.median()), bench::ms(change.percentile(0.9)), bench::ms(changeCpu.median()), "< 4 ms"});
-    table.add({"  of which the controller, figures, header and lanes' layout", "", "", "", bench::ms(changeRebuild.median()), ""});
-    table.add({"one live change with the side panel's list of 150 entries", QStringLiteral("%1 entries").arg(side.shownEntries().size()),
-               bench::ms(sideChange.median()), bench::ms(sideChange.percentile(0.9)), bench::ms(sideChangeCpu.median()), "< 4 ms"});
-    table.add({"a move of the resize handle", QStringLiteral("panel %1 wide").arg(shell.sidePanel()->width()), bench::ms(handleMove.median()),
-               bench::ms(handleMove.percentile(0.9)), bench::ms(handleMoveCpu.median()), "< 2 ms"});
+    table.add({"full repaint", size, bench::ms(full.median()), bench::ms(full.percentile(0.9)),
+               bench::ms(fullCpu.median()), "< 8 ms"});
+    table.add({"one changed reservation to its lane repainted",
+               QStringLiteral("lane area %1 x %2").arg(dirty.width()).arg(dirty.height()), bench::ms(change.median()),
+               bench::ms(change.percentile(0.9)), bench::ms(changeCpu.median()), "< 4 ms"});
+    table.add({"  of which the controller, figures, header and lanes' layout", "", "", "",
+               bench::ms(changeRebuild.median()), ""});
+    table.add({"one live change with the side panel's list of 150 entries",
+               QStringLiteral("%1 entries").arg(side.shownEntries().size()), bench::ms(sideChange.median()),
+               bench::ms(sideChange.percentile(0.9)), bench::ms(sideChangeCpu.median()), "< 4 ms"});
+    table.add({"a move of the resize handle", QStringLiteral("panel %1 wide").arg(shell.sidePanel()->width()),
+               bench::ms(handleMove.median()), bench::ms(handleMove.percentile(0.9)), bench::ms(handleMoveCpu.median()),
+               "< 2 ms"});
     table.add({"  with the layouts it sets (the timeline's cards at the new lane width)", "", "", "",
                bench::ms(handleLayoutCpu.median()), ""});
-    table.add({"switching day (data in the listener)", QStringLiteral("%1 cards painted").arg(switchPainted), bench::ms(switching.median()), bench::ms(switching.percentile(0.9)), bench::ms(switchingCpu.median()), "< 30 ms"});
-    table.add({"  of which the screen's rebuild and the lanes' layout", "", "", "", bench::ms(switchingLayout.median()), ""});
+    table.add({"switching day (data in the listener)", QStringLiteral("%1 cards painted").arg(switchPainted),
+               bench::ms(switching.median()), bench::ms(switching.percentile(0.9)), bench::ms(switchingCpu.median()),
+               "< 30 ms"});
+    table.add(
+        {"  of which the screen's rebuild and the lanes' layout", "", "", "", bench::ms(switchingLayout.median()), ""});
     // The timeline keeps the backdrop of the last few days: only the first switch paints it.
-    table.add({"  the first switch (the other day's backdrop painted too)", "1 sample", bench::ms(switching.us.front()), "",
-               bench::ms(switchingCpu.us.front()), ""});
+    table.add({"  the first switch (the other day's backdrop painted too)", "1 sample", bench::ms(switching.us.front()),
+               "", bench::ms(switchingCpu.us.front()), ""});
     table.print();
     platform::Clock::setNowForTesting({});
     return change.us.empty() || sideChange.us.empty() ? 1 : 0;

@@ -39,7 +39,8 @@ QVariantMap reservation(int n, int clients) {
 void seed(testsupport::TestCloud &cloud, int reservations, int clients) {
     QList<docs::Write> batch;
     for (int n = 0; n < reservations; ++n) {
-        batch << docs::WriteBuilder::set(base::BusinessDocs::reservation(kBusiness, QStringLiteral("r%1").arg(n)), reservation(n, clients));
+        batch << docs::WriteBuilder::set(base::BusinessDocs::reservation(kBusiness, QStringLiteral("r%1").arg(n)),
+                                         reservation(n, clients));
         if (batch.size() == 500 || n + 1 == reservations) {
             cloud.commit(batch);
             batch.clear();
@@ -62,7 +63,8 @@ bench::Samples statusChanges(bool keep, int rounds) {
         QList<docs::Write> writes;
         // One client with fifty reservations: the update reads all of them.
         for (int n = 0; n < 50; ++n)
-            writes << docs::WriteBuilder::set(base::BusinessDocs::reservation(kBusiness, QStringLiteral("r%1").arg(n)), reservation(n, 1));
+            writes << docs::WriteBuilder::set(base::BusinessDocs::reservation(kBusiness, QStringLiteral("r%1").arg(n)),
+                                              reservation(n, 1));
         server.part<cloud::DocumentsService>()->store().commit(cloud::Caller::system(), writes);
     });
     docs::Firestore desk(backend.baseUrl());
@@ -71,7 +73,8 @@ bench::Samples statusChanges(bool keep, int rounds) {
     for (int r = 0; r < rounds + 3; ++r) {
         QElapsedTimer t;
         t.start();
-        auto write = ref.update(QVariantMap{{QStringLiteral("status"), r % 2 ? QStringLiteral("done") : QStringLiteral("no_show")}});
+        auto write = ref.update(
+            QVariantMap{{QStringLiteral("status"), r % 2 ? QStringLiteral("done") : QStringLiteral("no_show")}});
         testsupport::await(std::move(write));
         if (r >= 3) samples.add(double(t.nsecsElapsed()) / 1000.0);
         // A desk's changes come seconds apart: the server has done the previous one's record.
@@ -91,7 +94,8 @@ int main(int argc, char **argv) {
 
     const int reservations = smoke ? 2000 : 50000;
     const int clients = reservations / 10;
-    testsupport::TestCloud cloud(testsupport::TestCloud::Access::Open, [](cloud::CloudOptions &o) { o.keepClientRecords = false; });
+    testsupport::TestCloud cloud(testsupport::TestCloud::Access::Open,
+                                 [](cloud::CloudOptions &o) { o.keepClientRecords = false; });
     seed(cloud, reservations, clients);
     QElapsedTimer t;
     t.start();
@@ -103,11 +107,12 @@ int main(int argc, char **argv) {
     }
 
     bench::Table table({"operation (wall time)", "size", "median", "p90", "goal"});
-    table.add({"status change, records not kept", "50 reservations", bench::ms(without.median()), bench::ms(without.percentile(0.9)), "-"});
-    table.add({"status change, record kept", "50 reservations", bench::ms(with.median()), bench::ms(with.percentile(0.9)),
-               "< 10 % more"});
-    table.add({"rebuild every record", QStringLiteral("%1 reservations, %2 clients").arg(reservations).arg(clients), bench::ms(rebuildUs),
-               bench::ms(rebuildUs), smoke ? "-" : "< 10 s"});
+    table.add({"status change, records not kept", "50 reservations", bench::ms(without.median()),
+               bench::ms(without.percentile(0.9)), "-"});
+    table.add({"status change, record kept", "50 reservations", bench::ms(with.median()),
+               bench::ms(with.percentile(0.9)), "< 10 % more"});
+    table.add({"rebuild every record", QStringLiteral("%1 reservations, %2 clients").arg(reservations).arg(clients),
+               bench::ms(rebuildUs), bench::ms(rebuildUs), smoke ? "-" : "< 10 s"});
     table.print();
     return 0;
 }

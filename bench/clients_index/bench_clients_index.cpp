@@ -7,34 +7,48 @@
 #include "features/clients/clients_index_page.h"
 #include "platform/docs/model/value.h"
 #include "platform/docs/model/write.h"
+#include "shared/base/business_path.h"
 #include "shared/clients_index/client_index_key.h"
 #include "shared/clients_index/clients_index_doc.h"
 #include "support/test_cloud.h"
 #include "support/test_context.h"
 #include "support/test_support.h"
-#include "shared/base/business_path.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QAbstractItemModel>
+#include <QtCore/QElapsedTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
-
 
 using namespace clients_index;
 
 namespace {
 
-const QStringList kFirst{"Ana", "Amra", "Bojan", QString::fromUtf8("Čedo"), "Dino", QString::fromUtf8("Đurđa"), "Emina", "Faruk",
-                         "Goran", "Hana", "Ivan", "Jasna", "Kenan", "Lejla", "Mirza", "Nina", "Omer", "Petra", "Sara", QString::fromUtf8("Šejla")};
-const QStringList kLast{QString::fromUtf8("Marić"), "Kovač", QString::fromUtf8("Hodžić"), "Petrović", "Babić", QString::fromUtf8("Jukić"), "Delić"};
+const QStringList kFirst{"Ana",   "Amra",
+                         "Bojan", QString::fromUtf8("Čedo"),
+                         "Dino",  QString::fromUtf8("Đurđa"),
+                         "Emina", "Faruk",
+                         "Goran", "Hana",
+                         "Ivan",  "Jasna",
+                         "Kenan", "Lejla",
+                         "Mirza", "Nina",
+                         "Omer",  "Petra",
+                         "Sara",  QString::fromUtf8("Šejla")};
+const QStringList kLast{QString::fromUtf8("Marić"), "Kovač", QString::fromUtf8("Hodžić"), "Petrović", "Babić",
+                        QString::fromUtf8("Jukić"), "Delić"};
 
 QString emailOf(int i) { return QStringLiteral("klijent.%1@mail.ba").arg(i); }
-QString nameOf(int i) { return kFirst.at(i % kFirst.size()) + QLatin1Char(' ') + kLast.at((i / kFirst.size()) % kLast.size()) + QString::number(i); }
+QString nameOf(int i) {
+    return kFirst.at(i % kFirst.size()) + QLatin1Char(' ') + kLast.at((i / kFirst.size()) % kLast.size()) +
+           QString::number(i);
+}
 
 // The nested form as the server side writes it.
 QVariantMap nestedEntry(int i) {
-    QVariantMap e{{"id", emailOf(i)}, {"email", emailOf(i)}, {"name", nameOf(i)}, {"phone", QStringLiteral("+387 61 %1").arg(100000 + i)}};
+    QVariantMap e{{"id", emailOf(i)},
+                  {"email", emailOf(i)},
+                  {"name", nameOf(i)},
+                  {"phone", QStringLiteral("+387 61 %1").arg(100000 + i)}};
     if (i % 7 == 0) e.insert("tag", "vip");
     return e;
 }
@@ -52,9 +66,13 @@ QVariantMap manualIndex(int count) {
         const QString key = ClientIndexKey::fromEmail(emailOf(i));
         const QString letter = ClientsIndexDoc::manualEntryLetter(nameOf(i), emailOf(i));
         m.insert(ClientsIndexDoc::wholeEntryField(key),
-                 QVariantMap{{"id", emailOf(i)}, {"email", emailOf(i)}, {"name", nameOf(i)},
-                             {"phone", QStringLiteral("+387 61 %1").arg(100000 + i)}, {"isManualClient", true},
-                             {"firstLetter", letter}, {"updatedAt", QVariant::fromValue(docs::Timestamp::now())}});
+                 QVariantMap{{"id", emailOf(i)},
+                             {"email", emailOf(i)},
+                             {"name", nameOf(i)},
+                             {"phone", QStringLiteral("+387 61 %1").arg(100000 + i)},
+                             {"isManualClient", true},
+                             {"firstLetter", letter},
+                             {"updatedAt", QVariant::fromValue(docs::Timestamp::now())}});
         m.insert(ClientsIndexDoc::letterMarkField(letter, key), true);
     }
     return m;
@@ -82,7 +100,8 @@ int main(int argc, char **argv) {
     for (int r = 0; r < openRounds + 1; ++r) {
         QElapsedTimer wall;
         wall.start();
-        const base::BusinessPath business = base::BusinessPath::fromCityCollection(QStringLiteral("business_banja_luka"), QStringLiteral("alpha"));
+        const base::BusinessPath business =
+            base::BusinessPath::fromCityCollection(QStringLiteral("business_banja_luka"), QStringLiteral("alpha"));
         clients::ClientsIndexPage page(ctx.context(), business);
         page.resize(1400, 900);
         page.show();
@@ -92,7 +111,8 @@ int main(int argc, char **argv) {
         auto *list = page.findChild<QListView *>(QStringLiteral("clientsList"));
         double told = -1;
         QObject::connect(list->model(), &QAbstractItemModel::modelAboutToBeReset, &page, [&] {
-            if (told < 0 && page.controller().state() == clients::LiveDocument::State::Ready) told = wall.nsecsElapsed() / 1e3;
+            if (told < 0 && page.controller().state() == clients::LiveDocument::State::Ready)
+                told = wall.nsecsElapsed() / 1e3;
         });
         testsupport::waitFor([&] { return list->model()->rowCount() == count; }, 30000);
         list->viewport()->repaint();
@@ -131,19 +151,28 @@ int main(int argc, char **argv) {
     const double manualPer = double(manualSize) / count;
 
     bench::Table table({"operation", "clients", "median", "p90", "goal"});
-    table.add({"open: page created to filled list", QString::number(count), bench::ms(open.median()), bench::ms(open.percentile(0.9)), "< 100 ms"});
-    table.add({"  of it the listener's delivery", QString::number(count), bench::ms(delivery.median()), bench::ms(delivery.percentile(0.9)), "-"});
-    table.add({"  of it the page's own work", QString::number(count), bench::ms(ownWork.median()), bench::ms(ownWork.percentile(0.9)), "-"});
-    table.add({"    created and shown", QString::number(count), bench::ms(construction.median()), bench::ms(construction.percentile(0.9)), "-"});
-    table.add({"    snapshot parsed, sorted, filtered", QString::number(count), bench::ms(snapshotWork.median()), bench::ms(snapshotWork.percentile(0.9)), "-"});
-    table.add({"    list, pane and repaint", QString::number(count), bench::ms(listing.median()), bench::ms(listing.percentile(0.9)), "-"});
-    table.add({"search keystroke to repainted list", QString::number(count), bench::ms(keystroke.median()), bench::ms(keystroke.percentile(0.9)), "< 16 ms"});
-    table.add({"  of it filtering and the list told", QString::number(count), bench::ms(filtering.median()), bench::ms(filtering.percentile(0.9)), "-"});
+    table.add({"open: page created to filled list", QString::number(count), bench::ms(open.median()),
+               bench::ms(open.percentile(0.9)), "< 100 ms"});
+    table.add({"  of it the listener's delivery", QString::number(count), bench::ms(delivery.median()),
+               bench::ms(delivery.percentile(0.9)), "-"});
+    table.add({"  of it the page's own work", QString::number(count), bench::ms(ownWork.median()),
+               bench::ms(ownWork.percentile(0.9)), "-"});
+    table.add({"    created and shown", QString::number(count), bench::ms(construction.median()),
+               bench::ms(construction.percentile(0.9)), "-"});
+    table.add({"    snapshot parsed, sorted, filtered", QString::number(count), bench::ms(snapshotWork.median()),
+               bench::ms(snapshotWork.percentile(0.9)), "-"});
+    table.add({"    list, pane and repaint", QString::number(count), bench::ms(listing.median()),
+               bench::ms(listing.percentile(0.9)), "-"});
+    table.add({"search keystroke to repainted list", QString::number(count), bench::ms(keystroke.median()),
+               bench::ms(keystroke.percentile(0.9)), "< 16 ms"});
+    table.add({"  of it filtering and the list told", QString::number(count), bench::ms(filtering.median()),
+               bench::ms(filtering.percentile(0.9)), "-"});
     table.print();
     QTextStream out(stdout);
     out << "clients index size, nested form: " << nestedSize << " bytes (" << qint64(nestedPer) << " per client, about "
         << qint64(docs::kMaxDocumentSize / nestedPer) << " clients fit in " << docs::kMaxDocumentSize << ")\n";
-    out << "clients index size, manual booking form with letter marks: " << manualSize << " bytes (" << qint64(manualPer)
-        << " per client, about " << qint64(docs::kMaxDocumentSize / manualPer) << " clients fit)\n";
+    out << "clients index size, manual booking form with letter marks: " << manualSize << " bytes ("
+        << qint64(manualPer) << " per client, about " << qint64(docs::kMaxDocumentSize / manualPer)
+        << " clients fit)\n";
     return 0;
 }

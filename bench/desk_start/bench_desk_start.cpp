@@ -24,8 +24,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -57,7 +57,8 @@ app::ZentavoDeskBootstrap *findRoot() {
 
 // The demo owner's address and password from the file the first start wrote.
 std::pair<QString, QString> demoCredentials() {
-    const QString path = QDir::home().filePath(QStringLiteral("data/Zentavo/Zentavo Desk/backend/demo-credentials.txt"));
+    const QString path =
+        QDir::home().filePath(QStringLiteral("data/Zentavo/Zentavo Desk/backend/demo-credentials.txt"));
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
     const QString text = QString::fromUtf8(f.readAll());
@@ -69,7 +70,8 @@ std::pair<QString, QString> demoCredentials() {
 QCoro::Task<> signIn(QPointer<app::ZentavoDeskBootstrap> root, QString email, QString password) {
     if (!root) co_return;
     try {
-        QCoro::Task<platform::UserCredential> request = root->context().auth().signInWithEmailAndPassword(email, password);
+        QCoro::Task<platform::UserCredential> request =
+            root->context().auth().signInWithEmailAndPassword(email, password);
         co_await std::move(request);
         std::fprintf(stderr, "signed in as %s\n", qPrintable(email));
     } catch (const std::exception &e) {
@@ -89,7 +91,8 @@ public:
             for (QWidget *top : QApplication::topLevelWidgets()) {
                 if (!top->isVisible()) continue;
                 for (QWidget *w : top->findChildren<QWidget *>()) {
-                    if (w->isVisible() && !w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
+                    if (w->isVisible() && !w->objectName().isEmpty() &&
+                        !w->objectName().startsWith(QLatin1String("qt_")))
                         shown << w->objectName();
                 }
             }
@@ -159,7 +162,8 @@ namespace {
 
 QProcessEnvironment childEnvironment(const QString &home, const QString &childRole) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM"))) env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
@@ -208,7 +212,8 @@ int main(int argc, char **argv) {
     QElapsedTimer firstStart;
     firstStart.start();
     if (!runOnce(program, home.path(), QStringLiteral("prepare"), &output)) {
-        std::fprintf(stderr, "the first start (demo data, sign-in) did not reach the timeline:\n%s\n", qPrintable(output));
+        std::fprintf(stderr, "the first start (demo data, sign-in) did not reach the timeline:\n%s\n",
+                     qPrintable(output));
         return 1;
     }
     const qint64 preparing = firstStart.nsecsElapsed();
@@ -225,8 +230,8 @@ int main(int argc, char **argv) {
 
     bench::Table table({"operation", "starts", "wall median", "wall p90", "goal"});
     table.add({"first start (demo data made, sign-in, until stopped)", "1", bench::ms(preparing / 1000.0), "", ""});
-    table.add({"warm start: process start to the timeline's first paint", QString::number(rounds), bench::ms(warm.median()),
-               bench::ms(warm.percentile(0.9)), "< 1 s"});
+    table.add({"warm start: process start to the timeline's first paint", QString::number(rounds),
+               bench::ms(warm.median()), bench::ms(warm.percentile(0.9)), "< 1 s"});
     table.print();
     return 0;
 }

@@ -37,10 +37,10 @@ constexpr qint64 kDay = 86400;
 constexpr qint64 kStart = 1767225600;  // 2026-01-01
 
 struct Shape {
-    int businesses;          // besides the measured one
-    int perBusiness;         // reservations of each other business
-    int measuredDays;        // days of reservations of the measured business
-    int perDay;              // reservations per day of the measured business
+    int businesses;    // besides the measured one
+    int perBusiness;   // reservations of each other business
+    int measuredDays;  // days of reservations of the measured business
+    int perDay;        // reservations per day of the measured business
     int rounds;
     int listeners;
 };
@@ -58,20 +58,40 @@ QVariantMap reservation(int n, qint64 startAt) {
     auto ts = [](qint64 s) { return QVariant::fromValue(Timestamp(s, 0)); };
     QVariantList services;
     for (int s = 0; s < 4; ++s)
-        services.push_back(QVariantMap{{"id", QStringLiteral("svc-%1").arg(s)}, {"name", QStringLiteral("Usluga broj %1 sa dužim imenom").arg(s)},
-                                       {"durationMin", qint64(30 + 15 * s)}, {"price", 25.5 + s},
-                                       {"segments", QVariantList{QVariantMap{{"min", qint64(15)}, {"emp", "emp_1700000000123"}}, QVariantMap{{"min", qint64(15)}, {"pause", true}}}}});
+        services.push_back(
+            QVariantMap{{"id", QStringLiteral("svc-%1").arg(s)},
+                        {"name", QStringLiteral("Usluga broj %1 sa dužim imenom").arg(s)},
+                        {"durationMin", qint64(30 + 15 * s)},
+                        {"price", 25.5 + s},
+                        {"segments", QVariantList{QVariantMap{{"min", qint64(15)}, {"emp", "emp_1700000000123"}},
+                                                  QVariantMap{{"min", qint64(15)}, {"pause", true}}}}});
     QVariantMap chat;
     for (int m = 0; m < 4; ++m)
-        chat.insert(QStringLiteral("m%1").arg(m), QVariantMap{{"text", QStringLiteral("Poruka klijenta broj %1: dolazim malo ranije ako može, hvala puno unaprijed!").arg(m)},
-                                                              {"at", ts(startAt - 3600 * m)}, {"from", m % 2 ? "owner" : "client"}});
+        chat.insert(
+            QStringLiteral("m%1").arg(m),
+            QVariantMap{
+                {"text",
+                 QStringLiteral("Poruka klijenta broj %1: dolazim malo ranije ako može, hvala puno unaprijed!").arg(m)},
+                {"at", ts(startAt - 3600 * m)},
+                {"from", m % 2 ? "owner" : "client"}});
     QVariantList history;
-    for (int h = 0; h < 10; ++h) history.push_back(QStringLiteral("%1: status changed by owner@example.com from pending to confirmed").arg(h));
-    return {{"startAt", ts(startAt)}, {"endAt", ts(startAt + 3600)}, {"createdAt", ts(startAt - 86400)}, {"updatedAt", ts(startAt - 3600)},
-            {"status", "confirmed"}, {"employeeId", QStringLiteral("emp_17000000%1").arg(n % 12, 5, 10, QChar('0'))},
-            {"clientName", QStringLiteral("Klijent Prezimenović %1").arg(n)}, {"clientEmail", QStringLiteral("klijent%1@example.com").arg(n)},
-            {"clientPhone", "+387 61 234 567"}, {"note", QString(200, QChar('n'))}, {"services", services}, {"chat", chat},
-            {"history", history}, {"totalPrice", 110.0}, {"editCount", qint64(n % 7)}};
+    for (int h = 0; h < 10; ++h)
+        history.push_back(QStringLiteral("%1: status changed by owner@example.com from pending to confirmed").arg(h));
+    return {{"startAt", ts(startAt)},
+            {"endAt", ts(startAt + 3600)},
+            {"createdAt", ts(startAt - 86400)},
+            {"updatedAt", ts(startAt - 3600)},
+            {"status", "confirmed"},
+            {"employeeId", QStringLiteral("emp_17000000%1").arg(n % 12, 5, 10, QChar('0'))},
+            {"clientName", QStringLiteral("Klijent Prezimenović %1").arg(n)},
+            {"clientEmail", QStringLiteral("klijent%1@example.com").arg(n)},
+            {"clientPhone", "+387 61 234 567"},
+            {"note", QString(200, QChar('n'))},
+            {"services", services},
+            {"chat", chat},
+            {"history", history},
+            {"totalPrice", 110.0},
+            {"editCount", qint64(n % 7)}};
 }
 
 void seed(cloud::CloudThread &backend, const Shape &shape) {
@@ -92,8 +112,9 @@ void seed(cloud::CloudThread &backend, const Shape &shape) {
             }
         for (int b = 1; b <= shape.businesses; ++b)
             for (int k = 0; k < shape.perBusiness; ++k) {
-                writes.push_back(docs::WriteBuilder::set(QStringLiteral("business_sa/b%1/reservations_slots/r%2").arg(b).arg(k),
-                                                         reservation(k, kStart + (k / 20) * kDay + 8 * 3600 + (k % 20) * 1500)));
+                writes.push_back(
+                    docs::WriteBuilder::set(QStringLiteral("business_sa/b%1/reservations_slots/r%2").arg(b).arg(k),
+                                            reservation(k, kStart + (k / 20) * kDay + 8 * 3600 + (k % 20) * 1500)));
                 if (writes.size() == 500) flush();
             }
         if (!writes.isEmpty()) flush();
@@ -118,7 +139,9 @@ QString signedInOwner(cloud::CloudThread &backend) {
 }
 
 QString goal(double medianUs, double goalMs) {
-    return QStringLiteral("< %1 ms %2").arg(goalMs).arg(medianUs / 1000.0 < goalMs ? QStringLiteral("(met)") : QStringLiteral("(missed)"));
+    return QStringLiteral("< %1 ms %2")
+        .arg(goalMs)
+        .arg(medianUs / 1000.0 < goalMs ? QStringLiteral("(met)") : QStringLiteral("(missed)"));
 }
 
 // Child mode: open the data folder as the backend does and report the start time and memory.
@@ -135,7 +158,8 @@ int loadOnly(const QString &dir) {
     const qint64 ms = t.elapsed();
     const qint64 after = rssKb();
     cloud::DocumentStore &store = server.part<cloud::DocumentsService>()->store();
-    QTextStream(stdout) << ms << " " << (after - before) << " " << store.documentCount() << " " << store.dataBytes() << "\n";
+    QTextStream(stdout) << ms << " " << (after - before) << " " << store.documentCount() << " " << store.dataBytes()
+                        << "\n";
     return 0;
 }
 
@@ -223,29 +247,39 @@ int main(int argc, char **argv) {
         for (int r = 0; r < shape.rounds + 10; ++r) {
             QElapsedTimer t;
             t.start();
-            testsupport::await(db.doc(QStringLiteral("business_sa/b0/bench/one")).set({{"n", r}, {"at", docs::FieldValue::serverTimestamp()}}));
+            testsupport::await(db.doc(QStringLiteral("business_sa/b0/bench/one"))
+                                   .set({{"n", r}, {"at", docs::FieldValue::serverTimestamp()}}));
             if (r >= 10) s.add(t.nsecsElapsed() / 1000.0);
         }
-        table.add({"commit, 1 document", QString::number(shape.rounds), bench::ms(s.median()), bench::ms(s.percentile(0.9)), goal(s.median(), 1)});
+        table.add({"commit, 1 document", QString::number(shape.rounds), bench::ms(s.median()),
+                   bench::ms(s.percentile(0.9)), goal(s.median(), 1)});
     }
     if (wanted("commit")) {  // 20-write batch
         bench::Samples s;
         for (int r = 0; r < shape.rounds + 10; ++r) {
             docs::WriteBatch batch = db.batch();
-            for (int w = 0; w < 20; ++w) batch.set(db.doc(QStringLiteral("business_sa/b0/bench/b%1").arg(w)), {{"n", r}, {"name", "batch write"}});
+            for (int w = 0; w < 20; ++w)
+                batch.set(db.doc(QStringLiteral("business_sa/b0/bench/b%1").arg(w)),
+                          {{"n", r}, {"name", "batch write"}});
             QElapsedTimer t;
             t.start();
             testsupport::await(batch.commit());
             if (r >= 10) s.add(t.nsecsElapsed() / 1000.0);
         }
-        table.add({"commit, batch of 20", QString::number(shape.rounds), bench::ms(s.median()), bench::ms(s.percentile(0.9)), goal(s.median(), 3)});
+        table.add({"commit, batch of 20", QString::number(shape.rounds), bench::ms(s.median()),
+                   bench::ms(s.percentile(0.9)), goal(s.median(), 3)});
     }
     const int queryRounds = smoke ? 5 : 30;
     auto queryRow = [&](int days, const QString &name, double goalMs) {
-        const docs::Query q = db.collection("business_sa/b0/reservations_slots")
-                                  .where("startAt", ">=", QVariant::fromValue(Timestamp(kStart + 50 * kDay % (shape.measuredDays * kDay - days * kDay + 1), 0)))
-                                  .where("startAt", "<", QVariant::fromValue(Timestamp(kStart + 50 * kDay % (shape.measuredDays * kDay - days * kDay + 1) + days * kDay, 0)))
-                                  .orderBy("startAt");
+        const docs::Query q =
+            db.collection("business_sa/b0/reservations_slots")
+                .where("startAt", ">=",
+                       QVariant::fromValue(
+                           Timestamp(kStart + 50 * kDay % (shape.measuredDays * kDay - days * kDay + 1), 0)))
+                .where("startAt", "<",
+                       QVariant::fromValue(Timestamp(
+                           kStart + 50 * kDay % (shape.measuredDays * kDay - days * kDay + 1) + days * kDay, 0)))
+                .orderBy("startAt");
         bench::Samples s;
         qsizetype size = 0;
         for (int r = 0; r < queryRounds + 2; ++r) {
@@ -299,10 +333,11 @@ int main(int argc, char **argv) {
         std::atomic<qint64> durableNs{-1};
         int observer = 0;
         backend.runOnThread([&](cloud::CloudServer &server) {
-            observer = server.part<cloud::DocumentsService>()->store().addFirstObserver(&server, [&](const cloud::CommitEvent &event) {
-                for (const auto &c : event.changes)
-                    if (c.path == path) durableNs = clock.nsecsElapsed();
-            });
+            observer = server.part<cloud::DocumentsService>()->store().addFirstObserver(
+                &server, [&](const cloud::CommitEvent &event) {
+                    for (const auto &c : event.changes)
+                        if (c.path == path) durableNs = clock.nsecsElapsed();
+                });
         });
         bench::Samples s, fromDurable;
         for (int r = 0; r < shape.rounds / 3 + 5; ++r) {
@@ -319,12 +354,16 @@ int main(int argc, char **argv) {
             }
             testsupport::await(std::move(commit));
         }
-        backend.runOnThread([&](cloud::CloudServer &server) { server.part<cloud::DocumentsService>()->store().removeObserver(observer); });
+        backend.runOnThread([&](cloud::CloudServer &server) {
+            server.part<cloud::DocumentsService>()->store().removeObserver(observer);
+        });
         const QString who = separateDesks ? QStringLiteral("one desk each") : QStringLiteral("one desk");
         table.add({QStringLiteral("listener delivery, %1 listeners on one query (%2)").arg(listeners).arg(who),
-                   QString::number(shape.rounds / 3), bench::ms(s.median()), bench::ms(s.percentile(0.9)), goal(s.median(), 2)});
-        table.add({QStringLiteral("  the same, from the commit's durable point (%1)").arg(who), QString::number(shape.rounds / 3),
-                   bench::ms(fromDurable.median()), bench::ms(fromDurable.percentile(0.9)), goal(fromDurable.median(), 2)});
+                   QString::number(shape.rounds / 3), bench::ms(s.median()), bench::ms(s.percentile(0.9)),
+                   goal(s.median(), 2)});
+        table.add({QStringLiteral("  the same, from the commit's durable point (%1)").arg(who),
+                   QString::number(shape.rounds / 3), bench::ms(fromDurable.median()),
+                   bench::ms(fromDurable.percentile(0.9)), goal(fromDurable.median(), 2)});
     };
     if (wanted("listen")) {
         listenerRow(false);
@@ -347,13 +386,17 @@ int main(int argc, char **argv) {
     const qint64 startMs = figures.value(0).toLongLong(), memKb = figures.value(1).toLongLong();
     const qint64 count = figures.value(2).toLongLong(), bytes = figures.value(3).toLongLong();
     qint64 disk = 0;
-    for (QDirIterator it(dataPath, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) disk += QFileInfo(it.next()).size();
+    for (QDirIterator it(dataPath, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        disk += QFileInfo(it.next()).size();
     table.add({QStringLiteral("backend start, %1 documents").arg(count), "1", QStringLiteral("%1 ms").arg(startMs), "-",
                QStringLiteral("< 2000 ms %1").arg(startMs < 2000 ? "(met)" : "(missed)")});
     const double ratio = bytes > 0 ? memKb * 1024.0 / bytes : 0;
     table.add({QStringLiteral("memory of the loaded store: %1 MB for %2 MB of documents (%3 MB on disk)")
-                   .arg(memKb / 1024).arg(bytes / (1024 * 1024)).arg(disk / (1024 * 1024)),
-               "1", QStringLiteral("%1 x").arg(ratio, 0, 'f', 2), "-", QStringLiteral("< 3 x %1").arg(ratio < 3 ? "(met)" : "(missed)")});
+                   .arg(memKb / 1024)
+                   .arg(bytes / (1024 * 1024))
+                   .arg(disk / (1024 * 1024)),
+               "1", QStringLiteral("%1 x").arg(ratio, 0, 'f', 2), "-",
+               QStringLiteral("< 3 x %1").arg(ratio < 3 ? "(met)" : "(missed)")});
     // The desk over the same folder: how long its window's thread is held by the backend's start.
     for (const char *mode : {"sync", "background"}) {
         QProcess desk;
@@ -370,7 +413,8 @@ int main(int argc, char **argv) {
                        .arg(background ? QStringLiteral("in the background") : QStringLiteral("on the UI thread"))
                        .arg(held.value(1)),
                    "1", QStringLiteral("%1 ms").arg(heldMs), "-",
-                   background ? QStringLiteral("< 100 ms %1").arg(heldMs < 100 ? "(met)" : "(missed)") : QStringLiteral("-")});
+                   background ? QStringLiteral("< 100 ms %1").arg(heldMs < 100 ? "(met)" : "(missed)")
+                              : QStringLiteral("-")});
     }
     table.print();
     QTextStream(stdout) << "(seeded in " << seedMs << " ms)\n";

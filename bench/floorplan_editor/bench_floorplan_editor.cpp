@@ -36,33 +36,66 @@ QVariantList busyPlan() {
     QVariantList els;
     const char *materials[] = {"grass", "parquet", "behaton", "concrete", "tiles"};
     for (int i = 0; i < 5; ++i)
-        els << QVariantMap{{"type", "floor"}, {"id", QStringLiteral("f%1").arg(i)}, {"x", 300.0 + (i % 2) * 600},
-                           {"y", 250.0 + i * 380}, {"w", 560.0}, {"h", 360.0}, {"rot", 0.0}, {"color", qint64(4293450955)},
+        els << QVariantMap{{"type", "floor"},
+                           {"id", QStringLiteral("f%1").arg(i)},
+                           {"x", 300.0 + (i % 2) * 600},
+                           {"y", 250.0 + i * 380},
+                           {"w", 560.0},
+                           {"h", 360.0},
+                           {"rot", 0.0},
+                           {"color", qint64(4293450955)},
                            {"material", materials[i]}};
     for (int i = 0; i < 100; ++i) {
         const double y = 20 + i * 19.6;
-        els << QVariantMap{{"type", "wall"}, {"id", QStringLiteral("w%1").arg(i)}, {"a", pt(20, y)}, {"b", pt(1180, y)},
+        els << QVariantMap{{"type", "wall"},
+                           {"id", QStringLiteral("w%1").arg(i)},
+                           {"a", pt(20, y)},
+                           {"b", pt(1180, y)},
                            {"thickness", qint64(8)}};
-        els << QVariantMap{{"type", "door"}, {"id", QStringLiteral("d%1").arg(i)}, {"wallId", QStringLiteral("w%1").arg(i)},
-                           {"atT", 0.3}, {"width", 72.0}, {"swing", i % 2 ? "right" : "left"}};
-        els << QVariantMap{{"type", "window"}, {"id", QStringLiteral("o%1").arg(i)}, {"wallId", QStringLiteral("w%1").arg(i)},
-                           {"atT", 0.7}, {"width", 90.0}};
+        els << QVariantMap{{"type", "door"},
+                           {"id", QStringLiteral("d%1").arg(i)},
+                           {"wallId", QStringLiteral("w%1").arg(i)},
+                           {"atT", 0.3},
+                           {"width", 72.0},
+                           {"swing", i % 2 ? "right" : "left"}};
+        els << QVariantMap{{"type", "window"},
+                           {"id", QStringLiteral("o%1").arg(i)},
+                           {"wallId", QStringLiteral("w%1").arg(i)},
+                           {"atT", 0.7},
+                           {"width", 90.0}};
     }
     for (int i = 0; i < 120; ++i)
-        els << QVariantMap{{"type", "table"}, {"id", QStringLiteral("t%1").arg(i)}, {"tableId", QStringLiteral("t_%1").arg(i)},
-                           {"label", QString::number(i + 1)}, {"shape", i % 3 ? "square" : "circle"},
-                           {"minGuests", qint64(2)}, {"maxGuests", qint64(4)}, {"x", 80.0 + (i % 10) * 110},
-                           {"y", 80.0 + (i / 10) * 160}, {"w", 90.0}, {"h", 70.0}, {"rot", 0.0}};
+        els << QVariantMap{{"type", "table"},
+                           {"id", QStringLiteral("t%1").arg(i)},
+                           {"tableId", QStringLiteral("t_%1").arg(i)},
+                           {"label", QString::number(i + 1)},
+                           {"shape", i % 3 ? "square" : "circle"},
+                           {"minGuests", qint64(2)},
+                           {"maxGuests", qint64(4)},
+                           {"x", 80.0 + (i % 10) * 110},
+                           {"y", 80.0 + (i / 10) * 160},
+                           {"w", 90.0},
+                           {"h", 70.0},
+                           {"rot", 0.0}};
     for (int i = 0; i < 75; ++i)
-        els << QVariantMap{{"type", "object"}, {"id", QStringLiteral("x%1").arg(i)}, {"kind", i % 5 ? "plant" : "text"},
-                           {"x", 60.0 + (i % 15) * 75}, {"y", 1900.0 - (i / 15) * 70}, {"w", 60.0}, {"h", 40.0},
-                           {"rot", 0.0}, {"text", QStringLiteral("Zona %1").arg(i)}};
+        els << QVariantMap{{"type", "object"},
+                           {"id", QStringLiteral("x%1").arg(i)},
+                           {"kind", i % 5 ? "plant" : "text"},
+                           {"x", 60.0 + (i % 15) * 75},
+                           {"y", 1900.0 - (i / 15) * 70},
+                           {"w", 60.0},
+                           {"h", 40.0},
+                           {"rot", 0.0},
+                           {"text", QStringLiteral("Zona %1").arg(i)}};
     return els;
 }
 
 QVariantMap entry(const QVariantList &elements) {
-    return {{"name", "Bench"}, {"type", "indoor"}, {"world", QVariantMap{{"w", 1200.0}, {"h", 2000.0}, {"unit", "px"}}},
-            {"grid", QVariantMap{{"enabled", true}, {"cellPx", qint64(24)}, {"snapPx", qint64(12)}}}, {"elements", elements}};
+    return {{"name", "Bench"},
+            {"type", "indoor"},
+            {"world", QVariantMap{{"w", 1200.0}, {"h", 2000.0}, {"unit", "px"}}},
+            {"grid", QVariantMap{{"enabled", true}, {"cellPx", qint64(24)}, {"snapPx", qint64(12)}}},
+            {"elements", elements}};
 }
 
 bench::Samples paintRounds(const FloorplanEditorController &c, int rounds) {
@@ -72,7 +105,8 @@ bench::Samples paintRounds(const FloorplanEditorController &c, int rounds) {
         image.fill(Qt::white);
         QPainter p(&image);
         const double c0 = threadCpuMicros();
-        FloorplanPainter(c.worldSize(), c.camera(), c.grid(), c.elements(), c.selectedIds(), c.mode()).paint(p, QRectF(image.rect()));
+        FloorplanPainter(c.worldSize(), c.camera(), c.grid(), c.elements(), c.selectedIds(), c.mode())
+            .paint(p, QRectF(image.rect()));
         p.end();
         s.add(threadCpuMicros() - c0);
     }
@@ -84,16 +118,24 @@ QString ms(double us) { return QString::number(us / 1000.0, 'f', 2) + QStringLit
 }  // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const bool smoke = app.arguments().contains(QStringLiteral("--smoke"));
     const int rounds = smoke ? 3 : 60;
 
     testsupport::TestCloud cloud;
-    QVariantList big{QVariantMap{{"type", "floor"}, {"id", "huge"}, {"x", 600.0}, {"y", 1000.0}, {"w", 200000.0},
-                                 {"h", 400.0}, {"rot", 0.0}, {"material", "grass"}}};
-    cloud.seed(kPath + QStringLiteral("/floorplans/list_floorplans"),
-               {{"floorplans", QVariantMap{{"busy", entry(busyPlan())}, {"huge", entry(big)}}}, {"zones", QVariantMap()}});
+    QVariantList big{QVariantMap{{"type", "floor"},
+                                 {"id", "huge"},
+                                 {"x", 600.0},
+                                 {"y", 1000.0},
+                                 {"w", 200000.0},
+                                 {"h", 400.0},
+                                 {"rot", 0.0},
+                                 {"material", "grass"}}};
+    cloud.seed(
+        kPath + QStringLiteral("/floorplans/list_floorplans"),
+        {{"floorplans", QVariantMap{{"busy", entry(busyPlan())}, {"huge", entry(big)}}}, {"zones", QVariantMap()}});
     FloorplansController plans(cloud.firestore());
     plans.bind(base::BusinessPath::parse(kPath));
 
@@ -118,7 +160,8 @@ int main(int argc, char **argv) {
     busy.setViewport(QSizeF(1600, 1000));
     const auto *table = busy.elementById(QStringLiteral("t55"));
     QPointF at = busy.camera().worldToScreen(table->position);
-    QMouseEvent press(QEvent::MouseButtonPress, at, canvas.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, canvas.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(&canvas, &press);
     bench::Samples drag;
     for (int r = 0; r < std::max(rounds, 10); ++r) {
@@ -129,7 +172,8 @@ int main(int argc, char **argv) {
         canvas.repaint();
         drag.add(threadCpuMicros() - c0);
     }
-    QMouseEvent release(QEvent::MouseButtonRelease, at, canvas.mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, canvas.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(&canvas, &release);
 
     FloorplanEditorController huge(QStringLiteral("huge"), plans);
@@ -141,11 +185,16 @@ int main(int argc, char **argv) {
 
     bench::Table out({QStringLiteral("floor plan editor, 1600 x 1000"), QStringLiteral("median"), QStringLiteral("p90"),
                       QStringLiteral("goal")});
-    out.add({QStringLiteral("full repaint, 500 elements, grid on"), ms(full.median()), ms(full.percentile(0.9)), QStringLiteral("< 8 ms")});
-    out.add({QStringLiteral("the same without the text cache"), ms(uncached.median()), ms(uncached.percentile(0.9)), QString()});
-    out.add({QStringLiteral("drag a selected table: move to painted"), ms(drag.median()), ms(drag.percentile(0.9)), QStringLiteral("< 16 ms")});
-    out.add({QStringLiteral("one floor 200000 wide, fitted"), ms(hugeFit.median()), ms(hugeFit.percentile(0.9)), QStringLiteral("< 8 ms")});
-    out.add({QStringLiteral("one floor 200000 wide, zoomed in"), ms(hugeZoomed.median()), ms(hugeZoomed.percentile(0.9)), QStringLiteral("< 8 ms")});
+    out.add({QStringLiteral("full repaint, 500 elements, grid on"), ms(full.median()), ms(full.percentile(0.9)),
+             QStringLiteral("< 8 ms")});
+    out.add({QStringLiteral("the same without the text cache"), ms(uncached.median()), ms(uncached.percentile(0.9)),
+             QString()});
+    out.add({QStringLiteral("drag a selected table: move to painted"), ms(drag.median()), ms(drag.percentile(0.9)),
+             QStringLiteral("< 16 ms")});
+    out.add({QStringLiteral("one floor 200000 wide, fitted"), ms(hugeFit.median()), ms(hugeFit.percentile(0.9)),
+             QStringLiteral("< 8 ms")});
+    out.add({QStringLiteral("one floor 200000 wide, zoomed in"), ms(hugeZoomed.median()),
+             ms(hugeZoomed.percentile(0.9)), QStringLiteral("< 8 ms")});
     out.print();
     return 0;
 }

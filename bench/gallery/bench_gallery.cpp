@@ -27,7 +27,8 @@ constexpr int kPictures = 1000;
 }  // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const bool smoke = app.arguments().contains(QStringLiteral("--smoke"));
     const int rounds = smoke ? 2 : 20;
@@ -43,8 +44,9 @@ int main(int argc, char **argv) {
         QImage thumb(160, 200, QImage::Format_RGB32);
         thumb.fill(QColor::fromHsv((i * 37) % 360, 160, 200));
         thumb.save(folder + QStringLiteral("/%1.jpg").arg(1700000000000LL + i), "JPEG", 70);
-        urls.append(QVariantMap{{"url", media + QStringLiteral("%1.jpg").arg(1700000000000LL + i)},
-                                {"category", i % 3 == 0 ? QVariant(QStringLiteral("Kat %1").arg(i % 7)) : QVariant::fromValue(nullptr)}});
+        urls.append(QVariantMap{
+            {"url", media + QStringLiteral("%1.jpg").arg(1700000000000LL + i)},
+            {"category", i % 3 == 0 ? QVariant(QStringLiteral("Kat %1").arg(i % 7)) : QVariant::fromValue(nullptr)}});
     }
     cloud.seedAll({{kPath, {{"name", "Bench"}}}, {kPath + "/gallery/images", {{"urls", urls}}}});
 

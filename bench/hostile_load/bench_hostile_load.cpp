@@ -92,14 +92,16 @@ int serveChild(const QStringList &args) {
     accounts.createAccount(kEmail, kPassword, true);
     store.commit(cloud::Caller::system(),
                  {docs::WriteBuilder::set(QStringLiteral("owners/") + kEmail,
-                                          cloud::grantedOwnerRecord(std::nullopt, kEmail, kBusiness, QStringLiteral("owner"), std::nullopt))});
+                                          cloud::grantedOwnerRecord(std::nullopt, kEmail, kBusiness,
+                                                                    QStringLiteral("owner"), std::nullopt))});
     const QString token = accounts.signIn(kEmail, kPassword).idToken;
     // Documents of about 1 KB each in "big".
     const int seed = argValue(args, "--seed", 0);
     QList<docs::Write> writes;
     for (int i = 0; i < seed; ++i) {
-        writes.push_back(docs::WriteBuilder::set(QStringLiteral("%1/big/d%2").arg(kBusiness).arg(i),
-                                                 QVariantMap{{"n", qint64(i)}, {"status", "confirmed"}, {"text", QString(960, QChar('x'))}}));
+        writes.push_back(docs::WriteBuilder::set(
+            QStringLiteral("%1/big/d%2").arg(kBusiness).arg(i),
+            QVariantMap{{"n", qint64(i)}, {"status", "confirmed"}, {"text", QString(960, QChar('x'))}}));
         if (writes.size() == 500 || i + 1 == seed) {
             store.commit(cloud::Caller::system(), writes);
             writes.clear();
@@ -172,7 +174,8 @@ class Server {
 public:
     explicit Server(const QStringList &extra) {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--serve"), m_data.path()} + extra);
+        m_process.start(QCoreApplication::applicationFilePath(),
+                        QStringList{QStringLiteral("--serve"), m_data.path()} + extra);
         QByteArray line;
         while (!line.endsWith('\n') && m_process.waitForReadyRead(300000)) line += m_process.readAll();
         const QList<QByteArray> words = line.trimmed().split(' ');
@@ -213,8 +216,10 @@ bool takeAnswer(QByteArray &buffer, int *status) {
 }
 
 QByteArray signInRequest(const QString &email, const QString &password) {
-    const QByteArray body = R"({"email":")" + email.toUtf8() + R"(","password":")" + password.toUtf8() + R"(","returnSecureToken":true})";
-    return "POST " + kSignInPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
+    const QByteArray body =
+        R"({"email":")" + email.toUtf8() + R"(","password":")" + password.toUtf8() + R"(","returnSecureToken":true})";
+    return "POST " + kSignInPath +
+           " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
            QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
@@ -234,7 +239,9 @@ struct Summary {
     }
     QString answers() const {
         QStringList out;
-        for (const auto &[status, n] : statuses) out << (status ? QString::number(status) : QStringLiteral("none")) + QStringLiteral("×") + QString::number(n);
+        for (const auto &[status, n] : statuses)
+            out << (status ? QString::number(status) : QStringLiteral("none")) + QStringLiteral("×") +
+                       QString::number(n);
         return out.join(QLatin1Char(' '));
     }
 };
@@ -243,7 +250,8 @@ struct Summary {
 // server closes it; the reconnection counts in the answer's time), from a thread of its own.
 class Prober : public QThread {
 public:
-    Prober(quint16 port, QByteArray request, int pauseMs) : m_port(port), m_request(std::move(request)), m_pauseMs(pauseMs) {}
+    Prober(quint16 port, QByteArray request, int pauseMs)
+        : m_port(port), m_request(std::move(request)), m_pauseMs(pauseMs) {}
     ~Prober() override {
         m_stop = true;
         wait();
@@ -311,7 +319,9 @@ QTcpSocket *openFrom(const QHostAddress &source, quint16 port, QObject *owner) {
     return s;
 }
 
-QHostAddress attacker(int network, int host) { return QHostAddress(QStringLiteral("127.0.%1.%2").arg(network).arg(host)); }
+QHostAddress attacker(int network, int host) {
+    return QHostAddress(QStringLiteral("127.0.%1.%2").arg(network).arg(host));
+}
 
 // ---- one row ---------------------------------------------------------------------------------
 
@@ -326,7 +336,8 @@ struct Row {
 // The server's memory and CPU and the /healthz answers over one attack.
 class Watch {
 public:
-    Watch(Server &server, Row &row) : m_server(server), m_row(row), m_health(server.port, "GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 2) {
+    Watch(Server &server, Row &row)
+        : m_server(server), m_row(row), m_health(server.port, "GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 2) {
         m_health.start();
         pump(g_smoke ? 150 : 400);
         m_baseSockets = socketCount(server.pid());
@@ -335,7 +346,8 @@ public:
         m_cpu = cpuSeconds(server.pid());
         m_from = nowMs();
         m_sampler.setInterval(10);
-        QObject::connect(&m_sampler, &QTimer::timeout, [this] { m_sampledKb = std::max(m_sampledKb, statusKb(m_server.pid(), "VmRSS:")); });
+        QObject::connect(&m_sampler, &QTimer::timeout,
+                         [this] { m_sampledKb = std::max(m_sampledKb, statusKb(m_server.pid(), "VmRSS:")); });
         m_sampler.start();
     }
     // The server's sockets beyond those it had before the attack.
@@ -372,7 +384,8 @@ private:
 Row idleConnections(const QString &name, int total, int headMs, int idleMs, const QStringList &serverArgs) {
     Row row;
     row.attack = name;
-    Server server(serverArgs + QStringList{QStringLiteral("--head-ms"), QString::number(headMs), QStringLiteral("--idle-ms"), QString::number(idleMs)});
+    Server server(serverArgs + QStringList{QStringLiteral("--head-ms"), QString::number(headMs),
+                                           QStringLiteral("--idle-ms"), QString::number(idleMs)});
     Watch watch(server, row);
     QObject owner;
     std::vector<QTcpSocket *> sockets;
@@ -391,7 +404,14 @@ Row idleConnections(const QString &name, int total, int headMs, int idleMs, cons
         });
         sockets.push_back(s);
         if (i % 100 == 99 || i + 1 == total) {
-            pumpUntil([&] { return std::all_of(sockets.end() - (i % 100 + 1), sockets.end(), [](QTcpSocket *x) { return x->state() != QAbstractSocket::ConnectingState && x->state() != QAbstractSocket::HostLookupState; }); }, 5000);
+            pumpUntil(
+                [&] {
+                    return std::all_of(sockets.end() - (i % 100 + 1), sockets.end(), [](QTcpSocket *x) {
+                        return x->state() != QAbstractSocket::ConnectingState &&
+                               x->state() != QAbstractSocket::HostLookupState;
+                    });
+                },
+                5000);
             heldOpen = std::max(heldOpen, watch.attackerSockets());
         }
     }
@@ -405,8 +425,14 @@ Row idleConnections(const QString &name, int total, int headMs, int idleMs, cons
     watch.end();
     for (QTcpSocket *s : sockets) s->abort();
     watch.after();
-    row.outcome = QStringLiteral("%1 opened (a third silent, half a head, one request); server held at most %2 at once, %3 after the head time-out, %4 after the idle time-out; 503 to %5")
-                      .arg(total).arg(heldOpen).arg(heldHead).arg(heldIdle).arg(refused);
+    row.outcome =
+        QStringLiteral(
+            "%1 opened (a third silent, half a head, one request); server held at most %2 at once, %3 after the head time-out, %4 after the idle time-out; 503 to %5")
+            .arg(total)
+            .arg(heldOpen)
+            .arg(heldHead)
+            .arg(heldIdle)
+            .arg(refused);
     return row;
 }
 
@@ -434,7 +460,8 @@ Row largeBodies(const QString &name, const QByteArray &head, int count, qint64 s
     for (Attack &a : attacks) {
         a.socket = openFrom(attacker(2, 1), server.port, &owner);
         auto feed = [&a, &chunk, sendBytes] {
-            while (a.socket->state() == QAbstractSocket::ConnectedState && a.socket->bytesToWrite() < 256 * 1024 && a.queued < sendBytes) {
+            while (a.socket->state() == QAbstractSocket::ConnectedState && a.socket->bytesToWrite() < 256 * 1024 &&
+                   a.queued < sendBytes) {
                 a.socket->write(chunk);
                 a.queued += chunk.size();
             }
@@ -451,7 +478,8 @@ Row largeBodies(const QString &name, const QByteArray &head, int count, qint64 s
         });
         auto closed = [&a, start] {
             if (a.closedMs < 0) a.closedMs = nowMs() - start;
-            if (a.error.isEmpty() && a.socket->error() != QAbstractSocket::UnknownSocketError) a.error = a.socket->errorString();
+            if (a.error.isEmpty() && a.socket->error() != QAbstractSocket::UnknownSocketError)
+                a.error = a.socket->errorString();
             a.sent = a.queued - a.socket->bytesToWrite();
         };
         QObject::connect(a.socket, &QTcpSocket::disconnected, a.socket, closed);
@@ -473,23 +501,29 @@ Row largeBodies(const QString &name, const QByteArray &head, int count, qint64 s
     }
     watch.after();
     QStringList answered;
-    for (const auto &[status, n] : statuses) answered << (status ? QString::number(status) : QStringLiteral("none")) + QStringLiteral("×") + QString::number(n);
-    row.outcome = QStringLiteral("answered %1; %2 of %3 closed by the server (median after %4 ms), %5 still held; the server took %6 MiB from each (median, max %7)")
-                      .arg(answered.join(' '))
-                      .arg(closedAt.us.size())
-                      .arg(count)
-                      .arg(closedAt.us.empty() ? QStringLiteral("-") : QString::number(closedAt.median(), 'f', 0))
-                      .arg(stillOpen)
-                      .arg(sent.median(), 0, 'f', 2)
-                      .arg(sent.percentile(1), 0, 'f', 2);
-    if (!errors.isEmpty()) row.outcome += QStringLiteral(" (the attacker saw: ") + errors.join(QStringLiteral("; ")) + QLatin1Char(')');
+    for (const auto &[status, n] : statuses)
+        answered << (status ? QString::number(status) : QStringLiteral("none")) + QStringLiteral("×") +
+                        QString::number(n);
+    row.outcome =
+        QStringLiteral(
+            "answered %1; %2 of %3 closed by the server (median after %4 ms), %5 still held; the server took %6 MiB from each (median, max %7)")
+            .arg(answered.join(' '))
+            .arg(closedAt.us.size())
+            .arg(count)
+            .arg(closedAt.us.empty() ? QStringLiteral("-") : QString::number(closedAt.median(), 'f', 0))
+            .arg(stillOpen)
+            .arg(sent.median(), 0, 'f', 2)
+            .arg(sent.percentile(1), 0, 'f', 2);
+    if (!errors.isEmpty())
+        row.outcome += QStringLiteral(" (the attacker saw: ") + errors.join(QStringLiteral("; ")) + QLatin1Char(')');
     return row;
 }
 
 QByteArray listenHandshake(quint16 port, const QByteArray &token) {
     return "GET /v1/listen HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) +
            "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
-           "Authorization: Bearer " + token + "\r\n\r\n";
+           "Authorization: Bearer " +
+           token + "\r\n\r\n";
 }
 
 // A client frame's head: FIN and opcode, the mask bit, the length and a zero masking key (the
@@ -510,7 +544,9 @@ QByteArray frameHead(quint8 finOpcode, quint64 length) {
     return out + QByteArray(4, '\0');
 }
 
-QByteArray textFrame(const QByteArray &payload) { return frameHead(0x81, static_cast<quint64>(payload.size())) + payload; }
+QByteArray textFrame(const QByteArray &payload) {
+    return frameHead(0x81, static_cast<quint64>(payload.size())) + payload;
+}
 
 // Opens a live channel on a raw socket; null when the server did not switch protocols.
 QTcpSocket *openChannel(Server &server, QObject *owner, QByteArray *rest) {
@@ -582,12 +618,14 @@ Row largeMessage(const QString &name, qint64 total, bool fragmented, int windowM
     s->abort();
     watch.after();
     const int code = closeCode(in);
-    row.outcome = QStringLiteral("%1; the server took %2 MiB of %3 MiB%4")
-                      .arg(closedMs >= 0 ? QStringLiteral("closed by the server after %1 ms").arg(closedMs)
-                                         : (stillOpen > 0 ? QStringLiteral("still held after %1 ms").arg(nowMs() - start) : QStringLiteral("closed, unseen")))
-                      .arg(sent / 1048576.0, 0, 'f', 2)
-                      .arg(total / 1048576)
-                      .arg(code ? QStringLiteral(", close code %1").arg(code) : QString());
+    row.outcome =
+        QStringLiteral("%1; the server took %2 MiB of %3 MiB%4")
+            .arg(closedMs >= 0 ? QStringLiteral("closed by the server after %1 ms").arg(closedMs)
+                               : (stillOpen > 0 ? QStringLiteral("still held after %1 ms").arg(nowMs() - start)
+                                                : QStringLiteral("closed, unseen")))
+            .arg(sent / 1048576.0, 0, 'f', 2)
+            .arg(total / 1048576)
+            .arg(code ? QStringLiteral(", close code %1").arg(code) : QString());
     return row;
 }
 
@@ -604,17 +642,21 @@ Row neverReads(const QString &name, int documents, int targets, int windowMs) {
     if (!s) std::exit(1);
     s->setReadBufferSize(16 * 1024);  // once full, nothing more is taken from the kernel
     for (int t = 1; t <= targets; ++t)
-        s->write(textFrame(QStringLiteral(R"({"addTarget": {"targetId": %1, "query": {"parent": "%2/%3", "structuredQuery": {"from": [{"collectionId": "big"}]}}}})")
-                               .arg(t)
-                               .arg(kRoot, kBusiness)
-                               .toUtf8()));
+        s->write(textFrame(
+            QStringLiteral(
+                R"({"addTarget": {"targetId": %1, "query": {"parent": "%2/%3", "structuredQuery": {"from": [{"collectionId": "big"}]}}}})")
+                .arg(t)
+                .arg(kRoot, kBusiness)
+                .toUtf8()));
     s->waitForBytesWritten(5000);
     const qint64 start = nowMs();
     qint64 cutMs = -1;
-    pumpUntil([&] {
-        if (watch.attackerSockets() <= 0) cutMs = nowMs() - start;
-        return cutMs >= 0;
-    }, windowMs);
+    pumpUntil(
+        [&] {
+            if (watch.attackerSockets() <= 0) cutMs = nowMs() - start;
+            return cutMs >= 0;
+        },
+        windowMs);
     watch.end();
     s->abort();
     watch.after();
@@ -651,7 +693,8 @@ Row signInFlood(const QString &name, int addresses, int perAddress, int baseline
     std::vector<std::unique_ptr<Client>> clients;
     std::function<void(Client &)> connectClient;
     auto next = [&](Client &c) {
-        c.socket->write(signInRequest(QStringLiteral("nobody%1@example.com").arg(++serial), QStringLiteral("wrong-password")));
+        c.socket->write(
+            signInRequest(QStringLiteral("nobody%1@example.com").arg(++serial), QStringLiteral("wrong-password")));
     };
     connectClient = [&](Client &c) {
         if (c.socket) c.socket->deleteLater();
@@ -689,12 +732,14 @@ Row signInFlood(const QString &name, int addresses, int perAddress, int baseline
         floodAnswers << QString::number(status) + QStringLiteral("×") + QString::number(n);
         floodTotal += n;
     }
-    row.outcome = QStringLiteral("%1 connections from %2 address(es), %3 wrong sign-ins answered (%4); the owner's sign-in median / max %5 before, %6 during (%7)")
-                      .arg(addresses * perAddress)
-                      .arg(addresses)
-                      .arg(floodTotal)
-                      .arg(floodAnswers.join(' '))
-                      .arg(before.latency(), during.latency(), during.answers());
+    row.outcome =
+        QStringLiteral(
+            "%1 connections from %2 address(es), %3 wrong sign-ins answered (%4); the owner's sign-in median / max %5 before, %6 during (%7)")
+            .arg(addresses * perAddress)
+            .arg(addresses)
+            .arg(floodTotal)
+            .arg(floodAnswers.join(' '))
+            .arg(before.latency(), during.latency(), during.answers());
     return row;
 }
 
@@ -726,47 +771,65 @@ int main(int argc, char **argv) {
         const int total = smoke ? 90 : 3000;
         rows.push_back(idleConnections(QStringLiteral("1 idle and half-open connections"), total, headMs, idleMs, {}));
         if (!smoke)
-            rows.push_back(idleConnections(QStringLiteral("1 the same, server's descriptor limit 1,024"), total, headMs, idleMs,
-                                           {QStringLiteral("--fd-limit"), QStringLiteral("1024")}));
+            rows.push_back(idleConnections(QStringLiteral("1 the same, server's descriptor limit 1,024"), total, headMs,
+                                           idleMs, {QStringLiteral("--fd-limit"), QStringLiteral("1024")}));
     }
     if (wanted("2")) {
         const int count = smoke ? 3 : 12;
         const qint64 send = smoke ? 4 * mib : 60 * mib;
         const int window = smoke ? 400 : 6000;
-        const QByteArray commit = "POST /v1/" + kRoot.toUtf8() + ":commit HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n";
+        const QByteArray commit =
+            "POST /v1/" + kRoot.toUtf8() + ":commit HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n";
         const QByteArray announced = "Content-Length: " + QByteArray::number(64 * mib) + "\r\n\r\n";
-        rows.push_back(largeBodies(QStringLiteral("2 64 MiB commit bodies, no token"), commit + announced, count, send, window));
-        if (!smoke) rows.push_back(largeBodies(QStringLiteral("2 64 MiB commit bodies, signed in"), commit + "Authorization: Bearer TOKEN\r\n" + announced, count, send, window));
-        if (!smoke) rows.push_back(largeBodies(QStringLiteral("2 64 MiB sign-in bodies (anonymous route)"),
-                                   "POST " + kSignInPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" + announced, count, send, window));
-        rows.push_back(largeBodies(QStringLiteral("2 chunked sign-in bodies, a 64 MiB chunk"),
-                                   "POST " + kSignInPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n" +
-                                       QByteArray::number(64 * mib, 16) + "\r\n",
-                                   count, send, window));
+        rows.push_back(
+            largeBodies(QStringLiteral("2 64 MiB commit bodies, no token"), commit + announced, count, send, window));
+        if (!smoke)
+            rows.push_back(largeBodies(QStringLiteral("2 64 MiB commit bodies, signed in"),
+                                       commit + "Authorization: Bearer TOKEN\r\n" + announced, count, send, window));
+        if (!smoke)
+            rows.push_back(largeBodies(QStringLiteral("2 64 MiB sign-in bodies (anonymous route)"),
+                                       "POST " + kSignInPath +
+                                           " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" +
+                                           announced,
+                                       count, send, window));
+        rows.push_back(largeBodies(
+            QStringLiteral("2 chunked sign-in bodies, a 64 MiB chunk"),
+            "POST " + kSignInPath +
+                " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                QByteArray::number(64 * mib, 16) + "\r\n",
+            count, send, window));
     }
     if (wanted("3")) {
         const int window = smoke ? 400 : 5000;
-        rows.push_back(largeMessage(QStringLiteral("3 one 300 MiB text frame, live channel"), 300 * mib, false, window));
-        if (!smoke) rows.push_back(largeMessage(QStringLiteral("3 a 300 MiB message in 64 KiB frames"), 300 * mib, true, window));
+        rows.push_back(
+            largeMessage(QStringLiteral("3 one 300 MiB text frame, live channel"), 300 * mib, false, window));
+        if (!smoke)
+            rows.push_back(
+                largeMessage(QStringLiteral("3 a 300 MiB message in 64 KiB frames"), 300 * mib, true, window));
     }
     if (wanted("4")) {
         const int documents = smoke ? 1000 : 36000;  // about 40 MB of documents
-        rows.push_back(neverReads(QStringLiteral("4 live channel that never reads"), documents, smoke ? 5 : 100, smoke ? 400 : 15000));
+        rows.push_back(neverReads(QStringLiteral("4 live channel that never reads"), documents, smoke ? 5 : 100,
+                                  smoke ? 400 : 15000));
     }
     if (wanted("6")) {
         const int baseline = smoke ? 300 : 2000;
         const int window = smoke ? 500 : 8000;
-        rows.push_back(signInFlood(QStringLiteral("6 wrong sign-ins from one address"), 1, smoke ? 4 : 50, baseline, window));
-        if (!smoke) rows.push_back(signInFlood(QStringLiteral("6 wrong sign-ins from 64 addresses"), 64, 4, baseline, window));
+        rows.push_back(
+            signInFlood(QStringLiteral("6 wrong sign-ins from one address"), 1, smoke ? 4 : 50, baseline, window));
+        if (!smoke)
+            rows.push_back(signInFlood(QStringLiteral("6 wrong sign-ins from 64 addresses"), 64, 4, baseline, window));
     }
 
-    bench::Table table({"attack", "server MB before / peak / after", "server CPU", "/healthz median / max", "/healthz answers", "outcome"});
+    bench::Table table({"attack", "server MB before / peak / after", "server CPU", "/healthz median / max",
+                        "/healthz answers", "outcome"});
     for (const Row &r : rows)
-        table.add({r.attack, mb(r.beforeKb) + " / " + mb(r.peakKb) + " / " + mb(r.afterKb), QString::number(r.cpu * 100, 'f', 0) + " %",
-                   r.health.latency(), r.health.answers(), r.outcome});
+        table.add({r.attack, mb(r.beforeKb) + " / " + mb(r.peakKb) + " / " + mb(r.afterKb),
+                   QString::number(r.cpu * 100, 'f', 0) + " %", r.health.latency(), r.health.answers(), r.outcome});
     table.print();
     if (load.open(QIODevice::ReadOnly))
-        QTextStream(stdout) << "(load average before: " << loadBefore << ", after: " << load.readAll().trimmed() << "; row 1 with the head time-out at " << headMs
-                            << " ms and the idle time-out at " << idleMs << " ms instead of 10 s and 60 s; everything else as the server ships)\n";
+        QTextStream(stdout) << "(load average before: " << loadBefore << ", after: " << load.readAll().trimmed()
+                            << "; row 1 with the head time-out at " << headMs << " ms and the idle time-out at "
+                            << idleMs << " ms instead of 10 s and 60 s; everything else as the server ships)\n";
     return 0;
 }

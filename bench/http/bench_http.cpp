@@ -35,8 +35,8 @@ int main(int argc, char **argv) {
         if (i >= 10) samples.add(t.nsecsElapsed() / 1000.0);  // first rounds warm up
     }
     bench::Table table({"operation", "rounds", "median", "p90"});
-    table.add({"GET /healthz", QString::number(rounds), bench::ms(samples.median()),
-               bench::ms(samples.percentile(0.9))});
+    table.add(
+        {"GET /healthz", QString::number(rounds), bench::ms(samples.median()), bench::ms(samples.percentile(0.9))});
     table.print();
     return 0;
 }

@@ -27,25 +27,42 @@ QVariantMap reservation(int i, const QDate &firstDay) {
     const QDateTime start(firstDay.addDays(i / 40), QTime(8 + (i % 10), (i % 4) * 15));
     const QDateTime end = start.addSecs(45 * 60);
     const QString employee = QStringLiteral("emp_%1").arg(i % 6);
-    QVariantMap m{{"reservationId", QStringLiteral("r%1").arg(i)}, {"employeeId", employee},
-                  {"employeeName", QStringLiteral("Radnik %1").arg(i % 6)}, {"employeeColor", qint64(0xFF336699)},
+    QVariantMap m{{"reservationId", QStringLiteral("r%1").arg(i)},
+                  {"employeeId", employee},
+                  {"employeeName", QStringLiteral("Radnik %1").arg(i % 6)},
+                  {"employeeColor", qint64(0xFF336699)},
                   {"status", i % 17 == 0 ? "cancelled" : (i % 9 == 0 ? "done" : "confirmed")},
-                  {"clientName", QStringLiteral("Klijent %1").arg(i)}, {"startAt", ts(start)}, {"endAt", ts(end)},
-                  {"updatedAt", ts(start.addDays(-1))}, {"bookingSource", "owner_app"}, {"clientId", "c1"},
+                  {"clientName", QStringLiteral("Klijent %1").arg(i)},
+                  {"startAt", ts(start)},
+                  {"endAt", ts(end)},
+                  {"updatedAt", ts(start.addDays(-1))},
+                  {"bookingSource", "owner_app"},
+                  {"clientId", "c1"},
                   {"services", QVariantList{QVariantMap{{"name", "Šišanje"}, {"equipmentIds", QVariantList{"fen"}}},
                                             QVariantMap{{"name", "Feniranje"}}}},
-                  {"chat_unread", QVariantMap{{"owner", qint64(i % 3)}}}, {"notes", "Napomena"}};
+                  {"chat_unread", QVariantMap{{"owner", qint64(i % 3)}}},
+                  {"notes", "Napomena"}};
     QVariantList slotList;
     for (int s = 0; s < 3; ++s) {
-        slotList.append(QVariantMap{{"startAt", ts(start.addSecs(s * 900))}, {"endAt", ts(start.addSecs((s + 1) * 900))}});
+        slotList.append(
+            QVariantMap{{"startAt", ts(start.addSecs(s * 900))}, {"endAt", ts(start.addSecs((s + 1) * 900))}});
     }
     m.insert("slots", slotList);
     if (i % 5 == 0) {
         m.insert("segmentedservices", true);
-        m.insert("segmentPlan", QVariantList{
-            QVariantMap{{"kind", "active"}, {"employeeId", employee}, {"segmentName", "Boja"}, {"startAt", ts(start)}, {"endAt", ts(start.addSecs(900))}},
-            QVariantMap{{"kind", "passive"}, {"startAt", ts(start.addSecs(900))}, {"endAt", ts(start.addSecs(1800))}},
-            QVariantMap{{"kind", "active"}, {"employeeId", employee}, {"segmentName", "Pranje"}, {"startAt", ts(start.addSecs(1800))}, {"endAt", ts(end)}}});
+        m.insert("segmentPlan", QVariantList{QVariantMap{{"kind", "active"},
+                                                         {"employeeId", employee},
+                                                         {"segmentName", "Boja"},
+                                                         {"startAt", ts(start)},
+                                                         {"endAt", ts(start.addSecs(900))}},
+                                             QVariantMap{{"kind", "passive"},
+                                                         {"startAt", ts(start.addSecs(900))},
+                                                         {"endAt", ts(start.addSecs(1800))}},
+                                             QVariantMap{{"kind", "active"},
+                                                         {"employeeId", employee},
+                                                         {"segmentName", "Pranje"},
+                                                         {"startAt", ts(start.addSecs(1800))},
+                                                         {"endAt", ts(end)}}});
     }
     if (i % 11 == 0) {
         m.insert("dualEmployee", true);
@@ -54,7 +71,9 @@ QVariantMap reservation(int i, const QDate &firstDay) {
     }
     if (i % 13 == 0) {
         m.insert("equipmentPlanVersion", qint64(2));
-        m.insert("equipmentPlan", QVariantList{QVariantMap{{"equipmentId", "fen"}, {"startOffsetMin", qint64(0)}, {"endOffsetMin", qint64(30)}}});
+        m.insert("equipmentPlan",
+                 QVariantList{
+                     QVariantMap{{"equipmentId", "fen"}, {"startOffsetMin", qint64(0)}, {"endOffsetMin", qint64(30)}}});
     }
     return m;
 }

@@ -32,13 +32,15 @@ Built buildIn(bool pdf, reports::ReportExportData data, reports::ReportExportFon
     QElapsedTimer t;
     t.start();
     Built out;
-    out.bytes = pdf ? reports::ReportFileBuilder::pdf(data, fonts.regular, fonts.bold) : reports::ReportFileBuilder::xlsx(data);
+    out.bytes =
+        pdf ? reports::ReportFileBuilder::pdf(data, fonts.regular, fonts.bold) : reports::ReportFileBuilder::xlsx(data);
     out.workerMs = double(t.nsecsElapsed()) / 1e6;
     return out;
 }
 
 // Runs the build in a worker; the UI thread ticks every 5 ms meanwhile and keeps its longest gap.
-Built runWatched(bool pdf, const reports::ReportExportData &data, const reports::ReportExportFonts &fonts, double &uiGapMs) {
+Built runWatched(bool pdf, const reports::ReportExportData &data, const reports::ReportExportFonts &fonts,
+                 double &uiGapMs) {
     QFutureWatcher<Built> watcher;
     QEventLoop loop;
     QObject::connect(&watcher, &QFutureWatcher<Built>::finished, &loop, &QEventLoop::quit);
@@ -105,7 +107,10 @@ int main(int argc, char **argv) {
                 s.add(built.workerMs * 1000.0);
                 worstGap = std::max(worstGap, gap);
             }
-            table.add({QStringLiteral("%1, %2 rows, %3 (worker)").arg(reports::reportTypeName(type)).arg(rows).arg(pdf ? "PDF" : "XLSX"),
+            table.add({QStringLiteral("%1, %2 rows, %3 (worker)")
+                           .arg(reports::reportTypeName(type))
+                           .arg(rows)
+                           .arg(pdf ? "PDF" : "XLSX"),
                        bench::ms(s.median()), bench::ms(s.percentile(0.9)), pdf ? "< 3 s" : "< 1 s"});
         }
     }

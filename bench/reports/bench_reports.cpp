@@ -22,8 +22,12 @@ namespace {
 const QString kBusiness = testsupport::kAlpha;
 
 QVariantMap request(const QString &start, const QString &end, const QStringList &sections) {
-    return {{"cityCollection", kBusiness.section('/', 0, 0)}, {"businessId", kBusiness.section('/', 1, 1)},
-            {"startDate", start}, {"endDate", end}, {"tz", "Europe/Sarajevo"}, {"sections", sections}};
+    return {{"cityCollection", kBusiness.section('/', 0, 0)},
+            {"businessId", kBusiness.section('/', 1, 1)},
+            {"startDate", start},
+            {"endDate", end},
+            {"tz", "Europe/Sarajevo"},
+            {"sections", sections}};
 }
 
 }  // namespace
@@ -71,8 +75,8 @@ int main(int argc, char **argv) {
     const QList<Case> cases{
         {"overview, 31 days (backend)", request("2025-05-01", "2025-05-31", {"overview"}), "< 50 ms"},
         {"reservations, 31 days (backend)", request("2025-05-01", "2025-05-31", {"reservations"}), "< 150 ms"},
-        {"overview + reservations, 31 days (backend)", request("2025-05-01", "2025-05-31", {"overview", "reservations"}),
-         "< 150 ms"},
+        {"overview + reservations, 31 days (backend)",
+         request("2025-05-01", "2025-05-31", {"overview", "reservations"}), "< 150 ms"},
         {"12 months (backend)", months, "< 1 s"},
     };
     bench::Table table({"case", "median", "p90", "goal"});

@@ -24,7 +24,8 @@
 
 namespace {
 
-std::unique_ptr<cloud::CloudThread> startServer(const QString &dataDir, const QString &storeUrl, const QString &keyFile) {
+std::unique_ptr<cloud::CloudThread> startServer(const QString &dataDir, const QString &storeUrl,
+                                                const QString &keyFile) {
     cloud::CloudOptions options;
     options.dataDir = dataDir;
     options.storeUrl = storeUrl;
@@ -43,7 +44,8 @@ QCoro::Task<void> commitLoop(docs::Firestore *db, QString path, int count, bench
     for (int i = 0; i < count; ++i) {
         QElapsedTimer t;
         t.start();
-        const QVariantMap fields{{QStringLiteral("n"), qint64(i)}, {QStringLiteral("note"), QString(200, QLatin1Char('x'))}};
+        const QVariantMap fields{{QStringLiteral("n"), qint64(i)},
+                                 {QStringLiteral("note"), QString(200, QLatin1Char('x'))}};
         auto write = db->doc(path).set(fields);
         co_await write;
         samples->add(static_cast<double>(t.nsecsElapsed()) / 1000.0);
@@ -51,13 +53,15 @@ QCoro::Task<void> commitLoop(docs::Firestore *db, QString path, int count, bench
 }
 
 // The round trip of one client alone, then 50 clients at once spread over the servers.
-void measureCommits(bench::Table &table, const QString &label, const std::vector<QUrl> &urls, int rounds, int clients, int each) {
+void measureCommits(bench::Table &table, const QString &label, const std::vector<QUrl> &urls, int rounds, int clients,
+                    int each) {
     {
         docs::Firestore db(urls.front());
         bench::Samples samples;
         auto loop = commitLoop(&db, QStringLiteral("bench/alone"), rounds, &samples);
         testsupport::await(std::move(loop), 600000);
-        table.add({label + QStringLiteral(": commit round trip, 1 client"), QString::number(samples.median() / 1000.0, 'f', 2) + QStringLiteral(" ms"),
+        table.add({label + QStringLiteral(": commit round trip, 1 client"),
+                   QString::number(samples.median() / 1000.0, 'f', 2) + QStringLiteral(" ms"),
                    QString::number(samples.percentile(0.9) / 1000.0, 'f', 2) + QStringLiteral(" ms"), QString()});
     }
     std::vector<std::unique_ptr<docs::Firestore>> dbs;
@@ -67,7 +71,8 @@ void measureCommits(bench::Table &table, const QString &label, const std::vector
     elapsed.start();
     for (int c = 0; c < clients; ++c) {
         dbs.push_back(std::make_unique<docs::Firestore>(urls[static_cast<size_t>(c) % urls.size()]));
-        loops.push_back(commitLoop(dbs.back().get(), QStringLiteral("bench/c%1").arg(c), each, &samples[static_cast<size_t>(c)]));
+        loops.push_back(
+            commitLoop(dbs.back().get(), QStringLiteral("bench/c%1").arg(c), each, &samples[static_cast<size_t>(c)]));
     }
     for (auto &loop : loops) testsupport::await(std::move(loop), 600000);
     const double seconds = static_cast<double>(elapsed.nsecsElapsed()) / 1e9;
@@ -87,12 +92,13 @@ void measureDelivery(bench::Table &table, const QUrl &a, const QUrl &b, int roun
     QElapsedTimer clock;
     clock.start();
     qint64 heardAt = 0;
-    docs::ListenerRegistration registration = reader.doc(QStringLiteral("bench/live")).addSnapshotListener(
-        [&heard, &heardAt, &clock](const docs::DocumentSnapshot &s) {
-            if (!s.exists()) return;
-            heard = s.get(QStringLiteral("n")).toLongLong();
-            heardAt = clock.nsecsElapsed();
-        });
+    docs::ListenerRegistration registration =
+        reader.doc(QStringLiteral("bench/live"))
+            .addSnapshotListener([&heard, &heardAt, &clock](const docs::DocumentSnapshot &s) {
+                if (!s.exists()) return;
+                heard = s.get(QStringLiteral("n")).toLongLong();
+                heardAt = clock.nsecsElapsed();
+            });
     bench::Samples samples;
     for (int i = 0; i <= rounds; ++i) {
         const qint64 sentAt = clock.nsecsElapsed();
@@ -106,7 +112,8 @@ void measureDelivery(bench::Table &table, const QUrl &a, const QUrl &b, int roun
         if (i > 0) samples.add(static_cast<double>(heardAt - sentAt) / 1000.0);  // the first one adds the target
     }
     const double median = samples.median() / 1000.0;
-    table.add({QStringLiteral("commit on A heard on B (from sending it)"), QString::number(median, 'f', 2) + QStringLiteral(" ms"),
+    table.add({QStringLiteral("commit on A heard on B (from sending it)"),
+               QString::number(median, 'f', 2) + QStringLiteral(" ms"),
                QString::number(samples.percentile(0.9) / 1000.0, 'f', 2) + QStringLiteral(" ms"),
                QStringLiteral("< 20 ms %1").arg(median < 20 ? QStringLiteral("(met)") : QStringLiteral("(missed)"))});
 }
@@ -135,7 +142,8 @@ int main(int argc, char **argv) {
         key.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
-    bench::Table table({QStringLiteral("what"), QStringLiteral("median"), QStringLiteral("p90"), QStringLiteral("throughput / goal")});
+    bench::Table table(
+        {QStringLiteral("what"), QStringLiteral("median"), QStringLiteral("p90"), QStringLiteral("throughput / goal")});
     {
         auto level = startServer(work.filePath(QStringLiteral("leveldb")), QString(), QString());
         if (!level) return 1;
@@ -151,7 +159,8 @@ int main(int argc, char **argv) {
         auto a = startServer(work.filePath(QStringLiteral("pgA")), database, keyFile);
         auto b = startServer(work.filePath(QStringLiteral("pgB")), database, keyFile);
         if (!a || !b) return 1;
-        measureCommits(table, QStringLiteral("PostgreSQL, 2 servers"), {a->baseUrl(), b->baseUrl()}, rounds, clients, each);
+        measureCommits(table, QStringLiteral("PostgreSQL, 2 servers"), {a->baseUrl(), b->baseUrl()}, rounds, clients,
+                       each);
         measureDelivery(table, a->baseUrl(), b->baseUrl(), rounds);
     }
     table.print();

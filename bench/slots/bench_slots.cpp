@@ -66,18 +66,19 @@ QVariantMap bookedDay(const QString &day, quint32 seed) {
         const int employee = int(rng.bounded(kEmployees));
         const int length = 30 + 15 * int(rng.bounded(5));
         const int start = 8 * 60 + 15 * int(rng.bounded((12 * 60 - length) / 15 + 1));
-        const bool clash = std::any_of(taken[employee].cbegin(), taken[employee].cend(), [&](const auto &r) {
-            return start < r.second && r.first < start + length;
-        });
+        const bool clash = std::any_of(taken[employee].cbegin(), taken[employee].cend(),
+                                       [&](const auto &r) { return start < r.second && r.first < start + length; });
         if (clash) continue;
         taken[employee].append({start, start + length});
         const QString reservation = QStringLiteral("r%1").arg(placed);
         const QString id = QStringLiteral("emp_%1").arg(employee);
-        locks.insert(UsedSlotLockId::of(reservation, id, start, start + length),
-                     QVariantMap{{"i", id}, {"d", day}, {"s", i64(start)}, {"e", i64(start + length)}, {"r", reservation}});
+        locks.insert(
+            UsedSlotLockId::of(reservation, id, start, start + length),
+            QVariantMap{{"i", id}, {"d", day}, {"s", i64(start)}, {"e", i64(start + length)}, {"r", reservation}});
         if (placed % 4 == 0) {
             for (int m = start; m < start + length; m += 15)
-                equipment.insert(QStringLiteral("res_chair_%1|%2|%3").arg(placed % 8 / 4).arg(day, detail::minToHm(m)), true);
+                equipment.insert(QStringLiteral("res_chair_%1|%2|%3").arg(placed % 8 / 4).arg(day, detail::minToHm(m)),
+                                 true);
         }
         ++placed;
     }
@@ -192,14 +193,14 @@ int main(int argc, char **argv) {
     QList<QVariantMap> eight;
     const QStringList kinds{"chair", "lamp", "dryer", "chair", "lamp", "dryer"};
     for (int i = 0; i < 6; ++i)
-        eight.append({{"id", QStringLiteral("s%1").arg(i)}, {"durationMin", i64(20 + 5 * i)}, {"equipmentId", kinds[i]}});
+        eight.append(
+            {{"id", QStringLiteral("s%1").arg(i)}, {"durationMin", i64(20 + 5 * i)}, {"equipmentId", kinds[i]}});
     eight.append({{"id", "f1"}, {"durationMin", i64(30)}, {"equipmentId", "chair"}, {"affectsDuration", false}});
     eight.append({{"id", "f2"}, {"durationMin", i64(45)}, {"equipmentId", "lamp"}, {"affectsDuration", false}});
     const QDateTime nine(today, QTime(9, 0));
     int planLength = 0;
-    const bench::Samples eightServices = measure(smoke ? 1 : 20, [&] {
-        planLength = buildEquipmentPlanV2(three, used.usedKeys, eight, nine).durationMin;
-    });
+    const bench::Samples eightServices = measure(
+        smoke ? 1 : 20, [&] { planLength = buildEquipmentPlanV2(three, used.usedKeys, eight, nine).durationMin; });
 
     bench::Table table({"operation (thread CPU time)", "result", "median", "p90", "goal"});
     table.add({"one lane's starts (1 eligible)", QStringLiteral("%1 starts").arg(oneLaneOptions),

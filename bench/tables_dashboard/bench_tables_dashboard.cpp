@@ -27,21 +27,38 @@ QVariantList bigPlan(double worldW, double worldH) {
     QVariantList elements;
     for (int i = 0; i < 12; ++i) {
         const double w = worldW / 4, h = worldH / 3;
-        elements.append(QVariantMap{{"type", "floor"}, {"x", w / 2 + (i % 4) * w}, {"y", h / 2 + (i / 4) * h}, {"w", w}, {"h", h},
-                                    {"material", kMaterials[i % 5]}, {"color", i % 3 == 0 ? qint64(0x33FF0000) : qint64(0)}});
+        elements.append(QVariantMap{{"type", "floor"},
+                                    {"x", w / 2 + (i % 4) * w},
+                                    {"y", h / 2 + (i / 4) * h},
+                                    {"w", w},
+                                    {"h", h},
+                                    {"material", kMaterials[i % 5]},
+                                    {"color", i % 3 == 0 ? qint64(0x33FF0000) : qint64(0)}});
     }
     for (int i = 0; i < 40; ++i) {
         const double x = (i % 10) * worldW / 10, y = (i / 10) * worldH / 4;
-        elements.append(QVariantMap{{"type", "wall"}, {"a", QVariantMap{{"x", x}, {"y", y}}},
-                                    {"b", QVariantMap{{"x", x + worldW / 12}, {"y", y + (i % 2) * worldH / 8}}}, {"thickness", 8}});
+        elements.append(QVariantMap{{"type", "wall"},
+                                    {"a", QVariantMap{{"x", x}, {"y", y}}},
+                                    {"b", QVariantMap{{"x", x + worldW / 12}, {"y", y + (i % 2) * worldH / 8}}},
+                                    {"thickness", 8}});
     }
     for (int i = 0; i < 20; ++i)
-        elements.append(QVariantMap{{"type", "object"}, {"kind", "text"}, {"text", QStringLiteral("ZONA %1").arg(i)},
-                                    {"x", (i % 5) * worldW / 5 + 20}, {"y", (i / 5) * worldH / 4 + 20}});
+        elements.append(QVariantMap{{"type", "object"},
+                                    {"kind", "text"},
+                                    {"text", QStringLiteral("ZONA %1").arg(i)},
+                                    {"x", (i % 5) * worldW / 5 + 20},
+                                    {"y", (i / 5) * worldH / 4 + 20}});
     for (int i = 0; i < 200; ++i)
-        elements.append(QVariantMap{{"type", "table"}, {"id", QStringLiteral("t%1").arg(i)}, {"label", QString::number(i + 1)},
-                                    {"x", 40 + (i % 20) * (worldW - 80) / 19}, {"y", 40 + (i / 20) * (worldH - 80) / 9},
-                                    {"w", 56}, {"h", 56}, {"shape", i % 2 ? "circle" : "square"}, {"minGuests", 2}, {"maxGuests", 4}});
+        elements.append(QVariantMap{{"type", "table"},
+                                    {"id", QStringLiteral("t%1").arg(i)},
+                                    {"label", QString::number(i + 1)},
+                                    {"x", 40 + (i % 20) * (worldW - 80) / 19},
+                                    {"y", 40 + (i / 20) * (worldH - 80) / 9},
+                                    {"w", 56},
+                                    {"h", 56},
+                                    {"shape", i % 2 ? "circle" : "square"},
+                                    {"minGuests", 2},
+                                    {"maxGuests", 4}});
     return elements;
 }
 
@@ -56,8 +73,8 @@ DashboardFloorplanPainter painterFor(const QVariantList &elements) {
     return p;
 }
 
-bench::Samples measure(const DashboardFloorplanPainter &painter, const QSizeF &world, const detail::FloorplanViewportState &view,
-                       QImage &target, int rounds) {
+bench::Samples measure(const DashboardFloorplanPainter &painter, const QSizeF &world,
+                       const detail::FloorplanViewportState &view, QImage &target, int rounds) {
     bench::Samples s;
     for (int i = 0; i < rounds + 1; ++i) {
         const double t0 = threadCpuMicros();
@@ -74,7 +91,8 @@ bench::Samples measure(const DashboardFloorplanPainter &painter, const QSizeF &w
 }  // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     const bool smoke = app.arguments().contains(QStringLiteral("--smoke"));
     const int rounds = smoke ? 2 : 40;

@@ -160,11 +160,15 @@ protected:
             ++target;
             start = m_clock.nsecsElapsed();
             ws.sendTextMessage(QStringLiteral(R"({"removeTarget": %1})").arg(target - 1));
-            ws.sendTextMessage(QStringLiteral(R"({"addTarget": {"targetId": %1, "document": "%2/%3"}})").arg(target).arg(kRoot, m_document));
+            ws.sendTextMessage(QStringLiteral(R"({"addTarget": {"targetId": %1, "document": "%2/%3"}})")
+                                   .arg(target)
+                                   .arg(kRoot, m_document));
         };
         QObject::connect(&ws, &QWebSocket::connected, &loop, next);
         QObject::connect(&ws, &QWebSocket::textMessageReceived, &loop, [&](const QString &text) {
-            if (!text.startsWith(QStringLiteral(R"({"targetId":%1,"snapshot")").arg(target)) || text.contains(QLatin1String("\"more\""))) return;
+            if (!text.startsWith(QStringLiteral(R"({"targetId":%1,"snapshot")").arg(target)) ||
+                text.contains(QLatin1String("\"more\"")))
+                return;
             record(start);
             QThread::msleep(1);
             next();
@@ -235,7 +239,8 @@ struct Run {
 
 class Bench {
 public:
-    Bench(cloud::CloudThread &backend, QString token, const QString &probeDocument) : m_backend(backend), m_token(std::move(token)) {
+    Bench(cloud::CloudThread &backend, QString token, const QString &probeDocument)
+        : m_backend(backend), m_token(std::move(token)) {
         m_clock.start();
         m_health = std::make_unique<HealthProbe>(backend.baseUrl().port(), m_clock);
         m_health->start();
@@ -261,11 +266,14 @@ public:
         QEventLoop loop;
         bool whole = false;
         QObject::connect(ws.get(), &QWebSocket::connected, &loop, [&] {
-            ws->sendTextMessage(QStringLiteral(R"({"addTarget": {"targetId": 1, "query": {"parent": "%1/%2", "structuredQuery": {"from": [{"collectionId": "%3"}]}}}})")
-                                    .arg(kRoot, kBusiness, collection));
+            ws->sendTextMessage(
+                QStringLiteral(
+                    R"({"addTarget": {"targetId": 1, "query": {"parent": "%1/%2", "structuredQuery": {"from": [{"collectionId": "%3"}]}}}})")
+                    .arg(kRoot, kBusiness, collection));
         });
         QObject::connect(ws.get(), &QWebSocket::textMessageReceived, &loop, [&](const QString &text) {
-            if (text.startsWith(QLatin1String(R"({"targetId":1,"snapshot")")) && !text.contains(QLatin1String(R"("more":true)"))) {
+            if (text.startsWith(QLatin1String(R"({"targetId":1,"snapshot")")) &&
+                !text.contains(QLatin1String(R"("more":true)"))) {
                 whole = true;
                 loop.quit();
             }
@@ -292,7 +300,8 @@ public:
 
     Run post(const QString &action, const QByteArray &body, const QString &parent = QString()) {
         QUrl url = m_backend.baseUrl();
-        url.setPath(QStringLiteral("/v1/") + kRoot + (parent.isEmpty() ? QString() : QLatin1Char('/') + parent) + QLatin1Char(':') + action);
+        url.setPath(QStringLiteral("/v1/") + kRoot + (parent.isEmpty() ? QString() : QLatin1Char('/') + parent) +
+                    QLatin1Char(':') + action);
         QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
         request.setRawHeader("Authorization", "Bearer " + m_token.toUtf8());
@@ -310,7 +319,8 @@ public:
         run.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QByteArray answer = reply->readAll();
         run.answerBytes = answer.size();
-        if (run.status != 200) QTextStream(stderr) << action << " answered " << run.status << ": " << answer.left(400) << "\n";
+        if (run.status != 200)
+            QTextStream(stderr) << action << " answered " << run.status << ": " << answer.left(400) << "\n";
         reply->deleteLater();
         run.healthNs = m_health->longestNs(start, end);
         run.listenNs = m_listen->longestNs(start, end);
@@ -356,7 +366,9 @@ public:
         const int commitStatus = first->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         run.status = second->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (commitStatus != 200) QTextStream(stderr) << "commit answered " << commitStatus << "\n";
-        if (run.status != 200) QTextStream(stderr) << function << " answered " << run.status << ": " << second->readAll().left(400) << "\n";
+        if (run.status != 200)
+            QTextStream(stderr) << function << " answered " << run.status << ": " << second->readAll().left(400)
+                                << "\n";
         if (commitStatus != 200) run.status = commitStatus;
         first->deleteLater();
         second->deleteLater();
@@ -382,19 +394,22 @@ QString signedInOwner(cloud::CloudThread &backend) {
         server.part<cloud::AuthPart>()->accounts().createAccount(email, QStringLiteral("bench-password-1"), true);
         server.part<cloud::DocumentsService>()->store().commit(
             cloud::Caller::system(),
-            {docs::WriteBuilder::set(QStringLiteral("owners/") + email,
-                                     cloud::grantedOwnerRecord(std::nullopt, email, kBusiness, QStringLiteral("owner"), std::nullopt))});
+            {docs::WriteBuilder::set(
+                QStringLiteral("owners/") + email,
+                cloud::grantedOwnerRecord(std::nullopt, email, kBusiness, QStringLiteral("owner"), std::nullopt))});
         token = server.part<cloud::AuthPart>()->accounts().signIn(email, QStringLiteral("bench-password-1")).idToken;
     });
     return token;
 }
 
-void seedDirect(cloud::CloudThread &backend, const QString &collection, int count, int ints, int textBytes, int perCommit) {
+void seedDirect(cloud::CloudThread &backend, const QString &collection, int count, int ints, int textBytes,
+                int perCommit) {
     backend.runOnThread([&](cloud::CloudServer &server) {
         cloud::DocumentStore &store = server.part<cloud::DocumentsService>()->store();
         QList<docs::Write> writes;
         for (int i = 0; i < count; ++i) {
-            writes.push_back(docs::WriteBuilder::set(QStringLiteral("%1/%2/d%3").arg(kBusiness, collection).arg(i), fields(i, ints, textBytes)));
+            writes.push_back(docs::WriteBuilder::set(QStringLiteral("%1/%2/d%3").arg(kBusiness, collection).arg(i),
+                                                     fields(i, ints, textBytes)));
             if (writes.size() == perCommit || i + 1 == count) {
                 store.commit(cloud::Caller::system(), writes);
                 writes.clear();
@@ -412,12 +427,14 @@ QByteArray commitBody(const std::vector<QByteArray> &writes) {
     return out + "]}";
 }
 
-QByteArray setWrite(const QString &path, const QByteArray &fields) { return "{\"update\":{\"name\":" + docName(path) + ",\"fields\":" + fields + "}}"; }
+QByteArray setWrite(const QString &path, const QByteArray &fields) {
+    return "{\"update\":{\"name\":" + docName(path) + ",\"fields\":" + fields + "}}";
+}
 
 // A one-field change of a stored document.
 QByteArray touchWrite(const QString &path, int n) {
-    return "{\"update\":{\"name\":" + docName(path) + ",\"fields\":{\"n\":{\"integerValue\":\"" + QByteArray::number(n) +
-           "\"}}},\"updateMask\":{\"fieldPaths\":[\"n\"]}}";
+    return "{\"update\":{\"name\":" + docName(path) + ",\"fields\":{\"n\":{\"integerValue\":\"" +
+           QByteArray::number(n) + "\"}}},\"updateMask\":{\"fieldPaths\":[\"n\"]}}";
 }
 
 QString mib(qint64 bytes) { return QString::number(bytes / 1048576.0, 'f', 1) + QStringLiteral(" MiB"); }
@@ -448,7 +465,8 @@ int main(int argc, char **argv) {
     const QString token = signedInOwner(backend);
     const QString probeDocument = kBusiness + QStringLiteral("/probe/one");
     backend.runOnThread([&](cloud::CloudServer &server) {
-        server.part<cloud::DocumentsService>()->store().commit(cloud::Caller::system(), {docs::WriteBuilder::set(probeDocument, fields(1, 0, 10))});
+        server.part<cloud::DocumentsService>()->store().commit(
+            cloud::Caller::system(), {docs::WriteBuilder::set(probeDocument, fields(1, 0, 10))});
     });
     Bench bench(backend, token, probeDocument);
     // "Longest" is the longest answer to the probe while the request ran: /healthz answered by the
@@ -481,19 +499,22 @@ int main(int argc, char **argv) {
             row(QStringLiteral("commit, %1 new documents of %2 KB of text").arg(writes).arg(text / 1000), [&](int r) {
                 std::vector<QByteArray> list;
                 for (int i = 0; i < writes; ++i)
-                    list.push_back(setWrite(QStringLiteral("%1/wide/r%2-d%3").arg(kBusiness).arg(r).arg(i), fieldsJson(++serial, 0, text)));
+                    list.push_back(setWrite(QStringLiteral("%1/wide/r%2-d%3").arg(kBusiness).arg(r).arg(i),
+                                            fieldsJson(++serial, 0, text)));
                 return bench.post(QStringLiteral("commit"), commitBody(list));
             });
         }
         // Documents near the limit, of one large text, and of as many small values as fit.
         {
             const int count = smoke ? 2 : 9;
-            row(QStringLiteral("commit, %1 new documents of a %2 KB text").arg(count).arg(nearLimitText / 1000), [&](int r) {
-                std::vector<QByteArray> list;
-                for (int i = 0; i < count; ++i)
-                    list.push_back(setWrite(QStringLiteral("%1/text/r%2-d%3").arg(kBusiness).arg(r).arg(i), fieldsJson(++serial, 0, nearLimitText)));
-                return bench.post(QStringLiteral("commit"), commitBody(list));
-            });
+            row(QStringLiteral("commit, %1 new documents of a %2 KB text").arg(count).arg(nearLimitText / 1000),
+                [&](int r) {
+                    std::vector<QByteArray> list;
+                    for (int i = 0; i < count; ++i)
+                        list.push_back(setWrite(QStringLiteral("%1/text/r%2-d%3").arg(kBusiness).arg(r).arg(i),
+                                                fieldsJson(++serial, 0, nearLimitText)));
+                    return bench.post(QStringLiteral("commit"), commitBody(list));
+                });
         }
         {
             const int count = smoke ? 1 : 4;  // 2.3 MB of JSON each
@@ -501,7 +522,8 @@ int main(int argc, char **argv) {
             row(QStringLiteral("commit, %1 new documents of %2 small values").arg(count).arg(ints), [&](int r) {
                 std::vector<QByteArray> list;
                 for (int i = 0; i < count; ++i)
-                    list.push_back(setWrite(QStringLiteral("%1/values/r%2-d%3").arg(kBusiness).arg(r).arg(i), fieldsJson(++serial, ints, 0)));
+                    list.push_back(setWrite(QStringLiteral("%1/values/r%2-d%3").arg(kBusiness).arg(r).arg(i),
+                                            fieldsJson(++serial, ints, 0)));
                 return bench.post(QStringLiteral("commit"), commitBody(list));
             });
         }
@@ -511,11 +533,16 @@ int main(int argc, char **argv) {
             const int count = smoke ? 20 : 500;
             const int text = smoke ? nearLimitText / 20 : nearLimitText;
             seedDirect(backend, QStringLiteral("stored_text"), count, 0, text, 10);
-            row(QStringLiteral("commit, %1 one-field changes of stored documents of a %2 KB text").arg(count).arg(text / 1000), [&](int) {
-                std::vector<QByteArray> list;
-                for (int i = 0; i < count; ++i) list.push_back(touchWrite(QStringLiteral("%1/stored_text/d%2").arg(kBusiness).arg(i), ++serial));
-                return bench.post(QStringLiteral("commit"), commitBody(list));
-            });
+            row(QStringLiteral("commit, %1 one-field changes of stored documents of a %2 KB text")
+                    .arg(count)
+                    .arg(text / 1000),
+                [&](int) {
+                    std::vector<QByteArray> list;
+                    for (int i = 0; i < count; ++i)
+                        list.push_back(
+                            touchWrite(QStringLiteral("%1/stored_text/d%2").arg(kBusiness).arg(i), ++serial));
+                    return bench.post(QStringLiteral("commit"), commitBody(list));
+                });
         }
         // The same with a live target on the collection: the commit's changes are made into
         // the target's message on the server's thread.
@@ -525,7 +552,8 @@ int main(int argc, char **argv) {
             if (!ws) return 1;
             row(QStringLiteral("  the same, with a live target on their collection"), [&](int) {
                 std::vector<QByteArray> list;
-                for (int i = 0; i < count; ++i) list.push_back(touchWrite(QStringLiteral("%1/stored_text/d%2").arg(kBusiness).arg(i), ++serial));
+                for (int i = 0; i < count; ++i)
+                    list.push_back(touchWrite(QStringLiteral("%1/stored_text/d%2").arg(kBusiness).arg(i), ++serial));
                 return bench.post(QStringLiteral("commit"), commitBody(list));
             });
         }
@@ -537,11 +565,13 @@ int main(int argc, char **argv) {
             backend.runOnThread([&](cloud::CloudServer &server) {
                 server.part<cloud::DocumentsService>()->store().commit(
                     cloud::Caller::system(),
-                    {docs::WriteBuilder::set(reservation, QVariantMap{{"chat", true}, {"chat_unread", QVariantMap{{"owner", qint64(1)}}}})});
+                    {docs::WriteBuilder::set(
+                        reservation, QVariantMap{{"chat", true}, {"chat_unread", QVariantMap{{"owner", qint64(1)}}}})});
             });
             row(QStringLiteral("function \"reservation_mark_chat_read\" sent during that commit"), [&](int) {
                 std::vector<QByteArray> list;
-                for (int i = 0; i < count; ++i) list.push_back(touchWrite(QStringLiteral("%1/stored_text/d%2").arg(kBusiness).arg(i), ++serial));
+                for (int i = 0; i < count; ++i)
+                    list.push_back(touchWrite(QStringLiteral("%1/stored_text/d%2").arg(kBusiness).arg(i), ++serial));
                 return bench.callDuring(commitBody(list), QStringLiteral("reservation_mark_chat_read"),
                                         "{\"reservationPath\":" + jsonString(reservation) + "}");
             });
@@ -552,18 +582,24 @@ int main(int argc, char **argv) {
             const int count = smoke ? 20 : 100;
             const int ints = smoke ? nearLimitInts / 20 : nearLimitInts;
             seedDirect(backend, QStringLiteral("stored_values"), count, ints, 0, 10);
-            row(QStringLiteral("commit, %1 one-field changes of stored documents of %2 small values").arg(count).arg(ints), [&](int) {
-                std::vector<QByteArray> list;
-                for (int i = 0; i < count; ++i) list.push_back(touchWrite(QStringLiteral("%1/stored_values/d%2").arg(kBusiness).arg(i), ++serial));
-                return bench.post(QStringLiteral("commit"), commitBody(list));
-            });
+            row(QStringLiteral("commit, %1 one-field changes of stored documents of %2 small values")
+                    .arg(count)
+                    .arg(ints),
+                [&](int) {
+                    std::vector<QByteArray> list;
+                    for (int i = 0; i < count; ++i)
+                        list.push_back(
+                            touchWrite(QStringLiteral("%1/stored_values/d%2").arg(kBusiness).arg(i), ++serial));
+                    return bench.post(QStringLiteral("commit"), commitBody(list));
+                });
         }
     }
 
     if (wanted("query")) {
         // 100,000 documents of about 1 KB.
         seedDirect(backend, QStringLiteral("many"), collection, 0, 900, 500);
-        const QByteArray all = "{\"structuredQuery\":{\"from\":[{\"collectionId\":\"many\"}],\"orderBy\":[{\"field\":{\"fieldPath\":\"n\"},\"direction\":\"DESCENDING\"}]}}";
+        const QByteArray all =
+            "{\"structuredQuery\":{\"from\":[{\"collectionId\":\"many\"}],\"orderBy\":[{\"field\":{\"fieldPath\":\"n\"},\"direction\":\"DESCENDING\"}]}}";
         qint64 answer = 0;
         row(QStringLiteral("runQuery, all %1 documents of a collection, ordered").arg(collection), [&](int) {
             const Run run = bench.post(QStringLiteral("runQuery"), all, kBusiness);
@@ -571,18 +607,17 @@ int main(int argc, char **argv) {
             return run;
         });
         table.add({QStringLiteral("  (its answer: %1)").arg(mib(answer)), "-", "-", "-", "-", "-"});
-        const QByteArray none = "{\"structuredQuery\":{\"from\":[{\"collectionId\":\"many\"}],\"where\":{\"fieldFilter\":{\"field\":{\"fieldPath\":\"status\"},"
-                                "\"op\":\"ARRAY_CONTAINS\",\"value\":{\"stringValue\":\"x\"}}}}}";
-        row(QStringLiteral("runQuery, %1 documents looked at, none matches").arg(collection), [&](int) {
-            return bench.post(QStringLiteral("runQuery"), none, kBusiness);
-        });
-        const QByteArray limited = "{\"structuredQuery\":{\"from\":[{\"collectionId\":\"many\"}],\"orderBy\":[{\"field\":{\"fieldPath\":\"n\"}}],\"limit\":100}}";
-        row(QStringLiteral("runQuery, the first 100 of %1 documents, ordered").arg(collection), [&](int) {
-            return bench.post(QStringLiteral("runQuery"), limited, kBusiness);
-        });
-        row(QStringLiteral("live target over all %1 documents, until its snapshot is whole").arg(collection), [&](int) {
-            return bench.listen(QStringLiteral("many"));
-        });
+        const QByteArray none =
+            "{\"structuredQuery\":{\"from\":[{\"collectionId\":\"many\"}],\"where\":{\"fieldFilter\":{\"field\":{\"fieldPath\":\"status\"},"
+            "\"op\":\"ARRAY_CONTAINS\",\"value\":{\"stringValue\":\"x\"}}}}}";
+        row(QStringLiteral("runQuery, %1 documents looked at, none matches").arg(collection),
+            [&](int) { return bench.post(QStringLiteral("runQuery"), none, kBusiness); });
+        const QByteArray limited =
+            "{\"structuredQuery\":{\"from\":[{\"collectionId\":\"many\"}],\"orderBy\":[{\"field\":{\"fieldPath\":\"n\"}}],\"limit\":100}}";
+        row(QStringLiteral("runQuery, the first 100 of %1 documents, ordered").arg(collection),
+            [&](int) { return bench.post(QStringLiteral("runQuery"), limited, kBusiness); });
+        row(QStringLiteral("live target over all %1 documents, until its snapshot is whole").arg(collection),
+            [&](int) { return bench.listen(QStringLiteral("many")); });
     }
 
     table.print();

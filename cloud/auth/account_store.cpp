@@ -20,9 +20,7 @@ const std::string kAccountPrefix = "a/";
 const std::string kRefreshPrefix = "r/";
 const std::string kOobPrefix = "o/";
 
-std::string key(const std::string &prefix, const QString &id) {
-    return prefix + id.toStdString();
-}
+std::string key(const std::string &prefix, const QString &id) { return prefix + id.toStdString(); }
 
 std::string toJson(const QJsonObject &object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
@@ -137,10 +135,10 @@ bool AccountStore::load(QString *error) {
                                           o.value(QStringLiteral("authTime")).toString().toLongLong()});
         } else if (k.rfind(kOobPrefix, 0) == 0) {
             const QJsonObject o = fromJson(v);
-            m_oobCodes.insert(QString::fromStdString(k.substr(kOobPrefix.size())),
-                              OobCode{o.value(QStringLiteral("uid")).toString(),
-                                      o.value(QStringLiteral("email")).toString(),
-                                      o.value(QStringLiteral("expiresAt")).toString().toLongLong()});
+            m_oobCodes.insert(
+                QString::fromStdString(k.substr(kOobPrefix.size())),
+                OobCode{o.value(QStringLiteral("uid")).toString(), o.value(QStringLiteral("email")).toString(),
+                        o.value(QStringLiteral("expiresAt")).toString().toLongLong()});
         }
     }
     if (!it->status().ok()) {
@@ -167,7 +165,8 @@ std::optional<Account> AccountStore::byUid(const QString &uid) const {
 std::optional<Account> AccountStore::byEmail(const QString &normalizedEmail) const {
     if (m_pg) {
         try {
-            return accountRow(m_pg->exec("SELECT data FROM zd_accounts WHERE email = $1", {PgParam::text(normalizedEmail)}));
+            return accountRow(
+                m_pg->exec("SELECT data FROM zd_accounts WHERE email = $1", {PgParam::text(normalizedEmail)}));
         } catch (const PgError &e) {
             qWarning().noquote() << "accounts:" << e.what();
             return std::nullopt;
@@ -183,7 +182,8 @@ QList<Account> AccountStore::all() const {
         QList<Account> out;
         try {
             const PgResult rows = m_pg->exec("SELECT data FROM zd_accounts ORDER BY uid");
-            for (int r = 0; r < rows.rows(); ++r) out.push_back(accountFromJson(fromJson(rows.bytes(r, 0).toStdString())));
+            for (int r = 0; r < rows.rows(); ++r)
+                out.push_back(accountFromJson(fromJson(rows.bytes(r, 0).toStdString())));
         } catch (const PgError &e) {
             qWarning().noquote() << "accounts:" << e.what();
         }
@@ -197,13 +197,15 @@ bool AccountStore::put(const Account &account, QString *error) {
         // The other servers hear of what ends sessions (disabled, revoked, another address),
         // not of every sign-in's time.
         const std::optional<Account> before = byUid(account.uid);
-        const bool endsSessions = before && (before->disabled != account.disabled || before->validSinceS != account.validSinceS ||
-                                             before->email != account.email);
+        const bool endsSessions =
+            before && (before->disabled != account.disabled || before->validSinceS != account.validSinceS ||
+                       before->email != account.email);
         try {
-            m_pg->exec("INSERT INTO zd_accounts (uid, email, data) VALUES ($1, $2, $3) "
-                       "ON CONFLICT (uid) DO UPDATE SET email = EXCLUDED.email, data = EXCLUDED.data",
-                       {PgParam::text(account.uid), PgParam::text(account.email),
-                        PgParam::text(QString::fromStdString(toJson(accountToJson(account))))});
+            m_pg->exec(
+                "INSERT INTO zd_accounts (uid, email, data) VALUES ($1, $2, $3) "
+                "ON CONFLICT (uid) DO UPDATE SET email = EXCLUDED.email, data = EXCLUDED.data",
+                {PgParam::text(account.uid), PgParam::text(account.email),
+                 PgParam::text(QString::fromStdString(toJson(accountToJson(account))))});
         } catch (const PgError &e) {
             return failed(e, error);
         }
@@ -213,8 +215,7 @@ bool AccountStore::put(const Account &account, QString *error) {
     leveldb::WriteBatch batch;
     batch.Put(key(kAccountPrefix, account.uid), toJson(accountToJson(account)));
     if (!write(m_db.get(), &batch, error)) return false;
-    if (const auto old = m_accounts.constFind(account.uid); old != m_accounts.constEnd()
-        && old->email != account.email)
+    if (const auto old = m_accounts.constFind(account.uid); old != m_accounts.constEnd() && old->email != account.email)
         m_uidByEmail.remove(old->email);
     m_accounts.insert(account.uid, account);
     m_uidByEmail.insert(account.email, account.uid);
@@ -263,17 +264,17 @@ bool AccountStore::remove(const QString &uid, QString *error) {
 bool AccountStore::addRefreshToken(const QString &digest, const RefreshGrant &grant, QString *error) {
     if (m_pg) {
         try {
-            m_pg->exec("INSERT INTO zd_refresh_tokens (digest, uid, auth_time) VALUES ($1, $2, $3) ON CONFLICT (digest) DO NOTHING",
-                       {PgParam::text(digest), PgParam::text(grant.uid), PgParam::number(grant.authTimeS)});
+            m_pg->exec(
+                "INSERT INTO zd_refresh_tokens (digest, uid, auth_time) VALUES ($1, $2, $3) ON CONFLICT (digest) DO NOTHING",
+                {PgParam::text(digest), PgParam::text(grant.uid), PgParam::number(grant.authTimeS)});
             return true;
         } catch (const PgError &e) {
             return failed(e, error);
         }
     }
     leveldb::WriteBatch batch;
-    batch.Put(key(kRefreshPrefix, digest),
-              toJson({{QStringLiteral("uid"), grant.uid},
-                      {QStringLiteral("authTime"), QString::number(grant.authTimeS)}}));
+    batch.Put(key(kRefreshPrefix, digest), toJson({{QStringLiteral("uid"), grant.uid},
+                                                   {QStringLiteral("authTime"), QString::number(grant.authTimeS)}}));
     if (!write(m_db.get(), &batch, error)) return false;
     m_refresh.insert(digest, grant);
     return true;
@@ -282,7 +283,8 @@ bool AccountStore::addRefreshToken(const QString &digest, const RefreshGrant &gr
 std::optional<RefreshGrant> AccountStore::refreshGrant(const QString &digest) const {
     if (m_pg) {
         try {
-            const PgResult rows = m_pg->exec("SELECT uid, auth_time FROM zd_refresh_tokens WHERE digest = $1", {PgParam::text(digest)});
+            const PgResult rows =
+                m_pg->exec("SELECT uid, auth_time FROM zd_refresh_tokens WHERE digest = $1", {PgParam::text(digest)});
             if (rows.rows() == 0) return std::nullopt;
             return RefreshGrant{rows.text(0, 0), rows.integer(0, 1)};
         } catch (const PgError &e) {
@@ -298,18 +300,19 @@ std::optional<RefreshGrant> AccountStore::refreshGrant(const QString &digest) co
 bool AccountStore::addOobCode(const QString &digest, const OobCode &code, QString *error) {
     if (m_pg) {
         try {
-            m_pg->exec("INSERT INTO zd_oob_codes (digest, uid, email, expires_at) VALUES ($1, $2, $3, $4) ON CONFLICT (digest) DO NOTHING",
-                       {PgParam::text(digest), PgParam::text(code.uid), PgParam::text(code.email), PgParam::number(code.expiresAtMs)});
+            m_pg->exec(
+                "INSERT INTO zd_oob_codes (digest, uid, email, expires_at) VALUES ($1, $2, $3, $4) ON CONFLICT (digest) DO NOTHING",
+                {PgParam::text(digest), PgParam::text(code.uid), PgParam::text(code.email),
+                 PgParam::number(code.expiresAtMs)});
             return true;
         } catch (const PgError &e) {
             return failed(e, error);
         }
     }
     leveldb::WriteBatch batch;
-    batch.Put(key(kOobPrefix, digest),
-              toJson({{QStringLiteral("uid"), code.uid},
-                      {QStringLiteral("email"), code.email},
-                      {QStringLiteral("expiresAt"), QString::number(code.expiresAtMs)}}));
+    batch.Put(key(kOobPrefix, digest), toJson({{QStringLiteral("uid"), code.uid},
+                                               {QStringLiteral("email"), code.email},
+                                               {QStringLiteral("expiresAt"), QString::number(code.expiresAtMs)}}));
     if (!write(m_db.get(), &batch, error)) return false;
     m_oobCodes.insert(digest, code);
     return true;
@@ -319,8 +322,8 @@ std::optional<OobCode> AccountStore::takeOobCode(const QString &digest, QString 
     if (m_pg) {
         try {
             // Taken by exactly one server, however many try at once.
-            const PgResult rows = m_pg->exec("DELETE FROM zd_oob_codes WHERE digest = $1 RETURNING uid, email, expires_at",
-                                             {PgParam::text(digest)});
+            const PgResult rows = m_pg->exec(
+                "DELETE FROM zd_oob_codes WHERE digest = $1 RETURNING uid, email, expires_at", {PgParam::text(digest)});
             if (rows.rows() == 0) return std::nullopt;
             return OobCode{rows.text(0, 0), rows.text(0, 1), rows.integer(0, 2)};
         } catch (const PgError &e) {

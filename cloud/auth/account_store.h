@@ -17,14 +17,14 @@ class PgConnection;
 
 struct Account {
     QString uid;
-    QString email;             // normalised
-    QByteArray passwordHash;   // encoded Argon2id hash, never the password
+    QString email;            // normalised
+    QByteArray passwordHash;  // encoded Argon2id hash, never the password
     bool emailVerified = false;
     bool disabled = false;
     qint64 createdAtMs = 0;
     qint64 lastLoginAtMs = 0;
     qint64 passwordUpdatedAtMs = 0;
-    qint64 validSinceS = 0;    // tokens issued before this second are no longer accepted
+    qint64 validSinceS = 0;  // tokens issued before this second are no longer accepted
 };
 
 // A refresh token's record: whose it is and when that session's password was proved.
@@ -82,10 +82,10 @@ private:
 
     std::unique_ptr<leveldb::DB> m_db;
     std::unique_ptr<PgConnection> m_pg;
-    QHash<QString, Account> m_accounts;          // by uid
+    QHash<QString, Account> m_accounts;  // by uid
     QHash<QString, QString> m_uidByEmail;
-    QHash<QString, RefreshGrant> m_refresh;     // digest -> grant
-    QHash<QString, OobCode> m_oobCodes;          // digest -> code
+    QHash<QString, RefreshGrant> m_refresh;  // digest -> grant
+    QHash<QString, OobCode> m_oobCodes;      // digest -> code
 };
 
 }  // namespace cloud

@@ -8,8 +8,8 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QUrlQuery>
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QUrlQuery>
 
 namespace cloud {
 
@@ -31,8 +31,9 @@ std::optional<QByteArray> loadOrCreateKey(const QString &path, QString *error) {
             const QByteArray key = file.readAll();
             if (key.size() != kKeyBytes) {
                 if (error)
-                    *error = QStringLiteral("The signing key %1 is damaged (remove it to make a new "
-                                            "one; every session then signs in again)")
+                    *error = QStringLiteral(
+                                 "The signing key %1 is damaged (remove it to make a new "
+                                 "one; every session then signs in again)")
                                  .arg(path);
                 return std::nullopt;
             }
@@ -88,9 +89,9 @@ void Accounts::setLinkBase(const QUrl &base) {
 }
 
 QUrl Accounts::verificationLink(const QString &oobCode, const QUrl &base) const {
-    QUrl url = base.isValid() ? base
-        : m_linkBase.isValid() ? m_linkBase
-                               : QUrl(QStringLiteral("http://127.0.0.1:8787"));
+    QUrl url = base.isValid()         ? base
+               : m_linkBase.isValid() ? m_linkBase
+                                      : QUrl(QStringLiteral("http://127.0.0.1:8787"));
     url.setPath(QStringLiteral("/emulator/action"));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("mode"), QStringLiteral("verifyEmail"));
@@ -114,9 +115,7 @@ void Accounts::setChangeListener(std::function<void(const QString &uid)> listene
     m_changed = std::move(listener);
 }
 
-qint64 Accounts::nowMs() const {
-    return m_nowMs ? m_nowMs() : QDateTime::currentMSecsSinceEpoch();
-}
+qint64 Accounts::nowMs() const { return m_nowMs ? m_nowMs() : QDateTime::currentMSecsSinceEpoch(); }
 
 void Accounts::validateNewCredentials(const QString &email, const QString &password) const {
     if (email.isEmpty()) throw AuthError(QStringLiteral("MISSING_EMAIL"));
@@ -153,8 +152,7 @@ QString Accounts::issueIdToken(const Account &account, qint64 authTimeS) const {
 SignInResult Accounts::startSession(const Account &account, qint64 authTimeS) {
     const QString refreshToken = RandomToken::urlSafe(32);
     QString error;
-    if (!m_store.addRefreshToken(RandomToken::digest(refreshToken), RefreshGrant{account.uid, authTimeS},
-                                 &error))
+    if (!m_store.addRefreshToken(RandomToken::digest(refreshToken), RefreshGrant{account.uid, authTimeS}, &error))
         throw internalError(error);
     return SignInResult{account, issueIdToken(account, authTimeS), refreshToken, m_options.idTokenLifetimeSeconds};
 }
@@ -202,8 +200,7 @@ SignInResult Accounts::signIn(const QString &rawEmail, const QString &password) 
     std::optional<Account> account;
     {
         QMutexLocker lock(&m_mutex);
-        if (m_throttle.isLocked(email, nowMs()))
-            throw AuthError(QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER"));
+        if (m_throttle.isLocked(email, nowMs())) throw AuthError(QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER"));
         account = m_store.byEmail(email);
     }
     const bool ok = verifyPassword(account, password);
@@ -241,7 +238,7 @@ Account Accounts::accountForToken(const QString &idToken, IdTokenClaims *claimsO
     const auto claims = m_signer->verify(idToken, nowMs() / 1000, &failure);
     if (!claims) {
         throw AuthError(failure == IdTokenSigner::Failure::Expired ? QStringLiteral("TOKEN_EXPIRED")
-                                                                    : QStringLiteral("INVALID_ID_TOKEN"));
+                                                                   : QStringLiteral("INVALID_ID_TOKEN"));
     }
     const auto account = m_store.byUid(claims->uid);
     if (!account) throw AuthError(QStringLiteral("USER_NOT_FOUND"));

@@ -12,8 +12,8 @@
 #include <QtCore/QUrl>
 
 #include <functional>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace cloud {

@@ -10,13 +10,9 @@ namespace cloud {
 
 namespace {
 
-QByteArray json(const QJsonObject &object) {
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
+QByteArray json(const QJsonObject &object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
 
-AuthReply ok(const QJsonObject &object) {
-    return AuthReply{200, "application/json", json(object), {}};
-}
+AuthReply ok(const QJsonObject &object) { return AuthReply{200, "application/json", json(object), {}}; }
 
 }  // namespace
 
@@ -24,19 +20,16 @@ AuthReply AuthEndpoints::failure(int status, const QString &message) {
     const QJsonObject error{
         {QStringLiteral("code"), status},
         {QStringLiteral("message"), message},
-        {QStringLiteral("errors"),
-         QJsonArray{QJsonObject{{QStringLiteral("message"), message},
-                                {QStringLiteral("domain"), QStringLiteral("global")},
-                                {QStringLiteral("reason"), QStringLiteral("invalid")}}}}};
+        {QStringLiteral("errors"), QJsonArray{QJsonObject{{QStringLiteral("message"), message},
+                                                          {QStringLiteral("domain"), QStringLiteral("global")},
+                                                          {QStringLiteral("reason"), QStringLiteral("invalid")}}}}};
     return AuthReply{status, "application/json", json({{QStringLiteral("error"), error}}),
                      message.section(QLatin1Char(' '), 0, 0)};
 }
 
 namespace {
 
-AuthReply failureOf(const AuthError &e) {
-    return AuthEndpoints::failure(e.httpStatus(), e.message());
-}
+AuthReply failureOf(const AuthError &e) { return AuthEndpoints::failure(e.httpStatus(), e.message()); }
 
 std::optional<QJsonObject> parseBody(const QByteArray &body) {
     if (body.trimmed().isEmpty()) return QJsonObject{};
@@ -46,9 +39,7 @@ std::optional<QJsonObject> parseBody(const QByteArray &body) {
     return doc.object();
 }
 
-QString text(const QJsonObject &o, const char *key) {
-    return o.value(QLatin1String(key)).toString();
-}
+QString text(const QJsonObject &o, const char *key) { return o.value(QLatin1String(key)).toString(); }
 
 QJsonArray providerInfo(const Account &a) {
     return QJsonArray{QJsonObject{{QStringLiteral("providerId"), QStringLiteral("password")},
@@ -80,7 +71,8 @@ QString htmlPage(const QString &title, const QString &bosnian, const QString &en
 }  // namespace
 
 AuthReply AuthEndpoints::accounts(const QString &method, const QByteArray &body, const QUrl &linkBase) {
-    if (const auto problem = RequestText::jsonProblem(body)) return failure(400, QStringLiteral("INVALID_ARGUMENT : ") + *problem);
+    if (const auto problem = RequestText::jsonProblem(body))
+        return failure(400, QStringLiteral("INVALID_ARGUMENT : ") + *problem);
     const auto request = parseBody(body);
     if (!request) return failure(400, QStringLiteral("INVALID_JSON_PAYLOAD"));
     try {
@@ -172,24 +164,24 @@ AuthReply AuthEndpoints::token(const QByteArray &body, const QByteArray &content
 AuthReply AuthEndpoints::action(const QUrlQuery &query) {
     const QString title = QStringLiteral("Zentavo");
     if (query.queryItemValue(QStringLiteral("mode")) != QLatin1String("verifyEmail")) {
-        return AuthReply{400, "text/html; charset=utf-8",
-                         htmlPage(title, QStringLiteral("Nepoznata radnja."),
-                                  QStringLiteral("Unknown action."))
-                             .toUtf8(),
-                         {}};
+        return AuthReply{
+            400,
+            "text/html; charset=utf-8",
+            htmlPage(title, QStringLiteral("Nepoznata radnja."), QStringLiteral("Unknown action.")).toUtf8(),
+            {}};
     }
     try {
         m_accounts.applyVerificationCode(query.queryItemValue(QStringLiteral("oobCode"), QUrl::FullyDecoded));
-        return AuthReply{200, "text/html; charset=utf-8",
-                         htmlPage(title,
-                                  QStringLiteral("Email je verifikovan. Sada se možeš prijaviti."),
+        return AuthReply{200,
+                         "text/html; charset=utf-8",
+                         htmlPage(title, QStringLiteral("Email je verifikovan. Sada se možeš prijaviti."),
                                   QStringLiteral("Your email has been verified. You can now sign in."))
                              .toUtf8(),
                          {}};
     } catch (const AuthError &e) {
-        return AuthReply{e.httpStatus(), "text/html; charset=utf-8",
-                         htmlPage(title,
-                                  QStringLiteral("Link za verifikaciju nije ispravan ili je istekao."),
+        return AuthReply{e.httpStatus(),
+                         "text/html; charset=utf-8",
+                         htmlPage(title, QStringLiteral("Link za verifikaciju nije ispravan ili je istekao."),
                                   QStringLiteral("The verification link is invalid or has expired."))
                              .toUtf8(),
                          {}};

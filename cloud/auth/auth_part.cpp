@@ -15,13 +15,12 @@ namespace cloud {
 
 namespace {
 
-HttpResponse toHttp(const AuthReply &reply) {
-    return HttpResponse(reply.status, reply.contentType, reply.body);
-}
+HttpResponse toHttp(const AuthReply &reply) { return HttpResponse(reply.status, reply.contentType, reply.body); }
 
 HttpResponse busy() {
     return toHttp(AuthEndpoints::failure(
-        429, QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER : The server is busy with other sign-ins. Try again shortly.")));
+        429,
+        QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER : The server is busy with other sign-ins. Try again shortly.")));
 }
 
 // Verification links point at the address the client reached us by: the request's Host, if
@@ -58,8 +57,8 @@ AuthPart::AuthPart(CloudContext &context) : m_anchor(std::make_unique<QObject>()
         throw std::runtime_error(QStringLiteral("Cannot open the accounts: %1").arg(error).toStdString());
     }
     if (!options.storeUrl.isEmpty()) {
-        if (!m_addressThrottle.share(options.storeUrl, QStringLiteral("address"), &error)
-            || !m_networkThrottle.share(options.storeUrl, QStringLiteral("network"), &error))
+        if (!m_addressThrottle.share(options.storeUrl, QStringLiteral("address"), &error) ||
+            !m_networkThrottle.share(options.storeUrl, QStringLiteral("network"), &error))
             throw std::runtime_error(error.toStdString());
     }
     m_endpoints = std::make_unique<AuthEndpoints>(*m_accounts);
@@ -78,7 +77,8 @@ AuthPart::AuthPart(CloudContext &context) : m_anchor(std::make_unique<QObject>()
     QObject *anchor = m_anchor.get();
     CloudContext *cloud = &context;
     m_accounts->setChangeListener([anchor, cloud](const QString &uid) {
-        QMetaObject::invokeMethod(anchor, [cloud, uid] { cloud->notifyAccountChanged(uid); }, Qt::AutoConnection);
+        QMetaObject::invokeMethod(
+            anchor, [cloud, uid] { cloud->notifyAccountChanged(uid); }, Qt::AutoConnection);
     });
     // Another server's change of an account reaches this one's holders of its callers too.
     if (!options.storeUrl.isEmpty())
@@ -86,7 +86,8 @@ AuthPart::AuthPart(CloudContext &context) : m_anchor(std::make_unique<QObject>()
             options.storeUrl, QStringList{QString::fromLatin1(AccountStore::kChangesChannel)},
             [anchor, cloud](const QString &channel, const QString &uid) {
                 if (channel.isEmpty() || uid.isEmpty()) return;
-                QMetaObject::invokeMethod(anchor, [cloud, uid] { cloud->notifyAccountChanged(uid); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    anchor, [cloud, uid] { cloud->notifyAccountChanged(uid); }, Qt::QueuedConnection);
             });
     context.setCallerResolver([endpoints](const QString &token) {
         CallerResolution resolution;
@@ -102,14 +103,14 @@ AuthPart::~AuthPart() {
 
 void AuthPart::addRoutes(HttpRouter &router) {
     AuthEndpoints *endpoints = m_endpoints.get();
-    router.addAsync("POST", AuthEndpoints::identityToolkitPrefix() + QStringLiteral("{method}"),
-                    [this](const HttpRequest &request, HttpResponder responder) { accountsRequest(request, responder); });
+    router.addAsync(
+        "POST", AuthEndpoints::identityToolkitPrefix() + QStringLiteral("{method}"),
+        [this](const HttpRequest &request, HttpResponder responder) { accountsRequest(request, responder); });
     router.add("POST", AuthEndpoints::tokenPath(), [endpoints](const HttpRequest &request) {
         return toHttp(endpoints->token(request.body, request.header("content-type")));
     });
-    router.add("GET", AuthEndpoints::actionPath(), [endpoints](const HttpRequest &request) {
-        return toHttp(endpoints->action(request.query));
-    });
+    router.add("GET", AuthEndpoints::actionPath(),
+               [endpoints](const HttpRequest &request) { return toHttp(endpoints->action(request.query)); });
 }
 
 void AuthPart::accountsRequest(const HttpRequest &request, const HttpResponder &responder) {
@@ -135,12 +136,16 @@ void AuthPart::accountsRequest(const HttpRequest &request, const HttpResponder &
     const qint64 now = m_accounts->nowMs();
     if (signIn && m_addressThrottle.isLocked(address, now)) {
         responder.send(toHttp(AuthEndpoints::failure(
-            429, QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER : Too many failed sign-ins from this address. Try again in a few minutes."))));
+            429,
+            QStringLiteral(
+                "TOO_MANY_ATTEMPTS_TRY_LATER : Too many failed sign-ins from this address. Try again in a few minutes."))));
         return;
     }
     if (signIn && m_networkThrottle.isLocked(network, now)) {
         responder.send(toHttp(AuthEndpoints::failure(
-            429, QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER : Too many failed sign-ins from this network. Try again in a few minutes."))));
+            429,
+            QStringLiteral(
+                "TOO_MANY_ATTEMPTS_TRY_LATER : Too many failed sign-ins from this network. Try again in a few minutes."))));
         return;
     }
     if (m_hashingByAddress.value(address) >= kMaxHashingPerAddress || !makeRoomFor(address, network)) {
@@ -207,15 +212,18 @@ void AuthPart::runWaiting() {
 }
 
 void AuthPart::release(const HashingJob &job) {
-    if (auto it = m_hashingByAddress.find(job.address); it != m_hashingByAddress.end() && --*it <= 0) m_hashingByAddress.erase(it);
-    if (auto it = m_hashingByNetwork.find(job.network); it != m_hashingByNetwork.end() && --*it <= 0) m_hashingByNetwork.erase(it);
+    if (auto it = m_hashingByAddress.find(job.address); it != m_hashingByAddress.end() && --*it <= 0)
+        m_hashingByAddress.erase(it);
+    if (auto it = m_hashingByNetwork.find(job.network); it != m_hashingByNetwork.end() && --*it <= 0)
+        m_hashingByNetwork.erase(it);
 }
 
 void AuthPart::hashed(const HashingJob &job, const AuthReply &reply) {
     --m_running;
     release(job);
     runWaiting();
-    if (job.method == QLatin1String("signInWithPassword") && reply.errorCode == QLatin1String("INVALID_LOGIN_CREDENTIALS")) {
+    if (job.method == QLatin1String("signInWithPassword") &&
+        reply.errorCode == QLatin1String("INVALID_LOGIN_CREDENTIALS")) {
         const qint64 now = m_accounts->nowMs();
         m_addressThrottle.recordFailure(job.address, now);
         m_networkThrottle.recordFailure(job.network, now);

@@ -68,7 +68,7 @@ private:
     QHash<QString, int> m_hashingByNetwork;
     // Password hashing is slow by design: it runs here, not on the server's thread.
     QThreadPool m_hashing;
-    std::unique_ptr<QObject> m_anchor;  // on the server's thread: answers are sent from it
+    std::unique_ptr<QObject> m_anchor;             // on the server's thread: answers are sent from it
     std::unique_ptr<PgListener> m_accountChanges;  // a shared database: other servers' changes
 };
 

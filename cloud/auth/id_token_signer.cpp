@@ -20,8 +20,8 @@ QByteArray encodePart(const QJsonObject &object) {
 }
 
 std::optional<QByteArray> decodeBase64Url(const QByteArray &text) {
-    auto result = QByteArray::fromBase64Encoding(
-        text, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    auto result =
+        QByteArray::fromBase64Encoding(text, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!result) return std::nullopt;
     return *result;
 }
@@ -48,13 +48,10 @@ std::optional<qint64> seconds(const QJsonValue &value) {
 IdTokenSigner::IdTokenSigner(QByteArray key, QString projectId)
     : m_key(std::move(key)), m_projectId(std::move(projectId)) {
     RandomToken::ensureCrypto();
-    m_keyId = QString::fromLatin1(
-        QCryptographicHash::hash(m_key, QCryptographicHash::Sha256).toHex().left(16));
+    m_keyId = QString::fromLatin1(QCryptographicHash::hash(m_key, QCryptographicHash::Sha256).toHex().left(16));
 }
 
-QString IdTokenSigner::issuer() const {
-    return QStringLiteral("https://securetoken.google.com/") + m_projectId;
-}
+QString IdTokenSigner::issuer() const { return QStringLiteral("https://securetoken.google.com/") + m_projectId; }
 
 QByteArray IdTokenSigner::mac(const QByteArray &signingInput) const {
     QByteArray out(crypto_auth_hmacsha256_BYTES, Qt::Uninitialized);
@@ -82,16 +79,14 @@ QString IdTokenSigner::sign(const IdTokenClaims &claims) const {
         {QStringLiteral("email"), claims.email},
         {QStringLiteral("email_verified"), claims.emailVerified},
         {QStringLiteral("firebase"),
-         QJsonObject{{QStringLiteral("identities"),
-                      QJsonObject{{QStringLiteral("email"), QJsonArray{claims.email}}}},
+         QJsonObject{{QStringLiteral("identities"), QJsonObject{{QStringLiteral("email"), QJsonArray{claims.email}}}},
                      {QStringLiteral("sign_in_provider"), QStringLiteral("password")}}},
     };
     const QByteArray signingInput = encodePart(header) + '.' + encodePart(payload);
     return QString::fromLatin1(signingInput + '.' + mac(signingInput).toBase64(kBase64Url));
 }
 
-std::optional<IdTokenClaims> IdTokenSigner::verify(const QString &token, qint64 nowSeconds,
-                                                   Failure *failure) const {
+std::optional<IdTokenClaims> IdTokenSigner::verify(const QString &token, qint64 nowSeconds, Failure *failure) const {
     auto fail = [failure](Failure f) -> std::optional<IdTokenClaims> {
         if (failure) *failure = f;
         return std::nullopt;
@@ -110,8 +105,7 @@ std::optional<IdTokenClaims> IdTokenSigner::verify(const QString &token, qint64 
     if (!signature || signature->size() != crypto_auth_hmacsha256_BYTES) return fail(Failure::Invalid);
     const QByteArray expected = mac(parts[0] + '.' + parts[1]);
     if (crypto_verify_32(reinterpret_cast<const unsigned char *>(expected.constData()),
-                         reinterpret_cast<const unsigned char *>(signature->constData()))
-        != 0)
+                         reinterpret_cast<const unsigned char *>(signature->constData())) != 0)
         return fail(Failure::Invalid);
 
     const auto payload = decodeObject(parts[1]);
@@ -120,10 +114,10 @@ std::optional<IdTokenClaims> IdTokenSigner::verify(const QString &token, qint64 
     const auto exp = seconds(payload->value(QStringLiteral("exp")));
     const auto authTime = seconds(payload->value(QStringLiteral("auth_time")));
     const QString sub = payload->value(QStringLiteral("sub")).toString();
-    if (!iat || !exp || !authTime || sub.isEmpty() || sub.size() > 128
-        || payload->value(QStringLiteral("iss")).toString() != issuer()
-        || payload->value(QStringLiteral("aud")).toString() != m_projectId
-        || *iat > nowSeconds + kClockSkewSeconds || *authTime > *iat + kClockSkewSeconds)
+    if (!iat || !exp || !authTime || sub.isEmpty() || sub.size() > 128 ||
+        payload->value(QStringLiteral("iss")).toString() != issuer() ||
+        payload->value(QStringLiteral("aud")).toString() != m_projectId || *iat > nowSeconds + kClockSkewSeconds ||
+        *authTime > *iat + kClockSkewSeconds)
         return fail(Failure::Invalid);
     if (*exp <= nowSeconds) return fail(Failure::Expired);
 

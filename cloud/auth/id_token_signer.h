@@ -32,8 +32,7 @@ public:
     QString sign(const IdTokenClaims &claims) const;
     // The claims of a well-formed token signed with our key for our project; std::nullopt with
     // `failure` Invalid or Expired otherwise. Expired is reported only for authentic tokens.
-    std::optional<IdTokenClaims> verify(const QString &token, qint64 nowSeconds,
-                                        Failure *failure = nullptr) const;
+    std::optional<IdTokenClaims> verify(const QString &token, qint64 nowSeconds, Failure *failure = nullptr) const;
 
     QString issuer() const;
     const QString &audience() const { return m_projectId; }

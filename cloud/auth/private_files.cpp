@@ -10,8 +10,7 @@ namespace cloud {
 
 namespace {
 constexpr QFile::Permissions kOwnerFile = QFile::ReadOwner | QFile::WriteOwner;
-constexpr QFile::Permissions kOwnerFolder =
-    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+constexpr QFile::Permissions kOwnerFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 }  // namespace
 
 bool PrivateFiles::ensureFolder(const QString &path, QString *error) {
@@ -57,8 +56,8 @@ void PrivateFiles::restrictToOwner(const QString &path) {
     const QFileInfo info(path);
     if (!info.exists()) return;
     const QFile::Permissions wanted = info.isDir() ? kOwnerFolder : kOwnerFile;
-    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
-        | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    const QFile::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     if ((info.permissions() & others) != 0) QFile::setPermissions(path, wanted);
 }
 

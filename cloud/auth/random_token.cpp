@@ -32,8 +32,7 @@ QByteArray RandomToken::bytes(int count) {
 }
 
 QString RandomToken::urlSafe(int count) {
-    return QString::fromLatin1(
-        bytes(count).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    return QString::fromLatin1(bytes(count).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 QString RandomToken::uid() {
@@ -47,8 +46,7 @@ QString RandomToken::password(int length) {
 }
 
 QString RandomToken::digest(const QString &secret) {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(secret.toUtf8(), QCryptographicHash::Sha256).toHex());
+    return QString::fromLatin1(QCryptographicHash::hash(secret.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 }  // namespace cloud

@@ -43,8 +43,9 @@ bool SignInThrottle::share(const QString &url, const QString &kind, QString *err
 bool SignInThrottle::isLocked(const QString &key, qint64 nowMs) {
     if (m_shared) {
         try {
-            const PgResult rows = m_shared->exec("SELECT locked_until_ms FROM zd_throttles WHERE kind = $1 AND key = $2",
-                                                 {PgParam::text(m_kind), PgParam::text(key)});
+            const PgResult rows =
+                m_shared->exec("SELECT locked_until_ms FROM zd_throttles WHERE kind = $1 AND key = $2",
+                               {PgParam::text(m_kind), PgParam::text(key)});
             if (rows.rows() == 0) return false;
             const qint64 until = rows.integer(0, 0);
             if (until > nowMs) return true;
@@ -75,12 +76,14 @@ void SignInThrottle::recordFailure(const QString &key, qint64 nowMs) {
                 "first_failure_ms = CASE WHEN $3::bigint - t.first_failure_ms > $5::bigint THEN $3::bigint ELSE t.first_failure_ms END, "
                 "locked_until_ms = CASE WHEN (CASE WHEN $3::bigint - t.first_failure_ms > $5::bigint THEN 1 ELSE t.failures + 1 END) "
                 ">= $4::bigint THEN $3::bigint + $6::bigint ELSE t.locked_until_ms END",
-                {PgParam::text(m_kind), PgParam::text(key), PgParam::number(nowMs), PgParam::number(m_policy.maxFailures),
-                 PgParam::number(m_policy.windowMs), PgParam::number(m_policy.lockoutMs)});
+                {PgParam::text(m_kind), PgParam::text(key), PgParam::number(nowMs),
+                 PgParam::number(m_policy.maxFailures), PgParam::number(m_policy.windowMs),
+                 PgParam::number(m_policy.lockoutMs)});
             if (++m_sharedFailures % 1000 == 0)
-                m_shared->exec("DELETE FROM zd_throttles WHERE kind = $1 AND locked_until_ms <= $2::bigint "
-                               "AND $2::bigint - first_failure_ms > $3::bigint",
-                               {PgParam::text(m_kind), PgParam::number(nowMs), PgParam::number(m_policy.windowMs)});
+                m_shared->exec(
+                    "DELETE FROM zd_throttles WHERE kind = $1 AND locked_until_ms <= $2::bigint "
+                    "AND $2::bigint - first_failure_ms > $3::bigint",
+                    {PgParam::text(m_kind), PgParam::number(nowMs), PgParam::number(m_policy.windowMs)});
         } catch (const PgError &e) {
             qWarning().noquote() << "sign-in throttle:" << e.what();
         }
@@ -98,7 +101,8 @@ void SignInThrottle::recordFailure(const QString &key, qint64 nowMs) {
 void SignInThrottle::recordSuccess(const QString &key) {
     if (m_shared) {
         try {
-            m_shared->exec("DELETE FROM zd_throttles WHERE kind = $1 AND key = $2", {PgParam::text(m_kind), PgParam::text(key)});
+            m_shared->exec("DELETE FROM zd_throttles WHERE kind = $1 AND key = $2",
+                           {PgParam::text(m_kind), PgParam::text(key)});
         } catch (const PgError &e) {
             qWarning().noquote() << "sign-in throttle:" << e.what();
         }

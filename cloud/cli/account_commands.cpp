@@ -40,9 +40,10 @@ std::optional<Parsed> parse(const QString &name, const QString &description, con
     QCommandLineParser parser;
     parser.setApplicationDescription(description);
     const QCommandLineOption dataOption(QStringLiteral("data"),
-        QStringLiteral("Data folder (default: %1).").arg(defaultDataDir()), QStringLiteral("DIR"));
+                                        QStringLiteral("Data folder (default: %1).").arg(defaultDataDir()),
+                                        QStringLiteral("DIR"));
     const QCommandLineOption verifiedOption(QStringLiteral("verified"),
-        QStringLiteral("Mark the address verified at once."));
+                                            QStringLiteral("Mark the address verified at once."));
     parser.addOption(dataOption);
     parser.addOption(AdminSession::storeOption());
     if (offerVerified) parser.addOption(verifiedOption);
@@ -113,8 +114,8 @@ int runAddUser(const QStringList &args) {
 
 int runVerifyEmail(const QStringList &args) {
     int code = 0;
-    const auto p = parse(QStringLiteral("verify-email"), QStringLiteral("Marks an account's address verified."),
-                         args, false, &code);
+    const auto p = parse(QStringLiteral("verify-email"), QStringLiteral("Marks an account's address verified."), args,
+                         false, &code);
     if (!p) return code;
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -134,8 +135,7 @@ int runVerifyEmail(const QStringList &args) {
 
 CliCommand addUserCommand() {
     return CliCommand{QStringLiteral("add-user"), QStringLiteral("EMAIL [--verified] [--data DIR]"),
-                      QStringLiteral("create an account (password from standard input, else generated)"),
-                      runAddUser};
+                      QStringLiteral("create an account (password from standard input, else generated)"), runAddUser};
 }
 
 CliCommand verifyEmailCommand() {

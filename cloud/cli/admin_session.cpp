@@ -8,10 +8,11 @@
 namespace cloud {
 
 QCommandLineOption AdminSession::storeOption() {
-    return QCommandLineOption(QStringLiteral("store"),
-                              QStringLiteral("The PostgreSQL database that servers share (postgresql://USER@HOST:PORT/DATABASE) "
-                                             "instead of the data folder."),
-                              QStringLiteral("URL"));
+    return QCommandLineOption(
+        QStringLiteral("store"),
+        QStringLiteral("The PostgreSQL database that servers share (postgresql://USER@HOST:PORT/DATABASE) "
+                       "instead of the data folder."),
+        QStringLiteral("URL"));
 }
 
 std::unique_ptr<AdminSession> AdminSession::open(const QString &dataDir, QTextStream &err, const QString &storeUrl) {
@@ -40,8 +41,7 @@ std::unique_ptr<AdminSession> AdminSession::open(const QString &dataDir, QTextSt
             err << "The data folder " << dataDir
                 << " is in use by a running zentavo-cloud server (or a desk that runs the backend "
                    "inside itself). Stop it first, then run this command again.\n";
-        else
-            err << "Cannot open the accounts in " << dataDir << ": " << error << "\n";
+        else err << "Cannot open the accounts in " << dataDir << ": " << error << "\n";
         return nullptr;
     }
     session->m_store = std::make_unique<DocumentStore>(dataDir, storeUrl);

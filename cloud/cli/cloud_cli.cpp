@@ -1,13 +1,13 @@
 #include "cloud/cli/cloud_cli.h"
 
 #include "cloud/cli/account_commands.h"
-#include "cloud/cli/transfer_commands.h"
-#include "cloud/cli/grant_command.h"
-#include "cloud/cli/seed_demo_command.h"
 #include "cloud/cli/features_command.h"
+#include "cloud/cli/grant_command.h"
 #include "cloud/cli/maintenance_command.h"
 #include "cloud/cli/rebuild_client_records_command.h"
+#include "cloud/cli/seed_demo_command.h"
 #include "cloud/cli/serve_command.h"
+#include "cloud/cli/transfer_commands.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTextStream>
@@ -16,15 +16,9 @@ namespace cloud {
 
 const QList<CliCommand> &CloudCli::commands() {
     static const QList<CliCommand> all = {
-        serveCommand(),
-        addUserCommand(),
-        verifyEmailCommand(),
-        grantCommand(),
-        seedDemoCommand(),
-        rebuildClientRecordsCommand(),
-        featuresCommand(),
-        maintenanceCommand(),
-        exportCommand(),
+        serveCommand(),    addUserCommand(),     verifyEmailCommand(),
+        grantCommand(),    seedDemoCommand(),    rebuildClientRecordsCommand(),
+        featuresCommand(), maintenanceCommand(), exportCommand(),
         importCommand(),
     };
     return all;
@@ -51,8 +45,8 @@ int CloudCli::run(const QStringList &arguments) {
     QTextStream out(stdout);
     QTextStream err(stderr);
     const QStringList args = arguments.mid(1);
-    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")
-        || args.first() == QLatin1String("help")) {
+    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h") ||
+        args.first() == QLatin1String("help")) {
         (args.isEmpty() ? err : out) << helpText();
         return args.isEmpty() ? 2 : 0;
     }

@@ -19,32 +19,44 @@ QVariant null() { return QVariant::fromValue(nullptr); }
 QVariantMap point(double x, double y) { return {{QStringLiteral("x"), x}, {QStringLiteral("y"), y}}; }
 
 QVariantMap wall(const QString &id, double ax, double ay, double bx, double by, qint64 thickness = 8) {
-    return {{QStringLiteral("type"), QStringLiteral("wall")}, {QStringLiteral("id"), id},
-            {QStringLiteral("a"), point(ax, ay)},             {QStringLiteral("b"), point(bx, by)},
+    return {{QStringLiteral("type"), QStringLiteral("wall")},
+            {QStringLiteral("id"), id},
+            {QStringLiteral("a"), point(ax, ay)},
+            {QStringLiteral("b"), point(bx, by)},
             {QStringLiteral("thickness"), thickness}};
 }
 
 QVariantMap floor(const QString &id, double x, double y, double w, double h, const char *material, qint64 color = 0) {
-    return {{QStringLiteral("type"), QStringLiteral("floor")}, {QStringLiteral("id"), id},
-            {QStringLiteral("x"), x}, {QStringLiteral("y"), y}, {QStringLiteral("w"), w}, {QStringLiteral("h"), h},
-            {QStringLiteral("rot"), 0.0}, {QStringLiteral("color"), color},
+    return {{QStringLiteral("type"), QStringLiteral("floor")},
+            {QStringLiteral("id"), id},
+            {QStringLiteral("x"), x},
+            {QStringLiteral("y"), y},
+            {QStringLiteral("w"), w},
+            {QStringLiteral("h"), h},
+            {QStringLiteral("rot"), 0.0},
+            {QStringLiteral("color"), color},
             {QStringLiteral("material"), QString::fromLatin1(material)}};
 }
 
 QVariantMap label(const QString &id, const QString &text, double x, double y) {
-    return {{QStringLiteral("type"), QStringLiteral("object")}, {QStringLiteral("id"), id},
-            {QStringLiteral("kind"), QStringLiteral("text")},   {QStringLiteral("text"), text},
-            {QStringLiteral("x"), x}, {QStringLiteral("y"), y}, {QStringLiteral("w"), 120.0}, {QStringLiteral("h"), 40.0},
+    return {{QStringLiteral("type"), QStringLiteral("object")},
+            {QStringLiteral("id"), id},
+            {QStringLiteral("kind"), QStringLiteral("text")},
+            {QStringLiteral("text"), text},
+            {QStringLiteral("x"), x},
+            {QStringLiteral("y"), y},
+            {QStringLiteral("w"), 120.0},
+            {QStringLiteral("h"), 40.0},
             {QStringLiteral("rot"), 0.0}};
 }
 
 struct Table {
-    const char *id;     // the definition's id
+    const char *id;  // the definition's id
     const char *label;
     const char *location;
     const char *shape;
     int minGuests, maxGuests;
-    const char *plan;   // "in" or "out"
+    const char *plan;  // "in" or "out"
     double x, y, w, h;
 };
 
@@ -70,25 +82,40 @@ const Table kTables[] = {
 QString elementId(const Table &t) { return QStringLiteral("el_") + QString::fromLatin1(t.id).mid(2); }
 
 QVariantMap tableElement(const Table &t) {
-    return {{QStringLiteral("type"), QStringLiteral("table")}, {QStringLiteral("id"), elementId(t)},
-            {QStringLiteral("tableId"), QString::fromLatin1(t.id)}, {QStringLiteral("label"), QString::fromUtf8(t.label)},
-            {QStringLiteral("shape"), QString::fromLatin1(t.shape)}, {QStringLiteral("minGuests"), qint64(t.minGuests)},
-            {QStringLiteral("maxGuests"), qint64(t.maxGuests)}, {QStringLiteral("x"), t.x}, {QStringLiteral("y"), t.y},
-            {QStringLiteral("w"), t.w}, {QStringLiteral("h"), t.h}, {QStringLiteral("rot"), 0.0}};
+    return {{QStringLiteral("type"), QStringLiteral("table")},
+            {QStringLiteral("id"), elementId(t)},
+            {QStringLiteral("tableId"), QString::fromLatin1(t.id)},
+            {QStringLiteral("label"), QString::fromUtf8(t.label)},
+            {QStringLiteral("shape"), QString::fromLatin1(t.shape)},
+            {QStringLiteral("minGuests"), qint64(t.minGuests)},
+            {QStringLiteral("maxGuests"), qint64(t.maxGuests)},
+            {QStringLiteral("x"), t.x},
+            {QStringLiteral("y"), t.y},
+            {QStringLiteral("w"), t.w},
+            {QStringLiteral("h"), t.h},
+            {QStringLiteral("rot"), 0.0}};
 }
 
-QVariantMap plan(const QString &id, const QString &name, const char *type, double w, double h, QVariantList elements, bool active = true) {
+QVariantMap plan(const QString &id, const QString &name, const char *type, double w, double h, QVariantList elements,
+                 bool active = true) {
     return {{QStringLiteral("version"), qint64(1)},
             {QStringLiteral("id"), id},
             {QStringLiteral("name"), name},
             {QStringLiteral("type"), QString::fromLatin1(type)},
             {QStringLiteral("active"), active},
-            {QStringLiteral("world"), QVariantMap{{QStringLiteral("w"), w}, {QStringLiteral("h"), h}, {QStringLiteral("unit"), QStringLiteral("px")}}},
-            {QStringLiteral("grid"), QVariantMap{{QStringLiteral("enabled"), false}, {QStringLiteral("cellPx"), qint64(24)},
-                                                 {QStringLiteral("snapPx"), qint64(12)}, {QStringLiteral("rotationSnapDeg"), qint64(15)},
+            {QStringLiteral("world"),
+             QVariantMap{
+                 {QStringLiteral("w"), w}, {QStringLiteral("h"), h}, {QStringLiteral("unit"), QStringLiteral("px")}}},
+            {QStringLiteral("grid"), QVariantMap{{QStringLiteral("enabled"), false},
+                                                 {QStringLiteral("cellPx"), qint64(24)},
+                                                 {QStringLiteral("snapPx"), qint64(12)},
+                                                 {QStringLiteral("rotationSnapDeg"), qint64(15)},
                                                  {QStringLiteral("wallSnapDeg"), qint64(45)}}},
-            {QStringLiteral("background"), QVariantMap{{QStringLiteral("kind"), QStringLiteral("solid")},
-                                                       {QStringLiteral("tone"), QString::fromLatin1(type) == QLatin1String("outdoor") ? QStringLiteral("green") : QStringLiteral("light")}}},
+            {QStringLiteral("background"),
+             QVariantMap{{QStringLiteral("kind"), QStringLiteral("solid")},
+                         {QStringLiteral("tone"), QString::fromLatin1(type) == QLatin1String("outdoor")
+                                                      ? QStringLiteral("green")
+                                                      : QStringLiteral("light")}}},
             {QStringLiteral("elements"), elements},
             {QStringLiteral("createdAt"), serverTime()},
             {QStringLiteral("updatedAt"), serverTime()}};
@@ -100,14 +127,16 @@ QVariantMap weekly(int openMin, int closeMin) {
         const bool closed = QLatin1String(key) == QLatin1String("mon");
         days.insert(QString::fromLatin1(key),
                     QVariantMap{{QStringLiteral("enabled"), !closed},
-                                {QStringLiteral("ranges"), closed ? QVariantList()
-                                                                  : QVariantList{QVariantMap{{QStringLiteral("startMin"), qint64(openMin)},
-                                                                                             {QStringLiteral("endMin"), qint64(closeMin)}}}}});
+                                {QStringLiteral("ranges"),
+                                 closed ? QVariantList()
+                                        : QVariantList{QVariantMap{{QStringLiteral("startMin"), qint64(openMin)},
+                                                                   {QStringLiteral("endMin"), qint64(closeMin)}}}}});
     }
     return days;
 }
 
-QVariantMap zone(const QString &id, const QString &name, qint64 order, bool active, const QVariant &defaultPlan, QVariantList rules = {}) {
+QVariantMap zone(const QString &id, const QString &name, qint64 order, bool active, const QVariant &defaultPlan,
+                 QVariantList rules = {}) {
     return {{QStringLiteral("id"), id},
             {QStringLiteral("name"), name},
             {QStringLiteral("active"), active},
@@ -121,8 +150,8 @@ QVariantMap zone(const QString &id, const QString &name, qint64 order, bool acti
 }
 
 struct Booking {
-    int dayOffset;      // from Monday of the week
-    int table;          // index into kTables
+    int dayOffset;  // from Monday of the week
+    int table;      // index into kTables
     int startH, startM, endH, endM;
     const char *status;
     const char *name;
@@ -132,7 +161,8 @@ struct Booking {
 
 }  // namespace
 
-DemoRestaurant DemoRestaurant::make(const QString &citySlug, const QString &businessId, const QString &ownerEmail, const QDate &today) {
+DemoRestaurant DemoRestaurant::make(const QString &citySlug, const QString &businessId, const QString &ownerEmail,
+                                    const QDate &today) {
     DemoRestaurant out;
     const base::BusinessPath path = base::BusinessPath::fromParts(citySlug, businessId);
     const QString business = path.path();
@@ -166,10 +196,14 @@ DemoRestaurant DemoRestaurant::make(const QString &citySlug, const QString &busi
                         floor(QStringLiteral("fl_sank"), 1320, 380, 560, 760, "tiles"),
                         floor(QStringLiteral("fl_ulaz"), 800, 880, 1600, 240, "beton"),
                         floor(QStringLiteral("fl_vip"), 880, 290, 340, 500, "parquet", 0x33FF9800),
-                        wall(QStringLiteral("w_1"), 0, 0, 1600, 0, 10), wall(QStringLiteral("w_2"), 1600, 0, 1600, 1000, 10),
-                        wall(QStringLiteral("w_3"), 1600, 1000, 0, 1000, 10), wall(QStringLiteral("w_4"), 0, 1000, 0, 0, 10),
-                        wall(QStringLiteral("w_5"), 1040, 0, 1040, 560), wall(QStringLiteral("w_6"), 0, 760, 620, 760),
-                        wall(QStringLiteral("w_7"), 980, 760, 1600, 760), wall(QStringLiteral("w_8"), 1140, 500, 1540, 500, 14),
+                        wall(QStringLiteral("w_1"), 0, 0, 1600, 0, 10),
+                        wall(QStringLiteral("w_2"), 1600, 0, 1600, 1000, 10),
+                        wall(QStringLiteral("w_3"), 1600, 1000, 0, 1000, 10),
+                        wall(QStringLiteral("w_4"), 0, 1000, 0, 0, 10),
+                        wall(QStringLiteral("w_5"), 1040, 0, 1040, 560),
+                        wall(QStringLiteral("w_6"), 0, 760, 620, 760),
+                        wall(QStringLiteral("w_7"), 980, 760, 1600, 760),
+                        wall(QStringLiteral("w_8"), 1140, 500, 1540, 500, 14),
                         label(QStringLiteral("o_sank"), QString::fromUtf8("ŠANK"), 1260, 430),
                         label(QStringLiteral("o_ulaz"), QStringLiteral("ULAZ"), 760, 900),
                         label(QStringLiteral("o_vip"), QStringLiteral("VIP"), 850, 60)};
@@ -177,14 +211,17 @@ DemoRestaurant DemoRestaurant::make(const QString &citySlug, const QString &busi
                          floor(QStringLiteral("fl_staza"), 500, 380, 1000, 120, "behaton"),
                          wall(QStringLiteral("w_o1"), 0, 0, 1000, 0, 6), wall(QStringLiteral("w_o2"), 0, 0, 0, 800, 6),
                          label(QStringLiteral("o_basta"), QString::fromUtf8("BAŠTA"), 820, 40)};
-    for (const Table &t : kTables) (QLatin1String(t.plan) == QLatin1String("in") ? inside : outside).append(tableElement(t));
+    for (const Table &t : kTables)
+        (QLatin1String(t.plan) == QLatin1String("in") ? inside : outside).append(tableElement(t));
     const QString planIn = QStringLiteral("fp_demo_prizemlje"), planOut = QStringLiteral("fp_demo_basta"),
                   planGallery = QStringLiteral("fp_demo_galerija");
     const QVariantList galleryElements{floor(QStringLiteral("fl_g"), 400, 300, 800, 600, "parquet"),
-                                       wall(QStringLiteral("w_g1"), 0, 0, 800, 0), wall(QStringLiteral("w_g2"), 0, 600, 800, 600)};
-    const QVariantMap plans{{planIn, plan(planIn, QStringLiteral("Prizemlje"), "indoor", 1600, 1000, inside)},
-                            {planOut, plan(planOut, QString::fromUtf8("Bašta"), "outdoor", 1000, 800, outside)},
-                            {planGallery, plan(planGallery, QStringLiteral("Galerija"), "indoor", 800, 600, galleryElements)}};
+                                       wall(QStringLiteral("w_g1"), 0, 0, 800, 0),
+                                       wall(QStringLiteral("w_g2"), 0, 600, 800, 600)};
+    const QVariantMap plans{
+        {planIn, plan(planIn, QStringLiteral("Prizemlje"), "indoor", 1600, 1000, inside)},
+        {planOut, plan(planOut, QString::fromUtf8("Bašta"), "outdoor", 1000, 800, outside)},
+        {planGallery, plan(planGallery, QStringLiteral("Galerija"), "indoor", 800, 600, galleryElements)}};
     const QVariantList weekendRule{QVariantMap{{QStringLiteral("id"), QStringLiteral("r_demo_vikend")},
                                                {QStringLiteral("enabled"), true},
                                                {QStringLiteral("floorplanId"), planOut},
@@ -192,9 +229,12 @@ DemoRestaurant DemoRestaurant::make(const QString &citySlug, const QString &busi
                                                {QStringLiteral("startMin"), qint64(12 * 60)},
                                                {QStringLiteral("endMin"), qint64(22 * 60)}}};
     const QVariantMap zones{
-        {QStringLiteral("z_demo_prizemlje"), zone(QStringLiteral("z_demo_prizemlje"), QStringLiteral("Prizemlje"), 0, true, planIn)},
-        {QStringLiteral("z_demo_basta"), zone(QStringLiteral("z_demo_basta"), QString::fromUtf8("Bašta"), 1, true, planOut, weekendRule)},
-        {QStringLiteral("z_demo_galerija"), zone(QStringLiteral("z_demo_galerija"), QStringLiteral("Galerija"), 2, false, planGallery)}};
+        {QStringLiteral("z_demo_prizemlje"),
+         zone(QStringLiteral("z_demo_prizemlje"), QStringLiteral("Prizemlje"), 0, true, planIn)},
+        {QStringLiteral("z_demo_basta"),
+         zone(QStringLiteral("z_demo_basta"), QString::fromUtf8("Bašta"), 1, true, planOut, weekendRule)},
+        {QStringLiteral("z_demo_galerija"),
+         zone(QStringLiteral("z_demo_galerija"), QStringLiteral("Galerija"), 2, false, planGallery)}};
     out.documents.append({path.documentPath(QStringLiteral("floorplans/list_floorplans")),
                           {{QStringLiteral("version"), qint64(1)},
                            {QStringLiteral("floorplans"), plans},
@@ -209,21 +249,24 @@ DemoRestaurant DemoRestaurant::make(const QString &citySlug, const QString &busi
     QVariantMap byId;
     QVariantList order;
     for (const Table &t : kTables) {
-        byId.insert(QString::fromLatin1(t.id), QVariantMap{{QStringLiteral("active"), true},
-                                                           {QStringLiteral("shape"), QString::fromLatin1(t.shape)},
-                                                           {QStringLiteral("location"), QString::fromUtf8(t.location)},
-                                                           {QStringLiteral("minGuests"), qint64(t.minGuests)},
-                                                           {QStringLiteral("maxGuests"), qint64(t.maxGuests)},
-                                                           {QStringLiteral("description"), QString()},
-                                                           {QStringLiteral("numberLabel"), QString::fromUtf8(t.label)}});
+        byId.insert(QString::fromLatin1(t.id),
+                    QVariantMap{{QStringLiteral("active"), true},
+                                {QStringLiteral("shape"), QString::fromLatin1(t.shape)},
+                                {QStringLiteral("location"), QString::fromUtf8(t.location)},
+                                {QStringLiteral("minGuests"), qint64(t.minGuests)},
+                                {QStringLiteral("maxGuests"), qint64(t.maxGuests)},
+                                {QStringLiteral("description"), QString()},
+                                {QStringLiteral("numberLabel"), QString::fromUtf8(t.label)}});
         order.append(QString::fromLatin1(t.id));
     }
-    out.documents.append({path.documentPath(QStringLiteral("tables/tables_list")),
-                          {{QStringLiteral("version"), qint64(1)},
-                           {QStringLiteral("tablesById"), byId},
-                           {QStringLiteral("order"), order},
-                           {QStringLiteral("locationsOrder"), QVariantList{QStringLiteral("Sala"), QString::fromUtf8("Šank"), QString::fromUtf8("Bašta")}},
-                           {QStringLiteral("updatedAt"), serverTime()}}});
+    out.documents.append(
+        {path.documentPath(QStringLiteral("tables/tables_list")),
+         {{QStringLiteral("version"), qint64(1)},
+          {QStringLiteral("tablesById"), byId},
+          {QStringLiteral("order"), order},
+          {QStringLiteral("locationsOrder"),
+           QVariantList{QStringLiteral("Sala"), QString::fromUtf8("Šank"), QString::fromUtf8("Bašta")}},
+          {QStringLiteral("updatedAt"), serverTime()}}});
 
     // This week's table reservations; the dashboard only reads them.
     const QDate monday = today.addDays(1 - today.dayOfWeek());
@@ -248,17 +291,19 @@ DemoRestaurant DemoRestaurant::make(const QString &citySlug, const QString &busi
     for (const Booking &b : bookings) {
         const QDate day = monday.addDays(b.dayOffset);
         const Table &t = kTables[b.table];
-        const QString id = day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("_demo_%1").arg(++n, 2, 10, QLatin1Char('0'));
-        out.documents.append({path.documentPath(QStringLiteral("reservations_tables/") + id),
-                              {{QStringLiteral("tableId"), elementId(t)},
-                               {QStringLiteral("floorplanId"), QLatin1String(t.plan) == QLatin1String("in") ? planIn : planOut},
-                               {QStringLiteral("startAt"), timestamp(QDateTime(day, QTime(b.startH, b.startM)))},
-                               {QStringLiteral("endAt"), timestamp(QDateTime(day, QTime(b.endH, b.endM)))},
-                               {QStringLiteral("status"), QString::fromLatin1(b.status)},
-                               {QStringLiteral("customerName"), QString::fromUtf8(b.name)},
-                               {QStringLiteral("customerPhone"), QString::fromLatin1(b.phone)},
-                               {QStringLiteral("guests"), qint64(b.guests)},
-                               {QStringLiteral("createdAt"), serverTime()}}});
+        const QString id =
+            day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("_demo_%1").arg(++n, 2, 10, QLatin1Char('0'));
+        out.documents.append(
+            {path.documentPath(QStringLiteral("reservations_tables/") + id),
+             {{QStringLiteral("tableId"), elementId(t)},
+              {QStringLiteral("floorplanId"), QLatin1String(t.plan) == QLatin1String("in") ? planIn : planOut},
+              {QStringLiteral("startAt"), timestamp(QDateTime(day, QTime(b.startH, b.startM)))},
+              {QStringLiteral("endAt"), timestamp(QDateTime(day, QTime(b.endH, b.endM)))},
+              {QStringLiteral("status"), QString::fromLatin1(b.status)},
+              {QStringLiteral("customerName"), QString::fromUtf8(b.name)},
+              {QStringLiteral("customerPhone"), QString::fromLatin1(b.phone)},
+              {QStringLiteral("guests"), qint64(b.guests)},
+              {QStringLiteral("createdAt"), serverTime()}}});
     }
 
     out.accessEntry = {{QStringLiteral("businessPath"), business},

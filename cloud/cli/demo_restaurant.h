@@ -17,7 +17,8 @@ struct DemoRestaurant {
     QVariantMap accessEntry;
     QString businessPath;
 
-    static DemoRestaurant make(const QString &citySlug, const QString &businessId, const QString &ownerEmail, const QDate &today);
+    static DemoRestaurant make(const QString &citySlug, const QString &businessId, const QString &ownerEmail,
+                               const QDate &today);
 };
 
 }  // namespace cloud

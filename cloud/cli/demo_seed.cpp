@@ -3,10 +3,10 @@
 #include "shared/clients_index/client_index_key.h"
 
 #include "cloud/auth/accounts.h"
-#include "cloud/cli/demo_restaurant.h"
 #include "cloud/auth/email_address.h"
 #include "cloud/auth/private_files.h"
 #include "cloud/auth/random_token.h"
+#include "cloud/cli/demo_restaurant.h"
 #include "platform/docs/model/value.h"
 #include "shared/base/business_docs.h"
 
@@ -25,21 +25,16 @@ namespace {
 // demand, work allocation) and the no-guests restriction stay off.
 QVariantMap demoFeatures() {
     QVariantMap ft;
-    for (const char *key : {"mg", "py", "io", "ch", "wg", "cn", "zc", "iv", "eq"}) ft.insert(QString::fromLatin1(key), true);
+    for (const char *key : {"mg", "py", "io", "ch", "wg", "cn", "zc", "iv", "eq"})
+        ft.insert(QString::fromLatin1(key), true);
     return ft;
 }
 
-QVariant serverTime() {
-    return docs::FieldValue::serverTimestamp();
-}
+QVariant serverTime() { return docs::FieldValue::serverTimestamp(); }
 
-QVariant timestamp(const QDateTime &dt) {
-    return QVariant::fromValue(docs::Timestamp::fromDateTime(dt));
-}
+QVariant timestamp(const QDateTime &dt) { return QVariant::fromValue(docs::Timestamp::fromDateTime(dt)); }
 
-qint64 argb(quint32 color) {
-    return static_cast<qint64>(color);
-}
+qint64 argb(quint32 color) { return static_cast<qint64>(color); }
 
 struct Service {
     const char *id;
@@ -107,8 +102,8 @@ QVariantMap availabilityDays() {
             day.insert(QStringLiteral("enabled"), true);
             day.insert(QStringLiteral("periodMin"), qint64(30));
             if (i == 5)
-                day.insert(QStringLiteral("shift"),
-                           QVariantMap{{QStringLiteral("start"), QStringLiteral("09:00")}, {QStringLiteral("end"), QStringLiteral("14:00")}});
+                day.insert(QStringLiteral("shift"), QVariantMap{{QStringLiteral("start"), QStringLiteral("09:00")},
+                                                                {QStringLiteral("end"), QStringLiteral("14:00")}});
         }
         days.insert(QString::fromLatin1(keys[i]), day);
     }
@@ -140,11 +135,10 @@ DemoSeed::Documents DemoSeed::documents(const Options &options) {
                          {QStringLiteral("fr"), QVariantList{QStringLiteral("09:00"), QStringLiteral("17:00")}},
                          {QStringLiteral("sa"), QVariantList{QStringLiteral("09:00"), QStringLiteral("14:00")}},
                          {QStringLiteral("su"), qint64(0)}};
-    const QVariantMap rr{{QStringLiteral("aa"), true},          {QStringLiteral("ac"), true},
-                         {QStringLiteral("ms"), true},          {QStringLiteral("mu"), false},
-                         {QStringLiteral("v"), qint64(1)},      {QStringLiteral("ua"), serverTime()},
-                         {QStringLiteral("ml"), qint64(60)},    {QStringLiteral("md"), qint64(60)},
-                         {QStringLiteral("cb"), qint64(24)}};
+    const QVariantMap rr{
+        {QStringLiteral("aa"), true},       {QStringLiteral("ac"), true},       {QStringLiteral("ms"), true},
+        {QStringLiteral("mu"), false},      {QStringLiteral("v"), qint64(1)},   {QStringLiteral("ua"), serverTime()},
+        {QStringLiteral("ml"), qint64(60)}, {QStringLiteral("md"), qint64(60)}, {QStringLiteral("cb"), qint64(24)}};
     out.append({business,
                 {{QStringLiteral("n"), businessName},
                  {QStringLiteral("f"), QStringLiteral("slots")},
@@ -257,7 +251,8 @@ DemoSeed::Documents DemoSeed::documents(const Options &options) {
                 const Client &c = kClients[clientTurn++ % int(std::size(kClients))];
                 const QDateTime start(day, QTime(minute / 60, minute % 60));
                 const QDateTime end = start.addSecs(s.durationMin * 60);
-                const QString reservationId = ymd + QLatin1Char('_') + hm(minute).replace(QLatin1Char(':'), QLatin1Char('-')) + empId;
+                const QString reservationId =
+                    ymd + QLatin1Char('_') + hm(minute).replace(QLatin1Char(':'), QLatin1Char('-')) + empId;
                 QVariantList usedKeys;
                 for (int m = minute; m < minute + s.durationMin; m += snap) {
                     const QString key = empId + QLatin1Char('|') + ymd + QLatin1Char('|') + hm(m);
@@ -352,7 +347,9 @@ DemoSeed::Documents DemoSeed::documents(const Options &options) {
         if (chosen >= 0) {
             QVariantMap &r = out[chosen].second;
             const QDate day = QDate::fromString(r.value(QStringLiteral("dateYmd")).toString(), Qt::ISODate);
-            const auto at = [&](int daysBefore, int h, int m) { return timestamp(QDateTime(day.addDays(-daysBefore), QTime(h, m))); };
+            const auto at = [&](int daysBefore, int h, int m) {
+                return timestamp(QDateTime(day.addDays(-daysBefore), QTime(h, m)));
+            };
             const auto message = [](const QString &text, const char *sender, const QVariant &createdAt) {
                 return QVariantMap{{QStringLiteral("text"), text},
                                    {QStringLiteral("sender"), QString::fromLatin1(sender)},
@@ -360,16 +357,23 @@ DemoSeed::Documents DemoSeed::documents(const Options &options) {
             };
             r.insert(QStringLiteral("chat"), true);
             r.insert(QStringLiteral("chat_messages"),
-                     QVariantMap{{QStringLiteral("c_demo_1"), message(QString::fromUtf8("Dobar dan, mogu li doći 10 minuta ranije?"), "client", at(1, 18, 5))},
-                                 {QStringLiteral("m_demo_2"), message(QString::fromUtf8("Naravno, vidimo se."), "owner", at(1, 18, 20))},
-                                 {QStringLiteral("c_demo_3"), message(QString::fromUtf8("Hvala! Donijeću i sliku frizure koju želim."), "client", at(0, 7, 45))}});
-            r.insert(QStringLiteral("chat_unread"), QVariantMap{{QStringLiteral("owner"), qint64(1)}, {QStringLiteral("client"), qint64(0)}});
+                     QVariantMap{{QStringLiteral("c_demo_1"),
+                                  message(QString::fromUtf8("Dobar dan, mogu li doći 10 minuta ranije?"), "client",
+                                          at(1, 18, 5))},
+                                 {QStringLiteral("m_demo_2"),
+                                  message(QString::fromUtf8("Naravno, vidimo se."), "owner", at(1, 18, 20))},
+                                 {QStringLiteral("c_demo_3"),
+                                  message(QString::fromUtf8("Hvala! Donijeću i sliku frizure koju želim."), "client",
+                                          at(0, 7, 45))}});
+            r.insert(QStringLiteral("chat_unread"),
+                     QVariantMap{{QStringLiteral("owner"), qint64(1)}, {QStringLiteral("client"), qint64(0)}});
             r.insert(QStringLiteral("chat_state"), QVariantMap{{QStringLiteral("ownerArchived"), false}});
             r.insert(QStringLiteral("chat_updatedAt"), at(0, 7, 45));
         }
     }
 
-    const DemoRestaurant restaurant = DemoRestaurant::make(options.citySlug, options.restaurantId, owner, options.today);
+    const DemoRestaurant restaurant =
+        DemoRestaurant::make(options.citySlug, options.restaurantId, owner, options.today);
     out.append(restaurant.documents);
 
     // The owner's access record.
@@ -382,7 +386,8 @@ DemoSeed::Documents DemoSeed::documents(const Options &options) {
                             {QStringLiteral("categorySlug"), QStringLiteral("frizerski-salon")},
                             {QStringLiteral("categoryName"), QStringLiteral("Frizerski salon")}};
     QVariantMap features;
-    for (const char *key : {"calendar", "clients", "reports", "settings", "employees", "reviews", "chat", "finance", "services"})
+    for (const char *key :
+         {"calendar", "clients", "reports", "settings", "employees", "reviews", "chat", "finance", "services"})
         features.insert(QString::fromLatin1(key), true);
     out.append({QStringLiteral("owners/") + owner,
                 {{QStringLiteral("email"), owner},
@@ -415,8 +420,9 @@ DemoSeed::Documents DemoSeed::documents(const Options &options) {
                      {QStringLiteral("createdAt"), serverTime()},
                      {QStringLiteral("updatedAt"), serverTime()}}});
     };
-    staffRecord("amra.hodzic@zentavo.local", "Amra", "Hodžić", QStringLiteral("manager"),
-                {{QStringLiteral("calendar"), true}, {QStringLiteral("clients"), true}, {QStringLiteral("reports"), true}});
+    staffRecord(
+        "amra.hodzic@zentavo.local", "Amra", "Hodžić", QStringLiteral("manager"),
+        {{QStringLiteral("calendar"), true}, {QStringLiteral("clients"), true}, {QStringLiteral("reports"), true}});
     staffRecord("marko.petrovic@zentavo.local", "Marko", "Petrović", QStringLiteral("employee"),
                 {{QStringLiteral("calendar"), true}, {QStringLiteral("clients"), false}});
 
@@ -424,23 +430,26 @@ DemoSeed::Documents DemoSeed::documents(const Options &options) {
     const auto review = [&](const char *id, const char *name, const char *text, int service, int staff, int ambience,
                             int daysAgo) {
         const double average = (service + staff + ambience) / 3.0;
-        return QVariantMap{{QStringLiteral("reviewId"), QString::fromLatin1(id)},
-                           {QStringLiteral("clientName"), QString::fromUtf8(name)},
-                           {QStringLiteral("text"), QString::fromUtf8(text)},
-                           {QStringLiteral("businessName"), businessName},
-                           {QStringLiteral("averageRating"), average},
-                           {QStringLiteral("serviceRating"), qint64(service)},
-                           {QStringLiteral("professionalismRating"), qint64(staff)},
-                           {QStringLiteral("ambienceRating"), qint64(ambience)},
-                           {QStringLiteral("hasReply"), false},
-                           {QStringLiteral("createdAt"), timestamp(QDateTime(options.today.addDays(-daysAgo), QTime(17, 30)))}};
+        return QVariantMap{
+            {QStringLiteral("reviewId"), QString::fromLatin1(id)},
+            {QStringLiteral("clientName"), QString::fromUtf8(name)},
+            {QStringLiteral("text"), QString::fromUtf8(text)},
+            {QStringLiteral("businessName"), businessName},
+            {QStringLiteral("averageRating"), average},
+            {QStringLiteral("serviceRating"), qint64(service)},
+            {QStringLiteral("professionalismRating"), qint64(staff)},
+            {QStringLiteral("ambienceRating"), qint64(ambience)},
+            {QStringLiteral("hasReply"), false},
+            {QStringLiteral("createdAt"), timestamp(QDateTime(options.today.addDays(-daysAgo), QTime(17, 30)))}};
     };
-    QVariantMap answered = review("rv_demo_1", "Ana Marić", "Odlična usluga, frizura je baš kako sam željela.", 5, 5, 4, 12);
+    QVariantMap answered =
+        review("rv_demo_1", "Ana Marić", "Odlična usluga, frizura je baš kako sam željela.", 5, 5, 4, 12);
     answered.insert(QStringLiteral("hasReply"), true);
     answered.insert(QStringLiteral("replyText"), QString::fromUtf8("Hvala Vam, Ana! Vidimo se uskoro."));
     answered.insert(QStringLiteral("replyUpdatedAt"), timestamp(QDateTime(options.today.addDays(-11), QTime(9, 0))));
-    const QVariantMap batch1{{QStringLiteral("rv_demo_1"), answered},
-                             {QStringLiteral("rv_demo_2"), review("rv_demo_2", "Emir Begić", "Brzo i profesionalno.", 4, 5, 4, 9)}};
+    const QVariantMap batch1{
+        {QStringLiteral("rv_demo_1"), answered},
+        {QStringLiteral("rv_demo_2"), review("rv_demo_2", "Emir Begić", "Brzo i profesionalno.", 4, 5, 4, 9)}};
     const QVariantMap batch2{{QStringLiteral("rv_demo_3"),
                               review("rv_demo_3", "Selma", "Malo sam čekala, ali je rezultat odličan.", 4, 4, 3, 2)}};
     out.append({path.documentPath(QStringLiteral("meta/reviews_batch_1")), {{QStringLiteral("items"), batch1}}});
@@ -456,7 +465,9 @@ DemoSeed::Result DemoSeed::run(Accounts &accounts, const Commit &commit, const O
     const QString email = EmailAddress::normalize(options.ownerEmail);
     if (accounts.findByEmail(email))
         throw std::runtime_error(
-            QStringLiteral("The demo owner %1 exists already: the demo has been seeded in this data folder.").arg(email).toStdString());
+            QStringLiteral("The demo owner %1 exists already: the demo has been seeded in this data folder.")
+                .arg(email)
+                .toStdString());
     const Documents docs = documents(options);
     commit(docs);
     Result result;
@@ -467,14 +478,16 @@ DemoSeed::Result DemoSeed::run(Accounts &accounts, const Commit &commit, const O
     try {
         accounts.createAccount(email, result.password, true);
     } catch (const AuthError &e) {
-        throw std::runtime_error(QStringLiteral("The demo owner account could not be made (%1).").arg(e.message()).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("The demo owner account could not be made (%1).").arg(e.message()).toStdString());
     }
     return result;
 }
 
 bool DemoSeed::writeCredentials(const QString &path, const Result &result, QString *error) {
-    const QString text = QStringLiteral("Zentavo Desk demo\n\nE-mail: %1\nLozinka / Password: %2\nBiznis / Business: %3\n")
-                             .arg(result.email, result.password, result.businessPath);
+    const QString text =
+        QStringLiteral("Zentavo Desk demo\n\nE-mail: %1\nLozinka / Password: %2\nBiznis / Business: %3\n")
+            .arg(result.email, result.password, result.businessPath);
     return PrivateFiles::writeNew(path, text.toUtf8(), true, error);
 }
 

@@ -17,7 +17,7 @@ struct DemoSeedOptions {
     QString citySlug = QStringLiteral("banja_luka");
     QString businessId = QStringLiteral("demo-salon");
     QString restaurantId = QStringLiteral("demo-restoran");  // the second store, a restaurant
-    QDate today = QDate::currentDate();  // the week shown is the one that holds this day
+    QDate today = QDate::currentDate();                      // the week shown is the one that holds this day
 };
 
 struct DemoSeedResult {

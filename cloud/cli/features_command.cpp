@@ -38,9 +38,12 @@ int runFeatures(const QStringList &args) {
         "Shows a business's feature switches, and turns some on or off (for example mg: the warehouse and "
         "its sales tab; py: pay and payroll; ch: the reservation chat)."));
     const QCommandLineOption dataOption(QStringLiteral("data"),
-        QStringLiteral("Data folder (default: %1).").arg(defaultDataDir()), QStringLiteral("DIR"));
-    const QCommandLineOption onOption(QStringLiteral("on"), QStringLiteral("Switches to turn on, e.g. mg,py."), QStringLiteral("LIST"));
-    const QCommandLineOption offOption(QStringLiteral("off"), QStringLiteral("Switches to turn off."), QStringLiteral("LIST"));
+                                        QStringLiteral("Data folder (default: %1).").arg(defaultDataDir()),
+                                        QStringLiteral("DIR"));
+    const QCommandLineOption onOption(QStringLiteral("on"), QStringLiteral("Switches to turn on, e.g. mg,py."),
+                                      QStringLiteral("LIST"));
+    const QCommandLineOption offOption(QStringLiteral("off"), QStringLiteral("Switches to turn off."),
+                                       QStringLiteral("LIST"));
     parser.addOptions({dataOption, onOption, offOption, AdminSession::storeOption()});
     parser.addPositionalArgument(QStringLiteral("business"), QStringLiteral("The business (business_CITY/ID)."));
     parser.addHelpOption();
@@ -101,7 +104,8 @@ int runFeatures(const QStringList &args) {
         QStringList shown;
         for (auto it = now.cbegin(); it != now.cend(); ++it)
             shown << it.key() + (it->toBool() ? QStringLiteral(" on") : QStringLiteral(" off"));
-        out << business.path() << ": " << (shown.isEmpty() ? QStringLiteral("no switches") : shown.join(QStringLiteral(", "))) << "\n";
+        out << business.path() << ": "
+            << (shown.isEmpty() ? QStringLiteral("no switches") : shown.join(QStringLiteral(", "))) << "\n";
         return 0;
     } catch (const docs::DocsError &e) {
         err << "The switches could not be written: " << e.message() << "\n";
@@ -114,7 +118,8 @@ int runFeatures(const QStringList &args) {
 }  // namespace
 
 CliCommand featuresCommand() {
-    return CliCommand{QStringLiteral("features"), QStringLiteral("business_CITY/ID [--on LIST] [--off LIST] [--data DIR]"),
+    return CliCommand{QStringLiteral("features"),
+                      QStringLiteral("business_CITY/ID [--on LIST] [--off LIST] [--data DIR]"),
                       QStringLiteral("show a business's feature switches, turn some on or off"), runFeatures};
 }
 

@@ -40,14 +40,16 @@ int runGrant(const QStringList &args) {
     QTextStream out(stdout);
     QTextStream err(stderr);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Gives a person access to a business: creates or completes the owner record with an active "
-        "entry for the business and the role (owner, manager, employee or employee_plus)."));
+    parser.setApplicationDescription(
+        QStringLiteral("Gives a person access to a business: creates or completes the owner record with an active "
+                       "entry for the business and the role (owner, manager, employee or employee_plus)."));
     const QCommandLineOption dataOption(QStringLiteral("data"),
-        QStringLiteral("Data folder (default: %1).").arg(defaultDataDir()), QStringLiteral("DIR"));
+                                        QStringLiteral("Data folder (default: %1).").arg(defaultDataDir()),
+                                        QStringLiteral("DIR"));
     parser.addOption(dataOption);
     parser.addOption(AdminSession::storeOption());
-    const QCommandLineOption employeeOption(QStringLiteral("employee-id"),
+    const QCommandLineOption employeeOption(
+        QStringLiteral("employee-id"),
         QStringLiteral("The employee whose own figures the person sees in the worker overview."), QStringLiteral("ID"));
     parser.addOption(employeeOption);
     parser.addPositionalArgument(QStringLiteral("EMAIL"), QStringLiteral("The person's e-mail address."));
@@ -98,13 +100,12 @@ int runGrant(const QStringList &args) {
         const QString recordPath = QStringLiteral("owners/") + email;
         const auto existing = session->store().get(Caller::system(), recordPath);
         const auto business = session->store().get(Caller::system(), businessPath);
-        const QVariantMap record = grantedOwnerRecord(existing ? std::optional(existing->fields) : std::nullopt, email,
-                                                      businessPath, role,
-                                                      business ? std::optional(business->fields) : std::nullopt,
-                                                      employeeId);
+        const QVariantMap record =
+            grantedOwnerRecord(existing ? std::optional(existing->fields) : std::nullopt, email, businessPath, role,
+                               business ? std::optional(business->fields) : std::nullopt, employeeId);
         session->store().commit(Caller::system(), {docs::WriteBuilder::set(recordPath, record)});
-        out << (existing ? "Owner record completed: " : "Owner record created: ") << email << " is " << role
-            << " of " << businessPath << ".\n";
+        out << (existing ? "Owner record completed: " : "Owner record created: ") << email << " is " << role << " of "
+            << businessPath << ".\n";
         if (!business)
             out << "Note: the business document " << businessPath
                 << " does not exist yet; the entry's flow is \"slots\".\n";
@@ -122,21 +123,22 @@ int runGrant(const QStringList &args) {
 
 QVariantMap grantedOwnerRecord(const std::optional<QVariantMap> &existing, const QString &email,
                                const QString &businessPath, const QString &role,
-                               const std::optional<QVariantMap> &business,
-                               const std::optional<QString> &employeeId) {
+                               const std::optional<QVariantMap> &business, const std::optional<QString> &employeeId) {
     QVariantMap record = existing.value_or(QVariantMap());
     const QVariantMap biz = business.value_or(QVariantMap());
     QString flow = textOf(biz, "f", "flow");
     if (flow.isEmpty()) flow = QStringLiteral("slots");
     QString displayName = textOf(biz, "n", "name");
-    if (displayName.isEmpty()) displayName = businessPath.section(QLatin1Char('/'), 1).replace(QLatin1Char('-'), QLatin1Char(' '));
+    if (displayName.isEmpty())
+        displayName = businessPath.section(QLatin1Char('/'), 1).replace(QLatin1Char('-'), QLatin1Char(' '));
 
     QVariantList levels;
     bool found = false;
     for (const QVariant &element : record.value(QStringLiteral("accessLevels")).toList()) {
         if (element.typeId() != QMetaType::QVariantMap) continue;  // the sign-in refuses records with such elements
         QVariantMap e = element.toMap();
-        if (!found && AccessRules::normalizeBusinessPath(e.value(QStringLiteral("businessPath")).toString()) == businessPath) {
+        if (!found &&
+            AccessRules::normalizeBusinessPath(e.value(QStringLiteral("businessPath")).toString()) == businessPath) {
             found = true;
             e.insert(QStringLiteral("businessPath"), businessPath);
             e.insert(QStringLiteral("role"), role);
@@ -147,9 +149,12 @@ QVariantMap grantedOwnerRecord(const std::optional<QVariantMap> &existing, const
         levels << e;
     }
     if (!found)
-        levels << QVariantMap{{QStringLiteral("businessPath"), businessPath}, {QStringLiteral("displayName"), displayName},
-                              {QStringLiteral("flow"), flow},           {QStringLiteral("role"), role},
-                              {QStringLiteral("active"), true},         {QStringLiteral("grantedFeatures"), QVariantMap()}};
+        levels << QVariantMap{{QStringLiteral("businessPath"), businessPath},
+                              {QStringLiteral("displayName"), displayName},
+                              {QStringLiteral("flow"), flow},
+                              {QStringLiteral("role"), role},
+                              {QStringLiteral("active"), true},
+                              {QStringLiteral("grantedFeatures"), QVariantMap()}};
     if (employeeId) {
         for (QVariant &element : levels) {
             QVariantMap e = element.toMap();
@@ -173,7 +178,8 @@ QVariantMap grantedOwnerRecord(const std::optional<QVariantMap> &existing, const
 }
 
 CliCommand grantCommand() {
-    return CliCommand{QStringLiteral("grant"), QStringLiteral("EMAIL BUSINESS_PATH ROLE [--employee-id ID] [--data DIR]"),
+    return CliCommand{QStringLiteral("grant"),
+                      QStringLiteral("EMAIL BUSINESS_PATH ROLE [--employee-id ID] [--data DIR]"),
                       QStringLiteral("give a person an active access entry for a business"), runGrant};
 }
 

@@ -1,9 +1,9 @@
 #include "cloud/cli/maintenance_command.h"
 
 #include "cloud/cli/admin_session.h"
-#include "cloud/store/pg_connection.h"
 #include "cloud/cli/serve_command.h"
 #include "cloud/functions/runtime_config.h"
+#include "cloud/store/pg_connection.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QTextStream>
@@ -26,13 +26,16 @@ int runMaintenance(const QStringList &args) {
     QTextStream out(stdout);
     QTextStream err(stderr);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Turns maintenance on or off for every desk, and sets the lowest desk version allowed."));
+    parser.setApplicationDescription(
+        QStringLiteral("Turns maintenance on or off for every desk, and sets the lowest desk version allowed."));
     const QCommandLineOption dataOption(QStringLiteral("data"),
-        QStringLiteral("Data folder (default: %1).").arg(defaultDataDir()), QStringLiteral("DIR"));
-    const QCommandLineOption messageOption(QStringLiteral("message"),
-        QStringLiteral("Text the desks show while maintenance is on (default: their own)."), QStringLiteral("M"));
-    const QCommandLineOption minimumOption(QStringLiteral("minimum-version"),
+                                        QStringLiteral("Data folder (default: %1).").arg(defaultDataDir()),
+                                        QStringLiteral("DIR"));
+    const QCommandLineOption messageOption(
+        QStringLiteral("message"), QStringLiteral("Text the desks show while maintenance is on (default: their own)."),
+        QStringLiteral("M"));
+    const QCommandLineOption minimumOption(
+        QStringLiteral("minimum-version"),
         QStringLiteral("Lowest desk version allowed, e.g. 1.4.0 (\"\" = none; kept when not given)."),
         QStringLiteral("V"));
     parser.addOptions({dataOption, messageOption, minimumOption, AdminSession::storeOption()});
@@ -76,7 +79,8 @@ int runMaintenance(const QStringList &args) {
     // A shared database keeps the switches for all its servers.
     const QString where = storeUrl.isEmpty() ? RuntimeConfig::filePath(dataDir) : PgConnection::redacted(storeUrl);
     QString error;
-    std::optional<RuntimeConfig> config = storeUrl.isEmpty() ? RuntimeConfig::load(dataDir, &error) : RuntimeConfig::loadShared(storeUrl, &error);
+    std::optional<RuntimeConfig> config =
+        storeUrl.isEmpty() ? RuntimeConfig::load(dataDir, &error) : RuntimeConfig::loadShared(storeUrl, &error);
     if (!config) {
         err << "Cannot read " << where << ": " << error << "\n";
         return 1;
@@ -95,8 +99,7 @@ int runMaintenance(const QStringList &args) {
 }  // namespace
 
 CliCommand maintenanceCommand() {
-    return CliCommand{QStringLiteral("maintenance"),
-                      QStringLiteral("on|off [--message M] [--minimum-version V]"),
+    return CliCommand{QStringLiteral("maintenance"), QStringLiteral("on|off [--message M] [--minimum-version V]"),
                       QStringLiteral("maintenance and the lowest desk version for every desk"), runMaintenance};
 }
 

@@ -22,9 +22,10 @@ int runRebuildClientRecords(const QStringList &args) {
         "Recomputes every client's record (counts, totals, history) and index figures from the reservations: "
         "for data from before the server kept them, and to check them."));
     const QCommandLineOption dataOption(QStringLiteral("data"),
-        QStringLiteral("Data folder (default: %1).").arg(defaultDataDir()), QStringLiteral("DIR"));
-    const QCommandLineOption businessOption(QStringLiteral("business"),
-        QStringLiteral("Only this business (business_CITY/ID)."), QStringLiteral("PATH"));
+                                        QStringLiteral("Data folder (default: %1).").arg(defaultDataDir()),
+                                        QStringLiteral("DIR"));
+    const QCommandLineOption businessOption(
+        QStringLiteral("business"), QStringLiteral("Only this business (business_CITY/ID)."), QStringLiteral("PATH"));
     parser.addOptions({dataOption, businessOption, AdminSession::storeOption()});
     parser.addHelpOption();
     if (!parser.parse(QStringList{QStringLiteral("zentavo-cloud rebuild-client-records")} + args)) {
@@ -64,7 +65,8 @@ int runRebuildClientRecords(const QStringList &args) {
 }  // namespace
 
 CliCommand rebuildClientRecordsCommand() {
-    return CliCommand{QStringLiteral("rebuild-client-records"), QStringLiteral("[--business business_CITY/ID] [--data DIR]"),
+    return CliCommand{QStringLiteral("rebuild-client-records"),
+                      QStringLiteral("[--business business_CITY/ID] [--data DIR]"),
                       QStringLiteral("recompute every client's counts, totals and history from the reservations"),
                       runRebuildClientRecords};
 }

@@ -21,14 +21,15 @@ int runSeedDemo(const QStringList &args) {
     QTextStream out(stdout);
     QTextStream err(stderr);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Creates a demo business (profile, employees, services, clients and this week's reservations) "
-        "with a verified owner account; its password is generated and printed once."));
+    parser.setApplicationDescription(
+        QStringLiteral("Creates a demo business (profile, employees, services, clients and this week's reservations) "
+                       "with a verified owner account; its password is generated and printed once."));
     const QCommandLineOption dataOption(QStringLiteral("data"),
-        QStringLiteral("Data folder (default: %1).").arg(defaultDataDir()), QStringLiteral("DIR"));
-    const QCommandLineOption emailOption(QStringLiteral("email"),
-        QStringLiteral("The demo owner's e-mail address (default: demo@zentavo.local)."), QStringLiteral("EMAIL"),
-        QStringLiteral("demo@zentavo.local"));
+                                        QStringLiteral("Data folder (default: %1).").arg(defaultDataDir()),
+                                        QStringLiteral("DIR"));
+    const QCommandLineOption emailOption(
+        QStringLiteral("email"), QStringLiteral("The demo owner's e-mail address (default: demo@zentavo.local)."),
+        QStringLiteral("EMAIL"), QStringLiteral("demo@zentavo.local"));
     parser.addOptions({dataOption, emailOption, AdminSession::storeOption()});
     parser.addHelpOption();
     if (!parser.parse(QStringList{QStringLiteral("zentavo-cloud seed-demo")} + args)) {
@@ -59,11 +60,14 @@ int runSeedDemo(const QStringList &args) {
             return 1;
         }
         DocumentStore &store = session->store();
-        const DemoSeed::Result result = DemoSeed::run(session->accounts(), [&store](const DemoSeed::Documents &documents) {
-            QList<docs::Write> writes;
-            for (const auto &[path, fields] : documents) writes << docs::WriteBuilder::set(path, fields);
-            store.commit(Caller::system(), writes);
-        }, options);
+        const DemoSeed::Result result = DemoSeed::run(
+            session->accounts(),
+            [&store](const DemoSeed::Documents &documents) {
+                QList<docs::Write> writes;
+                for (const auto &[path, fields] : documents) writes << docs::WriteBuilder::set(path, fields);
+                store.commit(Caller::system(), writes);
+            },
+            options);
         // The clients' figures and history follow from the demo's reservations.
         ClientRecordsKeeper::rebuild(store, result.businessPath);
         out << "Demo business: " << result.businessPath << " (" << result.documents << " documents)\n"

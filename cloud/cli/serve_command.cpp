@@ -57,7 +57,8 @@ std::optional<ListenAddress> parseListen(const QString &text) {
 
 // The certificate (with any chain after it) and its private key, unencrypted PEM.
 std::optional<QSslConfiguration> loadTls(const QString &certFile, const QString &keyFile, QString *error) {
-    const QList<QSslCertificate> chain = QSslCertificate::fromPath(certFile, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
+    const QList<QSslCertificate> chain =
+        QSslCertificate::fromPath(certFile, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
     if (chain.isEmpty()) {
         *error = QStringLiteral("Cannot read a certificate (PEM) from %1.").arg(certFile);
         return std::nullopt;
@@ -71,7 +72,8 @@ std::optional<QSslConfiguration> loadTls(const QString &certFile, const QString 
     QSslKey key(pem, QSsl::Rsa, QSsl::Pem);
     if (key.isNull()) key = QSslKey(pem, QSsl::Ec, QSsl::Pem);
     if (key.isNull()) {
-        *error = QStringLiteral("Cannot read the private key %1 (PEM, RSA or EC, not protected by a passphrase).").arg(keyFile);
+        *error = QStringLiteral("Cannot read the private key %1 (PEM, RSA or EC, not protected by a passphrase).")
+                     .arg(keyFile);
         return std::nullopt;
     }
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -101,39 +103,51 @@ int runServe(const QStringList &args) {
         "other than this machine's own needs --tls-cert and --tls-key, so that passwords and tokens never cross "
         "a network in the clear."));
     const QCommandLineOption portOption(QStringLiteral("port"),
-        QStringLiteral("Port on 127.0.0.1 (0 = any free port; default 8787)."), QStringLiteral("P"), QStringLiteral("8787"));
-    const QCommandLineOption listenOption(QStringLiteral("listen"),
-        QStringLiteral("Address and port to listen on, e.g. 0.0.0.0:8443 or [::]:8443."), QStringLiteral("HOST:PORT"));
-    const QCommandLineOption certOption(QStringLiteral("tls-cert"),
+                                        QStringLiteral("Port on 127.0.0.1 (0 = any free port; default 8787)."),
+                                        QStringLiteral("P"), QStringLiteral("8787"));
+    const QCommandLineOption listenOption(
+        QStringLiteral("listen"), QStringLiteral("Address and port to listen on, e.g. 0.0.0.0:8443 or [::]:8443."),
+        QStringLiteral("HOST:PORT"));
+    const QCommandLineOption certOption(
+        QStringLiteral("tls-cert"),
         QStringLiteral("The server's certificate (PEM; a chain may follow it): serve HTTPS."), QStringLiteral("FILE"));
-    const QCommandLineOption keyOption(QStringLiteral("tls-key"),
+    const QCommandLineOption keyOption(
+        QStringLiteral("tls-key"),
         QStringLiteral("The certificate's private key (PEM, not protected by a passphrase)."), QStringLiteral("FILE"));
     const QCommandLineOption dataOption(QStringLiteral("data"),
-        QStringLiteral("Data folder (default: %1).").arg(defaultDataDir()), QStringLiteral("DIR"));
+                                        QStringLiteral("Data folder (default: %1).").arg(defaultDataDir()),
+                                        QStringLiteral("DIR"));
     const QCommandLineOption projectOption(QStringLiteral("project"),
-        QStringLiteral("Project id (default zentavo-local)."), QStringLiteral("ID"),
-        QStringLiteral("zentavo-local"));
-    const QCommandLineOption timeZoneOption(QStringLiteral("time-zone"),
+                                           QStringLiteral("Project id (default zentavo-local)."), QStringLiteral("ID"),
+                                           QStringLiteral("zentavo-local"));
+    const QCommandLineOption timeZoneOption(
+        QStringLiteral("time-zone"),
         QStringLiteral("Local time of the bookings' days and hours (default: the system's zone)."),
         QStringLiteral("ZONE"));
-    const QCommandLineOption storeOption(QStringLiteral("store"),
+    const QCommandLineOption storeOption(
+        QStringLiteral("store"),
         QStringLiteral("Keep documents, accounts and sign-in counts in this PostgreSQL database, which any number of "
                        "servers share (postgresql://USER@HOST:PORT/DATABASE; the password in ~/.pgpass). "
                        "Default: LevelDB in the data folder, for this server alone."),
         QStringLiteral("URL"));
-    const QCommandLineOption signingKeyOption(QStringLiteral("signing-key-file"),
+    const QCommandLineOption signingKeyOption(
+        QStringLiteral("signing-key-file"),
         QStringLiteral("The secret (at least 32 bytes, readable by its owner only) that signs ID tokens and upload "
                        "addresses; every server of one database reads the same. Needed with --store."),
         QStringLiteral("FILE"));
-    const QCommandLineOption mediaOption(QStringLiteral("media"),
+    const QCommandLineOption mediaOption(
+        QStringLiteral("media"),
         QStringLiteral("Folder of the uploaded pictures (default: \"media\" in the data folder); servers of one "
                        "database share one."),
         QStringLiteral("DIR"));
-    const QCommandLineOption tokenLifetimeOption(QStringLiteral("id-token-lifetime"),
+    const QCommandLineOption tokenLifetimeOption(
+        QStringLiteral("id-token-lifetime"),
         QStringLiteral("Seconds an ID token is valid (default 3600); shorter to try desks across a token's end."),
         QStringLiteral("S"));
-    const QCommandLineOption graceOption(QStringLiteral("listen-grace"),
-        QStringLiteral("Seconds a live-updates channel whose token expired keeps its targets for a fresh one (default 600)."),
+    const QCommandLineOption graceOption(
+        QStringLiteral("listen-grace"),
+        QStringLiteral(
+            "Seconds a live-updates channel whose token expired keeps its targets for a fresh one (default 600)."),
         QStringLiteral("S"));
     parser.addOptions({portOption, listenOption, certOption, keyOption, dataOption, projectOption, timeZoneOption,
                        storeOption, signingKeyOption, mediaOption, tokenLifetimeOption, graceOption});
@@ -226,15 +240,16 @@ int runServe(const QStringList &args) {
         bool ok = false;
         const int n = parser.value(option).toInt(&ok);
         if (!ok || n < least) {
-            err << "Invalid --" << option.names().first() << " \"" << parser.value(option) << "\": give whole seconds, at least "
-                << least << ".\n";
+            err << "Invalid --" << option.names().first() << " \"" << parser.value(option)
+                << "\": give whole seconds, at least " << least << ".\n";
             return false;
         }
         *value = n;
         return true;
     };
     int tokenLifetime = 0;
-    if (!seconds(tokenLifetimeOption, 1, &tokenLifetime) || !seconds(graceOption, 0, &options.listenGraceSeconds)) return 2;
+    if (!seconds(tokenLifetimeOption, 1, &tokenLifetime) || !seconds(graceOption, 0, &options.listenGraceSeconds))
+        return 2;
     options.idTokenLifetimeSeconds = tokenLifetime;
     if (!QDir().mkpath(options.dataDir)) {
         err << "Cannot create the data folder " << options.dataDir << "\n";
@@ -251,7 +266,8 @@ int runServe(const QStringList &args) {
         return 1;
     }
     base::QuitOnSignal::connect(QCoreApplication::instance());
-    if (!options.storeUrl.isEmpty()) err << "documents and accounts in " << PgConnection::redacted(options.storeUrl) << "\n";
+    if (!options.storeUrl.isEmpty())
+        err << "documents and accounts in " << PgConnection::redacted(options.storeUrl) << "\n";
     out << "listening on " << server.baseUrl().toString() << "\n";
     // Bookings' days and hours are read in this zone: on a rented machine set to UTC it must be
     // set to the business's (--time-zone), else bookings are refused.
@@ -267,9 +283,11 @@ int runServe(const QStringList &args) {
 }  // namespace
 
 CliCommand serveCommand() {
-    return CliCommand{QStringLiteral("serve"),
-                      QStringLiteral("[--port P | --listen HOST:PORT] [--tls-cert FILE --tls-key FILE] [--data DIR] [--project ID] [--time-zone ZONE] [--store postgresql://… --signing-key-file FILE] [--media DIR] [--id-token-lifetime S] [--listen-grace S]"),
-                      QStringLiteral("run the backend (127.0.0.1:8787 by default; other addresses need TLS)"), runServe};
+    return CliCommand{
+        QStringLiteral("serve"),
+        QStringLiteral(
+            "[--port P | --listen HOST:PORT] [--tls-cert FILE --tls-key FILE] [--data DIR] [--project ID] [--time-zone ZONE] [--store postgresql://… --signing-key-file FILE] [--media DIR] [--id-token-lifetime S] [--listen-grace S]"),
+        QStringLiteral("run the backend (127.0.0.1:8787 by default; other addresses need TLS)"), runServe};
 }
 
 }  // namespace cloud

@@ -29,7 +29,8 @@ public:
     void add(const StoredDocument &d) {
         QByteArray row;
         QDataStream s(&row, QIODevice::WriteOnly);
-        s << d.path << d.createTime.seconds << d.createTime.nanoseconds << d.updateTime.seconds << d.updateTime.nanoseconds << d.blob;
+        s << d.path << d.createTime.seconds << d.createTime.nanoseconds << d.updateTime.seconds
+          << d.updateTime.nanoseconds << d.blob;
         m_hash.addData(row);
         ++m_count;
     }
@@ -47,16 +48,19 @@ struct Where {
 };
 
 void addStoreOptions(QCommandLineParser &parser) {
-    parser.addOption({QStringLiteral("data"), QStringLiteral("The embedded store's data folder (default: %1).").arg(defaultDataDir()),
+    parser.addOption({QStringLiteral("data"),
+                      QStringLiteral("The embedded store's data folder (default: %1).").arg(defaultDataDir()),
                       QStringLiteral("DIR")});
-    parser.addOption({QStringLiteral("store"), QStringLiteral("A PostgreSQL database instead (postgresql://USER@HOST:PORT/DATABASE)."),
+    parser.addOption({QStringLiteral("store"),
+                      QStringLiteral("A PostgreSQL database instead (postgresql://USER@HOST:PORT/DATABASE)."),
                       QStringLiteral("URL")});
     parser.addOption({QStringLiteral("file"), QStringLiteral("The export file."), QStringLiteral("FILE")});
     parser.addHelpOption();
 }
 
 // The parsed options, or an exit code.
-std::variant<Where, int> parse(QCommandLineParser &parser, const QString &name, const QStringList &args, QTextStream &err) {
+std::variant<Where, int> parse(QCommandLineParser &parser, const QString &name, const QStringList &args,
+                               QTextStream &err) {
     if (!parser.parse(QStringList{QStringLiteral("zentavo-cloud ") + name} + args)) {
         err << parser.errorText() << "\n\n" << parser.helpText();
         return 2;
@@ -105,7 +109,8 @@ int runExport(const QStringList &args) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Writes the store's documents (or one business's) to a file."));
     addStoreOptions(parser);
-    parser.addOption({QStringLiteral("business"), QStringLiteral("Only this business and what lies below it (business_CITY/ID)."),
+    parser.addOption({QStringLiteral("business"),
+                      QStringLiteral("Only this business and what lies below it (business_CITY/ID)."),
                       QStringLiteral("PATH")});
     auto parsed = parse(parser, QStringLiteral("export"), args, err);
     if (const int *code = std::get_if<int>(&parsed)) return *code;
@@ -128,8 +133,8 @@ int runExport(const QStringList &args) {
     Checksum sum;
     store->forEachStored([&](const StoredDocument &d) {
         if (!inScope(d.path, business)) return;
-        s << true << d.path << d.createTime.seconds << d.createTime.nanoseconds << d.updateTime.seconds << d.updateTime.nanoseconds
-          << d.blob;
+        s << true << d.path << d.createTime.seconds << d.createTime.nanoseconds << d.updateTime.seconds
+          << d.updateTime.nanoseconds << d.blob;
         sum.add(d);
     });
     s << false << sum.count() << sum.text();
@@ -169,7 +174,8 @@ int runImport(const QStringList &args) {
         s >> more;
         if (!more) break;
         StoredDocument d;
-        s >> d.path >> d.createTime.seconds >> d.createTime.nanoseconds >> d.updateTime.seconds >> d.updateTime.nanoseconds >> d.blob;
+        s >> d.path >> d.createTime.seconds >> d.createTime.nanoseconds >> d.updateTime.seconds >>
+            d.updateTime.nanoseconds >> d.blob;
         if (s.status() != QDataStream::Ok) break;
         sum.add(d);
         documents.push_back(std::move(d));
@@ -194,7 +200,8 @@ int runImport(const QStringList &args) {
         return 1;
     }
     try {
-        for (qsizetype at = 0; at < documents.size(); at += kRowsPerCommit) store->restore(documents.mid(at, kRowsPerCommit));
+        for (qsizetype at = 0; at < documents.size(); at += kRowsPerCommit)
+            store->restore(documents.mid(at, kRowsPerCommit));
     } catch (const docs::DocsError &e) {
         err << "The import stopped: " << e.message() << "\n";
         return 1;
@@ -206,7 +213,8 @@ int runImport(const QStringList &args) {
     });
     out << "imported " << stored.count() << " documents, checksum " << stored.text() << "\n";
     if (stored.count() != sum.count() || stored.text() != sum.text()) {
-        err << "The store does not hold what the file holds (" << sum.count() << " documents, checksum " << sum.text() << ").\n";
+        err << "The store does not hold what the file holds (" << sum.count() << " documents, checksum " << sum.text()
+            << ").\n";
         return 1;
     }
     return 0;
@@ -215,7 +223,8 @@ int runImport(const QStringList &args) {
 }  // namespace
 
 CliCommand exportCommand() {
-    return CliCommand{QStringLiteral("export"), QStringLiteral("--file FILE [--data DIR | --store URL] [--business PATH]"),
+    return CliCommand{QStringLiteral("export"),
+                      QStringLiteral("--file FILE [--data DIR | --store URL] [--business PATH]"),
                       QStringLiteral("write the documents (or one business's) to a file"), runExport};
 }
 

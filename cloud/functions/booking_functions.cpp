@@ -114,15 +114,16 @@ QDateTime moveStartOf(const QVariantMap &args, const QTimeZone &zone) {
     const QDateTime start = ts->toDateTime().toTimeZone(zone);
     const QVariant minute = args.value(QStringLiteral("startMinute"));
     const int startMinute = start.time().hour() * 60 + start.time().minute();
-    if (textArg(args, "dateYmd") != start.date().toString(QStringLiteral("yyyy-MM-dd")) ||
-        !docs::isInteger(minute) || minute.toLongLong() != startMinute ||
+    if (textArg(args, "dateYmd") != start.date().toString(QStringLiteral("yyyy-MM-dd")) || !docs::isInteger(minute) ||
+        minute.toLongLong() != startMinute ||
         textArg(args, "startHm") != start.time().toString(QStringLiteral("HH:mm"))) {
         const QDate day = QDate::fromString(textArg(args, "dateYmd"), QStringLiteral("yyyy-MM-dd"));
         const QTime wall = QTime::fromString(textArg(args, "startHm"), QStringLiteral("HH:mm"));
         if (day.isValid() && wall.isValid() && docs::isInteger(minute) &&
             minute.toLongLong() == wall.hour() * 60 + wall.minute()) {
             const qint64 offset = QDateTime(day, wall, QTimeZone::utc()).toSecsSinceEpoch() - start.toSecsSinceEpoch();
-            refuse("failed-precondition", booking::ReservationCreateRules::zoneMismatchMessage(int(offset), zone, start));
+            refuse("failed-precondition",
+                   booking::ReservationCreateRules::zoneMismatchMessage(int(offset), zone, start));
         }
         refuse("invalid-argument", badMoveTime());
     }
@@ -164,8 +165,7 @@ std::optional<docs::Write> usedSlotsWrite(const QString &path, const std::option
     docs::Write w;
     if (read) {
         QList<QPair<docs::FieldPath, QVariant>> update;
-        for (const char *f : fields)
-            update.append({docs::FieldPath{QString::fromLatin1(f)}, mapField(planned, f)});
+        for (const char *f : fields) update.append({docs::FieldPath{QString::fromLatin1(f)}, mapField(planned, f)});
         update.append({docs::FieldPath{QStringLiteral("updatedAt")}, docs::FieldValue::serverTimestamp()});
         w = docs::WriteBuilder::update(path, update);
     } else {
@@ -212,10 +212,9 @@ QVariant moveSlotReservation(const FunctionCall &call, const AfterRead &afterRea
 
         booking::ReservationMovePlan plan;
         try {
-            const booking::ReservationMovePlanner planner(target.reservationId, reservation->fields,
-                                                          employees ? employees->fields : QVariantMap(),
-                                                          businessDoc ? businessDoc->fields : QVariantMap(),
-                                                          usedSlotData);
+            const booking::ReservationMovePlanner planner(
+                target.reservationId, reservation->fields, employees ? employees->fields : QVariantMap(),
+                businessDoc ? businessDoc->fields : QVariantMap(), usedSlotData);
             plan = planner.plan(assignments, QDateTime::currentDateTime(), start);
         } catch (const base::AppError &e) {
             refuse("failed-precondition", e.message());
@@ -226,7 +225,8 @@ QVariant moveSlotReservation(const FunctionCall &call, const AfterRead &afterRea
         QVariantMap update = plan.reservationData;
         update.insert(QStringLiteral("updatedAt"), docs::FieldValue::serverTimestamp());
         QList<QPair<docs::FieldPath, QVariant>> fields;
-        for (auto it = update.cbegin(); it != update.cend(); ++it) fields.append({docs::FieldPath{it.key()}, it.value()});
+        for (auto it = update.cbegin(); it != update.cend(); ++it)
+            fields.append({docs::FieldPath{it.key()}, it.value()});
         docs::Write moved = docs::WriteBuilder::update(target.reservationPath(), fields);
         moved.precondition = docs::Precondition::updatedAt(reservation->updateTime);
         QList<docs::Write> writes{moved};
@@ -243,7 +243,8 @@ QVariant moveSlotReservation(const FunctionCall &call, const AfterRead &afterRea
 QVariant updateSlotReservationServices(const FunctionCall &call, const AfterRead &afterRead) {
     const QVariantMap args = call.args();
     const ReservationTarget target = reservation_functions::parseTarget(args);
-    const QList<QVariantMap> services = reservation_functions::parseEditedServices(args.value(QStringLiteral("services")));
+    const QList<QVariantMap> services =
+        reservation_functions::parseEditedServices(args.value(QStringLiteral("services")));
     requireBusinessAccess(call, target.businessPath());
 
     DocumentStore &store = functionStore(call);

@@ -43,8 +43,7 @@ QVariant CallableValues::decode(const QVariant &value) {
 
 QVariant CallableValues::encode(const QVariant &value) {
     if (const auto ts = docs::asTimestamp(value)) return QVariantMap{{kTimestampKey, ts->toMillis()}};
-    if (docs::isDateTime(value))
-        return QVariantMap{{kTimestampKey, value.toDateTime().toMSecsSinceEpoch()}};
+    if (docs::isDateTime(value)) return QVariantMap{{kTimestampKey, value.toDateTime().toMSecsSinceEpoch()}};
     if (value.typeId() == QMetaType::QVariantMap) {
         const QVariantMap map = value.toMap();
         QVariantMap out;

@@ -46,7 +46,8 @@ QVariant guardedOwnChange(const FunctionCall &call,
     try {
         return runGuarded(call, attempt);
     } catch (const NotOwnMessage &) {
-        throw docs::DocsError(QStringLiteral("permission-denied"), QStringLiteral("Možete mijenjati samo svoje poruke."));
+        throw docs::DocsError(QStringLiteral("permission-denied"),
+                              QStringLiteral("Možete mijenjati samo svoje poruke."));
     }
 }
 
@@ -144,7 +145,8 @@ QVariant addMessage(const FunctionCall &call) {
             throw badRequest();
         const QString mediaDir = MediaFiles::folderOf(call.context ? call.context->dataDir : QString());
         if (!call.context || !MediaFiles::exists(mediaDir, key)) {
-            throw docs::DocsError(QStringLiteral("failed-precondition"), QStringLiteral("Slika nije poslana na server."));
+            throw docs::DocsError(QStringLiteral("failed-precondition"),
+                                  QStringLiteral("Slika nije poslana na server."));
         }
         entryFields = {{QStringLiteral("imageUrl"), url},
                        {QStringLiteral("imageKey"), key},
@@ -161,7 +163,8 @@ QVariant addMessage(const FunctionCall &call) {
         QString id = givenId;
         if (!id.isEmpty()) {
             if (messages.contains(id))
-                throw docs::DocsError(QStringLiteral("already-exists"), QStringLiteral("Poruka s ovom oznakom već postoji."));
+                throw docs::DocsError(QStringLiteral("already-exists"),
+                                      QStringLiteral("Poruka s ovom oznakom već postoji."));
         } else {
             qint64 ms = docs::Timestamp::now().toMillis();
             while (messages.contains(ChatMessageId::fromMillis(ms))) ++ms;
@@ -174,7 +177,8 @@ QVariant addMessage(const FunctionCall &call) {
             {messagePath(id), entry},
             {docs::FieldPath{QStringLiteral("chat")}, true},
             {docs::FieldPath{QStringLiteral("chat_updatedAt")}, docs::FieldValue::serverTimestamp()},
-            {docs::FieldPath{QStringLiteral("chat_unread"), QStringLiteral("client")}, docs::FieldValue::increment(qint64(1))}};
+            {docs::FieldPath{QStringLiteral("chat_unread"), QStringLiteral("client")},
+             docs::FieldValue::increment(qint64(1))}};
         commitUpdate(commit, reservation, target.path(), fields);
         return QVariantMap{{QStringLiteral("ok"), true}, {QStringLiteral("messageId"), id}};
     });
@@ -248,8 +252,9 @@ QVariant setArchived(const FunctionCall &call) {
                                       QStringLiteral("Stigla je nova poruka; chat nije arhiviran."));
             }
         }
-        return commitUpdate(commit, reservation, target.path(),
-                            {{docs::FieldPath{QStringLiteral("chat_state"), QStringLiteral("ownerArchived")}, archived.toBool()}});
+        return commitUpdate(
+            commit, reservation, target.path(),
+            {{docs::FieldPath{QStringLiteral("chat_state"), QStringLiteral("ownerArchived")}, archived.toBool()}});
     });
 }
 

@@ -28,7 +28,9 @@ using clients_index::ClientsIndexDoc;
 
 constexpr int kAttempts = 5;
 
-docs::DocsError badRequest() { return docs::DocsError(QStringLiteral("invalid-argument"), QStringLiteral("Neispravan zahtjev.")); }
+docs::DocsError badRequest() {
+    return docs::DocsError(QStringLiteral("invalid-argument"), QStringLiteral("Neispravan zahtjev."));
+}
 docs::DocsError noAccess() {
     return docs::DocsError(QStringLiteral("permission-denied"), QStringLiteral("Nemate pristup ovom salonu."));
 }
@@ -117,8 +119,8 @@ QVariant deleteClient(const FunctionCall &call) {
 
             QList<docs::Write> writes;
             docs::Write removeRecord = docs::WriteBuilder::remove(recordPath);
-            removeRecord.precondition = record ? docs::Precondition::updatedAt(record->updateTime)
-                                               : docs::Precondition::mustExist(false);
+            removeRecord.precondition =
+                record ? docs::Precondition::updatedAt(record->updateTime) : docs::Precondition::mustExist(false);
             writes << removeRecord;
             // A record without an index entry has nothing to clear there (and an update needs a field).
             if (index && !deletions.isEmpty()) {

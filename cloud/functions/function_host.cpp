@@ -82,18 +82,20 @@ FunctionHost::Answer FunctionHost::errorAnswer(const QString &code, const QStrin
     return {docs::DocsError::httpStatusForCode(code), QJsonObject{{QStringLiteral("error"), error}}};
 }
 
-FunctionHost::Answer FunctionHost::call(const QString &projectId, const QString &name,
-                                        const QByteArray &body, const QString &bearerToken) const {
+FunctionHost::Answer FunctionHost::call(const QString &projectId, const QString &name, const QByteArray &body,
+                                        const QString &bearerToken) const {
     const Arrival arrival = arrive(projectId, name, bearerToken);
     return arrival.refusal ? *arrival.refusal : run(arrival, body);
 }
 
-FunctionHost::Arrival FunctionHost::arrive(const QString &projectId, const QString &name, const QString &bearerToken) const {
+FunctionHost::Arrival FunctionHost::arrive(const QString &projectId, const QString &name,
+                                           const QString &bearerToken) const {
     Arrival arrival;
     arrival.name = name;
     const FunctionRegistry::Entry *entry = projectId == m_context.projectId ? m_registry.find(name) : nullptr;
     if (!entry) {
-        arrival.refusal = errorAnswer(QStringLiteral("not-found"), QStringLiteral("Funkcija \"%1\" ne postoji.").arg(name));
+        arrival.refusal =
+            errorAnswer(QStringLiteral("not-found"), QStringLiteral("Funkcija \"%1\" ne postoji.").arg(name));
         return arrival;
     }
     // A copy: a later registration of the name leaves a call in progress alone.
@@ -107,7 +109,8 @@ FunctionHost::Answer FunctionHost::run(const Arrival &arrival, const QByteArray 
     const QString &name = arrival.name;
     const FunctionRegistry::Entry *entry = &arrival.entry;
     if (const auto problem = RequestText::jsonProblem(body))
-        return errorAnswer(QStringLiteral("invalid-argument"), QStringLiteral("Zahtjev sadrži neispravan tekst (nije ispravan Unicode)."));
+        return errorAnswer(QStringLiteral("invalid-argument"),
+                           QStringLiteral("Zahtjev sadrži neispravan tekst (nije ispravan Unicode)."));
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())

@@ -19,9 +19,9 @@ class DocumentStore;
 
 struct FunctionContext {
     QString projectId;
-    QString dataDir;  // the backend's data folder
+    QString dataDir;                 // the backend's data folder
     DocumentStore *store = nullptr;  // the documents part's store (null when it has none)
-    QString storeUrl{};  // a database that several servers share (their runtime switches live there)
+    QString storeUrl{};              // a database that several servers share (their runtime switches live there)
     QTimeZone zone = QTimeZone::systemTimeZone();  // of the bookings' days and times of day
 };
 

@@ -101,7 +101,7 @@ Request parseRequest(const QVariantMap &args) {
 
     const QVariant sections = args.value(QStringLiteral("sections"));
     if (!isList(sections)) throw badField(QStringLiteral("sections"));
-    static const QSet<QString> kKnown{kOverview, kReservations, kMonths,   kWorkerOverview, kDetails, kCancellations,
+    static const QSet<QString> kKnown{kOverview, kReservations, kMonths,  kWorkerOverview, kDetails, kCancellations,
                                       kFinance,  kEmployees,    kPayroll, kServices,       kClients};
     QStringList asked;
     for (const QVariant &s : sections.toList()) {
@@ -230,8 +230,8 @@ QList<ReportSale> readSales(const QVariantMap &dayDoc, const QDate &day) {
             item.id = i.key();
             item.name = text(*line, QStringLiteral("n"));
             item.quantity = qint64(reporting::asDouble(line->value(QStringLiteral("q"))).value_or(0));
-            item.cents = reporting::toCents(reporting::asDouble(line->value(QStringLiteral("p"))).value_or(0)) *
-                         item.quantity;
+            item.cents =
+                reporting::toCents(reporting::asDouble(line->value(QStringLiteral("p"))).value_or(0)) * item.quantity;
             sale.items << item;
         }
         const auto total = reporting::asDouble(entry->value(QStringLiteral("totalPriceBam")));
@@ -253,7 +253,8 @@ QList<ReportSale> readSales(const QVariantMap &dayDoc, const QDate &day) {
 QHash<QString, ReportPayRates> readPayRates(DocumentStore &store, const base::BusinessPath &business) {
     QHash<QString, ReportPayRates> out;
     const QString emps = QStringLiteral("emps");
-    for (const QString &path : {base::BusinessDocs::employeesList(business), base::BusinessDocs::payrollList(business)}) {
+    for (const QString &path :
+         {base::BusinessDocs::employeesList(business), base::BusinessDocs::payrollList(business)}) {
         const auto doc = store.get(Caller::system(), path);
         if (!doc) continue;
         const QVariantMap entries = base::asMap(doc->fields.value(emps)).value_or(QVariantMap());
@@ -295,9 +296,9 @@ ReportInput readPeriod(DocumentStore &store, const base::BusinessPath &business,
     }
     if (withSales) {
         for (QDate d = start; d <= end; d = d.addDays(1)) {
-            const auto day = store.get(Caller::system(),
-                                       business.documentPath(QStringLiteral("sales_history/") +
-                                                             d.toString(QStringLiteral("yyyy-MM-dd"))));
+            const auto day = store.get(
+                Caller::system(),
+                business.documentPath(QStringLiteral("sales_history/") + d.toString(QStringLiteral("yyyy-MM-dd"))));
             if (day) input.sales << readSales(day->fields, d);
         }
     }
@@ -349,7 +350,8 @@ QVariant runReports(const FunctionCall &call) {
     if (r.sections.contains(kWorkerOverview)) {
         employeeId = base::textForm(access->entry.value(QStringLiteral("employeeId"))).trimmed();
         if (employeeId.isEmpty())
-            throw docs::DocsError(QStringLiteral("failed-precondition"), QStringLiteral("Nalog nije povezan s radnikom."));
+            throw docs::DocsError(QStringLiteral("failed-precondition"),
+                                  QStringLiteral("Nalog nije povezan s radnikom."));
     }
 
     QVariantMap out;

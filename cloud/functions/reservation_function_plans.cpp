@@ -8,7 +8,6 @@
 #include "shared/booking/used_slot_keys.h"
 #include "shared/booking/used_slot_lock_rules.h"
 
-
 #include <cmath>
 
 namespace cloud::reservation_functions {
@@ -34,12 +33,11 @@ void addRelease(ReservationWrites &w, const ReservationTarget &target, const QVa
                 const std::optional<QVariantMap> &usedSlots) {
     const QString docId = usedSlotsDocIdOf(reservation);
     if (docId.isEmpty() || !usedSlots) return;
-    const QString lockReservationId =
-        booking::resolveReservationIdForLocks(reservation, target.reservationId);
+    const QString lockReservationId = booking::resolveReservationIdForLocks(reservation, target.reservationId);
     const auto locks = booking::buildEmployeeLocksFromReservationData(reservation, lockReservationId);
     try {
-        w.usedSlotsMerge = booking::releaseUsedSlotDeleteMergeData(
-            locks, lockReservationId, *usedSlots, booking::allReservationUsedSlotKeys(reservation));
+        w.usedSlotsMerge = booking::releaseUsedSlotDeleteMergeData(locks, lockReservationId, *usedSlots,
+                                                                   booking::allReservationUsedSlotKeys(reservation));
     } catch (const booking::UsedSlotsFormatError &e) {
         fail("failed-precondition", e.message());
     }
@@ -59,7 +57,8 @@ ReservationTarget parseTarget(const QVariantMap &args) {
         const QVariant v = args.value(QString::fromLatin1(key));
         const QString text = v.typeId() == QMetaType::QString ? v.toString() : QString();
         if (!docs::ResourcePath::isSafePathSegment(text)) {
-            fail("invalid-argument", QStringLiteral("Neispravan zahtjev: polje \"%1\" nije ispravno.").arg(QLatin1String(key)));
+            fail("invalid-argument",
+                 QStringLiteral("Neispravan zahtjev: polje \"%1\" nije ispravno.").arg(QLatin1String(key)));
         }
         return text;
     };
@@ -143,7 +142,9 @@ std::optional<qint64> wholeNumber(const QVariant &v) {
 
 // One part of the price handed to another employee, checked against the reservation's services.
 void checkAllocation(const QVariantMap &a, const QVariantList &services) {
-    const auto refuse = [](const QString &what) { fail("invalid-argument", QStringLiteral("Podjela rada nije ispravna: ") + what); };
+    const auto refuse = [](const QString &what) {
+        fail("invalid-argument", QStringLiteral("Podjela rada nije ispravna: ") + what);
+    };
     const QVariant employee = a.value(QStringLiteral("employeeId"));
     if (!base::isText(employee) || employee.toString().trimmed().isEmpty()) refuse(QStringLiteral("nedostaje radnik."));
     const QVariant amount = a.value(QStringLiteral("amount"));
@@ -158,7 +159,8 @@ void checkAllocation(const QVariantMap &a, const QVariantList &services) {
         refuse(QStringLiteral("nepoznata vrsta dijela."));
     const QVariant answerValue = a.value(QStringLiteral("questionnaireAnswerIndex"));
     if (type == QLatin1String("questionnaire_answer") && !base::isNone(answerValue)) {
-        const auto answers = base::asList(base::asMap(services.at(*index))->value(QStringLiteral("questionnaireAnswers")));
+        const auto answers =
+            base::asList(base::asMap(services.at(*index))->value(QStringLiteral("questionnaireAnswers")));
         const std::optional<qint64> answer = wholeNumber(answerValue);
         if (!answers || !answer || *answer < 0 || *answer >= answers->size())
             refuse(QStringLiteral("odgovor ne postoji na usluzi."));
@@ -174,7 +176,8 @@ ReservationWrites planWorkAllocations(const std::optional<QVariantMap> &reservat
     }
     const QVariantList list = allocations.toList();
     if (list.size() > kMaxWorkAllocations) {
-        fail("invalid-argument", QStringLiteral("Podjela rada može imati najviše %1 dijelova.").arg(kMaxWorkAllocations));
+        fail("invalid-argument",
+             QStringLiteral("Podjela rada može imati najviše %1 dijelova.").arg(kMaxWorkAllocations));
     }
     const QVariantList services = base::asList(data.value(QStringLiteral("services"))).value_or(QVariantList());
     for (const QVariant &a : list) {

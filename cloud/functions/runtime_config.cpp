@@ -34,7 +34,8 @@ std::optional<RuntimeConfig> RuntimeConfig::loadShared(const QString &storeUrl, 
     try {
         PgConnection connection(storeUrl);
         PostgresSchema::ensure(connection);
-        const PgResult rows = connection.exec("SELECT value FROM zd_settings WHERE name = $1", {PgParam::text(QString::fromLatin1(kSettingName))});
+        const PgResult rows = connection.exec("SELECT value FROM zd_settings WHERE name = $1",
+                                              {PgParam::text(QString::fromLatin1(kSettingName))});
         if (rows.rows() == 0) return RuntimeConfig{};
         return fromJson(rows.bytes(0, 0), error);
     } catch (const PgError &e) {
@@ -48,9 +49,10 @@ bool RuntimeConfig::saveShared(const QString &storeUrl, QString *error) const {
     try {
         PgConnection connection(storeUrl);
         PostgresSchema::ensure(connection);
-        connection.exec("INSERT INTO zd_settings (name, value) VALUES ($1, $2) ON CONFLICT (name) DO UPDATE SET value = EXCLUDED.value",
-                        {PgParam::text(QString::fromLatin1(kSettingName)),
-                         PgParam::text(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)))});
+        connection.exec(
+            "INSERT INTO zd_settings (name, value) VALUES ($1, $2) ON CONFLICT (name) DO UPDATE SET value = EXCLUDED.value",
+            {PgParam::text(QString::fromLatin1(kSettingName)),
+             PgParam::text(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)))});
         return true;
     } catch (const PgError &e) {
         if (error) *error = QString::fromUtf8(e.what());

@@ -72,9 +72,11 @@ ServicesUpdate planServicesUpdate(const ReservationTarget &target, const std::op
     const auto plan = base::asList(data.value(QStringLiteral("segmentPlan")));
     if ((plan && !plan->isEmpty()) || base::isTrue(data.value(QStringLiteral("segmentedservices"))) ||
         base::isTrue(data.value(QStringLiteral("segmentedServices"))))
-        fail("failed-precondition", QString::fromUtf8("Segmentirane usluge trenutno nisu podržane u uređivanju usluga."));
+        fail("failed-precondition",
+             QString::fromUtf8("Segmentirane usluge trenutno nisu podržane u uređivanju usluga."));
     if (base::isTrue(data.value(QStringLiteral("dualEmployee"))))
-        fail("failed-precondition", QString::fromUtf8("Usluge sa dva radnika trenutno nisu podržane u uređivanju usluga."));
+        fail("failed-precondition",
+             QString::fromUtf8("Usluge sa dva radnika trenutno nisu podržane u uređivanju usluga."));
 
     const std::optional<QDateTime> startAt = booking::timestampOrDateTime(data.value(QStringLiteral("startAt")));
     if (!startAt || !startAt->isValid()) invalidData("failed-precondition");
@@ -102,7 +104,8 @@ ServicesUpdate planServicesUpdate(const ReservationTarget &target, const std::op
             duration = equipmentPlan->durationMin;
             orderedServices = equipmentPlan->services;
         } else {
-            duration = std::max<qint64>(0, base::truncatedNumber(data.value(QStringLiteral("manualBaseDurationMin"))).value_or(0));
+            duration = std::max<qint64>(
+                0, base::truncatedNumber(data.value(QStringLiteral("manualBaseDurationMin"))).value_or(0));
             for (const QVariantMap &s : services) {
                 if (base::isFalse(s.value(QStringLiteral("affectsDuration")))) continue;
                 duration += base::truncatedNumber(s.value(QStringLiteral("durationMin"))).value_or(0);
@@ -180,9 +183,10 @@ ServicesUpdate planServicesUpdate(const ReservationTarget &target, const std::op
         QStringList oldLockIds;
         for (const auto &lock : booking::buildEmployeeLocksFromReservationData(data, lockId)) oldLockIds << lock.lockId;
         const QStringList ownKeys = booking::allReservationUsedSlotKeys(data);
-        QVariantMap maps = booking::buildReleasedUsedSlotMaps(usedSlotsDoc, QSet<QString>(ownKeys.cbegin(), ownKeys.cend()),
-                                                              lockId, oldLockIds);
-        const booking::ReservationSlotClaim claim = booking::ReservationCreateRules::claimOfData(lockId, day, newData, zone);
+        QVariantMap maps = booking::buildReleasedUsedSlotMaps(
+            usedSlotsDoc, QSet<QString>(ownKeys.cbegin(), ownKeys.cend()), lockId, oldLockIds);
+        const booking::ReservationSlotClaim claim =
+            booking::ReservationCreateRules::claimOfData(lockId, day, newData, zone);
         booking::ReservationCreateRules::checkFree(claim, booking::UsedSlotMonthData::fromStoredMap(maps));
         const QVariantMap claimed = claim.toMergeMap();
         for (const char *field : {"keys", "k", "l"}) {

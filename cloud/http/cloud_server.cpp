@@ -12,7 +12,9 @@
 namespace cloud {
 
 CloudServer::CloudServer(CloudOptions options, QObject *parent)
-    : QObject(parent), m_options(std::move(options)), m_http(new HttpServer(this)),
+    : QObject(parent),
+      m_options(std::move(options)),
+      m_http(new HttpServer(this)),
       m_context(m_options, m_http->router()) {
     m_http->setLimits(m_options.http);
     addRoutes();

@@ -15,7 +15,7 @@ class QSslConfiguration;
 namespace cloud {
 
 struct CloudOptions {
-    QString dataDir;                               // where the backend keeps its files
+    QString dataDir;  // where the backend keeps its files
     // Empty: documents, accounts and sign-in counts in LevelDB below dataDir (one server).
     // "postgresql://…": in that database, which any number of servers share.
     QString storeUrl{};
@@ -59,8 +59,7 @@ public:
     // Binds the address and port (0 = any free port). On failure returns false and sets `error`
     // (also when a part could not start, for example a data folder that another server holds).
     bool listen(const QHostAddress &address, quint16 port, QString *error = nullptr);
-    bool listenTls(const QHostAddress &address, quint16 port, const QSslConfiguration &tls,
-                   QString *error = nullptr);
+    bool listenTls(const QHostAddress &address, quint16 port, const QSslConfiguration &tls, QString *error = nullptr);
     quint16 port() const { return m_port; }
     QUrl baseUrl() const;
     const CloudOptions &options() const { return m_options; }

@@ -36,7 +36,8 @@ bool CloudThread::start(const QHostAddress &address, quint16 port, QString *erro
 
 void CloudThread::runOnThread(const std::function<void(CloudServer &)> &work) {
     if (!m_server) return;
-    QMetaObject::invokeMethod(m_anchor, [&] { work(*m_server); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_anchor, [&] { work(*m_server); }, Qt::BlockingQueuedConnection);
 }
 
 void CloudThread::stop() {

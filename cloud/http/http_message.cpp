@@ -54,8 +54,8 @@ QString HttpRequest::origin(const QString &fallbackHost) const {
     static const QRegularExpression plainHost(
         QStringLiteral(R"(^([A-Za-z0-9.\-]+|\[[0-9A-Fa-f:.]+\])(:[0-9]{1,5})?$)"));
     const QString host = QString::fromLatin1(header("host")).trimmed();
-    return (secure ? QStringLiteral("https://") : QStringLiteral("http://"))
-        + (plainHost.match(host).hasMatch() ? host : fallbackHost);
+    return (secure ? QStringLiteral("https://") : QStringLiteral("http://")) +
+           (plainHost.match(host).hasMatch() ? host : fallbackHost);
 }
 
 QString HttpRequest::clientAddress() const {
@@ -97,10 +97,9 @@ HttpResponse HttpResponse::text(const QString &text, int status) {
 }
 
 HttpResponse HttpResponse::error(int status, const QString &statusName, const QString &message) {
-    return json(QJsonObject{{QStringLiteral("error"),
-                             QJsonObject{{QStringLiteral("code"), status},
-                                         {QStringLiteral("message"), message},
-                                         {QStringLiteral("status"), statusName}}}},
+    return json(QJsonObject{{QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), status},
+                                                                  {QStringLiteral("message"), message},
+                                                                  {QStringLiteral("status"), statusName}}}},
                 status);
 }
 

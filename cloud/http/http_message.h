@@ -23,9 +23,9 @@ using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;  // names in lower cas
 
 // One request as the backend's parts see it.
 struct HttpRequest {
-    QByteArray method;     // "GET", "POST", ...
-    QByteArray target;     // as sent: path and query, percent-encoded
-    QByteArray rawPath;    // the path part of the target, still percent-encoded
+    QByteArray method;   // "GET", "POST", ...
+    QByteArray target;   // as sent: path and query, percent-encoded
+    QByteArray rawPath;  // the path part of the target, still percent-encoded
     QUrlQuery query;
     HttpHeaders headers;
     QByteArray body;

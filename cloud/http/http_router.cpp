@@ -56,11 +56,13 @@ bool HttpRouter::Pattern::match(const QByteArray &rawPath, QStringList *captures
 }
 
 void HttpRouter::add(QByteArray method, const QString &pattern, HttpHandler handler, AdmissionCheck admit) {
-    m_routes.push_back(std::make_unique<Route>(Route{method.toUpper(), parse(pattern), std::move(handler), {}, std::move(admit)}));
+    m_routes.push_back(
+        std::make_unique<Route>(Route{method.toUpper(), parse(pattern), std::move(handler), {}, std::move(admit)}));
 }
 
 void HttpRouter::addAsync(QByteArray method, const QString &pattern, HttpAsyncHandler handler, AdmissionCheck admit) {
-    m_routes.push_back(std::make_unique<Route>(Route{method.toUpper(), parse(pattern), {}, std::move(handler), std::move(admit)}));
+    m_routes.push_back(
+        std::make_unique<Route>(Route{method.toUpper(), parse(pattern), {}, std::move(handler), std::move(admit)}));
 }
 
 void HttpRouter::addWebSocket(const QString &pattern, WebSocketHandler handler) {
@@ -81,10 +83,11 @@ const HttpRouter::Route *HttpRouter::find(HttpRequest &request, HttpResponse *no
         return route.get();
     }
     if (noRoute)
-        *noRoute = pathMatched ? HttpResponse::error(405, QStringLiteral("INVALID_ARGUMENT"),
-                                                     QStringLiteral("Method %1 is not allowed here.")
-                                                         .arg(QString::fromLatin1(request.method)))
-                               : HttpResponse::notFound();
+        *noRoute = pathMatched
+                       ? HttpResponse::error(
+                             405, QStringLiteral("INVALID_ARGUMENT"),
+                             QStringLiteral("Method %1 is not allowed here.").arg(QString::fromLatin1(request.method)))
+                       : HttpResponse::notFound();
     return nullptr;
 }
 
@@ -94,7 +97,8 @@ Admission HttpRouter::admit(const Route &route, const HttpRequest &head) {
         return route.admission(head);
     } catch (const std::exception &e) {
         qWarning().noquote() << "cloud: admission of" << head.method << head.path() << "failed:" << e.what();
-        return Admission::refuse(HttpResponse::error(500, QStringLiteral("INTERNAL"), QStringLiteral("Internal error.")));
+        return Admission::refuse(
+            HttpResponse::error(500, QStringLiteral("INTERNAL"), QStringLiteral("Internal error.")));
     }
 }
 

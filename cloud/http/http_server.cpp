@@ -111,7 +111,8 @@ Head parseHead(const QByteArray &head) {
         request.headers.push_back({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
     }
     const QByteArray connection = request.header("connection");
-    out.keepAlive = version == "HTTP/1.1" ? !headerHasToken(connection, "close") : headerHasToken(connection, "keep-alive");
+    out.keepAlive =
+        version == "HTTP/1.1" ? !headerHasToken(connection, "close") : headerHasToken(connection, "keep-alive");
     out.chunked = headerHasToken(request.header("transfer-encoding"), "chunked");
     const QByteArray lengthText = request.header("content-length");
     if (out.chunked && !lengthText.isEmpty())
@@ -145,8 +146,7 @@ bool HttpServer::listen(const QHostAddress &address, quint16 port, QString *erro
     return startListening(new QTcpServer(this), address, port, error);
 }
 
-bool HttpServer::listenTls(const QHostAddress &address, quint16 port, const QSslConfiguration &tls,
-                           QString *error) {
+bool HttpServer::listenTls(const QHostAddress &address, quint16 port, const QSslConfiguration &tls, QString *error) {
     auto *server = new QSslServer(this);
     server->setSslConfiguration(tls);
     // A peer that opens a connection and never says hello is dropped like a silent one.
@@ -216,8 +216,8 @@ void HttpServer::onAcceptError(QAbstractSocket::SocketError error) {
     static qint64 lastWarningMs = -60000;
     if (monotonicMs() - lastWarningMs > 10000) {
         lastWarningMs = monotonicMs();
-        qWarning().noquote() << "cloud: cannot accept connections:" << (m_tcp ? m_tcp->errorString() : QString())
-                             << "(" << error << "); pausing";
+        qWarning().noquote() << "cloud: cannot accept connections:" << (m_tcp ? m_tcp->errorString() : QString()) << "("
+                             << error << "); pausing";
     }
     if (!m_tcp) return;
     m_tcp->pauseAccepting();
@@ -275,8 +275,9 @@ void HttpServer::refuse(QTcpSocket *socket) {
     ++m_refusing;
     connect(socket, &QObject::destroyed, this, [this] { --m_refusing; });
     connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
-    HttpResponse busy = HttpResponse::error(503, QStringLiteral("UNAVAILABLE"),
-                                            QStringLiteral("The server has too many open connections. Try again shortly."));
+    HttpResponse busy =
+        HttpResponse::error(503, QStringLiteral("UNAVAILABLE"),
+                            QStringLiteral("The server has too many open connections. Try again shortly."));
     busy.setHeader("retry-after", "1");
     socket->write(serialize(busy, false) + busy.body);
     socket->disconnectFromHost();
@@ -383,7 +384,8 @@ void HttpConnection::pump() {
                 // handshake from the socket itself, so it stays unread until its end is in.
                 const QByteArray peeked = m_socket->peek(limits.maxHeaderBytes + 4);
                 if (peeked.indexOf("\r\n\r\n") < 0) {
-                    if (peeked.size() > limits.maxHeaderBytes) fail(431, QStringLiteral("The request's header is too large."));
+                    if (peeked.size() > limits.maxHeaderBytes)
+                        fail(431, QStringLiteral("The request's header is too large."));
                     break;
                 }
                 if (tryHandOverToWebSocket(peeked)) {
@@ -416,8 +418,8 @@ bool HttpConnection::tryHandOverToWebSocket(const QByteArray &peeked) {
     const Head head = parseHead(peeked.left(end));
     if (head.failure) return false;  // read normally; the failure is answered there
     HttpRequest request = head.request;
-    if (request.method != "GET" || !headerHasToken(request.header("upgrade"), "websocket")
-        || !headerHasToken(request.header("connection"), "upgrade"))
+    if (request.method != "GET" || !headerHasToken(request.header("upgrade"), "websocket") ||
+        !headerHasToken(request.header("connection"), "upgrade"))
         return false;
     if (!m_server->router().webSocketRoute(request)) return false;
     disconnect(m_socket, nullptr, this, nullptr);
@@ -476,7 +478,8 @@ void HttpConnection::startRequest() {
     if (m_bodyLeft > 0 || m_chunked) {
         if (equalsNoCase(m_request.header("expect"), "100-continue")) m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
         const qint64 expected = m_chunked ? m_bodyLimit : m_bodyLeft;
-        m_bodyDeadline = QDeadlineTimer(limits.bodyBaseMs + expected * 1000 / std::max<qsizetype>(1, limits.bodyBytesPerSecond));
+        m_bodyDeadline =
+            QDeadlineTimer(limits.bodyBaseMs + expected * 1000 / std::max<qsizetype>(1, limits.bodyBytesPerSecond));
         m_chunk = Chunk::Size;
         m_lastProgress = QDeadlineTimer(limits.bodyStallMs);
         armTimer();
@@ -557,7 +560,8 @@ bool HttpConnection::readBody() {
             // Trailer lines (ignored) up to an empty one.
             const qsizetype eol = m_buffer.indexOf("\r\n");
             if (eol < 0) {
-                if (m_buffer.size() > m_server->limits().maxHeaderBytes) fail(431, QStringLiteral("The request's trailer is too large."));
+                if (m_buffer.size() > m_server->limits().maxHeaderBytes)
+                    fail(431, QStringLiteral("The request's trailer is too large."));
                 return false;
             }
             m_buffer.remove(0, eol + 2);
@@ -652,19 +656,16 @@ void HttpConnection::armTimer() {
     const HttpLimits &limits = m_server->limits();
     switch (m_state) {
     case State::Head:
-        m_timer.start(m_headDeadline.isForever() ? limits.idleTimeoutMs
-                                                 : static_cast<int>(std::max<qint64>(0, m_headDeadline.remainingTime())));
+        m_timer.start(m_headDeadline.isForever()
+                          ? limits.idleTimeoutMs
+                          : static_cast<int>(std::max<qint64>(0, m_headDeadline.remainingTime())));
         break;
     case State::Body:
-        m_timer.start(static_cast<int>(std::max<qint64>(
-            0, std::min(m_lastProgress.remainingTime(), m_bodyDeadline.remainingTime()))));
+        m_timer.start(static_cast<int>(
+            std::max<qint64>(0, std::min(m_lastProgress.remainingTime(), m_bodyDeadline.remainingTime()))));
         break;
-    case State::Draining:
-        m_timer.start(kDrainMs);
-        break;
-    case State::Handling:
-        m_timer.stop();
-        break;
+    case State::Draining: m_timer.start(kDrainMs); break;
+    case State::Handling: m_timer.stop(); break;
     }
 }
 
@@ -687,14 +688,10 @@ void HttpConnection::onTimeout() {
     case State::Body:
         if (m_lastProgress.hasExpired() || m_bodyDeadline.hasExpired())
             fail(408, QStringLiteral("The request's body did not arrive in time."));
-        else
-            armTimer();
+        else armTimer();
         break;
-    case State::Draining:
-        closeSoon();
-        break;
-    case State::Handling:
-        break;
+    case State::Draining: closeSoon(); break;
+    case State::Handling: break;
     }
 }
 

@@ -23,15 +23,15 @@ class HttpConnection;
 // many times over; past them, slow or silent clients lose their connection instead of holding
 // the server's memory and descriptors.
 struct HttpLimits {
-    qsizetype maxHeaderBytes = 64 * 1024;          // a request's head (431 beyond)
-    qsizetype defaultBodyBytes = 64 * 1024;        // a body nobody vouches for (413 beyond)
-    int headerTimeoutMs = 10 * 1000;               // from a request's first byte (or the connection's start) to its head's end
-    int idleTimeoutMs = 60 * 1000;                 // a kept-alive connection without a request
-    int bodyStallMs = 15 * 1000;                   // a body that sends nothing for this long (408)
-    int bodyBaseMs = 60 * 1000;                    // a body's whole time: this, plus one second per
-    qsizetype bodyBytesPerSecond = 64 * 1024;      //   this many bytes
-    int maxConnections = 1000;                     // in total (also kept below the descriptor limit)
-    int maxConnectionsPerAddress = 200;            // from one client address
+    qsizetype maxHeaderBytes = 64 * 1024;    // a request's head (431 beyond)
+    qsizetype defaultBodyBytes = 64 * 1024;  // a body nobody vouches for (413 beyond)
+    int headerTimeoutMs = 10 * 1000;  // from a request's first byte (or the connection's start) to its head's end
+    int idleTimeoutMs = 60 * 1000;    // a kept-alive connection without a request
+    int bodyStallMs = 15 * 1000;      // a body that sends nothing for this long (408)
+    int bodyBaseMs = 60 * 1000;       // a body's whole time: this, plus one second per
+    qsizetype bodyBytesPerSecond = 64 * 1024;  //   this many bytes
+    int maxConnections = 1000;                 // in total (also kept below the descriptor limit)
+    int maxConnectionsPerAddress = 200;        // from one client address
     // Answers are written while less than this waits unsent; then the connection's next request
     // waits until the client has read.
     qsizetype maxUnsentBytes = 1024 * 1024;
@@ -58,8 +58,7 @@ public:
 
     // Binds (port 0 = any free port). Returns false and sets *error on failure.
     bool listen(const QHostAddress &address, quint16 port, QString *error = nullptr);
-    bool listenTls(const QHostAddress &address, quint16 port, const QSslConfiguration &tls,
-                   QString *error = nullptr);
+    bool listenTls(const QHostAddress &address, quint16 port, const QSslConfiguration &tls, QString *error = nullptr);
     quint16 port() const;
     void close();
 

@@ -2,7 +2,9 @@
 
 namespace cloud {
 
-OrderedWorkers::OrderedWorkers(int threads) : m_anchor(std::make_unique<QObject>()) { m_pool.setMaxThreadCount(threads); }
+OrderedWorkers::OrderedWorkers(int threads) : m_anchor(std::make_unique<QObject>()) {
+    m_pool.setMaxThreadCount(threads);
+}
 
 OrderedWorkers::~OrderedWorkers() { m_pool.waitForDone(); }
 
@@ -34,7 +36,8 @@ void OrderedWorkers::startJobs() {
             // Queued behind whatever a commit posted to observers on the server's thread, so
             // that they have heard of it before the client has its answer.
             QMetaObject::invokeMethod(
-                anchor, [this, mayWrite = job.mayWrite, then = std::move(then)] { finished(mayWrite, then); }, Qt::QueuedConnection);
+                anchor, [this, mayWrite = job.mayWrite, then = std::move(then)] { finished(mayWrite, then); },
+                Qt::QueuedConnection);
         });
     }
 }

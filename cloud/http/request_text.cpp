@@ -29,7 +29,8 @@ int escapedUnit(const char *p, const char *end) {
 bool isHigh(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool isLow(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-const QString kLoneSurrogate = QStringLiteral("The request holds text that is not valid Unicode (half of a surrogate pair).");
+const QString kLoneSurrogate =
+    QStringLiteral("The request holds text that is not valid Unicode (half of a surrogate pair).");
 const QString kNotUtf8 = QStringLiteral("The request holds text that is not valid UTF-8.");
 
 }  // namespace

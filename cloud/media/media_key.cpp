@@ -21,7 +21,8 @@ bool MediaKey::isSafeBusiness(const base::BusinessPath &business) {
     return business.isValid() && isSafeId(business.cityCollection()) && isSafeId(business.businessId());
 }
 
-QString MediaKey::chatImage(const base::BusinessPath &business, const QString &reservationId, const QString &messageId) {
+QString MediaKey::chatImage(const base::BusinessPath &business, const QString &reservationId,
+                            const QString &messageId) {
     return business.documentPath(QStringLiteral("chat/%1/%2.jpg").arg(reservationId, messageId));
 }
 

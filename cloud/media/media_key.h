@@ -27,7 +27,8 @@ public:
     // A valid business path whose two parts are safe ids.
     static bool isSafeBusiness(const base::BusinessPath &business);
 
-    static QString chatImage(const base::BusinessPath &business, const QString &reservationId, const QString &messageId);
+    static QString chatImage(const base::BusinessPath &business, const QString &reservationId,
+                             const QString &messageId);
     // `unique` distinguishes the photos of one employee over time.
     static QString employeePhoto(const base::BusinessPath &business, const QString &employeeId, const QString &unique);
     static QString employeePrefix(const base::BusinessPath &business, const QString &employeeId);

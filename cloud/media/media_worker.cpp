@@ -1,8 +1,8 @@
 #include "cloud/media/media_worker.h"
 
+#include "cloud/auth/signing_secret.h"
 #include "cloud/http/cloud_server.h"
 #include "cloud/media/media_files.h"
-#include "cloud/auth/signing_secret.h"
 #include "cloud/media/media_key.h"
 
 #include <QtCore/QDateTime>
@@ -38,7 +38,8 @@ const QString kSignInLapsed = QStringLiteral("Prijava je istekla ili nije važe�
 
 MediaWorker::MediaWorker(CloudContext &cloud)
     : m_cloud(cloud),
-      m_mediaDir(cloud.options().mediaDir.isEmpty() ? MediaFiles::folderOf(cloud.options().dataDir) : cloud.options().mediaDir) {
+      m_mediaDir(cloud.options().mediaDir.isEmpty() ? MediaFiles::folderOf(cloud.options().dataDir)
+                                                    : cloud.options().mediaDir) {
     QString error;
     if (!cloud.options().signingKeyFile.isEmpty()) {
         // Every server of one database signs and checks upload addresses alike.
@@ -57,11 +58,18 @@ MediaWorker::MediaWorker(CloudContext &cloud)
         return Admission{};
     };
     HttpRouter &router = cloud.router();
-    router.add("POST", QStringLiteral("/worker/presign/{kind}"), [this](const HttpRequest &r) { return presign(r); }, signedIn);
-    router.add("PUT", QStringLiteral("/worker/upload"), [this](const HttpRequest &r) { return upload(r); },
-               [this](const HttpRequest &head) { return admitUpload(head); });
-    router.add("POST", QStringLiteral("/worker/delete/object"), [this](const HttpRequest &r) { return deleteObject(r); }, signedIn);
-    router.add("POST", QStringLiteral("/worker/delete-prefix"), [this](const HttpRequest &r) { return deletePrefix(r); }, signedIn);
+    router.add(
+        "POST", QStringLiteral("/worker/presign/{kind}"), [this](const HttpRequest &r) { return presign(r); },
+        signedIn);
+    router.add(
+        "PUT", QStringLiteral("/worker/upload"), [this](const HttpRequest &r) { return upload(r); },
+        [this](const HttpRequest &head) { return admitUpload(head); });
+    router.add(
+        "POST", QStringLiteral("/worker/delete/object"), [this](const HttpRequest &r) { return deleteObject(r); },
+        signedIn);
+    router.add(
+        "POST", QStringLiteral("/worker/delete-prefix"), [this](const HttpRequest &r) { return deletePrefix(r); },
+        signedIn);
     router.add("GET", QStringLiteral("/media/*"), [this](const HttpRequest &r) { return serve(r); });
 }
 
@@ -77,7 +85,8 @@ std::optional<HttpResponse> MediaWorker::callerRefusal(const HttpRequest &reques
 
 std::optional<HttpResponse> MediaWorker::businessOf(const QJsonObject &body, base::BusinessPath *business) const {
     const QJsonValue path = body.value(QLatin1String("businessPath"));
-    if (!path.isString()) return text(400, QStringLiteral("Zahtjev mora navesti cijelu putanju biznisa (\"businessPath\")."));
+    if (!path.isString())
+        return text(400, QStringLiteral("Zahtjev mora navesti cijelu putanju biznisa (\"businessPath\")."));
     *business = base::BusinessPath::parse(path.toString());
     const QJsonValue id = body.value(QLatin1String("businessId"));
     if (!MediaKey::isSafeBusiness(*business) || (!id.isUndefined() && id.toString() != business->businessId()))
@@ -94,11 +103,13 @@ std::optional<HttpResponse> MediaWorker::refusal(const HttpRequest &request, con
     return std::nullopt;
 }
 
-std::optional<HttpResponse> MediaWorker::managingRefusal(const HttpRequest &request, const base::BusinessPath &business) const {
+std::optional<HttpResponse> MediaWorker::managingRefusal(const HttpRequest &request,
+                                                         const base::BusinessPath &business) const {
     Caller caller;
     if (auto refused = callerRefusal(request, &caller)) return refused;
-    const std::optional<QString> denied = m_managingAccess ? m_managingAccess(caller, business)
-                                                           : std::optional<QString>(QStringLiteral("Pristup nije provjeren."));
+    const std::optional<QString> denied = m_managingAccess
+                                              ? m_managingAccess(caller, business)
+                                              : std::optional<QString>(QStringLiteral("Pristup nije provjeren."));
     if (denied) return text(403, QStringLiteral("Slike zaposlenih mijenjaju samo vlasnik i menadžer."));
     return std::nullopt;
 }
@@ -106,8 +117,9 @@ std::optional<HttpResponse> MediaWorker::managingRefusal(const HttpRequest &requ
 std::optional<HttpResponse> MediaWorker::legacyRefusal(const HttpRequest &request, const QString &businessId) const {
     Caller caller;
     if (auto refused = callerRefusal(request, &caller)) return refused;
-    const std::optional<QString> denied =
-        m_legacyAccess ? m_legacyAccess(caller, businessId) : std::optional<QString>(QStringLiteral("Pristup nije provjeren."));
+    const std::optional<QString> denied = m_legacyAccess
+                                              ? m_legacyAccess(caller, businessId)
+                                              : std::optional<QString>(QStringLiteral("Pristup nije provjeren."));
     if (denied) return text(403, QStringLiteral("Nemate pristup slikama ovog biznisa."));
     return std::nullopt;
 }
@@ -142,7 +154,8 @@ HttpResponse MediaWorker::presign(const HttpRequest &request) const {
     const qint64 expires = QDateTime::currentSecsSinceEpoch() + UploadSigner::kLifetimeSeconds;
     QUrl uploadUrl(origin + QStringLiteral("/worker/upload"));
     uploadUrl.setQuery(m_signer->sign(*key, MediaKey::contentTypeOf(*key), expires));
-    const QString publicUrl = origin + QStringLiteral("/media/") + QString::fromLatin1(QUrl::toPercentEncoding(*key, "/"));
+    const QString publicUrl =
+        origin + QStringLiteral("/media/") + QString::fromLatin1(QUrl::toPercentEncoding(*key, "/"));
     return HttpResponse::json(QJsonObject{{QStringLiteral("key"), *key},
                                           {QStringLiteral("uploadUrl"), uploadUrl.toString(QUrl::FullyEncoded)},
                                           {QStringLiteral("publicUrl"), publicUrl}});
@@ -150,20 +163,21 @@ HttpResponse MediaWorker::presign(const HttpRequest &request) const {
 
 Admission MediaWorker::admitUpload(const HttpRequest &head) const {
     UploadSigner::Refusal why = UploadSigner::Refusal::None;
-    const std::optional<UploadSigner::Grant> grant = m_signer->check(head.query, QDateTime::currentSecsSinceEpoch(), &why);
+    const std::optional<UploadSigner::Grant> grant =
+        m_signer->check(head.query, QDateTime::currentSecsSinceEpoch(), &why);
     if (!grant) {
         switch (why) {
         case UploadSigner::Refusal::Expired:
             return Admission::refuse(text(403, QStringLiteral("Adresa za slanje slike je istekla. Pokušajte ponovo.")));
         case UploadSigner::Refusal::Malformed:
             return Admission::refuse(text(400, QStringLiteral("Adresa za slanje slike nije potpuna.")));
-        default:
-            return Admission::refuse(text(403, QStringLiteral("Adresa za slanje slike nije važeća.")));
+        default: return Admission::refuse(text(403, QStringLiteral("Adresa za slanje slike nije važeća.")));
         }
     }
     bool ok = false;
     const qint64 announced = head.header("content-length").toLongLong(&ok);
-    if (ok && announced > kMaxUploadBytes) return Admission::refuse(text(413, QStringLiteral("Slika je veća od 15 MiB.")));
+    if (ok && announced > kMaxUploadBytes)
+        return Admission::refuse(text(413, QStringLiteral("Slika je veća od 15 MiB.")));
     return Admission::upTo(kMaxUploadBytes);
 }
 
@@ -175,14 +189,13 @@ HttpResponse MediaWorker::upload(const HttpRequest &request) const {
         switch (why) {
         case UploadSigner::Refusal::Expired:
             return text(403, QStringLiteral("Adresa za slanje slike je istekla. Pokušajte ponovo."));
-        case UploadSigner::Refusal::Malformed:
-            return text(400, QStringLiteral("Adresa za slanje slike nije potpuna."));
-        default:
-            return text(403, QStringLiteral("Adresa za slanje slike nije važeća."));
+        case UploadSigner::Refusal::Malformed: return text(400, QStringLiteral("Adresa za slanje slike nije potpuna."));
+        default: return text(403, QStringLiteral("Adresa za slanje slike nije važeća."));
         }
     }
     if (!MediaKey::isSafeKey(grant->key)) return text(400, QStringLiteral("Adresa za slanje slike nije važeća."));
-    const QString sentType = QString::fromLatin1(request.header("content-type")).section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+    const QString sentType =
+        QString::fromLatin1(request.header("content-type")).section(QLatin1Char(';'), 0, 0).trimmed().toLower();
     if (sentType != grant->contentType)
         return text(400, QStringLiteral("Vrsta sadržaja \"%1\" ne odgovara adresi za slanje (očekuje se %2).")
                              .arg(sentType, grant->contentType));
@@ -193,8 +206,8 @@ HttpResponse MediaWorker::upload(const HttpRequest &request) const {
     const QString path = filePath(grant->key);
     QSaveFile file(path);
     const auto lock = MediaFiles::lockFolders();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly)
-        || file.write(request.body) != request.body.size() || !file.commit()) {
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly) ||
+        file.write(request.body) != request.body.size() || !file.commit()) {
         qWarning().noquote() << "media: cannot store" << grant->key << ":" << file.errorString();
         return text(500, QStringLiteral("Slika nije mogla biti spremljena na serveru."));
     }
@@ -219,10 +232,12 @@ HttpResponse MediaWorker::deleteObject(const HttpRequest &request) const {
     const QUrl url(member(*body, "publicUrl"));
     const QString path = url.path(QUrl::FullyEncoded);
     const QString prefix = QStringLiteral("/media/");
-    const QString key = path.startsWith(prefix) ? QUrl::fromPercentEncoding(path.mid(prefix.size()).toLatin1()) : QString();
+    const QString key =
+        path.startsWith(prefix) ? QUrl::fromPercentEncoding(path.mid(prefix.size()).toLatin1()) : QString();
     if (!url.isValid() || !MediaKey::isSafeKey(key)) return text(400, QStringLiteral("Adresa slike nije ispravna."));
     const base::BusinessPath business = MediaKey::businessOf(key);
-    if (auto refused = business.isValid() ? refusal(request, business) : legacyRefusal(request, MediaKey::legacyBusinessIdOf(key)))
+    if (auto refused =
+            business.isValid() ? refusal(request, business) : legacyRefusal(request, MediaKey::legacyBusinessIdOf(key)))
         return *refused;
 
     const bool removed = MediaFiles::remove(m_mediaDir, key);

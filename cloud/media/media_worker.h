@@ -31,7 +31,8 @@ public:
     static inline constexpr qint64 kMaxUploadBytes = 15 * 1024 * 1024;
 
     // Why `caller` may not handle the media of `business`; nullopt when it may.
-    using BusinessAccess = std::function<std::optional<QString>(const Caller &caller, const base::BusinessPath &business)>;
+    using BusinessAccess =
+        std::function<std::optional<QString>(const Caller &caller, const base::BusinessPath &business)>;
     // The same for the files of the older form, named by the business id alone.
     using LegacyAccess = std::function<std::optional<QString>(const Caller &caller, const QString &businessId)>;
 

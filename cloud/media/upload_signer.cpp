@@ -47,8 +47,8 @@ std::optional<UploadSigner> UploadSigner::open(const QString &dataDir, QString *
 }
 
 QByteArray UploadSigner::signature(const QString &key, const QString &contentType, qint64 expiresAtSecs) const {
-    const QByteArray message = "PUT\n" + key.toUtf8() + '\n' + contentType.toUtf8() + '\n'
-                               + QByteArray::number(expiresAtSecs);
+    const QByteArray message =
+        "PUT\n" + key.toUtf8() + '\n' + contentType.toUtf8() + '\n' + QByteArray::number(expiresAtSecs);
     return QMessageAuthenticationCode::hash(message, m_key, QCryptographicHash::Sha256).toHex();
 }
 
@@ -61,8 +61,7 @@ QUrlQuery UploadSigner::sign(const QString &key, const QString &contentType, qin
     return query;
 }
 
-std::optional<UploadSigner::Grant> UploadSigner::check(const QUrlQuery &query, qint64 nowSecs,
-                                                       Refusal *refusal) const {
+std::optional<UploadSigner::Grant> UploadSigner::check(const QUrlQuery &query, qint64 nowSecs, Refusal *refusal) const {
     auto refuse = [refusal](Refusal why) -> std::optional<Grant> {
         if (refusal) *refusal = why;
         return std::nullopt;
@@ -74,8 +73,8 @@ std::optional<UploadSigner::Grant> UploadSigner::check(const QUrlQuery &query, q
     const QByteArray given = query.queryItemValue(kSignature).toLatin1();
     if (key.isEmpty() || type.isEmpty() || !ok || given.isEmpty()) return refuse(Refusal::Malformed);
     const QByteArray expected = signature(key, type, expires);
-    if (given.size() != expected.size()
-        || sodium_memcmp(given.constData(), expected.constData(), size_t(expected.size())) != 0)
+    if (given.size() != expected.size() ||
+        sodium_memcmp(given.constData(), expected.constData(), size_t(expected.size())) != 0)
         return refuse(Refusal::BadSignature);
     if (nowSecs > expires) return refuse(Refusal::Expired);
     if (refusal) *refusal = Refusal::None;

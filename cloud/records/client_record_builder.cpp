@@ -54,10 +54,11 @@ QString ClientRecordBuilder::normalizedStatus(const QVariant &status) {
 QString ClientRecordBuilder::cancelSide(const QVariantMap &reservation) {
     const QString by = textOf(reservation, "cancelledBy").toLower();
     const QString reason = textOf(reservation, "cancelReason");
-    if (by == QLatin1String("client") || reason.compare(QLatin1String("client_cancel"), Qt::CaseInsensitive) == 0
-        || reason.compare(QString::fromUtf8("Otkazao klijent"), Qt::CaseInsensitive) == 0)
+    if (by == QLatin1String("client") || reason.compare(QLatin1String("client_cancel"), Qt::CaseInsensitive) == 0 ||
+        reason.compare(QString::fromUtf8("Otkazao klijent"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("cancel_client");
-    if (by == QLatin1String("owner") || by == QLatin1String("business") || by == QLatin1String("employee") || !reason.isEmpty())
+    if (by == QLatin1String("owner") || by == QLatin1String("business") || by == QLatin1String("employee") ||
+        !reason.isEmpty())
         return QStringLiteral("cancel_owner");
     return QStringLiteral("cancel_unknown");
 }
@@ -66,7 +67,8 @@ QVariantMap ClientRecordBuilder::historyEntry(const docs::Document &reservation)
     const QVariantMap &r = reservation.fields;
     QVariantMap entry;
     entry.insert(QStringLiteral("reservationId"), reservation.path.section(QLatin1Char('/'), -1));
-    for (const char *key : {"startAt", "endAt", "dateYmd", "startHm", "status", "employeeId", "employeeName", "inventory", "sale"}) {
+    for (const char *key :
+         {"startAt", "endAt", "dateYmd", "startHm", "status", "employeeId", "employeeName", "inventory", "sale"}) {
         const auto it = r.constFind(QLatin1String(key));
         if (it != r.cend() && !it->isNull()) entry.insert(QLatin1String(key), *it);
     }
@@ -118,7 +120,8 @@ ClientRecordFigures ClientRecordBuilder::build(const QList<docs::Document> &rese
         }
         const QString employee = textOf(r, "employeeId");
         if (!employee.isEmpty()) addCount(f.employeesCount, employee);
-        for (const QVariant &id : entry.value(QStringLiteral("serviceIds")).toList()) addCount(f.servicesCount, id.toString());
+        for (const QVariant &id : entry.value(QStringLiteral("serviceIds")).toList())
+            addCount(f.servicesCount, id.toString());
         const qint64 millis = startMillis(entry);
         if (!latest || millis > latestMillis) {
             latest = &reservation;
@@ -129,9 +132,11 @@ ClientRecordFigures ClientRecordBuilder::build(const QList<docs::Document> &rese
         const QVariantMap x = a.toMap(), y = b.toMap();
         const qint64 mx = startMillis(x), my = startMillis(y);
         if (mx != my) return mx > my;
-        const QString dx = x.value(QStringLiteral("dateYmd")).toString(), dy = y.value(QStringLiteral("dateYmd")).toString();
+        const QString dx = x.value(QStringLiteral("dateYmd")).toString(),
+                      dy = y.value(QStringLiteral("dateYmd")).toString();
         if (dx != dy) return dx > dy;
-        return x.value(QStringLiteral("reservationId")).toString() < y.value(QStringLiteral("reservationId")).toString();
+        return x.value(QStringLiteral("reservationId")).toString() <
+               y.value(QStringLiteral("reservationId")).toString();
     });
     f.totalSpentServices = roundedKm(services);
     f.totalSpentSales = roundedKm(sales);
@@ -141,7 +146,8 @@ ClientRecordFigures ClientRecordBuilder::build(const QList<docs::Document> &rese
                {QStringLiteral("done"), f.counts.value(QStringLiteral("done"))}};
     if (latest) {
         const QVariantMap &r = latest->fields;
-        f.last = {{QStringLiteral("status"), r.value(QStringLiteral("status"))}, {QStringLiteral("dateYmd"), r.value(QStringLiteral("dateYmd"))}};
+        f.last = {{QStringLiteral("status"), r.value(QStringLiteral("status"))},
+                  {QStringLiteral("dateYmd"), r.value(QStringLiteral("dateYmd"))}};
         f.name = textOf(r, "clientName");
         f.email = textOf(r, "clientEmail").toLower();
         f.phone = textOf(r, "clientPhone");

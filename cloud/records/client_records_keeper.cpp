@@ -23,11 +23,12 @@ constexpr int kCursorEveryMs = 3000;
 
 bool isReservationPath(const QString &path) {
     const QStringList parts = path.split(QLatin1Char('/'));
-    return parts.size() == 4 && base::BusinessPath::isCityCollection(parts[0])
-        && parts[2] == base::BusinessDocs::reservationsCollectionId();
+    return parts.size() == 4 && base::BusinessPath::isCityCollection(parts[0]) &&
+           parts[2] == base::BusinessDocs::reservationsCollectionId();
 }
 
-QList<docs::Document> reservationsOf(DocumentStore &store, const base::BusinessPath &business, const QString &clientId) {
+QList<docs::Document> reservationsOf(DocumentStore &store, const base::BusinessPath &business,
+                                     const QString &clientId) {
     docs::StructuredQuery q;
     q.parent = business.path();
     q.collectionId = base::BusinessDocs::reservationsCollectionId();
@@ -60,7 +61,8 @@ std::optional<docs::Write> recordWrite(const QString &path, const QString &clien
     fill(QStringLiteral("name"), f.name);
     fill(QStringLiteral("email"), f.email);
     if (isAbsentText(now, QStringLiteral("clientPhone"))) fill(QStringLiteral("phone"), f.phone);
-    if (isAbsentText(now, QStringLiteral("uid")) && isAbsentText(now, QStringLiteral("userId"))) fill(QStringLiteral("clientUid"), f.clientUid);
+    if (isAbsentText(now, QStringLiteral("uid")) && isAbsentText(now, QStringLiteral("userId")))
+        fill(QStringLiteral("clientUid"), f.clientUid);
     QVariantMap changed;
     QList<docs::FieldPath> mask;
     for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
@@ -79,8 +81,8 @@ std::optional<docs::Write> recordWrite(const QString &path, const QString &clien
 }
 
 // Adds to `fields` and `mask` what the client's index entry lacks of the figures.
-void addIndexChanges(const QString &key, const QString &clientId, const ClientRecordFigures &f, const std::optional<docs::Document> &index,
-                     QVariantMap &entries, QList<docs::FieldPath> &mask) {
+void addIndexChanges(const QString &key, const QString &clientId, const ClientRecordFigures &f,
+                     const std::optional<docs::Document> &index, QVariantMap &entries, QList<docs::FieldPath> &mask) {
     const QVariantMap clients = index ? index->fields.value(QStringLiteral("clients")).toMap() : QVariantMap();
     const QVariant heldEntry = clients.value(key);
     const bool listed = heldEntry.typeId() == QMetaType::QVariantMap;
@@ -109,7 +111,8 @@ using ReservationsByClient = std::map<QString, QList<docs::Document>>;
 
 // The writes that bring these clients of one business up to date: their records, then one write
 // of the index; none when everything holds already.
-QList<docs::Write> planClients(DocumentStore &store, const base::BusinessPath &business, const ReservationsByClient &clients) {
+QList<docs::Write> planClients(DocumentStore &store, const base::BusinessPath &business,
+                               const ReservationsByClient &clients) {
     const QString indexPath = base::BusinessDocs::clientsIndex(business);
     const auto index = store.get(Caller::system(), indexPath);
     QList<docs::Write> writes;
@@ -121,7 +124,8 @@ QList<docs::Write> planClients(DocumentStore &store, const base::BusinessPath &b
         const auto record = store.get(Caller::system(), recordPath);
         if (auto w = recordWrite(recordPath, clientId, figures, record)) writes << *w;
         const QString email = record ? record->fields.value(QStringLiteral("email")).toString() : figures.email;
-        addIndexChanges(clients_index::ClientIndexKey::forClient(clientId, email), clientId, figures, index, entries, mask);
+        addIndexChanges(clients_index::ClientIndexKey::forClient(clientId, email), clientId, figures, index, entries,
+                        mask);
     }
     if (!mask.isEmpty()) {
         docs::Write w;
@@ -139,7 +143,8 @@ QList<docs::Write> planClients(DocumentStore &store, const base::BusinessPath &b
 constexpr int kClientsPerCommit = 400;
 
 // `known`: the clients' reservations, when the caller has read them already.
-void refreshClients(DocumentStore &store, const base::BusinessPath &business, const QStringList &clients, const ReservationsByClient *known) {
+void refreshClients(DocumentStore &store, const base::BusinessPath &business, const QStringList &clients,
+                    const ReservationsByClient *known) {
     if (!business.isValid()) return;
     for (qsizetype from = 0; from < clients.size(); from += kClientsPerCommit) {
         const QStringList chunk = clients.mid(from, kClientsPerCommit);
@@ -148,7 +153,9 @@ void refreshClients(DocumentStore &store, const base::BusinessPath &business, co
             for (const QString &client : chunk) {
                 if (!base::BusinessPath::isValidSegment(client)) continue;
                 const auto found = known && attempt == 1 ? known->find(client) : ReservationsByClient::const_iterator();
-                reservations[client] = known && attempt == 1 && found != known->end() ? found->second : reservationsOf(store, business, client);
+                reservations[client] = known && attempt == 1 && found != known->end()
+                                           ? found->second
+                                           : reservationsOf(store, business, client);
             }
             QList<docs::Write> writes = planClients(store, business, reservations);
             if (writes.isEmpty()) break;
@@ -158,8 +165,11 @@ void refreshClients(DocumentStore &store, const base::BusinessPath &business, co
                 } catch (const docs::DocsError &e) {
                     // A full client book (its one document at the store's limit) still gets the
                     // records right; the index's figures wait for room.
-                    if (e.code() != QLatin1String("invalid-argument") || writes.last().path != base::BusinessDocs::clientsIndex(business)) throw;
-                    qWarning().noquote() << "cloud: the client book of" << business.path() << "has no room for the figures:" << e.message();
+                    if (e.code() != QLatin1String("invalid-argument") ||
+                        writes.last().path != base::BusinessDocs::clientsIndex(business))
+                        throw;
+                    qWarning().noquote() << "cloud: the client book of" << business.path()
+                                         << "has no room for the figures:" << e.message();
                     writes.removeLast();
                     if (!writes.isEmpty()) store.commit(Caller::system(), writes);
                 }
@@ -167,7 +177,8 @@ void refreshClients(DocumentStore &store, const base::BusinessPath &business, co
             } catch (const docs::DocsError &e) {
                 // Another writer came between the reads and the write (a desk, another server):
                 // read again and derive again.
-                const bool raced = e.code() == QLatin1String("failed-precondition") || e.code() == QLatin1String("already-exists");
+                const bool raced =
+                    e.code() == QLatin1String("failed-precondition") || e.code() == QLatin1String("already-exists");
                 if (!raced || attempt >= kAttempts) throw;
             }
         }

@@ -103,16 +103,16 @@ QVariant withoutBusiness(const QVariant &value, const QString &businessPath, boo
     for (const QVariant &element : value.toList()) {
         if (entries) {
             if (element.typeId() == QMetaType::QVariantMap && entryPath(element) != businessPath) kept << element;
-        } else if (element.typeId() == QMetaType::QString
-                   && AccessRules::normalizeBusinessPath(element.toString()) != businessPath && !kept.contains(element)) {
+        } else if (element.typeId() == QMetaType::QString &&
+                   AccessRules::normalizeBusinessPath(element.toString()) != businessPath && !kept.contains(element)) {
             kept << element;
         }
     }
     return kept;
 }
 
-bool sameOutside(const QVariantMap &before, const QVariantMap &after, const QString &key,
-                 const QString &businessPath, bool entries) {
+bool sameOutside(const QVariantMap &before, const QVariantMap &after, const QString &key, const QString &businessPath,
+                 bool entries) {
     const QVariant b = withoutBusiness(before.value(key), businessPath, entries);
     const QVariant a = withoutBusiness(after.value(key), businessPath, entries);
     const bool bEmpty = !b.isValid() || (b.typeId() == QMetaType::QVariantList && b.toList().isEmpty());
@@ -129,7 +129,8 @@ bool hasEntryFor(const QVariantMap &fields, const QString &businessPath) {
 
 bool assigns(const QVariantMap &fields, const QString &businessPath) {
     for (const QVariant &element : fields.value(kAssigned).toList())
-        if (element.typeId() == QMetaType::QString && AccessRules::normalizeBusinessPath(element.toString()) == businessPath)
+        if (element.typeId() == QMetaType::QString &&
+            AccessRules::normalizeBusinessPath(element.toString()) == businessPath)
             return true;
     return false;
 }
@@ -156,8 +157,8 @@ bool changesOnlyBusiness(const docs::Document *existing, const docs::Document &i
     if (!existing || !base::OwnerRecordBusinesses::namesOtherThan(before, businessPath))
         allowed += {QStringLiteral("firstName"), QStringLiteral("lastName"), QStringLiteral("phone"),
                     QStringLiteral("active")};
-    return onlyKeysChanged(before, after, allowed) && sameOutside(before, after, kAccessLevels, businessPath, true)
-        && sameOutside(before, after, kAssigned, businessPath, false);
+    return onlyKeysChanged(before, after, allowed) && sameOutside(before, after, kAccessLevels, businessPath, true) &&
+           sameOutside(before, after, kAssigned, businessPath, false);
 }
 
 // An owner's change of the own record may not take away the owner's own access to the business
@@ -173,8 +174,8 @@ bool listsOwnedBusiness(const Caller &caller, const AccessRequest &request) {
     const docs::StructuredQuery &q = *request.query;
     if (q.filters.size() != 1) return false;
     const docs::FieldFilter &f = q.filters.first();
-    if (f.op != docs::FieldFilter::Op::ArrayContains || !(f.field == docs::FieldPath{kAssigned})
-        || f.value.typeId() != QMetaType::QString)
+    if (f.op != docs::FieldFilter::Op::ArrayContains || !(f.field == docs::FieldPath{kAssigned}) ||
+        f.value.typeId() != QMetaType::QString)
         return false;
     return ownedBusinesses(caller, request.read).contains(f.value.toString());
 }
@@ -182,20 +183,18 @@ bool listsOwnedBusiness(const Caller &caller, const AccessRequest &request) {
 bool ownerRecordAccess(const Caller &caller, const AccessRequest &request, const QString &id) {
     const bool self = caller.emailVerified && !caller.email.isEmpty() && id == caller.email;
     switch (request.operation) {
-    case Op::List:
-        return id.isEmpty() && listsOwnedBusiness(caller, request);
+    case Op::List: return id.isEmpty() && listsOwnedBusiness(caller, request);
     case Op::Get:
         // An owner adding a person reads the person's record first, whatever businesses it names
         // (the add keeps them as they are), and learns that a person has no record yet.
         return self || !ownedBusinesses(caller, request.read).isEmpty();
-    case Op::Delete:
-        return self;
+    case Op::Delete: return self;
     case Op::Create:
     case Op::Update: {
         if (!request.incoming) return false;
-        if (self
-            && onlyKeysChanged(request.existing ? request.existing->fields : QVariantMap(), request.incoming->fields,
-                               {QStringLiteral("defaultLanguage"), QStringLiteral("updatedAt")}))
+        if (self &&
+            onlyKeysChanged(request.existing ? request.existing->fields : QVariantMap(), request.incoming->fields,
+                            {QStringLiteral("defaultLanguage"), QStringLiteral("updatedAt")}))
             return true;
         const auto record = ownRecord(caller, request.read);
         if (!record) return false;
@@ -268,8 +267,8 @@ bool healthCardWriteAllowed(const Caller &caller, const AccessRules::BusinessAcc
     if (settings) return true;
     if (request.operation != Op::Create || segments.size() != 4 || !request.incoming) return false;
     const QVariantMap &fields = request.incoming->fields;
-    return !caller.uid.isEmpty() && textEquals(fields, QStringLiteral("acceptedByUid"), caller.uid)
-        && textEquals(fields, QStringLiteral("acceptedByEmail"), caller.email);
+    return !caller.uid.isEmpty() && textEquals(fields, QStringLiteral("acceptedByUid"), caller.uid) &&
+           textEquals(fields, QStringLiteral("acceptedByEmail"), caller.email);
 }
 
 // The clients' reviews, with the owner's replies, and the announcements to the clients are the
@@ -278,44 +277,47 @@ bool healthCardWriteAllowed(const Caller &caller, const AccessRules::BusinessAcc
 bool writtenByBackendOnly(const QStringList &segments) {
     if (segments.size() < 3) return false;
     if (segments[2] == QLatin1String("announcements")) return true;
-    return segments[2] == QLatin1String("meta") && segments.size() >= 4
-        && (segments[3] == QLatin1String("reviews_meta") || segments[3].startsWith(QLatin1String("reviews_batch_")));
+    return segments[2] == QLatin1String("meta") && segments.size() >= 4 &&
+           (segments[3] == QLatin1String("reviews_meta") || segments[3].startsWith(QLatin1String("reviews_batch_")));
 }
 
 // A problem report: made once by a signed-in person, never read back, changed or removed by
 // one. It holds exactly the report's fields, its own id, and the person who sends it as the
 // verified caller (the name is the caller's to give; the account has none of its own).
 bool reportCreateAllowed(const Caller &caller, const AccessRequest &request, const QStringList &segments) {
-    if (request.operation != Op::Create || !request.incoming || segments.size() != 4
-        || segments[1] != QLatin1String("owners") || segments[2] != QLatin1String("items"))
+    if (request.operation != Op::Create || !request.incoming || segments.size() != 4 ||
+        segments[1] != QLatin1String("owners") || segments[2] != QLatin1String("items"))
         return false;
     if (!caller.emailVerified || caller.uid.isEmpty()) return false;
     const QVariantMap &f = request.incoming->fields;
-    static const QSet<QString> keys{"reportId", "kind",   "status",      "createdAt",    "updatedAt", "category",
-                                    "description", "sourceApp", "sourceScreen", "platform", "reporter", "context"};
+    static const QSet<QString> keys{"reportId",    "kind",      "status",       "createdAt", "updatedAt", "category",
+                                    "description", "sourceApp", "sourceScreen", "platform",  "reporter",  "context"};
     if (QSet<QString>(f.keyBegin(), f.keyEnd()) != keys) return false;
-    static const QSet<QString> categories{"technical_issue",     "reservations_problem", "notifications_problem",
-                                          "login_problem", "translation_problem",  "other"};
+    static const QSet<QString> categories{"technical_issue", "reservations_problem", "notifications_problem",
+                                          "login_problem",   "translation_problem",  "other"};
     const QVariant category = f.value(QStringLiteral("category"));
     const QVariant description = f.value(QStringLiteral("description"));
-    if (!textEquals(f, QStringLiteral("reportId"), segments[3]) || !textEquals(f, QStringLiteral("kind"), "general_issue")
-        || !textEquals(f, QStringLiteral("status"), "pending") || !textEquals(f, QStringLiteral("sourceApp"), "owner")
-        || !textEquals(f, QStringLiteral("sourceScreen"), "home_page") || !textEquals(f, QStringLiteral("platform"), "windows")
-        || category.typeId() != QMetaType::QString || !categories.contains(category.toString())
-        || description.typeId() != QMetaType::QString || description.toString().trimmed().isEmpty()
-        || !docs::isTimestamp(f.value(QStringLiteral("createdAt"))) || !docs::isTimestamp(f.value(QStringLiteral("updatedAt"))))
+    if (!textEquals(f, QStringLiteral("reportId"), segments[3]) ||
+        !textEquals(f, QStringLiteral("kind"), "general_issue") ||
+        !textEquals(f, QStringLiteral("status"), "pending") || !textEquals(f, QStringLiteral("sourceApp"), "owner") ||
+        !textEquals(f, QStringLiteral("sourceScreen"), "home_page") ||
+        !textEquals(f, QStringLiteral("platform"), "windows") || category.typeId() != QMetaType::QString ||
+        !categories.contains(category.toString()) || description.typeId() != QMetaType::QString ||
+        description.toString().trimmed().isEmpty() || !docs::isTimestamp(f.value(QStringLiteral("createdAt"))) ||
+        !docs::isTimestamp(f.value(QStringLiteral("updatedAt"))))
         return false;
     const QVariant context = f.value(QStringLiteral("context"));
-    if (context.typeId() != QMetaType::QVariantMap
-        || context.toMap() != QVariantMap{{QStringLiteral("section"), QStringLiteral("owner_home_general_issue")}})
+    if (context.typeId() != QMetaType::QVariantMap ||
+        context.toMap() != QVariantMap{{QStringLiteral("section"), QStringLiteral("owner_home_general_issue")}})
         return false;
     const QVariant reporter = f.value(QStringLiteral("reporter"));
     if (reporter.typeId() != QMetaType::QVariantMap) return false;
     const QVariantMap who = reporter.toMap();
     const QVariant name = who.value(QStringLiteral("displayName"));
-    return QSet<QString>(who.keyBegin(), who.keyEnd()) == QSet<QString>{"uid", "email", "displayName"}
-        && textEquals(who, QStringLiteral("uid"), caller.uid) && textEquals(who, QStringLiteral("email"), caller.email)
-        && (name.typeId() == QMetaType::QString || docs::isNull(name));
+    return QSet<QString>(who.keyBegin(), who.keyEnd()) == QSet<QString>{"uid", "email", "displayName"} &&
+           textEquals(who, QStringLiteral("uid"), caller.uid) &&
+           textEquals(who, QStringLiteral("email"), caller.email) &&
+           (name.typeId() == QMetaType::QString || docs::isNull(name));
 }
 
 }  // namespace
@@ -325,7 +327,9 @@ const QString &AccessRules::refusal() {
     return text;
 }
 
-QString AccessRules::normalizeBusinessPath(const QString &path) { return base::OwnerRecordBusinesses::normalizePath(path); }
+QString AccessRules::normalizeBusinessPath(const QString &path) {
+    return base::OwnerRecordBusinesses::normalizePath(path);
+}
 
 QString AccessRules::businessPathOf(const QString &path) {
     const base::BusinessPath business = base::BusinessPath::enclosing(path);
@@ -333,7 +337,7 @@ QString AccessRules::businessPathOf(const QString &path) {
 }
 
 std::optional<AccessRules::BusinessAccess> AccessRules::businessAccess(const Caller &caller, const QString &path,
-                                                                     const Reader &read) {
+                                                                       const Reader &read) {
     const QString businessPath = businessPathOf(normalizeBusinessPath(path));
     if (businessPath.isEmpty()) return std::nullopt;
     if (caller.isSystem()) return BusinessAccess{businessPath, QStringLiteral("owner"), {}};
@@ -345,8 +349,8 @@ std::optional<AccessRules::BusinessAccess> AccessRules::businessAccess(const Cal
 }
 
 std::optional<AccessRules::BusinessAccess> AccessRules::businessAccessById(const Caller &caller,
-                                                                         const QString &businessId,
-                                                                         const Reader &read) {
+                                                                           const QString &businessId,
+                                                                           const Reader &read) {
     if (businessId.isEmpty() || businessId.contains(QLatin1Char('/'))) return std::nullopt;
     if (caller.isSystem()) return BusinessAccess{QString(), QStringLiteral("owner"), {}};
     const auto record = ownRecord(caller, read);
@@ -380,9 +384,9 @@ std::optional<QString> AccessRules::check(const Caller &caller, const AccessRequ
 
     const QStringList segments = path.split(QLatin1Char('/'));
     if (segments.first() == kOwners) {
-        const bool allowed = segments.size() == 1 ? ownerRecordAccess(caller, request, QString())
-                           : segments.size() == 2 ? ownerRecordAccess(caller, request, segments[1])
-                                                  : false;
+        const bool allowed = segments.size() == 1   ? ownerRecordAccess(caller, request, QString())
+                             : segments.size() == 2 ? ownerRecordAccess(caller, request, segments[1])
+                                                    : false;
         return allowed ? std::nullopt : std::optional<QString>(refusal());
     }
 

@@ -18,16 +18,18 @@ RulesPart::RulesPart(CloudContext &context) {
     if (auto *functions = context.part<FunctionHost>())
         functions->setOwnerLookup([this](const Caller &caller) { return ownerRecord(caller); });
     if (auto *media = context.part<MediaWorker>()) {
-        media->setBusinessAccess([this](const Caller &caller, const base::BusinessPath &business) -> std::optional<QString> {
-            if (businessAccess(caller, business.path())) return std::nullopt;
-            return QStringLiteral("Nemate pristup ovom biznisu.");
-        });
-        media->setManagingAccess([this](const Caller &caller, const base::BusinessPath &business) -> std::optional<QString> {
-            const auto access = businessAccess(caller, business.path());
-            if (access && (access->role == QLatin1String("owner") || access->role == QLatin1String("manager")))
-                return std::nullopt;
-            return QStringLiteral("Nemate pristup ovom biznisu.");
-        });
+        media->setBusinessAccess(
+            [this](const Caller &caller, const base::BusinessPath &business) -> std::optional<QString> {
+                if (businessAccess(caller, business.path())) return std::nullopt;
+                return QStringLiteral("Nemate pristup ovom biznisu.");
+            });
+        media->setManagingAccess(
+            [this](const Caller &caller, const base::BusinessPath &business) -> std::optional<QString> {
+                const auto access = businessAccess(caller, business.path());
+                if (access && (access->role == QLatin1String("owner") || access->role == QLatin1String("manager")))
+                    return std::nullopt;
+                return QStringLiteral("Nemate pristup ovom biznisu.");
+            });
         media->setLegacyAccess([this](const Caller &caller, const QString &businessId) -> std::optional<QString> {
             if (mayTouchEveryBusinessWithId(caller, businessId)) return std::nullopt;
             return QStringLiteral("Nemate pristup ovom biznisu.");
@@ -41,12 +43,12 @@ AccessRules::Reader RulesPart::reader() const {
 }
 
 std::optional<AccessRules::BusinessAccess> RulesPart::businessAccess(const Caller &caller,
-                                                                    const QString &businessPath) const {
+                                                                     const QString &businessPath) const {
     return AccessRules::businessAccess(caller, businessPath, reader());
 }
 
 std::optional<AccessRules::BusinessAccess> RulesPart::businessAccessById(const Caller &caller,
-                                                                        const QString &businessId) const {
+                                                                         const QString &businessId) const {
     return AccessRules::businessAccessById(caller, businessId, reader());
 }
 

@@ -16,7 +16,8 @@ public:
 
     // The caller's access to a business (a path below it is accepted too).
     std::optional<AccessRules::BusinessAccess> businessAccess(const Caller &caller, const QString &businessPath) const;
-    std::optional<AccessRules::BusinessAccess> businessAccessById(const Caller &caller, const QString &businessId) const;
+    std::optional<AccessRules::BusinessAccess> businessAccessById(const Caller &caller,
+                                                                  const QString &businessId) const;
     std::optional<QVariantMap> ownerRecord(const Caller &caller) const;
     // Access to a business named by its id alone, granted and unambiguous: the caller may reach
     // every existing business of that id.

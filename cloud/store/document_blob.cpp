@@ -15,8 +15,18 @@ namespace {
 constexpr char kVersion = 1;
 
 enum Tag : quint8 {
-    TNull = 0, TFalse = 1, TTrue = 2, TInt = 3, TDouble = 4, TTime = 5, TString = 6, TBytes = 7, TGeo = 8,
-    TArray = 9, TMap = 10, TReference = 11,
+    TNull = 0,
+    TFalse = 1,
+    TTrue = 2,
+    TInt = 3,
+    TDouble = 4,
+    TTime = 5,
+    TString = 6,
+    TBytes = 7,
+    TGeo = 8,
+    TArray = 9,
+    TMap = 10,
+    TReference = 11,
 };
 
 void putVarint(QByteArray &out, quint64 v) {
@@ -76,7 +86,8 @@ void putValue(QByteArray &out, const QVariant &v) {
         return;
     case ValueType::Timestamp:
     case ValueType::DateTime: {
-        const docs::Timestamp t = docs::isTimestamp(v) ? v.value<docs::Timestamp>() : docs::Timestamp::fromDateTime(v.toDateTime());
+        const docs::Timestamp t =
+            docs::isTimestamp(v) ? v.value<docs::Timestamp>() : docs::Timestamp::fromDateTime(v.toDateTime());
         out.append(static_cast<char>(TTime));
         putRaw<qint64>(out, t.seconds);
         putRaw<qint32>(out, t.nanoseconds);
@@ -111,9 +122,7 @@ void putValue(QByteArray &out, const QVariant &v) {
             for (const QVariant &e : list) putValue(inner, e);
         });
         return;
-    case ValueType::Map:
-        putSized(out, TMap, [&](QByteArray &inner) { putMapBody(inner, v.toMap()); });
-        return;
+    case ValueType::Map: putSized(out, TMap, [&](QByteArray &inner) { putMapBody(inner, v.toMap()); }); return;
     default:
         out.append(static_cast<char>(TNull));  // the write builder never lets other types through
         return;
@@ -210,20 +219,25 @@ QVariant readValue(Reader &r) {
         if (!inner.ok) r.ok = false;
         return m;
     }
-    default:
-        r.ok = false;
-        return {};
+    default: r.ok = false; return {};
     }
 }
 
 // Skips one value; false on damage.
 void skipValue(Reader &r) {
     switch (r.tag()) {
-    case TNull: case TFalse: case TTrue: return;
-    case TInt: case TDouble: r.need(8) ? void(r.p += 8) : void(); return;
+    case TNull:
+    case TFalse:
+    case TTrue: return;
+    case TInt:
+    case TDouble: r.need(8) ? void(r.p += 8) : void(); return;
     case TTime: r.need(12) ? void(r.p += 12) : void(); return;
     case TGeo: r.need(16) ? void(r.p += 16) : void(); return;
-    case TString: case TBytes: case TReference: case TArray: case TMap: r.bytes(); return;
+    case TString:
+    case TBytes:
+    case TReference:
+    case TArray:
+    case TMap: r.bytes(); return;
     default: r.ok = false; return;
     }
 }
@@ -275,7 +289,11 @@ bool appendRestValue(Reader &r, QByteArray &out) {
         out += "\"}";
         break;
     }
-    case TDouble: out += "{\"doubleValue\":"; appendDouble(out, r.raw<double>()); out += '}'; break;
+    case TDouble:
+        out += "{\"doubleValue\":";
+        appendDouble(out, r.raw<double>());
+        out += '}';
+        break;
     case TTime: {
         const qint64 s = r.raw<qint64>();
         const qint32 ns = r.raw<qint32>();
@@ -284,9 +302,17 @@ bool appendRestValue(Reader &r, QByteArray &out) {
         out += "\"}";
         break;
     }
-    case TString: out += "{\"stringValue\":"; appendJsonString(out, r.bytes()); out += '}'; break;
+    case TString:
+        out += "{\"stringValue\":";
+        appendJsonString(out, r.bytes());
+        out += '}';
+        break;
     case TBytes: out += "{\"bytesValue\":\"" + r.bytes().toByteArray().toBase64() + "\"}"; break;
-    case TReference: out += "{\"referenceValue\":"; appendJsonString(out, r.bytes()); out += '}'; break;
+    case TReference:
+        out += "{\"referenceValue\":";
+        appendJsonString(out, r.bytes());
+        out += '}';
+        break;
     case TGeo: {
         const double lat = r.raw<double>();
         const double lng = r.raw<double>();

@@ -15,8 +15,8 @@
 
 #include <chrono>
 #include <cmath>
-#include <deque>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <utility>
 
@@ -24,7 +24,9 @@ namespace cloud {
 
 namespace {
 
-[[noreturn]] void invalid(const QString &message) { throw docs::DocsError(QStringLiteral("invalid-argument"), message); }
+[[noreturn]] void invalid(const QString &message) {
+    throw docs::DocsError(QStringLiteral("invalid-argument"), message);
+}
 
 void checkDocumentPath(const QString &path) {
     QString error;
@@ -50,7 +52,8 @@ QVariant kindMinimum(const QVariant &v) {
     case ValueType::Bytes: return QVariant(QByteArray());
     case ValueType::Reference: return QVariant::fromValue(docs::DocumentRef{});
     case ValueType::GeoPoint:
-        return QVariant::fromValue(docs::GeoPoint{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()});
+        return QVariant::fromValue(
+            docs::GeoPoint{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()});
     case ValueType::Array: return QVariant(QVariantList());
     case ValueType::Map: return QVariant(QVariantMap());
     default: return docs::nullValue();
@@ -86,8 +89,8 @@ struct ObserverMailbox {
     QObject *anchor = nullptr;                             // under queueMutex; null once gone
     bool removed = false;                                  // under queueMutex
     bool drainPosted = false;                              // under queueMutex
-    QRecursiveMutex callMutex;  // held while the observer runs
-    bool draining = false;      // on the observer's thread only
+    QRecursiveMutex callMutex;                             // held while the observer runs
+    bool draining = false;                                 // on the observer's thread only
 
     // Under the store's lock. True when the observer lives on the calling thread: the caller
     // drains it once the lock is released; other threads get a drain posted.
@@ -99,7 +102,8 @@ struct ObserverMailbox {
         if (!drainPosted) {
             drainPosted = true;
             // The anchor cannot go away meanwhile: its destructor takes this lock first.
-            QMetaObject::invokeMethod(anchor, [self] { self->drain(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                anchor, [self] { self->drain(); }, Qt::QueuedConnection);
         }
         return false;
     }
@@ -173,7 +177,9 @@ private:
 
 docs::Document StoredDocument::decode() const {
     auto fields = DocumentBlob::decode(blob);
-    if (!fields) throw docs::DocsError(QStringLiteral("data-loss"), QStringLiteral("The stored document %1 is damaged.").arg(path));
+    if (!fields)
+        throw docs::DocsError(QStringLiteral("data-loss"),
+                              QStringLiteral("The stored document %1 is damaged.").arg(path));
     return docs::Document{path, std::move(*fields), createTime, updateTime};
 }
 
@@ -194,14 +200,17 @@ void StoredDocument::appendRestJson(QByteArray &out, const QString &root) const 
 
 // ---------------------------------------------------------------------------------------------
 
-bool DocumentStore::TextLess::operator()(const QString &a, const QString &b) const { return docs::compareText(a, b) < 0; }
+bool DocumentStore::TextLess::operator()(const QString &a, const QString &b) const {
+    return docs::compareText(a, b) < 0;
+}
 
 bool DocumentStore::IndexLess::operator()(const IndexKey &a, const IndexKey &b) const {
     if (const int c = docs::compareValues(a.value, b.value)) return c < 0;
     return docs::compareText(a.id, b.id) < 0;
 }
 
-DocumentStore::DocumentStore(QString dataDir) : m_dataDir(std::move(dataDir)), m_database(StoreDatabase::levelDb(m_dataDir)) {}
+DocumentStore::DocumentStore(QString dataDir)
+    : m_dataDir(std::move(dataDir)), m_database(StoreDatabase::levelDb(m_dataDir)) {}
 
 DocumentStore::DocumentStore(QString dataDir, const QString &storeUrl)
     : m_dataDir(std::move(dataDir)),
@@ -240,13 +249,14 @@ bool DocumentStore::open(QString *error) {
         m_open = true;
     }
     // Outside the locks: the follower's thread takes them to catch up.
-    if (m_shared) m_database->follow([this] {
-        try {
-            catchUp();
-        } catch (const docs::DocsError &e) {
-            qWarning().noquote() << "store: cannot catch up with the database:" << e.message();
-        }
-    });
+    if (m_shared)
+        m_database->follow([this] {
+            try {
+                catchUp();
+            } catch (const docs::DocsError &e) {
+                qWarning().noquote() << "store: cannot catch up with the database:" << e.message();
+            }
+        });
     return true;
 }
 
@@ -291,8 +301,9 @@ std::optional<docs::Document> DocumentStore::decodedWhileCommitting(const QStrin
 
 namespace {
 
-void askPolicy(const AccessPolicy &policy, const Caller &caller, AccessRequest::Operation operation, const QString &path,
-               const docs::Document *existing, const docs::Document *incoming, const docs::StructuredQuery *query,
+void askPolicy(const AccessPolicy &policy, const Caller &caller, AccessRequest::Operation operation,
+               const QString &path, const docs::Document *existing, const docs::Document *incoming,
+               const docs::StructuredQuery *query,
                const std::function<std::optional<docs::Document>(const QString &)> &read) {
     if (caller.isSystem() || !policy) return;
     AccessRequest request;
@@ -325,7 +336,8 @@ void DocumentStore::checkAccess(const Caller &caller, AccessRequest::Operation o
     checkAccessLocked(caller, operation, path, existing, nullptr, query);
 }
 
-std::optional<StoredDocument> DocumentStore::getStored(const Caller &caller, const QString &path, docs::Timestamp *readTime) const {
+std::optional<StoredDocument> DocumentStore::getStored(const Caller &caller, const QString &path,
+                                                       docs::Timestamp *readTime) const {
     checkDocumentPath(path);
     catchUpIfBehind();
     QMutexLocker lock(&m_mutex);
@@ -345,7 +357,8 @@ std::optional<docs::Document> DocumentStore::get(const Caller &caller, const QSt
     return stored->decode();
 }
 
-DocumentStore::FieldIndex &DocumentStore::indexLocked(const Collection &collection, const docs::FieldPath &field) const {
+DocumentStore::FieldIndex &DocumentStore::indexLocked(const Collection &collection,
+                                                      const docs::FieldPath &field) const {
     auto it = collection.indexes.find(field);
     if (it != collection.indexes.end()) return it->second;
     FieldIndex &index = collection.indexes[field];
@@ -356,7 +369,9 @@ DocumentStore::FieldIndex &DocumentStore::indexLocked(const Collection &collecti
     return index;
 }
 
-std::vector<DocumentStore::Candidate> DocumentStore::candidatesLocked(const Caller &caller, const docs::StructuredQuery &q, bool *inIdOrder) const {
+std::vector<DocumentStore::Candidate> DocumentStore::candidatesLocked(const Caller &caller,
+                                                                      const docs::StructuredQuery &q,
+                                                                      bool *inIdOrder) const {
     *inIdOrder = false;
     const QString why = q.validate();
     if (!why.isEmpty()) invalid(why);
@@ -383,11 +398,10 @@ std::vector<DocumentStore::Candidate> DocumentStore::candidatesLocked(const Call
         };
         const QVariant &value = indexed->value;
         switch (indexed->op) {
-        case Op::Equal:
-            scan(value, [&](const QVariant &v) { return docs::compareValues(v, value) == 0; });
-            break;
+        case Op::Equal: scan(value, [&](const QVariant &v) { return docs::compareValues(v, value) == 0; }); break;
         case Op::In: {
-            for (const QVariant &e : value.toList()) scan(e, [&](const QVariant &v) { return docs::compareValues(v, e) == 0; });
+            for (const QVariant &e : value.toList())
+                scan(e, [&](const QVariant &v) { return docs::compareValues(v, e) == 0; });
             std::sort(candidates.begin(), candidates.end());
             candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
             break;
@@ -414,8 +428,7 @@ std::vector<DocumentStore::Candidate> DocumentStore::candidatesLocked(const Call
             });
             break;
         }
-        default:
-            break;
+        default: break;
         }
     } else {
         std::vector<Candidate> all;
@@ -435,7 +448,8 @@ std::vector<DocumentStore::Candidate> DocumentStore::candidatesLocked(const Call
     return out;
 }
 
-QList<StoredDocument> DocumentStore::finishQuery(const docs::StructuredQuery &q, std::vector<Candidate> candidates, bool inIdOrder) {
+QList<StoredDocument> DocumentStore::finishQuery(const docs::StructuredQuery &q, std::vector<Candidate> candidates,
+                                                 bool inIdOrder) {
     const QString collectionPath = q.collectionPath();
     // Match and order on just the fields the query looks at.
     QList<docs::FieldPath> needed;
@@ -456,7 +470,9 @@ QList<StoredDocument> DocumentStore::finishQuery(const docs::StructuredQuery &q,
     // The order ends with the document id, so no two documents tie: a limited query needs only
     // its first documents in order.
     const QList<docs::OrderBy> order = q.effectiveOrder();
-    const auto before = [&](const Hit &a, const Hit &b) { return docs::StructuredQuery::compareBy(order, a.projected, b.projected) < 0; };
+    const auto before = [&](const Hit &a, const Hit &b) {
+        return docs::StructuredQuery::compareBy(order, a.projected, b.projected) < 0;
+    };
     if (inIdOrder && order.size() == 1 && order.first().field.isDocumentId()) {
         // Ordered by id alone, as the collection keeps them already.
         if (order.first().descending) std::reverse(hits.begin(), hits.end());
@@ -469,11 +485,13 @@ QList<StoredDocument> DocumentStore::finishQuery(const docs::StructuredQuery &q,
     }
     QList<StoredDocument> out;
     out.reserve(static_cast<qsizetype>(hits.size()));
-    for (const Hit &h : hits) out.push_back({h.projected.path, h.entry->blob, h.entry->createTime, h.entry->updateTime});
+    for (const Hit &h : hits)
+        out.push_back({h.projected.path, h.entry->blob, h.entry->createTime, h.entry->updateTime});
     return out;
 }
 
-QList<StoredDocument> DocumentStore::queryStored(const Caller &caller, const docs::StructuredQuery &q, docs::Timestamp *readTime) const {
+QList<StoredDocument> DocumentStore::queryStored(const Caller &caller, const docs::StructuredQuery &q,
+                                                 docs::Timestamp *readTime) const {
     std::vector<Candidate> candidates;
     bool inIdOrder = false;
     catchUpIfBehind();
@@ -494,7 +512,9 @@ QList<docs::Document> DocumentStore::query(const Caller &caller, const docs::Str
 docs::Timestamp DocumentStore::nextCommitTimeLocked() {
     // Microseconds, as the store keeps time, and strictly increasing so that an update time
     // names one commit (the optimistic transactions rely on that).
-    qint64 us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    qint64 us =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     const qint64 last = m_lastCommit.toMicros();
     if (us <= last) us = last + 1;
     return docs::Timestamp::fromMicros(us);
@@ -595,14 +615,18 @@ CommitResult DocumentStore::commit(const Caller &caller, const QList<docs::Write
                 throw;
             }
             if (outcome.document && docs::documentSize(*outcome.document) > docs::kMaxDocumentSize)
-                invalid(QStringLiteral("Document %1 is larger than the limit of %2 bytes.").arg(w.path).arg(docs::kMaxDocumentSize));
+                invalid(QStringLiteral("Document %1 is larger than the limit of %2 bytes.")
+                            .arg(w.path)
+                            .arg(docs::kMaxDocumentSize));
             using Op = AccessRequest::Operation;
             const docs::Document *existing = current ? &*current : nullptr;
             const docs::Document *incoming = outcome.document ? &*outcome.document : nullptr;
             switch (w.kind) {
             case docs::Write::Kind::Verify: checkAccess(Op::Get, w.path, existing, nullptr); break;
             case docs::Write::Kind::Delete: checkAccess(Op::Delete, w.path, existing, nullptr); break;
-            case docs::Write::Kind::Update: checkAccess(current ? Op::Update : Op::Create, w.path, existing, incoming); break;
+            case docs::Write::Kind::Update:
+                checkAccess(current ? Op::Update : Op::Create, w.path, existing, incoming);
+                break;
             }
             WriteResult wr;
             if (outcome.document) wr.updateTime = outcome.document->updateTime;
@@ -646,7 +670,8 @@ CommitResult DocumentStore::commit(const Caller &caller, const QList<docs::Write
     return result;
 }
 
-void DocumentStore::announceLocked(CommitEvent event, std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere) {
+void DocumentStore::announceLocked(CommitEvent event,
+                                   std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere) {
     // Every mailbox gets the commit while the lock keeps commits in order.
     const auto shared = std::make_shared<const CommitEvent>(std::move(event));
     for (auto it = m_observers.begin(); it != m_observers.end();) {
@@ -661,7 +686,8 @@ void DocumentStore::announceLocked(CommitEvent event, std::vector<std::shared_pt
     }
 }
 
-void DocumentStore::applyStoredLocked(const StoredCommit &commit, std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere) {
+void DocumentStore::applyStoredLocked(const StoredCommit &commit,
+                                      std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere) {
     CommitEvent event;
     event.commitTime = commit.commitTime;
     event.written = commit.written;
@@ -670,7 +696,8 @@ void DocumentStore::applyStoredLocked(const StoredCommit &commit, std::vector<st
         std::optional<docs::Document> after;
         std::optional<Entry> entry;
         if (change.row) {
-            after = StoredDocument{change.path, change.row->blob, change.row->createTime, change.row->updateTime}.decode();
+            after =
+                StoredDocument{change.path, change.row->blob, change.row->createTime, change.row->updateTime}.decode();
             entry = Entry{change.row->blob, change.row->createTime, change.row->updateTime};
         }
         putLocked(change.path, std::move(entry));
@@ -686,7 +713,8 @@ void DocumentStore::reloadLocked(std::vector<std::shared_ptr<detail::ObserverMai
     QHash<QString, StoredRow> rows;
     qint64 sequence = 0;
     docs::Timestamp last;
-    m_database->loadAll([&rows](const QString &path, StoredRow row) { rows.insert(path, std::move(row)); }, &sequence, &last);
+    m_database->loadAll([&rows](const QString &path, StoredRow row) { rows.insert(path, std::move(row)); }, &sequence,
+                        &last);
     StoredCommit all;
     all.sequence = sequence;
     all.commitTime = last;
@@ -697,7 +725,8 @@ void DocumentStore::reloadLocked(std::vector<std::shared_ptr<detail::ObserverMai
         }
     for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
         const Entry *held = findLocked(it.key());
-        if (!held || held->updateTime != it->updateTime || held->createTime != it->createTime) all.changes.push_back({it.key(), *it});
+        if (!held || held->updateTime != it->updateTime || held->createTime != it->createTime)
+            all.changes.push_back({it.key(), *it});
     }
     for (const StoredCommit::Change &change : all.changes) all.written.push_back(change.path);
     applyStoredLocked(all, drainHere);
@@ -708,7 +737,8 @@ void DocumentStore::catchUpWhileCommitting(std::optional<QList<StoredCommit>> co
     if (commits && commits->isEmpty()) return;
     QMutexLocker lock(&m_mutex);
     if (!commits) {
-        qWarning().noquote() << "store: the database no longer holds every commit since this server's last one; loading all";
+        qWarning().noquote()
+            << "store: the database no longer holds every commit since this server's last one; loading all";
         reloadLocked(drainHere);
         return;
     }

@@ -183,15 +183,18 @@ private:
     };
     // The documents a query may return, in the order found (*inIdOrder: by id); the rest of the
     // query needs no lock.
-    std::vector<Candidate> candidatesLocked(const Caller &caller, const docs::StructuredQuery &query, bool *inIdOrder) const;
-    static QList<StoredDocument> finishQuery(const docs::StructuredQuery &query, std::vector<Candidate> candidates, bool inIdOrder);
+    std::vector<Candidate> candidatesLocked(const Caller &caller, const docs::StructuredQuery &query,
+                                            bool *inIdOrder) const;
+    static QList<StoredDocument> finishQuery(const docs::StructuredQuery &query, std::vector<Candidate> candidates,
+                                             bool inIdOrder);
     FieldIndex &indexLocked(const Collection &collection, const docs::FieldPath &field) const;
     void putLocked(const QString &path, std::optional<Entry> entry);
     docs::Timestamp nextCommitTimeLocked();
 
     // Under both locks: applies what another server committed, or (after too long a gap) all
     // that the database holds, and queues it for the observers.
-    void applyStoredLocked(const StoredCommit &commit, std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere);
+    void applyStoredLocked(const StoredCommit &commit,
+                           std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere);
     void reloadLocked(std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere);
     void announceLocked(CommitEvent event, std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere);
     // With the commit lock held: catches up with the other servers' commits.

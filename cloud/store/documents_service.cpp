@@ -19,7 +19,9 @@ namespace cloud {
 
 namespace {
 
-[[noreturn]] void invalid(const QString &message) { throw docs::DocsError(QStringLiteral("invalid-argument"), message); }
+[[noreturn]] void invalid(const QString &message) {
+    throw docs::DocsError(QStringLiteral("invalid-argument"), message);
+}
 
 // QJsonDocument keeps an integral double as an integer, so a doubleValue of -0.0 would arrive as 0.
 // Such a number is turned into the text form the value reader also takes ("-0"), which keeps the
@@ -89,12 +91,14 @@ QJsonObject bodyObject(const HttpRequest &request) {
 // them would look as if they had been applied (a page that is the whole list, fields not masked).
 void refuseUnsupportedParameters(const HttpRequest &request, bool isDocument) {
     static const char *const kDocument[] = {"mask.fieldPaths", "transaction", "readTime"};
-    static const char *const kList[] = {"pageSize", "pageToken", "orderBy", "mask.fieldPaths", "showMissing", "transaction", "readTime"};
+    static const char *const kList[] = {"pageSize",    "pageToken",   "orderBy", "mask.fieldPaths",
+                                        "showMissing", "transaction", "readTime"};
     const auto check = [&](const auto &names) {
         for (const char *name : names)
             if (request.query.hasQueryItem(QLatin1String(name)))
                 invalid(QStringLiteral("\"%1\" is not supported in %2 here.")
-                            .arg(QLatin1String(name), isDocument ? QStringLiteral("a document read") : QStringLiteral("a list of documents")));
+                            .arg(QLatin1String(name), isDocument ? QStringLiteral("a document read")
+                                                                 : QStringLiteral("a list of documents")));
     };
     if (isDocument) check(kDocument);
     else check(kList);
@@ -112,10 +116,13 @@ QString checkedPath(const QByteArray &encoded) {
 
 docs::Precondition preconditionFromQuery(const HttpRequest &request) {
     const QString exists = request.query.queryItemValue(QStringLiteral("currentDocument.exists"), QUrl::FullyDecoded);
-    const QString updateTime = request.query.queryItemValue(QStringLiteral("currentDocument.updateTime"), QUrl::FullyDecoded);
-    if (!exists.isEmpty() && !updateTime.isEmpty()) invalid(QStringLiteral("Give currentDocument.exists or currentDocument.updateTime, not both."));
+    const QString updateTime =
+        request.query.queryItemValue(QStringLiteral("currentDocument.updateTime"), QUrl::FullyDecoded);
+    if (!exists.isEmpty() && !updateTime.isEmpty())
+        invalid(QStringLiteral("Give currentDocument.exists or currentDocument.updateTime, not both."));
     if (!exists.isEmpty()) {
-        if (exists != QLatin1String("true") && exists != QLatin1String("false")) invalid(QStringLiteral("Invalid currentDocument.exists."));
+        if (exists != QLatin1String("true") && exists != QLatin1String("false"))
+            invalid(QStringLiteral("Invalid currentDocument.exists."));
         return docs::Precondition::mustExist(exists == QLatin1String("true"));
     }
     if (!updateTime.isEmpty()) {
@@ -137,7 +144,8 @@ QByteArray timeJson(const docs::Timestamp &t) {
 }  // namespace
 
 DocumentsService::DocumentsService(CloudContext &context)
-    : m_context(context), m_store(std::make_unique<DocumentStore>(context.options().dataDir, context.options().storeUrl)),
+    : m_context(context),
+      m_store(std::make_unique<DocumentStore>(context.options().dataDir, context.options().storeUrl)),
       // Writes run one at a time anyway; more threads let reads and the JSON of large answers
       // go on side by side.
       m_workers(std::clamp(QThread::idealThreadCount(), 2, 4)) {
@@ -148,13 +156,15 @@ DocumentsService::DocumentsService(CloudContext &context)
     auto admit = [this](const HttpRequest &head) {
         const QString token = head.bearerToken();
         // Without the access rules (tests of other matters) nobody is a stranger.
-        if (token.isEmpty()) return m_context.options().accessRules ? Admission{} : Admission::upTo(StoreLimits::kMaxRequestBytes);
+        if (token.isEmpty())
+            return m_context.options().accessRules ? Admission{} : Admission::upTo(StoreLimits::kMaxRequestBytes);
         const CallerResolution who = m_context.resolveToken(token);
         if (!who.ok()) return Admission::refuse(HttpResponse::error(401, QStringLiteral("UNAUTHENTICATED"), who.error));
         return Admission::upTo(StoreLimits::kMaxRequestBytes);
     };
-    context.router().addAsync("*", QStringLiteral("/v1/projects/{project}/databases/{database}/*"),
-                              [this](const HttpRequest &r, HttpResponder responder) { serve(r, responder); }, admit);
+    context.router().addAsync(
+        "*", QStringLiteral("/v1/projects/{project}/databases/{database}/*"),
+        [this](const HttpRequest &r, HttpResponder responder) { serve(r, responder); }, admit);
     m_listen = std::make_unique<ListenChannel>(context, *m_store, m_workers, databaseRoot());
 }
 
@@ -166,7 +176,8 @@ DocumentsService::~DocumentsService() {
 QString DocumentsService::databaseRoot() const { return docs::RestCodec::databaseRoot(m_context.options().projectId); }
 
 void DocumentsService::serve(const HttpRequest &request, const HttpResponder &responder) {
-    if (request.captures.value(0) != m_context.options().projectId || request.captures.value(1) != QLatin1String("(default)")) {
+    if (request.captures.value(0) != m_context.options().projectId ||
+        request.captures.value(1) != QLatin1String("(default)")) {
         responder.send(HttpResponse::error(404, QStringLiteral("NOT_FOUND"),
                                            QStringLiteral("The database projects/%1/databases/%2 is not served here.")
                                                .arg(request.captures.value(0), request.captures.value(1))));
@@ -178,9 +189,11 @@ void DocumentsService::serve(const HttpRequest &request, const HttpResponder &re
         return;
     }
     // Reads name their kind in the address; anything else may write.
-    const bool reads = request.method == "GET" || request.rest.endsWith(":runQuery") || request.rest.endsWith(":batchGet");
+    const bool reads =
+        request.method == "GET" || request.rest.endsWith(":runQuery") || request.rest.endsWith(":batchGet");
     const Caller caller = who.caller;
-    m_workers.add(!reads, [this, caller, request] { return answer(caller, request); }, responder);
+    m_workers.add(
+        !reads, [this, caller, request] { return answer(caller, request); }, responder);
 }
 
 HttpResponse DocumentsService::answer(const Caller &caller, const HttpRequest &request) {
@@ -213,11 +226,13 @@ HttpResponse DocumentsService::handle(const Caller &caller, const HttpRequest &r
 
     if (!action.isEmpty()) {
         if (request.method != "POST")
-            return HttpResponse::error(405, QStringLiteral("INVALID_ARGUMENT"), QStringLiteral("Use POST for :%1.").arg(QString::fromLatin1(action)));
+            return HttpResponse::error(405, QStringLiteral("INVALID_ARGUMENT"),
+                                       QStringLiteral("Use POST for :%1.").arg(QString::fromLatin1(action)));
         const QString path = checkedPath(encodedPath);
         if (action == "runQuery") {
             if (!path.isEmpty() && docs::ResourcePath::parse(path)->isCollection())
-                invalid(QStringLiteral("Invalid parent \"%1\": a query's parent is a document or the database root.").arg(path));
+                invalid(QStringLiteral("Invalid parent \"%1\": a query's parent is a document or the database root.")
+                            .arg(path));
             return runQuery(caller, path, request);
         }
         // The methods of the whole database have no address below a document; any other method
@@ -227,8 +242,9 @@ HttpResponse DocumentsService::handle(const Caller &caller, const HttpRequest &r
         if (!path.isEmpty() && ofDatabase) return HttpResponse::notFound();
         if (action == "commit") return commit(caller, request);
         if (action == "batchGet") return batchGet(caller, request);
-        return HttpResponse::error(501, QStringLiteral("UNIMPLEMENTED"),
-                                   QStringLiteral("The method :%1 is not implemented by this backend.").arg(QString::fromLatin1(action)));
+        return HttpResponse::error(
+            501, QStringLiteral("UNIMPLEMENTED"),
+            QStringLiteral("The method :%1 is not implemented by this backend.").arg(QString::fromLatin1(action)));
     }
     const QString path = checkedPath(encodedPath);
     if (path.isEmpty()) return HttpResponse::notFound();
@@ -237,8 +253,7 @@ HttpResponse DocumentsService::handle(const Caller &caller, const HttpRequest &r
         refuseUnsupportedParameters(request, isDocument);
         return isDocument ? getDocument(caller, path) : listDocuments(caller, path);
     }
-    if (!isDocument)
-        invalid(QStringLiteral("Invalid document path \"%1\": it names a collection.").arg(path));
+    if (!isDocument) invalid(QStringLiteral("Invalid document path \"%1\": it names a collection.").arg(path));
     if (request.method == "PATCH") return patchDocument(caller, path, request);
     if (request.method == "DELETE") return deleteDocument(caller, path, request);
     return HttpResponse::error(405, QStringLiteral("INVALID_ARGUMENT"), QStringLiteral("Method not allowed here."));
@@ -247,8 +262,9 @@ HttpResponse DocumentsService::handle(const Caller &caller, const HttpRequest &r
 HttpResponse DocumentsService::getDocument(const Caller &caller, const QString &path) {
     const auto stored = m_store->getStored(caller, path);
     if (!stored)
-        return HttpResponse::error(404, QStringLiteral("NOT_FOUND"),
-                                   QStringLiteral("Document \"%1\" not found.").arg(docs::RestCodec::documentName(databaseRoot(), path)));
+        return HttpResponse::error(
+            404, QStringLiteral("NOT_FOUND"),
+            QStringLiteral("Document \"%1\" not found.").arg(docs::RestCodec::documentName(databaseRoot(), path)));
     QByteArray out;
     stored->appendRestJson(out, databaseRoot());
     return HttpResponse::jsonBytes(std::move(out));
@@ -277,7 +293,8 @@ HttpResponse DocumentsService::patchDocument(const Caller &caller, const QString
     docs::Write w;
     w.path = path;
     w.fields = *fields;
-    const QStringList maskTexts = request.query.allQueryItemValues(QStringLiteral("updateMask.fieldPaths"), QUrl::FullyDecoded);
+    const QStringList maskTexts =
+        request.query.allQueryItemValues(QStringLiteral("updateMask.fieldPaths"), QUrl::FullyDecoded);
     if (!maskTexts.isEmpty()) {
         QList<docs::FieldPath> mask;
         for (const QString &m : maskTexts) {
@@ -336,7 +353,8 @@ HttpResponse DocumentsService::commit(const Caller &caller, const HttpRequest &r
 HttpResponse DocumentsService::batchGet(const Caller &caller, const HttpRequest &request) {
     const QJsonObject body = bodyObject(request);
     for (const char *k : {"mask", "transaction", "newTransaction", "readTime"})
-        if (body.contains(QLatin1String(k))) invalid(QStringLiteral("\"%1\" is not supported in batchGet here.").arg(QLatin1String(k)));
+        if (body.contains(QLatin1String(k)))
+            invalid(QStringLiteral("\"%1\" is not supported in batchGet here.").arg(QLatin1String(k)));
     const QString root = databaseRoot();
     QStringList paths;
     for (const QJsonValue &v : body.value(QLatin1String("documents")).toArray()) {
@@ -366,8 +384,10 @@ HttpResponse DocumentsService::batchGet(const Caller &caller, const HttpRequest 
 HttpResponse DocumentsService::runQuery(const Caller &caller, const QString &parent, const HttpRequest &request) {
     const QJsonObject body = bodyObject(request);
     for (const char *k : {"transaction", "newTransaction", "readTime"})
-        if (body.contains(QLatin1String(k))) invalid(QStringLiteral("\"%1\" is not supported in runQuery here.").arg(QLatin1String(k)));
-    if (!body.value(QLatin1String("structuredQuery")).isObject()) invalid(QStringLiteral("runQuery needs a structuredQuery."));
+        if (body.contains(QLatin1String(k)))
+            invalid(QStringLiteral("\"%1\" is not supported in runQuery here.").arg(QLatin1String(k)));
+    if (!body.value(QLatin1String("structuredQuery")).isObject())
+        invalid(QStringLiteral("runQuery needs a structuredQuery."));
     QString error;
     auto q = docs::RestCodec::decodeQuery(body.value(QLatin1String("structuredQuery")).toObject(), parent, &error);
     if (!q) invalid(error);

@@ -54,7 +54,8 @@ public:
             const QString why = QString::fromStdString(status.ToString());
             if (error)
                 *error = LevelDbFolder::isHeldElsewhere(status)
-                             ? QStringLiteral("The data folder %1 is in use by another zentavo-cloud (%2).").arg(m_dataDir, why)
+                             ? QStringLiteral("The data folder %1 is in use by another zentavo-cloud (%2).")
+                                   .arg(m_dataDir, why)
                              : QStringLiteral("Cannot open the documents in %1: %2").arg(m_dataDir, why);
             return false;
         }
@@ -77,11 +78,12 @@ public:
             const leveldb::Slice key = it->key(), value = it->value();
             if (value.size() < 24) continue;
             each(QString::fromUtf8(key.data() + 1, static_cast<qsizetype>(key.size() - 1)),
-                 StoredRow{QByteArray(value.data() + 24, static_cast<qsizetype>(value.size() - 24)), getTime(value.data()),
-                           getTime(value.data() + 12)});
+                 StoredRow{QByteArray(value.data() + 24, static_cast<qsizetype>(value.size() - 24)),
+                           getTime(value.data()), getTime(value.data() + 12)});
         }
         std::string last;
-        if (m_db->Get(leveldb::ReadOptions(), kLastCommitKey, &last).ok() && last.size() == 12) *lastCommit = getTime(last.data());
+        if (m_db->Get(leveldb::ReadOptions(), kLastCommitKey, &last).ok() && last.size() == 12)
+            *lastCommit = getTime(last.data());
     }
 
     std::optional<QList<StoredCommit>> beginCommit(qint64, docs::Timestamp *) override { return QList<StoredCommit>{}; }
@@ -109,8 +111,9 @@ public:
         sync.sync = true;
         const leveldb::Status status = m_db->Write(sync, &batch);
         if (!status.ok())
-            throw docs::DocsError(QStringLiteral("unavailable"),
-                                  QStringLiteral("The commit could not be stored: %1").arg(QString::fromStdString(status.ToString())));
+            throw docs::DocsError(
+                QStringLiteral("unavailable"),
+                QStringLiteral("The commit could not be stored: %1").arg(QString::fromStdString(status.ToString())));
     }
 
 private:
@@ -123,7 +126,8 @@ class MemoryDatabase final : public StoreDatabase {
 public:
     bool open(QString *) override { return true; }
     void close() override {}
-    void loadAll(const std::function<void(const QString &, StoredRow)> &, qint64 *sequence, docs::Timestamp *) override {
+    void loadAll(const std::function<void(const QString &, StoredRow)> &, qint64 *sequence,
+                 docs::Timestamp *) override {
         *sequence = 0;
     }
     std::optional<QList<StoredCommit>> beginCommit(qint64, docs::Timestamp *) override { return QList<StoredCommit>{}; }
@@ -145,8 +149,9 @@ QByteArray StoredCommit::encode() const {
     s << quint8(1) << written << qint32(changes.size());
     for (const Change &c : changes) {
         s << c.path << c.row.has_value();
-        if (c.row) s << c.row->blob << c.row->createTime.seconds << c.row->createTime.nanoseconds << c.row->updateTime.seconds
-                     << c.row->updateTime.nanoseconds;
+        if (c.row)
+            s << c.row->blob << c.row->createTime.seconds << c.row->createTime.nanoseconds << c.row->updateTime.seconds
+              << c.row->updateTime.nanoseconds;
     }
     return out;
 }
@@ -165,7 +170,8 @@ std::optional<StoredCommit> StoredCommit::decode(const QByteArray &bytes) {
         s >> c.path >> hasRow;
         if (hasRow) {
             StoredRow row;
-            s >> row.blob >> row.createTime.seconds >> row.createTime.nanoseconds >> row.updateTime.seconds >> row.updateTime.nanoseconds;
+            s >> row.blob >> row.createTime.seconds >> row.createTime.nanoseconds >> row.updateTime.seconds >>
+                row.updateTime.nanoseconds;
             c.row = std::move(row);
         }
         out.changes.push_back(std::move(c));

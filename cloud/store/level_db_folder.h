@@ -5,7 +5,7 @@
 namespace leveldb {
 class Status;
 struct Options;
-}
+}  // namespace leveldb
 
 namespace cloud {
 

@@ -45,8 +45,8 @@ QJsonObject errorJson(const QString &code, const QString &message) {
 std::optional<qint64> targetIdOf(const QJsonValue &value) {
     if (!value.isDouble()) return std::nullopt;
     const double d = value.toDouble();
-    if (!std::isfinite(d) || d != std::floor(d) || d < std::numeric_limits<qint32>::min()
-        || d > std::numeric_limits<qint32>::max())
+    if (!std::isfinite(d) || d != std::floor(d) || d < std::numeric_limits<qint32>::min() ||
+        d > std::numeric_limits<qint32>::max())
         return std::nullopt;
     return static_cast<qint64>(d);
 }
@@ -88,10 +88,12 @@ void ListenChannel::accept(QWebSocket *socket, const HttpRequest &request) {
     m_connections.emplace(socket, std::move(connection));
     connect(&c->expiry, &QTimer::timeout, this, [this, c] { hold(c); });
     connect(&c->grace, &QTimer::timeout, this, [this, c] { endGrace(c); });
-    connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString &text) { onReceived(socket, text); });
+    connect(socket, &QWebSocket::textMessageReceived, this,
+            [this, socket](const QString &text) { onReceived(socket, text); });
     connect(socket, &QWebSocket::binaryMessageReceived, this, [this, socket](const QByteArray &) {
         if (Connection *found = find(socket))
-            sendError(found, QStringLiteral("invalid-argument"), QStringLiteral("Invalid message: expected JSON text."));
+            sendError(found, QStringLiteral("invalid-argument"),
+                      QStringLiteral("Invalid message: expected JSON text."));
     });
     connect(socket, &QWebSocket::bytesWritten, this, [this, socket] {
         if (Connection *found = find(socket)) pump(found);
@@ -103,10 +105,13 @@ void ListenChannel::accept(QWebSocket *socket, const HttpRequest &request) {
             gone->expiry.stop();
             gone->grace.stop();
         }
-        QMetaObject::invokeMethod(this, [this, socket] {
-            m_connections.erase(socket);
-            socket->deleteLater();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, socket] {
+                m_connections.erase(socket);
+                socket->deleteLater();
+            },
+            Qt::QueuedConnection);
     });
     const QString token = request.bearerToken();
     setCaller(c, token, m_context.resolveToken(token));
@@ -147,7 +152,8 @@ void ListenChannel::hold(Connection *c) {
     c->lapsed = true;
     c->held = true;
     c->grace.start(std::max(0, m_context.options().listenGraceSeconds) * 1000);
-    sendError(c, QStringLiteral("unauthenticated"), QStringLiteral("The ID token has expired: send a fresh one ({\"auth\": token})."));
+    sendError(c, QStringLiteral("unauthenticated"),
+              QStringLiteral("The ID token has expired: send a fresh one ({\"auth\": token})."));
 }
 
 void ListenChannel::endGrace(Connection *c) {
@@ -156,8 +162,10 @@ void ListenChannel::endGrace(Connection *c) {
     std::vector<qint64> ids;
     for (const auto &[id, target] : c->targets) ids.push_back(id);
     for (qint64 id : ids)
-        sendTargetError(c, id, QStringLiteral("unauthenticated"),
-                        QStringLiteral("The channel's sign-in lapsed and no fresh ID token came in time: send one, then add the target again."));
+        sendTargetError(
+            c, id, QStringLiteral("unauthenticated"),
+            QStringLiteral(
+                "The channel's sign-in lapsed and no fresh ID token came in time: send one, then add the target again."));
 }
 
 void ListenChannel::resumeHeld(Connection *c) {
@@ -186,13 +194,16 @@ QByteArray ListenChannel::resumeMessage(const Connection *c, Target &target) {
     }
     // Against what the target was last sent: the client holds exactly that.
     QByteArray documents, removed;
-    diffAgainstResult(target, now, [&documents](const QByteArray &json) {
-        if (!documents.isEmpty()) documents += ',';
-        documents += json;
-    }, removed);
+    diffAgainstResult(
+        target, now,
+        [&documents](const QByteArray &json) {
+            if (!documents.isEmpty()) documents += ',';
+            documents += json;
+        },
+        removed);
     target.seenUpTo = std::max(target.seenUpTo, seen);
-    return "{\"targetId\":" + QByteArray::number(target.id) + ",\"changes\":{\"documents\":[" + documents + "],\"removed\":[" + removed +
-           "],\"readTime\":" + timeJson(target.seenUpTo) + "}}";
+    return "{\"targetId\":" + QByteArray::number(target.id) + ",\"changes\":{\"documents\":[" + documents +
+           "],\"removed\":[" + removed + "],\"readTime\":" + timeJson(target.seenUpTo) + "}}";
 }
 
 void ListenChannel::lapse(Connection *c, const QString &reason) {
@@ -221,10 +232,11 @@ void ListenChannel::recheckTargets(Connection *c) {
         try {
             if (target.isQuery) {
                 m_store.checkAccess(c->caller, AccessRequest::Operation::List, target.query.collectionPath(), nullptr,
-                                   &target.query);
+                                    &target.query);
             } else {
                 const std::optional<docs::Document> now = m_store.get(Caller::system(), target.documentPath);
-                m_store.checkAccess(c->caller, AccessRequest::Operation::Get, target.documentPath, now ? &*now : nullptr);
+                m_store.checkAccess(c->caller, AccessRequest::Operation::Get, target.documentPath,
+                                    now ? &*now : nullptr);
             }
         } catch (const docs::DocsError &e) {
             refused.emplace_back(id, e);
@@ -247,9 +259,12 @@ void ListenChannel::onReceived(QWebSocket *socket, const QString &text) {
     c->inbox.push_back(text);
     if (c->inboxScheduled) return;
     c->inboxScheduled = true;
-    QMetaObject::invokeMethod(this, [this, guard = QPointer<QWebSocket>(socket)] {
-        if (guard) handleNext(guard);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, guard = QPointer<QWebSocket>(socket)] {
+            if (guard) handleNext(guard);
+        },
+        Qt::QueuedConnection);
 }
 
 void ListenChannel::handleNext(QWebSocket *socket) {
@@ -263,9 +278,12 @@ void ListenChannel::handleNext(QWebSocket *socket) {
     c = find(socket);
     if (!c || c->closing || c->inbox.empty()) return;
     c->inboxScheduled = true;
-    QMetaObject::invokeMethod(this, [this, guard = QPointer<QWebSocket>(socket)] {
-        if (guard) handleNext(guard);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, guard = QPointer<QWebSocket>(socket)] {
+            if (guard) handleNext(guard);
+        },
+        Qt::QueuedConnection);
 }
 
 void ListenChannel::onMessage(Connection *connection, const QString &text) {
@@ -277,7 +295,8 @@ void ListenChannel::onMessage(Connection *connection, const QString &text) {
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
     if (!doc.isObject()) {
-        sendError(connection, QStringLiteral("invalid-argument"), QStringLiteral("Invalid message: expected a JSON object."));
+        sendError(connection, QStringLiteral("invalid-argument"),
+                  QStringLiteral("Invalid message: expected a JSON object."));
         return;
     }
     const QJsonObject m = doc.object();
@@ -289,7 +308,8 @@ void ListenChannel::onMessage(Connection *connection, const QString &text) {
     } else if (m.contains(QLatin1String("removeTarget"))) {
         const auto id = targetIdOf(m.value(QLatin1String("removeTarget")));
         if (!id) {
-            sendError(connection, QStringLiteral("invalid-argument"), QStringLiteral("Invalid removeTarget: a target id is a 32-bit integer."));
+            sendError(connection, QStringLiteral("invalid-argument"),
+                      QStringLiteral("Invalid removeTarget: a target id is a 32-bit integer."));
             return;
         }
         removeTarget(connection, *id);
@@ -303,7 +323,8 @@ void ListenChannel::removeTarget(Connection *connection, qint64 id) { connection
 void ListenChannel::addTarget(Connection *connection, const QJsonObject &spec) {
     const auto id = targetIdOf(spec.value(QLatin1String("targetId")));
     if (!id) {
-        sendError(connection, QStringLiteral("invalid-argument"), QStringLiteral("Invalid addTarget: its targetId must be a 32-bit integer."));
+        sendError(connection, QStringLiteral("invalid-argument"),
+                  QStringLiteral("Invalid addTarget: its targetId must be a 32-bit integer."));
         return;
     }
     Target target;
@@ -319,8 +340,9 @@ void ListenChannel::addTarget(Connection *connection, const QJsonObject &spec) {
         }
     }
     if (connection->lapsed) {
-        sendTargetError(connection, target.id, QStringLiteral("unauthenticated"),
-                        QStringLiteral("The channel's sign-in has lapsed: send a fresh ID token before adding targets."));
+        sendTargetError(
+            connection, target.id, QStringLiteral("unauthenticated"),
+            QStringLiteral("The channel's sign-in has lapsed: send a fresh ID token before adding targets."));
         return;
     }
     if (static_cast<int>(connection->targets.size()) >= kMaxTargets) {
@@ -336,7 +358,8 @@ void ListenChannel::addTarget(Connection *connection, const QJsonObject &spec) {
             if (!path) throw docs::DocsError(QStringLiteral("invalid-argument"), error);
             target.documentPath = *path;
             // One document is read at once: it costs no more than the lookup.
-            if (auto stored = m_store.getStored(connection->caller, *path, &target.seenUpTo)) documents.push_back(*stored);
+            if (auto stored = m_store.getStored(connection->caller, *path, &target.seenUpTo))
+                documents.push_back(*stored);
         } else if (spec.contains(QLatin1String("query"))) {
             const QJsonObject q = spec.value(QLatin1String("query")).toObject();
             const QString parentName = q.value(QLatin1String("parent")).toString();
@@ -346,12 +369,14 @@ void ListenChannel::addTarget(Connection *connection, const QJsonObject &spec) {
                 if (!p) throw docs::DocsError(QStringLiteral("invalid-argument"), error);
                 parent = *p;
             }
-            auto query = docs::RestCodec::decodeQuery(q.value(QLatin1String("structuredQuery")).toObject(), parent, &error);
+            auto query =
+                docs::RestCodec::decodeQuery(q.value(QLatin1String("structuredQuery")).toObject(), parent, &error);
             if (!query) throw docs::DocsError(QStringLiteral("invalid-argument"), error);
             target.isQuery = true;
             target.query = *query;
         } else {
-            throw docs::DocsError(QStringLiteral("invalid-argument"), QStringLiteral("Invalid addTarget: give a document or a query."));
+            throw docs::DocsError(QStringLiteral("invalid-argument"),
+                                  QStringLiteral("Invalid addTarget: give a document or a query."));
         }
     } catch (const docs::DocsError &e) {
         sendTargetError(connection, target.id, e.code(), e.message());
@@ -403,13 +428,15 @@ struct ListenChannel::CommitView {
         }
     }
     bool covers(const Target &target) const {
-        return target.isQuery ? writtenCollections.contains(target.query.collectionPath()) : writtenDocs.contains(target.documentPath);
+        return target.isQuery ? writtenCollections.contains(target.query.collectionPath())
+                              : writtenDocs.contains(target.documentPath);
     }
     const QByteArray &documentJson(const docs::Document &d) {
         auto it = jsonOf.find(d.path);
         if (it == jsonOf.end()) {
             QByteArray out;
-            StoredDocument{d.path, DocumentBlob::encode(d.fields), d.createTime, d.updateTime}.appendRestJson(out, root);
+            StoredDocument{d.path, DocumentBlob::encode(d.fields), d.createTime, d.updateTime}.appendRestJson(out,
+                                                                                                              root);
             it = jsonOf.insert(d.path, out);
         }
         return *it;
@@ -520,7 +547,8 @@ void ListenChannel::onCommit(const CommitEvent &event) {
     // A changed owner record can take access away: those callers' targets are checked first.
     if (!ownerRecords.isEmpty())
         for (auto &[socket, connection] : m_connections)
-            if (connection->caller.isUser() && ownerRecords.contains(connection->caller.email)) recheckTargets(connection.get());
+            if (connection->caller.isUser() && ownerRecords.contains(connection->caller.email))
+                recheckTargets(connection.get());
 
     CommitView view(event, m_root);
     for (auto &[socket, connection] : m_connections) {
@@ -572,7 +600,8 @@ void ListenChannel::onCommit(const CommitEvent &event) {
     }
 }
 
-QByteArray ListenChannel::changesFor(const Connection *connection, Target &target, CommitView &view, qint64 &waiting, bool &tooMuch) {
+QByteArray ListenChannel::changesFor(const Connection *connection, Target &target, CommitView &view, qint64 &waiting,
+                                     bool &tooMuch) {
     const CommitEvent &event = view.event;
     QByteArray documents, removed;
     auto addDocument = [&](const QByteArray &json) {
@@ -589,7 +618,8 @@ QByteArray ListenChannel::changesFor(const Connection *connection, Target &targe
         for (const CommitEvent::Change &c : event.changes) {
             if (tooMuch) break;
             if (c.path != target.documentPath) continue;
-            m_store.checkAccess(connection->caller, AccessRequest::Operation::Get, c.path, c.after ? &*c.after : nullptr);
+            m_store.checkAccess(connection->caller, AccessRequest::Operation::Get, c.path,
+                                c.after ? &*c.after : nullptr);
             if (c.after) {
                 addDocument(view.documentJson(*c.after));
                 target.result[c.path] = c.after->updateTime;
@@ -615,8 +645,8 @@ QByteArray ListenChannel::changesFor(const Connection *connection, Target &targe
         const QList<StoredDocument> now = m_store.queryStored(connection->caller, target.query);
         diffAgainstResult(target, now, addDocument, removed, &tooMuch);
     }
-    return "{\"targetId\":" + QByteArray::number(target.id) + ",\"changes\":{\"documents\":[" + documents + "],\"removed\":[" + removed +
-           "],\"readTime\":" + view.readTime + "}}";
+    return "{\"targetId\":" + QByteArray::number(target.id) + ",\"changes\":{\"documents\":[" + documents +
+           "],\"removed\":[" + removed + "],\"readTime\":" + view.readTime + "}}";
 }
 
 void ListenChannel::diffAgainstResult(Target &target, const QList<StoredDocument> &now,
@@ -687,7 +717,8 @@ void ListenChannel::pump(Connection *c) {
         if (last) c->outbox.pop_front();
         c->socket->sendTextMessage(QString::fromUtf8(part));
     }
-    if (!c->closing && backlog(c) > kMaxBacklogBytes) cutOff(c, QStringLiteral("The client does not read its updates."));
+    if (!c->closing && backlog(c) > kMaxBacklogBytes)
+        cutOff(c, QStringLiteral("The client does not read its updates."));
 }
 
 // The snapshot being sent is written as the client reads, so a client that reads may take a
@@ -716,12 +747,15 @@ void ListenChannel::cutOff(Connection *c, const QString &reason) {
 }
 
 void ListenChannel::sendError(Connection *connection, const QString &code, const QString &message) {
-    enqueue(connection, QJsonDocument(QJsonObject{{QStringLiteral("error"), errorJson(code, message)}}).toJson(QJsonDocument::Compact));
+    enqueue(
+        connection,
+        QJsonDocument(QJsonObject{{QStringLiteral("error"), errorJson(code, message)}}).toJson(QJsonDocument::Compact));
 }
 
 void ListenChannel::sendTargetError(Connection *connection, qint64 id, const QString &code, const QString &message) {
     connection->targets.erase(id);
-    enqueue(connection, QJsonDocument(QJsonObject{{QStringLiteral("targetId"), id}, {QStringLiteral("error"), errorJson(code, message)}})
+    enqueue(connection, QJsonDocument(QJsonObject{{QStringLiteral("targetId"), id},
+                                                  {QStringLiteral("error"), errorJson(code, message)}})
                             .toJson(QJsonDocument::Compact));
 }
 

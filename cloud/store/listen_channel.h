@@ -47,8 +47,8 @@
 // connection is told "unauthenticated" and its targets are held, silent, for the grace time
 // (CloudOptions::listenGraceSeconds); a fresh token within it resumes each of them with one
 // "changes" message from what it was last sent, and after it they end as "unauthenticated" (add
-// them again). A connection whose sign-in lapsed adds no target until it sends a fresh token. A client that does not read what it is sent is cut off once
-// more than kMaxBacklogBytes wait for it.
+// them again). A connection whose sign-in lapsed adds no target until it sends a fresh token. A client that does not
+// read what it is sent is cut off once more than kMaxBacklogBytes wait for it.
 
 #include "cloud/http/cloud_part.h"
 #include "cloud/store/document_store.h"
@@ -178,7 +178,8 @@ private:
     // The target's "changes" message for a commit it covers. `waiting` grows by what the
     // message adds; past kMaxBacklogBytes it stops early and sets `tooMuch`. Throws
     // docs::DocsError when the caller may no longer see the target.
-    QByteArray changesFor(const Connection *connection, Target &target, CommitView &view, qint64 &waiting, bool &tooMuch);
+    QByteArray changesFor(const Connection *connection, Target &target, CommitView &view, qint64 &waiting,
+                          bool &tooMuch);
 
     // Credentials.
     void setCaller(Connection *connection, const QString &token, const CallerResolution &who);
@@ -189,8 +190,9 @@ private:
     void resumeHeld(Connection *connection);
     // The documents of `now` that differ from what the target was last sent, the names it was
     // sent that `now` lacks; `now` becomes what it was sent. Stops early once *stop is set.
-    void diffAgainstResult(Target &target, const QList<StoredDocument> &now, const std::function<void(const QByteArray &)> &addDocument,
-                           QByteArray &removed, const bool *stop = nullptr) const;
+    void diffAgainstResult(Target &target, const QList<StoredDocument> &now,
+                           const std::function<void(const QByteArray &)> &addDocument, QByteArray &removed,
+                           const bool *stop = nullptr) const;
     // Brings a held target up to date with one "changes" message; throws docs::DocsError.
     QByteArray resumeMessage(const Connection *connection, Target &target);
     void onAccountChanged(const QString &uid);

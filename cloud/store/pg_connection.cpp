@@ -12,9 +12,7 @@ namespace cloud {
 
 namespace {
 
-QString lastError(const PGconn *conn) {
-    return QString::fromUtf8(PQerrorMessage(conn)).trimmed();
-}
+QString lastError(const PGconn *conn) { return QString::fromUtf8(PQerrorMessage(conn)).trimmed(); }
 
 }  // namespace
 
@@ -56,7 +54,8 @@ void PgConnection::open() {
         throw PgError(QStringLiteral("Cannot connect to the database %1: %2").arg(redacted(m_url), why));
     }
     // Notices (for example "relation already exists, skipping") are not for the log.
-    PQsetNoticeProcessor(m_conn, [](void *, const char *) {}, nullptr);
+    PQsetNoticeProcessor(
+        m_conn, [](void *, const char *) {}, nullptr);
 }
 
 bool PgConnection::isBroken() const { return !m_conn || PQstatus(m_conn) != CONNECTION_OK; }
@@ -80,8 +79,8 @@ PgResult PgConnection::exec(const char *sql, const QList<PgParam> &params) {
         lengths.push_back(static_cast<int>(p.value.size()));
         formats.push_back(p.binary ? 1 : 0);
     }
-    PGresult *result = PQexecParams(m_conn, sql, static_cast<int>(params.size()), nullptr, values.data(), lengths.data(),
-                                    formats.data(), 1);
+    PGresult *result = PQexecParams(m_conn, sql, static_cast<int>(params.size()), nullptr, values.data(),
+                                    lengths.data(), formats.data(), 1);
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         const QString why = result ? QString::fromUtf8(PQresultErrorMessage(result)).trimmed() : lastError(m_conn);
@@ -134,9 +133,10 @@ std::optional<QString> PgConnection::refusal(const QString &url) {
     if (!isPostgresUrl(url) || !parsed.isValid())
         return QStringLiteral("The store must be a PostgreSQL address (postgresql://USER@HOST:PORT/DATABASE).");
     if (!parsed.password().isEmpty() || QUrlQuery(parsed).hasQueryItem(QStringLiteral("password")))
-        return QStringLiteral("The store address must not hold the password (every user of the machine sees a "
-                              "program's arguments): put it in ~/.pgpass, or in a file named by passfile=FILE "
-                              "in the address.");
+        return QStringLiteral(
+            "The store address must not hold the password (every user of the machine sees a "
+            "program's arguments): put it in ~/.pgpass, or in a file named by passfile=FILE "
+            "in the address.");
     return std::nullopt;
 }
 

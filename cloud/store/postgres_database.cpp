@@ -18,7 +18,8 @@ constexpr qint64 kKeptCommitsMs = 10 * 60 * 1000;
 constexpr qint64 kTrimEvery = 500;
 
 [[noreturn]] void unavailable(const PgError &e) {
-    throw docs::DocsError(QStringLiteral("unavailable"), QStringLiteral("The database cannot be reached: %1").arg(QString::fromUtf8(e.what())));
+    throw docs::DocsError(QStringLiteral("unavailable"),
+                          QStringLiteral("The database cannot be reached: %1").arg(QString::fromUtf8(e.what())));
 }
 
 class PostgresDatabase final : public StoreDatabase {
@@ -60,10 +61,12 @@ public:
             const PgResult clock = m_commits->exec("SELECT seq, commit_s, commit_ns FROM zd_clock WHERE id = 1");
             *sequence = clock.integer(0, 0);
             *lastCommit = docs::Timestamp(clock.integer(0, 1), static_cast<qint32>(clock.integer(0, 2)));
-            const PgResult rows = m_commits->exec("SELECT path, create_s, create_ns, update_s, update_ns, blob FROM zd_documents");
+            const PgResult rows =
+                m_commits->exec("SELECT path, create_s, create_ns, update_s, update_ns, blob FROM zd_documents");
             for (int r = 0; r < rows.rows(); ++r)
                 each(rows.text(r, 0),
-                     StoredRow{rows.bytes(r, 5), docs::Timestamp(rows.integer(r, 1), static_cast<qint32>(rows.integer(r, 2))),
+                     StoredRow{rows.bytes(r, 5),
+                               docs::Timestamp(rows.integer(r, 1), static_cast<qint32>(rows.integer(r, 2))),
                                docs::Timestamp(rows.integer(r, 3), static_cast<qint32>(rows.integer(r, 4)))});
             if (ownSnapshot) m_commits->run("COMMIT");
         } catch (const PgError &e) {
@@ -79,7 +82,8 @@ public:
         try {
             m_transaction = std::make_unique<PgTransaction>(*m_commits);
             // The clock's row lock orders the commits of every server: held until COMMIT.
-            const PgResult clock = m_commits->exec("SELECT seq, commit_s, commit_ns FROM zd_clock WHERE id = 1 FOR UPDATE");
+            const PgResult clock =
+                m_commits->exec("SELECT seq, commit_s, commit_ns FROM zd_clock WHERE id = 1 FOR UPDATE");
             m_sequence = clock.integer(0, 0);
             *lastCommit = docs::Timestamp(clock.integer(0, 1), static_cast<qint32>(clock.integer(0, 2)));
             if (m_sequence == sequence) return QList<StoredCommit>{};
@@ -94,14 +98,15 @@ public:
         try {
             for (const StoredCommit::Change &change : commit.changes) {
                 if (change.row) {
-                    m_commits->exec("INSERT INTO zd_documents (path, create_s, create_ns, update_s, update_ns, blob) "
-                                    "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (path) DO UPDATE SET "
-                                    "create_s = EXCLUDED.create_s, create_ns = EXCLUDED.create_ns, "
-                                    "update_s = EXCLUDED.update_s, update_ns = EXCLUDED.update_ns, blob = EXCLUDED.blob",
-                                    {PgParam::text(change.path), PgParam::number(change.row->createTime.seconds),
-                                     PgParam::number(change.row->createTime.nanoseconds),
-                                     PgParam::number(change.row->updateTime.seconds),
-                                     PgParam::number(change.row->updateTime.nanoseconds), PgParam::bytes(change.row->blob)});
+                    m_commits->exec(
+                        "INSERT INTO zd_documents (path, create_s, create_ns, update_s, update_ns, blob) "
+                        "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (path) DO UPDATE SET "
+                        "create_s = EXCLUDED.create_s, create_ns = EXCLUDED.create_ns, "
+                        "update_s = EXCLUDED.update_s, update_ns = EXCLUDED.update_ns, blob = EXCLUDED.blob",
+                        {PgParam::text(change.path), PgParam::number(change.row->createTime.seconds),
+                         PgParam::number(change.row->createTime.nanoseconds),
+                         PgParam::number(change.row->updateTime.seconds),
+                         PgParam::number(change.row->updateTime.nanoseconds), PgParam::bytes(change.row->blob)});
                 } else {
                     m_commits->exec("DELETE FROM zd_documents WHERE path = $1", {PgParam::text(change.path)});
                 }
@@ -110,13 +115,14 @@ public:
             const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
             // The log, the clock and the word to the other servers, in one statement; the
             // notification goes out when (and only if) the commit does.
-            m_commits->exec("WITH logged AS (INSERT INTO zd_commits (seq, commit_s, commit_ns, at_ms, data) "
-                            "VALUES ($1, $2, $3, $4, $5)), "
-                            "ticked AS (UPDATE zd_clock SET seq = $1, commit_s = $2, commit_ns = $3 WHERE id = 1) "
-                            "SELECT pg_notify('zd_commits', $6)",
-                            {PgParam::number(sequence), PgParam::number(commit.commitTime.seconds),
-                             PgParam::number(commit.commitTime.nanoseconds), PgParam::number(nowMs), PgParam::bytes(commit.encode()),
-                             PgParam::text(QString::number(sequence))});
+            m_commits->exec(
+                "WITH logged AS (INSERT INTO zd_commits (seq, commit_s, commit_ns, at_ms, data) "
+                "VALUES ($1, $2, $3, $4, $5)), "
+                "ticked AS (UPDATE zd_clock SET seq = $1, commit_s = $2, commit_ns = $3 WHERE id = 1) "
+                "SELECT pg_notify('zd_commits', $6)",
+                {PgParam::number(sequence), PgParam::number(commit.commitTime.seconds),
+                 PgParam::number(commit.commitTime.nanoseconds), PgParam::number(nowMs),
+                 PgParam::bytes(commit.encode()), PgParam::text(QString::number(sequence))});
             if (sequence % kTrimEvery == 0)
                 m_commits->exec("DELETE FROM zd_commits WHERE seq <= $1 AND at_ms < $2",
                                 {PgParam::number(sequence - kKeptCommits), PgParam::number(nowMs - kKeptCommitsMs)});
@@ -153,8 +159,9 @@ public:
 
     void follow(std::function<void()> wake) override {
         stopFollowing();
-        m_listener = std::make_unique<PgListener>(m_url, QStringList{QStringLiteral("zd_commits")},
-                                                  [wake = std::move(wake)](const QString &, const QString &) { wake(); });
+        m_listener =
+            std::make_unique<PgListener>(m_url, QStringList{QStringLiteral("zd_commits")},
+                                         [wake = std::move(wake)](const QString &, const QString &) { wake(); });
     }
 
     void stopFollowing() override { m_listener.reset(); }
@@ -162,13 +169,15 @@ public:
 private:
     // The commits after `from` up to `to`; nullopt when some are no longer in the log.
     static std::optional<QList<StoredCommit>> readCommits(PgConnection &connection, qint64 from, qint64 to) {
-        const PgResult rows = connection.exec("SELECT seq, commit_s, commit_ns, data FROM zd_commits WHERE seq > $1 AND seq <= $2 ORDER BY seq",
-                                              {PgParam::number(from), PgParam::number(to)});
+        const PgResult rows = connection.exec(
+            "SELECT seq, commit_s, commit_ns, data FROM zd_commits WHERE seq > $1 AND seq <= $2 ORDER BY seq",
+            {PgParam::number(from), PgParam::number(to)});
         if (rows.rows() != to - from) return std::nullopt;
         QList<StoredCommit> out;
         for (int r = 0; r < rows.rows(); ++r) {
             auto commit = StoredCommit::decode(rows.bytes(r, 3));
-            if (!commit) throw PgError(QStringLiteral("The commit %1 in the database is damaged.").arg(rows.integer(r, 0)));
+            if (!commit)
+                throw PgError(QStringLiteral("The commit %1 in the database is damaged.").arg(rows.integer(r, 0)));
             commit->sequence = rows.integer(r, 0);
             commit->commitTime = docs::Timestamp(rows.integer(r, 1), static_cast<qint32>(rows.integer(r, 2)));
             out.push_back(std::move(*commit));
@@ -187,6 +196,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<StoreDatabase> StoreDatabase::postgres(const QString &url) { return std::make_unique<PostgresDatabase>(url); }
+std::unique_ptr<StoreDatabase> StoreDatabase::postgres(const QString &url) {
+    return std::make_unique<PostgresDatabase>(url);
+}
 
 }  // namespace cloud

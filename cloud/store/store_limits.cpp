@@ -54,19 +54,24 @@ void checkValue(const QVariant &value, int depth, const QString &field) {
 
 void StoreLimits::checkWriteCount(qsizetype writes) {
     if (writes > kMaxWritesPerCommit)
-        refuse(QStringLiteral("A commit of %1 writes is larger than the limit of %2 writes.").arg(writes).arg(kMaxWritesPerCommit));
+        refuse(QStringLiteral("A commit of %1 writes is larger than the limit of %2 writes.")
+                   .arg(writes)
+                   .arg(kMaxWritesPerCommit));
 }
 
 void StoreLimits::checkPath(const QString &path) {
     if (const qsizetype bytes = utf8Bytes(path); bytes > kMaxDocumentNameBytes)
-        refuse(QStringLiteral("A path of %1 bytes is longer than the limit of %2 bytes.").arg(bytes).arg(kMaxDocumentNameBytes));
+        refuse(QStringLiteral("A path of %1 bytes is longer than the limit of %2 bytes.")
+                   .arg(bytes)
+                   .arg(kMaxDocumentNameBytes));
     qsizetype start = 0;
     while (start <= path.size()) {
         qsizetype end = path.indexOf(QLatin1Char('/'), start);
         if (end < 0) end = path.size();
         const qsizetype bytes = utf8Bytes(path.mid(start, end - start));
         if (bytes > kMaxIdBytes)
-            refuse(QStringLiteral("An id of %1 bytes is longer than the limit of %2 bytes for document and collection ids.")
+            refuse(QStringLiteral(
+                       "An id of %1 bytes is longer than the limit of %2 bytes for document and collection ids.")
                        .arg(bytes)
                        .arg(kMaxIdBytes));
         start = end + 1;
@@ -76,10 +81,14 @@ void StoreLimits::checkPath(const QString &path) {
 void StoreLimits::checkFieldPath(const docs::FieldPath &path) {
     if (path.isDocumentId()) return;
     if (path.size() > kMaxFieldDepth)
-        refuse(QStringLiteral("A field path of %1 segments is deeper than the limit of %2 levels.").arg(path.size()).arg(kMaxFieldDepth));
+        refuse(QStringLiteral("A field path of %1 segments is deeper than the limit of %2 levels.")
+                   .arg(path.size())
+                   .arg(kMaxFieldDepth));
     const qsizetype bytes = utf8Bytes(path.toServerFormat());
     if (bytes > kMaxFieldPathBytes)
-        refuse(QStringLiteral("A field path of %1 bytes is longer than the limit of %2 bytes.").arg(bytes).arg(kMaxFieldPathBytes));
+        refuse(QStringLiteral("A field path of %1 bytes is longer than the limit of %2 bytes.")
+                   .arg(bytes)
+                   .arg(kMaxFieldPathBytes));
 }
 
 void StoreLimits::checkFields(const QVariantMap &fields) { checkMap(fields, 1, QString()); }

@@ -15,11 +15,11 @@ namespace cloud {
 class StoreLimits {
 public:
     static constexpr int kMaxWritesPerCommit = 500;
-    static constexpr qsizetype kMaxIdBytes = 1500;            // a document or collection id (UTF-8)
+    static constexpr qsizetype kMaxIdBytes = 1500;  // a document or collection id (UTF-8)
     static constexpr qsizetype kMaxDocumentNameBytes = 6 * 1024;
     static constexpr qsizetype kMaxFieldNameBytes = 1500;
     static constexpr qsizetype kMaxFieldPathBytes = 1500;
-    static constexpr int kMaxFieldDepth = 20;                 // maps and lists inside one another
+    static constexpr int kMaxFieldDepth = 20;  // maps and lists inside one another
     // The public store's largest API request; bodies of signed-in document requests.
     static constexpr qsizetype kMaxRequestBytes = 10 * 1024 * 1024;
 

@@ -1,20 +1,20 @@
 #include "app/app_router.h"
 
-#include "features/notifications/reservation_focus_link.h"
 #include "core/app_context.h"
 #include "core/auth/owner_session.h"
 #include "features/auth/login_page.h"
 #include "features/auth/register_page.h"
-#include "features/calendar/calendar_router_page.h"
 #include "features/calendar/calendar_flow_scope.h"
+#include "features/calendar/calendar_router_page.h"
 #include "features/calendar/details/reservation_details_page.h"
 #include "features/calendar/details/reservations_overview_page.h"
 #include "features/clients/clients_router_page.h"
 #include "features/home/home_page.h"
 #include "features/magacin/magacin_page.h"
-#include "features/reports/reports_router_page.h"
 #include "features/notifications/notifications_page.h"
 #include "features/notifications/owner_desktop_reservation_focus_bus.h"
+#include "features/notifications/reservation_focus_link.h"
+#include "features/reports/reports_router_page.h"
 #include "features/settings/calendar_view_settings_page.h"
 #include "features/settings/employees/employees_screen.h"
 #include "features/settings/services/catalog_screens.h"
@@ -136,7 +136,8 @@ QWidget *buildReservationDetails(core::AppContext &context, const RouteState &st
     const QString business = extraText(state, QStringLiteral("businessId"));
     const QString docId = state.param(QStringLiteral("docId"));
     if (!city.isEmpty() && !business.isEmpty())
-        return new calendar::ReservationDetailsPage(context, base::BusinessPath::fromCityCollection(city, business), docId);
+        return new calendar::ReservationDetailsPage(context, base::BusinessPath::fromCityCollection(city, business),
+                                                    docId);
     const auto l10n = context.localizations();
     return messagePage(QStringLiteral("missingRouteArguments"),
                        l10n->text(QStringLiteral("Rezervacija"), QStringLiteral("Reservation")),
@@ -155,7 +156,8 @@ QWidget *buildCatalogScreen(core::AppContext &context, const QString &screen, co
         // Every caller passes the store's path; a page opened without it names what is missing
         // rather than show some other business's catalog.
         const auto l10n = context.localizations();
-        return messagePage(QStringLiteral("missingRouteArguments"), l10n->text(QStringLiteral("Katalog"), QStringLiteral("Catalog")),
+        return messagePage(QStringLiteral("missingRouteArguments"),
+                           l10n->text(QStringLiteral("Katalog"), QStringLiteral("Catalog")),
                            l10n->text(QStringLiteral("Nedostaje businessPath (state.extra)."),
                                       QStringLiteral("Missing businessPath (state.extra).")));
     }
@@ -169,7 +171,8 @@ QWidget *buildEmployeesScreen(core::AppContext &context, const RouteState &state
     const base::BusinessPath path = base::BusinessPath::parse(extraText(state, QStringLiteral("businessPath")));
     if (!path.isValid()) {
         const auto l10n = context.localizations();
-        return messagePage(QStringLiteral("missingRouteArguments"), l10n->text(QStringLiteral("Zaposleni"), QStringLiteral("Employees")),
+        return messagePage(QStringLiteral("missingRouteArguments"),
+                           l10n->text(QStringLiteral("Zaposleni"), QStringLiteral("Employees")),
                            l10n->text(QStringLiteral("Nedostaje businessPath (state.extra)."),
                                       QStringLiteral("Missing businessPath (state.extra).")));
     }
@@ -194,7 +197,8 @@ QWidget *buildMagacin(core::AppContext &context, const RouteState &) {
         shell::TabBackToHomeGuard::install(page, magacin.root, context.router());
         return page;
     }
-    return centredTextPage(QStringLiteral("magacinNoStorePage"), QStringLiteral("Nije pronađena aktivna radnja za prodaju."));
+    return centredTextPage(QStringLiteral("magacinNoStorePage"),
+                           QStringLiteral("Nije pronađena aktivna radnja za prodaju."));
 }
 
 }  // namespace detail
@@ -236,7 +240,9 @@ std::vector<Route> AppRouter::routes(core::AppContext &context) {
         case ShellTabs::calendar:
             shell.push_back(Route::shell(
                 calendarShellNavigator,
-                [](const RouteState &, Navigator *navigator) -> QWidget * { return new calendar::CalendarFlowScope(navigator); },
+                [](const RouteState &, Navigator *navigator) -> QWidget * {
+                    return new calendar::CalendarFlowScope(navigator);
+                },
                 std::move(calendar)));
             break;
         case ShellTabs::clients:
@@ -264,23 +270,25 @@ std::vector<Route> AppRouter::routes(core::AppContext &context) {
                                             return detail::buildMagacin(*ctx, state);
                                         })));
             break;
-        default:
-            shell.push_back(Route::page(t.root, tabPage(ctx, t.root, placeholder(ctx, t.pageName))));
-            break;
+        default: shell.push_back(Route::page(t.root, tabPage(ctx, t.root, placeholder(ctx, t.pageName)))); break;
         }
     }
-    shell.push_back(Route::page(settings::kEmployeeAvailabilityLocation, shellPage(ctx, [ctx](const RouteState &state) -> QWidget * {
+    shell.push_back(Route::page(settings::kEmployeeAvailabilityLocation,
+                                shellPage(ctx, [ctx](const RouteState &state) -> QWidget * {
                                     return settings::buildEmployeeAvailabilityRoute(*ctx, state);
                                 })));
-    shell.push_back(Route::page(settings::kBusinessClosedDaysLocation, shellPage(ctx, [ctx](const RouteState &state) -> QWidget * {
-                                    return settings::buildBusinessClosedDaysRoute(*ctx, state);
-                                })));
-    shell.push_back(Route::page(QStringLiteral("/settings/employees"), shellPage(ctx, [ctx](const RouteState &state) -> QWidget * {
-                                    return detail::buildEmployeesScreen(*ctx, state);
-                                })));
-    shell.push_back(Route::page(QStringLiteral("/settings/calendar-view"), shellPage(ctx, [ctx](const RouteState &) -> QWidget * {
-                                    return new settings::CalendarViewSettingsPage(*ctx);
-                                })));
+    shell.push_back(
+        Route::page(settings::kBusinessClosedDaysLocation, shellPage(ctx, [ctx](const RouteState &state) -> QWidget * {
+                        return settings::buildBusinessClosedDaysRoute(*ctx, state);
+                    })));
+    shell.push_back(
+        Route::page(QStringLiteral("/settings/employees"), shellPage(ctx, [ctx](const RouteState &state) -> QWidget * {
+                        return detail::buildEmployeesScreen(*ctx, state);
+                    })));
+    shell.push_back(
+        Route::page(QStringLiteral("/settings/calendar-view"), shellPage(ctx, [ctx](const RouteState &) -> QWidget * {
+                        return new settings::CalendarViewSettingsPage(*ctx);
+                    })));
     for (const auto &[location, screen] :
          {std::pair{QStringLiteral("/settings/services"), QStringLiteral("ServicesScreen")},
           std::pair{QStringLiteral("/settings/equipment"), QStringLiteral("EquipmentScreen")},
@@ -293,14 +301,14 @@ std::vector<Route> AppRouter::routes(core::AppContext &context) {
     }
 
     std::vector<Route> table;
-    table.push_back(Route::page(QStringLiteral("/login"), rootPage(ctx, [ctx](const RouteState &) -> QWidget * {
-                                    return new auth::LoginPage(*ctx);
-                                }),
-                                {}, QStringLiteral("login")));
-    table.push_back(Route::page(QStringLiteral("/register"), rootPage(ctx, [ctx](const RouteState &) -> QWidget * {
-                                    return new auth::RegisterPage(*ctx);
-                                }),
-                                {}, QStringLiteral("register")));
+    table.push_back(
+        Route::page(QStringLiteral("/login"),
+                    rootPage(ctx, [ctx](const RouteState &) -> QWidget * { return new auth::LoginPage(*ctx); }), {},
+                    QStringLiteral("login")));
+    table.push_back(
+        Route::page(QStringLiteral("/register"),
+                    rootPage(ctx, [ctx](const RouteState &) -> QWidget * { return new auth::RegisterPage(*ctx); }), {},
+                    QStringLiteral("register")));
     table.push_back(Route::shell(
         shellNavigator,
         [ctx](const RouteState &, Navigator *navigator) -> QWidget * { return new shell::BaseShell(*ctx, navigator); },
@@ -309,7 +317,8 @@ std::vector<Route> AppRouter::routes(core::AppContext &context) {
 }
 
 std::optional<QString> AppRouter::redirect(core::OwnerState state, const QString &location) {
-    const bool signInPage = location.startsWith(QLatin1String("/login")) || location.startsWith(QLatin1String("/register"));
+    const bool signInPage =
+        location.startsWith(QLatin1String("/login")) || location.startsWith(QLatin1String("/register"));
     if (state == core::OwnerState::allowed)
         return signInPage ? std::optional<QString>(shell::ShellTabs::rootOf(shell::ShellTabs::home)) : std::nullopt;
     if (signInPage) return std::nullopt;
@@ -340,14 +349,12 @@ void AppRouter::closeTransientUi(platform::Router &router) {
 bool AppRouter::handleDeeplink(core::AppContext &context, const QString &link) {
     const ReservationFocusLink parsed = ReservationFocusLink::parse(link);
     switch (parsed.problem) {
-    case ReservationFocusLink::Problem::None:
-        break;
+    case ReservationFocusLink::Problem::None: break;
     case ReservationFocusLink::Problem::ParseError:
         qDebug().noquote() << QStringLiteral("handleDeeplink parse error: ") + parsed.error;
         return false;
     case ReservationFocusLink::Problem::OtherScheme:
-    case ReservationFocusLink::Problem::OtherHost:
-        return false;
+    case ReservationFocusLink::Problem::OtherHost: return false;
     case ReservationFocusLink::Problem::MissingParams:
         qDebug().noquote() << QStringLiteral("Deeplink missing params: ") + link;
         return false;
@@ -367,8 +374,9 @@ bool AppRouter::handleDeeplink(core::AppContext &context, const QString &link) {
     }
     router->go(QStringLiteral("/calendar"));
     const notifications::OwnerDesktopReservationFocusTarget target{parsed.cityCollection, parsed.businessId,
-                                                          parsed.reservationDocId, parsed.startAt};
-    notifications::OwnerDesktopReservationFocusBus *bus = &context.get<notifications::OwnerDesktopReservationFocusBus>();
+                                                                   parsed.reservationDocId, parsed.startAt};
+    notifications::OwnerDesktopReservationFocusBus *bus =
+        &context.get<notifications::OwnerDesktopReservationFocusBus>();
     router->afterNavigation([bus, target] { bus->emitTarget(target); });
     return true;
 }

@@ -3,6 +3,7 @@
 #include "app/backend_app.h"
 #include "app/notifications_bootstrap.h"
 #include "app/owner_notifications_lifecycle_bridge.h"
+#include "app/package_info.h"
 #include "core/app_context.h"
 #include "core/auth/owner_session.h"
 #include "core/local/app_locale_manager.h"
@@ -10,9 +11,8 @@
 #include "core/theme/theme_manager.h"
 #include "core/utils/live_reservations_feed.h"
 #include "core/utils/package_version.h"
-#include "app/package_info.h"
-#include "features/calendar/common/owner_reservation_listener_bridge.h"
 #include "features/calendar/common/employees_store.h"
+#include "features/calendar/common/owner_reservation_listener_bridge.h"
 #include "features/calendar/common/owner_reservations_repo.h"
 #include "features/calendar/common/slot_global_listener.h"
 #include "features/calendar/move/reservation_move_controller.h"
@@ -49,8 +49,7 @@ void loadLogged(Manager &manager, const char *what) {
 }  // namespace
 
 AppServices::AppServices(std::unique_ptr<BackendApp> backend)
-    : m_backend(std::move(backend)),
-      m_notificationsBootstrap(std::make_unique<NotificationsBootstrap>()) {
+    : m_backend(std::move(backend)), m_notificationsBootstrap(std::make_unique<NotificationsBootstrap>()) {
     if (!m_backend) throw std::logic_error("AppServices: no backend");
     core::BackendAddress address{m_backend->baseUrl(), m_backend->options().projectId};
     m_context = std::make_unique<core::AppContext>(m_backend->firestore(), m_backend->auth(),

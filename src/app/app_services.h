@@ -46,7 +46,8 @@ public:
     // AppLocaleManager, EquipmentColorPreferences, CalendarViewSettingsManager, EmployeesStore,
     // SlotGlobalListener, ReportsController and the notifications store; then the features'
     // app-wide services (the shell's full-screen switch, the reservations repository, the
-    // focus bus, the package version, the default-language writer); then the bridges, which start following the session and `lifecycle`. Once.
+    // focus bus, the package version, the default-language writer); then the bridges, which start following the session
+    // and `lifecycle`. Once.
     void provideAppState(platform::AppLifecycle &lifecycle);
     bool isProvided() const { return m_provided; }
 

@@ -35,7 +35,8 @@ BackendProjectOptions BackendProjectOptions::fromSettings(const platform::Settin
 QString BackendApp::sessionName(const QUrl &baseUrl, const QString &projectId, bool embedded) {
     QString name = projectId.isEmpty() ? QStringLiteral("default") : projectId;
     if (baseUrl.host() == QLatin1String("127.0.0.1") && embedded) return name + QStringLiteral("-embedded");
-    QString origin = baseUrl.host() + u'-' + QString::number(baseUrl.port(baseUrl.scheme() == QLatin1String("https") ? 443 : 80));
+    QString origin =
+        baseUrl.host() + u'-' + QString::number(baseUrl.port(baseUrl.scheme() == QLatin1String("https") ? 443 : 80));
     for (QChar &c : origin)
         if (!c.isLetterOrNumber() && c != u'-' && c != u'.') c = u'_';
     return name + u'-' + origin;
@@ -46,8 +47,9 @@ std::unique_ptr<BackendApp> BackendApp::connect(platform::SettingsStore &setting
     QString bad;
     const auto urls = platform::BackendAddresses::parse(base, &bad);
     if (!urls)
-        throw base::AppError::exception(QStringLiteral("Adresa backenda nije postavljena ili nije ispravna (backend/url): \"%1\".")
-                                            .arg(bad.isEmpty() ? base : bad));
+        throw base::AppError::exception(
+            QStringLiteral("Adresa backenda nije postavljena ili nije ispravna (backend/url): \"%1\".")
+                .arg(bad.isEmpty() ? base : bad));
     const QUrl url = urls->first();
     BackendProjectOptions options = BackendProjectOptions::fromSettings(settings);
     const bool embedded = settings.getBool(QStringLiteral("backend/embedded")).value_or(false);
@@ -55,10 +57,12 @@ std::unique_ptr<BackendApp> BackendApp::connect(platform::SettingsStore &setting
     return std::make_unique<BackendApp>(*urls, std::move(options), std::move(storage));
 }
 
-BackendApp::BackendApp(const QUrl &baseUrl, BackendProjectOptions options, std::shared_ptr<platform::SessionStorage> storage)
+BackendApp::BackendApp(const QUrl &baseUrl, BackendProjectOptions options,
+                       std::shared_ptr<platform::SessionStorage> storage)
     : BackendApp(QList<QUrl>{baseUrl}, std::move(options), std::move(storage)) {}
 
-BackendApp::BackendApp(const QList<QUrl> &baseUrls, BackendProjectOptions options, std::shared_ptr<platform::SessionStorage> storage)
+BackendApp::BackendApp(const QList<QUrl> &baseUrls, BackendProjectOptions options,
+                       std::shared_ptr<platform::SessionStorage> storage)
     : m_baseUrl(baseUrls.value(0)), m_options(std::move(options)) {
     const QUrl baseUrl = m_baseUrl;
     platform::AuthClientOptions authOptions;
@@ -83,7 +87,8 @@ BackendApp::~BackendApp() {
     platform::IdTokenProvider::clear();
     m_firestore.reset();
     m_auth.reset();
-    if (m_addresses && platform::BackendAddresses::active() == m_addresses.get()) platform::BackendAddresses::setActive(nullptr);
+    if (m_addresses && platform::BackendAddresses::active() == m_addresses.get())
+        platform::BackendAddresses::setActive(nullptr);
 }
 
 }  // namespace app

@@ -43,7 +43,8 @@ public:
     // `storage`: where the session outlives the run (none: this run only). Several `baseUrls`:
     // servers of one backend, the first used until it stops answering (BackendAddresses).
     BackendApp(const QUrl &baseUrl, BackendProjectOptions options, std::shared_ptr<platform::SessionStorage> storage);
-    BackendApp(const QList<QUrl> &baseUrls, BackendProjectOptions options, std::shared_ptr<platform::SessionStorage> storage);
+    BackendApp(const QList<QUrl> &baseUrls, BackendProjectOptions options,
+               std::shared_ptr<platform::SessionStorage> storage);
     ~BackendApp();
     BackendApp(const BackendApp &) = delete;
     BackendApp &operator=(const BackendApp &) = delete;

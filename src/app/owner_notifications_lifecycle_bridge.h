@@ -19,7 +19,8 @@ public:
     using RefreshStep = std::function<void()>;
 
     // Runs the step once at once.
-    OwnerNotificationsLifecycleBridge(platform::AppLifecycle &lifecycle, RefreshStep refresh, QObject *parent = nullptr);
+    OwnerNotificationsLifecycleBridge(platform::AppLifecycle &lifecycle, RefreshStep refresh,
+                                      QObject *parent = nullptr);
 
     bool isBusy() const { return m_busy; }
     int refreshesStarted() const { return m_started; }

@@ -66,11 +66,10 @@ void ReservationRuntimeGate::showDecision() {
     }
     const bool update = m_decision->updateRequired();
     m_title->setText(update ? kUpdateTitle : kMaintenanceTitle);
-    if (update)
-        m_message->setText(kUpdateMessage);
+    if (update) m_message->setText(kUpdateMessage);
     else
         m_message->setText(m_decision->maintenanceMessage.isEmpty() ? kDefaultMaintenanceMessage
-                                                                   : m_decision->maintenanceMessage);
+                                                                    : m_decision->maintenanceMessage);
     m_retry->setEnabled(!m_checking);
     m_stack->setCurrentWidget(m_card);
 }

@@ -17,7 +17,8 @@ namespace app {
 class TimeLimitExceeded : public base::AppError {
 public:
     explicit TimeLimitExceeded(std::chrono::milliseconds limit)
-        : base::AppError(QStringLiteral("TimeoutException after %1 ms: no answer in time").arg(limit.count()), Kind::Plain) {}
+        : base::AppError(QStringLiteral("TimeoutException after %1 ms: no answer in time").arg(limit.count()),
+                         Kind::Plain) {}
 };
 
 namespace detail {

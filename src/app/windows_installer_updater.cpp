@@ -54,7 +54,8 @@ struct LaterDeleter {
 
 bool isSha256Hex(const QString &text) {
     return text.size() == 64 && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
-               return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+               return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+                      (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
            });
 }
 
@@ -62,9 +63,7 @@ base::AppError fileError(const QString &what, const QString &path, const QString
     return base::AppError::exception(QStringLiteral("%1: %2 (%3)").arg(what, QDir::toNativeSeparators(path), reason));
 }
 
-QString statusMessage(int status) {
-    return QStringLiteral("Preuzimanje nije uspjelo (greška %1).").arg(status);
-}
+QString statusMessage(int status) { return QStringLiteral("Preuzimanje nije uspjelo (greška %1).").arg(status); }
 
 // The helper for Windows: mark of the web, then the PowerShell script that installs once the desk
 // has ended.
@@ -96,7 +95,9 @@ private:
 // Everywhere else: the download page is the way to the new version.
 class UnsupportedInstallerLauncher : public InstallerLauncher {
 public:
-    void markAsDownloadedFromInternet(const QString &, const QUrl &) override { throw WindowsUpdateException(kNotSupported); }
+    void markAsDownloadedFromInternet(const QString &, const QUrl &) override {
+        throw WindowsUpdateException(kNotSupported);
+    }
     QCoro::Task<void> startHelper(InstallerHandoff) override {
         throw WindowsUpdateException(kNotSupported);
         co_return;
@@ -121,7 +122,9 @@ InstallerLauncher &InstallerLauncher::instance() {
     return *launcherSlot();
 }
 
-void InstallerLauncher::setInstance(std::unique_ptr<InstallerLauncher> launcher) { launcherSlot() = std::move(launcher); }
+void InstallerLauncher::setInstance(std::unique_ptr<InstallerLauncher> launcher) {
+    launcherSlot() = std::move(launcher);
+}
 
 void WindowsInstallerUpdater::deleteIfPresent(const QString &file) {
     QFile f(file);
@@ -130,7 +133,8 @@ void WindowsInstallerUpdater::deleteIfPresent(const QString &file) {
 
 void WindowsInstallerUpdater::verifyWindowsExecutable(const QString &file) {
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) throw fileError(QStringLiteral("Fajl se ne može otvoriti"), file, f.errorString());
+    if (!f.open(QIODevice::ReadOnly))
+        throw fileError(QStringLiteral("Fajl se ne može otvoriti"), file, f.errorString());
     const QByteArray head = f.read(2);
     f.close();
     if (head != QByteArrayLiteral("MZ")) throw WindowsUpdateException(kNotExecutable);
@@ -138,7 +142,8 @@ void WindowsInstallerUpdater::verifyWindowsExecutable(const QString &file) {
 
 QString WindowsInstallerUpdater::sha256OfFile(const QString &file) {
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) throw fileError(QStringLiteral("Fajl se ne može otvoriti"), file, f.errorString());
+    if (!f.open(QIODevice::ReadOnly))
+        throw fileError(QStringLiteral("Fajl se ne može otvoriti"), file, f.errorString());
     QCryptographicHash hash(QCryptographicHash::Sha256);
     if (!hash.addData(&f)) throw fileError(QStringLiteral("Fajl se ne može pročitati"), file, f.errorString());
     return QString::fromLatin1(hash.result().toHex());
@@ -300,13 +305,14 @@ QCoro::Task<void> WindowsInstallerUpdater::runHelperProcess(QString program, QSt
     if (finished || process->state() == QProcess::NotRunning) {
         const int code = process->exitCode();
         process->deleteLater();
-        throw WindowsUpdateException(QStringLiteral("Windows update helper se prerano zatvorio (greška %1).").arg(code));
+        throw WindowsUpdateException(
+            QStringLiteral("Windows update helper se prerano zatvorio (greška %1).").arg(code));
     }
     QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
 }
 
 QCoro::Task<void> WindowsInstallerUpdater::downloadAndLaunch(std::optional<QString> expectedSha256,
-                                                            QString installerUrl, ProgressCallback onProgress) {
+                                                             QString installerUrl, ProgressCallback onProgress) {
     const QUrl url(installerUrl.trimmed(), QUrl::StrictMode);
     if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 ||
         url.host().isEmpty())
@@ -319,7 +325,8 @@ QCoro::Task<void> WindowsInstallerUpdater::downloadAndLaunch(std::optional<QStri
     // with everything in it, when the attempt fails.
     QTemporaryDir folder(QDir(QDir::tempPath()).filePath(kFolderPrefix + QStringLiteral("XXXXXX")));
     if (!folder.isValid())
-        throw fileError(QStringLiteral("Privremeni folder se ne može napraviti"), QDir::tempPath(), folder.errorString());
+        throw fileError(QStringLiteral("Privremeni folder se ne može napraviti"), QDir::tempPath(),
+                        folder.errorString());
     const QString partPath = folder.filePath(kDownloadFileName);
     const QString installerPath = folder.filePath(kInstallerFileName);
     deleteIfPresent(partPath);
@@ -361,7 +368,8 @@ QCoro::Task<void> WindowsInstallerUpdater::downloadAndLaunch(std::optional<QStri
             abortSoon();
             return;
         }
-        if (announced < 0) announced = std::max<qint64>(0, r->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+        if (announced < 0)
+            announced = std::max<qint64>(0, r->header(QNetworkRequest::ContentLengthHeader).toLongLong());
         const QByteArray chunk = r->readAll();
         if (chunk.isEmpty()) return;
         if (part.write(chunk) != chunk.size()) {

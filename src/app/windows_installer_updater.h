@@ -14,10 +14,10 @@ namespace app {
 
 // The verified installer as it is handed to the platform's helper.
 struct InstallerHandoff {
-    QString folder;         // private to this attempt; holds the installer and the helper script
+    QString folder;  // private to this attempt; holds the installer and the helper script
     QString installerPath;
     QUrl installerUrl;
-    QString sha256;         // lower-case hex; the helper checks the installer against it again
+    QString sha256;  // lower-case hex; the helper checks the installer against it again
 };
 
 // What turns a verified installer into an installation. On Windows: the mark of the web, the

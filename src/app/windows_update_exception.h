@@ -10,8 +10,7 @@ namespace app {
 // A failure of the automatic update, worded for the user; the update screen shows `message()`.
 class WindowsUpdateException : public std::exception {
 public:
-    explicit WindowsUpdateException(QString message)
-        : m_message(std::move(message)), m_what(m_message.toStdString()) {}
+    explicit WindowsUpdateException(QString message) : m_message(std::move(message)), m_what(m_message.toStdString()) {}
     const QString &message() const { return m_message; }
     const char *what() const noexcept override { return m_what.c_str(); }
 

@@ -66,7 +66,8 @@ WindowsUpdateGate::WindowsUpdateGate(QWidget *child, docs::Firestore &firestore,
     m_stack->addWidget(m_updateScreen);
 
     platform::AppLifecycle *lifecycle = m_options.lifecycle ? m_options.lifecycle : &platform::AppLifecycle::instance();
-    connect(lifecycle, &platform::AppLifecycle::resumed, this, [this] { platform::startDetached(checkVersion(), QStringLiteral("Checking the desk's version")); });
+    connect(lifecycle, &platform::AppLifecycle::resumed, this,
+            [this] { platform::startDetached(checkVersion(), QStringLiteral("Checking the desk's version")); });
 
     refresh();
     platform::startDetached(checkVersion(), QStringLiteral("Checking the desk's version"));
@@ -116,9 +117,11 @@ QWidget *WindowsUpdateGate::buildUpdateScreen() {
     column->addWidget(m_openPage);
     scroll->setWidget(card);
 
-    connect(m_install, &QPushButton::clicked, this, [this] { platform::startDetached(downloadAndInstall(), QStringLiteral("Download and install")); });
+    connect(m_install, &QPushButton::clicked, this,
+            [this] { platform::startDetached(downloadAndInstall(), QStringLiteral("Download and install")); });
     connect(m_openPage, &QPushButton::clicked, this, [this] { openDownloadPage(); });
-    connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, this, [this] { paintButtonIcons(); });
+    connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, this,
+            [this] { paintButtonIcons(); });
     paintButtonIcons();
     return scroll;
 }
@@ -127,8 +130,8 @@ void WindowsUpdateGate::paintButtonIcons() {
     // In the colour of each button's text: the palette's text colour would be dark on the
     // filled button in the dark look.
     const platform::ThemeTokens &tokens = platform::ThemeTokens::current();
-    m_install->setIcon(
-        platform::materialIcon(m_installing ? QStringLiteral("hourglass_top") : QStringLiteral("download"), tokens.onPrimary));
+    m_install->setIcon(platform::materialIcon(
+        m_installing ? QStringLiteral("hourglass_top") : QStringLiteral("download"), tokens.onPrimary));
     m_openPage->setIcon(platform::materialIcon(QStringLiteral("open_in_browser"), tokens.primary));
 }
 
@@ -197,7 +200,8 @@ QCoro::Task<void> WindowsUpdateGate::downloadAndInstall() {
         self->refresh();
     };
     try {
-        co_await WindowsInstallerUpdater::downloadAndLaunch(decision.installerSha256, decision.installerUrl, onProgress);
+        co_await WindowsInstallerUpdater::downloadAndLaunch(decision.installerSha256, decision.installerUrl,
+                                                            onProgress);
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("Windows automatic update failed: ") + base::AppError::textOf(e);
         if (!self) co_return;

@@ -15,8 +15,8 @@ namespace {
 
 // Always the server's copy: a desk that stayed offline must not decide from an old minimum.
 QCoro::Task<QVariantMap> readConfig(docs::Firestore *firestore) {
-    const docs::DocumentReference ref =
-        firestore->doc(WindowsUpdateService::kConfigCollection + QLatin1Char('/') + WindowsUpdateService::kConfigDocument);
+    const docs::DocumentReference ref = firestore->doc(WindowsUpdateService::kConfigCollection + QLatin1Char('/') +
+                                                       WindowsUpdateService::kConfigDocument);
     const docs::DocumentSnapshot snapshot = co_await ref.get(docs::Source::Server);
     co_return snapshot.data();  // empty when the document does not exist
 }
@@ -92,8 +92,7 @@ std::optional<QString> WindowsUpdateService::readSha256(const QVariant &value) {
     return text;
 }
 
-std::optional<WindowsUpdateDecision> WindowsUpdateService::decide(const QVariantMap &config,
-                                                                  const PackageInfo &package,
+std::optional<WindowsUpdateDecision> WindowsUpdateService::decide(const QVariantMap &config, const PackageInfo &package,
                                                                   const QString &webSite) {
     if (config.isEmpty()) return std::nullopt;
     const AppUpdateConfigDoc doc = AppUpdateConfigDoc::fromMap(config, webSite);

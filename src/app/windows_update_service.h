@@ -20,14 +20,14 @@ namespace app {
 // The update settings document "config"/"app_update" as the desk reads it. Every key is
 // optional; the operators maintain the document outside the desk.
 struct AppUpdateConfigDoc {
-    bool updateEnabled = true;                    // only the boolean false switches the check off
+    bool updateEnabled = true;  // only the boolean false switches the check off
     std::optional<QString> minimumVersion;
     std::optional<qint64> minimumBuildNumber;
-    std::optional<QString> releasedVersion;       // "released", else "latest"
-    std::optional<qint64> releasedBuildNumber;    // "released", else "latest"
-    QString downloadUrl;                          // the web site's download page when not set
-    QString installerUrl;                         // the web site's installer when not set
-    std::optional<QString> installerSha256;       // 64 lower-case hex digits, or none
+    std::optional<QString> releasedVersion;     // "released", else "latest"
+    std::optional<qint64> releasedBuildNumber;  // "released", else "latest"
+    QString downloadUrl;                        // the web site's download page when not set
+    QString installerUrl;                       // the web site's installer when not set
+    std::optional<QString> installerSha256;     // 64 lower-case hex digits, or none
 
     // `webSite` is the host of the two default addresses (no trailing "/").
     static AppUpdateConfigDoc fromMap(const QVariantMap &map, const QString &webSite);

@@ -42,11 +42,11 @@ ZentavoDeskApp::ZentavoDeskApp(core::AppContext &context, QWidget *parent) : QWi
 
     // Said once where the user works while the backend is out of reach (the live views would
     // look current otherwise), and taken away when it is back.
-    connect(&context.firestore(), &docs::Firestore::liveUpdatesLost, this, [this] {
-        m_liveUpdatesNotice = platform::Snackbar::show(this, platform::liveUpdatesLostText(), 0);
-    });
+    connect(&context.firestore(), &docs::Firestore::liveUpdatesLost, this,
+            [this] { m_liveUpdatesNotice = platform::Snackbar::show(this, platform::liveUpdatesLostText(), 0); });
     connect(&context.firestore(), &docs::Firestore::liveUpdatesBack, this, [this] {
-        if (m_liveUpdatesNotice && platform::Snackbar::current(this) == m_liveUpdatesNotice) platform::Snackbar::removeCurrent(this);
+        if (m_liveUpdatesNotice && platform::Snackbar::current(this) == m_liveUpdatesNotice)
+            platform::Snackbar::removeCurrent(this);
         m_liveUpdatesNotice = nullptr;
     });
 }

@@ -34,11 +34,13 @@ QCoro::Task<> showDemoNotice(QPointer<app::ZentavoDeskBootstrap> root, QString c
     const bool english = root->context().localizations()->isEnglish();
     const QString title = english ? QStringLiteral("Demo data") : QStringLiteral("Demo podaci");
     const QString text =
-        english ? QStringLiteral("A demo salon has been created for trying the desk. Sign in as %1; the password is in "
-                                 "the file (readable only by you):\n%2")
+        english ? QStringLiteral(
+                      "A demo salon has been created for trying the desk. Sign in as %1; the password is in "
+                      "the file (readable only by you):\n%2")
                       .arg(email, credentialsPath)
-                : QStringLiteral("Napravljen je demo salon za isprobavanje. Prijavi se kao %1; lozinka je u datoteci "
-                                 "(čitljivoj samo tebi):\n%2")
+                : QStringLiteral(
+                      "Napravljen je demo salon za isprobavanje. Prijavi se kao %1; lozinka je u datoteci "
+                      "(čitljivoj samo tebi):\n%2")
                       .arg(email, credentialsPath);
     const QString ok = QStringLiteral("OK");
     co_await platform::showAlert(root.data(), title, text, ok);
@@ -83,7 +85,8 @@ QCoro::Task<> startApplication(HostWindow *window, QString credentialsPath, QStr
 // Starts the embedded backend off the UI thread (the window shows "starting" meanwhile), then
 // the application. The window, the backend and the exit code belong to runHost and outlive the
 // event loop that runs this.
-QCoro::Task<> startDesk(HostWindow *window, EmbeddedBackend *embedded, QHash<QString, QVariant> session, int *exitCode) {
+QCoro::Task<> startDesk(HostWindow *window, EmbeddedBackend *embedded, QHash<QString, QVariant> session,
+                        int *exitCode) {
     QPointer<HostWindow> guard(window);
     if (embedded) {
         const EmbeddedBackend::StartResult started = co_await embedded->startInBackground();
@@ -126,7 +129,8 @@ int runHost(int argc, char **argv) {
         return 2;
     }
     if (options.help || options.version) {
-        QTextStream(stdout) << (options.help ? HostOptions::helpText() : HostOptions::versionText() + QLatin1Char('\n'));
+        QTextStream(stdout) << (options.help ? HostOptions::helpText()
+                                             : HostOptions::versionText() + QLatin1Char('\n'));
         return 0;
     }
 
@@ -139,25 +143,28 @@ int runHost(int argc, char **argv) {
 
     // A shared server with a certificate of its own is trusted through a file named here.
     QString startProblem;
-    const QString caFile = !options.caFile.isEmpty()
-        ? options.caFile
-        : platform::SettingsStore::instance().getString(platform::BackendSettings::kCaFile).value_or(QString()).trimmed();
+    const QString caFile = !options.caFile.isEmpty() ? options.caFile
+                                                     : platform::SettingsStore::instance()
+                                                           .getString(platform::BackendSettings::kCaFile)
+                                                           .value_or(QString())
+                                                           .trimmed();
     if (!caFile.isEmpty() && !platform::TlsTrust::trustCertificatesIn(caFile, &startProblem))
         qCritical().noquote() << "Zentavo Desk:" << startProblem;
 
     // The embedded backend unless an address is given, on the command line or in the settings.
     std::unique_ptr<EmbeddedBackend> embedded;
     QHash<QString, QVariant> session;
-    const QString storedUrl =
-        platform::SettingsStore::instance().getString(platform::BackendSettings::kBackendUrl).value_or(QString()).trimmed();
+    const QString storedUrl = platform::SettingsStore::instance()
+                                  .getString(platform::BackendSettings::kBackendUrl)
+                                  .value_or(QString())
+                                  .trimmed();
     if (!options.backendUrl.isEmpty()) {
         session.insert(platform::BackendSettings::kBackendUrl, options.backendUrl);
     } else if (storedUrl.isEmpty()) {
         EmbeddedBackend::Options backendOptions;
         backendOptions.dataDir = options.dataDir;
         backendOptions.projectId = platform::BackendSettings::projectId();
-        const qint64 lastPort =
-            platform::SettingsStore::instance().getInt(EmbeddedBackend::portSetting).value_or(0);
+        const qint64 lastPort = platform::SettingsStore::instance().getInt(EmbeddedBackend::portSetting).value_or(0);
         if (lastPort > 0 && lastPort < 65536) backendOptions.preferredPort = quint16(lastPort);
         embedded = std::make_unique<EmbeddedBackend>(backendOptions);
     }
@@ -181,10 +188,10 @@ int runHost(int argc, char **argv) {
     // A certificate file that cannot be trusted stops the start: the desk would otherwise
     // talk to its server without the trust the user asked for.
     window->openMaximised(startProblem, interfaceIsEnglish());
-    if (!startProblem.isEmpty())
-        exitCode = 1;
+    if (!startProblem.isEmpty()) exitCode = 1;
     else
-        platform::startDetached(startDesk(window.get(), embedded.get(), session, &exitCode), QStringLiteral("Starting the desk"));
+        platform::startDetached(startDesk(window.get(), embedded.get(), session, &exitCode),
+                                QStringLiteral("Starting the desk"));
     const int loopCode = application.exec();
     // The application's objects go before the backend they talk to.
     window.reset();

@@ -18,9 +18,10 @@ struct Option {
 const QList<Option> &options() {
     static const QList<Option> all = {
         {QStringLiteral("backend"), QStringLiteral("URL[,URL…]"),
-         QStringLiteral("Use a running zentavo-cloud at URL (https://HOST:PORT for a shared server) instead of the "
-                        "backend the desk runs inside itself; several servers of one backend as URL1,URL2 (the next one "
-                        "takes over when one stops answering). Also the setting backend/url.")},
+         QStringLiteral(
+             "Use a running zentavo-cloud at URL (https://HOST:PORT for a shared server) instead of the "
+             "backend the desk runs inside itself; several servers of one backend as URL1,URL2 (the next one "
+             "takes over when one stops answering). Also the setting backend/url.")},
         {QStringLiteral("ca"), QStringLiteral("FILE"),
          QStringLiteral("Trust the certificates in FILE (PEM) besides the system's, for a shared server with a "
                         "certificate of its own. Also the setting backend/caFile.")},
@@ -34,14 +35,18 @@ const QList<Option> &options() {
 
 }  // namespace
 
-QString HostOptions::usage() { return QStringLiteral("Usage: zentavo-desk [--backend URL[,URL…]] [--ca FILE] [--data DIR] [--help] [--version]"); }
+QString HostOptions::usage() {
+    return QStringLiteral("Usage: zentavo-desk [--backend URL[,URL…]] [--ca FILE] [--data DIR] [--help] [--version]");
+}
 
 QString HostOptions::helpText() {
     QString text;
     QTextStream s(&text);
-    s << usage() << "\n\nZentavo Desk: bookings, calendar, clients and reports of an appointment business.\n\nOptions:\n";
+    s << usage()
+      << "\n\nZentavo Desk: bookings, calendar, clients and reports of an appointment business.\n\nOptions:\n";
     for (const Option &o : options()) {
-        const QString head = QStringLiteral("--") + o.name + (o.value.isEmpty() ? QString() : QStringLiteral(" ") + o.value);
+        const QString head =
+            QStringLiteral("--") + o.name + (o.value.isEmpty() ? QString() : QStringLiteral(" ") + o.value);
         s << "  " << head.leftJustified(16) << " " << o.description << "\n";
     }
     return text;

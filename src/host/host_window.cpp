@@ -16,10 +16,8 @@ HostWindow::HostWindow(QWidget *parent) : QMainWindow(parent) {
 }
 
 void HostWindow::openMaximised(const QString &startProblem, bool english) {
-    if (startProblem.isEmpty())
-        showStarting(english);
-    else
-        showStartFailure(startProblem);
+    if (startProblem.isEmpty()) showStarting(english);
+    else showStartFailure(startProblem);
     showMaximized();
 }
 

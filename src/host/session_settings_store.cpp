@@ -25,7 +25,8 @@ SessionSettingsStore::SessionSettingsStore(std::unique_ptr<platform::SettingsSto
 
 void SessionSettingsStore::install(QHash<QString, QVariant> overrides) {
     auto stored = std::make_unique<platform::FileSettingsStore>(storedSettingsPath());
-    platform::SettingsStore::setInstance(std::make_unique<SessionSettingsStore>(std::move(stored), std::move(overrides)));
+    platform::SettingsStore::setInstance(
+        std::make_unique<SessionSettingsStore>(std::move(stored), std::move(overrides)));
 }
 
 bool SessionSettingsStore::contains(const QString &key) const {

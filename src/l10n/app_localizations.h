@@ -52,7 +52,9 @@ class AppLocalizationsBs : public AppLocalizations {
 public:
     Language language() const override { return Language::Bs; }
     QString localeName() const override { return QStringLiteral("bs"); }
-    QLocale locale() const override { return QLocale(QLocale::Bosnian, QLocale::LatinScript, QLocale::BosniaAndHerzegowina); }
+    QLocale locale() const override {
+        return QLocale(QLocale::Bosnian, QLocale::LatinScript, QLocale::BosniaAndHerzegowina);
+    }
 };
 
 class AppLocalizationsEn : public AppLocalizations {

@@ -131,7 +131,8 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QStringList>("mentions");
         QTest::newRow("--help") << QStringList{"--help"} << 0
-                                << QStringList{"--backend URL", "--ca FILE", "--data DIR", "--help", "--version", "backend/caFile"};
+                                << QStringList{"--backend URL", "--ca FILE", "--data DIR",
+                                               "--help",        "--version", "backend/caFile"};
         QTest::newRow("--version") << QStringList{"--version"} << 0 << QStringList{"zentavo-desk 1."};
         QTest::newRow("an unknown option") << QStringList{"--nope"} << 2 << QStringList{"nope", "Usage: zentavo-desk"};
         QTest::newRow("a stray argument") << QStringList{"extra"} << 2 << QStringList{"extra", "Usage: zentavo-desk"};
@@ -209,7 +210,8 @@ private slots:
         const QString credentials =
             home.path() + QStringLiteral("/data/Zentavo/Zentavo Desk/backend/demo-credentials.txt");
         QVERIFY(QFile::exists(credentials));
-        QCOMPARE(QFile::permissions(credentials) & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+        QCOMPARE(QFile::permissions(credentials) &
+                     ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
                  QFile::Permissions());
 
         const DeskStart second = startAndStop(home.path());

@@ -16,8 +16,8 @@ private slots:
     void lookup_data() {
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<Language>("language");
-        QTest::newRow("sr with Latn script") << QLocale(QLocale::Serbian, QLocale::LatinScript, QLocale::Serbia)
-                                             << Language::SrLatn;
+        QTest::newRow("sr with Latn script")
+            << QLocale(QLocale::Serbian, QLocale::LatinScript, QLocale::Serbia) << Language::SrLatn;
         QTest::newRow("sr alone") << QLocale("sr") << Language::Sr;
         QTest::newRow("sr Cyrillic") << QLocale(QLocale::Serbian, QLocale::CyrillicScript, QLocale::Montenegro)
                                      << Language::Sr;
@@ -55,8 +55,8 @@ private slots:
         QTest::newRow("Serbian Cyrillic is Latin too")
             << QList<QLocale>{QLocale(QLocale::Serbian, QLocale::CyrillicScript, QLocale::Serbia)} << Language::SrLatn;
         QTest::newRow("English with a country") << QList<QLocale>{QLocale("en_AU")} << Language::En;
-        QTest::newRow("first supported of the list") << QList<QLocale>{QLocale("de"), QLocale("en_US"), QLocale("bs")}
-                                                     << Language::En;
+        QTest::newRow("first supported of the list")
+            << QList<QLocale>{QLocale("de"), QLocale("en_US"), QLocale("bs")} << Language::En;
         QTest::newRow("Bosnian") << QList<QLocale>{QLocale("bs_BA")} << Language::Bs;
     }
     void resolution() {

@@ -37,8 +37,8 @@ QWidget *railItem(const QString &icon, const QString &label, bool selected, int 
     QColor tint = t.primary;
     tint.setAlphaF(0.10f);
     if (selected)
-        box->setStyleSheet(QStringLiteral("QFrame { background-color: %1; border-radius: 18px; }")
-                               .arg(tint.name(QColor::HexArgb)));
+        box->setStyleSheet(
+            QStringLiteral("QFrame { background-color: %1; border-radius: 18px; }").arg(tint.name(QColor::HexArgb)));
     auto *l = new QVBoxLayout(box);
     l->setContentsMargins(2, 6, 2, 4);
     l->setSpacing(2);
@@ -143,8 +143,10 @@ DemoPage::DemoPage(QWidget *parent) : QWidget(parent) {
     railLayout->addWidget(store);
     railLayout->addSpacing(8);
     railLayout->addWidget(railItem(QStringLiteral("home"), QStringLiteral("Početna"), false), 0, Qt::AlignHCenter);
-    railLayout->addWidget(railItem(QStringLiteral("bar_chart"), QStringLiteral("Izvještaji"), false), 0, Qt::AlignHCenter);
-    railLayout->addWidget(railItem(QStringLiteral("calendar_month"), QStringLiteral("Kalendar"), true), 0, Qt::AlignHCenter);
+    railLayout->addWidget(railItem(QStringLiteral("bar_chart"), QStringLiteral("Izvještaji"), false), 0,
+                          Qt::AlignHCenter);
+    railLayout->addWidget(railItem(QStringLiteral("calendar_month"), QStringLiteral("Kalendar"), true), 0,
+                          Qt::AlignHCenter);
     railLayout->addWidget(railItem(QStringLiteral("people"), QStringLiteral("Klijenti"), false), 0, Qt::AlignHCenter);
     railLayout->addWidget(railItem(QStringLiteral("settings"), QStringLiteral("Postavke"), false), 0, Qt::AlignHCenter);
     railLayout->addWidget(railItem(QStringLiteral("notifications"), QStringLiteral("Notifikacije"), false, 120), 0,
@@ -210,9 +212,9 @@ DemoPage::DemoPage(QWidget *parent) : QWidget(parent) {
     pills->addWidget(confirmed);
     pills->addWidget(cancelled);
     pills->addSpacing(12);
-    for (const QString &name : {QStringLiteral("home"), QStringLiteral("bar_chart"), QStringLiteral("calendar_month"),
-                                QStringLiteral("storefront"), QStringLiteral("content_cut"),
-                                QStringLiteral("notifications_active")})
+    for (const QString &name :
+         {QStringLiteral("home"), QStringLiteral("bar_chart"), QStringLiteral("calendar_month"),
+          QStringLiteral("storefront"), QStringLiteral("content_cut"), QStringLiteral("notifications_active")})
         pills->addWidget(new platform::Icon(name, 24));
     pills->addStretch(1);
     grid->addLayout(pills, 4, 0, 1, 4);
@@ -222,8 +224,8 @@ DemoPage::DemoPage(QWidget *parent) : QWidget(parent) {
         card->setMinimumHeight(120);
         auto *cl = new QVBoxLayout(card);
         cl->setContentsMargins(16, 14, 16, 14);
-        auto *k = new QLabel(QStringList{QStringLiteral("Danas"), QStringLiteral("Na čekanju"),
-                                         QStringLiteral("Prihod")}[i]);
+        auto *k =
+            new QLabel(QStringList{QStringLiteral("Danas"), QStringLiteral("Na čekanju"), QStringLiteral("Prihod")}[i]);
         k->setProperty("zdRole", QStringLiteral("subtitle"));
         auto *v = new QLabel(QStringList{QStringLiteral("12"), QStringLiteral("3"), QStringLiteral("840 KM")}[i]);
         QFont f = v->font();
@@ -277,17 +279,17 @@ QString saveDemoPictures(platform::Brightness brightness) {
     if (!QTest::qWaitForWindowExposed(&window)) return {};
     if (auto *f = window.findChild<QWidget *>(QStringLiteral("demoFocused"))) f->setFocus();
 
-    platform::Toast::show(&window,
-                          new platform::ToastCard(QStringLiteral("notifications_active"), QStringLiteral("Nova rezervacija"),
-                                                  QStringLiteral("Ana Kovač · Šišanje i feniranje · sutra u 10:00"),
-                                                  QStringLiteral("Zatvori")));
+    platform::Toast::show(
+        &window, new platform::ToastCard(QStringLiteral("notifications_active"), QStringLiteral("Nova rezervacija"),
+                                         QStringLiteral("Ana Kovač · Šišanje i feniranje · sutra u 10:00"),
+                                         QStringLiteral("Zatvori")));
     QWidget *body = sheetBody();
     platform::showSheet(window.centralWidget(), body);
     waitFor([&] { return body->isVisible(); });
-    platform::Snackbar::show(body, QStringLiteral("Greška: Naziv je prekratak"), 0,
-                             {QStringLiteral("Poništi"), [] {}});
+    platform::Snackbar::show(body, QStringLiteral("Greška: Naziv je prekratak"), 0, {QStringLiteral("Poništi"), [] {}});
     processQueued();  // the busy button's spinner and the overlays' placing are queued calls
-    const QString name = brightness == platform::Brightness::Dark ? QStringLiteral("demo_dark") : QStringLiteral("demo_light");
+    const QString name =
+        brightness == platform::Brightness::Dark ? QStringLiteral("demo_dark") : QStringLiteral("demo_light");
     const QString path = savePicture(&window, name);
 
     platform::Snackbar::clear(&window);

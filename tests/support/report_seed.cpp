@@ -23,8 +23,8 @@ QVariantMap service(const QString &id, const QString &name, const QString &categ
     return {{QStringLiteral("id"), id},
             {QStringLiteral("name"), name},
             {QStringLiteral("categoryId"), category},
-            {QStringLiteral("categoryName"), category == QLatin1String("hair") ? QStringLiteral("Kosa")
-                                                                                : QStringLiteral("Nokti")},
+            {QStringLiteral("categoryName"),
+             category == QLatin1String("hair") ? QStringLiteral("Kosa") : QStringLiteral("Nokti")},
             {QStringLiteral("price"), price}};
 }
 
@@ -41,15 +41,16 @@ struct Booking {
 };
 
 QPair<QString, QVariantMap> reservationDoc(const QString &business, const Booking &b) {
-    QVariantMap m{{QStringLiteral("status"), b.status},
-                  {QStringLiteral("startAt"), at(b.day, b.hour, b.minute)},
-                  {QStringLiteral("endAt"), QVariant::fromValue(docs::Timestamp::fromDateTime(
-                                                QDateTime(b.day, QTime(b.hour, b.minute), sarajevo()).addSecs(b.minutes * 60)))},
-                  {QStringLiteral("employeeId"), b.employee},
-                  {QStringLiteral("employeeName"), b.employee == QLatin1String("e1") ? QStringLiteral("Amra")
-                                                                                      : QStringLiteral("Belma")},
-                  {QStringLiteral("clientName"), QStringLiteral("Klijent ") + b.id},
-                  {QStringLiteral("services"), b.services}};
+    QVariantMap m{
+        {QStringLiteral("status"), b.status},
+        {QStringLiteral("startAt"), at(b.day, b.hour, b.minute)},
+        {QStringLiteral("endAt"), QVariant::fromValue(docs::Timestamp::fromDateTime(
+                                      QDateTime(b.day, QTime(b.hour, b.minute), sarajevo()).addSecs(b.minutes * 60)))},
+        {QStringLiteral("employeeId"), b.employee},
+        {QStringLiteral("employeeName"),
+         b.employee == QLatin1String("e1") ? QStringLiteral("Amra") : QStringLiteral("Belma")},
+        {QStringLiteral("clientName"), QStringLiteral("Klijent ") + b.id},
+        {QStringLiteral("services"), b.services}};
     if (!b.reason.isEmpty()) m.insert(QStringLiteral("cancelReason"), b.reason);
     return {business + QStringLiteral("/reservations_slots/") + b.id, m};
 }
@@ -79,9 +80,23 @@ ReportSeed::Documents ReportSeed::smallWeek(const QString &business) {
         {QStringLiteral("r1"), d2, 9, 0, 30, QStringLiteral("done"), QStringLiteral("e1"), {cut, dye}, {}},
         {QStringLiteral("r2"), d2, 10, 0, 60, QStringLiteral(" Completed "), QStringLiteral("e2"), {nails}, {}},
         {QStringLiteral("r3"), d3, 9, 30, 45, QStringLiteral("no-show"), QStringLiteral("e1"), {cut}, {}},
-        {QStringLiteral("r4"), d3, 11, 0, 30, QStringLiteral("canceled"), QStringLiteral("e2"), {dye},
+        {QStringLiteral("r4"),
+         d3,
+         11,
+         0,
+         30,
+         QStringLiteral("canceled"),
+         QStringLiteral("e2"),
+         {dye},
          QStringLiteral("Drugo")},
-        {QStringLiteral("r5"), d5, 14, 0, 30, QStringLiteral("cancelled"), QStringLiteral("e1"), {nails},
+        {QStringLiteral("r5"),
+         d5,
+         14,
+         0,
+         30,
+         QStringLiteral("cancelled"),
+         QStringLiteral("e1"),
+         {nails},
          QStringLiteral("Dupla rezervacija")},
         {QStringLiteral("r6"), d5, 15, 0, 90, QStringLiteral("denied"), QStringLiteral("e2"), {cut}, {}},
         {QStringLiteral("r7"), d5, 16, 0, 60, QStringLiteral("blocked"), QStringLiteral("e1"), {}, {}},
@@ -106,14 +121,16 @@ ReportSeed::Documents ReportSeed::smallWeek(const QString &business) {
     out << QPair<QString, QVariantMap>{
         business + QStringLiteral("/payroll/list"),
         {{QStringLiteral("emps"),
-          QVariantMap{{QStringLiteral("e1"), QVariantMap{{QStringLiteral("p"), QVariantMap{{QStringLiteral("hair"), 40}}},
-                                                         {QStringLiteral("sp"), QVariantMap{{QStringLiteral("s_dye"), 50}}}}}}}}};
+          QVariantMap{{QStringLiteral("e1"),
+                       QVariantMap{{QStringLiteral("p"), QVariantMap{{QStringLiteral("hair"), 40}}},
+                                   {QStringLiteral("sp"), QVariantMap{{QStringLiteral("s_dye"), 50}}}}}}}}};
     out << QPair<QString, QVariantMap>{
         business + QStringLiteral("/employees/list"),
         {{QStringLiteral("emps"),
-          QVariantMap{{QStringLiteral("e2"), QVariantMap{{QStringLiteral("name"), QStringLiteral("Belma")},
-                                                         {QStringLiteral("payrollByCategory"),
-                                                          QVariantMap{{QStringLiteral("hair"), 30}, {QStringLiteral("nails"), 35}}}}}}}}};
+          QVariantMap{{QStringLiteral("e2"),
+                       QVariantMap{{QStringLiteral("name"), QStringLiteral("Belma")},
+                                   {QStringLiteral("payrollByCategory"),
+                                    QVariantMap{{QStringLiteral("hair"), 30}, {QStringLiteral("nails"), 35}}}}}}}}};
     out << QPair<QString, QVariantMap>{
         business + QStringLiteral("/sales_history/2025-03-02"),
         {{QStringLiteral("sales"),
@@ -130,18 +147,27 @@ ReportSeed::Documents ReportSeed::clockChange(const QString &business) {
     const QDate day(2025, 3, 30);
     const QVariant cut = service(QStringLiteral("s_cut"), QStringLiteral("Šišanje"), QStringLiteral("hair"), 10);
     Documents out;
-    out << reservationDoc(business, {QStringLiteral("c1"), day, 1, 30, 30, QStringLiteral("done"), QStringLiteral("e1"), {cut}, {}});
-    out << reservationDoc(business, {QStringLiteral("c2"), day, 3, 30, 30, QStringLiteral("done"), QStringLiteral("e1"), {cut}, {}});
-    out << reservationDoc(business, {QStringLiteral("c3"), QDate(2025, 3, 31), 23, 30, 30, QStringLiteral("done"),
-                                     QStringLiteral("e2"), {cut}, {}});
+    out << reservationDoc(
+        business, {QStringLiteral("c1"), day, 1, 30, 30, QStringLiteral("done"), QStringLiteral("e1"), {cut}, {}});
+    out << reservationDoc(
+        business, {QStringLiteral("c2"), day, 3, 30, 30, QStringLiteral("done"), QStringLiteral("e1"), {cut}, {}});
+    out << reservationDoc(business, {QStringLiteral("c3"),
+                                     QDate(2025, 3, 31),
+                                     23,
+                                     30,
+                                     30,
+                                     QStringLiteral("done"),
+                                     QStringLiteral("e2"),
+                                     {cut},
+                                     {}});
     return out;
 }
 
 ReportSeed::Documents ReportSeed::busy(const QString &business, const QDate &start, int days, int reservations,
                                        int employees, int salesDays) {
-    static const QStringList kStatuses{QStringLiteral("done"),    QStringLiteral("done"),     QStringLiteral("done"),
-                                       QStringLiteral("done"),    QStringLiteral("confirmed"), QStringLiteral("cancelled"),
-                                       QStringLiteral("no_show"), QStringLiteral("denied")};
+    static const QStringList kStatuses{
+        QStringLiteral("done"),      QStringLiteral("done"),      QStringLiteral("done"),    QStringLiteral("done"),
+        QStringLiteral("confirmed"), QStringLiteral("cancelled"), QStringLiteral("no_show"), QStringLiteral("denied")};
     static const QStringList kReasons{QStringLiteral("Drugo"), QStringLiteral("Dupla rezervacija"),
                                       QStringLiteral("Neplanirano"), QString()};
     Documents out;
@@ -155,10 +181,17 @@ ReportSeed::Documents ReportSeed::busy(const QString &business, const QDate &sta
         const int e = next() % qMax(1, employees);
         const QString status = kStatuses.at(next() % kStatuses.size());
         const QString category = next() % 2 ? QStringLiteral("hair") : QStringLiteral("nails");
-        const QVariant s = service(QStringLiteral("s") + QString::number(next() % 12), QStringLiteral("Usluga ") +
-                                   QString::number(next() % 12), category, double(10 + next() % 90) + 0.5);
-        Booking b{QStringLiteral("b%1").arg(i, 6, 10, QLatin1Char('0')), day, 8 + next() % 11, (next() % 4) * 15,
-                  30 + (next() % 4) * 15, status, QStringLiteral("e%1").arg(e + 1), {s},
+        const QVariant s =
+            service(QStringLiteral("s") + QString::number(next() % 12),
+                    QStringLiteral("Usluga ") + QString::number(next() % 12), category, double(10 + next() % 90) + 0.5);
+        Booking b{QStringLiteral("b%1").arg(i, 6, 10, QLatin1Char('0')),
+                  day,
+                  8 + next() % 11,
+                  (next() % 4) * 15,
+                  30 + (next() % 4) * 15,
+                  status,
+                  QStringLiteral("e%1").arg(e + 1),
+                  {s},
                   status == QLatin1String("cancelled") ? kReasons.at(next() % kReasons.size()) : QString()};
         auto doc = reservationDoc(business, b);
         doc.second.insert(QStringLiteral("employeeName"), QStringLiteral("Radnik %1").arg(e + 1));
@@ -171,9 +204,9 @@ ReportSeed::Documents ReportSeed::busy(const QString &business, const QDate &sta
             sales.insert(QStringLiteral("sale%1").arg(k),
                          saleEntry(QStringLiteral("manual"), {}, QStringLiteral("i%1").arg(next() % 20),
                                    QStringLiteral("Artikal"), 1 + next() % 3, 5.25));
-        out << QPair<QString, QVariantMap>{business + QStringLiteral("/sales_history/") +
-                                               day.toString(QStringLiteral("yyyy-MM-dd")),
-                                           {{QStringLiteral("sales"), sales}}};
+        out << QPair<QString, QVariantMap>{
+            business + QStringLiteral("/sales_history/") + day.toString(QStringLiteral("yyyy-MM-dd")),
+            {{QStringLiteral("sales"), sales}}};
     }
     return out;
 }

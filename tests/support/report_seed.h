@@ -28,8 +28,8 @@ public:
 
     // A busy salon: `reservations` spread over `days` days from `start`, `employees`
     // employees, sales on `salesDays` of the days. The same arguments give the same documents.
-    static Documents busy(const QString &businessPath, const QDate &start, int days, int reservations,
-                          int employees, int salesDays);
+    static Documents busy(const QString &businessPath, const QDate &start, int days, int reservations, int employees,
+                          int salesDays);
 };
 
 }  // namespace testsupport

@@ -39,8 +39,7 @@ cloud::Account createAccount(cloud::CloudServer &server, const QString &email, c
 
 // A client of the backend at `baseUrl`, its session kept only in memory unless `storage` is
 // given, signed in with the account's e-mail and password.
-std::unique_ptr<platform::AuthClient> signedInClient(const QUrl &baseUrl, const QString &email,
-                                                     const QString &password,
+std::unique_ptr<platform::AuthClient> signedInClient(const QUrl &baseUrl, const QString &email, const QString &password,
                                                      std::shared_ptr<platform::SessionStorage> storage = {});
 
 }  // namespace testsupport

@@ -29,7 +29,8 @@ TestCloud::TestCloud(Access access, const std::function<void(cloud::CloudOptions
     if (!m_options.storeUrl.isEmpty() && m_options.signingKeyFile.isEmpty()) {
         m_options.signingKeyFile = QDir(m_dir.path()).filePath(QStringLiteral("signing.key"));
         QFile key(m_options.signingKeyFile);
-        if (!key.open(QIODevice::WriteOnly) || key.write(QByteArray(48, 'k') + cloud::RandomToken::bytes(16).toHex()) <= 0)
+        if (!key.open(QIODevice::WriteOnly) ||
+            key.write(QByteArray(48, 'k') + cloud::RandomToken::bytes(16).toHex()) <= 0)
             qFatal("TestCloud: cannot write the signing key");
         key.close();
         key.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -41,8 +42,9 @@ TestCloud::TestCloud(Access access, const TestCloud &first)
     : TestCloud(access, [&first](cloud::CloudOptions &options) {
           options.storeUrl = first.m_options.storeUrl;
           options.signingKeyFile = first.m_options.signingKeyFile;
-          options.mediaDir = first.m_options.mediaDir.isEmpty() ? QDir(first.m_options.dataDir).filePath(QStringLiteral("media"))
-                                                                : first.m_options.mediaDir;
+          options.mediaDir = first.m_options.mediaDir.isEmpty()
+                                 ? QDir(first.m_options.dataDir).filePath(QStringLiteral("media"))
+                                 : first.m_options.mediaDir;
           options.idTokenLifetimeSeconds = first.m_options.idTokenLifetimeSeconds;
       }) {
     if (m_options.storeUrl.isEmpty()) qFatal("TestCloud: the first server keeps no shared store");
@@ -80,7 +82,9 @@ cloud::DocumentStore &TestCloud::store() {
     return documents->store();
 }
 
-void TestCloud::seed(const QString &path, const QVariantMap &fields) { commit({docs::WriteBuilder::set(path, fields)}); }
+void TestCloud::seed(const QString &path, const QVariantMap &fields) {
+    commit({docs::WriteBuilder::set(path, fields)});
+}
 
 void TestCloud::seedAll(const QList<QPair<QString, QVariantMap>> &documents) {
     QList<docs::Write> writes;
@@ -90,6 +94,8 @@ void TestCloud::seedAll(const QList<QPair<QString, QVariantMap>> &documents) {
 
 void TestCloud::commit(const QList<docs::Write> &writes) { store().commit(cloud::Caller::system(), writes); }
 
-std::optional<docs::Document> TestCloud::read(const QString &path) { return store().get(cloud::Caller::system(), path); }
+std::optional<docs::Document> TestCloud::read(const QString &path) {
+    return store().get(cloud::Caller::system(), path);
+}
 
 }  // namespace testsupport

@@ -15,7 +15,8 @@
 
 namespace testsupport {
 
-TestContext::TestContext(TestCloud &cloud) : m_lifecycle(std::make_unique<platform::AppLifecycle>(Qt::ApplicationActive)) {
+TestContext::TestContext(TestCloud &cloud)
+    : m_lifecycle(std::make_unique<platform::AppLifecycle>(Qt::ApplicationActive)) {
     platform::SettingsStore::useFolder(m_settings.path());
     platform::SettingsStore &settings = platform::SettingsStore::instance();
     settings.setString(platform::BackendSettings::kBackendUrl, cloud.baseUrl().toString());

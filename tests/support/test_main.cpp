@@ -25,9 +25,7 @@ std::vector<RegisteredTest> &registry() {
 
 }  // namespace
 
-TestRegistration::TestRegistration(const char *className, TestFactory make) {
-    registry().push_back({className, make});
-}
+TestRegistration::TestRegistration(const char *className, TestFactory make) { registry().push_back({className, make}); }
 
 int runRegisteredTests(int &argc, char **argv, ApplicationFactory makeApplication) {
     // A home for this run only: settings, the signed-in session and caches never touch the

@@ -44,6 +44,6 @@ int runRegisteredTests(int &argc, char **argv, ApplicationFactory makeApplicatio
 
 }  // namespace testsupport
 
-#define ZD_REGISTER_TEST(Class)                                                                  \
-    static const ::testsupport::TestRegistration zdTestRegistration##Class(                      \
+#define ZD_REGISTER_TEST(Class)                                             \
+    static const ::testsupport::TestRegistration zdTestRegistration##Class( \
         #Class, []() -> std::unique_ptr<QObject> { return std::unique_ptr<QObject>(new Class); });

@@ -68,7 +68,9 @@ TestPostgres *TestPostgres::instance(QString *why) {
 bool TestPostgres::runAsServerUser(const QStringList &command, QString *output) {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    if (m_asOtherUser) process.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), kServerUser, QStringLiteral("--")} + command);
+    if (m_asOtherUser)
+        process.start(QStringLiteral("runuser"),
+                      QStringList{QStringLiteral("-u"), kServerUser, QStringLiteral("--")} + command);
     else process.start(command.first(), command.mid(1));
     if (!process.waitForStarted(10000) || !process.waitForFinished(60000)) {
         if (output) *output = process.errorString();
@@ -97,7 +99,8 @@ bool TestPostgres::start(QString *why) {
     if (m_asOtherUser) {
         const passwd *user = ::getpwnam("postgres");
         if (!user) {
-            *why = QStringLiteral("the tests run as root and there is no system user \"postgres\" to run the server as");
+            *why =
+                QStringLiteral("the tests run as root and there is no system user \"postgres\" to run the server as");
             return false;
         }
         if (::chown(QFile::encodeName(m_root).constData(), user->pw_uid, user->pw_gid) != 0) {
@@ -115,7 +118,8 @@ bool TestPostgres::start(QString *why) {
     }
     startServer();
     try {
-        cloud::PgConnection probe(QStringLiteral("postgresql:///postgres?host=%1&port=%2&user=zentavo").arg(m_root).arg(kPort));
+        cloud::PgConnection probe(
+            QStringLiteral("postgresql:///postgres?host=%1&port=%2&user=zentavo").arg(m_root).arg(kPort));
     } catch (const cloud::PgError &e) {
         *why = QString::fromUtf8(e.what());
         return false;
@@ -126,8 +130,9 @@ bool TestPostgres::start(QString *why) {
 void TestPostgres::startServer() {
     QString output;
     // Durability on disk is not what these tests are about: fsync off keeps them quick.
-    const QString options = QStringLiteral("-k %1 -p %2 -c listen_addresses= -c fsync=%3 -c max_connections=300 "
-                                           "-c shared_buffers=32MB")
+    const QString options = QStringLiteral(
+                                "-k %1 -p %2 -c listen_addresses= -c fsync=%3 -c max_connections=300 "
+                                "-c shared_buffers=32MB")
                                 .arg(m_root)
                                 .arg(kPort)
                                 .arg(durable ? QStringLiteral("on") : QStringLiteral("off"));

@@ -37,7 +37,7 @@ private:
     bool start(QString *why);
     bool runAsServerUser(const QStringList &command, QString *output);
 
-    QString m_root;     // the cluster's folder (data and socket)
+    QString m_root;  // the cluster's folder (data and socket)
     QString m_binDir;
     bool m_asOtherUser = false;
     int m_databases = 0;
@@ -46,10 +46,10 @@ private:
 }  // namespace testsupport
 
 // In a test function: the cluster or the end of the test (QFAIL under CI, QSKIP elsewhere).
-#define ZD_REQUIRE_POSTGRES(variable)                                                                  \
-    QString variable##Why;                                                                             \
-    testsupport::TestPostgres *variable = testsupport::TestPostgres::instance(&variable##Why);        \
-    if (!variable) {                                                                                   \
-        if (testsupport::TestPostgres::mustRun()) QFAIL(qPrintable(variable##Why));                    \
-        QSKIP(qPrintable(variable##Why));                                                              \
+#define ZD_REQUIRE_POSTGRES(variable)                                                          \
+    QString variable##Why;                                                                     \
+    testsupport::TestPostgres *variable = testsupport::TestPostgres::instance(&variable##Why); \
+    if (!variable) {                                                                           \
+        if (testsupport::TestPostgres::mustRun()) QFAIL(qPrintable(variable##Why));            \
+        QSKIP(qPrintable(variable##Why));                                                      \
     }

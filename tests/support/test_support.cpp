@@ -60,7 +60,8 @@ bool authRequestsOpen(const platform::AuthClient *auth) {
 }  // namespace
 
 bool waitForRequests(const docs::Firestore &firestore, const platform::AuthClient *auth, int timeoutMs) {
-    return waitFor([&firestore, auth] { return !documentRequestsOpen(firestore) && !authRequestsOpen(auth); }, timeoutMs);
+    return waitFor([&firestore, auth] { return !documentRequestsOpen(firestore) && !authRequestsOpen(auth); },
+                   timeoutMs);
 }
 
 void resume(platform::AppLifecycle &lifecycle) {

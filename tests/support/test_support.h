@@ -11,7 +11,7 @@ class Firestore;
 namespace platform {
 class AppLifecycle;
 class AuthClient;
-}
+}  // namespace platform
 
 namespace testsupport {
 

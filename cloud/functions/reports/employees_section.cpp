@@ -92,7 +92,8 @@ QVariantMap buildEmployeesSection(const ReportInput &input) {
         }
         QList<Client> clients = e.clients.values();
         std::sort(clients.begin(), clients.end(), [](const Client &a, const Client &b) {
-            if (a.outcomes.revenueCents != b.outcomes.revenueCents) return a.outcomes.revenueCents > b.outcomes.revenueCents;
+            if (a.outcomes.revenueCents != b.outcomes.revenueCents)
+                return a.outcomes.revenueCents > b.outcomes.revenueCents;
             if (a.name != b.name) return a.name < b.name;
             return a.email < b.email;
         });

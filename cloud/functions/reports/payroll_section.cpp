@@ -76,7 +76,8 @@ QVariantMap buildPayrollSection(const ReportInput &input, const reporting::Money
             const bool mixed = pay.percents.size() > 1;
             qint64 percent = pay.percents.isEmpty() ? 0 : *pay.percents.cbegin();
             if (mixed)
-                percent = pay.revenueCents > 0 ? std::llround(double(pay.payCents) * 10000.0 / double(pay.revenueCents)) : 0;
+                percent =
+                    pay.revenueCents > 0 ? std::llround(double(pay.payCents) * 10000.0 / double(pay.revenueCents)) : 0;
             cells << QVariantMap{{QStringLiteral("categoryId"), c.id},
                                  {QStringLiteral("categoryName"), c.name},
                                  {QStringLiteral("revenueDone"), reportMoney(pay.revenueCents)},
@@ -84,13 +85,13 @@ QVariantMap buildPayrollSection(const ReportInput &input, const reporting::Money
                                  {QStringLiteral("payrollDone"), reportMoney(pay.payCents)},
                                  {QStringLiteral("mixedRates"), mixed}};
         }
-        employeeRows << QVariantMap{{QStringLiteral("employeeId"), e.id},
-                                    {QStringLiteral("employeeName"), e.name},
-                                    {QStringLiteral("workDays"), reportCount(e.days.size())},
-                                    {QStringLiteral("categories"), cells},
-                                    {QStringLiteral("totals"),
-                                     QVariantMap{{QStringLiteral("revenueDone"), reportMoney(e.revenueCents)},
-                                                 {QStringLiteral("payrollDone"), reportMoney(e.payCents)}}}};
+        employeeRows << QVariantMap{
+            {QStringLiteral("employeeId"), e.id},
+            {QStringLiteral("employeeName"), e.name},
+            {QStringLiteral("workDays"), reportCount(e.days.size())},
+            {QStringLiteral("categories"), cells},
+            {QStringLiteral("totals"), QVariantMap{{QStringLiteral("revenueDone"), reportMoney(e.revenueCents)},
+                                                   {QStringLiteral("payrollDone"), reportMoney(e.payCents)}}}};
     }
     return {{QStringLiteral("categories"), headerRows}, {QStringLiteral("employees"), employeeRows}};
 }

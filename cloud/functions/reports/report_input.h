@@ -9,8 +9,8 @@
 
 #include <QtCore/QDate>
 #include <QtCore/QHash>
-#include <QtCore/QMap>
 #include <QtCore/QList>
+#include <QtCore/QMap>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 #include <QtCore/QVariantMap>
@@ -29,20 +29,20 @@ struct ReportService {
 
 struct ReportReservation {
     QString id;
-    QDate day;                // local day of the start
-    int dow = 1;              // 1 = Sunday .. 7 = Saturday
-    int hour = 0;             // local hour of the start
-    int minute = 0;           // local minute of the start
+    QDate day;       // local day of the start
+    int dow = 1;     // 1 = Sunday .. 7 = Saturday
+    int hour = 0;    // local hour of the start
+    int minute = 0;  // local minute of the start
     std::optional<qint64> durationMin;
-    QString status;           // normalised: done, cancelled, no_show, denied, pending, confirmed, ...
-    QString reasonKey;        // of a cancelled one: one of MoneyFilter::reasonKeys()
-    QString cancelReason;     // as stored, trimmed
+    QString status;        // normalised: done, cancelled, no_show, denied, pending, confirmed, ...
+    QString reasonKey;     // of a cancelled one: one of MoneyFilter::reasonKeys()
+    QString cancelReason;  // as stored, trimmed
     QString employeeId;
     QString employeeName;
     QString clientId;
     QString clientName;
     QString clientEmail;
-    qint64 cents = 0;         // the amount rule's amount
+    qint64 cents = 0;  // the amount rule's amount
     QList<ReportService> services;
 };
 
@@ -71,8 +71,8 @@ struct ReportPayRates : reporting::PayrollPercents {
 struct ReportInput {
     QDate start;
     QDate end;
-    QList<ReportReservation> reservations;  // blocks left out
-    QList<ReportSale> sales;                // active ones only
+    QList<ReportReservation> reservations;    // blocks left out
+    QList<ReportSale> sales;                  // active ones only
     QHash<QString, ReportPayRates> payRates;  // by employee id
 };
 

@@ -54,7 +54,8 @@ QString reportReasonKey(const QString &cancelReason, const QString &cancelledBy)
         {QStringLiteral("client_cancel"), {QStringLiteral("client_cancel"), QStringLiteral("Otkazao klijent")}},
         {QStringLiteral("duplicate"), {QStringLiteral("duplicate"), QStringLiteral("Dupla rezervacija")}},
         {QStringLiteral("unplanned"), {QStringLiteral("unplanned"), QStringLiteral("Neplanirano")}},
-        {QStringLiteral("unavailable_worker"), {QStringLiteral("unavailable_worker"), QStringLiteral("Nedostupan radnik")}},
+        {QStringLiteral("unavailable_worker"),
+         {QStringLiteral("unavailable_worker"), QStringLiteral("Nedostupan radnik")}},
         {QStringLiteral("other"), {QStringLiteral("other"), QStringLiteral("Drugo")}},
     };
     for (const auto &[key, texts] : kLabels) {
@@ -173,11 +174,10 @@ QVariantMap buildOverviewSection(const ReportInput &input, const reporting::Mone
                      {QStringLiteral("revenueDoneReservations"), reportMoney(reservationCents)},
                      {QStringLiteral("revenueDoneWarehouse"), reportMoney(saleCents)},
                      {QStringLiteral("soldItemsQuantity"), count(soldQuantity)}}},
-        {QStringLiteral("status"),
-         QVariantMap{{QStringLiteral("done"), count(done)},
-                     {QStringLiteral("cancelled"), count(cancelled)},
-                     {QStringLiteral("no_show"), count(noShow)},
-                     {QStringLiteral("denied"), count(denied)}}},
+        {QStringLiteral("status"), QVariantMap{{QStringLiteral("done"), count(done)},
+                                               {QStringLiteral("cancelled"), count(cancelled)},
+                                               {QStringLiteral("no_show"), count(noShow)},
+                                               {QStringLiteral("denied"), count(denied)}}},
         {QStringLiteral("topEmployees"), topEmployees},
         {QStringLiteral("topServices"), topServices},
         {QStringLiteral("warehouseSales"), QVariantMap{{QStringLiteral("topItems"), topItems}}},
@@ -213,9 +213,10 @@ QVariantMap buildReservationsSection(const ReportInput &input) {
     QList<Problem> problemDays;
     for (auto it = days.cbegin(); it != days.cend(); ++it) {
         const Day &d = it.value();
-        trend << QVariantMap{{QStringLiteral("day"), ymd(it.key())},       {QStringLiteral("total"), count(d.total)},
-                             {QStringLiteral("done"), count(d.done)},       {QStringLiteral("cancelled"), count(d.cancelled)},
-                             {QStringLiteral("no_show"), count(d.noShow)}, {QStringLiteral("denied"), count(d.denied)}};
+        trend << QVariantMap{
+            {QStringLiteral("day"), ymd(it.key())},       {QStringLiteral("total"), count(d.total)},
+            {QStringLiteral("done"), count(d.done)},      {QStringLiteral("cancelled"), count(d.cancelled)},
+            {QStringLiteral("no_show"), count(d.noShow)}, {QStringLiteral("denied"), count(d.denied)}};
         const qint64 p = d.cancelled + d.noShow + d.denied;
         if (p > 0) problemDays << Problem{it.key(), p, d.total};
     }
@@ -242,8 +243,8 @@ QVariantMap buildReservationsSection(const ReportInput &input) {
     }
     return {{QStringLiteral("trendByDay"), trend},
             {QStringLiteral("heatmap"), heatmap},
-            {QStringLiteral("duration"),
-             QVariantMap{{QStringLiteral("medianMin"), count(median)}, {QStringLiteral("avgMin"), reportMoney(avgHundredths)}}},
+            {QStringLiteral("duration"), QVariantMap{{QStringLiteral("medianMin"), count(median)},
+                                                     {QStringLiteral("avgMin"), reportMoney(avgHundredths)}}},
             {QStringLiteral("problemDays"), problems}};
 }
 

@@ -30,9 +30,8 @@ QVariantMap buildReservationDetailsSection(const ReportInput &input, const repor
         e.rows << &r;
     }
     QList<Employee> employees = byKey.values();
-    std::stable_sort(employees.begin(), employees.end(), [](const Employee &a, const Employee &b) {
-        return a.name.toLower() < b.name.toLower();
-    });
+    std::stable_sort(employees.begin(), employees.end(),
+                     [](const Employee &a, const Employee &b) { return a.name.toLower() < b.name.toLower(); });
     QVariantList out;
     for (Employee &e : employees) {
         std::stable_sort(e.rows.begin(), e.rows.end(), [](const ReportReservation *a, const ReportReservation *b) {
@@ -43,13 +42,14 @@ QVariantMap buildReservationDetailsSection(const ReportInput &input, const repor
         for (const ReportReservation *r : e.rows) {
             QVariantList services;
             for (const ReportService &s : r->services) services << QVariantMap{{QStringLiteral("name"), s.name}};
-            rows << QVariantMap{{QStringLiteral("date"), reportDay(r->day)},
-                                {QStringLiteral("time"), timeText(*r)},
-                                {QStringLiteral("clientName"), r->clientName.isEmpty() ? QStringLiteral("Gost") : r->clientName},
-                                {QStringLiteral("services"), services},
-                                {QStringLiteral("totalPrice"), reportMoney(r->cents)},
-                                {QStringLiteral("status"), r->status},
-                                {QStringLiteral("cancelReason"), r->cancelReason}};
+            rows << QVariantMap{
+                {QStringLiteral("date"), reportDay(r->day)},
+                {QStringLiteral("time"), timeText(*r)},
+                {QStringLiteral("clientName"), r->clientName.isEmpty() ? QStringLiteral("Gost") : r->clientName},
+                {QStringLiteral("services"), services},
+                {QStringLiteral("totalPrice"), reportMoney(r->cents)},
+                {QStringLiteral("status"), r->status},
+                {QStringLiteral("cancelReason"), r->cancelReason}};
         }
         out << QVariantMap{{QStringLiteral("employeeName"), e.name},
                            {QStringLiteral("totalPrice"), reportMoney(e.cents)},

@@ -34,7 +34,8 @@ QVariantMap buildServicesSection(const ReportInput &input) {
     for (const Service &s : services) {
         QVariantList days;
         for (auto it = s.days.cbegin(); it != s.days.cend(); ++it)
-            days << QVariantMap{{QStringLiteral("day"), reportDay(it.key())}, {QStringLiteral("km"), reportMoney(it.value())}};
+            days << QVariantMap{{QStringLiteral("day"), reportDay(it.key())},
+                                {QStringLiteral("km"), reportMoney(it.value())}};
         rows << QVariantMap{{QStringLiteral("serviceId"), s.id},
                             {QStringLiteral("serviceName"), s.name},
                             {QStringLiteral("totalKm"), reportMoney(s.cents)},

@@ -16,8 +16,8 @@ public:
 
     // The stream of sign-in state changes: the current user (or none) once on subscription,
     // then at every sign-in and sign-out.
-    [[nodiscard]] platform::AuthStateSubscription authChanges(
-        QObject *context, platform::AuthClient::AuthStateCallback callback) const;
+    [[nodiscard]] platform::AuthStateSubscription authChanges(QObject *context,
+                                                              platform::AuthClient::AuthStateCallback callback) const;
 
     // Signs in with the trimmed e-mail and the password exactly as typed.
     QCoro::Task<platform::UserCredential> signInEmail(QString email, QString password) const;

@@ -5,9 +5,7 @@
 
 namespace core {
 
-bool FeatureFlags::toBool(const QVariant &v) {
-    return base::isYes(v);
-}
+bool FeatureFlags::toBool(const QVariant &v) { return base::isYes(v); }
 
 FeatureFlags FeatureFlags::fromDynamic(const QVariant &value) {
     QHash<QString, bool> values;

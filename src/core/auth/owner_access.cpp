@@ -9,8 +9,7 @@ namespace core {
 namespace {
 
 [[noreturn]] void unreadable(const QString &key, const QString &expected) {
-    throw base::AppError::formatError(
-        QStringLiteral("Neispravan zapis vlasnika: \"%1\" nije %2.").arg(key, expected));
+    throw base::AppError::formatError(QStringLiteral("Neispravan zapis vlasnika: \"%1\" nije %2.").arg(key, expected));
 }
 
 }  // namespace
@@ -30,7 +29,8 @@ OwnerAccess OwnerAccess::fromMap(const QVariantMap &data) {
     }
 
     const QVariant assigned = data.value(OwnerDoc::assignedBusinessesKey());
-    if (!base::isNone(assigned) && !base::asList(assigned)) unreadable(OwnerDoc::assignedBusinessesKey(), QStringLiteral("lista"));
+    if (!base::isNone(assigned) && !base::asList(assigned))
+        unreadable(OwnerDoc::assignedBusinessesKey(), QStringLiteral("lista"));
     for (const QString &key : {OwnerDoc::displayNameKey(), OwnerDoc::emailKey()}) {
         const QVariant v = data.value(key);
         if (!base::isNone(v) && !base::isText(v)) unreadable(key, QStringLiteral("tekst"));

@@ -70,7 +70,8 @@ StoreContext OwnerRepository::hydratedFrom(const StoreContext &store, const QVar
     if (!categoryName.isEmpty()) values.categoryName = categoryName;
 
     for (const Switch &sw : kSwitches) {
-        values.*sw.field = base::CanonicalBusinessDoc::featureEnabled(doc, QString::fromLatin1(sw.shortKey), sw.aliases());
+        values.*sw.field =
+            base::CanonicalBusinessDoc::featureEnabled(doc, QString::fromLatin1(sw.shortKey), sw.aliases());
     }
 
     const QVariant mode = doc.value(QStringLiteral("calendarLayoutMode"));

@@ -24,7 +24,8 @@ constexpr int kMaxAutoRetryMs = 30000;
 bool isUnreachable(const std::exception &e) {
     if (const auto *d = dynamic_cast<const docs::DocsError *>(&e))
         return d->code() == QLatin1String("unavailable") || d->code() == QLatin1String("deadline-exceeded");
-    if (const auto *a = dynamic_cast<const platform::AuthException *>(&e)) return a->code() == QLatin1String("network-request-failed");
+    if (const auto *a = dynamic_cast<const platform::AuthException *>(&e))
+        return a->code() == QLatin1String("network-request-failed");
     return false;
 }
 
@@ -41,14 +42,11 @@ OwnerSession::OwnerSession(platform::AuthClient &authClient, docs::Firestore &db
 OwnerSession::~OwnerSession() = default;
 
 void OwnerSession::start() {
-    m_authSubscription = m_auth.authChanges(this, [this](const std::optional<platform::AuthUser> &user) {
-        onAuthChanged(user);
-    });
+    m_authSubscription =
+        m_auth.authChanges(this, [this](const std::optional<platform::AuthUser> &user) { onAuthChanged(user); });
 }
 
-void OwnerSession::retry() {
-    onAuthChanged(m_auth.client().currentUser());
-}
+void OwnerSession::retry() { onAuthChanged(m_auth.client().currentUser()); }
 
 void OwnerSession::onAuthChanged(const std::optional<platform::AuthUser> &user) {
     if (!user) {
@@ -227,17 +225,13 @@ void OwnerSession::setState(OwnerState state) {
     notifyListeners();
 }
 
-const FeatureFlags &OwnerSession::features() const {
-    return m_access ? m_access->features : FeatureFlags::empty();
-}
+const FeatureFlags &OwnerSession::features() const { return m_access ? m_access->features : FeatureFlags::empty(); }
 
 bool OwnerSession::magacinEnabled() const {
     return (m_selectedStore && m_selectedStore->magacinEnabled) || features().magacin();
 }
 
-bool OwnerSession::payEnabled() const {
-    return (m_selectedStore && m_selectedStore->payEnabled) || features().pay();
-}
+bool OwnerSession::payEnabled() const { return (m_selectedStore && m_selectedStore->payEnabled) || features().pay(); }
 
 bool OwnerSession::includeOthersInPayrollEnabled() const {
     return (m_selectedStore && m_selectedStore->includeOthersEnabled) || features().includeOthersInPayroll();

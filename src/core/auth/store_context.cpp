@@ -75,9 +75,7 @@ bool StoreContext::canAccessReports() const { return role != OwnerRole::employee
 
 bool StoreContext::hasRestrictedReports() const { return role == OwnerRole::employeePlus(); }
 
-bool StoreContext::isEmployee() const {
-    return role == OwnerRole::employee() || role == OwnerRole::employeePlus();
-}
+bool StoreContext::isEmployee() const { return role == OwnerRole::employee() || role == OwnerRole::employeePlus(); }
 
 StoreContext StoreContext::copyWith(const StoreContext &values) const {
     StoreContext out = values;

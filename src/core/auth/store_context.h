@@ -26,12 +26,12 @@ struct CalendarLayoutMode {
 };
 
 struct StoreContext {
-    QString businessPath;                       // "business_<citySlug>/<businessId>"
+    QString businessPath;  // "business_<citySlug>/<businessId>"
     QString countrySlug = QStringLiteral("ba");
     QString entitySlug = QStringLiteral("republika_srpska");
     QString dataShardId = QStringLiteral("ba_rs");
-    QString flow;                               // a StoreFlow text
-    QString role;                               // an OwnerRole text
+    QString flow;  // a StoreFlow text
+    QString role;  // an OwnerRole text
     QString displayName;
     QString businessName;
     QString categorySlug = QStringLiteral("unknown");

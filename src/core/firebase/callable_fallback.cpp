@@ -28,8 +28,8 @@ std::optional<QString> messageOf(const QJsonObject &error) {
 QCoro::Task<QVariantMap> post(QString name, QUrl url, QString token, QVariantMap args) {
     platform::HttpHeaders headers;
     if (!token.isEmpty()) headers.append({"Authorization", "Bearer " + token.toUtf8()});
-    const QByteArray body = platform::HttpClient::toJson(
-        QJsonObject{{QStringLiteral("data"), QJsonObject::fromVariantMap(args)}});
+    const QByteArray body =
+        platform::HttpClient::toJson(QJsonObject{{QStringLiteral("data"), QJsonObject::fromVariantMap(args)}});
     const platform::HttpResponse response = co_await platform::HttpClient::postJson(url, body, headers);
 
     const QString text = response.text();
@@ -38,7 +38,8 @@ QCoro::Task<QVariantMap> post(QString name, QUrl url, QString token, QVariantMap
         const std::optional<QJsonValue> parsed = platform::HttpClient::parseJson(response.body);
         if (!parsed) {
             if (response.isSuccess())
-                throw base::AppError::exception(QStringLiteral("Callable %1 returned an invalid server response.").arg(name));
+                throw base::AppError::exception(
+                    QStringLiteral("Callable %1 returned an invalid server response.").arg(name));
         } else if (parsed->isObject()) {
             answer = parsed->toObject();
         }
@@ -47,8 +48,8 @@ QCoro::Task<QVariantMap> post(QString name, QUrl url, QString token, QVariantMap
     const QJsonValue error = answer.value(QStringLiteral("error"));
     if (!response.isSuccess()) {
         if (error.isObject()) {
-            throw base::AppError::exception(messageOf(error.toObject())
-                                          .value_or(QStringLiteral("Callable failed with %1").arg(response.status)));
+            throw base::AppError::exception(
+                messageOf(error.toObject()).value_or(QStringLiteral("Callable failed with %1").arg(response.status)));
         }
         QString message = QStringLiteral("Callable %1 failed with HTTP %2").arg(name).arg(response.status);
         const QString cleaned = CallableFallback::cleanBody(text);
@@ -61,8 +62,8 @@ QCoro::Task<QVariantMap> post(QString name, QUrl url, QString token, QVariantMap
     const QJsonValue result = answer.value(QStringLiteral("result"));
     if (result.isObject()) co_return result.toObject().toVariantMap();
     // Absent and null both reach the caller as a null "result".
-    co_return QVariantMap{{QStringLiteral("result"),
-                           result.isUndefined() ? QVariant::fromValue(nullptr) : result.toVariant()}};
+    co_return QVariantMap{
+        {QStringLiteral("result"), result.isUndefined() ? QVariant::fromValue(nullptr) : result.toVariant()}};
 }
 
 }  // namespace

@@ -11,7 +11,8 @@ AppLocaleManager::AppLocaleManager(QObject *parent) : ChangeNotifier(parent) {}
 
 std::optional<QLocale> AppLocaleManager::localeForTag(const std::optional<QString> &tag) {
     if (!tag) return std::nullopt;
-    if (*tag == QLatin1String("bs")) return QLocale(QLocale::Bosnian, QLocale::LatinScript, QLocale::BosniaAndHerzegowina);
+    if (*tag == QLatin1String("bs"))
+        return QLocale(QLocale::Bosnian, QLocale::LatinScript, QLocale::BosniaAndHerzegowina);
     if (*tag == QLatin1String("en")) return QLocale(QLocale::English);
     if (*tag == QLatin1String("sr-Latn")) return QLocale(QLocale::Serbian, QLocale::LatinScript, QLocale::Serbia);
     return std::nullopt;

@@ -5,8 +5,8 @@
 
 #include <QtCore/QPointer>
 #include <QtGui/QMouseEvent>
-#include <QtGui/QResizeEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QResizeEvent>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -193,7 +193,8 @@ QCoro::Task<std::optional<QString>> ImageUtils::cropSlideshow16x9(QString path, 
     co_return co_await cropSlideshowDesktop16x9(std::move(path), context);
 }
 
-QCoro::Task<std::optional<PreparedUploadImage>> ImageUtils::prepareSlideshowUploadImage(QWidget *context, QString path) {
+QCoro::Task<std::optional<PreparedUploadImage>> ImageUtils::prepareSlideshowUploadImage(QWidget *context,
+                                                                                        QString path) {
     const std::optional<QString> cropped = co_await cropSlideshow16x9(std::move(path), context);
     if (!cropped) co_return std::nullopt;
     const QString croppedPath = *cropped;

@@ -4,12 +4,12 @@
 #include "platform/desktop/file_dialogs.h"
 #include "shared/base/app_error.h"
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtGui/QImageReader>
 #include <QtGui/QImageWriter>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QtGui/QPainter>
 
 #include <QCoro/QCoroFuture>
@@ -88,8 +88,8 @@ const QString kUndecodable = QStringLiteral("Odabrani fajl nije podržana slika.
 QByteArray readWholeFile(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw base::AppError::exception(
-            QStringLiteral("Fajl se ne može pročitati: %1 (%2)").arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw base::AppError::exception(QStringLiteral("Fajl se ne može pročitati: %1 (%2)")
+                                            .arg(QDir::toNativeSeparators(path), file.errorString()));
     return file.readAll();
 }
 
@@ -112,7 +112,8 @@ QByteArray encodeJpeg(const QImage &image, int quality) {
     QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(std::clamp(quality, 1, 100));
     if (!writer.write(image))
-        throw base::AppError::exception(QStringLiteral("Slika se ne može kodirati kao JPEG: %1").arg(writer.errorString()));
+        throw base::AppError::exception(
+            QStringLiteral("Slika se ne može kodirati kao JPEG: %1").arg(writer.errorString()));
     return bytes;
 }
 
@@ -143,7 +144,7 @@ PreparedUploadImage ImageUtils::compressDesktopImage(const QString &path, int ma
 }
 
 PreparedUploadImage ImageUtils::compressPathToUploadImage(const QString &path, int maxWidth, int maxHeight,
-                                                           int quality) {
+                                                          int quality) {
     return compressDesktopImage(path, maxWidth, maxHeight, quality);
 }
 
@@ -200,11 +201,11 @@ QString ImageUtils::writeSlideshowCrop(const QImage &upright, const detail::Desk
         QDir(QDir::tempPath()).filePath(QStringLiteral("slideshow_crop_%1.png").arg(platform::Clock::nowMs()));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw base::AppError::exception(
-            QStringLiteral("Fajl se ne može zapisati: %1 (%2)").arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw base::AppError::exception(QStringLiteral("Fajl se ne može zapisati: %1 (%2)")
+                                            .arg(QDir::toNativeSeparators(path), file.errorString()));
     if (!cropped.save(&file, "png") || !file.flush())
-        throw base::AppError::exception(
-            QStringLiteral("Fajl se ne može zapisati: %1 (%2)").arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw base::AppError::exception(QStringLiteral("Fajl se ne može zapisati: %1 (%2)")
+                                            .arg(QDir::toNativeSeparators(path), file.errorString()));
     return path;
 }
 

@@ -42,7 +42,8 @@ QVariantMap objectOf(const platform::HttpResponse &response) {
     const std::optional<QJsonValue> parsed = platform::HttpClient::parseJson(response.body, &error);
     if (!parsed) throw base::AppError::formatError(error);
     if (!parsed->isObject())
-        throw base::AppError::plain(QStringLiteral("Odgovor servera za slike nije JSON objekat: %1").arg(response.text()));
+        throw base::AppError::plain(
+            QStringLiteral("Odgovor servera za slike nije JSON objekat: %1").arg(response.text()));
     return parsed->toObject().toVariantMap();
 }
 
@@ -63,8 +64,7 @@ QCoro::Task<void> upload(QByteArray bytes, QString contentType, QString uploadUr
 QCoro::Task<void> removeObject(QString baseUrl, QString publicUrl) {
     Members members{{QStringLiteral("publicUrl"), publicUrl}};
     const QString path = QStringLiteral("/delete/object");
-    const platform::HttpResponse response =
-        co_await postToWorker(baseUrl, path, std::move(members));
+    const platform::HttpResponse response = co_await postToWorker(baseUrl, path, std::move(members));
     if (!response.isSuccess()) fail(QStringLiteral("Remote delete failed"), response);
 }
 
@@ -78,8 +78,7 @@ QCoro::Task<qint64> removePrefix(QString baseUrl, base::BusinessPath business, Q
     Members members = businessMembers(business);
     members.append({QStringLiteral("employeeId"), employeeId});
     const QString path = QStringLiteral("/delete-prefix");
-    const platform::HttpResponse response =
-        co_await postToWorker(baseUrl, path, std::move(members));
+    const platform::HttpResponse response = co_await postToWorker(baseUrl, path, std::move(members));
     if (!response.isSuccess()) fail(QStringLiteral("Delete prefix failed"), response);
     const QVariant deleted = objectOf(response).value(QStringLiteral("deleted"));
     if (deleted.typeId() == QMetaType::LongLong) co_return deleted.toLongLong();
@@ -107,7 +106,8 @@ R2MediaService::R2MediaService() : R2MediaService(platform::BackendSettings::wor
 
 R2MediaService::R2MediaService(QString baseUrl) : m_baseUrl(trimmedBase(std::move(baseUrl))) {}
 
-QCoro::Task<PresignedUpload> R2MediaService::presignReservationChatImagePut(base::BusinessPath business, QString reservationId,
+QCoro::Task<PresignedUpload> R2MediaService::presignReservationChatImagePut(base::BusinessPath business,
+                                                                            QString reservationId,
                                                                             QString messageId) const {
     Members members = businessMembers(business);
     members.append({QStringLiteral("reservationId"), reservationId});
@@ -115,14 +115,15 @@ QCoro::Task<PresignedUpload> R2MediaService::presignReservationChatImagePut(base
     return presign(m_baseUrl, QStringLiteral("/presign/reservation-chat-image-put"), std::move(members));
 }
 
-QCoro::Task<PresignedUpload> R2MediaService::presignEmployeeProfilePut(base::BusinessPath business, QString employeeId) const {
+QCoro::Task<PresignedUpload> R2MediaService::presignEmployeeProfilePut(base::BusinessPath business,
+                                                                       QString employeeId) const {
     Members members = businessMembers(business);
     members.append({QStringLiteral("employeeId"), employeeId});
     return presign(m_baseUrl, QStringLiteral("/presign/employee-profile-put"), std::move(members));
 }
 
 QCoro::Task<PresignedUpload> R2MediaService::presignBusinessMediaPut(base::BusinessPath business, QString folder,
-                                                                    QString filename) const {
+                                                                     QString filename) const {
     Members members{{QStringLiteral("businessId"), business.businessId()},
                     {QStringLiteral("folder"), folder},
                     {QStringLiteral("filename"), filename},

@@ -112,8 +112,6 @@ PanelColors AppTheme::panels(bool isDark) {
     return {argb(0xFFF4F5F7), argb(0xFFFFFFFF), argb(0xFFF8F9FB), argb(0xFFE1E7EF), argb(0xFF6B7280)};
 }
 
-OverviewFigureColors AppTheme::overviewFigures() {
-    return {argb(0xFFEF6C00), argb(0xFF1565C0), argb(0xFF2E7D32)};
-}
+OverviewFigureColors AppTheme::overviewFigures() { return {argb(0xFFEF6C00), argb(0xFF1565C0), argb(0xFF2E7D32)}; }
 
 }  // namespace core

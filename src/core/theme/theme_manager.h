@@ -4,7 +4,6 @@
 
 #include "platform/ui/change_notifier.h"
 
-
 namespace core {
 
 class ThemeManager : public platform::ChangeNotifier {

@@ -12,9 +12,7 @@ QDate lastOfMonth(const QDate &d) { return QDate(d.year(), d.month(), d.daysInMo
 
 int calendarDayDifference(const QDate &a, const QDate &b) { return static_cast<int>(a.daysTo(b)); }
 
-int calendarDayDifference(const QDateTime &a, const QDateTime &b) {
-    return calendarDayDifference(a.date(), b.date());
-}
+int calendarDayDifference(const QDateTime &a, const QDateTime &b) { return calendarDayDifference(a.date(), b.date()); }
 
 QList<QDate> calendarVisibleDayStrip(const QDate &month, const QDateTime &now) {
     const QDate today = now.toLocalTime().date();

@@ -6,11 +6,11 @@
 // interface (ctx.find<core::EmployeesCacheUpdates>()) for features that cannot name it.
 
 #include <QtCore/QDate>
-#include "shared/base/business_path.h"
 #include <QtCore/QList>
 #include <QtCore/QPair>
 #include <QtCore/QSet>
 #include <QtCore/QString>
+#include "shared/base/business_path.h"
 
 #include <optional>
 
@@ -22,8 +22,7 @@ public:
 
     // Each does nothing when the business or the employee is not cached; none writes a document.
     virtual void updateClientBookingFilter(const std::optional<QSet<QString>> &allowedClientUidHashes,
-                                           const base::BusinessPath &business,
-                                           const QString &employeeId) = 0;
+                                           const base::BusinessPath &business, const QString &employeeId) = 0;
     // Inclusive ranges of calendar days (first, last).
     virtual void updateVacationDays(const base::BusinessPath &business, const QString &employeeId,
                                     const QList<QPair<QDate, QDate>> &days) = 0;

@@ -30,7 +30,8 @@ QLineEdit *addLabelledField(QBoxLayout *column, const QString &objectName, const
 
 void setHiddenText(QLineEdit *field, bool hidden) {
     field->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
-    if (field->styleSheet().isEmpty()) field->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"));
+    if (field->styleSheet().isEmpty())
+        field->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"));
 }
 
 QAction *addEyeButton(QLineEdit *field, const QString &objectName) {

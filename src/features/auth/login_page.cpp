@@ -26,19 +26,20 @@ namespace {
 QString noticeFor(core::OwnerState state, const l10n::AppLocalizations &l10n) {
     switch (state) {
     case core::OwnerState::emailUnverified:
-        return l10n.text({.bs = QStringLiteral("Email nije verifikovan. Provjeri inbox i klikni verification link."),
-                          .en = QStringLiteral("Email is not verified. Check your inbox and click the verification link."),
-                          .sr = QStringLiteral("Email nije verifikovan. Proveri inbox i klikni verification link."),
-                          .srLatn = QString()});
+        return l10n.text(
+            {.bs = QStringLiteral("Email nije verifikovan. Provjeri inbox i klikni verification link."),
+             .en = QStringLiteral("Email is not verified. Check your inbox and click the verification link."),
+             .sr = QStringLiteral("Email nije verifikovan. Proveri inbox i klikni verification link."),
+             .srLatn = QString()});
     case core::OwnerState::notOwner:
         return l10n.text(QStringLiteral("Nemaš owner pristup."), QStringLiteral("You do not have owner access."));
     case core::OwnerState::inactive:
-        return l10n.text(QStringLiteral("Owner nalog je deaktiviran."), QStringLiteral("The owner account is deactivated."));
+        return l10n.text(QStringLiteral("Owner nalog je deaktiviran."),
+                         QStringLiteral("The owner account is deactivated."));
     case core::OwnerState::noAccess:
         return l10n.text(QStringLiteral("Nemaš accessLevels. Kontaktiraj podršku."),
                          QStringLiteral("You do not have access levels. Contact support."));
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -95,7 +96,8 @@ LoginPage::LoginPage(core::AppContext &context, QWidget *parent)
         tr.text(QStringLiteral("Pošalji verification email ponovo"), QStringLiteral("Send verification email again")));
     m_resend->setObjectName(QStringLiteral("loginResendButton"));
     platform::setButtonVariant(m_resend, QStringLiteral("outlined"));
-    connect(m_resend, &QPushButton::clicked, this, [this] { platform::startDetached(resendVerification(), QStringLiteral("Resend verification")); });
+    connect(m_resend, &QPushButton::clicked, this,
+            [this] { platform::startDetached(resendVerification(), QStringLiteral("Resend verification")); });
     form->addWidget(m_resend);
 
     m_retry = new QPushButton(core::OwnerSession::retryLabel(&tr));
@@ -108,8 +110,9 @@ LoginPage::LoginPage(core::AppContext &context, QWidget *parent)
     m_email = detail::addLabelledField(form, QStringLiteral("loginEmail"), QStringLiteral("Email"), &m_emailLabel);
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     form->addSpacing(6);
-    m_password = detail::addLabelledField(form, QStringLiteral("loginPassword"),
-                                          tr.text(QStringLiteral("Lozinka"), QStringLiteral("Password")), &m_passwordLabel);
+    m_password =
+        detail::addLabelledField(form, QStringLiteral("loginPassword"),
+                                 tr.text(QStringLiteral("Lozinka"), QStringLiteral("Password")), &m_passwordLabel);
     m_eye = detail::addEyeButton(m_password, QStringLiteral("loginPasswordToggle"));
     connect(m_eye, &QAction::triggered, this, [this] { setPasswordHidden(!m_passwordHidden); });
     setPasswordHidden(true);
@@ -191,7 +194,8 @@ QCoro::Task<> LoginPage::loginEmail() {
 }
 
 QCoro::Task<> LoginPage::showError(QString message) {
-    const QString title = m_context.localizations()->text(QStringLiteral("Greška pri prijavi"), QStringLiteral("Login error"));
+    const QString title =
+        m_context.localizations()->text(QStringLiteral("Greška pri prijavi"), QStringLiteral("Login error"));
     const QString ok = QStringLiteral("OK");
     co_await platform::showAlert(this, title, message, ok);
 }

@@ -57,9 +57,11 @@ RegisterPage::RegisterPage(core::AppContext &context, QWidget *parent)
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->setSpacing(0);
     auto *bar = new platform::AppBar(QStringLiteral("Registracija"));
-    bar->addBackButton([this] {
-        if (!m_busy) goToLogin();
-    }, QStringLiteral("Nazad na login"));
+    bar->addBackButton(
+        [this] {
+            if (!m_busy) goToLogin();
+        },
+        QStringLiteral("Nazad na login"));
     pageLayout->addWidget(bar);
     QBoxLayout *column = detail::centredColumn(this, pageLayout);
 
@@ -87,7 +89,8 @@ RegisterPage::RegisterPage(core::AppContext &context, QWidget *parent)
     m_eye = detail::addEyeButton(m_password, QStringLiteral("registerPasswordToggle"));
     connect(m_eye, &QAction::triggered, this, [this] { setPasswordHidden(!m_passwordHidden); });
     form->addSpacing(6);
-    m_repeat = detail::addLabelledField(form, QStringLiteral("registerRepeatPassword"), QStringLiteral("Ponovi lozinku"));
+    m_repeat =
+        detail::addLabelledField(form, QStringLiteral("registerRepeatPassword"), QStringLiteral("Ponovi lozinku"));
     setPasswordHidden(true);
     form->addSpacing(14);
 

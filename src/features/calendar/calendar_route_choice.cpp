@@ -17,12 +17,15 @@ QString invalidPathMessage(const l10n::AppLocalizations &l10n, const QString &bu
 
 QString flowMessage(const l10n::AppLocalizations &l10n, const QString &flow) {
     if (flow == QLatin1String("date"))
-        return l10n.text(QStringLiteral("Ova lokacija koristi \"date\" flow.\nDesktop kalendar za date još nije implementiran."),
-                         QStringLiteral("This location uses the \"date\" flow.\nDesktop calendar for date is not implemented yet."));
+        return l10n.text(
+            QStringLiteral("Ova lokacija koristi \"date\" flow.\nDesktop kalendar za date još nije implementiran."),
+            QStringLiteral("This location uses the \"date\" flow.\nDesktop calendar for date is not implemented yet."));
     if (flow == QLatin1String("contact"))
         return l10n.text(
-            QStringLiteral("Ova lokacija koristi \"contact\" flow.\nDesktop kalendar za contact još nije implementiran."),
-            QStringLiteral("This location uses the \"contact\" flow.\nDesktop calendar for contact is not implemented yet."));
+            QStringLiteral(
+                "Ova lokacija koristi \"contact\" flow.\nDesktop kalendar za contact još nije implementiran."),
+            QStringLiteral(
+                "This location uses the \"contact\" flow.\nDesktop calendar for contact is not implemented yet."));
     return l10n.text(QStringLiteral("Nepoznat flow \""), QStringLiteral("Unknown flow \"")) + flow +
            l10n.text(QStringLiteral("\".\nTreba dodati podršku u CalendarRouterPage."),
                      QStringLiteral("\".\nSupport needs to be added in CalendarRouterPage."));

@@ -64,15 +64,13 @@ QWidget *CalendarRouterPage::build(const Choice &c) const {
     const bool english = m_context.localizations()->isEnglish();
     switch (c.kind) {
     case Choice::Kind::NoAccess:
-    case Choice::Kind::NoStore:
-        return centredText(c.text);
+    case Choice::Kind::NoStore: return centredText(c.text);
     case Choice::Kind::SlotsCalendar:
-        return new CalendarSlotsDesktopPage(m_context, {base::BusinessPath::fromCityCollection(c.cityCollection, c.businessId),
-                                                        c.displayName, c.categorySlug, c.categoryName, c.dense});
-    case Choice::Kind::TablesDashboard:
-        return new TablesDashboardPage(m_context, c.cityCollection, c.businessId);
-    case Choice::Kind::FlowNotImplemented:
-        break;
+        return new CalendarSlotsDesktopPage(
+            m_context, {base::BusinessPath::fromCityCollection(c.cityCollection, c.businessId), c.displayName,
+                        c.categorySlug, c.categoryName, c.dense});
+    case Choice::Kind::TablesDashboard: return new TablesDashboardPage(m_context, c.cityCollection, c.businessId);
+    case Choice::Kind::FlowNotImplemented: break;
     }
     return new detail::FlowNotImplemented(c.title, c.message, c.flow, c.businessId, english);
 }
@@ -83,8 +81,8 @@ FlowNotImplemented::FlowNotImplemented(const QString &title_, const QString &mes
                                        const QString &businessId_, bool english, QWidget *parent)
     : QWidget(parent), title(title_), message(message_), flow(flow_), businessId(businessId_) {
     setObjectName(QStringLiteral("flowNotImplemented"));
-    const QString details =
-        (english ? QStringLiteral("Business: ") : QStringLiteral("Biznis: ")) + businessId + QStringLiteral("\nFlow: ") + flow;
+    const QString details = (english ? QStringLiteral("Business: ") : QStringLiteral("Biznis: ")) + businessId +
+                            QStringLiteral("\nFlow: ") + flow;
     platform::layOutFlowNotImplemented(this, title, message, details, 16);
 }
 

@@ -5,8 +5,8 @@
 #include "l10n/app_localizations.h"
 #include "platform/ui/theme_tokens.h"
 
-#include <QtGui/QPainter>
 #include <QtCore/QtMath>
+#include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QPixmap>
 
@@ -52,12 +52,14 @@ struct CardGeometry {
 };
 
 bool serbianOf(const l10n::AppLocalizations &l10n) {
-    return l10n.language() == l10n::AppLocalizations::Language::Sr || l10n.language() == l10n::AppLocalizations::Language::SrLatn;
+    return l10n.language() == l10n::AppLocalizations::Language::Sr ||
+           l10n.language() == l10n::AppLocalizations::Language::SrLatn;
 }
 
 }  // namespace
 
-void ClientCardDelegate::paintChrome(QPainter *p, const QRectF &rect, const QFont &font, const QString &tag, bool shown) const {
+void ClientCardDelegate::paintChrome(QPainter *p, const QRectF &rect, const QFont &font, const QString &tag,
+                                     bool shown) const {
     const platform::ThemeTokens &t = platform::ThemeTokens::current();
     const QColor color = tagColor(tag);
     const CardGeometry g(rect);
@@ -87,8 +89,10 @@ void ClientCardDelegate::paintChrome(QPainter *p, const QRectF &rect, const QFon
     p->drawText(g.loyalty.adjusted(0, 20, 0, -2), Qt::AlignCenter,
                 serbianOf(m_l10n) ? QStringLiteral("lojalnost") : QStringLiteral("loyalty"));
     p->setPen(QPen(withAlpha(t.onSurface, 0.5), 2));
-    p->drawLine(QPointF(g.chevron.left() + 5, g.chevron.top() + 3), QPointF(g.chevron.left() + 11, g.chevron.center().y()));
-    p->drawLine(QPointF(g.chevron.left() + 11, g.chevron.center().y()), QPointF(g.chevron.left() + 5, g.chevron.bottom() - 3));
+    p->drawLine(QPointF(g.chevron.left() + 5, g.chevron.top() + 3),
+                QPointF(g.chevron.left() + 11, g.chevron.center().y()));
+    p->drawLine(QPointF(g.chevron.left() + 11, g.chevron.center().y()),
+                QPointF(g.chevron.left() + 5, g.chevron.bottom() - 3));
 
     // The tag pill.
     const QString pill = ClientTag::label(tag, m_l10n);
@@ -106,22 +110,24 @@ void ClientCardDelegate::paintChrome(QPainter *p, const QRectF &rect, const QFon
     p->drawText(pillRect, Qt::AlignCenter, pill);
 }
 
-QPixmap ClientCardDelegate::chrome(const QStyleOptionViewItem &option, const QString &tag, bool shown, qreal dpr) const {
+QPixmap ClientCardDelegate::chrome(const QStyleOptionViewItem &option, const QString &tag, bool shown,
+                                   qreal dpr) const {
     const platform::ThemeTokens &t = platform::ThemeTokens::current();
     // Whatever the drawing depends on: the card's size, the tag, the theme, the font, the language.
-    const QString key = QStringLiteral("%1|%2|%3x%4@%5|%6|%7|%8|%9")
-                            .arg(tag)
-                            .arg(shown)
-                            .arg(option.rect.width())
-                            .arg(option.rect.height())
-                            .arg(dpr)
-                            .arg(QString::number(t.cardColor.rgba()) + QLatin1Char(',') + QString::number(t.onSurface.rgba()) +
-                                 QLatin1Char(',') + QString::number(t.divider.rgba()) + QLatin1Char(',') +
-                                 QString::number(t.error.rgba()) + QLatin1Char(',') + QString::number(t.surfaceContainerHigh.rgba()) +
-                                 QLatin1Char(',') + QString::number(t.surfaceContainerHighest.rgba()))
-                            .arg(option.font.toString())
-                            .arg(int(m_l10n.language()))
-                            .arg(ClientTag::label(tag, m_l10n));
+    const QString key =
+        QStringLiteral("%1|%2|%3x%4@%5|%6|%7|%8|%9")
+            .arg(tag)
+            .arg(shown)
+            .arg(option.rect.width())
+            .arg(option.rect.height())
+            .arg(dpr)
+            .arg(QString::number(t.cardColor.rgba()) + QLatin1Char(',') + QString::number(t.onSurface.rgba()) +
+                 QLatin1Char(',') + QString::number(t.divider.rgba()) + QLatin1Char(',') +
+                 QString::number(t.error.rgba()) + QLatin1Char(',') + QString::number(t.surfaceContainerHigh.rgba()) +
+                 QLatin1Char(',') + QString::number(t.surfaceContainerHighest.rgba()))
+            .arg(option.font.toString())
+            .arg(int(m_l10n.language()))
+            .arg(ClientTag::label(tag, m_l10n));
     const auto found = m_chromes.constFind(key);
     if (found != m_chromes.cend()) return *found;
     QPixmap pixmap(QSize(qCeil(option.rect.width() * dpr), qCeil(option.rect.height() * dpr)));

@@ -47,12 +47,12 @@ namespace {
 struct InputSpec {
     QString objectName;
     QString title;
-    QString intro;      // a line above the field, or ""
-    QString fieldLabel; // the field's label, or ""
+    QString intro;       // a line above the field, or ""
+    QString fieldLabel;  // the field's label, or ""
     QString initial;
     QString hint;
     QString suffix;
-    QString note;       // a line under the field, or ""
+    QString note;  // a line under the field, or ""
     QString icon;
     int maxLength = 0;
     QString cancelLabel;
@@ -87,7 +87,8 @@ QCoro::Task<std::optional<QString>> inputDialog(QPointer<QWidget> context, Input
     frame->addAction(QStringLiteral("cancel"), spec.cancelLabel, QVariant());
     auto text = std::make_shared<QString>(spec.initial);
     QObject::connect(field, &QLineEdit::textChanged, field, [text](const QString &t) { *text = t; });
-    QPushButton *confirm = frame->addAction(QStringLiteral("confirm"), spec.confirmLabel, true, platform::DialogFrame::Look::Filled);
+    QPushButton *confirm =
+        frame->addAction(QStringLiteral("confirm"), spec.confirmLabel, true, platform::DialogFrame::Look::Filled);
     QObject::connect(field, &QLineEdit::returnPressed, confirm, &QPushButton::click);
     field->setFocus();
     const QVariant result = co_await platform::showDialogFrame(context, frame);
@@ -99,8 +100,8 @@ QString noDecimals(double v) { return QString::number(std::llround(v)); }
 
 }  // namespace
 
-ClientDetailsPage::ClientDetailsPage(core::AppContext &context, base::BusinessPath business,
-                                     QString clientId, bool embedded, QWidget *parent)
+ClientDetailsPage::ClientDetailsPage(core::AppContext &context, base::BusinessPath business, QString clientId,
+                                     bool embedded, QWidget *parent)
     : QWidget(parent),
       m_context(context),
       m_business(std::move(business)),
@@ -116,7 +117,8 @@ ClientDetailsPage::ClientDetailsPage(core::AppContext &context, base::BusinessPa
     m_frame->setContentsMargins(0, 0, 0, 0);
     m_frame->setSpacing(0);
     if (!embedded) {
-        auto *bar = new platform::AppBar(context.localizations()->text(QStringLiteral("Detalji klijenta"), QStringLiteral("Client details")));
+        auto *bar = new platform::AppBar(
+            context.localizations()->text(QStringLiteral("Detalji klijenta"), QStringLiteral("Client details")));
         bar->addBackButton([this] { platform::Navigator::popPageOf(this); },
                            context.localizations()->text(QStringLiteral("Nazad"), QStringLiteral("Back")));
         m_frame->addWidget(bar);
@@ -125,7 +127,8 @@ ClientDetailsPage::ClientDetailsPage(core::AppContext &context, base::BusinessPa
     m_scroll->setObjectName(QStringLiteral("clientDetailsScroll"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }"));
     m_frame->addWidget(m_scroll, 1);
 
     if (m_usableId && m_business.isValid()) {
@@ -143,7 +146,8 @@ ClientDetailsPage::ClientDetailsPage(core::AppContext &context, base::BusinessPa
     rebuild();
 }
 
-void ClientDetailsPage::open(core::AppContext &context, QWidget *from, const base::BusinessPath &business, const QString &clientId) {
+void ClientDetailsPage::open(core::AppContext &context, QWidget *from, const base::BusinessPath &business,
+                             const QString &clientId) {
     platform::Navigator *navigator = platform::Navigator::of(from);
     if (!navigator) return;
     navigator->push(new ClientDetailsPage(context, business, clientId, false));
@@ -178,21 +182,24 @@ void ClientDetailsPage::rebuild() {
     QWidget *content = nullptr;
     if (!m_usableId) {
         // An id that is not one plain path segment names no client record.
-        content = stateInfo(QStringLiteral("person_off"), l10n->text(QStringLiteral("Klijent ne postoji"), QStringLiteral("Client does not exist")),
+        content = stateInfo(QStringLiteral("person_off"),
+                            l10n->text(QStringLiteral("Klijent ne postoji"), QStringLiteral("Client does not exist")),
                             l10n->text(QString::fromUtf8("Dokument za ovog klijenta nije pronađen."),
                                        QStringLiteral("The document for this client was not found.")));
     } else {
         switch (m_record.state()) {
         case LiveDocument::State::Loading: content = loadingView(m_embedded); break;
         case LiveDocument::State::Failed:
-            content = stateInfo(QStringLiteral("error"), l10n->text(QString::fromUtf8("Greška pri učitavanju"), QStringLiteral("Error loading")),
+            content = stateInfo(QStringLiteral("error"),
+                                l10n->text(QString::fromUtf8("Greška pri učitavanju"), QStringLiteral("Error loading")),
                                 m_record.errorText());
             break;
         case LiveDocument::State::Missing:
-            content = stateInfo(QStringLiteral("person_off"),
-                                l10n->text(QStringLiteral("Klijent ne postoji"), QStringLiteral("Client does not exist")),
-                                l10n->text(QString::fromUtf8("Dokument za ovog klijenta nije pronađen."),
-                                           QStringLiteral("The document for this client was not found.")));
+            content =
+                stateInfo(QStringLiteral("person_off"),
+                          l10n->text(QStringLiteral("Klijent ne postoji"), QStringLiteral("Client does not exist")),
+                          l10n->text(QString::fromUtf8("Dokument za ovog klijenta nije pronađen."),
+                                     QStringLiteral("The document for this client was not found.")));
             break;
         case LiveDocument::State::Ready: content = buildBody(ClientRecordDoc::fromMap(m_record.data())); break;
         }
@@ -228,11 +235,25 @@ QWidget *ClientDetailsPage::buildBody(const ClientRecordDoc &r) {
     const double balance = r.loyaltyTotal;
     const QString phone = r.phone;
     if (loyalty) {
-        s.editLoyalty = [self, email, fraction] { if (self) platform::startDetached(self->showLoyaltyDialog(email, fraction), QStringLiteral("Show loyalty dialog")); };
-        s.addLoyalty = [self, email, balance] { if (self) platform::startDetached(self->showLoyaltyAdjustDialog(email, true, balance), QStringLiteral("Show loyalty adjust dialog")); };
-        s.subtractLoyalty = [self, email, balance] { if (self) platform::startDetached(self->showLoyaltyAdjustDialog(email, false, balance), QStringLiteral("Show loyalty adjust dialog")); };
+        s.editLoyalty = [self, email, fraction] {
+            if (self)
+                platform::startDetached(self->showLoyaltyDialog(email, fraction),
+                                        QStringLiteral("Show loyalty dialog"));
+        };
+        s.addLoyalty = [self, email, balance] {
+            if (self)
+                platform::startDetached(self->showLoyaltyAdjustDialog(email, true, balance),
+                                        QStringLiteral("Show loyalty adjust dialog"));
+        };
+        s.subtractLoyalty = [self, email, balance] {
+            if (self)
+                platform::startDetached(self->showLoyaltyAdjustDialog(email, false, balance),
+                                        QStringLiteral("Show loyalty adjust dialog"));
+        };
     }
-    s.editPhone = [self, phone, email] { if (self) platform::startDetached(self->showPhoneDialog(phone, email), QStringLiteral("Show phone dialog")); };
+    s.editPhone = [self, phone, email] {
+        if (self) platform::startDetached(self->showPhoneDialog(phone, email), QStringLiteral("Show phone dialog"));
+    };
     s.changeTag = [self, email](const QString &chosen) {
         QTimer::singleShot(0, self, [self, email, chosen] {
             if (self) platform::startDetached(self->setClientTag(email, chosen), QStringLiteral("Set client tag"));
@@ -256,7 +277,8 @@ QWidget *ClientDetailsPage::buildBody(const ClientRecordDoc &r) {
     if (QWidget *access = bookingAccessSection(r)) v->addWidget(access);
 
     const std::optional<core::StoreContext> &store = session.selectedStore();
-    const bool consultations = (store && store->consultationsEnabled) || businessConsultationEnabled(m_businessDoc.data());
+    const bool consultations =
+        (store && store->consultationsEnabled) || businessConsultationEnabled(m_businessDoc.data());
     const ClientExemptions exemptions = WhitelistedClientsDoc::exemptionsOf(m_whitelist.data(), m_clientId);
     if (consultations) {
         auto *toggle = new QFrame;
@@ -266,8 +288,9 @@ QWidget *ClientDetailsPage::buildBody(const ClientRecordDoc &r) {
         auto *texts = new QVBoxLayout;
         texts->addWidget(new QLabel(QStringLiteral("Obavezne konsultacije")));
         const bool required = !exemptions.consultation;
-        auto *line = new QLabel(required ? QStringLiteral("Klijent nije whitelistovan i mora prvo otvoriti konsultacije.")
-                                         : QStringLiteral("Klijent je whitelistovan i moze direktno zakazati usluge bez konsultacija."));
+        auto *line = new QLabel(
+            required ? QStringLiteral("Klijent nije whitelistovan i mora prvo otvoriti konsultacije.")
+                     : QStringLiteral("Klijent je whitelistovan i moze direktno zakazati usluge bez konsultacija."));
         line->setObjectName(QStringLiteral("consultationLine"));
         line->setWordWrap(true);
         texts->addWidget(line);
@@ -277,12 +300,17 @@ QWidget *ClientDetailsPage::buildBody(const ClientRecordDoc &r) {
         sw->setObjectName(QStringLiteral("consultationSwitch"));
         sw->setChecked(required);
         connect(sw, &QAbstractButton::toggled, this, [self](bool on) {
-            QTimer::singleShot(0, self, [self, on] { if (self) platform::startDetached(self->setConsultationWhitelist(!on), QStringLiteral("Set consultation whitelist")); });
+            QTimer::singleShot(0, self, [self, on] {
+                if (self)
+                    platform::startDetached(self->setConsultationWhitelist(!on),
+                                            QStringLiteral("Set consultation whitelist"));
+            });
         });
         th->addWidget(sw);
-        v->addWidget(new PremiumSectionCard(QStringLiteral("Konsultacije"),
-                                            QStringLiteral("Ako je upaljeno, klijent mora prvo proci konsultacije za usluge koje ih zahtijevaju."),
-                                            toggle, nullptr, compact, QStringLiteral("consultationSection")));
+        v->addWidget(new PremiumSectionCard(
+            QStringLiteral("Konsultacije"),
+            QStringLiteral("Ako je upaljeno, klijent mora prvo proci konsultacije za usluge koje ih zahtijevaju."),
+            toggle, nullptr, compact, QStringLiteral("consultationSection")));
     }
 
     if (store && store->healthCardEnabled) {
@@ -292,8 +320,9 @@ QWidget *ClientDetailsPage::buildBody(const ClientRecordDoc &r) {
         auto *row = new QHBoxLayout;
         auto *texts = new QVBoxLayout;
         texts->addWidget(new QLabel(QStringLiteral("Karton je obavezan")));
-        auto *sub = new QLabel(exemptions.healthCard ? QString::fromUtf8("Klijent je whitelistovan i može bez kartona.")
-                                                     : QString::fromUtf8("Klijent mora popuniti karton za označene usluge."));
+        auto *sub =
+            new QLabel(exemptions.healthCard ? QString::fromUtf8("Klijent je whitelistovan i može bez kartona.")
+                                             : QString::fromUtf8("Klijent mora popuniti karton za označene usluge."));
         sub->setObjectName(QStringLiteral("healthCardLine"));
         texts->addWidget(sub);
         row->addLayout(texts, 1);
@@ -301,7 +330,11 @@ QWidget *ClientDetailsPage::buildBody(const ClientRecordDoc &r) {
         sw->setObjectName(QStringLiteral("healthCardSwitch"));
         sw->setChecked(!exemptions.healthCard);
         connect(sw, &QAbstractButton::toggled, this, [self](bool on) {
-            QTimer::singleShot(0, self, [self, on] { if (self) platform::startDetached(self->setHealthCardWhitelist(!on), QStringLiteral("Set health card whitelist")); });
+            QTimer::singleShot(0, self, [self, on] {
+                if (self)
+                    platform::startDetached(self->setHealthCardWhitelist(!on),
+                                            QStringLiteral("Set health card whitelist"));
+            });
         });
         row->addWidget(sw);
         hv->addLayout(row);
@@ -309,33 +342,45 @@ QWidget *ClientDetailsPage::buildBody(const ClientRecordDoc &r) {
         if (m_healthCard.exists() && !card.answers.isEmpty()) {
             auto *openCard = new QPushButton(QStringLiteral("Otvori karton"));
             openCard->setObjectName(QStringLiteral("openHealthCardButton"));
-            connect(openCard, &QPushButton::clicked, this, [self] { if (self) platform::startDetached(self->showHealthCardDialog(), QStringLiteral("Show health card dialog")); });
+            connect(openCard, &QPushButton::clicked, this, [self] {
+                if (self)
+                    platform::startDetached(self->showHealthCardDialog(), QStringLiteral("Show health card dialog"));
+            });
             hv->addWidget(openCard, 0, Qt::AlignLeft);
         } else {
             hv->addWidget(sectionEmptyText(QString::fromUtf8("Klijent još nema popunjen karton.")));
         }
         v->addWidget(new PremiumSectionCard(QStringLiteral("Zdravstveni karton"),
-                                            QStringLiteral("Privatni karton klijenta za usluge koje ga zahtijevaju."), hc,
-                                            nullptr, compact, QStringLiteral("healthCardSection")));
+                                            QStringLiteral("Privatni karton klijenta za usluge koje ga zahtijevaju."),
+                                            hc, nullptr, compact, QStringLiteral("healthCardSection")));
     }
 
     using T = l10n::AppLocalizations::Texts;
     const QString noData = l10n->text(QStringLiteral("Nema podataka."), QStringLiteral("No data."));
     const QMap<QString, QString> employeeNames = r.employeeNames;
     const QMap<QString, QString> serviceNames = r.serviceNames;
-    QWidget *byEmployee = r.employeesCount.isEmpty()
-                              ? sectionEmptyText(noData)
-                              : new CountListPremium(r.employeesCount, [employeeNames](const QString &id) { return employeeNames.value(id, id); }, dense);
-    v->addWidget(new PremiumSectionCard(l10n->text(T{QStringLiteral("Po radniku"), QStringLiteral("By employee"), QStringLiteral("Po zaposlenom"), {}}),
-                                        l10n->text(QStringLiteral("Broj rezervacija po zaposlenom."), QStringLiteral("Number of reservations by employee.")),
-                                        byEmployee, nullptr, compact, QStringLiteral("byEmployeeSection")));
-    QWidget *byService = r.servicesCount.isEmpty()
-                             ? sectionEmptyText(noData)
-                             : new CountListPremium(r.servicesCount, [serviceNames](const QString &id) {
-                                   return serviceNames.contains(id) ? serviceNames.value(id) : ClientRecordDoc::prettySlug(id);
-                               }, dense);
+    QWidget *byEmployee =
+        r.employeesCount.isEmpty()
+            ? sectionEmptyText(noData)
+            : new CountListPremium(
+                  r.employeesCount, [employeeNames](const QString &id) { return employeeNames.value(id, id); }, dense);
+    v->addWidget(new PremiumSectionCard(
+        l10n->text(T{QStringLiteral("Po radniku"), QStringLiteral("By employee"), QStringLiteral("Po zaposlenom"), {}}),
+        l10n->text(QStringLiteral("Broj rezervacija po zaposlenom."),
+                   QStringLiteral("Number of reservations by employee.")),
+        byEmployee, nullptr, compact, QStringLiteral("byEmployeeSection")));
+    QWidget *byService =
+        r.servicesCount.isEmpty()
+            ? sectionEmptyText(noData)
+            : new CountListPremium(
+                  r.servicesCount,
+                  [serviceNames](const QString &id) {
+                      return serviceNames.contains(id) ? serviceNames.value(id) : ClientRecordDoc::prettySlug(id);
+                  },
+                  dense);
     v->addWidget(new PremiumSectionCard(l10n->text(QStringLiteral("Po usluzi"), QStringLiteral("By service")),
-                                        l10n->text(QString::fromUtf8("Najčešće birane usluge klijenta."), QStringLiteral("Most frequently selected client services.")),
+                                        l10n->text(QString::fromUtf8("Najčešće birane usluge klijenta."),
+                                                   QStringLiteral("Most frequently selected client services.")),
                                         byService, nullptr, compact, QStringLiteral("byServiceSection")));
 
     const QList<QVariantMap> history = r.history;
@@ -347,33 +392,41 @@ QWidget *ClientDetailsPage::buildBody(const ClientRecordDoc &r) {
         auto *lv = new QVBoxLayout(list);
         lv->setContentsMargins(0, 0, 0, 0);
         lv->setSpacing(8);
-        auto *count = new QLabel(l10n->text(T{QStringLiteral("Zadnjih %1 od ukupno %2"), QStringLiteral("Last %1 of %2"),
-                                              QStringLiteral("Posljednjih %1 od ukupno %2"), {}})
+        auto *count = new QLabel(l10n->text(T{QStringLiteral("Zadnjih %1 od ukupno %2"),
+                                              QStringLiteral("Last %1 of %2"),
+                                              QStringLiteral("Posljednjih %1 od ukupno %2"),
+                                              {}})
                                      .arg(n)
                                      .arg(m));
         count->setObjectName(QStringLiteral("historyCountLine"));
         lv->addWidget(count);
         for (int i = 0; i < n; ++i) lv->addWidget(new HistoryTile(history.at(i), m_context, dense));
         core::AppContext *ctx = &m_context;
-        QPushButton *all = ghostActionButton(l10n->text(QStringLiteral("Sve"), QStringLiteral("All")), [self, ctx, shownName, history] {
-            if (!self) return;
-            if (platform::Navigator *nav = platform::Navigator::of(self)) nav->push(new ClientHistoryPage(*ctx, shownName, history));
-        });
+        QPushButton *all = ghostActionButton(l10n->text(QStringLiteral("Sve"), QStringLiteral("All")),
+                                             [self, ctx, shownName, history] {
+                                                 if (!self) return;
+                                                 if (platform::Navigator *nav = platform::Navigator::of(self))
+                                                     nav->push(new ClientHistoryPage(*ctx, shownName, history));
+                                             });
         all->setObjectName(QStringLiteral("allHistoryButton"));
         v->addWidget(new PremiumSectionCard(
             l10n->text(QStringLiteral("Rezervacije"), QStringLiteral("Reservations")),
             l10n->text(T{QStringLiteral("Pregled posljednjih rezervacija i brzi ulaz u kompletnu istoriju."),
                          QStringLiteral("Overview of recent reservations and quick access to complete history."),
-                         QStringLiteral("Pregled poslednjih rezervacija i brzi ulaz u kompletnu istoriju."), {}}),
+                         QStringLiteral("Pregled poslednjih rezervacija i brzi ulaz u kompletnu istoriju."),
+                         {}}),
             list, all, compact, QStringLiteral("reservationsSection")));
     } else {
         v->addWidget(new PremiumSectionCard(
             l10n->text(QStringLiteral("Rezervacije"), QStringLiteral("Reservations")),
-            l10n->text(QString::fromUtf8("Klijent još nema istoriju rezervacija."), QStringLiteral("This client does not have reservation history yet.")),
-            sectionEmptyState(QStringLiteral("event_busy"), l10n->text(QStringLiteral("Nema istorije"), QStringLiteral("No history")),
+            l10n->text(QString::fromUtf8("Klijent još nema istoriju rezervacija."),
+                       QStringLiteral("This client does not have reservation history yet.")),
+            sectionEmptyState(QStringLiteral("event_busy"),
+                              l10n->text(QStringLiteral("Nema istorije"), QStringLiteral("No history")),
                               l10n->text(T{QString::fromUtf8("Rezervacije će se prikazati ovdje kada budu dostupne."),
                                            QStringLiteral("Reservations will appear here when they become available."),
-                                           QString::fromUtf8("Rezervacije će se prikazati ovde kada budu dostupne."), {}})),
+                                           QString::fromUtf8("Rezervacije će se prikazati ovde kada budu dostupne."),
+                                           {}})),
             nullptr, compact, QStringLiteral("reservationsSection")));
     }
 
@@ -381,11 +434,15 @@ QWidget *ClientDetailsPage::buildBody(const ClientRecordDoc &r) {
                                 l10n->text(QString::fromUtf8("Obriši klijenta"), QStringLiteral("Delete client")));
     del->setObjectName(QStringLiteral("deleteClientButton"));
     platform::setButtonVariant(del, QStringLiteral("dangerText"));
-    connect(del, &QPushButton::clicked, this, [self, shownName] { if (self) platform::startDetached(self->deleteClient(shownName), QStringLiteral("Delete client")); });
-    v->addWidget(new PremiumSectionCard(l10n->text(QStringLiteral("Brisanje klijenta"), QStringLiteral("Delete client")),
-                                        l10n->text(QString::fromUtf8("Ukloni ovog klijenta iz liste klijenata salona. Postojeće rezervacije ostaju sačuvane."),
-                                                   QStringLiteral("Remove this client from the salon client list. Existing reservations are kept.")),
-                                        del, nullptr, compact, QStringLiteral("deleteSection")));
+    connect(del, &QPushButton::clicked, this, [self, shownName] {
+        if (self) platform::startDetached(self->deleteClient(shownName), QStringLiteral("Delete client"));
+    });
+    v->addWidget(new PremiumSectionCard(
+        l10n->text(QStringLiteral("Brisanje klijenta"), QStringLiteral("Delete client")),
+        l10n->text(
+            QString::fromUtf8("Ukloni ovog klijenta iz liste klijenata salona. Postojeće rezervacije ostaju sačuvane."),
+            QStringLiteral("Remove this client from the salon client list. Existing reservations are kept.")),
+        del, nullptr, compact, QStringLiteral("deleteSection")));
     v->addStretch();
     return body;
 }
@@ -402,8 +459,9 @@ QWidget *ClientDetailsPage::bookingAccessSection(const ClientRecordDoc &r) {
     auto *v = new QVBoxLayout(body);
     v->setContentsMargins(0, 0, 0, 0);
     if (hash.isEmpty()) {
-        v->addWidget(sectionEmptyText(l10n->text(QString::fromUtf8("Ovaj klijent nema povezan korisnički nalog pa mu se pristup još ne može omogućiti."),
-                                                 QStringLiteral("This client has no linked user account, so access cannot be granted yet."))));
+        v->addWidget(sectionEmptyText(l10n->text(
+            QString::fromUtf8("Ovaj klijent nema povezan korisnički nalog pa mu se pristup još ne može omogućiti."),
+            QStringLiteral("This client has no linked user account, so access cannot be granted yet."))));
     } else {
         QPointer<ClientDetailsPage> self(this);
         for (int i = 0; i < restricted.size(); ++i) {
@@ -429,7 +487,9 @@ QWidget *ClientDetailsPage::bookingAccessSection(const ClientRecordDoc &r) {
             sw->setEnabled(!saving);
             const QString id = e.id;
             connect(sw, &QAbstractButton::toggled, this, [self, id, hash](bool value) {
-                QTimer::singleShot(0, self, [self, id, hash, value] { if (self) platform::startDetached(self->setAllowed(value, id, hash), QStringLiteral("Set allowed")); });
+                QTimer::singleShot(0, self, [self, id, hash, value] {
+                    if (self) platform::startDetached(self->setAllowed(value, id, hash), QStringLiteral("Set allowed"));
+                });
             });
             h->addWidget(sw);
             v->addWidget(row);
@@ -441,11 +501,13 @@ QWidget *ClientDetailsPage::bookingAccessSection(const ClientRecordDoc &r) {
             }
         }
     }
-    const QString srSubtitle = QString::fromUtf8("Odaberi zaposlene sa ograničenim pristupom kod kojih ovaj klijent može rezervisati.");
+    const QString srSubtitle =
+        QString::fromUtf8("Odaberi zaposlene sa ograničenim pristupom kod kojih ovaj klijent može rezervisati.");
     return new PremiumSectionCard(
         l10n->text(QString::fromUtf8("Omogući rezervaciju kod"), QStringLiteral("Allow booking with")),
-        l10n->text(T{QString::fromUtf8("Odaberi zaposlenike sa ograničenim pristupom kod kojih ovaj klijent može rezervisati."),
-                     QStringLiteral("Choose restricted employees this client is allowed to book."), srSubtitle, srSubtitle}),
+        l10n->text(T{
+            QString::fromUtf8("Odaberi zaposlenike sa ograničenim pristupom kod kojih ovaj klijent može rezervisati."),
+            QStringLiteral("Choose restricted employees this client is allowed to book."), srSubtitle, srSubtitle}),
         body, nullptr, m_embedded, QStringLiteral("bookingAccessSection"));
 }
 
@@ -472,7 +534,9 @@ QCoro::Task<> ClientDetailsPage::setAllowed(bool allowed, QString employeeId, QS
         if (auto *store = ctx->find<calendar::EmployeesStore>())
             store->updateClientBookingPermission(allowed, business, hash, employeeId);
     } else {
-        showSnack(ctx->localizations()->text(QStringLiteral("Pristup nije sačuvan: "), QStringLiteral("Access was not saved: ")) + *failure);
+        showSnack(ctx->localizations()->text(QStringLiteral("Pristup nije sačuvan: "),
+                                             QStringLiteral("Access was not saved: ")) +
+                  *failure);
     }
     m_saving.remove(employeeId);
     requestRebuild();
@@ -490,8 +554,13 @@ QCoro::Task<> ClientDetailsPage::setClientTag(QString email, QString newTag) {
         failure = base::AppError::messageOf(e);
     }
     if (!self) co_return;
-    if (failure) showSnack(l10n->text(QString::fromUtf8("Greška pri snimanju statusa: "), QStringLiteral("Error saving status: ")) + *failure);
-    else showSnack(l10n->text(QString::fromUtf8("Sačuvano: "), QStringLiteral("Saved: ")) + ClientTag::label(newTag, *l10n));
+    if (failure)
+        showSnack(
+            l10n->text(QString::fromUtf8("Greška pri snimanju statusa: "), QStringLiteral("Error saving status: ")) +
+            *failure);
+    else
+        showSnack(l10n->text(QString::fromUtf8("Sačuvano: "), QStringLiteral("Saved: ")) +
+                  ClientTag::label(newTag, *l10n));
     requestRebuild();  // the tag control shows the stored tag again after a failure
 }
 
@@ -520,9 +589,11 @@ QCoro::Task<> ClientDetailsPage::showPhoneDialog(QString currentPhone, QString e
         failure = base::AppError::messageOf(e);
     }
     if (!self) co_return;
-    if (failure) showSnack(l10n->text(QString::fromUtf8("Greška pri snimanju: "), QStringLiteral("Error saving: ")) + *failure);
-    else showSnack(l10n->text(QString::fromUtf8("Sačuvano: "), QStringLiteral("Saved: ")) +
-                   (phone.isEmpty() ? l10n->text(QStringLiteral("Telefon"), QStringLiteral("Phone")) : phone));
+    if (failure)
+        showSnack(l10n->text(QString::fromUtf8("Greška pri snimanju: "), QStringLiteral("Error saving: ")) + *failure);
+    else
+        showSnack(l10n->text(QString::fromUtf8("Sačuvano: "), QStringLiteral("Saved: ")) +
+                  (phone.isEmpty() ? l10n->text(QStringLiteral("Telefon"), QStringLiteral("Phone")) : phone));
 }
 
 QCoro::Task<> ClientDetailsPage::showLoyaltyDialog(QString email, double currentFraction) {
@@ -532,13 +603,17 @@ QCoro::Task<> ClientDetailsPage::showLoyaltyDialog(QString email, double current
     InputSpec spec;
     spec.objectName = QStringLiteral("loyaltyDialog");
     spec.title = l10n->text(QStringLiteral("Lojalnost"), QStringLiteral("Loyalty"));
-    spec.intro = l10n->text(T{QStringLiteral("Unesite postotak za klijenta:"), QStringLiteral("Enter the percentage for the client:"),
-                              QStringLiteral("Unesite procenat za klijenta:"), {}});
+    spec.intro = l10n->text(T{QStringLiteral("Unesite postotak za klijenta:"),
+                              QStringLiteral("Enter the percentage for the client:"),
+                              QStringLiteral("Unesite procenat za klijenta:"),
+                              {}});
     spec.initial = noDecimals(currentFraction * 100);
     spec.hint = l10n->text(QStringLiteral("npr. 2 ili 20"), QStringLiteral("e.g. 2 or 20"));
     spec.suffix = QStringLiteral("%");
-    spec.note = l10n->text(T{QStringLiteral("Primjer: 2 -> 0.02, 20 -> 0.2"), QStringLiteral("Example: 2 -> 0.02, 20 -> 0.2"),
-                             QStringLiteral("Primer: 2 -> 0.02, 20 -> 0.2"), {}});
+    spec.note = l10n->text(T{QStringLiteral("Primjer: 2 -> 0.02, 20 -> 0.2"),
+                             QStringLiteral("Example: 2 -> 0.02, 20 -> 0.2"),
+                             QStringLiteral("Primer: 2 -> 0.02, 20 -> 0.2"),
+                             {}});
     spec.cancelLabel = l10n->text(QString::fromUtf8("Otkaži"), QStringLiteral("Cancel"));
     spec.confirmLabel = l10n->text(QString::fromUtf8("Sačuvaj"), QStringLiteral("Save"));
     QPointer<QWidget> context(this);
@@ -548,10 +623,12 @@ QCoro::Task<> ClientDetailsPage::showLoyaltyDialog(QString email, double current
     if (!number) co_return;
     const double p = clampLoyaltyPercent(*number);
     const QString title = l10n->text(QStringLiteral("Potvrdi"), QStringLiteral("Confirm"));
-    const QString question = l10n->text(T{QString::fromUtf8("Da li ste sigurni da želite postaviti lojalnost na %1?"),
-                                          QStringLiteral("Are you sure you want to set loyalty to %1?"),
-                                          QString::fromUtf8("Da li ste sigurni da želite da postavite lojalnost na %1?"), {}})
-                                 .arg(noDecimals(p));
+    const QString question =
+        l10n->text(T{QString::fromUtf8("Da li ste sigurni da želite postaviti lojalnost na %1?"),
+                     QStringLiteral("Are you sure you want to set loyalty to %1?"),
+                     QString::fromUtf8("Da li ste sigurni da želite da postavite lojalnost na %1?"),
+                     {}})
+            .arg(noDecimals(p));
     const QString no = l10n->text(QStringLiteral("Ne"), QStringLiteral("No"));
     const bool confirmed = co_await platform::showConfirm(context, title, question, no, title);
     if (!self || !confirmed) co_return;
@@ -564,8 +641,11 @@ QCoro::Task<> ClientDetailsPage::showLoyaltyDialog(QString email, double current
         failure = base::AppError::messageOf(e);
     }
     if (!self) co_return;
-    if (failure) showSnack(l10n->text(QString::fromUtf8("Greška pri snimanju: "), QStringLiteral("Error saving: ")) + *failure);
-    else showSnack(l10n->text(QString::fromUtf8("Sačuvano: "), QStringLiteral("Saved: ")) + noDecimals(p) + QLatin1Char('%'));
+    if (failure)
+        showSnack(l10n->text(QString::fromUtf8("Greška pri snimanju: "), QStringLiteral("Error saving: ")) + *failure);
+    else
+        showSnack(l10n->text(QString::fromUtf8("Sačuvano: "), QStringLiteral("Saved: ")) + noDecimals(p) +
+                  QLatin1Char('%'));
 }
 
 QCoro::Task<> ClientDetailsPage::showLoyaltyAdjustDialog(QString email, bool add, double currentBalance) {
@@ -581,7 +661,8 @@ QCoro::Task<> ClientDetailsPage::showLoyaltyAdjustDialog(QString email, bool add
     spec.note = l10n->text(QString::fromUtf8("Unos je u KM, a u bazi se čuva kao decimal (KM/100)."),
                            QStringLiteral("Input is in KM, while the database stores a decimal value (KM/100)."));
     spec.cancelLabel = l10n->text(QString::fromUtf8("Otkaži"), QStringLiteral("Cancel"));
-    spec.confirmLabel = add ? l10n->text(QStringLiteral("Dodaj"), QStringLiteral("Add")) : l10n->text(QStringLiteral("Umanji"), QStringLiteral("Subtract"));
+    spec.confirmLabel = add ? l10n->text(QStringLiteral("Dodaj"), QStringLiteral("Add"))
+                            : l10n->text(QStringLiteral("Umanji"), QStringLiteral("Subtract"));
     QPointer<QWidget> context(this);
     const std::optional<QString> typed = co_await inputDialog(context, spec);
     if (!self || !typed) co_return;
@@ -591,11 +672,13 @@ QCoro::Task<> ClientDetailsPage::showLoyaltyAdjustDialog(QString email, bool add
     if (a == 0) co_return;
     const double next = adjustedLoyaltyBalance(currentBalance, a, add);
     const QString title = l10n->text(QStringLiteral("Potvrdi"), QStringLiteral("Confirm"));
-    const QString first = (add ? l10n->text(QStringLiteral("Dodati "), QStringLiteral("Add ")) : l10n->text(QStringLiteral("Umanjiti "), QStringLiteral("Subtract "))) +
+    const QString first = (add ? l10n->text(QStringLiteral("Dodati "), QStringLiteral("Add "))
+                               : l10n->text(QStringLiteral("Umanjiti "), QStringLiteral("Subtract "))) +
                           twoDecimals(a) + QStringLiteral(" KM?");
-    const QString text = first + QLatin1Char('\n') + l10n->text(QStringLiteral("Trenutno: "), QStringLiteral("Current: ")) +
-                         twoDecimals(currentBalance * 100) + QStringLiteral(" KM\n") +
-                         l10n->text(QStringLiteral("Novo: "), QStringLiteral("New: ")) + twoDecimals(next * 100) + QStringLiteral(" KM");
+    const QString text =
+        first + QLatin1Char('\n') + l10n->text(QStringLiteral("Trenutno: "), QStringLiteral("Current: ")) +
+        twoDecimals(currentBalance * 100) + QStringLiteral(" KM\n") +
+        l10n->text(QStringLiteral("Novo: "), QStringLiteral("New: ")) + twoDecimals(next * 100) + QStringLiteral(" KM");
     const QString no = l10n->text(QStringLiteral("Ne"), QStringLiteral("No"));
     const bool confirmed = co_await platform::showConfirm(context, title, text, no, title);
     if (!self || !confirmed) co_return;
@@ -606,11 +689,15 @@ QCoro::Task<> ClientDetailsPage::showLoyaltyAdjustDialog(QString email, bool add
         co_await std::move(write);
     } catch (const std::exception &e) {
         failure = base::AppError::messageOf(e);
-        if (failure == ClientOwnerActions::staleBalanceMessage(false)) failure = ClientOwnerActions::staleBalanceMessage(l10n->isEnglish());
+        if (failure == ClientOwnerActions::staleBalanceMessage(false))
+            failure = ClientOwnerActions::staleBalanceMessage(l10n->isEnglish());
     }
     if (!self) co_return;
-    if (failure) showSnack(l10n->text(QString::fromUtf8("Greška pri snimanju: "), QStringLiteral("Error saving: ")) + *failure);
-    else showSnack(l10n->text(QString::fromUtf8("Sačuvano: "), QStringLiteral("Saved: ")) + twoDecimals(next * 100) + QStringLiteral(" KM"));
+    if (failure)
+        showSnack(l10n->text(QString::fromUtf8("Greška pri snimanju: "), QStringLiteral("Error saving: ")) + *failure);
+    else
+        showSnack(l10n->text(QString::fromUtf8("Sačuvano: "), QStringLiteral("Saved: ")) + twoDecimals(next * 100) +
+                  QStringLiteral(" KM"));
 }
 
 QCoro::Task<> ClientDetailsPage::setConsultationWhitelist(bool exempt) {
@@ -625,8 +712,9 @@ QCoro::Task<> ClientDetailsPage::setConsultationWhitelist(bool exempt) {
     }
     if (!self) co_return;
     if (failure) showSnack(QStringLiteral("Ne mogu sacuvati konsultacije: ") + *failure);
-    else showSnack(exempt ? QStringLiteral("Klijent moze zakazivati usluge bez konsultacija.")
-                          : QStringLiteral("Klijent ponovo mora proci konsultacije za oznacene usluge."));
+    else
+        showSnack(exempt ? QStringLiteral("Klijent moze zakazivati usluge bez konsultacija.")
+                         : QStringLiteral("Klijent ponovo mora proci konsultacije za oznacene usluge."));
     requestRebuild();
 }
 
@@ -642,8 +730,9 @@ QCoro::Task<> ClientDetailsPage::setHealthCardWhitelist(bool exempt) {
     }
     if (!self) co_return;
     if (failure) showSnack(QString::fromUtf8("Ne mogu sačuvati zdravstveni karton: ") + *failure);
-    else showSnack(exempt ? QString::fromUtf8("Klijent može zakazivati označene usluge bez kartona.")
-                          : QString::fromUtf8("Klijent ponovo mora popuniti karton za označene usluge."));
+    else
+        showSnack(exempt ? QString::fromUtf8("Klijent može zakazivati označene usluge bez kartona.")
+                         : QString::fromUtf8("Klijent ponovo mora popuniti karton za označene usluge."));
     requestRebuild();
 }
 
@@ -671,10 +760,13 @@ QCoro::Task<> ClientDetailsPage::showHealthCardDialog() {
 QCoro::Task<> ClientDetailsPage::deleteClient(QString shownName) {
     QPointer<ClientDetailsPage> self(this);
     const auto l10n = m_context.localizations();
-    const QString title = l10n->text(QStringLiteral("Obrisati klijenta %1?"), QStringLiteral("Delete %1?")).arg(shownName);
+    const QString title =
+        l10n->text(QStringLiteral("Obrisati klijenta %1?"), QStringLiteral("Delete %1?")).arg(shownName);
     const QString text = l10n->text(
-        QString::fromUtf8("Zapis klijenta i njegov unos iz indeksa klijenata biće trajno obrisani. Postojeće rezervacije neće biti obrisane."),
-        QStringLiteral("The client record and its client-list index entry will be permanently deleted. Existing reservations will not be deleted."));
+        QString::fromUtf8(
+            "Zapis klijenta i njegov unos iz indeksa klijenata biće trajno obrisani. Postojeće rezervacije neće biti obrisane."),
+        QStringLiteral(
+            "The client record and its client-list index entry will be permanently deleted. Existing reservations will not be deleted."));
     const QString cancel = l10n->text(QString::fromUtf8("Otkaži"), QStringLiteral("Cancel"));
     const QString confirm = l10n->text(QString::fromUtf8("Obriši klijenta"), QStringLiteral("Delete client"));
     QPointer<QWidget> context(this);
@@ -685,7 +777,8 @@ QCoro::Task<> ClientDetailsPage::deleteClient(QString shownName) {
     progress->setObjectName(QStringLiteral("deletingClientProgress"));
     auto *ph = new QHBoxLayout(progress);
     ph->addWidget(new platform::CircularProgress(22));
-    ph->addWidget(new QLabel(l10n->text(QString::fromUtf8("Brisanje klijenta…"), QString::fromUtf8("Deleting client…"))));
+    ph->addWidget(
+        new QLabel(l10n->text(QString::fromUtf8("Brisanje klijenta…"), QString::fromUtf8("Deleting client…"))));
     auto *frame = new platform::DialogFrame(QString(), progress);
     platform::ModalOptions options = platform::ModalOptions::dialog();
     options.dismissible = false;
@@ -703,7 +796,9 @@ QCoro::Task<> ClientDetailsPage::deleteClient(QString shownName) {
     if (progressGuard) platform::ModalOverlay::closeOverlayOf(progressGuard);
     if (!self) co_return;
     if (failure) {
-        showSnack(l10n->text(QStringLiteral("Klijent nije mogao biti obrisan: "), QStringLiteral("Client could not be deleted: ")) + *failure);
+        showSnack(l10n->text(QStringLiteral("Klijent nije mogao biti obrisan: "),
+                             QStringLiteral("Client could not be deleted: ")) +
+                  *failure);
         co_return;
     }
     showSnack(l10n->text(QStringLiteral("Klijent je obrisan."), QStringLiteral("Client deleted.")));

@@ -6,8 +6,6 @@
 
 #include "features/clients/client_record_doc.h"
 #include "features/clients/live_document.h"
-#include "features/clients/client_record_doc.h"
-#include "features/clients/live_document.h"
 #include "shared/base/business_path.h"
 
 #include <QCoro/QCoroTask>
@@ -29,8 +27,8 @@ namespace clients {
 class ClientDetailsPage : public QWidget {
     Q_OBJECT
 public:
-    ClientDetailsPage(core::AppContext &context, base::BusinessPath business, QString clientId,
-                      bool embedded, QWidget *parent = nullptr);
+    ClientDetailsPage(core::AppContext &context, base::BusinessPath business, QString clientId, bool embedded,
+                      QWidget *parent = nullptr);
 
     QString cityCollection() const { return m_business.cityCollection(); }
     QString businessId() const { return m_business.businessId(); }

@@ -123,13 +123,15 @@ QString figureLabel(const QString &figure, const l10n::AppLocalizations &l10n) {
     using T = l10n::AppLocalizations::Texts;
     if (figure == QLatin1String("total")) return l10n.text(QStringLiteral("Ukupno"), QStringLiteral("Total"));
     if (figure == QLatin1String("done"))
-        return l10n.text(T{QString::fromUtf8("Uspješne"), QStringLiteral("Successful"), QString::fromUtf8("Uspešne"), {}});
+        return l10n.text(
+            T{QString::fromUtf8("Uspješne"), QStringLiteral("Successful"), QString::fromUtf8("Uspešne"), {}});
     if (figure == QLatin1String("denied")) return l10n.text(QStringLiteral("Odbijena"), QStringLiteral("Denied"));
     if (figure == QLatin1String("cancelled")) return l10n.text(QStringLiteral("Otkazana"), QStringLiteral("Cancelled"));
     if (figure == QLatin1String("noShow")) return l10n.text(QString::fromUtf8("Nije došao"), QStringLiteral("No-show"));
     if (figure == QLatin1String("spent")) return l10n.text(QString::fromUtf8("Potrošio"), QStringLiteral("Spent"));
     if (figure == QLatin1String("loyalty")) return l10n.text(QStringLiteral("Lojalnost"), QStringLiteral("Loyalty"));
-    if (figure == QLatin1String("collected")) return l10n.text(QStringLiteral("Ukupno skupljeno"), QStringLiteral("Total collected"));
+    if (figure == QLatin1String("collected"))
+        return l10n.text(QStringLiteral("Ukupno skupljeno"), QStringLiteral("Total collected"));
     return figure;
 }
 
@@ -211,7 +213,8 @@ InfoPill::InfoPill(const QString &icon, const QString &labelText, const QString 
     : QFrame(parent) {
     setObjectName(QStringLiteral("infoPill"));
     const ClientDetailsUiTokens t = ClientDetailsUiTokens::of();
-    styleFrame(this, highlighted ? t.softAccent : t.softSurface, highlighted ? alpha(t.accent, 0.35) : t.border, dense ? 12 : 14);
+    styleFrame(this, highlighted ? t.softAccent : t.softSurface, highlighted ? alpha(t.accent, 0.35) : t.border,
+               dense ? 12 : 14);
     auto *h = new QHBoxLayout(this);
     h->setContentsMargins(dense ? 10 : 12, dense ? 5 : 8, dense ? 10 : 12, dense ? 5 : 8);
     h->setSpacing(dense ? 4 : 6);
@@ -232,11 +235,12 @@ EditableClientPhone::EditableClientPhone(const QString &phone, Action onTap, boo
     setIcon(platform::materialIcon(QStringLiteral("phone"), t.accent));
     setMaximumWidth(compact ? 170 : 190);
     setToolTip(l10n.text(QStringLiteral("Telefon"), QStringLiteral("Phone")));
-    setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: %2px; padding: 6px 10px; color: %3; "
-                                 "background: transparent; text-align: left; }")
-                      .arg(cssOf(t.border))
-                      .arg(compact ? 0 : 12)
-                      .arg(cssOf(blank ? t.mutedText : t.strongText)));
+    setStyleSheet(
+        QStringLiteral("QPushButton { border: 1px solid %1; border-radius: %2px; padding: 6px 10px; color: %3; "
+                       "background: transparent; text-align: left; }")
+            .arg(cssOf(t.border))
+            .arg(compact ? 0 : 12)
+            .arg(cssOf(blank ? t.mutedText : t.strongText)));
     connect(this, &QPushButton::clicked, this, [onTap] {
         if (onTap) onTap();
     });
@@ -271,13 +275,14 @@ ClientTagDropdown::ClientTagDropdown(const QString &tag, std::function<void(cons
     h->addWidget(box);
 }
 
-CountListPremium::CountListPremium(const QVariantMap &counts, std::function<QString(const QString &)> labelOf, bool dense,
-                                   QWidget *parent)
+CountListPremium::CountListPremium(const QVariantMap &counts, std::function<QString(const QString &)> labelOf,
+                                   bool dense, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("countList"));
     const ClientDetailsUiTokens t = ClientDetailsUiTokens::of();
     QList<QPair<QString, qint64>> rows;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) rows.append({it.key(), ClientRecordDoc::countValue(it.value())});
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        rows.append({it.key(), ClientRecordDoc::countValue(it.value())});
     std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
@@ -290,8 +295,9 @@ CountListPremium::CountListPremium(const QVariantMap &counts, std::function<QStr
         h->setContentsMargins(12, dense ? 6 : 9, 12, dense ? 6 : 9);
         h->addWidget(label(labelOf(key), t.strongText, dense ? 12 : 13, QFont::Bold, QStringLiteral("countLabel")), 1);
         auto *badge = label(QString::number(count), t.accent, 12, QFont::Black, QStringLiteral("countValue"));
-        badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 9px; padding: 2px 8px;")
-                                 .arg(cssOf(t.accent), cssOf(t.softAccent), cssOf(alpha(t.accent, 0.35))));
+        badge->setStyleSheet(
+            QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 9px; padding: 2px 8px;")
+                .arg(cssOf(t.accent), cssOf(t.softAccent), cssOf(alpha(t.accent, 0.35))));
         h->addWidget(badge);
         v->addWidget(row);
     }
@@ -306,7 +312,8 @@ HealthAnswerTile::HealthAnswerTile(const QString &question, const QString &answe
     auto *q = label(question, t.strongText, 13, QFont::Bold);
     q->setWordWrap(true);
     v->addWidget(q);
-    auto *a = label(answer.isEmpty() ? QStringLiteral("-") : answer, t.strongText, 13, QFont::Normal, QStringLiteral("healthAnswer"));
+    auto *a = label(answer.isEmpty() ? QStringLiteral("-") : answer, t.strongText, 13, QFont::Normal,
+                    QStringLiteral("healthAnswer"));
     a->setWordWrap(true);
     v->addWidget(a);
 }
@@ -400,9 +407,11 @@ QPushButton *primaryAccentButton(const QString &text, Action action) {
     b->setMinimumHeight(48);
     b->setEnabled(bool(action));
     const QColor onAccent = platform::ThemeTokens::current().onAccent;
-    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %4; border: none; border-radius: 14px; padding: 0 16px; font-weight: 700; }"
-                                    "QPushButton:disabled { background: %2; color: %3; }")
-                         .arg(cssOf(t.accent), cssOf(alpha(t.accent, 0.35)), cssOf(alpha(onAccent, 0.45)), cssOf(onAccent)));
+    b->setStyleSheet(
+        QStringLiteral(
+            "QPushButton { background: %1; color: %4; border: none; border-radius: 14px; padding: 0 16px; font-weight: 700; }"
+            "QPushButton:disabled { background: %2; color: %3; }")
+            .arg(cssOf(t.accent), cssOf(alpha(t.accent, 0.35)), cssOf(alpha(onAccent, 0.45)), cssOf(onAccent)));
     if (action) QObject::connect(b, &QPushButton::clicked, b, action);
     return b;
 }
@@ -412,9 +421,11 @@ QPushButton *secondaryActionButton(const QString &text, const QString &icon, Act
     auto *b = new QPushButton(platform::materialIcon(icon, t.strongText), text);
     b->setMinimumHeight(44);
     b->setEnabled(bool(action));
-    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 12px; padding: 0 14px; color: %3; }"
-                                    "QPushButton:disabled { color: %4; }")
-                         .arg(cssOf(t.softSurface), cssOf(t.border), cssOf(t.strongText), cssOf(t.mutedText)));
+    b->setStyleSheet(
+        QStringLiteral(
+            "QPushButton { background: %1; border: 1px solid %2; border-radius: 12px; padding: 0 14px; color: %3; }"
+            "QPushButton:disabled { color: %4; }")
+            .arg(cssOf(t.softSurface), cssOf(t.border), cssOf(t.strongText), cssOf(t.mutedText)));
     if (action) QObject::connect(b, &QPushButton::clicked, b, action);
     return b;
 }
@@ -442,7 +453,8 @@ QWidget *compactDesktopSummary(const ClientSummaryValues &s, const l10n::AppLoca
     auto *name = label(s.name, t.strongText, 17, QFont::Black, QStringLiteral("clientName"));
     name->setMinimumWidth(80);
     who->addWidget(name);
-    if (!s.email.isEmpty()) who->addWidget(label(s.email, t.mutedText, 12, QFont::Normal, QStringLiteral("clientEmail")));
+    if (!s.email.isEmpty())
+        who->addWidget(label(s.email, t.mutedText, 12, QFont::Normal, QStringLiteral("clientEmail")));
     top->addLayout(who, 1);
     top->addWidget(new EditableClientPhone(s.phone, s.editPhone, true, l10n));
     auto *loyaltyBox = new QFrame;
@@ -500,8 +512,8 @@ QWidget *compactDesktopSummary(const ClientSummaryValues &s, const l10n::AppLoca
     cells->setFixedWidth(96);
     auto *cv = new QVBoxLayout(cells);
     cv->setContentsMargins(0, 0, 0, 0);
-    cv->addWidget(actionCell(l10n.text(QStringLiteral("Dodaj"), QStringLiteral("Add")), QStringLiteral("add"), s.addLoyalty, t,
-                             QStringLiteral("addLoyaltyCell")));
+    cv->addWidget(actionCell(l10n.text(QStringLiteral("Dodaj"), QStringLiteral("Add")), QStringLiteral("add"),
+                             s.addLoyalty, t, QStringLiteral("addLoyaltyCell")));
     cv->addWidget(actionCell(l10n.text(QStringLiteral("Umanji"), QStringLiteral("Subtract")), QStringLiteral("remove"),
                              s.subtractLoyalty, t, QStringLiteral("subtractLoyaltyCell")));
     bottom->addWidget(cells);
@@ -527,7 +539,8 @@ QWidget *heroClientCard(const ClientSummaryValues &s, const l10n::AppLocalizatio
     al->addWidget(ic, 0, Qt::AlignCenter);
     top->addWidget(avatar);
     auto *who = new QVBoxLayout;
-    who->addWidget(label(l10n.text(QStringLiteral("Detalji klijenta"), QStringLiteral("Client details")), t.mutedText, 12));
+    who->addWidget(
+        label(l10n.text(QStringLiteral("Detalji klijenta"), QStringLiteral("Client details")), t.mutedText, 12));
     auto *name = label(s.name, t.strongText, 20, QFont::Black, QStringLiteral("clientName"));
     name->setWordWrap(true);
     who->addWidget(name);
@@ -551,14 +564,22 @@ QWidget *heroClientCard(const ClientSummaryValues &s, const l10n::AppLocalizatio
 MetricsGrid *metricsGrid(const ClientSummaryValues &s, const l10n::AppLocalizations &l10n, bool dense) {
     const auto n = [](qint64 x) { return QString::number(x); };
     return new MetricsGrid({
-        new PremiumMetricTile(QStringLiteral("event_note"), figureLabel(QStringLiteral("total"), l10n), n(s.counts.total), false, dense),
-        new PremiumMetricTile(QStringLiteral("check_circle"), figureLabel(QStringLiteral("done"), l10n), n(s.counts.done), false, dense),
-        new PremiumMetricTile(QStringLiteral("block"), figureLabel(QStringLiteral("denied"), l10n), n(s.counts.denied), false, dense),
-        new PremiumMetricTile(QStringLiteral("close"), figureLabel(QStringLiteral("cancelled"), l10n), n(s.counts.cancelled), false, dense),
-        new PremiumMetricTile(QStringLiteral("person_off"), figureLabel(QStringLiteral("noShow"), l10n), n(s.counts.noShow), false, dense),
-        new PremiumMetricTile(QStringLiteral("design_services"), QStringLiteral("Usluge"), money(s.totalSpentServices), false, dense),
-        new PremiumMetricTile(QStringLiteral("point_of_sale"), QStringLiteral("Prodaja"), money(s.totalSpentSales), false, dense),
-        new PremiumMetricTile(QStringLiteral("payments"), figureLabel(QStringLiteral("spent"), l10n), money(s.totalSpent), true, dense),
+        new PremiumMetricTile(QStringLiteral("event_note"), figureLabel(QStringLiteral("total"), l10n),
+                              n(s.counts.total), false, dense),
+        new PremiumMetricTile(QStringLiteral("check_circle"), figureLabel(QStringLiteral("done"), l10n),
+                              n(s.counts.done), false, dense),
+        new PremiumMetricTile(QStringLiteral("block"), figureLabel(QStringLiteral("denied"), l10n), n(s.counts.denied),
+                              false, dense),
+        new PremiumMetricTile(QStringLiteral("close"), figureLabel(QStringLiteral("cancelled"), l10n),
+                              n(s.counts.cancelled), false, dense),
+        new PremiumMetricTile(QStringLiteral("person_off"), figureLabel(QStringLiteral("noShow"), l10n),
+                              n(s.counts.noShow), false, dense),
+        new PremiumMetricTile(QStringLiteral("design_services"), QStringLiteral("Usluge"), money(s.totalSpentServices),
+                              false, dense),
+        new PremiumMetricTile(QStringLiteral("point_of_sale"), QStringLiteral("Prodaja"), money(s.totalSpentSales),
+                              false, dense),
+        new PremiumMetricTile(QStringLiteral("payments"), figureLabel(QStringLiteral("spent"), l10n),
+                              money(s.totalSpent), true, dense),
     });
 }
 
@@ -566,10 +587,11 @@ QWidget *loyaltySection(const ClientSummaryValues &s, const l10n::AppLocalizatio
     auto *trailing = new QWidget;
     auto *th = new QHBoxLayout(trailing);
     th->setContentsMargins(0, 0, 0, 0);
-    auto *add = secondaryActionButton(l10n.text(QStringLiteral("Dodaj"), QStringLiteral("Add")), QStringLiteral("add"), s.addLoyalty);
+    auto *add = secondaryActionButton(l10n.text(QStringLiteral("Dodaj"), QStringLiteral("Add")), QStringLiteral("add"),
+                                      s.addLoyalty);
     add->setObjectName(QStringLiteral("addLoyaltyButton"));
-    auto *sub = secondaryActionButton(l10n.text(QStringLiteral("Umanji"), QStringLiteral("Subtract")), QStringLiteral("remove"),
-                                      s.subtractLoyalty);
+    auto *sub = secondaryActionButton(l10n.text(QStringLiteral("Umanji"), QStringLiteral("Subtract")),
+                                      QStringLiteral("remove"), s.subtractLoyalty);
     sub->setObjectName(QStringLiteral("subtractLoyaltyButton"));
     th->addWidget(add);
     th->addWidget(sub);

@@ -161,7 +161,8 @@ QString ClientHistoryReading::pageDate(const QVariant &dateYmd) {
     return parts.at(2) + QLatin1Char('.') + parts.at(1) + QLatin1Char('.') + year;
 }
 
-std::optional<QString> ClientHistoryReading::knownStatusLabel(const QString &status, const l10n::AppLocalizations &l10n) {
+std::optional<QString> ClientHistoryReading::knownStatusLabel(const QString &status,
+                                                              const l10n::AppLocalizations &l10n) {
     const QString s = status.trimmed().toLower();
     if (s == QLatin1String("done") || s == QLatin1String("completed") || s == QLatin1String("finished"))
         return l10n.text(QString::fromUtf8("Završena"), QStringLiteral("Completed"));
@@ -191,10 +192,8 @@ StatusColors ClientHistoryReading::statusColors(const QString &status) {
     const QString s = status.trimmed().toLower();
     if (s == QLatin1String("done") || s == QLatin1String("completed") || s == QLatin1String("finished"))
         return chipOf(t.success, 0.14, 0.24);
-    if (s == QLatin1String("confirmed") || s == QLatin1String("reserved"))
-        return chipOf(t.primary, 0.14, 0.24);
-    if (s == QLatin1String("pending"))
-        return chipOf(t.mutedText, 0.14, 0.22);
+    if (s == QLatin1String("confirmed") || s == QLatin1String("reserved")) return chipOf(t.primary, 0.14, 0.24);
+    if (s == QLatin1String("pending")) return chipOf(t.mutedText, 0.14, 0.22);
     if (s == QLatin1String("cancelled") || s == QLatin1String("canceled") || s == QLatin1String("no_show") ||
         s == QLatin1String("noshow"))
         return chipOf(t.statusNoShow, 0.12, 0.2);

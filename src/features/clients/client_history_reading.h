@@ -23,7 +23,7 @@ struct InventoryValue {
 };
 
 struct InventoryGroup {
-    QString serviceName;  // "Usluga" when none was stored
+    QString serviceName;           // "Usluga" when none was stored
     QList<InventoryValue> values;  // never empty
 };
 
@@ -34,9 +34,9 @@ struct SaleLine {
 };
 
 struct SaleSummary {
-    double total = 0;           // "tp" when readable, else the sum of the kept lines
-    qint64 totalQuantity = 0;   // "tq" when readable, else the sum of the kept quantities
-    QList<SaleLine> lines;      // never empty; by name (code units, case-sensitive)
+    double total = 0;          // "tp" when readable, else the sum of the kept lines
+    qint64 totalQuantity = 0;  // "tq" when readable, else the sum of the kept quantities
+    QList<SaleLine> lines;     // never empty; by name (code units, case-sensitive)
 };
 
 struct StatusColors {

@@ -35,10 +35,12 @@ QLabel *text(const QString &t, const QColor &color, int px, int weight = QFont::
     return l;
 }
 
-QLabel *chip(const QString &t, const QColor &fg, const QColor &bg, const QColor &border, const QString &name, int px = 12) {
+QLabel *chip(const QString &t, const QColor &fg, const QColor &bg, const QColor &border, const QString &name,
+             int px = 12) {
     auto *l = text(t, fg, px, QFont::DemiBold, name);
-    l->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 10px; padding: 3px 9px;")
-                         .arg(cssOf(fg), cssOf(bg), cssOf(border)));
+    l->setStyleSheet(
+        QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 10px; padding: 3px 9px;")
+            .arg(cssOf(fg), cssOf(bg), cssOf(border)));
     return l;
 }
 
@@ -89,12 +91,18 @@ void showInventoryDialog(QWidget *context, const QList<InventoryGroup> &groups, 
                 line = text(value.value, t.strongText, 13, QFont::Bold);
                 line->setAlignment(Qt::AlignRight);
             } else if (value.type == QLatin1String("text") || value.type == QLatin1String("number")) {
-                line = new QLabel(QStringLiteral("<span style='color:%1;font-weight:700'>%2: </span><span style='font-weight:600'>%3</span>")
-                                      .arg(cssOf(faded(t.strongText, 0.72)), value.label.toHtmlEscaped(), value.value.toHtmlEscaped()));
+                line = new QLabel(
+                    QStringLiteral(
+                        "<span style='color:%1;font-weight:700'>%2: </span><span style='font-weight:600'>%3</span>")
+                        .arg(cssOf(faded(t.strongText, 0.72)), value.label.toHtmlEscaped(),
+                             value.value.toHtmlEscaped()));
                 line->setContentsMargins(24, 0, 0, 0);
             } else {
-                line = new QLabel(QStringLiteral("<span style='font-weight:800'>%1: </span><span style='color:%2;font-weight:600'>%3</span>")
-                                      .arg(value.label.toHtmlEscaped(), cssOf(faded(t.strongText, 0.72)), value.value.toHtmlEscaped()));
+                line = new QLabel(
+                    QStringLiteral(
+                        "<span style='font-weight:800'>%1: </span><span style='color:%2;font-weight:600'>%3</span>")
+                        .arg(value.label.toHtmlEscaped(), cssOf(faded(t.strongText, 0.72)),
+                             value.value.toHtmlEscaped()));
             }
             line->setObjectName(QStringLiteral("inventoryLine"));
             line->setWordWrap(true);
@@ -136,8 +144,8 @@ HistoryCard::HistoryCard(const QVariantMap &entry, core::AppContext &context, QW
     const StatusColors colors = ClientHistoryReading::statusColors(status);
     auto *top = new QHBoxLayout;
     top->addWidget(text(date, t.strongText, 15, QFont::Bold, QStringLiteral("historyDate")), 1);
-    top->addWidget(chip(ClientHistoryReading::pageStatusLabel(status, *l10n), colors.text, colors.background, colors.border,
-                        QStringLiteral("historyStatus")));
+    top->addWidget(chip(ClientHistoryReading::pageStatusLabel(status, *l10n), colors.text, colors.background,
+                        colors.border, QStringLiteral("historyStatus")));
     v->addLayout(top);
 
     const auto row = [&](const QString &caption, QWidget *value) {
@@ -150,13 +158,16 @@ HistoryCard::HistoryCard(const QVariantMap &entry, core::AppContext &context, QW
     };
     QString employee = base::textForm(entry.value(QStringLiteral("employeeName"))).trimmed();
     if (employee.isEmpty()) employee = l10n->text(QStringLiteral("Nije navedeno"), QStringLiteral("Not provided"));
-    row(l10n->text(QStringLiteral("Zaposleni"), QStringLiteral("Employee")), text(employee, t.strongText, 13, QFont::Normal, QStringLiteral("historyEmployee")));
+    row(l10n->text(QStringLiteral("Zaposleni"), QStringLiteral("Employee")),
+        text(employee, t.strongText, 13, QFont::Normal, QStringLiteral("historyEmployee")));
     const QString range = ClientHistoryReading::timeRange(entry);
-    if (!range.isEmpty()) row(l10n->text(QStringLiteral("Termin"), QStringLiteral("Appointment")), text(range, t.strongText, 13));
+    if (!range.isEmpty())
+        row(l10n->text(QStringLiteral("Termin"), QStringLiteral("Appointment")), text(range, t.strongText, 13));
     const QStringList services = ClientHistoryReading::services(entry);
     if (!services.isEmpty()) {
         QList<QLabel *> chips;
-        for (const QString &s : services) chips << chip(s, t.strongText, t.softSurface, t.border, QStringLiteral("serviceChip"));
+        for (const QString &s : services)
+            chips << chip(s, t.strongText, t.softSurface, t.border, QStringLiteral("serviceChip"));
         row(l10n->text(QStringLiteral("Usluge"), QStringLiteral("Services")), chipRows(chips));
     }
     const std::optional<SaleSummary> sale = ClientHistoryReading::saleSummary(entry);
@@ -170,7 +181,8 @@ HistoryCard::HistoryCard(const QVariantMap &entry, core::AppContext &context, QW
     }
     const QList<InventoryGroup> groups = ClientHistoryReading::inventory(entry);
     if (!groups.isEmpty()) {
-        auto *details = new QPushButton(platform::materialIcon(QStringLiteral("inventory_2"), t.accent), QStringLiteral("Detalji"));
+        auto *details =
+            new QPushButton(platform::materialIcon(QStringLiteral("inventory_2"), t.accent), QStringLiteral("Detalji"));
         details->setObjectName(QStringLiteral("historyDetailsButton"));
         connect(details, &QPushButton::clicked, this, [this, groups] { showInventoryDialog(this, groups, 460, 520); });
         v->addWidget(details, 0, Qt::AlignLeft);
@@ -181,13 +193,15 @@ HistoryCard::HistoryCard(const QVariantMap &entry, core::AppContext &context, QW
     auto *th = new QHBoxLayout(totals);
     auto *lines = new QVBoxLayout;
     const QString servicesText = ClientHistoryReading::serviceAmountText(ClientHistoryReading::servicesAmount(entry));
-    lines->addWidget(text(QStringLiteral("Usluge: ") + servicesText, t.mutedText, 12, QFont::Normal, QStringLiteral("totalsServices")));
+    lines->addWidget(text(QStringLiteral("Usluge: ") + servicesText, t.mutedText, 12, QFont::Normal,
+                          QStringLiteral("totalsServices")));
     QString big = servicesText;
     if (sale) {
         const QString combined = ClientHistoryReading::moneyText(ClientHistoryReading::combinedAmount(entry));
-        lines->addWidget(text(QStringLiteral("Prodaja: ") + ClientHistoryReading::moneyText(sale->total), t.mutedText, 12,
-                              QFont::Normal, QStringLiteral("totalsSale")));
-        lines->addWidget(text(QStringLiteral("Ukupno: ") + combined, t.mutedText, 12, QFont::Normal, QStringLiteral("totalsCombined")));
+        lines->addWidget(text(QStringLiteral("Prodaja: ") + ClientHistoryReading::moneyText(sale->total), t.mutedText,
+                              12, QFont::Normal, QStringLiteral("totalsSale")));
+        lines->addWidget(text(QStringLiteral("Ukupno: ") + combined, t.mutedText, 12, QFont::Normal,
+                              QStringLiteral("totalsCombined")));
         big = combined;
     }
     th->addLayout(lines, 1);
@@ -195,7 +209,8 @@ HistoryCard::HistoryCard(const QVariantMap &entry, core::AppContext &context, QW
     v->addWidget(totals);
 }
 
-HistoryTile::HistoryTile(const QVariantMap &entry, core::AppContext &context, bool dense, QWidget *parent) : QFrame(parent) {
+HistoryTile::HistoryTile(const QVariantMap &entry, core::AppContext &context, bool dense, QWidget *parent)
+    : QFrame(parent) {
     setObjectName(QStringLiteral("historyTile"));
     const auto l10n = context.localizations();
     const ClientDetailsUiTokens t = ClientDetailsUiTokens::of();
@@ -205,16 +220,20 @@ HistoryTile::HistoryTile(const QVariantMap &entry, core::AppContext &context, bo
     h->setContentsMargins(dense ? 10 : 14, dense ? 8 : 12, dense ? 10 : 14, dense ? 8 : 12);
     auto *left = new QVBoxLayout;
     left->setSpacing(dense ? 2 : 4);
-    left->addWidget(text(ClientHistoryReading::tileTitle(entry), t.strongText, dense ? 13 : 14, QFont::Black, QStringLiteral("tileTitle")));
-    left->addWidget(text(ClientHistoryReading::tileStatusLine(entry, *l10n), t.mutedText, small, QFont::Normal, QStringLiteral("tileStatus")));
+    left->addWidget(text(ClientHistoryReading::tileTitle(entry), t.strongText, dense ? 13 : 14, QFont::Black,
+                         QStringLiteral("tileTitle")));
+    left->addWidget(text(ClientHistoryReading::tileStatusLine(entry, *l10n), t.mutedText, small, QFont::Normal,
+                         QStringLiteral("tileStatus")));
     const QString servicesText = base::isNone(entry.value(QStringLiteral("servicesText")))
                                      ? QString()
                                      : base::textForm(entry.value(QStringLiteral("servicesText")));
-    if (!servicesText.isEmpty()) left->addWidget(text(servicesText, faded(t.strongText, 0.8), small, QFont::Normal, QStringLiteral("tileServices")));
+    if (!servicesText.isEmpty())
+        left->addWidget(
+            text(servicesText, faded(t.strongText, 0.8), small, QFont::Normal, QStringLiteral("tileServices")));
     const std::optional<SaleSummary> sale = ClientHistoryReading::saleSummary(entry);
     if (sale) {
-        left->addWidget(text(QString::fromUtf8("Prodaja • ") + QString::number(sale->totalQuantity) + QString::fromUtf8(" kom • ") +
-                                 ClientHistoryReading::moneyText(sale->total),
+        left->addWidget(text(QString::fromUtf8("Prodaja • ") + QString::number(sale->totalQuantity) +
+                                 QString::fromUtf8(" kom • ") + ClientHistoryReading::moneyText(sale->total),
                              t.strongText, small, QFont::Bold, QStringLiteral("tileSaleLine")));
         QList<QLabel *> chips;
         for (const SaleLine &l : sale->lines)
@@ -235,10 +254,11 @@ HistoryTile::HistoryTile(const QVariantMap &entry, core::AppContext &context, bo
         cap->setAlignment(Qt::AlignRight);
         right->addWidget(cap);
     };
-    figure(ClientHistoryReading::serviceAmountText(ClientHistoryReading::servicesAmount(entry)), QStringLiteral("Usluge"),
-           QStringLiteral("tileServicesAmount"));
+    figure(ClientHistoryReading::serviceAmountText(ClientHistoryReading::servicesAmount(entry)),
+           QStringLiteral("Usluge"), QStringLiteral("tileServicesAmount"));
     if (sale) {
-        figure(ClientHistoryReading::moneyText(sale->total), QStringLiteral("Prodaja"), QStringLiteral("tileSaleAmount"));
+        figure(ClientHistoryReading::moneyText(sale->total), QStringLiteral("Prodaja"),
+               QStringLiteral("tileSaleAmount"));
         figure(ClientHistoryReading::moneyText(ClientHistoryReading::combinedAmount(entry)), QStringLiteral("Ukupno"),
                QStringLiteral("tileCombinedAmount"));
     }
@@ -246,8 +266,10 @@ HistoryTile::HistoryTile(const QVariantMap &entry, core::AppContext &context, bo
     if (!groups.isEmpty()) {
         auto *details = new QPushButton(QStringLiteral("Detalji"));
         details->setObjectName(QStringLiteral("tileDetailsButton"));
-        details->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 8px; padding: 3px 10px; }")
-                                   .arg(cssOf(t.accent), cssOf(t.softAccent)));
+        details->setStyleSheet(
+            QStringLiteral(
+                "QPushButton { color: %1; background: %2; border: none; border-radius: 8px; padding: 3px 10px; }")
+                .arg(cssOf(t.accent), cssOf(t.softAccent)));
         connect(details, &QPushButton::clicked, this, [this, groups] { showInventoryDialog(this, groups, 440, 500); });
         right->addWidget(details, 0, Qt::AlignRight);
     }
@@ -279,8 +301,8 @@ ClientHistoryPage::ClientHistoryPage(core::AppContext &context, QString clientNa
     connect(back, &QPushButton::clicked, this, [this] { platform::Navigator::popPageOf(this); });
     hh->addWidget(back);
     auto *titles = new QVBoxLayout;
-    titles->addWidget(text(l10n->text(QStringLiteral("Istorija klijenta"), QStringLiteral("Client history")), t.strongText, 18,
-                           QFont::Black, QStringLiteral("historyTitle")));
+    titles->addWidget(text(l10n->text(QStringLiteral("Istorija klijenta"), QStringLiteral("Client history")),
+                           t.strongText, 18, QFont::Black, QStringLiteral("historyTitle")));
     auto *name = text(m_name, t.mutedText, 13, QFont::Normal, QStringLiteral("historyClientName"));
     name->setMaximumWidth(520);
     titles->addWidget(name);
@@ -292,12 +314,14 @@ ClientHistoryPage::ClientHistoryPage(core::AppContext &context, QString clientNa
 
     if (history.isEmpty()) {
         using T = l10n::AppLocalizations::Texts;
-        const QString message = l10n->text(T{QString::fromUtf8("Za ovog klijenta još nema zabilježenih posjeta ili usluga."),
-                                             QStringLiteral("There are no recorded visits or services for this client yet."),
-                                             QString::fromUtf8("Za ovog klijenta još nema zabilježenih poseta ili usluga."),
-                                             {}});
-        auto *empty = detail::sectionEmptyState(QStringLiteral("history"), l10n->text(QStringLiteral("Nema istorije"), QStringLiteral("No history")),
-                                                message);
+        const QString message =
+            l10n->text(T{QString::fromUtf8("Za ovog klijenta još nema zabilježenih posjeta ili usluga."),
+                         QStringLiteral("There are no recorded visits or services for this client yet."),
+                         QString::fromUtf8("Za ovog klijenta još nema zabilježenih poseta ili usluga."),
+                         {}});
+        auto *empty = detail::sectionEmptyState(
+            QStringLiteral("history"), l10n->text(QStringLiteral("Nema istorije"), QStringLiteral("No history")),
+            message);
         empty->setObjectName(QStringLiteral("historyEmpty"));
         auto *wrap = new QWidget;
         auto *wv = new QVBoxLayout(wrap);

@@ -20,7 +20,8 @@ class ClientHistoryPage : public QWidget {
     Q_OBJECT
 public:
     // The history is shown in the order given.
-    ClientHistoryPage(core::AppContext &context, QString clientName, QList<QVariantMap> history, QWidget *parent = nullptr);
+    ClientHistoryPage(core::AppContext &context, QString clientName, QList<QVariantMap> history,
+                      QWidget *parent = nullptr);
     const QString &clientName() const { return m_name; }
 
 private:

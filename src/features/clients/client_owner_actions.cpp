@@ -25,7 +25,8 @@ using clients_index::ClientsIndexDoc;
 namespace {
 
 bool isIndexTooLarge(const docs::DocsError &e) {
-    return e.code() == QLatin1String("invalid-argument") && e.message().contains(QLatin1String("larger than the limit"));
+    return e.code() == QLatin1String("invalid-argument") &&
+           e.message().contains(QLatin1String("larger than the limit"));
 }
 
 // The record's update and the index merge, run as one transaction attempt: the balance is
@@ -36,11 +37,13 @@ QCoro::Task<> balanceStep(docs::Transaction &t, docs::DocumentReference record, 
     if (!snap.exists()) throw base::AppError::plain(QStringLiteral("Klijent ne postoji."));
     const QVariant stored = snap.data().value(QStringLiteral("loyaltyTotal"));
     const double current = base::isNumber(stored) ? stored.toDouble() : 0.0;
-    if (std::abs(current - confirmed) > 1e-12) throw base::AppError::plain(ClientOwnerActions::staleBalanceMessage(false));
+    if (std::abs(current - confirmed) > 1e-12)
+        throw base::AppError::plain(ClientOwnerActions::staleBalanceMessage(false));
     t.update(record, QVariantMap{{QStringLiteral("loyaltyTotal"), next}});
     t.set(index,
-          QVariantMap{{ClientsIndexDoc::entryField(key, QStringLiteral("loyaltyTotal")), next},
-                      {ClientsIndexDoc::entryField(key, QStringLiteral("updatedAt")), docs::FieldValue::serverTimestamp()}},
+          QVariantMap{
+              {ClientsIndexDoc::entryField(key, QStringLiteral("loyaltyTotal")), next},
+              {ClientsIndexDoc::entryField(key, QStringLiteral("updatedAt")), docs::FieldValue::serverTimestamp()}},
           docs::SetOptions{true});
 }
 
@@ -62,9 +65,11 @@ QCoro::Task<> tagStep(docs::Transaction &t, TagChange change) {
     const ClientRecordDoc stored = ClientRecordDoc::fromMap(snap.data());
     t.update(change.record, QVariantMap{{QStringLiteral("tag"), change.tag}});
     t.set(change.index,
-          QVariantMap{{ClientsIndexDoc::entryField(change.key, QStringLiteral("tag")), change.tag},
-                      {ClientsIndexDoc::entryField(change.key, QStringLiteral("loyaltyPercentage")), stored.loyaltyFraction},
-                      {ClientsIndexDoc::entryField(change.key, QStringLiteral("updatedAt")), docs::FieldValue::serverTimestamp()}},
+          QVariantMap{
+              {ClientsIndexDoc::entryField(change.key, QStringLiteral("tag")), change.tag},
+              {ClientsIndexDoc::entryField(change.key, QStringLiteral("loyaltyPercentage")), stored.loyaltyFraction},
+              {ClientsIndexDoc::entryField(change.key, QStringLiteral("updatedAt")),
+               docs::FieldValue::serverTimestamp()}},
           docs::SetOptions{true});
     if (change.blocked.isEmpty()) co_return;
     const bool block = change.tag == ClientTag::kBlocked && stored.tag != ClientTag::kBlocked;
@@ -82,10 +87,10 @@ QCoro::Task<> tagStep(docs::Transaction &t, TagChange change) {
 
 }  // namespace
 
-ClientOwnerActions::ClientOwnerActions(docs::Firestore &firestore, base::BusinessPath business,
-                                       QString clientId)
+ClientOwnerActions::ClientOwnerActions(docs::Firestore &firestore, base::BusinessPath business, QString clientId)
     : m_firestore(firestore),
-      m_business(base::BusinessPath::fromCityCollection(business.cityCollection().trimmed(), business.businessId().trimmed())),
+      m_business(
+          base::BusinessPath::fromCityCollection(business.cityCollection().trimmed(), business.businessId().trimmed())),
       m_clientId(std::move(clientId)) {}
 
 bool ClientOwnerActions::isUsableClientId(const QString &clientId) {
@@ -122,7 +127,8 @@ QString ClientOwnerActions::staleBalanceMessage(bool english) {
                    : QString::fromUtf8("Stanje lojalnosti se u međuvremenu promijenilo. Pokušajte ponovo.");
 }
 
-QVariantMap ClientOwnerActions::indexFieldsForTag(const QString &email, const QString &tag, double loyaltyFraction) const {
+QVariantMap ClientOwnerActions::indexFieldsForTag(const QString &email, const QString &tag,
+                                                  double loyaltyFraction) const {
     const QString key = indexKey(email);
     return {{ClientsIndexDoc::entryField(key, QStringLiteral("tag")), tag},
             {ClientsIndexDoc::entryField(key, QStringLiteral("loyaltyPercentage")), loyaltyFraction},
@@ -133,7 +139,8 @@ QCoro::Task<> ClientOwnerActions::checkIndexRoom(QVariantMap indexFields) const 
     const docs::DocumentReference ref = indexRef();
     const docs::DocumentSnapshot snap = co_await ref.get();
     const QVariantMap current = snap.exists() ? snap.data() : QVariantMap();
-    if (ClientsIndexDoc::wouldPassLimit(current, indexFields)) throw base::AppError::plain(ClientsIndexDoc::fullMessage(false));
+    if (ClientsIndexDoc::wouldPassLimit(current, indexFields))
+        throw base::AppError::plain(ClientsIndexDoc::fullMessage(false));
 }
 
 QCoro::Task<> ClientOwnerActions::setTag(QString email, QString newTag) {

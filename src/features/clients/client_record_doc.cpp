@@ -99,9 +99,7 @@ QString ClientRecordDoc::noNameText(const l10n::AppLocalizations &l10n) {
     return l10n.text(QStringLiteral("(bez imena)"), QStringLiteral("(no name)"));
 }
 
-QString ClientRecordDoc::shownName(const l10n::AppLocalizations &l10n) const {
-    return name ? *name : noNameText(l10n);
-}
+QString ClientRecordDoc::shownName(const l10n::AppLocalizations &l10n) const { return name ? *name : noNameText(l10n); }
 
 double ClientRecordDoc::loyaltyPercent() const { return std::clamp(loyaltyFraction * 100.0, 0.0, 100.0); }
 
@@ -138,7 +136,8 @@ void ClientRecordDoc::sortHistory(QList<QVariantMap> &history) {
         const qint64 mb = startMillis(b);
         if (ma != mb) return ma > mb;
         if (ma == 0) {
-            return base::textForm(a.value(QStringLiteral("dateYmd"))) > base::textForm(b.value(QStringLiteral("dateYmd")));
+            return base::textForm(a.value(QStringLiteral("dateYmd"))) >
+                   base::textForm(b.value(QStringLiteral("dateYmd")));
         }
         return false;
     });

@@ -51,7 +51,7 @@ public:
     // Absent: the record has no "name" (shown as noNameText()); an empty text stays empty.
     std::optional<QString> name;
     QString email;
-    QString phone;            // "phone", else "clientPhone"; trimmed
+    QString phone;  // "phone", else "clientPhone"; trimmed
     QString tag = ClientTag::kStandard;
     double loyaltyFraction = 0;  // "loyaltyPercentage": 0.15 is 15 %
     double loyaltyTotal = 0;     // in units of 100 KM
@@ -59,7 +59,7 @@ public:
     double totalSpentServices = 0;
     double totalSpentSales = 0;
     ClientCounts counts;
-    QList<QVariantMap> history;  // newest first (sortHistory)
+    QList<QVariantMap> history;            // newest first (sortHistory)
     QMap<QString, QString> employeeNames;  // from the history; an older entry wins
     QMap<QString, QString> serviceNames;
     QVariantMap employeesCount;

@@ -71,7 +71,8 @@ ClientCardInfo cardInfoFrom(const CardFieldSources &sources) {
     info.tag = tag.isValid() ? ClientTag::normalize(tag) : ClientTag::kStandard;
     const QVariant loyalty = sources.value(QStringLiteral("loyaltyPercentage"));
     if (base::isNumber(loyalty)) info.loyaltyFraction = loyalty.toDouble();
-    else if (loyalty.isValid()) info.loyaltyFraction = base::parseDecimalText(base::textForm(loyalty).trimmed()).value_or(0);
+    else if (loyalty.isValid())
+        info.loyaltyFraction = base::parseDecimalText(base::textForm(loyalty).trimmed()).value_or(0);
     if (!std::isfinite(info.loyaltyFraction)) info.loyaltyFraction = 0;
     return info;
 }
@@ -84,10 +85,12 @@ int ClientCardInfo::loyaltyPercent() const {
 }
 
 ClientCardInfo ClientsIndexController::cardInfoFromData(const QVariantMap &data, const ClientDoc &client) {
-    return cardInfoFrom(CardFieldSources(data, base::asMap(data.value(QStringLiteral("clients"))), hasSingleFieldForms(data), client));
+    return cardInfoFrom(
+        CardFieldSources(data, base::asMap(data.value(QStringLiteral("clients"))), hasSingleFieldForms(data), client));
 }
 
-QList<ClientCardInfo> ClientsIndexController::cardInfosFromData(const QVariantMap &data, const QList<ClientDoc> &clients) {
+QList<ClientCardInfo> ClientsIndexController::cardInfosFromData(const QVariantMap &data,
+                                                                const QList<ClientDoc> &clients) {
     const std::optional<QVariantMap> nested = base::asMap(data.value(QStringLiteral("clients")));
     const bool singleFields = hasSingleFieldForms(data);
     QList<ClientCardInfo> out;
@@ -96,8 +99,7 @@ QList<ClientCardInfo> ClientsIndexController::cardInfosFromData(const QVariantMa
     return out;
 }
 
-ClientsIndexController::ClientsIndexController(docs::Firestore &firestore, base::BusinessPath business,
-                                               QObject *parent)
+ClientsIndexController::ClientsIndexController(docs::Firestore &firestore, base::BusinessPath business, QObject *parent)
     : QObject(parent), m_business(std::move(business)) {
     connect(&m_index, &LiveDocument::changed, this, &ClientsIndexController::onSnapshot);
     const base::BusinessPath path = m_business;
@@ -129,14 +131,17 @@ ClientCardInfo ClientsIndexController::cardInfo(const ClientDoc &client) const {
     // A client of this list finds its card by its place; any other by its key.
     const std::less<const ClientDoc *> before;
     const ClientDoc *first = m_all.constData();
-    if (!m_all.isEmpty() && !before(&client, first) && before(&client, first + m_all.size())) return m_cards.at(&client - first);
+    if (!m_all.isEmpty() && !before(&client, first) && before(&client, first + m_all.size()))
+        return m_cards.at(&client - first);
     for (qsizetype i = 0; i < m_all.size(); ++i) {
         if (m_all.at(i).key() == client.key()) return m_cards.at(i);
     }
     return ClientCardInfo{ClientTag::kStandard, 0};
 }
 
-const ClientCardInfo &ClientsIndexController::filteredCardInfo(qsizetype row) const { return m_cards.at(m_filtered.at(row)); }
+const ClientCardInfo &ClientsIndexController::filteredCardInfo(qsizetype row) const {
+    return m_cards.at(m_filtered.at(row));
+}
 
 void ClientsIndexController::refilter() {
     filter();

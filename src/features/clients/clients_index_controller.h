@@ -5,7 +5,6 @@
 // and which client the details pane shows.
 
 #include "features/clients/live_document.h"
-#include "features/clients/live_document.h"
 #include "shared/base/business_path.h"
 #include "shared/clients_index/client_doc.h"
 
@@ -36,8 +35,7 @@ class ClientsIndexController : public QObject {
 public:
     static inline const QString kAllLetters = QStringLiteral("All");
 
-    ClientsIndexController(docs::Firestore &firestore, base::BusinessPath business,
-                           QObject *parent = nullptr);
+    ClientsIndexController(docs::Firestore &firestore, base::BusinessPath business, QObject *parent = nullptr);
 
     QString cityCollection() const { return m_business.cityCollection(); }
     QString businessId() const { return m_business.businessId(); }
@@ -77,7 +75,8 @@ public:
 
     // The tag and loyalty lookups over raw index data (for tests and the benchmark).
     static ClientCardInfo cardInfoFromData(const QVariantMap &data, const clients_index::ClientDoc &client);
-    static QList<ClientCardInfo> cardInfosFromData(const QVariantMap &data, const QList<clients_index::ClientDoc> &clients);
+    static QList<ClientCardInfo> cardInfosFromData(const QVariantMap &data,
+                                                   const QList<clients_index::ClientDoc> &clients);
 
 signals:
     // The list changed (snapshot, search or letter).
@@ -92,9 +91,9 @@ private:
     base::BusinessPath m_business;
     LiveDocument m_index;
     QList<clients_index::ClientDoc> m_all;
-    QList<ClientCardInfo> m_cards;       // one per client of m_all, worked out per snapshot
+    QList<ClientCardInfo> m_cards;        // one per client of m_all, worked out per snapshot
     QHash<QString, qsizetype> m_rowOfId;  // the first client of each id
-    QList<qsizetype> m_filtered;         // places in m_all
+    QList<qsizetype> m_filtered;          // places in m_all
     qint64 m_snapshotWorkNanos = 0;
     QString m_search;
     QString m_letter = kAllLetters;

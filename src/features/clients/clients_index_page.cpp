@@ -79,7 +79,8 @@ QWidget *skeletonRows() {
         row->setObjectName(QStringLiteral("clientSkeletonCard"));
         row->setFixedHeight(78);
         row->setAttribute(Qt::WA_StyledBackground, true);
-        row->setStyleSheet(QStringLiteral("#clientSkeletonCard { background: %1; border-radius: 14px; }").arg(rgbaOf(t.surfaceContainerHigh)));
+        row->setStyleSheet(QStringLiteral("#clientSkeletonCard { background: %1; border-radius: 14px; }")
+                               .arg(rgbaOf(t.surfaceContainerHigh)));
         v->addWidget(row);
     }
     v->addStretch();
@@ -155,7 +156,8 @@ QWidget *ClientsIndexPage::buildSearchPanel(const l10n::AppLocalizations &l10n) 
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("clientsSearch"));
     m_search->setFixedHeight(40);
-    m_search->setPlaceholderText(l10n.text(QStringLiteral("Pretraži klijente..."), QStringLiteral("Search clients...")));
+    m_search->setPlaceholderText(
+        l10n.text(QStringLiteral("Pretraži klijente..."), QStringLiteral("Search clients...")));
     m_search->addAction(platform::materialIcon(QStringLiteral("search")), QLineEdit::LeadingPosition);
     searchRow->addWidget(m_search, 1);
     m_clear = new QToolButton;
@@ -176,8 +178,9 @@ QWidget *ClientsIndexPage::buildSearchPanel(const l10n::AppLocalizations &l10n) 
     lh->setContentsMargins(0, 4, 0, 4);
     lh->setSpacing(4);
     for (const QString &letter : ClientsIndexController::letters()) {
-        auto *chip = new detail::LetterChip(
-            letter == ClientsIndexController::kAllLetters ? l10n.text(QStringLiteral("Sve"), QStringLiteral("All")) : letter);
+        auto *chip = new detail::LetterChip(letter == ClientsIndexController::kAllLetters
+                                                ? l10n.text(QStringLiteral("Sve"), QStringLiteral("All"))
+                                                : letter);
         chip->setObjectName(QStringLiteral("letterChip:") + letter);
         connect(chip, &QAbstractButton::clicked, this, [this, letter] {
             m_controller->setSelectedLetter(letter);
@@ -251,7 +254,8 @@ void ClientsIndexPage::applyLayoutMeasures() {
 
 void ClientsIndexPage::refreshLetters() {
     const QStringList letters = ClientsIndexController::letters();
-    for (int i = 0; i < m_letterChips.size(); ++i) m_letterChips.at(i)->setSelected(letters.at(i) == m_controller->selectedLetter());
+    for (int i = 0; i < m_letterChips.size(); ++i)
+        m_letterChips.at(i)->setSelected(letters.at(i) == m_controller->selectedLetter());
 }
 
 void ClientsIndexPage::onListChanged() {
@@ -261,16 +265,19 @@ void ClientsIndexPage::onListChanged() {
         m_subtitle->setText(QStringLiteral("%1 / %2 ").arg(c.filteredCount()).arg(c.allClients().size()) +
                             l10n->text(QStringLiteral("prikazano"), QStringLiteral("shown")));
     } else {
-        m_subtitle->setText(l10n->text(QStringLiteral("Pregled baze klijenata"), QStringLiteral("Client database overview")));
+        m_subtitle->setText(
+            l10n->text(QStringLiteral("Pregled baze klijenata"), QStringLiteral("Client database overview")));
     }
 
     QWidget *state = nullptr;
     switch (c.state()) {
     case LiveDocument::State::Failed:
-        state = stateCard(QStringLiteral("clientsErrorCard"), QStringLiteral("error"),
-                          l10n->text(QString::fromUtf8("Greška pri učitavanju"), QStringLiteral("Error loading")),
-                          l10n->text(QStringLiteral("Došlo je do problema: "), QStringLiteral("There was a problem: ")) + c.errorText(),
-                          platform::ThemeTokens::current().error);
+        state =
+            stateCard(QStringLiteral("clientsErrorCard"), QStringLiteral("error"),
+                      l10n->text(QString::fromUtf8("Greška pri učitavanju"), QStringLiteral("Error loading")),
+                      l10n->text(QStringLiteral("Došlo je do problema: "), QStringLiteral("There was a problem: ")) +
+                          c.errorText(),
+                      platform::ThemeTokens::current().error);
         break;
     case LiveDocument::State::Loading: state = skeletonRows(); break;
     case LiveDocument::State::Missing:
@@ -282,12 +289,13 @@ void ClientsIndexPage::onListChanged() {
     case LiveDocument::State::Ready:
         if (c.filteredCount() == 0) {
             const bool filtering = c.hasSearch() || c.selectedLetter() != ClientsIndexController::kAllLetters;
-            state = stateCard(QStringLiteral("clientsEmptyCard"), QStringLiteral("group"),
-                              l10n->text(QStringLiteral("Nema rezultata"), QStringLiteral("No results")),
-                              filtering ? l10n->text(QStringLiteral("Probaj drugi pojam pretrage ili promijeni slovo filtera."),
-                                                     QStringLiteral("Try another search term or change the letter filter."))
-                                        : l10n->text(QString::fromUtf8("Još nema klijenata za prikaz."),
-                                                     QStringLiteral("There are no clients to show yet.")));
+            state = stateCard(
+                QStringLiteral("clientsEmptyCard"), QStringLiteral("group"),
+                l10n->text(QStringLiteral("Nema rezultata"), QStringLiteral("No results")),
+                filtering ? l10n->text(QStringLiteral("Probaj drugi pojam pretrage ili promijeni slovo filtera."),
+                                       QStringLiteral("Try another search term or change the letter filter."))
+                          : l10n->text(QString::fromUtf8("Još nema klijenata za prikaz."),
+                                       QStringLiteral("There are no clients to show yet.")));
         }
         break;
     }
@@ -335,7 +343,8 @@ void ClientsIndexPage::refreshPane() {
     } else {
         m_paneEmpty = stateCard(QStringLiteral("clientsPaneEmpty"), QStringLiteral("person_search"),
                                 l10n->text(QStringLiteral("Nema rezultata"), QStringLiteral("No results")),
-                                l10n->text(QString::fromUtf8("Još nema klijenata za prikaz."), QStringLiteral("There are no clients to show yet.")));
+                                l10n->text(QString::fromUtf8("Još nema klijenata za prikaz."),
+                                           QStringLiteral("There are no clients to show yet.")));
         m_paneHost->layout()->addWidget(m_paneEmpty);
     }
     emit paneChanged();

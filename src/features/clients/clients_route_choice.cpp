@@ -16,7 +16,8 @@ ClientsRouteChoice ClientsRouteChoice::choose(core::OwnerState state, const std:
     if (!store) {
         c.kind = Kind::NoStore;
         const QString sr = QString::fromUtf8("Izaberi lokaciju na početnoj strani.");
-        c.text = l10n.text({QStringLiteral("Izaberi lokaciju u Home."), QStringLiteral("Select a location in Home."), sr, sr});
+        c.text = l10n.text(
+            {QStringLiteral("Izaberi lokaciju u Home."), QStringLiteral("Select a location in Home."), sr, sr});
         return c;
     }
     const QString path = store->businessPath;
@@ -30,12 +31,14 @@ ClientsRouteChoice ClientsRouteChoice::choose(core::OwnerState state, const std:
     c.kind = Kind::FlowNotImplemented;
     c.title = l10n.text(QStringLiteral("Klijenti"), QStringLiteral("Clients"));
     const QString quoted = QLatin1Char('"') + c.flow + QLatin1Char('"');
-    const bool known = c.flow == QLatin1String("tables") || c.flow == QLatin1String("date") || c.flow == QLatin1String("contact");
+    const bool known =
+        c.flow == QLatin1String("tables") || c.flow == QLatin1String("date") || c.flow == QLatin1String("contact");
     if (known) {
-        c.message = l10n.text(QStringLiteral("Ova lokacija koristi ") + quoted + QStringLiteral(" flow.\nKlijenti za ") + c.flow +
-                                  QString::fromUtf8(" još nisu implementirani."),
-                              QStringLiteral("This location uses the ") + quoted + QStringLiteral(" flow.\nClients for ") +
-                                  c.flow + QStringLiteral(" are not implemented yet."));
+        c.message =
+            l10n.text(QStringLiteral("Ova lokacija koristi ") + quoted + QStringLiteral(" flow.\nKlijenti za ") +
+                          c.flow + QString::fromUtf8(" još nisu implementirani."),
+                      QStringLiteral("This location uses the ") + quoted + QStringLiteral(" flow.\nClients for ") +
+                          c.flow + QStringLiteral(" are not implemented yet."));
     } else {
         c.message = l10n.text(QStringLiteral("Nepoznat flow ") + quoted +
                                   QString::fromUtf8(".\nTreba dodati podršku u ClientsRouterPage."),

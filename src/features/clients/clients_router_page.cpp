@@ -32,8 +32,8 @@ QWidget *centredText(const QString &text) {
 QWidget *flowNotImplemented(const ClientsRouteChoice &c, bool english) {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("clientsFlowNotImplemented"));
-    const QString details =
-        (english ? QStringLiteral("Business: ") : QStringLiteral("Biznis: ")) + c.businessId + QStringLiteral("\nFlow: ") + c.flow;
+    const QString details = (english ? QStringLiteral("Business: ") : QStringLiteral("Biznis: ")) + c.businessId +
+                            QStringLiteral("\nFlow: ") + c.flow;
     platform::layOutFlowNotImplemented(page, c.title, c.message, details);
     return page;
 }
@@ -52,8 +52,8 @@ void ClientsRouterPage::refresh() {
     const core::OwnerSession &session = m_context.session();
     m_choice = ClientsRouteChoice::choose(session.state(), session.selectedStore(), *m_context.localizations());
     // The same business keeps its page (and its search and selection) across other session news.
-    const QString key = QString::number(int(m_choice.kind)) + QLatin1Char('|') + m_choice.cityCollection + QLatin1Char('|') +
-                        m_choice.businessId + QLatin1Char('|') + m_choice.text + m_choice.message;
+    const QString key = QString::number(int(m_choice.kind)) + QLatin1Char('|') + m_choice.cityCollection +
+                        QLatin1Char('|') + m_choice.businessId + QLatin1Char('|') + m_choice.text + m_choice.message;
     if (m_content && key == m_shownKey) return;
     m_shownKey = key;
     if (m_content) {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
-#include "shared/base/business_path.h"
 #include <QtCore/QString>
+#include "shared/base/business_path.h"
 
 namespace clients {
 

@@ -17,8 +17,8 @@ DefaultLanguageWriter::DefaultLanguageWriter(docs::Firestore &firestore, platfor
     : m_firestore(firestore), m_auth(auth) {}
 
 std::optional<QString> DefaultLanguageWriter::valueToStore(const std::optional<QString> &before,
-                                                          const std::optional<QString> &after,
-                                                          const QString &systemTag) {
+                                                           const std::optional<QString> &after,
+                                                           const QString &systemTag) {
     if (before == after) return std::nullopt;
     if (after && !after->isEmpty()) return after;
     const QString system = systemTag.trimmed();

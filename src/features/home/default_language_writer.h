@@ -33,8 +33,8 @@ public:
     QCoro::Task<> saveDefaultLanguageToOwnerDoc(QString tag);
 
     // The value that would be written (none: nothing is written).
-    static std::optional<QString> valueToStore(const std::optional<QString> &before, const std::optional<QString> &after,
-                                               const QString &systemTag);
+    static std::optional<QString> valueToStore(const std::optional<QString> &before,
+                                               const std::optional<QString> &after, const QString &systemTag);
 
 private:
     docs::Firestore &m_firestore;

@@ -14,8 +14,9 @@ QString HomeEntry::subtitle(const l10n::AppLocalizations &l10n) const { return l
 const QList<HomeEntry> &HomeEntries::all() {
     using K = HomeEntryKind;
     static const QList<HomeEntry> entries{
-        {K::Announcement, QStringLiteral("announcement"), QStringLiteral("campaign"), QStringLiteral("Obavijest klijentima"),
-         QStringLiteral("Client announcement"), QStringLiteral("Pošalji važnu poruku svim klijentima."),
+        {K::Announcement, QStringLiteral("announcement"), QStringLiteral("campaign"),
+         QStringLiteral("Obavijest klijentima"), QStringLiteral("Client announcement"),
+         QStringLiteral("Pošalji važnu poruku svim klijentima."),
          QStringLiteral("Send an important message to all clients.")},
         {K::Reviews, QStringLiteral("reviews"), QStringLiteral("reviews"), QStringLiteral("Recenzije"),
          QStringLiteral("Recenzije"), QStringLiteral("Pregledaj recenzije i odgovori klijentima."),
@@ -23,19 +24,33 @@ const QList<HomeEntry> &HomeEntries::all() {
         {K::StaffAccess, QStringLiteral("staffAccess"), QStringLiteral("person_add"), QStringLiteral("Dodaj pristup"),
          QStringLiteral("Add access"), QStringLiteral("Dodaj novi pristup za članove tima."),
          QStringLiteral("Add a new access for team members.")},
-        {K::DarkMode, QStringLiteral("darkMode"), QStringLiteral("dark_mode"), QStringLiteral("Tamni režim"),
-         QStringLiteral("Dark mode"), {}, {}, false, false},
-        {K::Language, QStringLiteral("language"), QStringLiteral("language"), QStringLiteral("Jezik"),
-         QStringLiteral("Language"), {}, {}},
+        {K::DarkMode,
+         QStringLiteral("darkMode"),
+         QStringLiteral("dark_mode"),
+         QStringLiteral("Tamni režim"),
+         QStringLiteral("Dark mode"),
+         {},
+         {},
+         false,
+         false},
+        {K::Language,
+         QStringLiteral("language"),
+         QStringLiteral("language"),
+         QStringLiteral("Jezik"),
+         QStringLiteral("Language"),
+         {},
+         {}},
         {K::ProblemReport, QStringLiteral("problemReport"), QStringLiteral("report_problem"),
          QStringLiteral("Prijavi problem"), QStringLiteral("Report a problem"),
          QStringLiteral("Pošalji prijavu ako primijetiš tehnički problem."),
          QStringLiteral("Send a report if you notice a technical problem.")},
-        {K::DeleteAccount, QStringLiteral("deleteAccount"), QStringLiteral("delete_forever"), QStringLiteral("Obriši nalog"),
-         QStringLiteral("Delete account"), QStringLiteral("Trajno ukloni svoj nalog iz aplikacije."),
+        {K::DeleteAccount, QStringLiteral("deleteAccount"), QStringLiteral("delete_forever"),
+         QStringLiteral("Obriši nalog"), QStringLiteral("Delete account"),
+         QStringLiteral("Trajno ukloni svoj nalog iz aplikacije."),
          QStringLiteral("Permanently remove your account from the app."), true, true, true},
-        {K::LogOut, QStringLiteral("logOut"), QStringLiteral("logout"), QStringLiteral("Odjavi se"), QStringLiteral("Log out"),
-         QStringLiteral("Odjavi se sa svog naloga."), QStringLiteral("Sign out of your account."), true, false},
+        {K::LogOut, QStringLiteral("logOut"), QStringLiteral("logout"), QStringLiteral("Odjavi se"),
+         QStringLiteral("Log out"), QStringLiteral("Odjavi se sa svog naloga."),
+         QStringLiteral("Sign out of your account."), true, false},
     };
     return entries;
 }
@@ -72,10 +87,8 @@ QString HomeNotice::title(HomeStoreNotice notice, const l10n::AppLocalizations &
     switch (notice) {
     case HomeStoreNotice::NoLocations:
         return l10n.text(QStringLiteral("Nema lokacija"), QStringLiteral("No locations"));
-    case HomeStoreNotice::NoAccess:
-        return l10n.text(QStringLiteral("Nemaš pristup"), QStringLiteral("No access"));
-    case HomeStoreNotice::None:
-        break;
+    case HomeStoreNotice::NoAccess: return l10n.text(QStringLiteral("Nemaš pristup"), QStringLiteral("No access"));
+    case HomeStoreNotice::None: break;
     }
     return {};
 }
@@ -86,10 +99,10 @@ QString HomeNotice::message(HomeStoreNotice notice, const l10n::AppLocalizations
         return l10n.text(QStringLiteral("Na ovom nalogu još nema dostupnih lokacija."),
                          QStringLiteral("There are no available locations on this account yet."));
     case HomeStoreNotice::NoAccess:
-        return l10n.text(QStringLiteral("Trenutno nisi prijavljen ili nemaš dozvolu za pristup."),
-                         QStringLiteral("You are currently not signed in or do not have permission to access this section."));
-    case HomeStoreNotice::None:
-        break;
+        return l10n.text(
+            QStringLiteral("Trenutno nisi prijavljen ili nemaš dozvolu za pristup."),
+            QStringLiteral("You are currently not signed in or do not have permission to access this section."));
+    case HomeStoreNotice::None: break;
     }
     return {};
 }

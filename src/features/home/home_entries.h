@@ -14,7 +14,16 @@ class AppLocalizations;
 namespace home {
 
 // The column of entries of the home page, in their order.
-enum class HomeEntryKind { Announcement, Reviews, StaffAccess, DarkMode, Language, ProblemReport, DeleteAccount, LogOut };
+enum class HomeEntryKind {
+    Announcement,
+    Reviews,
+    StaffAccess,
+    DarkMode,
+    Language,
+    ProblemReport,
+    DeleteAccount,
+    LogOut
+};
 
 struct HomeEntry {
     HomeEntryKind kind = HomeEntryKind::DarkMode;

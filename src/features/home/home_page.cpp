@@ -43,7 +43,8 @@ struct HomePalette {
 
     static HomePalette current() {
         const HomeSimplePalette p = HomeSimplePalette::of();
-        return {p.background, p.surface, p.mutedSurface, p.border, core::AppTheme::accent(), p.text, p.mutedText, p.error};
+        return {p.background, p.surface,   p.mutedSurface, p.border, core::AppTheme::accent(),
+                p.text,       p.mutedText, p.error};
     }
 };
 
@@ -198,9 +199,9 @@ QWidget *HomePage::buildContent() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
 
-    column->addWidget(platform::plainLabel(l10n->text(QStringLiteral("Početna"), QStringLiteral("Home")),
-                                           QStringLiteral("homeHeaderTitle"),
-                                           QStringLiteral("font-size: 24px; font-weight: 900; color: %1;").arg(css(p.text))));
+    column->addWidget(platform::plainLabel(
+        l10n->text(QStringLiteral("Početna"), QStringLiteral("Home")), QStringLiteral("homeHeaderTitle"),
+        QStringLiteral("font-size: 24px; font-weight: 900; color: %1;").arg(css(p.text))));
     column->addWidget(platform::plainLabel(
         l10n->text(QStringLiteral("Upravljaj svojim biznisom, obavijestima i postavkama na jednom mjestu."),
                    QStringLiteral("Manage your business, notifications, and settings in one place.")),
@@ -222,8 +223,9 @@ QWidget *HomePage::buildContent() {
         }
         const HomeStoreNotice notice = HomeNotice::of(session.state(), false, hasStores);
         if (notice != HomeStoreNotice::None)
-            column->addWidget(heroInfoCard(notice == HomeStoreNotice::NoAccess ? QStringLiteral("lock") : QStringLiteral("warning"),
-                                           HomeNotice::title(notice, *l10n), HomeNotice::message(notice, *l10n)));
+            column->addWidget(
+                heroInfoCard(notice == HomeStoreNotice::NoAccess ? QStringLiteral("lock") : QStringLiteral("warning"),
+                             HomeNotice::title(notice, *l10n), HomeNotice::message(notice, *l10n)));
     }
 
     for (const HomeEntry &entry : HomeEntries::visible(store.has_value(), store ? store->role : QString())) {
@@ -266,21 +268,16 @@ QWidget *HomePage::buildContent() {
 
 void HomePage::openEntry(HomeEntryKind kind) {
     switch (kind) {
-    case HomeEntryKind::DarkMode:
-        try {
-            m_context.theme().toggleTheme();
+    case HomeEntryKind::DarkMode: try { m_context.theme().toggleTheme();
         } catch (const std::exception &e) {
             qWarning("Storing the dark mode failed: %s", e.what());
         }
         return;
-    case HomeEntryKind::Language:
-        openLanguageSheet(this, m_context);
-        return;
+    case HomeEntryKind::Language: openLanguageSheet(this, m_context); return;
     case HomeEntryKind::LogOut:
         platform::startDetached(m_context.session().signOut(), QStringLiteral("Signing out"));
         return;
-    default:
-        break;
+    default: break;
     }
     const HomeEntryPage *row = homeEntryPage(kind);
     if (!row) return;

@@ -2,8 +2,8 @@
 
 #include "features/home/home_entries.h"
 
-#include <QtCore/QPointer>
 #include <qcoro/qcorotask.h>
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <optional>

@@ -36,7 +36,8 @@ QCoro::Task<> runLanguageSheet(QPointer<QWidget> window, core::AppContext *app) 
     const std::optional<QString> after = app->locale().localeTag();
     // The root view has applied the new language by now, so the default locale is the one shown.
     const QString systemTag = QLocale().bcp47Name();
-    if (DefaultLanguageWriter *writer = app->find<DefaultLanguageWriter>()) writer->languageChanged(before, after, systemTag);
+    if (DefaultLanguageWriter *writer = app->find<DefaultLanguageWriter>())
+        writer->languageChanged(before, after, systemTag);
 }
 
 }  // namespace
@@ -61,20 +62,22 @@ LanguageSheet::LanguageSheet(core::AppContext &context, QWidget *parent) : QWidg
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    auto *title = platform::plainLabel(l10n->text(QStringLiteral("Izaberi jezik"), QStringLiteral("Choose language")),
-                                       QStringLiteral("languageSheetTitle"),
-                                       QStringLiteral("font-size: 16px; font-weight: 900; color: %1;")
-                                           .arg(platform::ThemeTokens::css(p.text)));
+    auto *title = platform::plainLabel(
+        l10n->text(QStringLiteral("Izaberi jezik"), QStringLiteral("Choose language")),
+        QStringLiteral("languageSheetTitle"),
+        QStringLiteral("font-size: 16px; font-weight: 900; color: %1;").arg(platform::ThemeTokens::css(p.text)));
     column->addWidget(title);
 
     auto *list = new QWidget;
     auto *listColumn = new QVBoxLayout(list);
     listColumn->setContentsMargins(0, 0, 0, 0);
     listColumn->setSpacing(0);
-    const QString radioStyle = QStringLiteral("QRadioButton { color: %1; padding: 10px 4px; }"
-                                              "QRadioButton::indicator:checked { background: %2; border: 2px solid %2;"
-                                              " border-radius: 7px; width: 10px; height: 10px; }")
-                                   .arg(platform::ThemeTokens::css(p.text), platform::ThemeTokens::css(core::AppTheme::accent()));
+    const QString radioStyle =
+        QStringLiteral(
+            "QRadioButton { color: %1; padding: 10px 4px; }"
+            "QRadioButton::indicator:checked { background: %2; border: 2px solid %2;"
+            " border-radius: 7px; width: 10px; height: 10px; }")
+            .arg(platform::ThemeTokens::css(p.text), platform::ThemeTokens::css(core::AppTheme::accent()));
     for (const std::optional<QString> &tag : choices()) {
         auto *radio = new QRadioButton(core::AppLocaleManager::labelForTag(l10n.get(), tag));
         radio->setObjectName(choiceName(tag));

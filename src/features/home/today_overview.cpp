@@ -23,8 +23,11 @@ TodayOverview TodayOverview::of(const core::LiveReservationsFeed &feed, const QD
 }
 
 QString TodayOverview::sentence(const l10n::AppLocalizations &l10n) const {
-    if (pending >= 1) return QStringLiteral("Imaš ") + QString::number(pending) + QStringLiteral(" rezervacija koje čekaju reakciju.");
-    if (confirmed >= 1) return QStringLiteral("Danas imaš ") + QString::number(confirmed) + QStringLiteral(" potvrđenih rezervacija.");
+    if (pending >= 1)
+        return QStringLiteral("Imaš ") + QString::number(pending) +
+               QStringLiteral(" rezervacija koje čekaju reakciju.");
+    if (confirmed >= 1)
+        return QStringLiteral("Danas imaš ") + QString::number(confirmed) + QStringLiteral(" potvrđenih rezervacija.");
     return l10n.text(QStringLiteral("Trenutno nema potvrđenih rezervacija."),
                      QStringLiteral("There are currently no confirmed reservations."));
 }

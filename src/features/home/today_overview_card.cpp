@@ -28,9 +28,11 @@ QWidget *statTile(const QString &objectName, const QString &label, const QColor 
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    auto *caption = platform::plainLabel(label, {}, QStringLiteral("font-size: 12px; color: %1;").arg(colorCss(p.mutedText)));
-    *figure = platform::plainLabel(QStringLiteral("0"), objectName,
-                                   QStringLiteral("font-size: 24px; font-weight: 900; color: %1;").arg(colorCss(color)));
+    auto *caption =
+        platform::plainLabel(label, {}, QStringLiteral("font-size: 12px; color: %1;").arg(colorCss(p.mutedText)));
+    *figure =
+        platform::plainLabel(QStringLiteral("0"), objectName,
+                             QStringLiteral("font-size: 24px; font-weight: 900; color: %1;").arg(colorCss(color)));
     column->addWidget(caption);
     column->addWidget(*figure);
     return new HomeSurface(box, QMargins(12, 12, 12, 12), true);
@@ -52,8 +54,9 @@ TodayOverviewCard::TodayOverviewCard(core::AppContext &context, std::function<vo
     auto *titleRow = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(platform::plainLabel(QStringLiteral("Danas"), QStringLiteral("todayTitle"),
-                                           QStringLiteral("font-size: 16px; font-weight: 900; color: %1;").arg(colorCss(p.text))));
+    titles->addWidget(
+        platform::plainLabel(QStringLiteral("Danas"), QStringLiteral("todayTitle"),
+                             QStringLiteral("font-size: 16px; font-weight: 900; color: %1;").arg(colorCss(p.text))));
     titles->addWidget(platform::plainLabel(QStringLiteral("Brzi pregled šta se dešava danas u radnji."), {},
                                            QStringLiteral("font-size: 12px; color: %1;").arg(colorCss(p.mutedText))));
     titleRow->addLayout(titles, 1);
@@ -82,15 +85,19 @@ TodayOverviewCard::TodayOverviewCard(core::AppContext &context, std::function<vo
     figuresColumn->setSpacing(10);
     auto *tiles = new QHBoxLayout;
     tiles->setSpacing(10);
-    tiles->addWidget(statTile(QStringLiteral("todayPending"), QStringLiteral("Na čekanju"), figureColors.pending, &m_pending), 1);
-    tiles->addWidget(statTile(QStringLiteral("todayConfirmed"), QStringLiteral("Potvrđene"), figureColors.confirmed, &m_confirmed), 1);
+    tiles->addWidget(
+        statTile(QStringLiteral("todayPending"), QStringLiteral("Na čekanju"), figureColors.pending, &m_pending), 1);
+    tiles->addWidget(
+        statTile(QStringLiteral("todayConfirmed"), QStringLiteral("Potvrđene"), figureColors.confirmed, &m_confirmed),
+        1);
     tiles->addWidget(statTile(QStringLiteral("todayDone"), QStringLiteral("Završene"), figureColors.done, &m_done), 1);
     figuresColumn->addLayout(tiles);
 
     auto *summary = new QWidget;
     auto *summaryRow = new QHBoxLayout(summary);
     summaryRow->setContentsMargins(0, 0, 0, 0);
-    m_sentence = platform::plainLabel({}, QStringLiteral("todaySentence"), QStringLiteral("color: %1;").arg(colorCss(p.text)));
+    m_sentence =
+        platform::plainLabel({}, QStringLiteral("todaySentence"), QStringLiteral("color: %1;").arg(colorCss(p.text)));
     summaryRow->addWidget(m_sentence, 1);
     auto *side = new QVBoxLayout;
     side->setSpacing(2);

@@ -12,7 +12,7 @@ class QStackedLayout;
 namespace core {
 class AppContext;
 class LiveReservationsFeed;
-}
+}  // namespace core
 
 namespace home {
 

@@ -69,7 +69,8 @@ QList<CartEntry> checkLines(const Cart &cart, const QList<WarehouseItem> &latest
         if (const WarehouseItem *fresh = byKey.value(e.item.key)) bound.item = *fresh;
         lines.push_back(bound);
     }
-    std::stable_sort(lines.begin(), lines.end(), [](const CartEntry &a, const CartEntry &b) { return a.item.id < b.item.id; });
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const CartEntry &a, const CartEntry &b) { return a.item.id < b.item.id; });
     return lines;
 }
 

@@ -64,7 +64,8 @@ MagacinPage::MagacinPage(core::AppContext &context, QWidget *parent) : QWidget(p
     m_roba->setObjectName(QStringLiteral("magacinRobaButton"));
     platform::setButtonVariant(m_roba, QStringLiteral("text"));
     static_cast<QHBoxLayout *>(bar->layout())->addWidget(m_roba);
-    connect(m_roba, &QPushButton::clicked, this, [this] { platform::startDetached(openRobaSheet(), QStringLiteral("Opening the goods sheet")); });
+    connect(m_roba, &QPushButton::clicked, this,
+            [this] { platform::startDetached(openRobaSheet(), QStringLiteral("Opening the goods sheet")); });
 
     auto *body = new QWidget;
     auto *v = new QVBoxLayout(body);
@@ -115,7 +116,8 @@ MagacinPage::MagacinPage(core::AppContext &context, QWidget *parent) : QWidget(p
     m_sell = new QPushButton(QStringLiteral("Prodaj"));
     m_sell->setObjectName(QStringLiteral("magacinSellButton"));
     m_sell->setFixedHeight(52);
-    connect(m_sell, &QPushButton::clicked, this, [this] { platform::startDetached(confirmAndSell(), QStringLiteral("Confirm and sell")); });
+    connect(m_sell, &QPushButton::clicked, this,
+            [this] { platform::startDetached(confirmAndSell(), QStringLiteral("Confirm and sell")); });
     v->addWidget(m_sell);
 
     m_working = withAppBar(body, bar);
@@ -251,7 +253,9 @@ void MagacinPage::refreshToday() {
         del->setToolTip(QStringLiteral("Obriši prodaju"));
         del->setAutoRaise(true);
         del->setEnabled(!m_deleting.contains(entry.saleId));
-        connect(del, &QToolButton::clicked, this, [this, entry] { platform::startDetached(confirmDeleteManualSale(entry), QStringLiteral("Confirm delete manual sale")); });
+        connect(del, &QToolButton::clicked, this, [this, entry] {
+            platform::startDetached(confirmDeleteManualSale(entry), QStringLiteral("Confirm delete manual sale"));
+        });
         h->addWidget(del);
         m_todayList->addWidget(row);
     }
@@ -283,7 +287,9 @@ QCoro::Task<> MagacinPage::confirmAndSell() {
     platform::Snackbar::clear(this);
     if (result) {
         m_checkout->clearCart();
-        platform::Snackbar::show(this, QStringLiteral("Prodaja završena: %1 kom • %2").arg(result->totalQuantity).arg(money(result->totalPriceBam)));
+        platform::Snackbar::show(this, QStringLiteral("Prodaja završena: %1 kom • %2")
+                                           .arg(result->totalQuantity)
+                                           .arg(money(result->totalPriceBam)));
     } else {
         platform::Snackbar::show(this, QStringLiteral("Prodaja nije uspjela: ") + failure);
     }
@@ -295,10 +301,12 @@ QCoro::Task<> MagacinPage::confirmDeleteManualSale(MagacinSaleHistoryEntry entry
     QPointer<MagacinPage> self(this);
     QPointer<QWidget> context(this);
     const QString title = QStringLiteral("Obriši prodaju");
-    const QString text = QStringLiteral("Ova prodaja će biti uklonjena iz današnje evidencije, ukupne zarade i stanje robe će biti "
-                                        "vraćeno nazad.\n\n%1 kom • %2")
-                             .arg(entry.totalQuantity)
-                             .arg(money(entry.totalPriceBam));
+    const QString text =
+        QStringLiteral(
+            "Ova prodaja će biti uklonjena iz današnje evidencije, ukupne zarade i stanje robe će biti "
+            "vraćeno nazad.\n\n%1 kom • %2")
+            .arg(entry.totalQuantity)
+            .arg(money(entry.totalPriceBam));
     const QString cancel = QStringLiteral("Otkaži");
     const QString confirm = QStringLiteral("Obriši");
     const bool yes = co_await platform::showConfirm(context, title, text, cancel, confirm, true);

@@ -29,7 +29,8 @@ docs::DocumentReference businessRef(docs::Firestore *fs, const core::StoreContex
 docs::DocumentReference warehouseDocRef(docs::Firestore *fs, const core::StoreContext &store) {
     return businessRef(fs, store).collection(QStringLiteral("warehouse_items")).doc(QStringLiteral("main"));
 }
-docs::DocumentReference monthlyReportRef(docs::Firestore *fs, const core::StoreContext &store, const QString &monthKey) {
+docs::DocumentReference monthlyReportRef(docs::Firestore *fs, const core::StoreContext &store,
+                                         const QString &monthKey) {
     return businessRef(fs, store).collection(QStringLiteral("sales_reports_monthly")).doc(monthKey);
 }
 docs::DocumentReference salesHistoryDayRef(docs::Firestore *fs, const core::StoreContext &store, const QString &dayId) {
@@ -43,7 +44,8 @@ QList<WarehouseItem> readWarehouseItems(const QVariantMap &data) {
         if (it.value().typeId() != QMetaType::QVariantMap) continue;
         items.push_back(WarehouseItem::fromCompactMap(it.key(), it.value().toMap()));
     }
-    std::stable_sort(items.begin(), items.end(), [](const WarehouseItem &a, const WarehouseItem &b) { return a.id < b.id; });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const WarehouseItem &a, const WarehouseItem &b) { return a.id < b.id; });
     return items;
 }
 
@@ -67,7 +69,7 @@ struct SaleRefs {
 };
 
 QCoro::Task<MagacinSaleResult> manualSaleInTransaction(docs::Transaction &t, SaleRefs refs, QList<PreparedLine> lines,
-                                                      SaleKeys keys, QString saleId) {
+                                                       SaleKeys keys, QString saleId) {
     const docs::DocumentSnapshot items = co_await t.get(refs.items);
     const docs::DocumentSnapshot monthly = co_await t.get(refs.monthly);
     const docs::DocumentSnapshot day = co_await t.get(refs.day);
@@ -80,9 +82,9 @@ QCoro::Task<MagacinSaleResult> manualSaleInTransaction(docs::Transaction &t, Sal
 }
 
 QCoro::Task<MagacinSaleResult> reservationSaleInTransaction(docs::Transaction &t, SaleRefs refs,
-                                                           QList<PreparedLine> lines, SaleKeys keys, QString saleId,
-                                                           QString reservationId, QString reservationDocPath,
-                                                           std::optional<QString> employeeId) {
+                                                            QList<PreparedLine> lines, SaleKeys keys, QString saleId,
+                                                            QString reservationId, QString reservationDocPath,
+                                                            std::optional<QString> employeeId) {
     const docs::DocumentSnapshot items = co_await t.get(refs.items);
     const docs::DocumentSnapshot monthly = co_await t.get(refs.monthly);
     const docs::DocumentSnapshot reservation = co_await t.get(refs.reservation);
@@ -90,7 +92,7 @@ QCoro::Task<MagacinSaleResult> reservationSaleInTransaction(docs::Transaction &t
     if (!reservation.exists()) fail(QStringLiteral("Rezervacija ne postoji."));
     const MagacinReservationSaleWritePlan plan =
         buildReservationSalePlan(lines, keys, saleId, reservationId, reservationDocPath, employeeId, items.data(),
-                                  monthly.data(), reservation.data(), day.data(), day.exists());
+                                 monthly.data(), reservation.data(), day.data(), day.exists());
     t.set(refs.items, expandDotted(plan.warehouseWrite), kMerge);
     t.set(refs.monthly, expandDotted(plan.monthlyWrite), kMerge);
     t.set(refs.reservation, expandDotted(plan.reservationWrite), kMerge);
@@ -201,8 +203,7 @@ QCoro::Task<void> reservationRollbackInTransaction(docs::Transaction &t, docs::F
         monthWrites[m] = mergedInto(monthWrites[m], mw);
     }
     t.set(itemsRef, itemsWrite, kMerge);
-    for (qsizetype m = 0; m < months.size(); ++m)
-        t.set(monthlyReportRef(fs, store, months[m]), monthWrites[m], kMerge);
+    for (qsizetype m = 0; m < months.size(); ++m) t.set(monthlyReportRef(fs, store, months[m]), monthWrites[m], kMerge);
     t.update(reservationRef, QVariantMap{{QStringLiteral("sale"), docs::FieldValue::deleteField()},
                                          {QStringLiteral("updatedAt"), docs::FieldValue::serverTimestamp()}});
     for (const Found &f : found) t.set(f.ref, expandDotted(rollbackDayWrite(saleId)), kMerge);
@@ -252,15 +253,16 @@ namespace detail {
 QString checkedReservationId(const core::StoreContext &store, const QString &reservationDocPath) {
     const QString prefix = base::BusinessDocs::reservationsCollection(store.parsedBusinessPath()) + QLatin1Char('/');
     const QString id = reservationDocPath.startsWith(prefix) ? reservationDocPath.mid(prefix.size()) : QString();
-    if (store.businessPath.trimmed().isEmpty() || id.isEmpty() || id.contains(QLatin1Char('/')) || id == QLatin1String(".")
-        || id == QLatin1String(".."))
+    if (store.businessPath.trimmed().isEmpty() || id.isEmpty() || id.contains(QLatin1Char('/')) ||
+        id == QLatin1String(".") || id == QLatin1String(".."))
         fail(QStringLiteral("Rezervacija ne pripada odabranoj lokaciji."));
     return id;
 }
 
 }  // namespace detail
 
-docs::ListenerRegistration MagacinRepository::watchWarehouseItems(const core::StoreContext &store, ItemsListener onItems,
+docs::ListenerRegistration MagacinRepository::watchWarehouseItems(const core::StoreContext &store,
+                                                                  ItemsListener onItems,
                                                                   WatchErrorListener onError) const {
     const docs::DocumentReference ref = warehouseDocRef(m_firestore, store);
     auto next = [onItems, onError](const docs::DocumentSnapshot &snap) {
@@ -280,7 +282,8 @@ docs::ListenerRegistration MagacinRepository::watchWarehouseItems(const core::St
     return ref.addSnapshotListener(std::move(next), std::move(error));
 }
 
-docs::ListenerRegistration MagacinRepository::watchManualSalesHistory(const core::StoreContext &store, SalesListener onSales,
+docs::ListenerRegistration MagacinRepository::watchManualSalesHistory(const core::StoreContext &store,
+                                                                      SalesListener onSales,
                                                                       WatchErrorListener onError) const {
     const QString dayId = salesHistoryDayDocId(platform::Clock::now());
     const docs::DocumentReference ref = salesHistoryDayRef(m_firestore, store, dayId);
@@ -294,9 +297,9 @@ docs::ListenerRegistration MagacinRepository::watchManualSalesHistory(const core
             if (onError) onError(base::AppError::messageOf(e));
             return;
         }
-        std::stable_sort(kept.begin(), kept.end(), [](const MagacinSaleHistoryEntry &a, const MagacinSaleHistoryEntry &b) {
-            return a.soldAt > b.soldAt;
-        });
+        std::stable_sort(
+            kept.begin(), kept.end(),
+            [](const MagacinSaleHistoryEntry &a, const MagacinSaleHistoryEntry &b) { return a.soldAt > b.soldAt; });
         onSales(kept);
     };
     auto error = [onError](const docs::DocsError &e) {
@@ -305,8 +308,8 @@ docs::ListenerRegistration MagacinRepository::watchManualSalesHistory(const core
     return ref.addSnapshotListener(std::move(next), std::move(error));
 }
 
-QCoro::Task<WarehouseItem> MagacinRepository::createWarehouseItem(core::StoreContext store, QString name, qint64 quantity,
-                                                                  double priceBam) const {
+QCoro::Task<WarehouseItem> MagacinRepository::createWarehouseItem(core::StoreContext store, QString name,
+                                                                  qint64 quantity, double priceBam) const {
     docs::Firestore *fs = m_firestore;
     const docs::DocumentReference itemsRef = warehouseDocRef(fs, store);
     auto body = [itemsRef, name, quantity, priceBam](docs::Transaction &t) {
@@ -316,8 +319,9 @@ QCoro::Task<WarehouseItem> MagacinRepository::createWarehouseItem(core::StoreCon
     co_return item;
 }
 
-QCoro::Task<> MagacinRepository::updateWarehouseItem(core::StoreContext store, QString key, QString name, qint64 quantity,
-                                                     double priceBam, std::optional<qint64> shownQuantity) const {
+QCoro::Task<> MagacinRepository::updateWarehouseItem(core::StoreContext store, QString key, QString name,
+                                                     qint64 quantity, double priceBam,
+                                                     std::optional<qint64> shownQuantity) const {
     docs::Firestore *fs = m_firestore;
     const docs::DocumentReference itemsRef = warehouseDocRef(fs, store);
     if (!shownQuantity) {
@@ -332,7 +336,8 @@ QCoro::Task<> MagacinRepository::updateWarehouseItem(core::StoreContext store, Q
     co_await fs->runTransaction(std::move(body));
 }
 
-QCoro::Task<MagacinSaleResult> MagacinRepository::sellItems(core::StoreContext store, MagacinSellRequest request) const {
+QCoro::Task<MagacinSaleResult> MagacinRepository::sellItems(core::StoreContext store,
+                                                            MagacinSellRequest request) const {
     docs::Firestore *fs = m_firestore;
     const QList<PreparedLine> lines = prepareLines(request.lines);
     const SaleKeys keys = SaleKeys::of(request.soldAt);
@@ -348,7 +353,8 @@ QCoro::Task<MagacinSaleResult> MagacinRepository::sellItems(core::StoreContext s
     co_return result;
 }
 
-QCoro::Task<MagacinSaleResult> MagacinRepository::sellItemsForReservation(core::StoreContext store, MagacinSellRequest request,
+QCoro::Task<MagacinSaleResult> MagacinRepository::sellItemsForReservation(core::StoreContext store,
+                                                                          MagacinSellRequest request,
                                                                           QString reservationDocPath) const {
     docs::Firestore *fs = m_firestore;
     const QList<PreparedLine> lines = prepareLines(request.lines);
@@ -363,7 +369,8 @@ QCoro::Task<MagacinSaleResult> MagacinRepository::sellItemsForReservation(core::
     refs.reservation = fs->doc(reservationDocPath);
     const std::optional<QString> employeeId = request.employeeId;
     auto body = [refs, lines, keys, saleId, reservationId, reservationDocPath, employeeId](docs::Transaction &t) {
-        return reservationSaleInTransaction(t, refs, lines, keys, saleId, reservationId, reservationDocPath, employeeId);
+        return reservationSaleInTransaction(t, refs, lines, keys, saleId, reservationId, reservationDocPath,
+                                            employeeId);
     };
     const MagacinSaleResult result = co_await fs->runTransaction(std::move(body));
     co_return result;

@@ -34,7 +34,8 @@ void put(QVariantMap &map, const QStringList &path, qsizetype at, const QVariant
         map.insert(segment, value);
         return;
     }
-    QVariantMap child = map.value(segment).typeId() == QMetaType::QVariantMap ? map.value(segment).toMap() : QVariantMap();
+    QVariantMap child =
+        map.value(segment).typeId() == QMetaType::QVariantMap ? map.value(segment).toMap() : QVariantMap();
     put(child, path, at + 1, value);
     map.insert(segment, child);
 }
@@ -81,7 +82,8 @@ PlanWrites stockWrite(const PricedSale &sale) {
 }
 
 // The month's and the day's totals raised by one sale operation of the given kind.
-PlanWrites monthlySaleWrite(const PricedSale &sale, const SaleKeys &keys, const QVariantMap &monthly, bool reservation) {
+PlanWrites monthlySaleWrite(const PricedSale &sale, const SaleKeys &keys, const QVariantMap &monthly,
+                            bool reservation) {
     const QString dk = keys.dayKey;
     const QString d = QStringLiteral("d");
     const QString ownItem = reservation ? QStringLiteral("rc") : QStringLiteral("mc");
@@ -101,8 +103,10 @@ PlanWrites monthlySaleWrite(const PricedSale &sale, const SaleKeys &keys, const 
     w.push_back({path({QStringLiteral("m")}), keys.monthKey});
     for (const QStringList &prefix : {QStringList{d, dk}, QStringList{}}) {
         auto at = [&](const QString &leaf) { return prefix + QStringList{leaf}; };
-        w.push_back({at(QStringLiteral("tq")), integer(nestedNumber(monthly, at(QStringLiteral("tq"))) + sale.result.totalQuantity)});
-        w.push_back({at(QStringLiteral("tp")), real(nestedDouble(monthly, at(QStringLiteral("tp"))) + sale.result.totalPriceBam)});
+        w.push_back({at(QStringLiteral("tq")),
+                     integer(nestedNumber(monthly, at(QStringLiteral("tq"))) + sale.result.totalQuantity)});
+        w.push_back({at(QStringLiteral("tp")),
+                     real(nestedDouble(monthly, at(QStringLiteral("tp"))) + sale.result.totalPriceBam)});
         w.push_back({at(ownTotal), integer(nestedNumber(monthly, at(ownTotal)) + 1)});
         w.push_back({at(otherTotal), integer(nestedNumber(monthly, at(otherTotal)))});
     }
@@ -139,9 +143,7 @@ QVariantMap expandDotted(const PlanWrites &writes) {
     return out;
 }
 
-QVariantMap readNestedMap(const QVariantMap &data, const QStringList &path) {
-    return textKeyed(walk(data, path));
-}
+QVariantMap readNestedMap(const QVariantMap &data, const QStringList &path) { return textKeyed(walk(data, path)); }
 
 qint64 nestedNumber(const QVariantMap &data, const QStringList &path) {
     const QVariant v = walk(data, path);
@@ -196,7 +198,7 @@ QList<PreparedLine> prepareLines(const QList<MagacinSaleLine> &lines) {
 }
 
 MagacinSaleWritePlan buildManualSalePlan(const QList<PreparedLine> &lines, const SaleKeys &keys, const QString &saleId,
-                                          const QVariantMap &itemsData, const QVariantMap &monthlyData, bool dayExists) {
+                                         const QVariantMap &itemsData, const QVariantMap &monthlyData, bool dayExists) {
     const PricedSale sale = priceLines(lines, itemsData);
     MagacinSaleWritePlan plan;
     plan.result = sale.result;
@@ -224,17 +226,15 @@ MagacinSaleWritePlan buildManualSalePlan(const QList<PreparedLine> &lines, const
     return plan;
 }
 
-MagacinReservationSaleWritePlan buildReservationSalePlan(const QList<PreparedLine> &lines, const SaleKeys &keys,
-                                                          const QString &saleId, const QString &reservationId,
-                                                          const QString &reservationDocPath,
-                                                          const std::optional<QString> &employeeId,
-                                                          const QVariantMap &itemsData, const QVariantMap &monthlyData,
-                                                          const QVariantMap &reservationData,
-                                                          const QVariantMap &dayData, bool dayExists) {
+MagacinReservationSaleWritePlan buildReservationSalePlan(
+    const QList<PreparedLine> &lines, const SaleKeys &keys, const QString &saleId, const QString &reservationId,
+    const QString &reservationDocPath, const std::optional<QString> &employeeId, const QVariantMap &itemsData,
+    const QVariantMap &monthlyData, const QVariantMap &reservationData, const QVariantMap &dayData, bool dayExists) {
     const QVariant statusValue = reservationData.value(QStringLiteral("status"));
-    const QString status = (docs::isAbsent(statusValue) || docs::isNull(statusValue) ? QString() : statusValue.toString())
-                               .trimmed()
-                               .toLower();
+    const QString status =
+        (docs::isAbsent(statusValue) || docs::isNull(statusValue) ? QString() : statusValue.toString())
+            .trimmed()
+            .toLower();
     if (status != QLatin1String("pending") && status != QLatin1String("confirmed"))
         fail(QStringLiteral("Prodaja je dozvoljena samo za aktivnu rezervaciju."));
 
@@ -278,41 +278,47 @@ MagacinReservationSaleWritePlan buildReservationSalePlan(const QList<PreparedLin
     const QVariant storedDays = walk(reservationData, {s, QStringLiteral("saleHistoryDayIds")});
     if (storedDays.typeId() == QMetaType::QVariantList) {
         for (const QVariant &d : storedDays.toList())
-            if (d.typeId() == QMetaType::QString && !d.toString().trimmed().isEmpty() && !days.contains(d.toString().trimmed()))
+            if (d.typeId() == QMetaType::QString && !d.toString().trimmed().isEmpty() &&
+                !days.contains(d.toString().trimmed()))
                 days << d.toString().trimmed();
     } else {
         const QVariant older = walk(reservationData, {s, QStringLiteral("saleHistoryDayId")});
-        if (older.typeId() == QMetaType::QString && !older.toString().trimmed().isEmpty()) days << older.toString().trimmed();
+        if (older.typeId() == QMetaType::QString && !older.toString().trimmed().isEmpty())
+            days << older.toString().trimmed();
     }
     if (!days.contains(keys.dayId)) days << keys.dayId;
-    plan.reservationWrite.push_back({path({s, QStringLiteral("saleHistoryDayIds")}), QVariant(QVariantList(days.begin(), days.end()))});
+    plan.reservationWrite.push_back(
+        {path({s, QStringLiteral("saleHistoryDayIds")}), QVariant(QVariantList(days.begin(), days.end()))});
     plan.reservationWrite.push_back({path({QStringLiteral("updatedAt")}), serverTime()});
 
     const QVariantMap existingItems = readNestedMap(existing, {QStringLiteral("items")});
     QVariantMap items;
     for (const PricedLine &l : sale.lines) {
         const QStringList base{l.key};
-        items.insert(l.key, QVariantMap{
-                                {QStringLiteral("n"), l.item.name},
-                                {QStringLiteral("q"), integer(nestedNumber(existingItems, base + QStringList{"q"}) + l.quantity)},
-                                {QStringLiteral("p"), real(nestedDouble(existingItems, base + QStringList{"p"}) + l.amount)},
-                                {QStringLiteral("ops"), integer(nestedNumber(existingItems, base + QStringList{"ops"}) + 1)}});
+        items.insert(
+            l.key,
+            QVariantMap{
+                {QStringLiteral("n"), l.item.name},
+                {QStringLiteral("q"), integer(nestedNumber(existingItems, base + QStringList{"q"}) + l.quantity)},
+                {QStringLiteral("p"), real(nestedDouble(existingItems, base + QStringList{"p"}) + l.amount)},
+                {QStringLiteral("ops"), integer(nestedNumber(existingItems, base + QStringList{"ops"}) + 1)}});
     }
-    QVariantMap entry{{QStringLiteral("saleType"), QStringLiteral("reservation")},
-                      {QStringLiteral("active"), true},
-                      {QStringLiteral("reservationId"), reservationId},
-                      {QStringLiteral("reservationDocPath"), reservationDocPath},
-                      {QStringLiteral("employeeId"), employeeId ? QVariant(*employeeId) : docs::nullValue()},
-                      {QStringLiteral("monthKey"), keys.monthKey},
-                      {QStringLiteral("dayKey"), keys.dayKey},
-                      {QStringLiteral("soldAt"), timeOf(keys.soldAt)},
-                      {QStringLiteral("totalQuantity"),
-                       integer(nestedNumber(existing, {QStringLiteral("totalQuantity")}) + sale.result.totalQuantity)},
-                      {QStringLiteral("totalPriceBam"),
-                       real(nestedDouble(existing, {QStringLiteral("totalPriceBam")}) + sale.result.totalPriceBam)},
-                      {QStringLiteral("operationCount"), integer(nestedNumber(existing, {QStringLiteral("operationCount")}) + 1)},
-                      {QStringLiteral("items"), items},
-                      {QStringLiteral("updatedAt"), serverTime()}};
+    QVariantMap entry{
+        {QStringLiteral("saleType"), QStringLiteral("reservation")},
+        {QStringLiteral("active"), true},
+        {QStringLiteral("reservationId"), reservationId},
+        {QStringLiteral("reservationDocPath"), reservationDocPath},
+        {QStringLiteral("employeeId"), employeeId ? QVariant(*employeeId) : docs::nullValue()},
+        {QStringLiteral("monthKey"), keys.monthKey},
+        {QStringLiteral("dayKey"), keys.dayKey},
+        {QStringLiteral("soldAt"), timeOf(keys.soldAt)},
+        {QStringLiteral("totalQuantity"),
+         integer(nestedNumber(existing, {QStringLiteral("totalQuantity")}) + sale.result.totalQuantity)},
+        {QStringLiteral("totalPriceBam"),
+         real(nestedDouble(existing, {QStringLiteral("totalPriceBam")}) + sale.result.totalPriceBam)},
+        {QStringLiteral("operationCount"), integer(nestedNumber(existing, {QStringLiteral("operationCount")}) + 1)},
+        {QStringLiteral("items"), items},
+        {QStringLiteral("updatedAt"), serverTime()}};
     if (existing.isEmpty()) entry.insert(QStringLiteral("createdAt"), serverTime());
     plan.dayWrite = dayDocumentWrite(keys, dayExists, saleId, entry);
     return plan;
@@ -333,7 +339,7 @@ QString rollbackDayKey(const MagacinSaleHistoryEntry &entry) {
 }
 
 MagacinRollbackPlan buildRollbackPlan(const QVariantMap &monthlyData, const MagacinSaleHistoryEntry &entry,
-                                       const QVariantMap &itemsData) {
+                                      const QVariantMap &itemsData) {
     const bool reservation = entry.type == MagacinSaleType::reservation;
     const QString itemKind = reservation ? QStringLiteral("rc") : QStringLiteral("mc");
     const QString totalKind = reservation ? QStringLiteral("trc") : QStringLiteral("tmc");
@@ -367,12 +373,15 @@ MagacinRollbackPlan buildRollbackPlan(const QVariantMap &monthlyData, const Maga
         auto at = [&](const QString &leaf) { return base + QStringList{leaf}; };
         plan.monthlyWrite.push_back({at("q"), integer(clampInt(nestedNumber(monthlyData, at("q")) - line.quantity))});
         plan.monthlyWrite.push_back({at("p"), real(clampReal(nestedDouble(monthlyData, at("p")) - line.priceBam))});
-        plan.monthlyWrite.push_back({at(itemKind), integer(clampInt(nestedNumber(monthlyData, at(itemKind)) - line.ops))});
+        plan.monthlyWrite.push_back(
+            {at(itemKind), integer(clampInt(nestedNumber(monthlyData, at(itemKind)) - line.ops))});
     }
     for (const QStringList &prefix : {QStringList{QStringLiteral("d"), dk}, QStringList{}}) {
         auto at = [&](const QString &leaf) { return prefix + QStringList{leaf}; };
-        plan.monthlyWrite.push_back({at("tq"), integer(clampInt(nestedNumber(monthlyData, at("tq")) - entry.totalQuantity))});
-        plan.monthlyWrite.push_back({at("tp"), real(clampReal(nestedDouble(monthlyData, at("tp")) - entry.totalPriceBam))});
+        plan.monthlyWrite.push_back(
+            {at("tq"), integer(clampInt(nestedNumber(monthlyData, at("tq")) - entry.totalQuantity))});
+        plan.monthlyWrite.push_back(
+            {at("tp"), real(clampReal(nestedDouble(monthlyData, at("tp")) - entry.totalPriceBam))});
         plan.monthlyWrite.push_back(
             {at(totalKind), integer(clampInt(nestedNumber(monthlyData, at(totalKind)) - entry.operationCount))});
     }

@@ -69,19 +69,16 @@ struct MagacinRollbackPlan {
 };
 
 MagacinSaleWritePlan buildManualSalePlan(const QList<PreparedLine> &lines, const SaleKeys &keys, const QString &saleId,
-                                          const QVariantMap &itemsData, const QVariantMap &monthlyData, bool dayExists);
+                                         const QVariantMap &itemsData, const QVariantMap &monthlyData, bool dayExists);
 
 // Throws "Prodaja je dozvoljena samo za aktivnu rezervaciju." before any stock check.
-MagacinReservationSaleWritePlan buildReservationSalePlan(const QList<PreparedLine> &lines, const SaleKeys &keys,
-                                                          const QString &saleId, const QString &reservationId,
-                                                          const QString &reservationDocPath,
-                                                          const std::optional<QString> &employeeId,
-                                                          const QVariantMap &itemsData, const QVariantMap &monthlyData,
-                                                          const QVariantMap &reservationData,
-                                                          const QVariantMap &dayData, bool dayExists);
+MagacinReservationSaleWritePlan buildReservationSalePlan(
+    const QList<PreparedLine> &lines, const SaleKeys &keys, const QString &saleId, const QString &reservationId,
+    const QString &reservationDocPath, const std::optional<QString> &employeeId, const QVariantMap &itemsData,
+    const QVariantMap &monthlyData, const QVariantMap &reservationData, const QVariantMap &dayData, bool dayExists);
 
 MagacinRollbackPlan buildRollbackPlan(const QVariantMap &monthlyData, const MagacinSaleHistoryEntry &entry,
-                                       const QVariantMap &itemsData);
+                                      const QVariantMap &itemsData);
 
 // The day document's write that marks a sale rolled back.
 PlanWrites rollbackDayWrite(const QString &saleId);

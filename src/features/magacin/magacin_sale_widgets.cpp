@@ -111,7 +111,9 @@ void ElidedLabel::setText(const QString &text) {
 
 QSize ElidedLabel::sizeHint() const { return {fontMetrics().horizontalAdvance(m_text), fontMetrics().height()}; }
 
-QSize ElidedLabel::minimumSizeHint() const { return {fontMetrics().horizontalAdvance(QStringLiteral("…")) + 8, fontMetrics().height()}; }
+QSize ElidedLabel::minimumSizeHint() const {
+    return {fontMetrics().horizontalAdvance(QStringLiteral("…")) + 8, fontMetrics().height()};
+}
 
 void ElidedLabel::paintEvent(QPaintEvent *) {
     QPainter p(this);
@@ -129,7 +131,8 @@ EmptyItemsState::EmptyItemsState(QWidget *parent) : QWidget(parent) {
 
 EmptyCheckState::EmptyCheckState(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("emptyCheckState"));
-    emptyState(QStringLiteral("receipt_long"), QStringLiteral("Check je prazan"), QStringLiteral("Dodaj artikle iz liste iznad."), this);
+    emptyState(QStringLiteral("receipt_long"), QStringLiteral("Check je prazan"),
+               QStringLiteral("Dodaj artikle iz liste iznad."), this);
 }
 
 QWidget *headerKpi(const QString &label, const QString &value, const QString &objectName) {
@@ -250,8 +253,9 @@ void SaleCheckout::refreshItems() {
         name->setWordWrap(true);
         name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);
         texts->addWidget(name);
-        texts->addWidget(roleLabel(QStringLiteral("#%1   Kol %2   %3").arg(item.id).arg(item.quantity).arg(money(item.priceBam)),
-                                   QStringLiteral("subtitle")));
+        texts->addWidget(
+            roleLabel(QStringLiteral("#%1   Kol %2   %3").arg(item.id).arg(item.quantity).arg(money(item.priceBam)),
+                      QStringLiteral("subtitle")));
         h->addLayout(texts, 1);
         auto *add = new QPushButton(QStringLiteral("Dodaj"));
         add->setObjectName(QStringLiteral("itemAdd_") + item.key);
@@ -271,7 +275,8 @@ void SaleCheckout::refreshItems() {
 
 void SaleCheckout::refreshCheck() {
     clearList(m_checkList);
-    m_checkTotals->setText(QStringLiteral("%1 kom • %2").arg(cartTotalQuantity(m_cart)).arg(money(cartTotalBam(m_cart))));
+    m_checkTotals->setText(
+        QStringLiteral("%1 kom • %2").arg(cartTotalQuantity(m_cart)).arg(money(cartTotalBam(m_cart))));
     const QList<CartEntry> lines = checkLines();
     if (lines.isEmpty()) {
         m_checkList->addWidget(new EmptyCheckState);
@@ -298,7 +303,8 @@ void SaleCheckout::refreshCheck() {
         price->setFont(f);
         h->addWidget(price);
         auto *minus = qtyButton(QStringLiteral("remove"), QStringLiteral("checkMinus_") + line.item.key, true);
-        auto *plus = qtyButton(QStringLiteral("add"), QStringLiteral("checkPlus_") + line.item.key, line.quantity < line.item.quantity);
+        auto *plus = qtyButton(QStringLiteral("add"), QStringLiteral("checkPlus_") + line.item.key,
+                               line.quantity < line.item.quantity);
         h->addWidget(minus);
         h->addWidget(plus);
         const WarehouseItem item = line.item;
@@ -310,7 +316,9 @@ void SaleCheckout::refreshCheck() {
             changeCartQty(m_cart, item, 1);
             changed();
         });
-        connect(price, &QPushButton::clicked, this, [this, line] { platform::startDetached(editCartUnitPrice(line), QStringLiteral("Edit cart unit price")); });
+        connect(price, &QPushButton::clicked, this, [this, line] {
+            platform::startDetached(editCartUnitPrice(line), QStringLiteral("Edit cart unit price"));
+        });
         m_checkList->addWidget(row);
     }
 }
@@ -329,8 +337,8 @@ QCoro::Task<std::optional<double>> showCartUnitPriceDialog(QPointer<QWidget> con
     auto *content = new QWidget;
     auto *v = new QVBoxLayout(content);
     v->setContentsMargins(0, 0, 0, 0);
-    auto *intro = new QLabel(
-        QStringLiteral("Unesi cijenu jednog komada. Ova cijena važi samo za ovaj check i ne mijenja cijenu artikla u magacinu."));
+    auto *intro = new QLabel(QStringLiteral(
+        "Unesi cijenu jednog komada. Ova cijena važi samo za ovaj check i ne mijenja cijenu artikla u magacinu."));
     intro->setWordWrap(true);
     v->addWidget(intro);
     v->addWidget(roleLabel(QStringLiteral("Cijena jednog komada"), QStringLiteral("subtitle")));
@@ -363,7 +371,8 @@ QCoro::Task<std::optional<double>> showCartUnitPriceDialog(QPointer<QWidget> con
         if (p) *shown = *p;
         error->setText(p ? QString() : QStringLiteral("Unesi ispravnu cijenu."));
         save->setEnabled(p.has_value());
-        preview->setText(QStringLiteral("%1 kom × %2 = %3").arg(quantity).arg(money(*shown), money(*shown * double(quantity))));
+        preview->setText(
+            QStringLiteral("%1 kom × %2 = %3").arg(quantity).arg(money(*shown), money(*shown * double(quantity))));
     };
     QObject::connect(field, &QLineEdit::textChanged, field, update);
     QObject::connect(field, &QLineEdit::returnPressed, save, [save] {
@@ -408,7 +417,8 @@ ConfirmSaleDialog::ConfirmSaleDialog(const QList<CartEntry> &lines, QWidget *par
     scroll->setMinimumHeight(std::min(280, int(lines.size()) * 52));
     v->addWidget(scroll);
     auto *kpis = new QHBoxLayout;
-    kpis->addWidget(headerKpi(QStringLiteral("Količina"), QString::number(linesQuantity(lines)), QStringLiteral("confirmQuantity")));
+    kpis->addWidget(headerKpi(QStringLiteral("Količina"), QString::number(linesQuantity(lines)),
+                              QStringLiteral("confirmQuantity")));
     kpis->addWidget(headerKpi(QStringLiteral("Ukupno"), money(linesTotalBam(lines)), QStringLiteral("confirmTotal")));
     v->addLayout(kpis);
 }
@@ -423,7 +433,7 @@ QCoro::Task<bool> showConfirmSaleDialog(QPointer<QWidget> context, QList<CartEnt
     platform::ModalOptions options = platform::ModalOptions::dialog();
     options.width = 480;
     const QVariant answer = co_await platform::showDialogFrame(context, frame, options);
-    co_return answer.typeId() == QMetaType::Bool && answer.toBool();
+    co_return answer.typeId() == QMetaType::Bool &&answer.toBool();
 }
 
 }  // namespace magacin::detail

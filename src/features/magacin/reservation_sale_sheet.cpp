@@ -22,8 +22,9 @@ namespace magacin {
 
 using namespace detail;
 
-ReservationSaleSheet::ReservationSaleSheet(docs::Firestore &firestore, core::StoreContext store, QString reservationDocPath,
-                                           QString reservationId, QString clientName, QString employeeId, QWidget *parent)
+ReservationSaleSheet::ReservationSaleSheet(docs::Firestore &firestore, core::StoreContext store,
+                                           QString reservationDocPath, QString reservationId, QString clientName,
+                                           QString employeeId, QWidget *parent)
     : QWidget(parent),
       m_firestore(firestore),
       m_store(std::move(store)),
@@ -72,18 +73,20 @@ ReservationSaleSheet::ReservationSaleSheet(docs::Firestore &firestore, core::Sto
     m_sell->setObjectName(QStringLiteral("reservationSellButton"));
     m_sell->setFixedHeight(52);
     m_sell->setStyleSheet(QStringLiteral("QPushButton#reservationSellButton { border-radius: 18px; }"));
-    connect(m_sell, &QPushButton::clicked, this, [this] { platform::startDetached(confirmAndSell(), QStringLiteral("Confirm and sell")); });
+    connect(m_sell, &QPushButton::clicked, this,
+            [this] { platform::startDetached(confirmAndSell(), QStringLiteral("Confirm and sell")); });
     v->addWidget(m_sell);
 
     QPointer<ReservationSaleSheet> self(this);
-    m_itemsWatch = MagacinRepository(m_firestore).watchWarehouseItems(
-        m_store,
-        [self](const QList<WarehouseItem> &items) {
-            if (self) self->m_checkout->setItems(items);
-        },
-        [self](const QString &) {
-            if (self) self->m_checkout->setItems({});
-        });
+    m_itemsWatch = MagacinRepository(m_firestore)
+                       .watchWarehouseItems(
+                           m_store,
+                           [self](const QList<WarehouseItem> &items) {
+                               if (self) self->m_checkout->setItems(items);
+                           },
+                           [self](const QString &) {
+                               if (self) self->m_checkout->setItems({});
+                           });
     refreshSellButton();
 }
 
@@ -128,9 +131,10 @@ QCoro::Task<> ReservationSaleSheet::confirmAndSell() {
     if (!self) co_return;
     m_selling = false;
     if (result) {
-        platform::ModalOverlay::closeOverlayOf(this, QVariant::fromValue(QVariantMap{
-                                                         {QStringLiteral("tq"), QVariant::fromValue<qint64>(result->totalQuantity)},
-                                                         {QStringLiteral("tp"), result->totalPriceBam}}));
+        platform::ModalOverlay::closeOverlayOf(
+            this,
+            QVariant::fromValue(QVariantMap{{QStringLiteral("tq"), QVariant::fromValue<qint64>(result->totalQuantity)},
+                                            {QStringLiteral("tp"), result->totalPriceBam}}));
         co_return;
     }
     platform::Snackbar::clear(this);
@@ -138,13 +142,12 @@ QCoro::Task<> ReservationSaleSheet::confirmAndSell() {
     refreshSellButton();
 }
 
-QCoro::Task<std::optional<MagacinSaleResult>> ReservationSaleSheet::open(QPointer<QWidget> context, docs::Firestore &firestore,
-                                                                         core::StoreContext store, QString reservationDocPath,
-                                                                         QString reservationId, QString clientName,
-                                                                         QString employeeId) {
+QCoro::Task<std::optional<MagacinSaleResult>> ReservationSaleSheet::open(
+    QPointer<QWidget> context, docs::Firestore &firestore, core::StoreContext store, QString reservationDocPath,
+    QString reservationId, QString clientName, QString employeeId) {
     if (!context) co_return std::nullopt;
-    auto *sheet = new ReservationSaleSheet(firestore, std::move(store), std::move(reservationDocPath), std::move(reservationId),
-                                           std::move(clientName), std::move(employeeId));
+    auto *sheet = new ReservationSaleSheet(firestore, std::move(store), std::move(reservationDocPath),
+                                           std::move(reservationId), std::move(clientName), std::move(employeeId));
     platform::ModalOptions options = platform::ModalOptions::fullHeightSheet();
     options.transparent = true;
     options.maxWidth = 920;
@@ -160,10 +163,11 @@ QCoro::Task<std::optional<MagacinSaleResult>> openReservationSale(QPointer<QWidg
                                                                   QString clientName, QString employeeId) {
     const std::optional<core::StoreContext> store = app.session().selectedStore();
     if (!context || !store) co_return std::nullopt;
-    const std::optional<MagacinSaleResult> result =
-        co_await ReservationSaleSheet::open(context, app.firestore(), *store, reservationDocPath, reservationId, clientName, employeeId);
+    const std::optional<MagacinSaleResult> result = co_await ReservationSaleSheet::open(
+        context, app.firestore(), *store, reservationDocPath, reservationId, clientName, employeeId);
     if (result && context)
-        platform::Snackbar::show(context, QStringLiteral("Prodaja dodana na rezervaciju: %1 kom").arg(result->totalQuantity));
+        platform::Snackbar::show(context,
+                                 QStringLiteral("Prodaja dodana na rezervaciju: %1 kom").arg(result->totalQuantity));
     co_return result;
 }
 

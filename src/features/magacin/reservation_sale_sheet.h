@@ -31,7 +31,7 @@ namespace magacin {
 namespace detail {
 class ElidedLabel;
 class SaleCheckout;
-}
+}  // namespace detail
 
 class ReservationSaleSheet : public QWidget {
     Q_OBJECT

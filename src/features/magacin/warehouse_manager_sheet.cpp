@@ -37,9 +37,7 @@ QLabel *errorLabel(const QString &objectName) {
     return l;
 }
 
-void showError(QLabel *label, const QString &text) {
-    label->setText(text);
-}
+void showError(QLabel *label, const QString &text) { label->setText(text); }
 
 std::optional<qint64> wholeNumber(const QString &text) {
     bool ok = false;
@@ -114,7 +112,8 @@ void WarehouseItemEditorDialog::setSubtract(bool subtract) {
     if (m_addMode) platform::setButtonVariant(m_addMode, subtract ? QStringLiteral("outlined") : QString());
     if (m_subtractMode) platform::setButtonVariant(m_subtractMode, subtract ? QString() : QStringLiteral("outlined"));
     if (m_adjustmentLabel)
-        m_adjustmentLabel->setText(subtract ? QStringLiteral("Količina za oduzeti") : QStringLiteral("Količina za dodati"));
+        m_adjustmentLabel->setText(subtract ? QStringLiteral("Količina za oduzeti")
+                                            : QStringLiteral("Količina za dodati"));
 }
 
 void WarehouseItemEditorDialog::submit() {
@@ -124,32 +123,37 @@ void WarehouseItemEditorDialog::submit() {
     const qint64 current = m_item ? m_item->quantity : 0;
     QString quantityError;
     if (!n) quantityError = QStringLiteral("Unesi validnu količinu.");
-    else if (m_item && m_subtract && *n > current) quantityError = QStringLiteral("Ne možeš oduzeti više od trenutnog stanja.");
+    else if (m_item && m_subtract && *n > current)
+        quantityError = QStringLiteral("Ne možeš oduzeti više od trenutnog stanja.");
     showError(m_quantityError, quantityError);
     const std::optional<double> price = parsePriceBam(m_priceCtrl->text());
     showError(m_priceError, price ? QString() : QStringLiteral("Unesi validnu cijenu."));
     if (name.isEmpty() || !quantityError.isEmpty() || !price) return;
     const qint64 stock = !m_item ? *n : (m_subtract ? current - *n : current + *n);
-    platform::ModalOverlay::closeOverlayOf(
-        this, QVariantMap{{QStringLiteral("name"), name}, {QStringLiteral("quantity"), stock}, {QStringLiteral("price"), *price}});
+    platform::ModalOverlay::closeOverlayOf(this, QVariantMap{{QStringLiteral("name"), name},
+                                                             {QStringLiteral("quantity"), stock},
+                                                             {QStringLiteral("price"), *price}});
 }
 
 QCoro::Task<std::optional<WarehouseEditorResult>> WarehouseItemEditorDialog::open(QPointer<QWidget> context,
                                                                                   std::optional<WarehouseItem> item) {
     if (!context) co_return std::nullopt;
     auto *editor = new WarehouseItemEditorDialog(item);
-    auto *frame = new platform::DialogFrame(item ? QStringLiteral("Uredi artikal") : QStringLiteral("Novi artikal"), editor);
+    auto *frame =
+        new platform::DialogFrame(item ? QStringLiteral("Uredi artikal") : QStringLiteral("Novi artikal"), editor);
     frame->setObjectName(QStringLiteral("warehouseItemEditorDialog"));
     frame->addAction(QStringLiteral("cancel"), QStringLiteral("Otkaži"), QVariant());
-    frame->addButton(QStringLiteral("save"), QStringLiteral("Sačuvaj"), [editor] { editor->submit(); },
-                     platform::DialogFrame::Look::Filled);
+    frame->addButton(
+        QStringLiteral("save"), QStringLiteral("Sačuvaj"), [editor] { editor->submit(); },
+        platform::DialogFrame::Look::Filled);
     editor->m_nameCtrl->setFocus();
     platform::ModalOptions options = platform::ModalOptions::dialog();
     options.width = 420 + 48;
     const QVariant result = co_await platform::showDialogFrame(context, frame, options);
     if (result.typeId() != QMetaType::QVariantMap) co_return std::nullopt;
     const QVariantMap m = result.toMap();
-    co_return WarehouseEditorResult{m.value(QStringLiteral("name")).toString(), m.value(QStringLiteral("quantity")).toLongLong(),
+    co_return WarehouseEditorResult{m.value(QStringLiteral("name")).toString(),
+                                    m.value(QStringLiteral("quantity")).toLongLong(),
                                     m.value(QStringLiteral("price")).toDouble()};
 }
 
@@ -170,7 +174,8 @@ WarehouseManagerSheet::WarehouseManagerSheet(core::StoreContext store, MagacinRe
     header->addWidget(title, 1);
     auto *add = new QPushButton(platform::materialIcon(QStringLiteral("add")), QStringLiteral("Novi artikal"));
     add->setObjectName(QStringLiteral("managerNewItem"));
-    connect(add, &QPushButton::clicked, this, [this] { platform::startDetached(openItemEditor(std::nullopt), QStringLiteral("Open item editor")); });
+    connect(add, &QPushButton::clicked, this,
+            [this] { platform::startDetached(openItemEditor(std::nullopt), QStringLiteral("Open item editor")); });
     header->addWidget(add);
     v->addLayout(header);
     m_searchCtrl = new QLineEdit;
@@ -233,8 +238,8 @@ void WarehouseManagerSheet::refresh() {
     auto *captions = new QWidget;
     auto *ch = new QHBoxLayout(captions);
     ch->setContentsMargins(8, 6, 8, 6);
-    const QStringList names{QStringLiteral("ID"), QStringLiteral("Naziv"), QStringLiteral("Kol"), QStringLiteral("Cijena"),
-                            QStringLiteral("Uredi")};
+    const QStringList names{QStringLiteral("ID"), QStringLiteral("Naziv"), QStringLiteral("Kol"),
+                            QStringLiteral("Cijena"), QStringLiteral("Uredi")};
     for (int i = 0; i < names.size(); ++i) ch->addWidget(muted(names[i]), i == 1 ? 1 : 0);
     m_list->addWidget(captions);
     m_list->addWidget(platform::makeDivider());
@@ -253,15 +258,17 @@ void WarehouseManagerSheet::refresh() {
         name->setWordWrap(true);
         name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);
         texts->addWidget(name);
-        texts->addWidget(muted(QStringLiteral("#%1   Kol %2   %3").arg(item.id).arg(item.quantity).arg(money(item.priceBam)),
-                               QStringLiteral("managerRowFacts_") + item.key));
+        texts->addWidget(
+            muted(QStringLiteral("#%1   Kol %2   %3").arg(item.id).arg(item.quantity).arg(money(item.priceBam)),
+                  QStringLiteral("managerRowFacts_") + item.key));
         h->addLayout(texts, 1);
         auto *edit = new QToolButton;
         edit->setObjectName(QStringLiteral("managerEdit_") + item.key);
         edit->setIcon(platform::materialIcon(QStringLiteral("edit")));
         edit->setToolTip(QStringLiteral("Uredi"));
         edit->setAutoRaise(true);
-        connect(edit, &QToolButton::clicked, this, [this, item] { platform::startDetached(openItemEditor(item), QStringLiteral("Open item editor")); });
+        connect(edit, &QToolButton::clicked, this,
+                [this, item] { platform::startDetached(openItemEditor(item), QStringLiteral("Open item editor")); });
         h->addWidget(edit);
         m_list->addWidget(row);
     }
@@ -280,7 +287,8 @@ QCoro::Task<> WarehouseManagerSheet::openItemEditor(std::optional<WarehouseItem>
         } else {
             // The stock shown when the editor opened: sales booked since then stay counted.
             const std::optional<qint64> shown = item->quantity;
-            co_await repository.updateWarehouseItem(store, item->key, result->name, result->quantity, result->priceBam, shown);
+            co_await repository.updateWarehouseItem(store, item->key, result->name, result->quantity, result->priceBam,
+                                                    shown);
         }
     } catch (const std::exception &e) {
         if (!self) co_return;

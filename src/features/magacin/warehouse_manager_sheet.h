@@ -19,7 +19,7 @@ class QVBoxLayout;
 namespace magacin::detail {
 
 struct WarehouseEditorResult {
-    QString name;      // trimmed
+    QString name;         // trimmed
     qint64 quantity = 0;  // the new absolute stock
     double priceBam = 0;
 };

@@ -19,10 +19,8 @@ bool isNumber(const QVariant &v) {
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
+    case QMetaType::Float: return true;
+    default: return false;
     }
 }
 
@@ -58,8 +56,9 @@ QVariantMap AppNotificationItem::toMap() const {
 QString AppNotificationItem::toJson() const {
     const QString dataText =
         QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(data)).toJson(QJsonDocument::Compact));
-    return QStringLiteral("{\"id\":%1,\"title\":%2,\"body\":%3,\"deeplink\":%4,\"createdAt\":%5,\"isRead\":%6,"
-                          "\"data\":%7}")
+    return QStringLiteral(
+               "{\"id\":%1,\"title\":%2,\"body\":%3,\"deeplink\":%4,\"createdAt\":%5,\"isRead\":%6,"
+               "\"data\":%7}")
         .arg(jsonText(id), jsonText(title), jsonText(body), jsonText(deeplink),
              QString::number(createdAt.toMSecsSinceEpoch()), isRead ? QStringLiteral("true") : QStringLiteral("false"),
              dataText);

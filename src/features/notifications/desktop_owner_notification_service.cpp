@@ -37,10 +37,10 @@ AppNotificationItem newReservation(const DesktopReservationDigest &d) {
 }
 
 AppNotificationItem statusChanged(const DesktopReservationDigest &d, const QString &previousStatus) {
-    const QString body = QStringList{DesktopOwnerNotificationService::fmtDateTime(d.startAt), d.clientName,
-                                     d.serviceLabel, d.employeeName,
-                                     DesktopOwnerNotificationService::statusLabel(d.status)}
-                             .join(kSeparator);
+    const QString body =
+        QStringList{DesktopOwnerNotificationService::fmtDateTime(d.startAt), d.clientName, d.serviceLabel,
+                    d.employeeName, DesktopOwnerNotificationService::statusLabel(d.status)}
+            .join(kSeparator);
     QVariantMap data = d.toNotificationData(DesktopOwnerNotificationService::typeStatusChanged);
     data.insert(QStringLiteral("previousStatus"), previousStatus);
     return itemFor(d, QStringLiteral("owner_desktop_status_") + d.reservationDocId + u'_' + d.status,
@@ -53,7 +53,8 @@ AppNotificationItem chat(const DesktopReservationDigest &d) {
             kSeparator);
     QVariantMap data = d.toNotificationData(DesktopOwnerNotificationService::typeChat);
     data.insert(QStringLiteral("ownerUnread"), d.ownerUnread);
-    return itemFor(d, QStringLiteral("owner_desktop_chat_") + d.reservationDocId + u'_' + QString::number(d.ownerUnread),
+    return itemFor(d,
+                   QStringLiteral("owner_desktop_chat_") + d.reservationDocId + u'_' + QString::number(d.ownerUnread),
                    QStringLiteral("Nova poruka"), body, std::move(data));
 }
 
@@ -127,7 +128,8 @@ void DesktopOwnerNotificationService::syncFromGlobal() {
     // The previous entry of an id: mostly at the same place, else through an index built once.
     QHash<QString, qsizetype> index;
     bool indexed = false;
-    const auto previousOf = [this, &index, &indexed](qsizetype at, const QString &id) -> const std::shared_ptr<const Seen> * {
+    const auto previousOf = [this, &index, &indexed](qsizetype at,
+                                                     const QString &id) -> const std::shared_ptr<const Seen> * {
         if (at < m_previousDigests.size() && m_previousDigests[at]->id == id) return &m_previousDigests[at];
         if (!indexed) {
             index.reserve(m_previousDigests.size());

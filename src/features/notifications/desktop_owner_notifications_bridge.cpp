@@ -55,7 +55,8 @@ void DesktopOwnerNotificationsBridge::showToast(const AppNotificationItem &item)
 
     // One toast at a time: the new one replaces the last at once, with a full time of its own.
     hideToast();
-    auto *card = new DesktopToastCard(item, [this, item] { openToast(item); }, [this] { hideToast(); });
+    auto *card = new DesktopToastCard(
+        item, [this, item] { openToast(item); }, [this] { hideToast(); });
     m_toast = platform::Toast::show(this, card, m_toastMs, [card] { card->open(); });
 }
 

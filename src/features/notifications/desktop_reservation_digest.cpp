@@ -36,13 +36,10 @@ qint64 ownerUnreadOf(const QVariant &chat) {
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return owner.toLongLong();
+    case QMetaType::ULongLong: return owner.toLongLong();
     case QMetaType::Double:
-    case QMetaType::Float:
-        return qint64(owner.toDouble());
-    default:
-        break;
+    case QMetaType::Float: return qint64(owner.toDouble());
+    default: break;
     }
     if (isAbsent(owner)) return 0;
     bool ok = false;

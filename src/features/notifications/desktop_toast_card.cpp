@@ -5,7 +5,8 @@ namespace notifications {
 DesktopToastCard::DesktopToastCard(const AppNotificationItem &item, std::function<void()> onOpen,
                                    std::function<void()> onClose, QWidget *parent)
     : ToastCard(QStringLiteral("notifications_active"), item.title, item.body, QStringLiteral("Zatvori"), parent),
-      m_item(item), m_onOpen(std::move(onOpen)) {
+      m_item(item),
+      m_onOpen(std::move(onOpen)) {
     setObjectName(QStringLiteral("desktopToastCard"));
     connect(this, &ToastCard::closeRequested, this, [onClose = std::move(onClose)] {
         if (onClose) onClose();

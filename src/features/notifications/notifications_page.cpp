@@ -6,8 +6,8 @@
 #include "l10n/app_localizations.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/controls.h"
-#include "platform/ui/icon.h"
 #include "platform/ui/elided_label.h"
+#include "platform/ui/icon.h"
 #include "platform/ui/text_labels.h"
 #include "platform/ui/theme_tokens.h"
 
@@ -30,7 +30,8 @@ namespace {
 // line over the body on two, a dot while unread; the frame is stronger while unread.
 class NotificationTile : public QWidget {
 public:
-    NotificationTile(const AppNotificationItem &item, std::function<void()> onTap) : m_unread(!item.isRead), m_onTap(std::move(onTap)) {
+    NotificationTile(const AppNotificationItem &item, std::function<void()> onTap)
+        : m_unread(!item.isRead), m_onTap(std::move(onTap)) {
         setObjectName(QStringLiteral("notificationTile:") + item.id);
         setProperty("unread", m_unread);
         setCursor(Qt::PointingHandCursor);
@@ -44,7 +45,8 @@ public:
         avatar->setStyleSheet(t.fill(QStringLiteral("background: {primaryContainer}; border-radius: 20px;")));
         auto *avatarLayout = new QVBoxLayout(avatar);
         avatarLayout->setContentsMargins(0, 0, 0, 0);
-        auto *bell = new platform::Icon(m_unread ? QStringLiteral("notifications_active") : QStringLiteral("notifications_none"), 22);
+        auto *bell = new platform::Icon(
+            m_unread ? QStringLiteral("notifications_active") : QStringLiteral("notifications_none"), 22);
         bell->setObjectName(QStringLiteral("notificationBell"));
         bell->setColor(t.onPrimaryContainer);
         avatarLayout->addWidget(bell, 0, Qt::AlignCenter);
@@ -110,7 +112,8 @@ NotificationsPage::NotificationsPage(core::AppContext &context, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *bar = new platform::AppBar(l10n->text(QStringLiteral("Notifikacije aplikacije"), QStringLiteral("App notifications")));
+    auto *bar = new platform::AppBar(
+        l10n->text(QStringLiteral("Notifikacije aplikacije"), QStringLiteral("App notifications")));
     m_clear = new QToolButton;
     m_clear->setObjectName(QStringLiteral("notificationsClearAll"));
     m_clear->setIcon(platform::materialIcon(QStringLiteral("delete_sweep")));
@@ -148,8 +151,9 @@ NotificationsPage::NotificationsPage(core::AppContext &context, QWidget *parent)
     scroll->setWidget(m_list);
     m_body->addWidget(scroll);
 
-    auto *empty = platform::plainLabel(l10n->text(QStringLiteral("Nema notifikacija"), QStringLiteral("No notifications")),
-                                       QStringLiteral("notificationsEmpty"));
+    auto *empty =
+        platform::plainLabel(l10n->text(QStringLiteral("Nema notifikacija"), QStringLiteral("No notifications")),
+                             QStringLiteral("notificationsEmpty"));
     empty->setAlignment(Qt::AlignCenter);
     m_body->addWidget(empty);
     column->addWidget(bodyHolder, 1);

@@ -29,7 +29,7 @@ std::optional<QDateTime> startAtOf(const QString &text) {
 }  // namespace
 
 QString ReservationFocusLink::build(const QString &cityCollection, const QString &businessId,
-                                   const QString &reservationDocId, const QDateTime &startAt) {
+                                    const QString &reservationDocId, const QDateTime &startAt) {
     const auto component = [](const QString &id) {
         return QString::fromLatin1(QUrl::toPercentEncoding(id, QByteArrayLiteral("!*'()")));
     };

@@ -16,11 +16,11 @@ struct ReservationFocusLink {
     enum class Kind { Focus, Details };
     enum class Problem {
         None,
-        ParseError,      // not a link at all
-        OtherScheme,     // not "zentavodesk"
-        OtherHost,       // neither of the two forms
-        MissingParams,   // one of the three ids is empty
-        UnsafeParams,    // one of the three ids holds a path or query separator
+        ParseError,     // not a link at all
+        OtherScheme,    // not "zentavodesk"
+        OtherHost,      // neither of the two forms
+        MissingParams,  // one of the three ids is empty
+        UnsafeParams,   // one of the three ids holds a path or query separator
     };
 
     static inline const QString scheme = QStringLiteral("zentavodesk");

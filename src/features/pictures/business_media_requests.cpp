@@ -18,7 +18,8 @@ QCoro::Task<core::PresignedUpload> presignChecked(core::R2MediaService service, 
                                                   QString folder, QString filename) {
     const core::PresignedUpload presigned = co_await service.presignBusinessMediaPut(business, folder, filename);
     if (presigned.uploadUrl.trimmed().isEmpty() || presigned.publicUrl.trimmed().isEmpty()) {
-        QVariantMap answer{{QStringLiteral("uploadUrl"), presigned.uploadUrl}, {QStringLiteral("publicUrl"), presigned.publicUrl}};
+        QVariantMap answer{{QStringLiteral("uploadUrl"), presigned.uploadUrl},
+                           {QStringLiteral("publicUrl"), presigned.publicUrl}};
         if (!presigned.key.isEmpty()) answer.insert(QStringLiteral("key"), presigned.key);
         const QString body = QString::fromUtf8(QJsonDocument::fromVariant(answer).toJson(QJsonDocument::Compact));
         throw base::AppError::exception(QStringLiteral("Presign response missing uploadUrl/publicUrl: ") + body);
@@ -47,15 +48,17 @@ QString businessMediaFolderName(BusinessMediaFolder folder) {
 BusinessMediaRequests::BusinessMediaRequests(QString workerBaseUrl)
     : m_workerBaseUrl(withoutTrailingSlash(std::move(workerBaseUrl))) {}
 
-QCoro::Task<core::PresignedUpload> BusinessMediaRequests::presignBusinessPut(base::BusinessPath business, QString filename,
+QCoro::Task<core::PresignedUpload> BusinessMediaRequests::presignBusinessPut(base::BusinessPath business,
+                                                                             QString filename,
                                                                              BusinessMediaFolder folder) const {
     return presignChecked(core::R2MediaService(m_workerBaseUrl), std::move(business), businessMediaFolderName(folder),
                           std::move(filename));
 }
 
-QCoro::Task<void> BusinessMediaRequests::putUploadImage(QByteArray bytes, QString contentType, QString uploadUrl) const {
-    return core::R2MediaService(m_workerBaseUrl).uploadImageToPresignedUrl(std::move(bytes), std::move(contentType),
-                                                                           std::move(uploadUrl));
+QCoro::Task<void> BusinessMediaRequests::putUploadImage(QByteArray bytes, QString contentType,
+                                                        QString uploadUrl) const {
+    return core::R2MediaService(m_workerBaseUrl)
+        .uploadImageToPresignedUrl(std::move(bytes), std::move(contentType), std::move(uploadUrl));
 }
 
 QCoro::Task<void> BusinessMediaRequests::deleteRemoteByPublicUrl(QString publicUrl) const {

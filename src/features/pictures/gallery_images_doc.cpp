@@ -23,9 +23,7 @@ QList<QVariantMap> mapElements(const QVariant &value) {
 
 QString GalleryImageEntry::url() const { return base::textForm(raw.value(QStringLiteral("url"))).trimmed(); }
 
-QString GalleryImageEntry::category() const {
-    return base::textForm(raw.value(QStringLiteral("category"))).trimmed();
-}
+QString GalleryImageEntry::category() const { return base::textForm(raw.value(QStringLiteral("category"))).trimmed(); }
 
 QVariantMap GalleryImageEntry::make(const QString &url, const std::optional<QString> &category) {
     return {{QStringLiteral("url"), url},

@@ -80,7 +80,8 @@ protected:
         m_delete->move(width() - m_delete->width() - 8, 8);
         if (m_caption) {
             const int w = width() - 16;
-            m_caption->setText(m_caption->fontMetrics().elidedText(m_caption->property("fullText").toString(), Qt::ElideRight, w - 16));
+            m_caption->setText(m_caption->fontMetrics().elidedText(m_caption->property("fullText").toString(),
+                                                                   Qt::ElideRight, w - 16));
             m_caption->setGeometry(8, height() - 30, w, 24);
         }
     }
@@ -107,8 +108,9 @@ QFrame *figureCard(const QString &title, QLabel *value, const QString &objectNam
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(4);
-    column->addWidget(platform::plainLabel(title, objectName + QStringLiteral("Title"),
-                                           QStringLiteral("color: %1; background: transparent; border: none;").arg(UiTokens::css(u.muted))));
+    column->addWidget(platform::plainLabel(
+        title, objectName + QStringLiteral("Title"),
+        QStringLiteral("color: %1; background: transparent; border: none;").arg(UiTokens::css(u.muted))));
     value->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 700; background: transparent; border: none;"));
     column->addWidget(value);
     return card;
@@ -119,7 +121,9 @@ QFrame *figureCard(const QString &title, QLabel *value, const QString &objectNam
 using detail::UiTokens;
 
 GalleryPage::GalleryPage(core::AppContext &context, core::StoreContext store, QString workerBaseUrl, QWidget *parent)
-    : QWidget(parent), m_context(context), m_store(std::move(store)),
+    : QWidget(parent),
+      m_context(context),
+      m_store(std::move(store)),
       m_repo(context.firestore(), m_store.business(), std::move(workerBaseUrl)) {
     setObjectName(QStringLiteral("GalleryPage"));
     const UiTokens u = UiTokens::current();
@@ -143,8 +147,11 @@ GalleryPage::GalleryPage(core::AppContext &context, core::StoreContext store, QS
     m_totalFigure->setObjectName(QStringLiteral("galleryTotal"));
     m_categoriesFigure = new QLabel(QStringLiteral("0"));
     m_categoriesFigure->setObjectName(QStringLiteral("galleryCategoryCount"));
-    figures->addWidget(gallery::figureCard(QStringLiteral("Ukupno slika"), m_totalFigure, QStringLiteral("galleryTotalCard")), 1);
-    figures->addWidget(gallery::figureCard(QStringLiteral("Kategorije"), m_categoriesFigure, QStringLiteral("galleryCategoriesCard")), 1);
+    figures->addWidget(
+        gallery::figureCard(QStringLiteral("Ukupno slika"), m_totalFigure, QStringLiteral("galleryTotalCard")), 1);
+    figures->addWidget(
+        gallery::figureCard(QStringLiteral("Kategorije"), m_categoriesFigure, QStringLiteral("galleryCategoriesCard")),
+        1);
     m_body->addLayout(figures);
 
     auto *sectionRow = new QHBoxLayout;
@@ -155,8 +162,10 @@ GalleryPage::GalleryPage(core::AppContext &context, core::StoreContext store, QS
     create->setObjectName(QStringLiteral("galleryNewCategory"));
     create->setFlat(true);
     create->setCursor(Qt::PointingHandCursor);
-    create->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 6px 10px; font-weight: 600; }")
-                              .arg(UiTokens::css(u.accent)));
+    create->setStyleSheet(
+        QStringLiteral(
+            "QPushButton { color: %1; background: transparent; border: none; padding: 6px 10px; font-weight: 600; }")
+            .arg(UiTokens::css(u.accent)));
     QPointer<GalleryPage> self(this);
     connect(create, &QPushButton::clicked, this, [self] {
         if (self) platform::startDetached(self->addCategoryDialog(), QStringLiteral("The new gallery category dialog"));
@@ -183,8 +192,10 @@ GalleryPage::GalleryPage(core::AppContext &context, core::StoreContext store, QS
     titleRow->addWidget(m_listTitle, 1);
     m_pill = new QLabel;
     m_pill->setObjectName(QStringLiteral("galleryShownPill"));
-    m_pill->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 11px; padding: 3px 10px; font-weight: 600; }")
-                              .arg(UiTokens::css(u.accent), UiTokens::css(u.accent, 0.14)));
+    m_pill->setStyleSheet(
+        QStringLiteral(
+            "QLabel { color: %1; background: %2; border-radius: 11px; padding: 3px 10px; font-weight: 600; }")
+            .arg(UiTokens::css(u.accent), UiTokens::css(u.accent, 0.14)));
     titleRow->addWidget(m_pill);
     m_body->addLayout(titleRow);
 
@@ -192,8 +203,9 @@ GalleryPage::GalleryPage(core::AppContext &context, core::StoreContext store, QS
     m_gridHost->setObjectName(QStringLiteral("galleryGrid"));
     // One style for every tile: a long grid is made quickly.
     m_gridHost->setStyleSheet(
-        QStringLiteral("QToolButton[galleryRole=\"trash\"] { background: %1; border: none; border-radius: 16px; }"
-                       " QLabel[galleryRole=\"caption\"] { color: %2; background: %1; border-radius: 8px; padding: 3px 8px; font-size: 12px; }")
+        QStringLiteral(
+            "QToolButton[galleryRole=\"trash\"] { background: %1; border: none; border-radius: 16px; }"
+            " QLabel[galleryRole=\"caption\"] { color: %2; background: %1; border-radius: 8px; padding: 3px 8px; font-size: 12px; }")
             .arg(UiTokens::css(u.scrim, 0.55), UiTokens::css(u.onImage)));
     m_grid = new QGridLayout(m_gridHost);
     m_grid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -214,13 +226,16 @@ GalleryPage::GalleryPage(core::AppContext &context, core::StoreContext store, QS
     auto *bottom = new QWidget;
     auto *bottomRow = new QHBoxLayout(bottom);
     bottomRow->setContentsMargins(20, 8, 20, 16);
-    m_addButton = new QPushButton(platform::materialIcon(QStringLiteral("add_photo_alternate"), u.onAccent), QStringLiteral("Dodaj slike"));
+    m_addButton = new QPushButton(platform::materialIcon(QStringLiteral("add_photo_alternate"), u.onAccent),
+                                  QStringLiteral("Dodaj slike"));
     m_addButton->setObjectName(QStringLiteral("galleryAdd"));
     m_addButton->setFixedHeight(56);
     m_addButton->setCursor(Qt::PointingHandCursor);
-    m_addButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 16px; font-weight: 700; font-size: 15px; }"
-                                              " QPushButton:disabled { background: %3; }")
-                                   .arg(UiTokens::css(u.accent), UiTokens::css(u.onAccent), UiTokens::css(u.accent, 0.4)));
+    m_addButton->setStyleSheet(
+        QStringLiteral(
+            "QPushButton { background: %1; color: %2; border: none; border-radius: 16px; font-weight: 700; font-size: 15px; }"
+            " QPushButton:disabled { background: %3; }")
+            .arg(UiTokens::css(u.accent), UiTokens::css(u.onAccent), UiTokens::css(u.accent, 0.4)));
     connect(m_addButton, &QPushButton::clicked, this, [self] {
         if (self) platform::startDetached(self->addImages(), QStringLiteral("Adding gallery pictures"));
     });
@@ -250,7 +265,8 @@ void GalleryPage::apply(const GalleryImagesDoc &doc) {
         // once this frame is shown.
         QPointer<GalleryPage> self(this);
         QTimer::singleShot(0, this, [self] {
-            if (self && self->m_selected != GalleryImagesDoc::kAll && !self->m_doc.categoryNames().contains(self->m_selected))
+            if (self && self->m_selected != GalleryImagesDoc::kAll &&
+                !self->m_doc.categoryNames().contains(self->m_selected))
                 self->selectCategory(GalleryImagesDoc::kAll);
         });
     }
@@ -268,7 +284,8 @@ void GalleryPage::refresh() {
     m_categoriesFigure->setText(QString::number(m_doc.categoryNames().size()));
     m_listTitle->setText(all ? QStringLiteral("Sve slike") : QStringLiteral("Kategorija: ") + m_selected);
     m_pill->setText(QString::number(m_doc.shownImages(m_selected).size()) + QStringLiteral(" slika"));
-    m_addButton->setText(all ? QStringLiteral("Dodaj slike") : QStringLiteral("Dodaj u ") + gallery::quoted(m_selected));
+    m_addButton->setText(all ? QStringLiteral("Dodaj slike")
+                             : QStringLiteral("Dodaj u ") + gallery::quoted(m_selected));
     m_addButton->setEnabled(!m_busy);
     rebuildChips();
     rebuildGrid();
@@ -302,8 +319,10 @@ void GalleryPage::rebuildChips() {
         button->setObjectName(QStringLiteral("galleryChip:") + name);
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 4px 8px; font-weight: 600; }")
-                                  .arg(selected ? UiTokens::css(u.onAccent) : UiTokens::css(u.text)));
+        button->setStyleSheet(
+            QStringLiteral(
+                "QPushButton { color: %1; border: none; background: transparent; padding: 4px 8px; font-weight: 600; }")
+                .arg(selected ? UiTokens::css(u.onAccent) : UiTokens::css(u.text)));
         connect(button, &QPushButton::clicked, this, [self, name] {
             if (self) self->selectCategory(name);
         });
@@ -316,9 +335,12 @@ void GalleryPage::rebuildChips() {
             cross->setFixedSize(20, 20);
             cross->setCursor(Qt::PointingHandCursor);
             cross->setToolTip(QStringLiteral("Obriši"));
-            cross->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 10px; }").arg(UiTokens::css(u.error)));
+            cross->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 10px; }")
+                                     .arg(UiTokens::css(u.error)));
             connect(cross, &QToolButton::clicked, this, [self, name] {
-                if (self) platform::startDetached(self->deleteCategoryAndImages(name), QStringLiteral("Deleting a gallery category"));
+                if (self)
+                    platform::startDetached(self->deleteCategoryAndImages(name),
+                                            QStringLiteral("Deleting a gallery category"));
             });
             row->addWidget(cross);
         }
@@ -358,9 +380,10 @@ void GalleryPage::rebuildGrid() {
             if (self) platform::startDetached(self->addImages(), QStringLiteral("Adding gallery pictures"));
         });
         const QString text = all ? QStringLiteral("Trenutno nema nijedne slike u galeriji.")
-                                 : QStringLiteral("Trenutno nema slika u kategoriji ") + gallery::quoted(m_selected) + QStringLiteral(".");
-        m_empty = new detail::EmptyStateCard(QStringLiteral("photo_library"), QStringLiteral("Galerija je prazna"), text, add,
-                                             QStringLiteral("galleryEmpty"));
+                                 : QStringLiteral("Trenutno nema slika u kategoriji ") + gallery::quoted(m_selected) +
+                                       QStringLiteral(".");
+        m_empty = new detail::EmptyStateCard(QStringLiteral("photo_library"), QStringLiteral("Galerija je prazna"),
+                                             text, add, QStringLiteral("galleryEmpty"));
         m_body->insertWidget(m_body->indexOf(m_gridHost), m_empty);
         return;
     }
@@ -465,7 +488,8 @@ QCoro::Task<void> GalleryPage::addCategoryDialog() {
     QPointer<GalleryPage> self(this);
     QPointer<QLineEdit> fieldRef(field);
     auto create = [self, fieldRef] {
-        if (self && fieldRef) platform::startDetached(self->createFromDialog(fieldRef), QStringLiteral("Creating a gallery category"));
+        if (self && fieldRef)
+            platform::startDetached(self->createFromDialog(fieldRef), QStringLiteral("Creating a gallery category"));
     };
     frame->addButton(QStringLiteral("add"), QStringLiteral("Dodaj"), create, platform::DialogFrame::Look::Filled);
     connect(field, &QLineEdit::returnPressed, field, create);

@@ -84,18 +84,21 @@ QCoro::Task<void> writeCategoryDeletion(docs::Transaction &t, docs::DocumentRefe
     t.set(ref, write, kMerge);
 }
 
-QCoro::Task<int> deleteCategoryRun(docs::Firestore *firestore, docs::DocumentReference ref, BusinessMediaRequests requests,
-                                   QString name) {
+QCoro::Task<int> deleteCategoryRun(docs::Firestore *firestore, docs::DocumentReference ref,
+                                   BusinessMediaRequests requests, QString name) {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty() || trimmed == GalleryImagesDoc::kAll) co_return 0;
     const docs::DocumentSnapshot snap = co_await ref.get();
     QList<QVariantMap> deleted;
-    for (const GalleryImageEntry &image : GalleryImagesDoc::fromMap(snap.data()).imagesOf(trimmed)) deleted.append(image.raw);
+    for (const GalleryImageEntry &image : GalleryImagesDoc::fromMap(snap.data()).imagesOf(trimmed))
+        deleted.append(image.raw);
     for (const QVariantMap &entry : deleted) {
         const QString url = GalleryImageEntry{entry}.url();
         if (!url.isEmpty()) co_await requests.deleteRemoteByPublicUrl(url);
     }
-    auto body = [ref, trimmed, deleted](docs::Transaction &t) { return writeCategoryDeletion(t, ref, trimmed, deleted); };
+    auto body = [ref, trimmed, deleted](docs::Transaction &t) {
+        return writeCategoryDeletion(t, ref, trimmed, deleted);
+    };
     co_await firestore->runTransaction(std::move(body));
     co_return int(deleted.size());
 }
@@ -161,8 +164,8 @@ QCoro::Task<int> GalleryRepository::deleteCategoryAndImages(QString name) const 
 }
 
 QCoro::Task<bool> GalleryRepository::createCategory(QString name) const {
-    return createCategoryRun(m_firestore, m_firestore->doc(GalleryImagesDoc::path(m_business)), m_translator, m_business,
-                             std::move(name));
+    return createCategoryRun(m_firestore, m_firestore->doc(GalleryImagesDoc::path(m_business)), m_translator,
+                             m_business, std::move(name));
 }
 
 }  // namespace pictures

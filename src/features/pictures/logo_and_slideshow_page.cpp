@@ -28,7 +28,8 @@ using detail::UiTokens;
 
 QCoro::Task<std::optional<core::PreparedUploadImage>> prepareSlide(QPointer<QWidget> context, QString path) {
     if (!context) co_return std::nullopt;
-    std::optional<core::PreparedUploadImage> image = co_await core::ImageUtils::prepareSlideshowUploadImage(context, path);
+    std::optional<core::PreparedUploadImage> image =
+        co_await core::ImageUtils::prepareSlideshowUploadImage(context, path);
     co_return image;
 }
 
@@ -38,12 +39,16 @@ QPushButton *actionButton(const QString &icon, const QString &label, const QStri
     button->setObjectName(objectName);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(40);
-    button->setStyleSheet(filled ? QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px; padding: 0 16px; font-weight: 600; }"
-                                                  " QPushButton:disabled { background: %3; }")
-                                       .arg(UiTokens::css(u.accent), UiTokens::css(u.onAccent), UiTokens::css(u.accent, 0.4))
-                                 : QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: 12px; padding: 0 16px; font-weight: 600; }"
-                                                  " QPushButton:disabled { color: %3; border-color: %3; }")
-                                       .arg(UiTokens::css(u.accent), UiTokens::css(u.accent, 0.5), UiTokens::css(u.muted, 0.5)));
+    button->setStyleSheet(
+        filled
+            ? QStringLiteral(
+                  "QPushButton { background: %1; color: %2; border: none; border-radius: 12px; padding: 0 16px; font-weight: 600; }"
+                  " QPushButton:disabled { background: %3; }")
+                  .arg(UiTokens::css(u.accent), UiTokens::css(u.onAccent), UiTokens::css(u.accent, 0.4))
+            : QStringLiteral(
+                  "QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: 12px; padding: 0 16px; font-weight: 600; }"
+                  " QPushButton:disabled { color: %3; border-color: %3; }")
+                  .arg(UiTokens::css(u.accent), UiTokens::css(u.accent, 0.5), UiTokens::css(u.muted, 0.5)));
     return button;
 }
 
@@ -64,7 +69,9 @@ using detail::UiTokens;
 
 LogoAndSlideshowPage::LogoAndSlideshowPage(core::AppContext &context, core::StoreContext store, QString workerBaseUrl,
                                            QWidget *parent)
-    : QWidget(parent), m_context(context), m_store(std::move(store)),
+    : QWidget(parent),
+      m_context(context),
+      m_store(std::move(store)),
       m_repo(context.firestore(), m_store.business(), std::move(workerBaseUrl), context.localizations()) {
     setObjectName(QStringLiteral("LogoAndSlideshowPage"));
     auto *outer = new QVBoxLayout(this);
@@ -120,7 +127,8 @@ QWidget *LogoAndSlideshowPage::buildContent() {
         ring->setColor(u.accent);
         saving = ring;
     }
-    column->addWidget(new detail::TopBar(text(QStringLiteral("Logo i slideshow"), QStringLiteral("Logo and slideshow")), saving));
+    column->addWidget(
+        new detail::TopBar(text(QStringLiteral("Logo i slideshow"), QStringLiteral("Logo and slideshow")), saving));
 
     // The header: what the business has.
     auto *header = new QWidget;
@@ -142,8 +150,9 @@ QWidget *LogoAndSlideshowPage::buildContent() {
     chips->addWidget(new detail::InfoChip(hasLogo ? text(QStringLiteral("Logo postavljen"), QStringLiteral("Logo set"))
                                                   : text(QStringLiteral("Bez loga"), QStringLiteral("No logo")),
                                           hasLogo, QStringLiteral("logoChip")));
-    chips->addWidget(new detail::InfoChip(QStringLiteral("Slideshow: %1 / %2").arg(slides.size()).arg(SlideshowAddPlan::kMaxSlides),
-                                          !slides.isEmpty(), QStringLiteral("slideshowChip")));
+    chips->addWidget(
+        new detail::InfoChip(QStringLiteral("Slideshow: %1 / %2").arg(slides.size()).arg(SlideshowAddPlan::kMaxSlides),
+                             !slides.isEmpty(), QStringLiteral("slideshowChip")));
     chips->addStretch(1);
     headerColumn->addLayout(chips);
     column->addWidget(header);
@@ -179,18 +188,20 @@ QWidget *LogoAndSlideshowPage::logoSection() {
     column->addWidget(platform::boldLabel(hasLogo ? text(QStringLiteral("Logo postavljen"), QStringLiteral("Logo set"))
                                                   : text(QStringLiteral("Nema logo-a"), QStringLiteral("Logo missing")),
                                           QStringLiteral("logoTitle")));
-    column->addWidget(platform::plainLabel(
-        hasLogo ? text(QStringLiteral("Možeš ga zamijeniti novom slikom."), QStringLiteral("You can replace it with a new image."),
-                       QStringLiteral("Možeš da ga zameniš novom slikom."))
-                : text(QStringLiteral("Dodaj jednu glavnu sliku za identitet biznisa."),
-                       QStringLiteral("Add one main image for the business identity.")),
-        QStringLiteral("logoHint"), QStringLiteral("color: %1;").arg(UiTokens::css(u.muted))));
+    column->addWidget(
+        platform::plainLabel(hasLogo ? text(QStringLiteral("Možeš ga zamijeniti novom slikom."),
+                                            QStringLiteral("You can replace it with a new image."),
+                                            QStringLiteral("Možeš da ga zameniš novom slikom."))
+                                     : text(QStringLiteral("Dodaj jednu glavnu sliku za identitet biznisa."),
+                                            QStringLiteral("Add one main image for the business identity.")),
+                             QStringLiteral("logoHint"), QStringLiteral("color: %1;").arg(UiTokens::css(u.muted))));
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
-    QPushButton *upload = media::actionButton(hasLogo ? QStringLiteral("sync") : QStringLiteral("upload"),
-                                              hasLogo ? text(QStringLiteral("Zamijeni"), QStringLiteral("Replace"), QStringLiteral("Zameni"))
-                                                      : QStringLiteral("Upload logo"),
-                                              QStringLiteral("logoUpload"), true);
+    QPushButton *upload = media::actionButton(
+        hasLogo ? QStringLiteral("sync") : QStringLiteral("upload"),
+        hasLogo ? text(QStringLiteral("Zamijeni"), QStringLiteral("Replace"), QStringLiteral("Zameni"))
+                : QStringLiteral("Upload logo"),
+        QStringLiteral("logoUpload"), true);
     upload->setEnabled(!m_uploadingLogo);
     media::showBusyIcon(upload, m_uploadingLogo);
     QPointer<LogoAndSlideshowPage> self(this);
@@ -198,8 +209,9 @@ QWidget *LogoAndSlideshowPage::logoSection() {
         if (self) platform::startDetached(self->uploadLogo(), QStringLiteral("Uploading the logo"));
     });
     buttons->addWidget(upload);
-    QPushButton *remove = media::actionButton(QStringLiteral("delete"), text(QStringLiteral("Obriši"), QStringLiteral("Delete")),
-                                              QStringLiteral("logoDelete"), false);
+    QPushButton *remove =
+        media::actionButton(QStringLiteral("delete"), text(QStringLiteral("Obriši"), QStringLiteral("Delete")),
+                            QStringLiteral("logoDelete"), false);
     remove->setEnabled(hasLogo);
     connect(remove, &QPushButton::clicked, this, [self] {
         if (self) platform::startDetached(self->removeLogo(), QStringLiteral("Removing the logo"));
@@ -222,8 +234,9 @@ QWidget *LogoAndSlideshowPage::slideshowSection(const QStringList &slides) {
     column->setSpacing(10);
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
-    row->addWidget(new detail::InfoChip(text(QString::number(n) + QStringLiteral(" slika"), QString::number(n) + QStringLiteral(" images")),
-                                        n >= 1, QStringLiteral("slidesCountChip")));
+    row->addWidget(new detail::InfoChip(
+        text(QString::number(n) + QStringLiteral(" slika"), QString::number(n) + QStringLiteral(" images")), n >= 1,
+        QStringLiteral("slidesCountChip")));
     row->addWidget(new detail::InfoChip(QStringLiteral("Max 6"), false, QStringLiteral("slidesMaxChip")));
     row->addStretch(1);
     QPushButton *add = media::actionButton(QStringLiteral("add_photo_alternate"),
@@ -234,21 +247,24 @@ QWidget *LogoAndSlideshowPage::slideshowSection(const QStringList &slides) {
     media::showBusyIcon(add, m_uploadingSlides);
     QPointer<LogoAndSlideshowPage> self(this);
     connect(add, &QPushButton::clicked, this, [self, slides] {
-        if (self) platform::startDetached(self->addSlideshowImages(slides), QStringLiteral("Adding slideshow pictures"));
+        if (self)
+            platform::startDetached(self->addSlideshowImages(slides), QStringLiteral("Adding slideshow pictures"));
     });
     row->addWidget(add);
     column->addLayout(row);
-    column->addWidget(platform::plainLabel(text(QStringLiteral("Svaka slika ide kroz crop 16:9 i webp optimizaciju."),
-                                                QStringLiteral("Each image goes through 16:9 cropping and WebP optimization."),
-                                                QStringLiteral("Svaka slika prolazi kroz crop 16:9 i WebP optimizaciju.")),
-                                           QStringLiteral("slideshowHint"), QStringLiteral("color: %1;").arg(UiTokens::css(u.muted))));
+    column->addWidget(platform::plainLabel(
+        text(QStringLiteral("Svaka slika ide kroz crop 16:9 i webp optimizaciju."),
+             QStringLiteral("Each image goes through 16:9 cropping and WebP optimization."),
+             QStringLiteral("Svaka slika prolazi kroz crop 16:9 i WebP optimizaciju.")),
+        QStringLiteral("slideshowHint"), QStringLiteral("color: %1;").arg(UiTokens::css(u.muted))));
     if (slides.isEmpty())
-        column->addWidget(new detail::EmptyStateCard(QStringLiteral("image"), text(QStringLiteral("Nema slideshow slika"), QStringLiteral("No slideshow images")),
-                                                     text(QStringLiteral("Dodaj slike koje će prve predstaviti tvoj biznis."),
-                                                          QStringLiteral("Add images that will present your business first.")),
-                                                     nullptr, QStringLiteral("slideshowEmpty")));
-    else
-        column->addWidget(reorderableSlides(slides));
+        column->addWidget(new detail::EmptyStateCard(
+            QStringLiteral("image"),
+            text(QStringLiteral("Nema slideshow slika"), QStringLiteral("No slideshow images")),
+            text(QStringLiteral("Dodaj slike koje će prve predstaviti tvoj biznis."),
+                 QStringLiteral("Add images that will present your business first.")),
+            nullptr, QStringLiteral("slideshowEmpty")));
+    else column->addWidget(reorderableSlides(slides));
     return box;
 }
 
@@ -273,8 +289,9 @@ QWidget *LogoAndSlideshowPage::reorderableSlides(const QStringList &slides) {
         line->addWidget(thumb);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        QLabel *title = platform::boldLabel(text(QStringLiteral("Slika "), QStringLiteral("Image ")) + QString::number(i + 1),
-                                            QStringLiteral("slideTitle:") + index);
+        QLabel *title =
+            platform::boldLabel(text(QStringLiteral("Slika "), QStringLiteral("Image ")) + QString::number(i + 1),
+                                QStringLiteral("slideTitle:") + index);
         title->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
         texts->addWidget(title);
         auto *url = new QLabel;
@@ -282,7 +299,8 @@ QWidget *LogoAndSlideshowPage::reorderableSlides(const QStringList &slides) {
         url->setTextFormat(Qt::PlainText);
         url->setText(url->fontMetrics().elidedText(address, Qt::ElideRight, 420));
         url->setToolTip(address);
-        url->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(UiTokens::css(u.muted)));
+        url->setStyleSheet(
+            QStringLiteral("color: %1; background: transparent; border: none;").arg(UiTokens::css(u.muted)));
         texts->addWidget(url);
         line->addLayout(texts, 1);
         QToolButton *remove = detail::circleIconButton(QStringLiteral("delete"), QStringLiteral("slideDelete:") + index,
@@ -309,11 +327,14 @@ void LogoAndSlideshowPage::dropped(int from, int to) {
     m_dropOrder = order;
     // The list is made anew after the drop has ended, not inside the list's own handler.
     QPointer<LogoAndSlideshowPage> self(this);
-    QMetaObject::invokeMethod(this, [self, order] {
-        if (!self) return;
-        self->refresh();
-        platform::startDetached(self->saveReordered(order), QStringLiteral("Saving the slideshow order"));
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [self, order] {
+            if (!self) return;
+            self->refresh();
+            platform::startDetached(self->saveReordered(order), QStringLiteral("Saving the slideshow order"));
+        },
+        Qt::QueuedConnection);
 }
 
 void LogoAndSlideshowPage::report(const QString &message) {
@@ -386,7 +407,9 @@ QCoro::Task<void> LogoAndSlideshowPage::addSlideshowImages(QStringList shown) {
     m_uploadingSlides = true;
     refresh();
     QPointer<QWidget> context(this);
-    LogoSlideshowRepository::PrepareSlide prepare = [context](QString path) { return media::prepareSlide(context, path); };
+    LogoSlideshowRepository::PrepareSlide prepare = [context](QString path) {
+        return media::prepareSlide(context, path);
+    };
     auto run = m_repo.uploadSlides(plan.kept, std::move(prepare));
     const QString message = co_await std::move(run);
     if (!self) co_return;

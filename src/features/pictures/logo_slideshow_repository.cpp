@@ -27,13 +27,17 @@ QString errorText(std::exception_ptr error) { return platform::errorText(error, 
 QString pick(const TextsPtr &texts, const Texts &choice) { return texts ? texts->text(choice) : choice.bs; }
 
 QString logoUploadError(const TextsPtr &texts, const QString &error) {
-    return pick(texts, {QStringLiteral("Logo upload greška: ") + error, QStringLiteral("Logo upload error: ") + error,
-                        QStringLiteral("Greška pri uploadu loga: ") + error, {}});
+    return pick(texts, {QStringLiteral("Logo upload greška: ") + error,
+                        QStringLiteral("Logo upload error: ") + error,
+                        QStringLiteral("Greška pri uploadu loga: ") + error,
+                        {}});
 }
 
 QString slideshowUploadError(const TextsPtr &texts, const QString &error) {
-    return pick(texts, {QStringLiteral("Slideshow upload greška: ") + error, QStringLiteral("Slideshow upload error: ") + error,
-                        QStringLiteral("Greška pri uploadu slideshow-a: ") + error, {}});
+    return pick(texts, {QStringLiteral("Slideshow upload greška: ") + error,
+                        QStringLiteral("Slideshow upload error: ") + error,
+                        QStringLiteral("Greška pri uploadu slideshow-a: ") + error,
+                        {}});
 }
 
 QString plainError(const TextsPtr &texts, const QString &error) {
@@ -57,8 +61,8 @@ QCoro::Task<QString> uploadLogoRun(docs::DocumentReference ref, base::BusinessPa
         const docs::DocumentSnapshot snap = co_await ref.get();
         oldUrl = base::CanonicalBusinessDoc::readLogoUrl(snap.data()).trimmed();
         publicUrl = co_await requests.upload(business, image, name, BusinessMediaFolder::Logo);
-        const QVariantMap write = stamped({{QStringLiteral("lg"), publicUrl},
-                                           {QStringLiteral("logoUrl"), docs::FieldValue::deleteField()}});
+        const QVariantMap write =
+            stamped({{QStringLiteral("lg"), publicUrl}, {QStringLiteral("logoUrl"), docs::FieldValue::deleteField()}});
         co_await ref.update(write);
     } catch (...) {
         failure = std::current_exception();
@@ -81,8 +85,8 @@ QCoro::Task<QString> removeLogoRun(docs::DocumentReference ref, BusinessMediaReq
         const docs::DocumentSnapshot snap = co_await ref.get();
         const QString url = base::CanonicalBusinessDoc::readLogoUrl(snap.data()).trimmed();
         if (!url.isEmpty()) co_await requests.deleteRemoteByPublicUrl(url);
-        const QVariantMap write = stamped({{QStringLiteral("lg"), QString()},
-                                           {QStringLiteral("logoUrl"), docs::FieldValue::deleteField()}});
+        const QVariantMap write =
+            stamped({{QStringLiteral("lg"), QString()}, {QStringLiteral("logoUrl"), docs::FieldValue::deleteField()}});
         co_await ref.update(write);
     } catch (...) {
         failure = std::current_exception();
@@ -119,12 +123,15 @@ QCoro::Task<QString> uploadSlidesRun(docs::DocumentReference ref, base::Business
     }
     if (failure) co_return slideshowUploadError(texts, errorText(failure));
     if (cancelled)
-        co_return pick(texts, {QStringLiteral("Crop otkazan. Upload je prekinut."), QStringLiteral("Crop was cancelled. Upload stopped."),
-                               QStringLiteral("Crop je otkazan. Upload je prekinut."), {}});
+        co_return pick(texts, {QStringLiteral("Crop otkazan. Upload je prekinut."),
+                               QStringLiteral("Crop was cancelled. Upload stopped."),
+                               QStringLiteral("Crop je otkazan. Upload je prekinut."),
+                               {}});
     const QString n = QString::number(added.size());
     co_return pick(texts, {QStringLiteral("Dodano ") + n + QStringLiteral(" slika u slideshow."),
                            n + QStringLiteral(" images added to the slideshow."),
-                           QStringLiteral("Dodato ") + n + QStringLiteral(" slika u slideshow."), {}});
+                           QStringLiteral("Dodato ") + n + QStringLiteral(" slika u slideshow."),
+                           {}});
 }
 
 QCoro::Task<QString> removeSlideRun(docs::DocumentReference ref, BusinessMediaRequests requests, TextsPtr texts,
@@ -134,20 +141,23 @@ QCoro::Task<QString> removeSlideRun(docs::DocumentReference ref, BusinessMediaRe
         const QString trimmed = address.trimmed();
         if (!trimmed.isEmpty()) co_await requests.deleteRemoteByPublicUrl(trimmed);
         const QVariantList removed{address};
-        const QVariantMap write = stamped({{QStringLiteral("sl"), docs::FieldValue::arrayRemove(removed)},
-                                           {QStringLiteral("slideshowImages"), docs::FieldValue::arrayRemove(removed)}});
+        const QVariantMap write =
+            stamped({{QStringLiteral("sl"), docs::FieldValue::arrayRemove(removed)},
+                     {QStringLiteral("slideshowImages"), docs::FieldValue::arrayRemove(removed)}});
         co_await ref.update(write);
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) co_return plainError(texts, errorText(failure));
-    co_return pick(texts, {QStringLiteral("Slideshow slika uklonjena."), QStringLiteral("Slideshow image removed."), {}, {}});
+    co_return pick(texts,
+                   {QStringLiteral("Slideshow slika uklonjena."), QStringLiteral("Slideshow image removed."), {}, {}});
 }
 
 QCoro::Task<void> writeOrder(docs::Transaction &t, docs::DocumentReference ref, QStringList order) {
     const docs::DocumentSnapshot fresh = co_await t.get(ref);
     const QStringList stored = base::CanonicalBusinessDoc::readSlideshowImages(fresh.data());
-    const QVariantMap write = stamped({{QStringLiteral("sl"), QVariant(LogoSlideshowRepository::mergedOrder(order, stored))}});
+    const QVariantMap write =
+        stamped({{QStringLiteral("sl"), QVariant(LogoSlideshowRepository::mergedOrder(order, stored))}});
     t.update(ref, write);
 }
 
@@ -161,7 +171,10 @@ QCoro::Task<QString> saveOrderRun(docs::Firestore *firestore, docs::DocumentRefe
         failure = std::current_exception();
     }
     if (failure) co_return plainError(texts, errorText(failure));
-    co_return pick(texts, {QStringLiteral("Redoslijed sačuvan."), QStringLiteral("Order saved."), QStringLiteral("Redosled sačuvan."), {}});
+    co_return pick(texts, {QStringLiteral("Redoslijed sačuvan."),
+                           QStringLiteral("Order saved."),
+                           QStringLiteral("Redosled sačuvan."),
+                           {}});
 }
 
 }  // namespace
@@ -179,13 +192,19 @@ SlideshowAddPlan SlideshowAddPlan::of(int shownSlides, const QStringList &picked
 }
 
 LogoSlideshowRepository::LogoSlideshowRepository(docs::Firestore &firestore, base::BusinessPath business,
-                                                 QString workerBaseUrl, std::shared_ptr<const l10n::AppLocalizations> texts)
-    : m_firestore(&firestore), m_business(std::move(business)), m_requests(std::move(workerBaseUrl)),
+                                                 QString workerBaseUrl,
+                                                 std::shared_ptr<const l10n::AppLocalizations> texts)
+    : m_firestore(&firestore),
+      m_business(std::move(business)),
+      m_requests(std::move(workerBaseUrl)),
       m_texts(std::move(texts)) {}
 
-docs::ListenerRegistration LogoSlideshowRepository::listen(std::function<void(const BusinessPictures &)> onPictures) const {
+docs::ListenerRegistration LogoSlideshowRepository::listen(
+    std::function<void(const BusinessPictures &)> onPictures) const {
     const docs::DocumentReference ref = m_firestore->doc(m_business.path());
-    auto next = [onPictures](const docs::DocumentSnapshot &snap) { onPictures(BusinessPictures::fromBusinessDoc(snap.data())); };
+    auto next = [onPictures](const docs::DocumentSnapshot &snap) {
+        onPictures(BusinessPictures::fromBusinessDoc(snap.data()));
+    };
     // A failing stream shows a business without pictures.
     auto error = [onPictures](const docs::DocsError &) { onPictures(BusinessPictures()); };
     return ref.addSnapshotListener(std::move(next), std::move(error));
@@ -214,16 +233,22 @@ QCoro::Task<QString> LogoSlideshowRepository::saveReordered(QStringList order) c
 
 QString LogoSlideshowRepository::slideshowFullText() const {
     return pick(m_texts, {QStringLiteral("Slideshow može imati maksimalno 6 slika."),
-                          QStringLiteral("Slideshow can have a maximum of 6 images."), {}, {}});
+                          QStringLiteral("Slideshow can have a maximum of 6 images."),
+                          {},
+                          {}});
 }
 
 QString LogoSlideshowRepository::tooManyChosenText(int remaining) const {
     const QString n = QString::number(remaining);
     return pick(m_texts, {QStringLiteral("Možeš dodati još najviše ") + n + QStringLiteral(" slika."),
-                          QStringLiteral("You can add at most ") + n + QStringLiteral(" more images."), {}, {}});
+                          QStringLiteral("You can add at most ") + n + QStringLiteral(" more images."),
+                          {},
+                          {}});
 }
 
-QString LogoSlideshowRepository::logoUploadErrorText(const QString &error) const { return logoUploadError(m_texts, error); }
+QString LogoSlideshowRepository::logoUploadErrorText(const QString &error) const {
+    return logoUploadError(m_texts, error);
+}
 
 QString LogoSlideshowRepository::slideshowUploadErrorText(const QString &error) const {
     return slideshowUploadError(m_texts, error);

@@ -45,8 +45,9 @@ public:
         auto *badge = new QFrame;
         badge->setObjectName(objectName + QStringLiteral("Badge"));
         badge->setFixedSize(40, 40);
-        badge->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; border: none; }")
-                                 .arg(badge->objectName(), highlighted ? UiTokens::css(u.accent, 0.14) : UiTokens::css(u.card)));
+        badge->setStyleSheet(
+            QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; border: none; }")
+                .arg(badge->objectName(), highlighted ? UiTokens::css(u.accent, 0.14) : UiTokens::css(u.card)));
         auto *inBadge = new QVBoxLayout(badge);
         inBadge->setContentsMargins(0, 0, 0, 0);
         auto *mark = new platform::Icon(icon, 22);
@@ -58,8 +59,9 @@ public:
         QLabel *titleLabel = platform::boldLabel(title, objectName + QStringLiteral("Title"));
         titleLabel->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
         texts->addWidget(titleLabel);
-        QLabel *sub = platform::plainLabel(subtitle, objectName + QStringLiteral("Subtitle"),
-                                           QStringLiteral("color: %1; background: transparent; border: none;").arg(UiTokens::css(u.muted)));
+        QLabel *sub = platform::plainLabel(
+            subtitle, objectName + QStringLiteral("Subtitle"),
+            QStringLiteral("color: %1; background: transparent; border: none;").arg(UiTokens::css(u.muted)));
         sub->setMaximumHeight(sub->fontMetrics().lineSpacing() * 2 + 2);
         texts->addWidget(sub);
         row->addLayout(texts, 1);
@@ -92,11 +94,12 @@ QWidget *compactPicturesHeader(const PicturesOverview &o) {
     column->addWidget(title);
     column->addWidget(platform::plainLabel(
         QStringLiteral("Uredi logo, slideshow i galeriju da profil izgleda potpunije i profesionalnije."),
-        QStringLiteral("picturesHeaderText"), QStringLiteral("color: %1;").arg(UiTokens::css(UiTokens::current().muted))));
+        QStringLiteral("picturesHeaderText"),
+        QStringLiteral("color: %1;").arg(UiTokens::css(UiTokens::current().muted))));
     auto *chips = new QHBoxLayout;
     chips->setSpacing(8);
-    chips->addWidget(new detail::InfoChip(o.hasLogo ? QStringLiteral("Logo postavljen") : QStringLiteral("Bez loga"), o.hasLogo,
-                                          QStringLiteral("picturesChipLogo")));
+    chips->addWidget(new detail::InfoChip(o.hasLogo ? QStringLiteral("Logo postavljen") : QStringLiteral("Bez loga"),
+                                          o.hasLogo, QStringLiteral("picturesChipLogo")));
     chips->addWidget(new detail::InfoChip(QStringLiteral("Slideshow: ") + QString::number(o.slideshowCount),
                                           o.slideshowCount >= 1, QStringLiteral("picturesChipSlideshow")));
     chips->addWidget(new detail::InfoChip(QStringLiteral("Galerija: ") + QString::number(o.galleryImageCount),
@@ -111,7 +114,10 @@ QWidget *compactPicturesHeader(const PicturesOverview &o) {
 }  // namespace hub
 
 PicturesSettingsPage::PicturesSettingsPage(core::AppContext &context, core::StoreContext store, QWidget *parent)
-    : QWidget(parent), m_context(context), m_store(std::move(store)), m_workerUrl(platform::BackendSettings::workerUrl()) {
+    : QWidget(parent),
+      m_context(context),
+      m_store(std::move(store)),
+      m_workerUrl(platform::BackendSettings::workerUrl()) {
     setObjectName(QStringLiteral("PicturesSettingsPage"));
     setFocusPolicy(Qt::StrongFocus);
     m_stack = new QStackedLayout(this);
@@ -150,7 +156,8 @@ void PicturesSettingsPage::showError(const QString &error) {
     auto *view = new QWidget;
     view->setObjectName(QStringLiteral("picturesError"));
     auto *column = new QVBoxLayout(view);
-    QLabel *text = platform::plainLabel(QStringLiteral("Greška pri učitavanju slika.\n") + error, QStringLiteral("picturesErrorText"));
+    QLabel *text = platform::plainLabel(QStringLiteral("Greška pri učitavanju slika.\n") + error,
+                                        QStringLiteral("picturesErrorText"));
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text, 0, Qt::AlignCenter);
     if (m_content) {
@@ -177,26 +184,29 @@ void PicturesSettingsPage::showOverview(const PicturesOverview &o) {
     tileColumn->setContentsMargins(0, 0, 0, 0);
     tileColumn->setSpacing(10);
     const bool brandingSet = o.hasLogo || o.slideshowCount >= 1;
-    const QString brandingText = brandingSet ? (o.hasLogo ? QStringLiteral("Logo postavljen") : QStringLiteral("Bez loga")) +
-                                                   QStringLiteral(" • ") + QString::number(o.slideshowCount) + QStringLiteral(" slika")
-                                             : QStringLiteral("Dodaj logo i naslovne slike");
+    const QString brandingText =
+        brandingSet ? (o.hasLogo ? QStringLiteral("Logo postavljen") : QStringLiteral("Bez loga")) +
+                          QStringLiteral(" • ") + QString::number(o.slideshowCount) + QStringLiteral(" slika")
+                    : QStringLiteral("Dodaj logo i naslovne slike");
     const QString galleryText = o.galleryImageCount == 0
                                     ? QStringLiteral("Dodaj slike u galeriju")
                                     : QString::number(o.galleryImageCount) + QStringLiteral(" slika • ") +
                                           QString::number(o.galleryCategoryCount) + QStringLiteral(" kategorija");
     QPointer<PicturesSettingsPage> self(this);
-    tileColumn->addWidget(new hub::SettingsTile(QStringLiteral("branding_watermark"), QStringLiteral("Logo i slideshow"), brandingText,
-                                                brandingSet, QStringLiteral("picturesTileLogo"), [self] {
-                                                    if (self)
-                                                        self->open(new LogoAndSlideshowPage(self->m_context, self->m_store, self->m_workerUrl));
-                                                }));
-    tileColumn->addWidget(new hub::SettingsTile(QStringLiteral("photo_library"), QStringLiteral("Galerija"), galleryText,
-                                                o.galleryImageCount >= 1, QStringLiteral("picturesTileGallery"), [self] {
-                                                    if (self) self->open(new GalleryPage(self->m_context, self->m_store, self->m_workerUrl));
-                                                }));
+    tileColumn->addWidget(new hub::SettingsTile(
+        QStringLiteral("branding_watermark"), QStringLiteral("Logo i slideshow"), brandingText, brandingSet,
+        QStringLiteral("picturesTileLogo"), [self] {
+            if (self) self->open(new LogoAndSlideshowPage(self->m_context, self->m_store, self->m_workerUrl));
+        }));
+    tileColumn->addWidget(
+        new hub::SettingsTile(QStringLiteral("photo_library"), QStringLiteral("Galerija"), galleryText,
+                              o.galleryImageCount >= 1, QStringLiteral("picturesTileGallery"), [self] {
+                                  if (self)
+                                      self->open(new GalleryPage(self->m_context, self->m_store, self->m_workerUrl));
+                              }));
     column->addWidget(new detail::SectionCard(QStringLiteral("collections"), QStringLiteral("Sadržaj"),
-                                              QStringLiteral("Uredi vizualni identitet i slike koje klijenti vide."), tiles,
-                                              QStringLiteral("picturesContentCard")));
+                                              QStringLiteral("Uredi vizualni identitet i slike koje klijenti vide."),
+                                              tiles, QStringLiteral("picturesContentCard")));
     column->addStretch(1);
 
     auto *scroll = new QScrollArea;

@@ -6,8 +6,8 @@
 #include "platform/ui/image_loader.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snackbar.h"
-#include "platform/ui/theme_tokens.h"
 #include "platform/ui/text_labels.h"
+#include "platform/ui/theme_tokens.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QPainter>
@@ -41,8 +41,9 @@ QLabel *cardTitle(const QString &text, const QString &objectName) {
 }
 
 QLabel *cardText(const QString &text, const QString &objectName, const UiTokens &u) {
-    return platform::plainLabel(text, objectName,
-                                QStringLiteral("color: %1; background: transparent; border: none;").arg(UiTokens::css(u.muted)));
+    return platform::plainLabel(
+        text, objectName,
+        QStringLiteral("color: %1; background: transparent; border: none;").arg(UiTokens::css(u.muted)));
 }
 
 }  // namespace
@@ -161,7 +162,10 @@ EmptyStateCard::EmptyStateCard(const QString &icon, const QString &title, const 
 }
 
 NetworkImage::NetworkImage(const QString &url, int radius, QWidget *parent)
-    : QWidget(parent), m_url(url.trimmed()), m_radius(radius), m_state(m_url.isEmpty() ? State::Empty : State::Loading) {
+    : QWidget(parent),
+      m_url(url.trimmed()),
+      m_radius(radius),
+      m_state(m_url.isEmpty() ? State::Empty : State::Loading) {
     setObjectName(QStringLiteral("networkImage"));
     m_sign = new platform::Icon(m_url.isEmpty() ? QStringLiteral("image") : QStringLiteral("broken_image"), 26, this);
     m_sign->setObjectName(QStringLiteral("networkImageSign"));
@@ -209,7 +213,8 @@ void NetworkImage::paintEvent(QPaintEvent *) {
     const QSizeF scaled = QSizeF(m_image.size()).scaled(target, Qt::KeepAspectRatioByExpanding);
     const QRectF source((scaled.width() - target.width()) / 2 * m_image.width() / scaled.width(),
                         (scaled.height() - target.height()) / 2 * m_image.height() / scaled.height(),
-                        target.width() * m_image.width() / scaled.width(), target.height() * m_image.height() / scaled.height());
+                        target.width() * m_image.width() / scaled.width(),
+                        target.height() * m_image.height() / scaled.height());
     p.drawImage(QRectF(rect()), m_image, source);
 }
 

@@ -5,6 +5,7 @@
 #include "features/reports/slots_final/cancellations/reports_cancellations_page.h"
 #include "features/reports/slots_final/clients/reports_clients_page.h"
 #include "features/reports/slots_final/employees/reports_employees_page.h"
+#include "features/reports/slots_final/export/report_export_button.h"
 #include "features/reports/slots_final/finance/reports_finance_page.h"
 #include "features/reports/slots_final/months/reports_months_page.h"
 #include "features/reports/slots_final/overview/overview_report_view.h"
@@ -12,7 +13,6 @@
 #include "features/reports/slots_final/reservation_details/reservation_details_report_view.h"
 #include "features/reports/slots_final/reservations/reservations_report_view.h"
 #include "features/reports/slots_final/services/reports_services_page.h"
-#include "features/reports/slots_final/export/report_export_button.h"
 #include "l10n/app_localizations.h"
 #include "platform/ui/placeholder_page.h"
 
@@ -71,7 +71,8 @@ QWidget *reservationsBody(core::AppContext &context, const ReportKey &, const Re
 }
 
 QWidget *reservationDetailsBody(core::AppContext &context, const ReportKey &, const ReportsResponse &response) {
-    return new ReservationDetailsReportView(context, ReservationDetailsReport::fromAny(extractReservationDetails(response)));
+    return new ReservationDetailsReportView(context,
+                                            ReservationDetailsReport::fromAny(extractReservationDetails(response)));
 }
 
 QWidget *cancellationsBody(core::AppContext &context, const ReportKey &, const ReportsResponse &response) {

@@ -3,9 +3,9 @@
 namespace reports {
 
 QList<ReportType> allReportTypes() {
-    return {ReportType::overview, ReportType::reservations, ReportType::reservationDetails,
-            ReportType::cancellations, ReportType::finance, ReportType::employees,
-            ReportType::payroll, ReportType::services, ReportType::clients,
+    return {ReportType::overview,      ReportType::reservations, ReportType::reservationDetails,
+            ReportType::cancellations, ReportType::finance,      ReportType::employees,
+            ReportType::payroll,       ReportType::services,     ReportType::clients,
             ReportType::months};
 }
 

@@ -24,8 +24,7 @@ void logResponse(const QVariantMap &response) {
     qDebug().noquote() << QStringLiteral("[REPORTS] employees list type => ") +
                               QString::fromLatin1(inner.isValid() ? inner.typeName() : "null");
     if (inner.typeId() == QMetaType::QVariantList)
-        qDebug().noquote() << QStringLiteral("[REPORTS] employees length => ") +
-                                  QString::number(inner.toList().size());
+        qDebug().noquote() << QStringLiteral("[REPORTS] employees length => ") + QString::number(inner.toList().size());
 }
 
 }  // namespace
@@ -37,8 +36,9 @@ QCoro::Task<ReportsResponse> ReportsController::runReport(QString businessId, QS
     m_lastFailure.clear();
     notifyListeners();
     const QVariantMap request = ReportsRequest::build(key, sections, selectedMonths, moneyFilter);
-    qDebug().noquote() << QStringLiteral("[REPORTS] CALL %1 => cityCollection=%2 businessId=%3 start=%4 end=%5 "
-                                         "tz=%6 sections=[%7]")
+    qDebug().noquote() << QStringLiteral(
+                              "[REPORTS] CALL %1 => cityCollection=%2 businessId=%3 start=%4 end=%5 "
+                              "tz=%6 sections=[%7]")
                               .arg(kFunctionName, cityCollection, businessId, key.startYmd, key.endYmd,
                                    ReportsRequest::kTimeZone, sections.join(QStringLiteral(", ")));
     QVariantMap result;

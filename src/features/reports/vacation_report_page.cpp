@@ -46,7 +46,8 @@ QWidget *employeeCard(const VacationReportRow &row) {
     bar->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 2px;")
                            .arg(ThemeTokens::css(QColor::fromRgba(quint32(row.employee.color)))));
     top->addWidget(bar);
-    QLabel *name = reportLabel(row.employee.displayName, 14, 800, TextRole::normal, QStringLiteral("vacationEmployeeName"));
+    QLabel *name =
+        reportLabel(row.employee.displayName, 14, 800, TextRole::normal, QStringLiteral("vacationEmployeeName"));
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     top->addWidget(name, 1);
     top->addWidget(reportLabel(daysText(row.days), 14, 900, TextRole::accent, QStringLiteral("vacationEmployeeDays")));
@@ -63,7 +64,10 @@ QWidget *employeeCard(const VacationReportRow &row) {
         QList<TableRow> rows;
         for (const calendar::EmployeeDateRange &r : row.ranges)
             rows << TableRow{{vacationRangeLabel(r), daysText(vacationWorkingDays(row.employee.schedule, r))},
-                             TableRow::Tone::normal, 400, -1, {0}};
+                             TableRow::Tone::normal,
+                             400,
+                             -1,
+                             {0}};
         table->setRows(rows);
         auto *scroll = new QScrollArea;
         scroll->setFrameShape(QFrame::NoFrame);
@@ -80,7 +84,8 @@ QWidget *employeeCard(const VacationReportRow &row) {
 
 }  // namespace
 
-VacationReportPage::VacationReportPage(core::AppContext &context, QString cityCollection, QString businessId, QWidget *parent)
+VacationReportPage::VacationReportPage(core::AppContext &context, QString cityCollection, QString businessId,
+                                       QWidget *parent)
     : QWidget(parent),
       m_context(context),
       m_cityCollection(std::move(cityCollection)),
@@ -131,20 +136,24 @@ void VacationReportPage::refresh() {
         auto *content = new QWidget;
         auto *layout = new QVBoxLayout(content);
         layout->setSpacing(12);
-        layout->addWidget(new ReportsSectionHeader(QStringLiteral("Aktivni obračunski period"),
-                                                   vacationReportPeriodLabel(period) +
-                                                       QString::fromUtf8(" • računaju se samo planirani radni dani")));
+        layout->addWidget(new ReportsSectionHeader(
+            QStringLiteral("Aktivni obračunski period"),
+            vacationReportPeriodLabel(period) + QString::fromUtf8(" • računaju se samo planirani radni dani")));
         const VacationReportSummary s = summarizeVacationRows(m_rows);
         auto *cards = new QHBoxLayout;
         cards->setSpacing(12);
-        cards->addWidget(summaryCard(QStringLiteral("Radnika na godišnjem"),
-                                     QString::number(s.employeesOnLeave) + QStringLiteral(" / ") + QString::number(s.employees),
-                                     QStringLiteral("vacationOnLeave")),
-                         1);
-        cards->addWidget(summaryCard(QStringLiteral("Ukupno dana"), QString::number(s.days), QStringLiteral("vacationTotalDays")), 1);
+        cards->addWidget(
+            summaryCard(QStringLiteral("Radnika na godišnjem"),
+                        QString::number(s.employeesOnLeave) + QStringLiteral(" / ") + QString::number(s.employees),
+                        QStringLiteral("vacationOnLeave")),
+            1);
+        cards->addWidget(
+            summaryCard(QStringLiteral("Ukupno dana"), QString::number(s.days), QStringLiteral("vacationTotalDays")),
+            1);
         layout->addLayout(cards);
         if (m_rows.isEmpty()) {
-            layout->addWidget(reportCentredText(QStringLiteral("Nema aktivnih radnika."), QStringLiteral("vacationNoEmployees")), 1);
+            layout->addWidget(
+                reportCentredText(QStringLiteral("Nema aktivnih radnika."), QStringLiteral("vacationNoEmployees")), 1);
         } else {
             m_grid = new ReportColumnsGrid({{1000, 3}, {650, 2}}, 12);
             m_grid->setObjectName(QStringLiteral("vacationGrid"));

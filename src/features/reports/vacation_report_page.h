@@ -26,7 +26,8 @@ class ReportColumnsGrid;
 class VacationReportPage : public QWidget {
     Q_OBJECT
 public:
-    VacationReportPage(core::AppContext &context, QString cityCollection, QString businessId, QWidget *parent = nullptr);
+    VacationReportPage(core::AppContext &context, QString cityCollection, QString businessId,
+                       QWidget *parent = nullptr);
 
     enum class State { loading, failed, content };
     State state() const { return m_state; }

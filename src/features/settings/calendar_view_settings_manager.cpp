@@ -63,7 +63,8 @@ void CalendarViewSettingsManager::load() {
     s.showCurrentTimeLine = boolean(kShowCurrentTimeLineKey, s.showCurrentTimeLine);
     s.maxVisibleEmployees = std::clamp(integer(kMaxVisibleEmployeesKey, s.maxVisibleEmployees), 1, 15);
     if (wrongKind) return;
-    if (s.visibleEndHour <= s.visibleStartHour) s.visibleEndHour = CalendarViewSettings::endHourAfter(s.visibleStartHour);
+    if (s.visibleEndHour <= s.visibleStartHour)
+        s.visibleEndHour = CalendarViewSettings::endHourAfter(s.visibleStartHour);
     m_settings = s;
     m_loaded = true;
     notifyListeners();

@@ -33,7 +33,8 @@ QLabel *label(const QString &name, const QString &text, const QString &style) {
 }
 
 QString mutedStyle() {
-    return platform::ThemeTokens::current().fill(QStringLiteral("font-size: {smallPixelSize}px; color: {onSurface/0.7};"));
+    return platform::ThemeTokens::current().fill(
+        QStringLiteral("font-size: {smallPixelSize}px; color: {onSurface/0.7};"));
 }
 
 QFrame *card() {
@@ -132,10 +133,13 @@ QWidget *CalendarViewSettingsPage::buildHeader() {
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(18, 14, 18, 8);
     auto *titles = new QVBoxLayout;
-    titles->addWidget(label(QStringLiteral("calendarSettingsTitle"), localized("Podešavanje kalendara", "Calendar settings"),
+    titles->addWidget(label(QStringLiteral("calendarSettingsTitle"),
+                            localized("Podešavanje kalendara", "Calendar settings"),
                             QStringLiteral("font-size: 20px; font-weight: 800;")));
-    titles->addWidget(label(QStringLiteral("calendarSettingsCaption"),
-                            localized("Prilagodi prikaz, mrežu i ponašanje kalendara.", "Adjust the view, grid, and calendar behavior."), mutedStyle()));
+    titles->addWidget(label(
+        QStringLiteral("calendarSettingsCaption"),
+        localized("Prilagodi prikaz, mrežu i ponašanje kalendara.", "Adjust the view, grid, and calendar behavior."),
+        mutedStyle()));
     barRow->addLayout(titles, 1);
     m_reset = new QPushButton(platform::materialIcon(QStringLiteral("refresh")), localized("Resetuj", "Reset"));
     m_reset->setObjectName(QStringLiteral("calendarSettingsReset"));
@@ -147,18 +151,23 @@ QWidget *CalendarViewSettingsPage::buildHeader() {
 // The snap step of clicks and drags.
 void CalendarViewSettingsPage::addGridSection(QVBoxLayout *col) {
     section(col, localized("Mreža i biranje", "Grid and selection"),
-            localized("Osnovna pravila klika, prevlačenja i hvatanja termina.", "Basic rules for clicking, dragging, and snapping appointments."));
+            localized("Osnovna pravila klika, prevlačenja i hvatanja termina.",
+                      "Basic rules for clicking, dragging, and snapping appointments."));
     QFrame *grid = card();
-    m_snap = combo(QStringLiteral("calendarSnap"), {5, 10, 15, 30}, [](int v) { return QString::number(v) + QStringLiteral(" min"); });
-    grid->layout()->addWidget(tile(QStringLiteral("grid_on"), localized("Korak pomjeranja", "Snap step", "Korak pomeranja"),
-                                   localized("Na koliko minuta se hvata klik i prevlačenje.", "How many minutes the click and drag snap to."), m_snap, false));
+    m_snap = combo(QStringLiteral("calendarSnap"), {5, 10, 15, 30},
+                   [](int v) { return QString::number(v) + QStringLiteral(" min"); });
+    grid->layout()->addWidget(
+        tile(QStringLiteral("grid_on"), localized("Korak pomjeranja", "Snap step", "Korak pomeranja"),
+             localized("Na koliko minuta se hvata klik i prevlačenje.", "How many minutes the click and drag snap to."),
+             m_snap, false));
     col->addWidget(grid);
 }
 
 // The visible hours, the space between them and the employees a screen holds.
 void CalendarViewSettingsPage::addDisplaySection(QVBoxLayout *col) {
     section(col, localized("Prikaz", "Display"),
-            localized("Podesi šta se vidi na ekranu i koliko prostora zauzima.", "Adjust what is visible on screen and how much space it takes."));
+            localized("Podesi šta se vidi na ekranu i koliko prostora zauzima.",
+                      "Adjust what is visible on screen and how much space it takes."));
     QFrame *display = card();
     auto *hours = new QWidget;
     auto *hoursRow = new QHBoxLayout(hours);
@@ -166,7 +175,8 @@ void CalendarViewSettingsPage::addDisplaySection(QVBoxLayout *col) {
     m_start = combo(QStringLiteral("calendarStartHour"), range(0, 23), hourText);
     m_end = combo(QStringLiteral("calendarEndHour"), range(1, 24), hourText);
     hoursRow->addWidget(tile(QStringLiteral("wb_twilight"), localized("Početni sat", "Start hour"),
-                             localized("Od kog sata počinje prikaz.", "Which hour the view starts from."), m_start, false));
+                             localized("Od kog sata počinje prikaz.", "Which hour the view starts from."), m_start,
+                             false));
     hoursRow->addWidget(tile(QStringLiteral("nights_stay"), localized("Završni sat", "End hour"),
                              localized("Do kog sata traje prikaz.", "Until which hour the view lasts."), m_end, false));
     display->layout()->addWidget(hours);
@@ -178,24 +188,28 @@ void CalendarViewSettingsPage::addDisplaySection(QVBoxLayout *col) {
     m_zoom->setObjectName(QStringLiteral("calendarHourScale"));
     m_zoom->setRange(10, 80);  // steps of 5 percent: 50..400
     m_zoom->setPageStep(1);
-    m_zoomBadge = label(QStringLiteral("calendarHourScaleBadge"), QString(), platform::ThemeTokens::current().fill(QStringLiteral("font-weight: 700; color: {primary};")));
+    m_zoomBadge = label(QStringLiteral("calendarHourScaleBadge"), QString(),
+                        platform::ThemeTokens::current().fill(QStringLiteral("font-weight: 700; color: {primary};")));
     zoomRow->addWidget(m_zoom, 1);
     zoomRow->addWidget(m_zoomBadge);
     display->layout()->addWidget(tile(QStringLiteral("height"), localized("Razmak između sati", "Space between hours"),
-                                      localized("Povećava ili smanjuje vertikalni razmak satnih linija.", "Increase or decrease the vertical spacing between hour lines."),
+                                      localized("Povećava ili smanjuje vertikalni razmak satnih linija.",
+                                                "Increase or decrease the vertical spacing between hour lines."),
                                       zoomBox, false));
     display->layout()->addWidget(platform::makeDivider());
     m_employees = combo(QStringLiteral("calendarMaxEmployees"), range(1, 15), [](int v) { return QString::number(v); });
-    display->layout()->addWidget(tile(QStringLiteral("view_column"), localized("Radnici na ekranu", "Employees on screen"),
-                                      localized("Koliko kolona radnika staje na širinu ekrana. Ostali se vide skrolovanjem udesno.",
-                                         "How many employee columns fit across the screen. Others are visible by scrolling to the right."),
-                                      m_employees, false));
+    display->layout()->addWidget(tile(
+        QStringLiteral("view_column"), localized("Radnici na ekranu", "Employees on screen"),
+        localized("Koliko kolona radnika staje na širinu ekrana. Ostali se vide skrolovanjem udesno.",
+                  "How many employee columns fit across the screen. Others are visible by scrolling to the right."),
+        m_employees, false));
     col->addWidget(display);
 }
 
 void CalendarViewSettingsPage::addBehaviourSection(QVBoxLayout *col) {
     section(col, localized("Ponašanje", "Behavior"),
-            localized("Kako se kalendar ponaša pri otvaranju i tokom rada.", "How the calendar behaves when opening and during use."));
+            localized("Kako se kalendar ponaša pri otvaranju i tokom rada.",
+                      "How the calendar behaves when opening and during use."));
     QFrame *behaviour = card();
     m_scrollToNow = new platform::Switch;
     m_scrollToNow->setObjectName(QStringLiteral("calendarScrollToNow"));
@@ -203,33 +217,39 @@ void CalendarViewSettingsPage::addBehaviourSection(QVBoxLayout *col) {
     m_timeLine = new platform::Switch;
     m_timeLine->setObjectName(QStringLiteral("calendarTimeLine"));
     m_timeLine->setCheckable(true);
-    behaviour->layout()->addWidget(tile(QStringLiteral("my_location"), localized("Skroluj na trenutno vrijeme", "Scroll to current time", "Skroluj na trenutno vreme"),
-                                        localized("Kada otvoriš kalendar, automatski ide na trenutno vrijeme.",
-                                           "When you open the calendar, it automatically jumps to the current time.",
-                                           "Kada otvoriš kalendar, automatski ide na trenutno vreme."),
-                                        m_scrollToNow, true));
+    behaviour->layout()->addWidget(
+        tile(QStringLiteral("my_location"),
+             localized("Skroluj na trenutno vrijeme", "Scroll to current time", "Skroluj na trenutno vreme"),
+             localized("Kada otvoriš kalendar, automatski ide na trenutno vrijeme.",
+                       "When you open the calendar, it automatically jumps to the current time.",
+                       "Kada otvoriš kalendar, automatski ide na trenutno vreme."),
+             m_scrollToNow, true));
     behaviour->layout()->addWidget(platform::makeDivider());
-    behaviour->layout()->addWidget(tile(QStringLiteral("schedule"), localized("Prikaži liniju trenutnog vremena", "Show current time line"),
-                                        localized("Prikazuje liniju koja označava trenutno vrijeme.", "Displays a line that marks the current time.",
-                                           "Prikazuje liniju koja označava trenutno vreme."),
-                                        m_timeLine, true));
+    behaviour->layout()->addWidget(tile(
+        QStringLiteral("schedule"), localized("Prikaži liniju trenutnog vremena", "Show current time line"),
+        localized("Prikazuje liniju koja označava trenutno vrijeme.", "Displays a line that marks the current time.",
+                  "Prikazuje liniju koja označava trenutno vreme."),
+        m_timeLine, true));
     col->addWidget(behaviour);
 }
 
 QWidget *CalendarViewSettingsPage::buildHint() {
     auto *hint = new QFrame;
     hint->setObjectName(QStringLiteral("calendarSettingsHint"));
-    hint->setStyleSheet(platform::ThemeTokens::current().fill(
-        QStringLiteral("QFrame#calendarSettingsHint { border: 1px solid {primary/0.35}; background: {primary/0.08}; }")));
+    hint->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral(
+        "QFrame#calendarSettingsHint { border: 1px solid {primary/0.35}; background: {primary/0.08}; }")));
     auto *hintRow = new QHBoxLayout(hint);
     auto *tip = new platform::Icon(QStringLiteral("tips_and_updates"), 20);
     tip->setColor(accent());
     hintRow->addWidget(tip, 0, Qt::AlignTop);
-    hintRow->addWidget(label(QStringLiteral("calendarSettingsHintText"),
-                             localized("Savjet: prvo podesi početni i završni sat, pa tek onda razmak između sati i broj radnika na ekranu.",
-                                "Tip: first set the start and end hour, then adjust the spacing between hours and the number of employees on screen."),
-                             QString()),
-                       1);
+    hintRow->addWidget(
+        label(
+            QStringLiteral("calendarSettingsHintText"),
+            localized(
+                "Savjet: prvo podesi početni i završni sat, pa tek onda razmak između sati i broj radnika na ekranu.",
+                "Tip: first set the start and end hour, then adjust the spacing between hours and the number of employees on screen."),
+            QString()),
+        1);
     return hint;
 }
 

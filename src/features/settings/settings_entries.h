@@ -28,7 +28,8 @@ public:
     // Staff see only "calendar_view". Otherwise the store's switches and the owner's own
     // features decide the health card, inventory and equipment rows, and a store with segmented
     // services has no "availability" row. A missing store counts as every switch off.
-    static QList<SettingsEntry> build(const core::OwnerSession &session, const l10n::AppLocalizations &l10n, bool staff);
+    static QList<SettingsEntry> build(const core::OwnerSession &session, const l10n::AppLocalizations &l10n,
+                                      bool staff);
 
     // The row selected when the hub opens.
     static QString initialId(bool staff);

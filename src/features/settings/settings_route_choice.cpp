@@ -2,7 +2,8 @@
 
 namespace settings {
 
-SettingsRouteChoice SettingsRouteChoice::choose(core::OwnerState state, const std::optional<core::StoreContext> &store) {
+SettingsRouteChoice SettingsRouteChoice::choose(core::OwnerState state,
+                                                const std::optional<core::StoreContext> &store) {
     SettingsRouteChoice c;
     if (state != core::OwnerState::allowed) {
         c.kind = Kind::NoAccess;
@@ -28,9 +29,11 @@ SettingsRouteChoice SettingsRouteChoice::choose(core::OwnerState state, const st
     c.flow = flow;
     c.businessId = store->businessPath.split(QLatin1Char('/')).last();
     if (flow == QLatin1String("date") || flow == QLatin1String("contact"))
-        c.message = QStringLiteral("Ova lokacija koristi \"%1\" flow.\nSettings za %1 još nije implementiran.").arg(flow);
+        c.message =
+            QStringLiteral("Ova lokacija koristi \"%1\" flow.\nSettings za %1 još nije implementiran.").arg(flow);
     else
-        c.message = QStringLiteral("Nepoznat flow \"") + flow + QStringLiteral("\".\nTreba dodati podršku u SettingsRouterPage.");
+        c.message = QStringLiteral("Nepoznat flow \"") + flow +
+                    QStringLiteral("\".\nTreba dodati podršku u SettingsRouterPage.");
     return c;
 }
 

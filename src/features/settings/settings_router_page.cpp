@@ -31,7 +31,8 @@ QWidget *centredText(const QString &text) {
 
 }  // namespace
 
-SettingsRouterPage::SettingsRouterPage(core::AppContext &context, QWidget *parent) : QWidget(parent), m_context(context) {
+SettingsRouterPage::SettingsRouterPage(core::AppContext &context, QWidget *parent)
+    : QWidget(parent), m_context(context) {
     setObjectName(QStringLiteral("SettingsRouterPage"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -45,8 +46,9 @@ void SettingsRouterPage::refresh() {
     // The hub keeps its selection and panes across notifications of the same store and role;
     // it follows feature switches itself.
     const auto &store = session.selectedStore();
-    const QString key = QString::number(int(m_choice.kind)) + QLatin1Char('|') + m_choice.text + QLatin1Char('|') + m_choice.message +
-                        QLatin1Char('|') + (store ? store->businessPath + QLatin1Char('|') + store->role : QString());
+    const QString key = QString::number(int(m_choice.kind)) + QLatin1Char('|') + m_choice.text + QLatin1Char('|') +
+                        m_choice.message + QLatin1Char('|') +
+                        (store ? store->businessPath + QLatin1Char('|') + store->role : QString());
     if (m_content && key == m_shownKey) return;
     m_shownKey = key;
     if (m_content) {
@@ -61,25 +63,22 @@ QWidget *SettingsRouterPage::build() const {
     const auto &store = m_context.session().selectedStore();
     switch (m_choice.kind) {
     case SettingsRouteChoice::Kind::NoAccess:
-    case SettingsRouteChoice::Kind::NoStore:
-        return centredText(m_choice.text);
-    case SettingsRouteChoice::Kind::Slots:
-        return new SettingsSlotsPage(m_context, *store);
-    case SettingsRouteChoice::Kind::Tables:
-        return new tables::SettingsTablesPage(m_context, *store);
-    case SettingsRouteChoice::Kind::FlowNotImplemented:
-        break;
+    case SettingsRouteChoice::Kind::NoStore: return centredText(m_choice.text);
+    case SettingsRouteChoice::Kind::Slots: return new SettingsSlotsPage(m_context, *store);
+    case SettingsRouteChoice::Kind::Tables: return new tables::SettingsTablesPage(m_context, *store);
+    case SettingsRouteChoice::Kind::FlowNotImplemented: break;
     }
     return new detail::FlowNotImplemented(m_choice.title, m_choice.message, m_choice.flow, m_choice.businessId);
 }
 
 namespace detail {
 
-FlowNotImplemented::FlowNotImplemented(const QString &title, const QString &message, const QString &flow, const QString &businessId,
-                                       QWidget *parent)
+FlowNotImplemented::FlowNotImplemented(const QString &title, const QString &message, const QString &flow,
+                                       const QString &businessId, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("settingsFlowNotImplemented"));
-    platform::layOutFlowNotImplemented(this, title, message, QStringLiteral("Business: ") + businessId + QStringLiteral("\nFlow: ") + flow);
+    platform::layOutFlowNotImplemented(this, title, message,
+                                       QStringLiteral("Business: ") + businessId + QStringLiteral("\nFlow: ") + flow);
 }
 
 }  // namespace detail

@@ -38,7 +38,8 @@ QString cssOf(const QColor &c, double alpha) { return platform::ThemeTokens::css
 
 }  // namespace
 
-DesktopSettingsListTile::DesktopSettingsListTile(const SettingsEntry &entry, bool selected, std::function<void()> onTap, QWidget *parent)
+DesktopSettingsListTile::DesktopSettingsListTile(const SettingsEntry &entry, bool selected, std::function<void()> onTap,
+                                                 QWidget *parent)
     : QFrame(parent), m_selected(selected), m_onTap(std::move(onTap)) {
     setObjectName(QStringLiteral("settingsEntry:") + entry.id);
     setProperty("selected", selected);
@@ -61,15 +62,17 @@ DesktopSettingsListTile::DesktopSettingsListTile(const SettingsEntry &entry, boo
         box = t.background.name();
     }
     setProperty("settingsTile", true);
-    setStyleSheet(QStringLiteral("QFrame[settingsTile=\"true\"] { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                      .arg(fill, border));
+    setStyleSheet(
+        QStringLiteral("QFrame[settingsTile=\"true\"] { background: %1; border: 1px solid %2; border-radius: 12px; }")
+            .arg(fill, border));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 8, 10, 8);
     row->setSpacing(10);
     auto *iconBox = new QFrame;
     iconBox->setObjectName(QStringLiteral("settingsEntryIconBox"));
     iconBox->setFixedSize(34, 34);
-    iconBox->setStyleSheet(QStringLiteral("QFrame#settingsEntryIconBox { background: %1; border: none; border-radius: 9px; }").arg(box));
+    iconBox->setStyleSheet(
+        QStringLiteral("QFrame#settingsEntryIconBox { background: %1; border: none; border-radius: 9px; }").arg(box));
     auto *boxLayout = new QVBoxLayout(iconBox);
     boxLayout->setContentsMargins(0, 0, 0, 0);
     auto *icon = new platform::Icon(entry.icon, 20);
@@ -87,7 +90,8 @@ DesktopSettingsListTile::DesktopSettingsListTile(const SettingsEntry &entry, boo
     subtitle->setText(entry.subtitle);
     subtitle->setMaximumHeight(subtitle->fontMetrics().lineSpacing() * 2 + 2);
     subtitle->setToolTip(entry.subtitle);
-    subtitle->setStyleSheet(QStringLiteral("font-size: 12px; color: %1; background: transparent; border: none;").arg(cssOf(t.onSurface, 0.64)));
+    subtitle->setStyleSheet(QStringLiteral("font-size: 12px; color: %1; background: transparent; border: none;")
+                                .arg(cssOf(t.onSurface, 0.64)));
     texts->addWidget(title);
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);
@@ -106,7 +110,8 @@ void DesktopSettingsListTile::keyPressEvent(QKeyEvent *event) {
     QFrame::keyPressEvent(event);
 }
 
-EmbeddedPaneNavigatorHost::EmbeddedPaneNavigatorHost(QWidget *child, const QString &key, QWidget *parent) : QWidget(parent) {
+EmbeddedPaneNavigatorHost::EmbeddedPaneNavigatorHost(QWidget *child, const QString &key, QWidget *parent)
+    : QWidget(parent) {
     setObjectName(key);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -139,8 +144,13 @@ bool EmbeddedPaneNavigatorHost::focusNextPrevChild(bool next) {
     return true;
 }
 
-DesktopSettingsSlotsPage::DesktopSettingsSlotsPage(core::AppContext &context, core::StoreContext store, bool staff, QWidget *parent)
-    : QWidget(parent), m_context(context), m_store(std::move(store)), m_staff(staff), m_selectedId(SettingsEntries::initialId(staff)) {
+DesktopSettingsSlotsPage::DesktopSettingsSlotsPage(core::AppContext &context, core::StoreContext store, bool staff,
+                                                   QWidget *parent)
+    : QWidget(parent),
+      m_context(context),
+      m_store(std::move(store)),
+      m_staff(staff),
+      m_selectedId(SettingsEntries::initialId(staff)) {
     setObjectName(QStringLiteral("DesktopSettingsSlotsPage"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -180,7 +190,8 @@ DesktopSettingsSlotsPage::DesktopSettingsSlotsPage(core::AppContext &context, co
     m_card = new QFrame;
     m_card->setObjectName(QStringLiteral("settingsPaneCard"));
     const platform::ThemeTokens &t = platform::ThemeTokens::current();
-    m_card->setStyleSheet(QStringLiteral("QFrame#settingsPaneCard { border: 1px solid %1; border-radius: 16px; }").arg(t.outlineVariant.name()));
+    m_card->setStyleSheet(QStringLiteral("QFrame#settingsPaneCard { border: 1px solid %1; border-radius: 16px; }")
+                              .arg(t.outlineVariant.name()));
     auto *cardLayout = new QVBoxLayout(m_card);
     cardLayout->setContentsMargins(1, 1, 1, 1);
     detail->addWidget(m_card);
@@ -267,7 +278,9 @@ QWidget *DesktopSettingsSlotsPage::screenFor(const QString &id) {
         {QStringLiteral("inventory"), QStringLiteral("InventoryScreen")},
         {QStringLiteral("health_card"), QStringLiteral("HealthCardSettingsScreen")},
     };
-    if (catalogScreens.contains(id)) return buildCatalogScreen(m_context, catalogScreens.value(id), base::BusinessPath::fromParts(m_store.citySlug(), business.businessId()));
+    if (catalogScreens.contains(id))
+        return buildCatalogScreen(m_context, catalogScreens.value(id),
+                                  base::BusinessPath::fromParts(m_store.citySlug(), business.businessId()));
     if (id == QLatin1String("pictures")) return new pictures::PicturesSettingsPage(m_context, m_store);
     // An entry without a screen of its own: the pane names it.
     return new platform::PlaceholderPage(id, QStringList{business.cityCollection(), business.businessId()}, note);
@@ -275,7 +288,8 @@ QWidget *DesktopSettingsSlotsPage::screenFor(const QString &id) {
 
 }  // namespace detail
 
-SettingsSlotsPage::SettingsSlotsPage(core::AppContext &context, core::StoreContext store, QWidget *parent) : QWidget(parent) {
+SettingsSlotsPage::SettingsSlotsPage(core::AppContext &context, core::StoreContext store, QWidget *parent)
+    : QWidget(parent) {
     setObjectName(QStringLiteral("SettingsSlotsPage"));
     const auto &selected = context.session().selectedStore();
     const bool staff = selected && selected->isEmployee();

@@ -33,7 +33,8 @@ namespace detail {
 class DesktopSettingsListTile : public QFrame {
     Q_OBJECT
 public:
-    DesktopSettingsListTile(const SettingsEntry &entry, bool selected, std::function<void()> onTap, QWidget *parent = nullptr);
+    DesktopSettingsListTile(const SettingsEntry &entry, bool selected, std::function<void()> onTap,
+                            QWidget *parent = nullptr);
     bool isSelected() const { return m_selected; }
 
 protected:
@@ -66,7 +67,8 @@ private:
 class DesktopSettingsSlotsPage : public QWidget {
     Q_OBJECT
 public:
-    DesktopSettingsSlotsPage(core::AppContext &context, core::StoreContext store, bool staff, QWidget *parent = nullptr);
+    DesktopSettingsSlotsPage(core::AppContext &context, core::StoreContext store, bool staff,
+                             QWidget *parent = nullptr);
 
     const QString &selectedId() const { return m_selectedId; }
     const QList<SettingsEntry> &entries() const { return m_entries; }

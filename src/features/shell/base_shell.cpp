@@ -25,7 +25,8 @@ WindowsNav::WindowsNav(core::AppContext &context, QWidget *child, QWidget *paren
     m_layout->setSpacing(0);
 
     m_selectedIndex = detail::locationToIndex(location());
-    m_sidebar = new detail::Sidebar(context, m_selectedIndex, [this](int index) { onSidebarSelected(index); }, false);
+    m_sidebar = new detail::Sidebar(
+        context, m_selectedIndex, [this](int index) { onSidebarSelected(index); }, false);
     m_layout->addWidget(m_sidebar);
 
     // The card's margin is its own: the sidebar keeps its margin on every side.
@@ -65,7 +66,8 @@ void WindowsNav::refresh() {
 
     const std::optional<core::StoreContext> store = m_context.session().selectedStore();
 
-    m_dense = m_selectedIndex == ShellTabs::calendar && store && store->calendarLayoutMode == core::CalendarLayoutMode::dense();
+    m_dense = m_selectedIndex == ShellTabs::calendar && store &&
+              store->calendarLayoutMode == core::CalendarLayoutMode::dense();
     m_fullScreen =
         m_selectedIndex == ShellTabs::calendar && m_context.get<DesktopShellController>().calendarFullScreen.value();
     m_contentKey = shellContentKey(loc, m_context.theme().isDark(),
@@ -82,8 +84,9 @@ void WindowsNav::refresh() {
         m_fullScreen
             ? QStringLiteral("QFrame#shellContentCard { background-color: %1; border: none; border-radius: 0px; }")
                   .arg(t.surface.name(QColor::HexArgb))
-            : QStringLiteral("QFrame#shellContentCard { background-color: %1; border: 1px solid %2; "
-                             "border-radius: 10px; }")
+            : QStringLiteral(
+                  "QFrame#shellContentCard { background-color: %1; border: 1px solid %2; "
+                  "border-radius: 10px; }")
                   .arg(t.surface.name(QColor::HexArgb), t.divider.name(QColor::HexArgb));
     const int inset = m_fullScreen ? 0 : 1;
     m_card->layout()->setContentsMargins(inset, inset, inset, inset);

@@ -18,8 +18,8 @@ const QList<ShellTab> &ShellTabs::all() {
         {settings, QStringLiteral("/settings"), QStringLiteral("SettingsRouterPage"), QStringLiteral("Postavke"),
          QStringLiteral("Settings"), QStringLiteral("settings")},
         {notifications, QStringLiteral("/notifications"), QStringLiteral("NotificationsPage"),
-         QStringLiteral("Notifikacije aplikacije"), QStringLiteral("App notifications"), QStringLiteral("notifications"),
-         Shown::Always, true},
+         QStringLiteral("Notifikacije aplikacije"), QStringLiteral("App notifications"),
+         QStringLiteral("notifications"), Shown::Always, true},
     };
     return tabs;
 }

@@ -41,8 +41,7 @@ QColor withAlpha(QColor c, double alpha) {
 
 QColor mix(const QColor &a, const QColor &b, double t) {
     return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-                            a.blueF() + (b.blueF() - a.blueF()) * t,
-                            a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+                            a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
 }
 
 // Lays out `text` in at most `maxLines` lines of `width`, the last one cut with an ellipsis.
@@ -245,8 +244,9 @@ void SidebarItem::paintEvent(QPaintEvent *) {
 
 // ---------------------------------------------------------------------------------------------
 
-StoreSwitcherRail::StoreSwitcherRail(const std::optional<core::StoreContext> &current, const QList<core::StoreContext> &stores,
-                                     bool canSwitch, Callback onSelect, QWidget *parent)
+StoreSwitcherRail::StoreSwitcherRail(const std::optional<core::StoreContext> &current,
+                                     const QList<core::StoreContext> &stores, bool canSwitch, Callback onSelect,
+                                     QWidget *parent)
     : QWidget(parent), m_onSelect(std::move(onSelect)) {
     setObjectName(QStringLiteral("storeSwitcher"));
     auto *outer = new QVBoxLayout(this);
@@ -279,8 +279,8 @@ QString StoreSwitcherRail::nameOf(const std::optional<core::StoreContext> &curre
     return current ? current->effectiveDisplayName() : QStringLiteral("Radnja");
 }
 
-void StoreSwitcherRail::update(const std::optional<core::StoreContext> &current, const QList<core::StoreContext> &stores,
-                               bool canSwitch) {
+void StoreSwitcherRail::update(const std::optional<core::StoreContext> &current,
+                               const QList<core::StoreContext> &stores, bool canSwitch) {
     m_stores = stores;
     m_name = nameOf(current);
     m_label->setText(m_name);
@@ -317,7 +317,11 @@ void StoreSwitcherRail::choose(const QString &businessPath) {
 
 Sidebar::Sidebar(core::AppContext &context, int selectedIndex, std::function<void(int)> onSelect, bool dense,
                  QWidget *parent)
-    : QWidget(parent), m_context(context), m_selectedIndex(selectedIndex), m_onSelect(std::move(onSelect)), m_dense(dense) {
+    : QWidget(parent),
+      m_context(context),
+      m_selectedIndex(selectedIndex),
+      m_onSelect(std::move(onSelect)),
+      m_dense(dense) {
     setObjectName(QStringLiteral("sidebar"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     auto *outer = new QVBoxLayout(this);
@@ -384,7 +388,9 @@ void Sidebar::setDense(bool dense) {
     refresh();
 }
 
-SidebarItem *Sidebar::item(int index) const { return index >= 0 && index < m_items.size() ? m_items.at(index) : nullptr; }
+SidebarItem *Sidebar::item(int index) const {
+    return index >= 0 && index < m_items.size() ? m_items.at(index) : nullptr;
+}
 
 QList<int> Sidebar::shownIndexes() const {
     QList<int> out;
@@ -426,14 +432,16 @@ void Sidebar::refresh() {
     const platform::ThemeTokens &t = platform::ThemeTokens::current();
     const int margin = outerMargin();
     layout()->setContentsMargins(margin, margin, margin, margin);
-    const QString css = QStringLiteral("QFrame#sidebarRail { background-color: %1; border: 1px solid %2; "
-                                       "border-radius: 10px; }")
+    const QString css = QStringLiteral(
+                            "QFrame#sidebarRail { background-color: %1; border: 1px solid %2; "
+                            "border-radius: 10px; }")
                             .arg(t.cardColor.name(QColor::HexArgb), t.divider.name(QColor::HexArgb));
     if (m_rail->styleSheet() != css) m_rail->setStyleSheet(css);
 }
 
 void Sidebar::onStoreChosen(const core::StoreContext &store) {
-    platform::startDetached(selectStoreAndReport(&m_context.session(), store, QPointer<QWidget>(this)), QStringLiteral("Choosing a store"));
+    platform::startDetached(selectStoreAndReport(&m_context.session(), store, QPointer<QWidget>(this)),
+                            QStringLiteral("Choosing a store"));
 }
 
 }  // namespace shell::detail

@@ -32,8 +32,7 @@ class TwoLineLabel;
 class SidebarItem : public QAbstractButton {
     Q_OBJECT
 public:
-    SidebarItem(const QString &label, const QString &icon, bool selected, int badgeCount,
-                QWidget *parent = nullptr);
+    SidebarItem(const QString &label, const QString &icon, bool selected, int badgeCount, QWidget *parent = nullptr);
 
     QString label() const { return m_label; }
     QString iconName() const { return m_icon; }
@@ -80,7 +79,8 @@ public:
     StoreSwitcherRail(const std::optional<core::StoreContext> &current, const QList<core::StoreContext> &stores,
                       bool canSwitch, Callback onSelect, QWidget *parent = nullptr);
 
-    void update(const std::optional<core::StoreContext> &current, const QList<core::StoreContext> &stores, bool canSwitch);
+    void update(const std::optional<core::StoreContext> &current, const QList<core::StoreContext> &stores,
+                bool canSwitch);
 
     QString name() const { return m_name; }
     bool isMenu() const;

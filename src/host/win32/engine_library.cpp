@@ -97,8 +97,7 @@ std::unique_ptr<EngineViewController> EngineViewController::create(int width, in
     std::vector<const char *> arguments;
     arguments.reserve(project.arguments.size());
     for (const std::string &argument : project.arguments) arguments.push_back(argument.c_str());
-    const ZdEngineProject described{project.dataFolder.c_str(), static_cast<int>(arguments.size()),
-                                    arguments.data()};
+    const ZdEngineProject described{project.dataFolder.c_str(), static_cast<int>(arguments.size()), arguments.data()};
     ZdViewController *controller = api->createViewController(width, height, &described);
     if (!controller) return nullptr;
     return std::unique_ptr<EngineViewController>(new EngineViewController(api, controller));

@@ -40,9 +40,8 @@ ZD_ENGINE_API ZdEngine *zd_view_controller_engine(ZdViewController *controller);
 ZD_ENGINE_API HWND zd_view_controller_view_window(ZdViewController *controller);
 // Offers a message of the host's top-level window to the engine first: non-zero when the
 // engine consumed it, with its answer in *result.
-ZD_ENGINE_API BOOL zd_view_controller_handle_top_level_message(ZdViewController *controller, HWND window,
-                                                              UINT message, WPARAM wparam, LPARAM lparam,
-                                                              LRESULT *result);
+ZD_ENGINE_API BOOL zd_view_controller_handle_top_level_message(ZdViewController *controller, HWND window, UINT message,
+                                                               WPARAM wparam, LPARAM lparam, LRESULT *result);
 ZD_ENGINE_API void zd_engine_reload_system_fonts(ZdEngine *engine);
 // Calls `callback` once, after the next frame is drawn.
 ZD_ENGINE_API void zd_engine_set_next_frame_callback(ZdEngine *engine, ZdNextFrameCallback callback, void *context);

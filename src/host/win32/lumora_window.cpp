@@ -31,7 +31,8 @@ void LumoraWindow::OnDestroy() {
 
 LRESULT LumoraWindow::MessageHandler(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
     if (m_viewController) {
-        if (const std::optional<LRESULT> answer = m_viewController->handleTopLevelMessage(window, message, wparam, lparam))
+        if (const std::optional<LRESULT> answer =
+                m_viewController->handleTopLevelMessage(window, message, wparam, lparam))
             return *answer;
     }
     if (message == WM_FONTCHANGE && m_viewController && m_viewController->engine())

@@ -7,9 +7,9 @@
 
 #include <shellapi.h>
 
+#include <io.h>
 #include <cstdio>
 #include <cwchar>
-#include <io.h>
 #include <iostream>
 
 namespace host {
@@ -33,8 +33,9 @@ std::string Utf8FromUtf16(const wchar_t *utf16) {
     const int length = withTerminator - 1;
     if (length <= 0) return {};
     std::string utf8(static_cast<std::size_t>(length), '\0');
-    const int converted = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16, static_cast<int>(std::wcslen(utf16)),
-                                              utf8.data(), length, nullptr, nullptr);
+    const int converted =
+        WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16, static_cast<int>(std::wcslen(utf16)), utf8.data(),
+                            length, nullptr, nullptr);
     if (converted == 0) return {};
     return utf8;
 }

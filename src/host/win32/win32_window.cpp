@@ -63,8 +63,9 @@ void enableNonClientDpiScaling(HWND window) {
 std::optional<std::uint32_t> appsUseLightTheme() {
     DWORD value = 0;
     DWORD size = sizeof(value);
-    const LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
-                                        L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size);
+    const LSTATUS status =
+        RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+                     L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size);
     if (status != ERROR_SUCCESS) return std::nullopt;
     return value;
 }
@@ -147,9 +148,7 @@ LRESULT Win32Window::MessageHandler(HWND window, UINT message, WPARAM wparam, LP
     case WM_ACTIVATE:
         if (m_childContent) SetFocus(m_childContent);
         return 0;
-    case WM_DWMCOLORIZATIONCOLORCHANGED:
-        UpdateTheme(window);
-        return 0;
+    case WM_DWMCOLORIZATIONCOLORCHANGED: UpdateTheme(window); return 0;
     default:
         // The window the message is for: after WM_DESTROY the object no longer holds it, and
         // WM_NCDESTROY still needs the default cleanup of that window.

@@ -50,9 +50,7 @@ AuthStateSubscription &AuthStateSubscription::operator=(AuthStateSubscription &&
     return *this;
 }
 
-AuthStateSubscription::~AuthStateSubscription() {
-    cancel();
-}
+AuthStateSubscription::~AuthStateSubscription() { cancel(); }
 
 void AuthStateSubscription::cancel() {
     if (!m_state) return;
@@ -76,10 +74,8 @@ AuthStateSubscription AuthClient::authStateChanges(QObject *context, AuthStateCa
         });
         state->callback(self->currentUser());
     };
-    if (m_restored)
-        QTimer::singleShot(0, ctx, deliverFirst);
-    else
-        state->first = connect(this, &AuthClient::restored, ctx, deliverFirst, Qt::SingleShotConnection);
+    if (m_restored) QTimer::singleShot(0, ctx, deliverFirst);
+    else state->first = connect(this, &AuthClient::restored, ctx, deliverFirst, Qt::SingleShotConnection);
     return AuthStateSubscription(state);
 }
 
@@ -104,9 +100,7 @@ std::function<QCoro::Task<QString>()> AuthClient::tokenSource() {
     return [client] { return tokenOf(client); };
 }
 
-qint64 AuthClient::nowMs() const {
-    return m_nowMs ? m_nowMs() : QDateTime::currentMSecsSinceEpoch();
-}
+qint64 AuthClient::nowMs() const { return m_nowMs ? m_nowMs() : QDateTime::currentMSecsSinceEpoch(); }
 
 QCoro::Task<> AuthClient::waitUntilRestored() {
     if (!m_restored) co_await qCoro(this, &AuthClient::restored);
@@ -128,7 +122,8 @@ QCoro::Task<> AuthClient::restore() {
             user.uid = uid;
             user.email = o.value(QStringLiteral("email")).toString();
             user.emailVerified = o.value(QStringLiteral("emailVerified")).toBool();
-            for (const QJsonValue &v : o.value(QStringLiteral("providerIds")).toArray()) user.providerIds << v.toString();
+            for (const QJsonValue &v : o.value(QStringLiteral("providerIds")).toArray())
+                user.providerIds << v.toString();
             m_user = user;
             m_refreshToken = refreshToken;  // the first token request refreshes
             ++m_generation;
@@ -140,9 +135,7 @@ QCoro::Task<> AuthClient::restore() {
 
 // ---- transport ---------------------------------------------------------------------------
 
-QUrl AuthClient::base() const {
-    return m_options.addresses ? m_options.addresses->current() : m_options.baseUrl;
-}
+QUrl AuthClient::base() const { return m_options.addresses ? m_options.addresses->current() : m_options.baseUrl; }
 
 QUrl AuthClient::accountsUrl(const QString &method) const {
     QUrl url = base();
@@ -273,8 +266,8 @@ QCoro::Task<UserCredential> AuthClient::signInWithEmailAndPassword(QString email
     co_await waitUntilRestored();
     QPointer<AuthClient> self(this);
     const QJsonObject body{{QStringLiteral("email"), email},
-                                             {QStringLiteral("password"), password},
-                                             {QStringLiteral("returnSecureToken"), true}};
+                           {QStringLiteral("password"), password},
+                           {QStringLiteral("returnSecureToken"), true}};
     const QUrl url = accountsUrl(QStringLiteral("signInWithPassword"));
     const QJsonObject o = co_await postJson(url, body);
     if (!self) throw AuthException::noCurrentUser();
@@ -292,8 +285,8 @@ QCoro::Task<UserCredential> AuthClient::createUserWithEmailAndPassword(QString e
     co_await waitUntilRestored();
     QPointer<AuthClient> self(this);
     const QJsonObject body{{QStringLiteral("email"), email},
-                                             {QStringLiteral("password"), password},
-                                             {QStringLiteral("returnSecureToken"), true}};
+                           {QStringLiteral("password"), password},
+                           {QStringLiteral("returnSecureToken"), true}};
     const QUrl url = accountsUrl(QStringLiteral("signUp"));
     const QJsonObject o = co_await postJson(url, body);
     if (!self) throw AuthException::noCurrentUser();
@@ -384,7 +377,8 @@ QCoro::Task<> AuthClient::reload() {
 
 QCoro::Task<> AuthClient::sendEmailVerification() {
     const QString token = co_await getIdToken();
-    const QJsonObject body{{QStringLiteral("requestType"), QStringLiteral("VERIFY_EMAIL")}, {QStringLiteral("idToken"), token}};
+    const QJsonObject body{{QStringLiteral("requestType"), QStringLiteral("VERIFY_EMAIL")},
+                           {QStringLiteral("idToken"), token}};
     const QUrl url = accountsUrl(QStringLiteral("sendOobCode"));
     co_await postJson(url, body);
 }

@@ -6,9 +6,9 @@
 
 #include <QtCore/QJsonObject>
 
-#include <algorithm>
 #include <QtCore/QObject>
 #include <QtCore/QUrl>
+#include <algorithm>
 
 #include <qcoro/qcorotask.h>
 
@@ -85,7 +85,9 @@ public:
     // The ID token for a request: empty when nobody is signed in.
     QCoro::Task<QString> idTokenForRequest();
     // How long the cached ID token stays valid (0 when there is none).
-    qint64 idTokenValidForMs() const { return m_idToken.isEmpty() ? 0 : std::max<qint64>(0, m_idTokenExpiresAtMs - nowMs()); }
+    qint64 idTokenValidForMs() const {
+        return m_idToken.isEmpty() ? 0 : std::max<qint64>(0, m_idTokenExpiresAtMs - nowMs());
+    }
     QCoro::Task<> sendEmailVerification();
     // Deletes the current user's account and signs out.
     QCoro::Task<> deleteUser();

@@ -63,8 +63,8 @@ AuthException AuthException::noCurrentUser() {
 }
 
 bool AuthException::endsSession() const {
-    return m_code == QLatin1String("user-token-expired") || m_code == QLatin1String("invalid-user-token")
-        || m_code == QLatin1String("user-not-found") || m_code == QLatin1String("user-disabled");
+    return m_code == QLatin1String("user-token-expired") || m_code == QLatin1String("invalid-user-token") ||
+           m_code == QLatin1String("user-not-found") || m_code == QLatin1String("user-disabled");
 }
 
 }  // namespace platform

@@ -8,7 +8,7 @@ namespace platform {
 // The signed-in user as the authentication client knows it.
 struct AuthUser {
     QString uid;
-    QString email;            // as the backend holds it (normalised)
+    QString email;  // as the backend holds it (normalised)
     bool emailVerified = false;
     QStringList providerIds;  // the linked sign-in providers ("password")
 

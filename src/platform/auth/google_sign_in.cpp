@@ -6,9 +6,9 @@ namespace platform {
 
 namespace {
 AuthException unavailable(const char *method) {
-    return AuthException(QStringLiteral("unavailable"),
-                         QStringLiteral("Google sign-in is not available on this platform (%1).")
-                             .arg(QLatin1String(method)));
+    return AuthException(
+        QStringLiteral("unavailable"),
+        QStringLiteral("Google sign-in is not available on this platform (%1).").arg(QLatin1String(method)));
 }
 }  // namespace
 

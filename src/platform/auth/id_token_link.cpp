@@ -26,7 +26,8 @@ QCoro::Task<QString> tokenForDocuments(QPointer<AuthClient> client) {
     }
     if (failure) {
         const bool network = failure->code() == QLatin1String("network-request-failed");
-        throw docs::DocsError(network ? QStringLiteral("unavailable") : QStringLiteral("unauthenticated"), failure->message());
+        throw docs::DocsError(network ? QStringLiteral("unavailable") : QStringLiteral("unauthenticated"),
+                              failure->message());
     }
     co_return token;
 }
@@ -40,8 +41,8 @@ constexpr qint64 kRetryMs = 30 * 1000;
 // halfway to its end when it is shorter-lived than the refresh margin; never later than
 // kKeepFreshMs, so that the channel's token is never older than that.
 int nextPushMs(qint64 validForMs, bool known) {
-    qint64 wait = validForMs > AuthClient::kRefreshMarginMs ? validForMs - AuthClient::kRefreshMarginMs + 1000
-                                                             : validForMs / 2;
+    qint64 wait =
+        validForMs > AuthClient::kRefreshMarginMs ? validForMs - AuthClient::kRefreshMarginMs + 1000 : validForMs / 2;
     if (!known) wait = std::min(wait, kRetryMs);
     return static_cast<int>(std::clamp<qint64>(wait, 500, kKeepFreshMs));
 }
@@ -52,10 +53,13 @@ IdTokenLink::IdTokenLink(AuthClient *auth, docs::Firestore *firestore)
     : QObject(firestore), m_auth(auth), m_firestore(firestore), m_keepFresh(new QTimer(this)) {
     QPointer<AuthClient> client(auth);
     firestore->setIdTokenProvider([client]() { return tokenForDocuments(client); });
-    connect(auth, &AuthClient::authStateChanged, this, [this] { platform::startDetached(pushToken(), QStringLiteral("Passing on the ID token")); });
-    connect(auth, &AuthClient::restored, this, [this] { platform::startDetached(pushToken(), QStringLiteral("Passing on the ID token")); });
+    connect(auth, &AuthClient::authStateChanged, this,
+            [this] { platform::startDetached(pushToken(), QStringLiteral("Passing on the ID token")); });
+    connect(auth, &AuthClient::restored, this,
+            [this] { platform::startDetached(pushToken(), QStringLiteral("Passing on the ID token")); });
     m_keepFresh->setSingleShot(true);
-    connect(m_keepFresh, &QTimer::timeout, this, [this] { platform::startDetached(pushToken(), QStringLiteral("Passing on the ID token")); });
+    connect(m_keepFresh, &QTimer::timeout, this,
+            [this] { platform::startDetached(pushToken(), QStringLiteral("Passing on the ID token")); });
     if (auth->isRestored()) platform::startDetached(pushToken(), QStringLiteral("Passing on the ID token"));
 }
 

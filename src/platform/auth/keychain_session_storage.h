@@ -18,8 +18,7 @@ public:
         QByteArray data;  // the session when the outcome is Ok
     };
 
-    KeychainSessionStorage(QString service, QString key,
-                           std::chrono::milliseconds timeout = std::chrono::seconds(3));
+    KeychainSessionStorage(QString service, QString key, std::chrono::milliseconds timeout = std::chrono::seconds(3));
 
     QCoro::Task<std::optional<QByteArray>> load() override;
     QCoro::Task<bool> save(QByteArray data) override;
@@ -47,8 +46,7 @@ private:
 // file is moved to the credential store on its next save.
 class FallbackSessionStorage : public SessionStorage {
 public:
-    FallbackSessionStorage(std::shared_ptr<KeychainSessionStorage> keychain,
-                           std::shared_ptr<FileSessionStorage> file)
+    FallbackSessionStorage(std::shared_ptr<KeychainSessionStorage> keychain, std::shared_ptr<FileSessionStorage> file)
         : m_keychain(std::move(keychain)), m_file(std::move(file)) {}
 
     QCoro::Task<std::optional<QByteArray>> load() override;

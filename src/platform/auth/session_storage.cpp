@@ -41,8 +41,8 @@ std::shared_ptr<SessionStorage> SessionStorage::create(Kind kind, const QString 
     const QString key = safeName(name);
     auto file = std::make_shared<FileSessionStorage>(QDir(folder).filePath(key + QStringLiteral(".session")));
     if (kind == Kind::File) return file;
-    auto keychain = std::make_shared<KeychainSessionStorage>(QStringLiteral("Zentavo Desk"),
-                                                             QStringLiteral("session-") + key);
+    auto keychain =
+        std::make_shared<KeychainSessionStorage>(QStringLiteral("Zentavo Desk"), QStringLiteral("session-") + key);
     if (kind == Kind::Keychain) return keychain;
     return std::make_shared<FallbackSessionStorage>(keychain, file);
 }
@@ -71,8 +71,7 @@ QCoro::Task<bool> FileSessionStorage::save(QByteArray data) {
     const QString temp = m_path + QStringLiteral(".tmp-") + QString::number(QRandomGenerator::system()->generate(), 16);
     QFile file(temp);
     // Created owner-only from the start: the secret is never readable by others, not even briefly.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
-        co_return false;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner)) co_return false;
     const bool written = file.write(data) == data.size() && file.flush();
     file.close();
     if (!written) {

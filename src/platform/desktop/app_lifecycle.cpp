@@ -11,8 +11,7 @@ AppLifecycle &AppLifecycle::instance() {
     static AppLifecycle *lifecycle = [] {
         // Lives as long as the process.
         auto *l = new AppLifecycle(qGuiApp ? QGuiApplication::applicationState() : Qt::ApplicationInactive);
-        if (qGuiApp)
-            connect(qGuiApp, &QGuiApplication::applicationStateChanged, l, &AppLifecycle::handleStateChange);
+        if (qGuiApp) connect(qGuiApp, &QGuiApplication::applicationStateChanged, l, &AppLifecycle::handleStateChange);
         return l;
     }();
     return *lifecycle;

@@ -38,15 +38,16 @@ std::unique_ptr<DesktopNotifier> DesktopNotifier::createWithoutTray() {
 void NoDesktopNotifier::show(const DesktopNotification &n) {
     const QString id = n.id;
     // Reported after the call returns, as a real system's refusal would be.
-    QMetaObject::invokeMethod(this, [this, id] {
-        emit failed(id, QStringLiteral("Obavještenja sistema nisu dostupna na ovom računaru."));
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, id] { emit failed(id, QStringLiteral("Obavještenja sistema nisu dostupna na ovom računaru.")); },
+        Qt::QueuedConnection);
 }
 
 void RecordingDesktopNotifier::show(const DesktopNotification &n) {
     if (!m_failure.isEmpty()) {
         const QString id = n.id, message = m_failure;
-        QMetaObject::invokeMethod(this, [this, id, message] { emit failed(id, message); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, id, message] { emit failed(id, message); }, Qt::QueuedConnection);
         return;
     }
     m_shown << n;

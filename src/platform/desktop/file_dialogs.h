@@ -28,8 +28,8 @@ public:
     virtual QCoro::Task<QStringList> openImages(QWidget *parent, QString confirmLabel) = 0;
     // Where to save a file: `suggestedName` is proposed, one type (`typeLabel`, `extensions`)
     // is accepted. The chosen path as the dialog returns it.
-    virtual QCoro::Task<std::optional<QString>> saveLocation(QWidget *parent, QString suggestedName,
-                                                             QString typeLabel, QStringList extensions) = 0;
+    virtual QCoro::Task<std::optional<QString>> saveLocation(QWidget *parent, QString suggestedName, QString typeLabel,
+                                                             QStringList extensions) = 0;
 
     // One per process, as the system's dialogs are (the screen library provides the real ones;
     // tests set their own).

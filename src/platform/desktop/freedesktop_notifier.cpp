@@ -18,8 +18,7 @@ const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 FreedesktopNotifier::FreedesktopNotifier(const QDBusConnection &bus) : m_bus(bus) {
     m_bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
                   SLOT(onActionInvoked(uint, QString)));
-    m_bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
-                  SLOT(onClosed(uint, uint)));
+    m_bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this, SLOT(onClosed(uint, uint)));
 }
 
 bool FreedesktopNotifier::serverPresent(const QDBusConnection &bus) {
@@ -49,9 +48,9 @@ void FreedesktopNotifier::show(const DesktopNotification &n) {
         }
         const uint serverId = reply.value();
         if (m_destroyBeforeShown.remove(id)) {
-            m_bus.asyncCall(QDBusMessage::createMethodCall(kService, kPath, kInterface,
-                                                           QStringLiteral("CloseNotification"))
-                            << serverId);
+            m_bus.asyncCall(
+                QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("CloseNotification"))
+                << serverId);
             return;
         }
         m_byServerId.insert(serverId, id);

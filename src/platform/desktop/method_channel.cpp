@@ -17,8 +17,8 @@ QCoro::Task<QVariant> MethodChannel::invokeMethod(QString method, QVariant argum
     const Handler handler = handlers().value(m_name);
     if (!handler)
         throw base::AppError::plain(QStringLiteral("MissingPluginException(No implementation found for method %1 on "
-                                                  "channel %2)")
-                                       .arg(method, m_name));
+                                                   "channel %2)")
+                                        .arg(method, m_name));
     co_return handler(method, arguments);
 }
 

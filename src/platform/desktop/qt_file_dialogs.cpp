@@ -61,8 +61,8 @@ QCoro::Task<QStringList> QtFileDialogs::openImages(QWidget *parent, QString conf
 
 QCoro::Task<std::optional<QString>> QtFileDialogs::saveLocation(QWidget *parent, QString suggestedName,
                                                                 QString typeLabel, QStringList extensions) {
-    QFileDialog *d = makeDialog(parent, QFileDialog::AcceptSave, QFileDialog::AnyFile,
-                                filterFor(typeLabel, extensions), QString());
+    QFileDialog *d =
+        makeDialog(parent, QFileDialog::AcceptSave, QFileDialog::AnyFile, filterFor(typeLabel, extensions), QString());
     d->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     d->selectFile(suggestedName);
     if (!extensions.isEmpty()) d->setDefaultSuffix(extensions.first());

@@ -28,9 +28,9 @@ void TrayNotifier::setup(const QString &appName) {
 void TrayNotifier::show(const DesktopNotification &n) {
     if (!QSystemTrayIcon::supportsMessages()) {
         const QString id = n.id;
-        QMetaObject::invokeMethod(this, [this, id] {
-            emit failed(id, QStringLiteral("Sistemska traka ne prikazuje obavještenja."));
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, id] { emit failed(id, QStringLiteral("Sistemska traka ne prikazuje obavještenja.")); },
+            Qt::QueuedConnection);
         return;
     }
     m_tray->show();

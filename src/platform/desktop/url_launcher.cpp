@@ -18,11 +18,12 @@ namespace {
 // One recipient: a local part and a domain around one "@", nothing that separates recipients
 // or starts another part of the address.
 bool isOneRecipient(const QString &address) {
-    if (address.count(QLatin1Char('@')) != 1 || address.startsWith(QLatin1Char('@')) || address.endsWith(QLatin1Char('@')))
+    if (address.count(QLatin1Char('@')) != 1 || address.startsWith(QLatin1Char('@')) ||
+        address.endsWith(QLatin1Char('@')))
         return false;
     for (const QChar c : address)
-        if (c.isSpace() || c.category() == QChar::Other_Control || c == u',' || c == u';' || c == u'/' || c == u'?'
-            || c == u'&' || c == u'%' || c == u'<' || c == u'>' || c == u'"')
+        if (c.isSpace() || c.category() == QChar::Other_Control || c == u',' || c == u';' || c == u'/' || c == u'?' ||
+            c == u'&' || c == u'%' || c == u'<' || c == u'>' || c == u'"')
             return false;
     return true;
 }

@@ -16,7 +16,8 @@ QCoro::Task<> writeOne(std::shared_ptr<detail::FirestoreClient> client, Write on
 }
 
 std::shared_ptr<detail::FirestoreClient> checked(const std::shared_ptr<detail::FirestoreClient> &client) {
-    if (!client) throw DocsError(QStringLiteral("failed-precondition"), QStringLiteral("The document reference is empty."));
+    if (!client)
+        throw DocsError(QStringLiteral("failed-precondition"), QStringLiteral("The document reference is empty."));
     return client;
 }
 
@@ -48,7 +49,8 @@ QCoro::Task<DocumentSnapshot> DocumentReference::get(Source source) const {
 
 QCoro::Task<> DocumentReference::set(const QVariantMap &data, SetOptions options) const {
     try {
-        return writeOne(checked(m_client), options.merge ? WriteBuilder::merge(m_path, data) : WriteBuilder::set(m_path, data));
+        return writeOne(checked(m_client),
+                        options.merge ? WriteBuilder::merge(m_path, data) : WriteBuilder::set(m_path, data));
     } catch (const DocsError &e) {
         return failed(e);
     }
@@ -81,7 +83,8 @@ QCoro::Task<> DocumentReference::remove() const {
 ListenerRegistration DocumentReference::addSnapshotListener(DocumentListener onNext, ErrorListener onError,
                                                             MetadataChanges metadata) const {
     auto client = checked(m_client);
-    const quint64 id = client->listenDocument(m_path, std::move(onNext), std::move(onError), metadata == MetadataChanges::Include);
+    const quint64 id =
+        client->listenDocument(m_path, std::move(onNext), std::move(onError), metadata == MetadataChanges::Include);
     return ListenerRegistration(client, id);
 }
 

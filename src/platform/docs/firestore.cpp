@@ -32,10 +32,13 @@ void Firestore::setIdTokenProvider(std::function<QCoro::Task<QString>()> provide
     m_client->setIdTokenProvider(std::move(provider));
 }
 
-void Firestore::setRequestTimeout(std::chrono::milliseconds timeout) { m_client->setRequestTimeout(static_cast<int>(timeout.count())); }
+void Firestore::setRequestTimeout(std::chrono::milliseconds timeout) {
+    m_client->setRequestTimeout(static_cast<int>(timeout.count()));
+}
 
 DocsError Firestore::tooMuchContention() {
-    return DocsError(QStringLiteral("aborted"), QStringLiteral("Too much contention on these documents. Please try again."));
+    return DocsError(QStringLiteral("aborted"),
+                     QStringLiteral("Too much contention on these documents. Please try again."));
 }
 
 }  // namespace docs

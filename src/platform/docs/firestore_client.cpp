@@ -37,7 +37,8 @@ QByteArray encodeSegments(const QString &path) {
 }
 
 DocsError protocolError(const QString &what) {
-    return DocsError(QStringLiteral("internal"), QStringLiteral("The backend's answer could not be read: %1").arg(what));
+    return DocsError(QStringLiteral("internal"),
+                     QStringLiteral("The backend's answer could not be read: %1").arg(what));
 }
 
 // A document answer (GET) read straight from the bytes.
@@ -74,7 +75,9 @@ bool isRead(const QByteArray &method, const QByteArray &restPath) {
 }  // namespace
 
 FirestoreClient::FirestoreClient(QUrl baseUrl, QString projectId)
-    : m_baseUrl(std::move(baseUrl)), m_projectId(std::move(projectId)), m_root(RestCodec::databaseRoot(m_projectId)),
+    : m_baseUrl(std::move(baseUrl)),
+      m_projectId(std::move(projectId)),
+      m_root(RestCodec::databaseRoot(m_projectId)),
       m_http(new platform::KeepAliveHttpClient(m_baseUrl, this)) {
     m_listen = new ListenConnection(listenUrlOf(m_baseUrl), this);
     connect(m_listen, &ListenConnection::unreachable, this, [this] {
@@ -181,19 +184,23 @@ void FirestoreClient::onNoFreshToken(const DocsError &error) {
     for (qint64 id : waiting) failTarget(id, error);
 }
 
-void FirestoreClient::setIdTokenProvider(std::function<QCoro::Task<QString>()> provider) { m_tokenProvider = std::move(provider); }
+void FirestoreClient::setIdTokenProvider(std::function<QCoro::Task<QString>()> provider) {
+    m_tokenProvider = std::move(provider);
+}
 
 QByteArray FirestoreClient::databaseUrlPath() const {
     return "/v1/projects/" + QUrl::toPercentEncoding(m_projectId) + "/databases/(default)/documents";
 }
 
-QByteArray FirestoreClient::documentUrlPath(const QString &path) const { return databaseUrlPath() + '/' + encodeSegments(path); }
+QByteArray FirestoreClient::documentUrlPath(const QString &path) const {
+    return databaseUrlPath() + '/' + encodeSegments(path);
+}
 
 // ---------------------------------------------------------------------------------------------
 // HTTP
 
-QCoro::Task<QByteArray> FirestoreClient::send(std::shared_ptr<FirestoreClient> self, QByteArray method, QByteArray restPath,
-                                              QByteArray body) {
+QCoro::Task<QByteArray> FirestoreClient::send(std::shared_ptr<FirestoreClient> self, QByteArray method,
+                                              QByteArray restPath, QByteArray body) {
     QString token = self->m_token;
     if (self->m_tokenProvider) {
         token = co_await self->m_tokenProvider();
@@ -227,7 +234,8 @@ QCoro::Task<QByteArray> FirestoreClient::send(std::shared_ptr<FirestoreClient> s
     if (status >= 400) {
         const QJsonObject error = QJsonDocument::fromJson(data).object().value(QLatin1String("error")).toObject();
         const QString statusName = error.value(QLatin1String("status")).toString();
-        const QString code = statusName.isEmpty() ? DocsError::codeForHttpStatus(status) : DocsError::codeForStatusName(statusName);
+        const QString code =
+            statusName.isEmpty() ? DocsError::codeForHttpStatus(status) : DocsError::codeForStatusName(statusName);
         QString message = error.value(QLatin1String("message")).toString();
         if (message.isEmpty()) message = QStringLiteral("The backend answered %1.").arg(status);
         throw DocsError(code, message);
@@ -288,7 +296,8 @@ std::optional<Document> FirestoreClient::overlay(const QString &path, std::optio
 
 bool FirestoreClient::touches(const Batch &batch, const Target &target) const {
     for (const Write &w : batch.writes) {
-        if (target.isQuery ? parentPathOf(w.path) == target.query.collectionPath() : w.path == target.documentPath) return true;
+        if (target.isQuery ? parentPathOf(w.path) == target.query.collectionPath() : w.path == target.documentPath)
+            return true;
     }
     return false;
 }
@@ -322,8 +331,8 @@ QList<FirestoreClient::LocalDoc> FirestoreClient::viewOf(const Target &target, b
         auto it = target.serverDocs.find(target.documentPath);
         bool pending = false;
         const auto doc = overlay(target.documentPath,
-                                 it == target.serverDocs.end() ? std::nullopt : std::optional<Document>(it->second), true, seen,
-                                 &pending, nullptr);
+                                 it == target.serverDocs.end() ? std::nullopt : std::optional<Document>(it->second),
+                                 true, seen, &pending, nullptr);
         if (doc) out.push_back({*doc, pending});
         if (anyPending) *anyPending = pending;
         return out;
@@ -339,8 +348,9 @@ QList<FirestoreClient::LocalDoc> FirestoreClient::viewOf(const Target &target, b
     for (const QString &path : candidates)
         if (auto d = queryDocOf(target, path)) out.push_back(std::move(*d));
     const QList<OrderBy> order = q.effectiveOrder();
-    std::stable_sort(out.begin(), out.end(),
-                     [&](const LocalDoc &a, const LocalDoc &b) { return StructuredQuery::compareBy(order, a.doc, b.doc) < 0; });
+    std::stable_sort(out.begin(), out.end(), [&](const LocalDoc &a, const LocalDoc &b) {
+        return StructuredQuery::compareBy(order, a.doc, b.doc) < 0;
+    });
     if (q.limit && out.size() > *q.limit) out.resize(*q.limit);
     if (anyPending) *anyPending = std::any_of(out.begin(), out.end(), [](const LocalDoc &d) { return d.pending; });
     return out;
@@ -507,7 +517,9 @@ void FirestoreClient::flush() {
                     }
                 }
             }
-            auto sameDoc = [](const LocalDoc &a, const LocalDoc &b) { return identicalMaps(a.doc.fields, b.doc.fields); };
+            auto sameDoc = [](const LocalDoc &a, const LocalDoc &b) {
+                return identicalMaps(a.doc.fields, b.doc.fields);
+            };
             // Applied one after another: removals, then additions, then modifications.
             QList<DocumentChange> changes;
             QList<Document> working;
@@ -515,8 +527,10 @@ void FirestoreClient::flush() {
             for (const LocalDoc &d : last) working.push_back(d.doc);
             auto positionFor = [&](const Document &d) {
                 return int(std::lower_bound(working.begin(), working.end(), d,
-                                            [&](const Document &a, const Document &b) { return StructuredQuery::compareBy(*order, a, b) < 0; })
-                           - working.begin());
+                                            [&](const Document &a, const Document &b) {
+                                                return StructuredQuery::compareBy(*order, a, b) < 0;
+                                            }) -
+                           working.begin());
             };
             auto indexIn = [&](const QString &path) {
                 for (int i = 0; i < working.size(); ++i)
@@ -556,29 +570,36 @@ void FirestoreClient::flush() {
             const bool sawPrevious = !first && listener.seenVersion == previousVersion;
             listener.seenVersion = target.viewVersion;
             if (!target.isQuery) {
-                auto sameDoc = [](const LocalDoc &a, const LocalDoc &b) { return identicalMaps(a.doc.fields, b.doc.fields); };
+                auto sameDoc = [](const LocalDoc &a, const LocalDoc &b) {
+                    return identicalMaps(a.doc.fields, b.doc.fields);
+                };
                 const bool existsNow = !view.isEmpty(), existed = !listener.last.isEmpty();
-                const bool dataChanged = existsNow != existed || (existsNow && !sameDoc(view.first(), listener.last.first()));
+                const bool dataChanged =
+                    existsNow != existed || (existsNow && !sameDoc(view.first(), listener.last.first()));
                 const bool metadataChanged = metadata != listener.lastMetadata;
                 listener.last = view;
                 if (!first && !dataChanged && !(metadataChanged && listener.includeMetadata)) continue;
                 listener.delivered = true;
                 listener.lastMetadata = metadata;
-                DocumentSnapshot snapshot(self, target.documentPath, existsNow ? std::optional<Document>(view.first().doc) : std::nullopt,
+                DocumentSnapshot snapshot(self, target.documentPath,
+                                          existsNow ? std::optional<Document>(view.first().doc) : std::nullopt,
                                           metadata);
                 calls.push_back([self, listenerId, snapshot] {
                     auto it = self->m_listeners.find(listenerId);
-                    if (it != self->m_listeners.end() && !it->second.failed && it->second.onDocument) it->second.onDocument(snapshot);
+                    if (it != self->m_listeners.end() && !it->second.failed && it->second.onDocument)
+                        it->second.onDocument(snapshot);
                 });
                 continue;
             }
             // Query: the changes against what this listener saw last.
             QList<DocumentChange> changes;
             if (first) {
-                for (int i = 0; i < view.size(); ++i) changes.push_back({DocumentChange::Type::Added, snap(view[i]), -1, i});
+                for (int i = 0; i < view.size(); ++i)
+                    changes.push_back({DocumentChange::Type::Added, snap(view[i]), -1, i});
             } else if (sawPrevious) {
                 auto &shared = sharedChanges[listener.includeMetadata ? 1 : 0];
-                if (!shared) shared = changesAgainst(previous, listener.includeMetadata, lookedAt ? &*lookedAt : nullptr);
+                if (!shared)
+                    shared = changesAgainst(previous, listener.includeMetadata, lookedAt ? &*lookedAt : nullptr);
                 changes = *shared;
             } else {
                 changes = changesAgainst(listener.last, listener.includeMetadata, nullptr);
@@ -596,14 +617,16 @@ void FirestoreClient::flush() {
             QuerySnapshot snapshot(*viewDocs, changes, metadata);
             calls.push_back([self, listenerId, snapshot] {
                 auto it = self->m_listeners.find(listenerId);
-                if (it != self->m_listeners.end() && !it->second.failed && it->second.onQuery) it->second.onQuery(snapshot);
+                if (it != self->m_listeners.end() && !it->second.failed && it->second.onQuery)
+                    it->second.onQuery(snapshot);
             });
         }
     }
     for (const auto &call : calls) call();
 }
 
-quint64 FirestoreClient::addListener(Listener listener, bool isQuery, const QString &documentPath, const StructuredQuery &query) {
+quint64 FirestoreClient::addListener(Listener listener, bool isQuery, const QString &documentPath,
+                                     const StructuredQuery &query) {
     const QString key = isQuery ? QStringLiteral("q:") + query.canonicalId() : QStringLiteral("d:") + documentPath;
     qint64 targetId = m_targetByKey.value(key, 0);
     if (!targetId) {
@@ -628,7 +651,8 @@ quint64 FirestoreClient::addListener(Listener listener, bool isQuery, const QStr
     return id;
 }
 
-quint64 FirestoreClient::listenDocument(const QString &path, DocumentListener onNext, ErrorListener onError, bool includeMetadata) {
+quint64 FirestoreClient::listenDocument(const QString &path, DocumentListener onNext, ErrorListener onError,
+                                        bool includeMetadata) {
     Listener l;
     l.onDocument = std::move(onNext);
     l.onError = std::move(onError);
@@ -636,7 +660,8 @@ quint64 FirestoreClient::listenDocument(const QString &path, DocumentListener on
     return addListener(std::move(l), false, path, {});
 }
 
-quint64 FirestoreClient::listenQuery(const StructuredQuery &query, QueryListener onNext, ErrorListener onError, bool includeMetadata) {
+quint64 FirestoreClient::listenQuery(const StructuredQuery &query, QueryListener onNext, ErrorListener onError,
+                                     bool includeMetadata) {
     const QString why = query.validate();
     if (!why.isEmpty()) throw DocsError(QStringLiteral("invalid-argument"), why);
     Listener l;
@@ -677,9 +702,11 @@ void FirestoreClient::sendAddTarget(Target &target) {
     }
     target.resumable = true;
     if (target.isQuery) {
-        const QString parent = target.query.parent.isEmpty() ? m_root : RestCodec::documentName(m_root, target.query.parent);
-        spec.insert(QStringLiteral("query"), QJsonObject{{QStringLiteral("parent"), parent},
-                                                         {QStringLiteral("structuredQuery"), RestCodec::encodeQuery(target.query)}});
+        const QString parent =
+            target.query.parent.isEmpty() ? m_root : RestCodec::documentName(m_root, target.query.parent);
+        spec.insert(QStringLiteral("query"),
+                    QJsonObject{{QStringLiteral("parent"), parent},
+                                {QStringLiteral("structuredQuery"), RestCodec::encodeQuery(target.query)}});
     } else {
         spec.insert(QStringLiteral("document"), RestCodec::documentName(m_root, target.documentPath));
     }
@@ -734,7 +761,7 @@ void FirestoreClient::onListenMessage(const QByteArray &text) {
         std::vector<Document> documents;
         QStringList removed;
         std::optional<QStringList> kept;  // a resumed snapshot's documents the client has
-        bool more = false;  // a part of a snapshot that others follow
+        bool more = false;                // a part of a snapshot that others follow
     };
     RestJsonReader reader(text);
     std::optional<qint64> targetId;
@@ -760,10 +787,11 @@ void FirestoreClient::onListenMessage(const QByteArray &text) {
                     QString why;
                     auto doc = reader.readDocument(m_root, &why);
                     if (doc) body.documents.push_back(std::move(*doc));
-                    else if (!reader.failed()) qWarning().noquote() << "documents: live updates: unreadable document:" << why;
+                    else if (!reader.failed())
+                        qWarning().noquote() << "documents: live updates: unreadable document:" << why;
                 }
-            } else if ((reader.keyIs(QLatin1StringView("removed")) || reader.keyIs(QLatin1StringView("kept")))
-                       && reader.peek() == RestJsonReader::Kind::Array) {
+            } else if ((reader.keyIs(QLatin1StringView("removed")) || reader.keyIs(QLatin1StringView("kept"))) &&
+                       reader.peek() == RestJsonReader::Kind::Array) {
                 QStringList names;
                 const bool isKept = reader.keyIs(QLatin1StringView("kept"));
                 reader.beginArray();
@@ -808,7 +836,9 @@ void FirestoreClient::onListenMessage(const QByteArray &text) {
         qWarning().noquote() << "documents: live updates: unreadable message:" << reader.error();
         return;
     }
-    const auto codeOf = [](const QJsonObject &e) { return DocsError::codeForStatusName(e.value(QLatin1String("status")).toString()); };
+    const auto codeOf = [](const QJsonObject &e) {
+        return DocsError::codeForStatusName(e.value(QLatin1String("status")).toString());
+    };
     if (!targetId) {
         if (!error) return;
         if (codeOf(*error) == QLatin1String("unauthenticated") && m_tokenProvider) renewSignIn();
@@ -824,7 +854,8 @@ void FirestoreClient::onListenMessage(const QByteArray &text) {
         // Ended only because the sign-in lapsed: added again with a fresh token. A server that
         // keeps refusing the fresh one too is believed after a few tries.
         constexpr int kLapsedAnswersBelieved = 3;
-        if (code == QLatin1String("unauthenticated") && m_tokenProvider && target.lapsedAnswers < kLapsedAnswersBelieved) {
+        if (code == QLatin1String("unauthenticated") && m_tokenProvider &&
+            target.lapsedAnswers < kLapsedAnswersBelieved) {
             ++target.lapsedAnswers;
             target.awaitingAuth = true;
             target.current = false;
@@ -917,19 +948,22 @@ void FirestoreClient::onListenMessage(const QByteArray &text) {
 // ---------------------------------------------------------------------------------------------
 // Reads
 
-QCoro::Task<DocumentSnapshot> FirestoreClient::getDocument(std::shared_ptr<FirestoreClient> self, QString path, Source source) {
+QCoro::Task<DocumentSnapshot> FirestoreClient::getDocument(std::shared_ptr<FirestoreClient> self, QString path,
+                                                           Source source) {
     QString why;
     if (!ResourcePath::parseDocument(path, &why)) throw DocsError(QStringLiteral("invalid-argument"), why);
     if (source != Source::Server) {
         if (const Target *holder = self->currentTargetHolding(path)) {
             auto it = holder->serverDocs.find(path);
             bool pending = false;
-            const auto doc = self->overlay(path, it == holder->serverDocs.end() ? std::nullopt : std::optional<Document>(it->second),
-                                           true, Seen{holder->readTime, 0, false}, &pending, nullptr);
+            const auto doc =
+                self->overlay(path, it == holder->serverDocs.end() ? std::nullopt : std::optional<Document>(it->second),
+                              true, Seen{holder->readTime, 0, false}, &pending, nullptr);
             co_return DocumentSnapshot(self, path, doc, SnapshotMetadata{pending, true});
         }
         if (source == Source::Cache)
-            throw DocsError(QStringLiteral("unavailable"), QStringLiteral("The document %1 is not held locally.").arg(path));
+            throw DocsError(QStringLiteral("unavailable"),
+                            QStringLiteral("The document %1 is not held locally.").arg(path));
     }
     const quint64 seenAcks = self->m_ackSequence;
     std::optional<Document> base;
@@ -960,7 +994,8 @@ QCoro::Task<std::optional<Document>> FirestoreClient::fetch(std::shared_ptr<Fire
     co_return std::nullopt;
 }
 
-QCoro::Task<QuerySnapshot> FirestoreClient::getQuery(std::shared_ptr<FirestoreClient> self, StructuredQuery query, Source source) {
+QCoro::Task<QuerySnapshot> FirestoreClient::getQuery(std::shared_ptr<FirestoreClient> self, StructuredQuery query,
+                                                     Source source) {
     const QString why = query.validate();
     if (!why.isEmpty()) throw DocsError(QStringLiteral("invalid-argument"), why);
     auto allAdded = [&](const QList<LocalDoc> &view, bool fromCache) {
@@ -968,7 +1003,8 @@ QCoro::Task<QuerySnapshot> FirestoreClient::getQuery(std::shared_ptr<FirestoreCl
         QList<DocumentChange> changes;
         bool anyPending = false;
         for (int i = 0; i < view.size(); ++i) {
-            docs.push_back(DocumentSnapshot(self, view[i].doc.path, view[i].doc, SnapshotMetadata{view[i].pending, fromCache}));
+            docs.push_back(
+                DocumentSnapshot(self, view[i].doc.path, view[i].doc, SnapshotMetadata{view[i].pending, fromCache}));
             changes.push_back({DocumentChange::Type::Added, docs.last(), -1, i});
             anyPending = anyPending || view[i].pending;
         }
@@ -982,8 +1018,11 @@ QCoro::Task<QuerySnapshot> FirestoreClient::getQuery(std::shared_ptr<FirestoreCl
             throw DocsError(QStringLiteral("unavailable"), QStringLiteral("The query is not held locally."));
     }
     const quint64 seenAcks = self->m_ackSequence;
-    const QByteArray parentPath = query.parent.isEmpty() ? self->databaseUrlPath() : self->documentUrlPath(query.parent);
-    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("structuredQuery"), RestCodec::encodeQuery(query)}}).toJson(QJsonDocument::Compact);
+    const QByteArray parentPath =
+        query.parent.isEmpty() ? self->databaseUrlPath() : self->documentUrlPath(query.parent);
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{QStringLiteral("structuredQuery"), RestCodec::encodeQuery(query)}})
+            .toJson(QJsonDocument::Compact);
     const QByteArray queryPath = parentPath + ":runQuery";
     const QByteArray bytes = co_await send(self, kPost, queryPath, body);
     // The result as a temporary target, so that local writes are laid over it the same way.
@@ -1043,8 +1082,9 @@ QCoro::Task<QuerySnapshot> FirestoreClient::getQuery(std::shared_ptr<FirestoreCl
             auto it = serverDocs.find(path);
             const bool inResult = it != serverDocs.end();
             bool pending = false, known = false;
-            const auto doc = self->overlay(path, inResult ? std::optional<Document>(it->second) : std::nullopt,
-                                           inResult || completeCollection, Seen{std::nullopt, seenAcks, true}, &pending, &known);
+            const auto doc =
+                self->overlay(path, inResult ? std::optional<Document>(it->second) : std::nullopt,
+                              inResult || completeCollection, Seen{std::nullopt, seenAcks, true}, &pending, &known);
             if (!known || !doc || !query.matches(*doc)) continue;
             matched.push_back(*doc);
             pendingOf.insert(path, pending);
@@ -1058,7 +1098,8 @@ QCoro::Task<QuerySnapshot> FirestoreClient::getQuery(std::shared_ptr<FirestoreCl
 // ---------------------------------------------------------------------------------------------
 // Writes
 
-QCoro::Task<CommitAnswer> FirestoreClient::write(std::shared_ptr<FirestoreClient> self, QList<Write> writes, bool compensate) {
+QCoro::Task<CommitAnswer> FirestoreClient::write(std::shared_ptr<FirestoreClient> self, QList<Write> writes,
+                                                 bool compensate) {
     quint64 batchId = 0;
     if (compensate && !writes.isEmpty()) {
         batchId = self->m_nextBatch++;
@@ -1087,7 +1128,8 @@ QCoro::Task<CommitAnswer> FirestoreClient::write(std::shared_ptr<FirestoreClient
     try {
         QJsonArray list;
         for (const Write &w : writes) list.push_back(RestCodec::encodeWrite(w, self->m_root));
-        const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("writes"), list}}).toJson(QJsonDocument::Compact);
+        const QByteArray body =
+            QJsonDocument(QJsonObject{{QStringLiteral("writes"), list}}).toJson(QJsonDocument::Compact);
         const QByteArray commitPath = self->databaseUrlPath() + ":commit";
         const QByteArray answerBytes = co_await send(self, kPost, commitPath, body);
         const QJsonObject result = parseJson(answerBytes).toObject();

@@ -13,9 +13,9 @@
 // backend's state.
 
 #include "platform/docs/document_reference.h"
-#include "platform/docs/query.h"
 #include "platform/docs/model/structured_query.h"
 #include "platform/docs/model/write.h"
+#include "platform/docs/query.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QHash>
@@ -32,7 +32,7 @@
 namespace platform {
 class BackendAddresses;
 class KeepAliveHttpClient;
-}
+}  // namespace platform
 
 namespace docs::detail {
 
@@ -58,15 +58,18 @@ public:
     void setIdTokenProvider(std::function<QCoro::Task<QString>()> provider);
     void setRequestTimeout(int ms) { m_requestTimeoutMs = ms; }
 
-    static QCoro::Task<DocumentSnapshot> getDocument(std::shared_ptr<FirestoreClient> self, QString path, Source source);
-    static QCoro::Task<QuerySnapshot> getQuery(std::shared_ptr<FirestoreClient> self, StructuredQuery query, Source source);
+    static QCoro::Task<DocumentSnapshot> getDocument(std::shared_ptr<FirestoreClient> self, QString path,
+                                                     Source source);
+    static QCoro::Task<QuerySnapshot> getQuery(std::shared_ptr<FirestoreClient> self, StructuredQuery query,
+                                               Source source);
     // The backend's state of one document, nothing laid over it (transactions read this way).
     static QCoro::Task<std::optional<Document>> fetch(std::shared_ptr<FirestoreClient> self, QString path);
     // Commits in call order. With `compensate` the writes show locally at once.
     static QCoro::Task<CommitAnswer> write(std::shared_ptr<FirestoreClient> self, QList<Write> writes, bool compensate);
 
     quint64 listenDocument(const QString &path, DocumentListener onNext, ErrorListener onError, bool includeMetadata);
-    quint64 listenQuery(const StructuredQuery &query, QueryListener onNext, ErrorListener onError, bool includeMetadata);
+    quint64 listenQuery(const StructuredQuery &query, QueryListener onNext, ErrorListener onError,
+                        bool includeMetadata);
     void removeListener(quint64 id);
     bool isListenerActive(quint64 id) const;
 
@@ -103,14 +106,14 @@ private:
         // The parts of a snapshot still coming (see the backend's listen channel).
         std::map<QString, Document> snapshotParts;
         bool receivingSnapshot = false;
-        bool synced = false;   // has had a snapshot
+        bool synced = false;  // has had a snapshot
         // Ended by the server because the sign-in lapsed: added again with the next token.
         bool awaitingAuth = false;
         // Added again from its read time (the backend sends only what changed since); off for
         // one add after the backend named a document this client lacks.
         bool resumable = true;
         int lapsedAnswers = 0;  // such ends since its last snapshot
-        bool current = false;  // holds the backend's state since the last (re)connection
+        bool current = false;   // holds the backend's state since the last (re)connection
         Timestamp readTime;
         QList<quint64> listeners;
         // The result with local writes as last delivered, and what changed since.

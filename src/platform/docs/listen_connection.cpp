@@ -81,11 +81,11 @@ void ListenConnection::connectNow() {
     });
     // A refused connection never reports "disconnected"; the state change covers both.
     connect(m_socket, &QWebSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
-        if (state == QAbstractSocket::UnconnectedState) QMetaObject::invokeMethod(this, &ListenConnection::onDisconnected, Qt::QueuedConnection);
+        if (state == QAbstractSocket::UnconnectedState)
+            QMetaObject::invokeMethod(this, &ListenConnection::onDisconnected, Qt::QueuedConnection);
     });
-    connect(m_socket, &QWebSocket::textMessageReceived, this, [this](const QString &text) {
-        emit messageReceived(text.toUtf8());
-    });
+    connect(m_socket, &QWebSocket::textMessageReceived, this,
+            [this](const QString &text) { emit messageReceived(text.toUtf8()); });
     QNetworkRequest request(m_url);
     if (!m_token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + m_token.toUtf8());
     m_socket->open(request);
@@ -114,7 +114,8 @@ void ListenConnection::onDisconnected() {
 }
 
 void ListenConnection::send(const QJsonObject &message) {
-    if (m_socket && m_connected) m_socket->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    if (m_socket && m_connected)
+        m_socket->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
 }
 
 }  // namespace docs::detail

@@ -14,7 +14,8 @@ class FirestoreClient;
 class ListenerRegistration {
 public:
     ListenerRegistration() = default;
-    ListenerRegistration(std::weak_ptr<detail::FirestoreClient> client, quint64 id) : m_client(std::move(client)), m_id(id) {}
+    ListenerRegistration(std::weak_ptr<detail::FirestoreClient> client, quint64 id)
+        : m_client(std::move(client)), m_id(id) {}
     ~ListenerRegistration() { remove(); }
     ListenerRegistration(ListenerRegistration &&other) noexcept;
     ListenerRegistration &operator=(ListenerRegistration &&other) noexcept;

@@ -23,10 +23,10 @@ FieldPath dotted(const QString &field) {
 FieldFilter::Op opFromText(const QString &op) {
     using Op = FieldFilter::Op;
     static const QHash<QString, Op> ops = {
-        {QStringLiteral("=="), Op::Equal},          {QStringLiteral("!="), Op::NotEqual},
-        {QStringLiteral("<"), Op::LessThan},        {QStringLiteral("<="), Op::LessThanOrEqual},
-        {QStringLiteral(">"), Op::GreaterThan},     {QStringLiteral(">="), Op::GreaterThanOrEqual},
-        {QStringLiteral("in"), Op::In},             {QStringLiteral("array-contains"), Op::ArrayContains},
+        {QStringLiteral("=="), Op::Equal},      {QStringLiteral("!="), Op::NotEqual},
+        {QStringLiteral("<"), Op::LessThan},    {QStringLiteral("<="), Op::LessThanOrEqual},
+        {QStringLiteral(">"), Op::GreaterThan}, {QStringLiteral(">="), Op::GreaterThanOrEqual},
+        {QStringLiteral("in"), Op::In},         {QStringLiteral("array-contains"), Op::ArrayContains},
     };
     auto it = ops.constFind(op);
     if (it == ops.constEnd()) invalid(QStringLiteral("Unknown query operator \"%1\".").arg(op));
@@ -56,7 +56,9 @@ Query Query::where(const FieldPath &field, FieldFilter::Op op, const QVariant &v
     return q;
 }
 
-Query Query::orderBy(const QString &dottedField, bool descending) const { return orderBy(dotted(dottedField), descending); }
+Query Query::orderBy(const QString &dottedField, bool descending) const {
+    return orderBy(dotted(dottedField), descending);
+}
 
 Query Query::orderBy(const FieldPath &field, bool descending) const {
     Query q = *this;
@@ -76,9 +78,11 @@ QCoro::Task<QuerySnapshot> Query::get(Source source) const {
     return detail::FirestoreClient::getQuery(m_client, m_query, source);
 }
 
-ListenerRegistration Query::addSnapshotListener(QueryListener onNext, ErrorListener onError, MetadataChanges metadata) const {
+ListenerRegistration Query::addSnapshotListener(QueryListener onNext, ErrorListener onError,
+                                                MetadataChanges metadata) const {
     if (!m_client) throw DocsError(QStringLiteral("failed-precondition"), QStringLiteral("The query is empty."));
-    const quint64 id = m_client->listenQuery(m_query, std::move(onNext), std::move(onError), metadata == MetadataChanges::Include);
+    const quint64 id =
+        m_client->listenQuery(m_query, std::move(onNext), std::move(onError), metadata == MetadataChanges::Include);
     return ListenerRegistration(m_client, id);
 }
 
@@ -98,7 +102,9 @@ DocumentReference CollectionReference::parent() const {
     return DocumentReference(m_client, m_query.parent);
 }
 
-DocumentReference CollectionReference::doc() const { return DocumentReference(m_client, path() + QLatin1Char('/') + generateId()); }
+DocumentReference CollectionReference::doc() const {
+    return DocumentReference(m_client, path() + QLatin1Char('/') + generateId());
+}
 
 DocumentReference CollectionReference::doc(const QString &relativePath) const {
     return DocumentReference(m_client, path() + QLatin1Char('/') + relativePath);
@@ -111,7 +117,9 @@ QCoro::Task<DocumentReference> addDocument(DocumentReference ref, QVariantMap da
 }
 }  // namespace
 
-QCoro::Task<DocumentReference> CollectionReference::add(const QVariantMap &data) const { return addDocument(doc(), data); }
+QCoro::Task<DocumentReference> CollectionReference::add(const QVariantMap &data) const {
+    return addDocument(doc(), data);
+}
 
 QString CollectionReference::generateId() {
     static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";

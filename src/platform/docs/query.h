@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/docs/document_reference.h"
-#include "platform/docs/query_snapshot.h"
 #include "platform/docs/model/structured_query.h"
+#include "platform/docs/query_snapshot.h"
 
 namespace docs {
 

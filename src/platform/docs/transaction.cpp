@@ -9,8 +9,8 @@ namespace docs {
 namespace detail {
 
 bool isContention(const DocsError &e) {
-    return e.code() == QLatin1String("aborted") || e.code() == QLatin1String("failed-precondition")
-        || e.code() == QLatin1String("already-exists");
+    return e.code() == QLatin1String("aborted") || e.code() == QLatin1String("failed-precondition") ||
+           e.code() == QLatin1String("already-exists");
 }
 
 QCoro::Task<> commitTransaction(std::shared_ptr<FirestoreClient> client, QList<Write> writes) {
@@ -28,7 +28,8 @@ QCoro::Task<DocumentSnapshot> Transaction::get(DocumentReference ref) {
                         QStringLiteral("A transaction reads every document before it writes any."));
     const std::optional<Document> doc = co_await detail::FirestoreClient::fetch(m_client, ref.path());
     // The first read of a document is the one the commit is checked against.
-    if (!m_reads.contains(ref.path())) m_reads.insert(ref.path(), doc ? std::optional<Timestamp>(doc->updateTime) : std::nullopt);
+    if (!m_reads.contains(ref.path()))
+        m_reads.insert(ref.path(), doc ? std::optional<Timestamp>(doc->updateTime) : std::nullopt);
     co_return DocumentSnapshot(m_client, ref.path(), doc, SnapshotMetadata{false, false});
 }
 

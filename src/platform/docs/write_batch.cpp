@@ -15,7 +15,9 @@ QCoro::Task<> commitBatch(std::shared_ptr<detail::FirestoreClient> client, QList
 WriteBatch::WriteBatch(std::shared_ptr<detail::FirestoreClient> client) : m_client(std::move(client)) {}
 
 void WriteBatch::checkOpen() const {
-    if (m_committed) throw DocsError(QStringLiteral("failed-precondition"), QStringLiteral("A write batch can only be committed once."));
+    if (m_committed)
+        throw DocsError(QStringLiteral("failed-precondition"),
+                        QStringLiteral("A write batch can only be committed once."));
 }
 
 WriteBatch &WriteBatch::set(const DocumentReference &ref, const QVariantMap &data, SetOptions options) {

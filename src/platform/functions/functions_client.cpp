@@ -47,8 +47,8 @@ QCoro::Task<QVariant> callFunction(QUrl url, QString token, QVariantMap data) {
         const QString status = e.value(QStringLiteral("status")).toString();
         QString code = status.isEmpty() ? QString() : docs::DocsError::codeForStatusName(status);
         if (code.isEmpty() || code == QLatin1String("unknown"))
-            code = response.isSuccess() ? QStringLiteral("internal")
-                                        : docs::DocsError::codeForHttpStatus(response.status);
+            code =
+                response.isSuccess() ? QStringLiteral("internal") : docs::DocsError::codeForHttpStatus(response.status);
         throw FunctionsError(code, e.value(QStringLiteral("message")).toString(),
                              e.value(QStringLiteral("details")).toVariant());
     }
@@ -72,8 +72,7 @@ QCoro::Task<QVariant> FunctionsClient::call(QString name, QVariantMap data) cons
     const QString projectId = BackendSettings::projectId();
     if (projectId.isEmpty())
         throw FunctionsError(QStringLiteral("failed-precondition"), QStringLiteral("Missing Firebase projectId."));
-    co_return co_await callFunction(BackendSettings::functionUrl(region, projectId, name), token,
-                                    std::move(data));
+    co_return co_await callFunction(BackendSettings::functionUrl(region, projectId, name), token, std::move(data));
 }
 
 }  // namespace platform

@@ -22,7 +22,8 @@ bool sameServer(const QUrl &a, const QUrl &b) { return a.host() == b.host() && p
 
 }  // namespace
 
-BackendAddresses::BackendAddresses(QList<QUrl> addresses, QObject *parent) : QObject(parent), m_addresses(std::move(addresses)) {}
+BackendAddresses::BackendAddresses(QList<QUrl> addresses, QObject *parent)
+    : QObject(parent), m_addresses(std::move(addresses)) {}
 
 BackendAddresses::~BackendAddresses() {
     if (activeAddresses() == this) activeAddresses() = nullptr;
@@ -33,8 +34,8 @@ std::optional<QList<QUrl>> BackendAddresses::parse(const QString &text, QString 
     for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QString trimmed = part.trimmed();
         const QUrl url(trimmed);
-        if (trimmed.isEmpty() || !url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) ||
-            url.host().isEmpty()) {
+        if (trimmed.isEmpty() || !url.isValid() ||
+            (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) || url.host().isEmpty()) {
             if (bad) *bad = trimmed;
             return std::nullopt;
         }
@@ -50,8 +51,8 @@ std::optional<QList<QUrl>> BackendAddresses::parse(const QString &text, QString 
 void BackendAddresses::reportUnreachable(const QUrl &tried) {
     if (m_addresses.size() < 2 || !sameServer(tried, current())) return;
     m_current = (m_current + 1) % m_addresses.size();
-    qInfo().noquote() << "backend: no answer from" << tried.toString(QUrl::RemovePath | QUrl::RemoveQuery) << "- going on with"
-                      << current().toString();
+    qInfo().noquote() << "backend: no answer from" << tried.toString(QUrl::RemovePath | QUrl::RemoveQuery)
+                      << "- going on with" << current().toString();
     emit moved(current());
 }
 

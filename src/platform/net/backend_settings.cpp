@@ -8,9 +8,7 @@ namespace platform {
 
 namespace {
 
-QString setting(const QString &key) {
-    return SettingsStore::instance().getString(key).value_or(QString()).trimmed();
-}
+QString setting(const QString &key) { return SettingsStore::instance().getString(key).value_or(QString()).trimmed(); }
 
 QString withoutTrailingSlash(QString url) {
     while (url.endsWith(QLatin1Char('/'))) url.chop(1);
@@ -32,14 +30,14 @@ QString BackendSettings::base(const QString &key, const QString &suffix) {
     // Several servers: the one the desk uses now.
     if (backend.contains(QLatin1Char(','))) {
         const BackendAddresses *addresses = BackendAddresses::active();
-        backend = withoutTrailingSlash(addresses ? addresses->current().toString() : backend.section(QLatin1Char(','), 0, 0).trimmed());
+        backend = withoutTrailingSlash(addresses ? addresses->current().toString()
+                                                 : backend.section(QLatin1Char(','), 0, 0).trimmed());
     }
     return backend + suffix;
 }
 
 QUrl BackendSettings::functionUrl(const QString &region, const QString &projectId, const QString &name) {
-    const QString functionsBase =
-        base(kFunctionsUrl, QStringLiteral("/%1/%2").arg(projectId, region));
+    const QString functionsBase = base(kFunctionsUrl, QStringLiteral("/%1/%2").arg(projectId, region));
     if (!functionsBase.isEmpty()) return QUrl(functionsBase + QLatin1Char('/') + name);
     QString domain = setting(kFunctionsDomain);
     if (domain.isEmpty()) domain = kDefaultFunctionsDomain;

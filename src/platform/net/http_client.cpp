@@ -35,8 +35,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
     QNetworkRequest networkRequest(request.url);
     for (const auto &h : request.headers) networkRequest.setRawHeader(h.first, h.second);
     networkRequest.setTransferTimeout(0);
-    std::unique_ptr<QNetworkReply> reply(
-        manager->sendCustomRequest(networkRequest, request.method, request.body));
+    std::unique_ptr<QNetworkReply> reply(manager->sendCustomRequest(networkRequest, request.method, request.body));
     co_await reply.get();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -96,7 +95,7 @@ std::optional<QJsonValue> HttpClient::parseJson(const QByteArray &bytes, QString
     if (parseError.error != QJsonParseError::NoError || document.array().size() != 1) {
         if (error) {
             *error = parseError.error != QJsonParseError::NoError ? parseError.errorString()
-                                                                   : QStringLiteral("not a single JSON value");
+                                                                  : QStringLiteral("not a single JSON value");
         }
         return std::nullopt;
     }

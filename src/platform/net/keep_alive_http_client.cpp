@@ -23,8 +23,7 @@ public:
         connect(socket, &QAbstractSocket::errorOccurred, this, &HttpExchange::onClosed);
         if (auto *ssl = qobject_cast<QSslSocket *>(socket))
             connect(ssl, &QSslSocket::encrypted, this, &HttpExchange::writeRequest);
-        else
-            connect(socket, &QTcpSocket::connected, this, &HttpExchange::writeRequest);
+        else connect(socket, &QTcpSocket::connected, this, &HttpExchange::writeRequest);
         m_timer.setSingleShot(true);
         connect(&m_timer, &QTimer::timeout, this, [this] {
             m_timedOut = true;
@@ -88,7 +87,8 @@ private:
             finish();
             return;
         }
-        fail(m_socket && m_socket->error() != QAbstractSocket::RemoteHostClosedError && !m_socket->errorString().isEmpty()
+        fail(m_socket && m_socket->error() != QAbstractSocket::RemoteHostClosedError &&
+                     !m_socket->errorString().isEmpty()
                  ? m_socket->errorString()
                  : QStringLiteral("the connection was closed before the answer was complete"));
     }
@@ -96,9 +96,7 @@ private:
     void parse() {
         if (!m_headersDone && !parseHead()) return;
         switch (m_body) {
-        case Body::None:
-            finish();
-            return;
+        case Body::None: finish(); return;
         case Body::Length:
             if (m_offset < m_buffer.size()) {
                 m_response.body.append(m_buffer.constData() + m_offset, m_buffer.size() - m_offset);
@@ -114,11 +112,8 @@ private:
                 finish();
             }
             return;
-        case Body::Chunked:
-            parseChunks();
-            return;
-        case Body::UntilClose:
-            return;
+        case Body::Chunked: parseChunks(); return;
+        case Body::UntilClose: return;
         }
     }
 
@@ -152,7 +147,8 @@ private:
                 const QByteArray value = line.mid(colon + 1).trimmed();
                 m_response.headers.append({name, value});
                 if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) length = value.toLongLong();
-                else if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) chunked = value.toLower().contains("chunked");
+                else if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0)
+                    chunked = value.toLower().contains("chunked");
                 else if (name.compare("Connection", Qt::CaseInsensitive) == 0) {
                     const QByteArray v = value.toLower();
                     if (v.contains("close")) m_keepAlive = false;
@@ -311,8 +307,8 @@ QCoro::Task<HttpResponse> KeepAliveHttpClient::send(QByteArray method, QByteArra
                                                     QByteArray body, int timeoutMs) {
     QByteArray request;
     request.reserve(256 + body.size());
-    request += method + ' ' + (target.isEmpty() ? QByteArrayLiteral("/") : target) + " HTTP/1.1\r\nHost: " + m_hostHeader +
-               "\r\n";
+    request += method + ' ' + (target.isEmpty() ? QByteArrayLiteral("/") : target) +
+               " HTTP/1.1\r\nHost: " + m_hostHeader + "\r\n";
     for (const auto &[name, value] : headers) request += name + ": " + value + "\r\n";
     if (!body.isEmpty() || method == "POST" || method == "PUT" || method == "PATCH")
         request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";

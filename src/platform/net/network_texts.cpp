@@ -24,21 +24,22 @@ QString inCurrentLanguage(const Texts &t) {
 }  // namespace
 
 QString backendUnreachableText() {
-    return inCurrentLanguage({"Server nije dostupan: provjerite vezu s internetom.", "The server cannot be reached: check the connection.",
-                              "Сервер није доступан: проверите везу са интернетом.",
-                              "Server nije dostupan: proverite vezu sa internetom."});
+    return inCurrentLanguage(
+        {"Server nije dostupan: provjerite vezu s internetom.", "The server cannot be reached: check the connection.",
+         "Сервер није доступан: проверите везу са интернетом.", "Server nije dostupan: proverite vezu sa internetom."});
 }
 
 QString backendNoAnswerText() {
-    return inCurrentLanguage({"Server nije odgovorio na vrijeme.", "The server did not answer in time.", "Сервер није одговорио на време.",
-                              "Server nije odgovorio na vreme."});
+    return inCurrentLanguage({"Server nije odgovorio na vrijeme.", "The server did not answer in time.",
+                              "Сервер није одговорио на време.", "Server nije odgovorio na vreme."});
 }
 
 QString liveUpdatesLostText() {
-    return inCurrentLanguage({"Veza sa serverom je prekinuta: promjene se ne vide dok se ne vrati. Pokušavam ponovo…",
-                              "The connection to the server is lost: changes do not show until it is back. Trying again…",
-                              "Веза са сервером је прекинута: промене се не виде док се не врати. Покушавам поново…",
-                              "Veza sa serverom je prekinuta: promene se ne vide dok se ne vrati. Pokušavam ponovo…"});
+    return inCurrentLanguage(
+        {"Veza sa serverom je prekinuta: promjene se ne vide dok se ne vrati. Pokušavam ponovo…",
+         "The connection to the server is lost: changes do not show until it is back. Trying again…",
+         "Веза са сервером је прекинута: промене се не виде док се не врати. Покушавам поново…",
+         "Veza sa serverom je prekinuta: promene se ne vide dok se ne vrati. Pokušavam ponovo…"});
 }
 
 }  // namespace platform

@@ -11,7 +11,8 @@ bool TlsTrust::trustCertificatesIn(const QString &file, QString *error) {
         if (error) *error = QStringLiteral("Datoteka certifikata %1 ne postoji ili se ne može čitati.").arg(file);
         return false;
     }
-    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(file, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
+    const QList<QSslCertificate> certificates =
+        QSslCertificate::fromPath(file, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
     if (certificates.isEmpty()) {
         if (error) *error = QStringLiteral("Datoteka %1 ne sadrži nijedan certifikat (PEM).").arg(file);
         return false;

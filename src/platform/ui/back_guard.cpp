@@ -101,9 +101,8 @@ bool BackRequests::offerToGuards(QWidget *window) {
     }
     // Innermost first; of two at the same depth the newer one.
     std::reverse(shown.begin(), shown.end());
-    std::stable_sort(shown.begin(), shown.end(), [](BackGuard *a, BackGuard *b) {
-        return depthOf(a->owner()) > depthOf(b->owner());
-    });
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](BackGuard *a, BackGuard *b) { return depthOf(a->owner()) > depthOf(b->owner()); });
     for (BackGuard *g : shown) {
         QPointer<BackGuard> alive = g;
         if (alive && alive->offer()) return true;

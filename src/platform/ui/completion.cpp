@@ -14,7 +14,8 @@ void Completion::finish(const QVariant &value) {
     // Awaiters hear of it through queued calls to this object, posted just now. A deferred
     // delete may be flushed ahead of them (Qt Test's waits do so), which would drop them: the
     // object goes in a queued call of its own, behind theirs.
-    QMetaObject::invokeMethod(this, [this] { delete this; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { delete this; }, Qt::QueuedConnection);
 }
 
 QCoro::Task<QVariant> awaitCompletion(QPointer<Completion> completion) {

@@ -46,8 +46,7 @@ DateRangePicker::DateRangePicker(QDate firstDay, QDate lastDay, QDate initialSta
     m_confirm = new QPushButton(texts.confirm);
     m_confirm->setObjectName(QStringLiteral("dateRangeConfirm"));
     connect(m_confirm, &QPushButton::clicked, this, [this] {
-        if (m_start.isValid() && m_end.isValid())
-            ModalOverlay::closeOverlayOf(this, QVariantList{m_start, m_end});
+        if (m_start.isValid() && m_end.isValid()) ModalOverlay::closeOverlayOf(this, QVariantList{m_start, m_end});
     });
     buttons->addWidget(cancel);
     buttons->addWidget(m_confirm);
@@ -72,7 +71,8 @@ void DateRangePicker::pick(const QDate &day) {
 
 void DateRangePicker::refresh() {
     const QString format = QStringLiteral("dd.MM.yyyy.");
-    m_range->setText(m_start.isValid() ? m_start.toString(format) + QStringLiteral(" – ") + m_end.toString(format) : QString());
+    m_range->setText(m_start.isValid() ? m_start.toString(format) + QStringLiteral(" – ") + m_end.toString(format)
+                                       : QString());
     m_confirm->setEnabled(m_start.isValid() && m_end.isValid());
     m_calendar->setDateTextFormat(QDate(), QTextCharFormat());
     QTextCharFormat inRange;
@@ -83,8 +83,9 @@ void DateRangePicker::refresh() {
         for (QDate d = m_start; d <= m_end; d = d.addDays(1)) m_calendar->setDateTextFormat(d, inRange);
 }
 
-QCoro::Task<std::optional<std::pair<QDate, QDate>>> DateRangePicker::open(QWidget *context, QDate firstDay, QDate lastDay,
-                                                                          QDate initialStart, QDate initialEnd,
+QCoro::Task<std::optional<std::pair<QDate, QDate>>> DateRangePicker::open(QWidget *context, QDate firstDay,
+                                                                          QDate lastDay, QDate initialStart,
+                                                                          QDate initialEnd,
                                                                           DateRangePickerTexts texts) {
     auto *picker = new DateRangePicker(firstDay, lastDay, initialStart, initialEnd, texts);
     ModalOptions options = ModalOptions::dialog();

@@ -27,8 +27,8 @@ struct DateRangePickerTexts {
 class DateRangePicker : public QWidget {
     Q_OBJECT
 public:
-    DateRangePicker(QDate firstDay, QDate lastDay, QDate initialStart, QDate initialEnd, const DateRangePickerTexts &texts,
-                    QWidget *parent = nullptr);
+    DateRangePicker(QDate firstDay, QDate lastDay, QDate initialStart, QDate initialEnd,
+                    const DateRangePickerTexts &texts, QWidget *parent = nullptr);
 
     QDate start() const { return m_start; }
     QDate end() const { return m_end; }
@@ -38,8 +38,8 @@ public:
 
     // The chosen (first, last) day; none when cancelled.
     static QCoro::Task<std::optional<std::pair<QDate, QDate>>> open(QWidget *context, QDate firstDay, QDate lastDay,
-                                                                   QDate initialStart, QDate initialEnd,
-                                                                   DateRangePickerTexts texts);
+                                                                    QDate initialStart, QDate initialEnd,
+                                                                    DateRangePickerTexts texts);
 
 private:
     void refresh();

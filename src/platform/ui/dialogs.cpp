@@ -49,7 +49,8 @@ QPushButton *DialogFrame::addButton(const QString &key, const QString &label, st
 }
 
 QPushButton *DialogFrame::addAction(const QString &key, const QString &label, const QVariant &value, Look look) {
-    return addButton(key, label, [this, value] { ModalOverlay::closeOverlayOf(this, value); }, look);
+    return addButton(
+        key, label, [this, value] { ModalOverlay::closeOverlayOf(this, value); }, look);
 }
 
 QPushButton *DialogFrame::action(const QString &key) const {
@@ -81,12 +82,12 @@ QCoro::Task<void> showAlert(QWidget *context, QString title, QString text, QStri
     co_await showModalDialog(context, frame, options);
 }
 
-QCoro::Task<bool> showConfirm(QWidget *context, QString title, QString text,
-                              QString cancelLabel, QString confirmLabel, bool danger) {
+QCoro::Task<bool> showConfirm(QWidget *context, QString title, QString text, QString cancelLabel, QString confirmLabel,
+                              bool danger) {
     auto *frame = new DialogFrame(title, messageLabel(text));
     frame->addAction(QStringLiteral("cancel"), cancelLabel, false);
-    frame->addAction(QStringLiteral("confirm"), confirmLabel, true, danger ? DialogFrame::Look::Danger
-                                                                             : DialogFrame::Look::Text);
+    frame->addAction(QStringLiteral("confirm"), confirmLabel, true,
+                     danger ? DialogFrame::Look::Danger : DialogFrame::Look::Text);
     ModalOptions options = ModalOptions::dialog();
     options.objectName = QStringLiteral("confirmDialog");
     const QVariant answer = co_await showModalDialog(context, frame, options);

@@ -43,12 +43,11 @@ private:
 };
 
 // A message with the one button `okLabel`; completes when it is closed in any way.
-QCoro::Task<void> showAlert(QWidget *context, QString title, QString text,
-                            QString okLabel = QStringLiteral("OK"));
+QCoro::Task<void> showAlert(QWidget *context, QString title, QString text, QString okLabel = QStringLiteral("OK"));
 // A question with two answers: true only for the confirm button; the cancel button and every
 // other way of closing answer false. `danger` shows the confirm button in the error colour.
-QCoro::Task<bool> showConfirm(QWidget *context, QString title, QString text,
-                              QString cancelLabel, QString confirmLabel, bool danger = false);
+QCoro::Task<bool> showConfirm(QWidget *context, QString title, QString text, QString cancelLabel, QString confirmLabel,
+                              bool danger = false);
 // Opens a DialogFrame as a dialog; the value of the action that closed it, empty otherwise.
 QCoro::Task<QVariant> showDialogFrame(QWidget *context, DialogFrame *frame,
                                       ModalOptions options = ModalOptions::dialog());

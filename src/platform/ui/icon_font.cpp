@@ -16,10 +16,10 @@ namespace platform {
 namespace {
 
 const QString kIconFile = QStringLiteral("MaterialIcons-Regular.ttf");
-const QStringList kRobotoFiles = {
-    QStringLiteral("Roboto-Regular.ttf"), QStringLiteral("Roboto-Medium.ttf"), QStringLiteral("Roboto-Bold.ttf"),
-    QStringLiteral("Roboto-Black.ttf"),   QStringLiteral("Roboto-Light.ttf"),  QStringLiteral("Roboto-Italic.ttf"),
-    QStringLiteral("Roboto-BoldItalic.ttf")};
+const QStringList kRobotoFiles = {QStringLiteral("Roboto-Regular.ttf"),   QStringLiteral("Roboto-Medium.ttf"),
+                                  QStringLiteral("Roboto-Bold.ttf"),      QStringLiteral("Roboto-Black.ttf"),
+                                  QStringLiteral("Roboto-Light.ttf"),     QStringLiteral("Roboto-Italic.ttf"),
+                                  QStringLiteral("Roboto-BoldItalic.ttf")};
 
 struct State {
     bool loaded = false;
@@ -28,7 +28,7 @@ struct State {
     QString family;
     bool ligatures = false;
     QHash<QString, char32_t> codepoints;  // only read when ligatures do not form
-    QHash<QString, QString> glyphs;        // name -> drawn text ("" = unknown)
+    QHash<QString, QString> glyphs;       // name -> drawn text ("" = unknown)
 };
 
 State &state() {
@@ -62,7 +62,8 @@ int glyphCount(const QString &text, const QFont &font, quint32 *first = nullptr)
 QHash<QString, char32_t> readCodepoints() {
     QHash<QString, char32_t> map;
     QStringList candidates;
-    for (const QString &folder : IconFont::searchFolders()) candidates << QDir(folder).filePath(QStringLiteral("codepoints"));
+    for (const QString &folder : IconFont::searchFolders())
+        candidates << QDir(folder).filePath(QStringLiteral("codepoints"));
     candidates << QStringLiteral("/usr/share/fonts-material-design-icons-iconfont/scss/_variables.scss");
     static const QRegularExpression plain(QStringLiteral("^([a-z0-9_]+)\\s+([0-9a-fA-F]{4,6})\\s*$"));
     static const QRegularExpression sass(QStringLiteral("^\\s*\"([a-z0-9_]+)\"\\s*:\\s*([0-9a-fA-F]{4,6})\\s*,?\\s*$"));
@@ -115,8 +116,9 @@ bool IconFont::ensureLoaded() {
         s.family = QStringLiteral("Material Icons");
     s.iconOk = !s.family.isEmpty();
     if (!s.iconOk) {
-        qWarning("The Material icon font was not found; icons are not drawn (install "
-                 "fonts-material-design-icons-iconfont or set ZENTAVO_FONTS_DIR)");
+        qWarning(
+            "The Material icon font was not found; icons are not drawn (install "
+            "fonts-material-design-icons-iconfont or set ZENTAVO_FONTS_DIR)");
         return false;
     }
     // Some text engines draw the letters of a ligature name one by one; then the icons are
@@ -163,8 +165,7 @@ QString IconFont::glyphText(const QString &name) {
 
 bool IconFont::has(const QString &name) { return !glyphText(name).isEmpty(); }
 
-void IconFont::paint(QPainter &painter, const QRectF &rect, const QString &name, int pixelSize,
-                     const QColor &color) {
+void IconFont::paint(QPainter &painter, const QRectF &rect, const QString &name, int pixelSize, const QColor &color) {
     const QString text = glyphText(name);
     if (text.isEmpty()) return;
     painter.save();

@@ -35,8 +35,7 @@ public:
     static QString glyphText(const QString &name);
 
     // Draws the icon centred in `rect` at `pixelSize`; draws nothing for an unknown name.
-    static void paint(QPainter &painter, const QRectF &rect, const QString &name, int pixelSize,
-                      const QColor &color);
+    static void paint(QPainter &painter, const QRectF &rect, const QString &name, int pixelSize, const QColor &color);
 
     // The folders that are searched for font files, in order.
     static QStringList searchFolders();

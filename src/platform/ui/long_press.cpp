@@ -40,7 +40,8 @@ bool LongPress::eventFilter(QObject *watched, QEvent *event) {
     }
     case QEvent::MouseMove: {
         auto *e = static_cast<QMouseEvent *>(event);
-        if (m_timer->isActive() && (e->globalPosition().toPoint() - m_pressGlobal).manhattanLength() >= QApplication::startDragDistance())
+        if (m_timer->isActive() &&
+            (e->globalPosition().toPoint() - m_pressGlobal).manhattanLength() >= QApplication::startDragDistance())
             m_timer->stop();
         break;
     }
@@ -57,13 +58,14 @@ bool LongPress::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::MouseButtonDblClick:
         if (static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) return true;
         break;
-    default:
-        break;
+    default: break;
     }
     return false;
 }
 
-Tap::Tap(QWidget *target, std::function<void()> onTap) : QObject(target), m_onTap(std::move(onTap)) { target->installEventFilter(this); }
+Tap::Tap(QWidget *target, std::function<void()> onTap) : QObject(target), m_onTap(std::move(onTap)) {
+    target->installEventFilter(this);
+}
 
 bool Tap::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() != QEvent::MouseButtonRelease) return false;

@@ -32,7 +32,9 @@ constexpr int kSheetTopGap = 24;   // a full-height sheet leaves this much of th
 
 ModalOverlay::ModalOverlay(QWidget *context, QWidget *content, const ModalOptions &options)
     : QDialog(context ? context->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint),
-      m_parentWindow(context ? context->window() : nullptr), m_content(content), m_options(options) {
+      m_parentWindow(context ? context->window() : nullptr),
+      m_content(content),
+      m_options(options) {
     setObjectName(options.objectName.isEmpty()
                       ? (options.placement == ModalOptions::Placement::Bottom ? QStringLiteral("sheet")
                                                                               : QStringLiteral("dialog"))
@@ -46,8 +48,7 @@ ModalOverlay::ModalOverlay(QWidget *context, QWidget *content, const ModalOption
     m_card = new QFrame(this);
     m_card->setObjectName(QStringLiteral("modalCard"));
     const bool sheet = options.placement == ModalOptions::Placement::Bottom;
-    if (!options.transparent)
-        m_card->setProperty("zdRole", sheet ? QStringLiteral("sheet") : QStringLiteral("dialog"));
+    if (!options.transparent) m_card->setProperty("zdRole", sheet ? QStringLiteral("sheet") : QStringLiteral("dialog"));
     auto *layout = new QVBoxLayout(m_card);
     const int pad = options.padding >= 0 ? options.padding : (sheet ? 0 : 24);
     layout->setContentsMargins(pad, pad, pad, pad);
@@ -200,8 +201,8 @@ void ModalOverlay::placeCard() {
         const int innerW = w - pad.left() - pad.right();
         QLayout *inner = m_content->layout();
         const int contentH = inner && inner->hasHeightForWidth() ? inner->totalHeightForWidth(innerW)
-                             : m_content->hasHeightForWidth()     ? m_content->heightForWidth(innerW)
-                                                                  : m_content->sizeHint().height();
+                             : m_content->hasHeightForWidth()    ? m_content->heightForWidth(innerW)
+                                                                 : m_content->sizeHint().height();
         h += std::max({contentH, m_content->minimumSizeHint().height(), m_content->minimumHeight()});
     }
     h = std::min(h, std::max(0, maxH));

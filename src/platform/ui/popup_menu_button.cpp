@@ -58,9 +58,12 @@ void PopupMenuButton::showMenu() {
     });
     connect(menu, &QMenu::aboutToHide, this, [this, chosen] {
         // Triggered comes after aboutToHide; decide once the menu has finished.
-        QMetaObject::invokeMethod(this, [this, chosen] {
-            if (!*chosen) emit canceled();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, chosen] {
+                if (!*chosen) emit canceled();
+            },
+            Qt::QueuedConnection);
     });
     m_menu = menu;
     menu->popup(mapToGlobal(QPoint(0, height())));

@@ -17,7 +17,7 @@ public:
     struct Item {
         QVariant value;
         QString text;
-        QString icon;        // Material icon name, "" for none
+        QString icon;  // Material icon name, "" for none
         bool enabled = true;
         QString objectName;  // of the menu entry; "" = "menuItem_" + the value as text
     };

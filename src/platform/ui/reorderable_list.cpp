@@ -27,8 +27,7 @@ void setDragCursor(QWidget *handle) {
 }  // namespace
 
 ReorderableList::ReorderableList(QWidget *parent)
-    : QWidget(parent), m_layout(new QVBoxLayout(this)), m_ghost(new QLabel(this)),
-      m_indicator(new QFrame(this)) {
+    : QWidget(parent), m_layout(new QVBoxLayout(this)), m_ghost(new QLabel(this)), m_indicator(new QFrame(this)) {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(8);
     m_ghost->setObjectName(QStringLiteral("reorderGhost"));
@@ -47,8 +46,7 @@ void ReorderableList::addRow(const QString &id, QWidget *row, QWidget *handle) {
     removeRow(id);
     if (!handle) handle = row;
     if (row->objectName().isEmpty()) row->setObjectName(id);
-    if (handle != row && handle->objectName().isEmpty())
-        handle->setObjectName(QStringLiteral("reorderHandle:") + id);
+    if (handle != row && handle->objectName().isEmpty()) handle->setObjectName(QStringLiteral("reorderHandle:") + id);
     row->setParent(this);
     handle->installEventFilter(this);
     setDragCursor(handle);
@@ -177,8 +175,7 @@ bool ReorderableList::eventFilter(QObject *watched, QEvent *event) {
                 m_drag = Drag{};
                 break;
             }
-            if ((global - m_drag.pressGlobal).manhattanLength() < QApplication::startDragDistance())
-                return true;
+            if ((global - m_drag.pressGlobal).manhattanLength() < QApplication::startDragDistance()) return true;
             startDrag();
         }
         updateDrag(global);
@@ -195,10 +192,10 @@ bool ReorderableList::eventFilter(QObject *watched, QEvent *event) {
         // The row is being hidden (or taken away) with its handle; the drag ends once that is
         // through, since changing the row's children now would disturb the hiding.
         if (m_drag.pressed && rowIndexOfHandle(watched) == m_drag.index)
-            QMetaObject::invokeMethod(this, [this] { finishDrag(false); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { finishDrag(false); }, Qt::QueuedConnection);
         break;
-    default:
-        break;
+    default: break;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -222,8 +219,8 @@ void ReorderableList::startDrag() {
         row->setGraphicsEffect(effect);
     }
     effect->setEnabled(true);
-    m_indicator->setStyleSheet(QStringLiteral("background: %1; border: none;")
-                                   .arg(ThemeTokens::current().primary.name()));
+    m_indicator->setStyleSheet(
+        QStringLiteral("background: %1; border: none;").arg(ThemeTokens::current().primary.name()));
     if (QWidget *handle = m_rows[m_drag.index].handle) handle->setCursor(Qt::ClosedHandCursor);
     emit dragStarted(m_rows[m_drag.index].id);
 }
@@ -270,13 +267,11 @@ void ReorderableList::placeIndicator(int gap) {
 
 void ReorderableList::autoScroll(const QPoint &globalPos) {
     QScrollArea *area = nullptr;
-    for (QWidget *w = parentWidget(); w && !area; w = w->parentWidget())
-        area = qobject_cast<QScrollArea *>(w);
+    for (QWidget *w = parentWidget(); w && !area; w = w->parentWidget()) area = qobject_cast<QScrollArea *>(w);
     if (!area) return;
     const QPoint inViewport = area->viewport()->mapFromGlobal(globalPos);
     QScrollBar *bar = area->verticalScrollBar();
-    if (inViewport.y() < kAutoScrollMargin)
-        bar->setValue(bar->value() - kAutoScrollStep);
+    if (inViewport.y() < kAutoScrollMargin) bar->setValue(bar->value() - kAutoScrollStep);
     else if (inViewport.y() > area->viewport()->height() - kAutoScrollMargin)
         bar->setValue(bar->value() + kAutoScrollStep);
 }

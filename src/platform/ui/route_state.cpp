@@ -45,9 +45,7 @@ QString RoutePattern::join(const QString &parent, const QString &child) {
     return QStringLiteral("/") + segs.join(u'/');
 }
 
-QStringList RoutePattern::segmentsOf(const QString &path) {
-    return path.split(u'/', Qt::SkipEmptyParts);
-}
+QStringList RoutePattern::segmentsOf(const QString &path) { return path.split(u'/', Qt::SkipEmptyParts); }
 
 ParsedLocation parseLocation(const QString &location) {
     ParsedLocation out;

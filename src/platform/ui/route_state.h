@@ -13,16 +13,16 @@ namespace platform {
 // query), the path parameters of the matched pattern (":docId"), the query parameters, and the
 // "extra" map passed along with the navigation (never part of the location).
 struct RouteState {
-    QString location;        // "/calendar/reservation/abc?tab=chat"
-    QString path;            // "/calendar/reservation/abc"
-    QString matchedLocation; // the part of the path the route matched (its own path with values)
-    QString fullPath;        // the pattern: "/calendar/reservation/:docId"
-    QString name;            // the route's name, "" when it has none
+    QString location;         // "/calendar/reservation/abc?tab=chat"
+    QString path;             // "/calendar/reservation/abc"
+    QString matchedLocation;  // the part of the path the route matched (its own path with values)
+    QString fullPath;         // the pattern: "/calendar/reservation/:docId"
+    QString name;             // the route's name, "" when it has none
     QMap<QString, QString> pathParameters;
     QMap<QString, QString> queryParameters;
     QVariantMap extra;
-    bool matched = false;    // false for a location no route matches
-    QString error;           // why nothing matched (shown by the error page)
+    bool matched = false;  // false for a location no route matches
+    QString error;         // why nothing matched (shown by the error page)
 
     QString param(const QString &key) const { return pathParameters.value(key); }
     QString query(const QString &key) const { return queryParameters.value(key); }

@@ -45,8 +45,8 @@ struct Router::Node {
     const Route *route = nullptr;  // null: a page pushed without a route
     RouteState state;
     QPointer<QWidget> widget;
-    bool pushed = false;            // came from push(): go() never reuses it
-    std::unique_ptr<Nav> child;     // a shell's navigator
+    bool pushed = false;         // came from push(): go() never reuses it
+    std::unique_ptr<Nav> child;  // a shell's navigator
     QPointer<Completion> completion;
 };
 
@@ -80,9 +80,7 @@ Router::Router(std::vector<Route> routes, const QString &initialLocation, QObjec
     m_errorBuilder = defaultErrorPage;
 }
 
-Router::~Router() {
-    BackRequests::removeFallback(this);
-}
+Router::~Router() { BackRequests::removeFallback(this); }
 
 void Router::setRedirect(Redirect redirect) { m_redirect = std::move(redirect); }
 
@@ -120,8 +118,8 @@ QWidget *Router::view() {
 
 void Router::go(const QString &location, const QVariantMap &extra) { navigate(location, extra, Mode::Go); }
 
-void Router::goNamed(const QString &name, const QMap<QString, QString> &params,
-                     const QMap<QString, QString> &query, const QVariantMap &extra) {
+void Router::goNamed(const QString &name, const QMap<QString, QString> &params, const QMap<QString, QString> &query,
+                     const QVariantMap &extra) {
     const QString loc = namedLocation(name, params, query);
     if (loc.isEmpty()) {
         qWarning().noquote() << "Router: no route named" << name << "with parameters" << params;
@@ -168,11 +166,12 @@ void Router::pop(const QVariant &result) {
 
 QString Router::namedLocation(const QString &name, const QMap<QString, QString> &params,
                               const QMap<QString, QString> &query) const {
-    std::function<QString(const std::vector<Route> &, const QString &)> find =
-        [&](const std::vector<Route> &routes, const QString &parent) -> QString {
+    std::function<QString(const std::vector<Route> &, const QString &)> find = [&](const std::vector<Route> &routes,
+                                                                                   const QString &parent) -> QString {
         for (const Route &r : routes) {
             const QString full = r.kind == Route::Kind::Page ? RoutePattern::join(parent, r.path) : parent;
-            if (r.kind == Route::Kind::Page && r.name == name) return RoutePattern(full).build(params).value_or(QString());
+            if (r.kind == Route::Kind::Page && r.name == name)
+                return RoutePattern(full).build(params).value_or(QString());
             const QString nested = find(r.routes, full);
             if (!nested.isEmpty()) return nested;
         }
@@ -240,8 +239,8 @@ void Router::flushAfterNavigation() {
 // ---------------------------------------------------------------------------------------------
 // Matching
 
-bool Router::matchRoutes(const std::vector<Route> &routes, const QStringList &segments,
-                         const QString &parentPath, std::vector<Match> &chain, RouteState &state) const {
+bool Router::matchRoutes(const std::vector<Route> &routes, const QStringList &segments, const QString &parentPath,
+                         std::vector<Match> &chain, RouteState &state) const {
     for (const Route &r : routes) {
         if (r.kind == Route::Kind::Shell) {
             chain.push_back({&r, {}});
@@ -287,8 +286,8 @@ Router::Resolved Router::resolve(const QString &location, const QVariantMap &ext
         state.path = parsed.path;
         state.queryParameters = parsed.query;
         state.extra = extra;
-        const bool found = matchRoutes(m_routes, RoutePattern::segmentsOf(parsed.path), QStringLiteral("/"),
-                                       out.chain, state);
+        const bool found =
+            matchRoutes(m_routes, RoutePattern::segmentsOf(parsed.path), QStringLiteral("/"), out.chain, state);
         if (!found) {
             out.chain.clear();
             state.matched = false;
@@ -320,7 +319,8 @@ Router::Resolved Router::resolve(const QString &location, const QVariantMap &ext
                     Resolved loop;
                     loop.leaf = state;
                     loop.leaf.matched = false;
-                    loop.leaf.error = QStringLiteral("Preusmjeravanje u krug: %1").arg(seen.join(QStringLiteral(" → ")));
+                    loop.leaf.error =
+                        QStringLiteral("Preusmjeravanje u krug: %1").arg(seen.join(QStringLiteral(" → ")));
                     return loop;
                 }
                 target = *next;

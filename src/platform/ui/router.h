@@ -44,8 +44,14 @@ struct Route {
     static Route page(const QString &path, PageBuilder builder, std::vector<Route> nested = {},
                       const QString &name = {});
     static Route shell(const QString &navigatorName, ShellBuilder builder, std::vector<Route> routes);
-    Route &named(const QString &routeName) { name = routeName; return *this; }
-    Route &inNavigator(const QString &navigatorName) { navigator = navigatorName; return *this; }
+    Route &named(const QString &routeName) {
+        name = routeName;
+        return *this;
+    }
+    Route &inNavigator(const QString &navigatorName) {
+        navigator = navigatorName;
+        return *this;
+    }
 };
 
 // The application's navigation: a route table of pages and shells, one navigator per shell
@@ -127,8 +133,8 @@ private:
 
     void navigate(const QString &location, const QVariantMap &extra, Mode mode, Completion *done = nullptr);
     Resolved resolve(const QString &location, const QVariantMap &extra) const;
-    bool matchRoutes(const std::vector<Route> &routes, const QStringList &segments,
-                     const QString &parentPath, std::vector<Match> &chain, RouteState &state) const;
+    bool matchRoutes(const std::vector<Route> &routes, const QStringList &segments, const QString &parentPath,
+                     std::vector<Match> &chain, RouteState &state) const;
     void runRedirectOnRefresh();
 
     std::unique_ptr<Nav> buildForGo(const Resolved &resolved, Nav *old);
@@ -144,7 +150,8 @@ private:
     void pushPageless(Navigator *navigator, QWidget *page, Completion *done);
     void replaceTopPageless(Navigator *navigator, QWidget *page, Completion *done, const QVariant &result);
     // Pushes, or puts in the place of the top page when `replacedWith` (its push's result) is given.
-    void placePageless(Navigator *navigator, QWidget *page, Completion *done, const std::optional<QVariant> &replacedWith);
+    void placePageless(Navigator *navigator, QWidget *page, Completion *done,
+                       const std::optional<QVariant> &replacedWith);
     bool popNavigator(Navigator *navigator, const QVariant &result);
     void flushAfterNavigation();
 

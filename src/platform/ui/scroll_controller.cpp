@@ -58,7 +58,9 @@ void ScrollController::animateTo(double offset, int durationMs) {
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-bool ScrollController::isAnimating() const { return m_animation && m_animation->state() == QAbstractAnimation::Running; }
+bool ScrollController::isAnimating() const {
+    return m_animation && m_animation->state() == QAbstractAnimation::Running;
+}
 
 void ScrollController::stopAnimation() {
     if (m_animation) {

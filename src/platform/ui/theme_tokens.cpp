@@ -11,7 +11,6 @@ namespace platform {
 
 namespace {
 
-
 // `top` laid over `bottom` at `alpha`: the flat colour of a translucent state layer.
 QColor blend(const QColor &bottom, const QColor &top, double alpha) {
     auto mix = [alpha](double b, double t) { return b + (t - b) * alpha; };
@@ -153,48 +152,78 @@ QColor ThemeTokens::withAlpha(QColor c, double alpha) {
 
 QString ThemeTokens::fill(const QString &styleTemplate) const {
     const QHash<QString, QColor> colors = {
-        {QStringLiteral("primary"), primary}, {QStringLiteral("onPrimary"), onPrimary},
-        {QStringLiteral("primaryContainer"), primaryContainer}, {QStringLiteral("onPrimaryContainer"), onPrimaryContainer},
-        {QStringLiteral("secondary"), secondary}, {QStringLiteral("tertiary"), tertiary},
-        {QStringLiteral("error"), error}, {QStringLiteral("onError"), onError},
-        {QStringLiteral("errorContainer"), errorContainer}, {QStringLiteral("onErrorContainer"), onErrorContainer},
-        {QStringLiteral("surface"), surface}, {QStringLiteral("onSurface"), onSurface},
-        {QStringLiteral("surfaceVariant"), surfaceVariant}, {QStringLiteral("onSurfaceVariant"), onSurfaceVariant},
-        {QStringLiteral("surfaceContainerLow"), surfaceContainerLow}, {QStringLiteral("surfaceContainer"), surfaceContainer},
+        {QStringLiteral("primary"), primary},
+        {QStringLiteral("onPrimary"), onPrimary},
+        {QStringLiteral("primaryContainer"), primaryContainer},
+        {QStringLiteral("onPrimaryContainer"), onPrimaryContainer},
+        {QStringLiteral("secondary"), secondary},
+        {QStringLiteral("tertiary"), tertiary},
+        {QStringLiteral("error"), error},
+        {QStringLiteral("onError"), onError},
+        {QStringLiteral("errorContainer"), errorContainer},
+        {QStringLiteral("onErrorContainer"), onErrorContainer},
+        {QStringLiteral("surface"), surface},
+        {QStringLiteral("onSurface"), onSurface},
+        {QStringLiteral("surfaceVariant"), surfaceVariant},
+        {QStringLiteral("onSurfaceVariant"), onSurfaceVariant},
+        {QStringLiteral("surfaceContainerLow"), surfaceContainerLow},
+        {QStringLiteral("surfaceContainer"), surfaceContainer},
         {QStringLiteral("surfaceContainerHigh"), surfaceContainerHigh},
         {QStringLiteral("surfaceContainerHighest"), surfaceContainerHighest},
-        {QStringLiteral("outline"), outline}, {QStringLiteral("outlineVariant"), outlineVariant},
-        {QStringLiteral("background"), background}, {QStringLiteral("cardColor"), cardColor},
-        {QStringLiteral("inputFill"), inputFill}, {QStringLiteral("inputBorder"), inputBorder},
-        {QStringLiteral("divider"), divider}, {QStringLiteral("onAccent"), onAccent},
-        {QStringLiteral("success"), success}, {QStringLiteral("warning"), warning},
-        {QStringLiteral("statusConfirmed"), statusConfirmed}, {QStringLiteral("statusPending"), statusPending},
-        {QStringLiteral("statusBlocked"), statusBlocked}, {QStringLiteral("statusDone"), statusDone},
-        {QStringLiteral("statusNoShow"), statusNoShow}, {QStringLiteral("statusCancelled"), statusCancelled},
-        {QStringLiteral("positive"), positive}, {QStringLiteral("negative"), negative},
-        {QStringLiteral("onBadge"), onBadge}, {QStringLiteral("track"), track},
-        {QStringLiteral("chipBorder"), chipBorder}, {QStringLiteral("chipFill"), chipFill},
-        {QStringLiteral("chipSelectedBorder"), chipSelectedBorder}, {QStringLiteral("chipSelectedFill"), chipSelectedFill},
-        {QStringLiteral("mutedText"), mutedText}, {QStringLiteral("danger"), danger},
-        {QStringLiteral("dangerFill"), dangerFill}, {QStringLiteral("onDangerFill"), onDangerFill},
-        {QStringLiteral("sheetTextSecondary"), sheetTextSecondary}, {QStringLiteral("hatch"), hatch},
-        {QStringLiteral("sheetTop"), sheetTop}, {QStringLiteral("sheetBottom"), sheetBottom},
-        {QStringLiteral("sheetCard"), sheetCard}, {QStringLiteral("sheetCardAlt"), sheetCardAlt},
-        {QStringLiteral("sheetText"), sheetText}, {QStringLiteral("sheetMuted"), sheetMuted},
-        {QStringLiteral("sheetBorder"), sheetBorder}, {QStringLiteral("sheetInput"), sheetInput},
-        {QStringLiteral("sheetError"), sheetError}, {QStringLiteral("mediaBackdrop"), mediaBackdrop},
-        {QStringLiteral("onMediaBackdrop"), onMediaBackdrop}, {QStringLiteral("selectedOutline"), selectedOutline},
-        {QStringLiteral("tagVip"), tagVip}, {QStringLiteral("tagRisk"), tagRisk},
+        {QStringLiteral("outline"), outline},
+        {QStringLiteral("outlineVariant"), outlineVariant},
+        {QStringLiteral("background"), background},
+        {QStringLiteral("cardColor"), cardColor},
+        {QStringLiteral("inputFill"), inputFill},
+        {QStringLiteral("inputBorder"), inputBorder},
+        {QStringLiteral("divider"), divider},
+        {QStringLiteral("onAccent"), onAccent},
+        {QStringLiteral("success"), success},
+        {QStringLiteral("warning"), warning},
+        {QStringLiteral("statusConfirmed"), statusConfirmed},
+        {QStringLiteral("statusPending"), statusPending},
+        {QStringLiteral("statusBlocked"), statusBlocked},
+        {QStringLiteral("statusDone"), statusDone},
+        {QStringLiteral("statusNoShow"), statusNoShow},
+        {QStringLiteral("statusCancelled"), statusCancelled},
+        {QStringLiteral("positive"), positive},
+        {QStringLiteral("negative"), negative},
+        {QStringLiteral("onBadge"), onBadge},
+        {QStringLiteral("track"), track},
+        {QStringLiteral("chipBorder"), chipBorder},
+        {QStringLiteral("chipFill"), chipFill},
+        {QStringLiteral("chipSelectedBorder"), chipSelectedBorder},
+        {QStringLiteral("chipSelectedFill"), chipSelectedFill},
+        {QStringLiteral("mutedText"), mutedText},
+        {QStringLiteral("danger"), danger},
+        {QStringLiteral("dangerFill"), dangerFill},
+        {QStringLiteral("onDangerFill"), onDangerFill},
+        {QStringLiteral("sheetTextSecondary"), sheetTextSecondary},
+        {QStringLiteral("hatch"), hatch},
+        {QStringLiteral("sheetTop"), sheetTop},
+        {QStringLiteral("sheetBottom"), sheetBottom},
+        {QStringLiteral("sheetCard"), sheetCard},
+        {QStringLiteral("sheetCardAlt"), sheetCardAlt},
+        {QStringLiteral("sheetText"), sheetText},
+        {QStringLiteral("sheetMuted"), sheetMuted},
+        {QStringLiteral("sheetBorder"), sheetBorder},
+        {QStringLiteral("sheetInput"), sheetInput},
+        {QStringLiteral("sheetError"), sheetError},
+        {QStringLiteral("mediaBackdrop"), mediaBackdrop},
+        {QStringLiteral("onMediaBackdrop"), onMediaBackdrop},
+        {QStringLiteral("selectedOutline"), selectedOutline},
+        {QStringLiteral("tagVip"), tagVip},
+        {QStringLiteral("tagRisk"), tagRisk},
         {QStringLiteral("shadow"), shadow},
     };
     const QHash<QString, int> numbers = {
-        {QStringLiteral("cardRadius"), cardRadius}, {QStringLiteral("inputRadius"), inputRadius},
-        {QStringLiteral("buttonRadius"), buttonRadius}, {QStringLiteral("dialogRadius"), dialogRadius},
-        {QStringLiteral("sheetRadius"), sheetRadius}, {QStringLiteral("fontPixelSize"), fontPixelSize},
+        {QStringLiteral("cardRadius"), cardRadius},         {QStringLiteral("inputRadius"), inputRadius},
+        {QStringLiteral("buttonRadius"), buttonRadius},     {QStringLiteral("dialogRadius"), dialogRadius},
+        {QStringLiteral("sheetRadius"), sheetRadius},       {QStringLiteral("fontPixelSize"), fontPixelSize},
         {QStringLiteral("titlePixelSize"), titlePixelSize}, {QStringLiteral("titleWeight"), titleWeight},
-        {QStringLiteral("buttonWeight"), buttonWeight}, {QStringLiteral("chipRadius"), chipRadius},
-        {QStringLiteral("tileRadius"), tileRadius}, {QStringLiteral("panelRadius"), panelRadius},
-        {QStringLiteral("blockRadius"), blockRadius}, {QStringLiteral("captionPixelSize"), captionPixelSize},
+        {QStringLiteral("buttonWeight"), buttonWeight},     {QStringLiteral("chipRadius"), chipRadius},
+        {QStringLiteral("tileRadius"), tileRadius},         {QStringLiteral("panelRadius"), panelRadius},
+        {QStringLiteral("blockRadius"), blockRadius},       {QStringLiteral("captionPixelSize"), captionPixelSize},
         {QStringLiteral("smallPixelSize"), smallPixelSize}, {QStringLiteral("headlinePixelSize"), headlinePixelSize},
     };
     QString out;
@@ -276,8 +305,9 @@ QString ThemeTokens::styleSheet() const {
     const int focusPad = std::max(0, inputPadding - focusBorderWidth);
 
     QString s;
-    s += QStringLiteral("QToolTip { background-color: %1; color: %2; border: none; padding: 4px 8px;"
-                        " border-radius: 4px; }\n")
+    s += QStringLiteral(
+             "QToolTip { background-color: %1; color: %2; border: none; padding: 4px 8px;"
+             " border-radius: 4px; }\n")
              .arg(css(inverseSurface), css(onInverseSurface));
 
     // Buttons: filled by default, other looks through zdVariant.
@@ -391,15 +421,15 @@ QString ThemeTokens::styleSheet() const {
              "QFrame[zdRole=\"divider\"] { background-color: %8; border: none; max-height: 1px; min-height: 1px; }\n"
              "QFrame[zdRole=\"appBar\"] { background-color: %9; border: none; }\n")
              .arg(css(cardColor), QString::number(cardRadius), css(outlineVariant), css(surfaceContainerHigh),
-                  QString::number(dialogRadius), css(surfaceContainerLow), QString::number(sheetRadius),
-                  css(divider), css(appBarBackground));
+                  QString::number(dialogRadius), css(surfaceContainerLow), QString::number(sheetRadius), css(divider),
+                  css(appBarBackground));
     s += QStringLiteral(
              "QLabel[zdRole=\"title\"] { color: %1; font-size: %2px; font-weight: %3; }\n"
              "QLabel[zdRole=\"appBarTitle\"] { color: %4; font-size: %2px; font-weight: %3; }\n"
              "QLabel[zdRole=\"subtitle\"] { color: %5; }\n"
              "QLabel[zdRole=\"error\"] { color: %6; }\n")
-             .arg(css(onSurface), QString::number(titlePixelSize), QString::number(titleWeight),
-                  css(appBarForeground), css(onSurfaceVariant), css(error));
+             .arg(css(onSurface), QString::number(titlePixelSize), QString::number(titleWeight), css(appBarForeground),
+                  css(onSurfaceVariant), css(error));
     return s;
 }
 

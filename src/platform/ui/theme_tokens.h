@@ -2,9 +2,9 @@
 
 #include "platform/ui/change_notifier.h"
 
+#include <QtCore/QString>
 #include <QtGui/QColor>
 #include <QtGui/QPalette>
-#include <QtCore/QString>
 
 namespace platform {
 
@@ -24,26 +24,25 @@ struct ThemeTokens {
     QColor tertiary, onTertiary, tertiaryContainer, onTertiaryContainer;
     QColor error, onError, errorContainer, onErrorContainer;
     QColor surface, onSurface, surfaceVariant, onSurfaceVariant;
-    QColor surfaceContainerLowest, surfaceContainerLow, surfaceContainer, surfaceContainerHigh,
-        surfaceContainerHighest;
+    QColor surfaceContainerLowest, surfaceContainerLow, surfaceContainer, surfaceContainerHigh, surfaceContainerHighest;
     QColor inverseSurface, onInverseSurface, inversePrimary;
     QColor outline, outlineVariant, shadow, scrim;
 
     // The application's surfaces.
-    QColor background;           // behind pages
+    QColor background;  // behind pages
     QColor appBarBackground;
-    QColor appBarForeground;     // app bar title and icons
+    QColor appBarForeground;  // app bar title and icons
     QColor cardColor;
     QColor inputFill;
     QColor inputBorder;
-    QColor focusBorder;          // the frame of the input that has the focus
+    QColor focusBorder;  // the frame of the input that has the focus
     QColor divider;
-    QColor buttonBackground;     // filled buttons
+    QColor buttonBackground;  // filled buttons
     QColor buttonForeground;
     QColor snackbarBackground;
     QColor snackbarForeground;
     QColor snackbarAction;
-    QColor onAccent;             // text and icons on a fill of the primary colour in a screen's own controls
+    QColor onAccent;  // text and icons on a fill of the primary colour in a screen's own controls
 
     // States: a success or warning text or mark (error is above), readable on the background.
     QColor success, warning;
@@ -52,8 +51,7 @@ struct ThemeTokens {
 
     // A painted day timeline: hour chips, the lanes' ground, working and off hours, the frame,
     // hour lines and the hour labels.
-    QColor timelineChip, timelineLanes, timelineWorking, timelineOffHours, timelineFrame, timelineLines,
-        timelineLabel;
+    QColor timelineChip, timelineLanes, timelineWorking, timelineOffHours, timelineFrame, timelineLines, timelineLabel;
 
     // Counts and badges: a good and a bad count's fill, the text on them, and a meter's empty track.
     QColor positive, negative, onBadge, track;
@@ -69,8 +67,8 @@ struct ThemeTokens {
     // an input's fill and the error colour their tints are made from; a text colour between text
     // and secondary text (a card's second line), and the hatching of a manual or imported
     // reservation's card.
-    QColor sheetTop, sheetBottom, sheetCard, sheetCardAlt, sheetText, sheetMuted, sheetBorder, sheetInput,
-        sheetError, sheetTextSecondary, hatch;
+    QColor sheetTop, sheetBottom, sheetCard, sheetCardAlt, sheetText, sheetMuted, sheetBorder, sheetInput, sheetError,
+        sheetTextSecondary, hatch;
     // Behind a photo shown whole, and the controls laid on it (both looks).
     QColor mediaBackdrop, onMediaBackdrop;
     // The frame of the selected card on a painted timeline.
@@ -99,9 +97,9 @@ struct ThemeTokens {
     QString fontFamily = QStringLiteral("Roboto");
     int fontPixelSize = 14;
     int titlePixelSize = 22;
-    int captionPixelSize = 11;  // badges, hints
-    int smallPixelSize = 12;    // secondary lines
-    int headlinePixelSize = 20; // a page's own heading
+    int captionPixelSize = 11;   // badges, hints
+    int smallPixelSize = 12;     // secondary lines
+    int headlinePixelSize = 20;  // a page's own heading
     int titleWeight = 400;
     int buttonWeight = 500;
 

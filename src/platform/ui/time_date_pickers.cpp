@@ -59,7 +59,8 @@ QCoro::Task<std::optional<QTime>> pickTime(QWidget *context, QTime initial, Pick
     co_return std::optional<QTime>(*chosen);
 }
 
-QCoro::Task<std::optional<QDate>> pickDate(QWidget *context, QDate initial, QDate first, QDate last, PickerTexts texts) {
+QCoro::Task<std::optional<QDate>> pickDate(QWidget *context, QDate initial, QDate first, QDate last,
+                                           PickerTexts texts) {
     if (!initial.isValid()) initial = QDate::currentDate();
     initial = std::clamp(initial, first, last);
     auto chosen = std::make_shared<QDate>(initial);
@@ -70,7 +71,8 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget *context, QDate initial, QDat
     calendar->setGridVisible(false);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar->setFirstDayOfWeek(Qt::Monday);
-    QObject::connect(calendar, &QCalendarWidget::selectionChanged, calendar, [chosen, calendar] { *chosen = calendar->selectedDate(); });
+    QObject::connect(calendar, &QCalendarWidget::selectionChanged, calendar,
+                     [chosen, calendar] { *chosen = calendar->selectedDate(); });
     auto *frame = new DialogFrame(texts.title, calendar);
     frame->setObjectName(QStringLiteral("datePickerDialog"));
     frame->addAction(QStringLiteral("cancel"), texts.cancel, QVariant());

@@ -1,7 +1,7 @@
 #include "platform/ui/toast.h"
 
-#include "platform/ui/icon.h"
 #include "platform/ui/elided_label.h"
+#include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/theme_tokens.h"
 
@@ -149,8 +149,8 @@ void Toast::mouseReleaseEvent(QMouseEvent *event) {
     if (self && m_onClick) m_onClick();
 }
 
-ToastCard::ToastCard(const QString &iconName, const QString &title, const QString &body,
-                     const QString &closeTooltip, QWidget *parent)
+ToastCard::ToastCard(const QString &iconName, const QString &title, const QString &body, const QString &closeTooltip,
+                     QWidget *parent)
     : QFrame(parent) {
     setObjectName(QStringLiteral("toastCard"));
     setFixedWidth(360);
@@ -167,8 +167,8 @@ ToastCard::ToastCard(const QString &iconName, const QString &title, const QStrin
 
     auto *iconBox = new QFrame;
     iconBox->setFixedSize(40, 40);
-    iconBox->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 12px;")
-                               .arg(t.primaryContainer.name(QColor::HexArgb)));
+    iconBox->setStyleSheet(
+        QStringLiteral("background-color: %1; border-radius: 12px;").arg(t.primaryContainer.name(QColor::HexArgb)));
     auto *iconLayout = new QVBoxLayout(iconBox);
     iconLayout->setContentsMargins(0, 0, 0, 0);
     auto *icon = new Icon(iconName, 22);

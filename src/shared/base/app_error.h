@@ -13,11 +13,11 @@ namespace base {
 class AppError : public std::exception {
 public:
     enum class Kind {
-        Exception,       // "Exception: <message>"
-        StateError,      // "Bad state: <message>"
-        ArgumentError,   // "Invalid argument(s): <message>"
-        FormatError,     // "FormatException: <message>"
-        Plain,           // "<message>"
+        Exception,      // "Exception: <message>"
+        StateError,     // "Bad state: <message>"
+        ArgumentError,  // "Invalid argument(s): <message>"
+        FormatError,    // "FormatException: <message>"
+        Plain,          // "<message>"
     };
 
     explicit AppError(QString message, Kind kind = Kind::Exception);

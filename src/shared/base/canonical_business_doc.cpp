@@ -27,9 +27,7 @@ const QStringList &CanonicalBusinessDoc::shortDayKeys() {
 
 // ---- loose conversions --------------------------------------------------------------------
 
-bool CanonicalBusinessDoc::toBool(const QVariant &v) {
-    return base::isYes(v);
-}
+bool CanonicalBusinessDoc::toBool(const QVariant &v) { return base::isYes(v); }
 
 std::optional<qint64> CanonicalBusinessDoc::asInt(const QVariant &v) {
     if (docs::isInteger(v)) return v.toLongLong();
@@ -43,8 +41,7 @@ std::optional<double> CanonicalBusinessDoc::asDouble(const QVariant &v) {
     return base::parseDecimalText(base::textForm(v).trimmed());
 }
 
-QString CanonicalBusinessDoc::readString(const QVariantMap &map, const QString &key,
-                                          const QStringList &fallbackKeys) {
+QString CanonicalBusinessDoc::readString(const QVariantMap &map, const QString &key, const QStringList &fallbackKeys) {
     const QString first = base::textForm(map.value(key)).trimmed();
     if (!first.isEmpty()) return first;
     for (const QString &k : fallbackKeys) {
@@ -55,12 +52,11 @@ QString CanonicalBusinessDoc::readString(const QVariantMap &map, const QString &
 }
 
 QString CanonicalBusinessDoc::readMapString(const QVariantMap &map, const QString &key,
-                                             const QStringList &fallbackKeys) {
+                                            const QStringList &fallbackKeys) {
     return readString(map, key, fallbackKeys);
 }
 
-QVariantMap CanonicalBusinessDoc::readMap(const QVariantMap &doc, const QString &key,
-                                           const QStringList &legacyKeys) {
+QVariantMap CanonicalBusinessDoc::readMap(const QVariantMap &doc, const QString &key, const QStringList &legacyKeys) {
     if (const auto m = base::asMap(doc.value(key))) return *m;
     for (const QString &k : legacyKeys) {
         if (const auto m = base::asMap(doc.value(k))) return *m;
@@ -160,7 +156,8 @@ QVariantMap CanonicalBusinessDoc::readWorkingHours(const QVariantMap &doc) {
                    {s("start"), base::textForm(m->value(s("start")))},
                    {s("end"), base::textForm(m->value(s("end")))}};
         } else if (const auto list = base::asList(value); list && list->size() >= 2) {
-            day = {{s("open"), true}, {s("start"), base::textForm(list->at(0))}, {s("end"), base::textForm(list->at(1))}};
+            day = {
+                {s("open"), true}, {s("start"), base::textForm(list->at(0))}, {s("end"), base::textForm(list->at(1))}};
         } else if ((base::isNumber(value) && value.toDouble() == 0) || (base::isBool(value) && !value.toBool())) {
             day = {{s("open"), false}, {s("start"), docs::nullValue()}, {s("end"), docs::nullValue()}};
         } else {
@@ -171,8 +168,7 @@ QVariantMap CanonicalBusinessDoc::readWorkingHours(const QVariantMap &doc) {
     return out;
 }
 
-bool CanonicalBusinessDoc::featureEnabled(const QVariantMap &doc, const QString &shortKey,
-                                          const QStringList &aliases) {
+bool CanonicalBusinessDoc::featureEnabled(const QVariantMap &doc, const QString &shortKey, const QStringList &aliases) {
     const QVariantMap ft = readMap(doc, s("ft"), {s("features")});
     if (ft.contains(shortKey)) return toBool(ft.value(shortKey));
     for (const QString &alias : aliases) {
@@ -197,7 +193,9 @@ std::optional<qint64> CanonicalBusinessDoc::readRuleInt(const QVariantMap &doc, 
     return std::nullopt;
 }
 
-bool CanonicalBusinessDoc::readAutoAccept(const QVariantMap &doc) { return readRuleFlag(doc, s("aa"), s("autoAccept")); }
+bool CanonicalBusinessDoc::readAutoAccept(const QVariantMap &doc) {
+    return readRuleFlag(doc, s("aa"), s("autoAccept"));
+}
 bool CanonicalBusinessDoc::readAllowCancel(const QVariantMap &doc) {
     return readRuleFlag(doc, s("ac"), s("allowCancel"));
 }
@@ -249,19 +247,15 @@ QVariantMap CanonicalBusinessDoc::buildCanonicalWorkingHours(const QVariantMap &
 
 QVariantMap CanonicalBusinessDoc::buildCanonicalReservationRules(const ReservationRulesInput &rules) {
     QVariantMap rr{
-        {s("aa"), rules.autoAccept},
-        {s("ac"), rules.allowCancel},
-        {s("ms"), rules.allowMultipleServices},
-        {s("mu"), rules.multiSlot},
-        {s("v"), integer(1)},
-        {s("ua"), docs::FieldValue::serverTimestamp()},
+        {s("aa"), rules.autoAccept}, {s("ac"), rules.allowCancel}, {s("ms"), rules.allowMultipleServices},
+        {s("mu"), rules.multiSlot},  {s("v"), integer(1)},         {s("ua"), docs::FieldValue::serverTimestamp()},
     };
     if (rules.minLeadTimeMin) rr.insert(s("ml"), integer(*rules.minLeadTimeMin));
     if (rules.maxDaysAhead) rr.insert(s("md"), integer(*rules.maxDaysAhead));
     rr.insert(s("cb"), rules.allowCancel && rules.cancelDeadlineHours ? integer(*rules.cancelDeadlineHours)
-                                                                       : docs::FieldValue::deleteField());
+                                                                      : docs::FieldValue::deleteField());
     rr.insert(s("mt"), rules.multiSlot && rules.multiSlotThreshold ? integer(*rules.multiSlotThreshold)
-                                                                    : docs::FieldValue::deleteField());
+                                                                   : docs::FieldValue::deleteField());
     return rr;
 }
 
@@ -269,10 +263,10 @@ QVariantMap CanonicalBusinessDoc::buildCanonicalReservationRules(const Reservati
 
 namespace business_features {
 
-#define ZD_ALIASES(name, ...)                                   \
-    const QStringList &name() {                                 \
+#define ZD_ALIASES(name, ...)                                     \
+    const QStringList &name() {                                   \
         static const QStringList list = QStringList{__VA_ARGS__}; \
-        return list;                                            \
+        return list;                                              \
     }
 
 ZD_ALIASES(segmentedServicesAliases, s("segmentedservices"), s("segmentedServices"), s("segmented_services"),

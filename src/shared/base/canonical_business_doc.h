@@ -101,25 +101,25 @@ private:
 
 // The alias lists of the store's feature switches, in the order they are tried.
 namespace business_features {
-const QStringList &segmentedServicesAliases();     // "sg"
-const QStringList &selectiveServicesAliases();     // "ss"
-const QStringList &payAliases();                   // "py"
-const QStringList &includeOthersAliases();         // "io"
-const QStringList &inventoryAliases();             // "iv"
-const QStringList &equipmentAliases();             // "eq"
-const QStringList &dualEmployeeAliases();          // "dE"
-const QStringList &manualServicesAliases();        // "mS"
-const QStringList &magacinAliases();               // "mg"
-const QStringList &consultationsAliases();         // "cn"
-const QStringList &serviceOnDemandAliases();       // "sD"
-const QStringList &healthCardAliases();            // "zc"
-const QStringList &workAllocationAliases();        // "wa"
-const QStringList &noGuestAliases();               // "nG"
+const QStringList &segmentedServicesAliases();  // "sg"
+const QStringList &selectiveServicesAliases();  // "ss"
+const QStringList &payAliases();                // "py"
+const QStringList &includeOthersAliases();      // "io"
+const QStringList &inventoryAliases();          // "iv"
+const QStringList &equipmentAliases();          // "eq"
+const QStringList &dualEmployeeAliases();       // "dE"
+const QStringList &manualServicesAliases();     // "mS"
+const QStringList &magacinAliases();            // "mg"
+const QStringList &consultationsAliases();      // "cn"
+const QStringList &serviceOnDemandAliases();    // "sD"
+const QStringList &healthCardAliases();         // "zc"
+const QStringList &workAllocationAliases();     // "wa"
+const QStringList &noGuestAliases();            // "nG"
 // The shorter lists some screens use.
-const QStringList &segmentedDurationEditAliases(); // "sg" when a segment's duration is edited
-const QStringList &calendarChatAliases();          // "ch" in the desktop calendar
-const QStringList &rulesScreenChatAliases();       // "ch" in the reservation rules screen
-const QStringList &waitingListAliases();           // "wg"
+const QStringList &segmentedDurationEditAliases();  // "sg" when a segment's duration is edited
+const QStringList &calendarChatAliases();           // "ch" in the desktop calendar
+const QStringList &rulesScreenChatAliases();        // "ch" in the reservation rules screen
+const QStringList &waitingListAliases();            // "wg"
 }  // namespace business_features
 
 }  // namespace base

@@ -44,7 +44,8 @@ QString textForm(const QVariant &v) {
     if (v.typeId() == QMetaType::QVariantMap) {
         QStringList parts;
         const QVariantMap m = v.toMap();
-        for (auto it = m.cbegin(); it != m.cend(); ++it) parts << it.key() + QStringLiteral(": ") + textForm(it.value());
+        for (auto it = m.cbegin(); it != m.cend(); ++it)
+            parts << it.key() + QStringLiteral(": ") + textForm(it.value());
         return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
     }
     return v.toString();
@@ -119,8 +120,7 @@ std::optional<double> parseDecimalText(const QString &text) {
     if (text == QLatin1String("Infinity") || text == QLatin1String("+Infinity"))
         return std::numeric_limits<double>::infinity();
     if (text == QLatin1String("-Infinity")) return -std::numeric_limits<double>::infinity();
-    static const QRegularExpression re(
-        QStringLiteral(R"(^[+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+)([eE][+-]?[0-9]+)?$)"));
+    static const QRegularExpression re(QStringLiteral(R"(^[+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+)([eE][+-]?[0-9]+)?$)"));
     if (!re.match(text).hasMatch()) return std::nullopt;
     QByteArray bytes = text.toLatin1();
     if (bytes.startsWith('+')) bytes.remove(0, 1);
@@ -140,8 +140,8 @@ bool isYes(const QVariant &v) {
     if (docs::isInteger(v)) return v.toLongLong() != 0;
     if (docs::isDouble(v)) return v.toDouble() != 0;
     const QString text = textForm(v).trimmed().toLower();
-    return text == QLatin1String("true") || text == QLatin1String("1") || text == QLatin1String("yes")
-           || text == QLatin1String("da");
+    return text == QLatin1String("true") || text == QLatin1String("1") || text == QLatin1String("yes") ||
+           text == QLatin1String("da");
 }
 
 std::optional<qint64> truncateToInteger(double d) {

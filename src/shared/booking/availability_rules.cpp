@@ -77,7 +77,6 @@ DayIssue issueOf(DayIssue::Kind kind, int n = 0) {
 
 }  // namespace
 
-
 int toMinutes(const QString &text) {
     // "H:m" to "HH:mm" in plain digits, as stored almost always: read directly (the slot engine
     // reads thousands of these per search).
@@ -136,14 +135,16 @@ QVariantList generateAutoSlotsForDayMap(const QVariantMap &day) {
     if (period <= 0 || start >= end) return out;
     QList<Range> breaks;
     for (const QVariantMap &b : mapElements(day.value(QStringLiteral("breaks")))) {
-        const Range r{toMinutes(textOr(b, kStart, QStringLiteral("00:00"))), toMinutes(textOr(b, kEnd, QStringLiteral("00:00")))};
+        const Range r{toMinutes(textOr(b, kStart, QStringLiteral("00:00"))),
+                      toMinutes(textOr(b, kEnd, QStringLiteral("00:00")))};
         if (r.start < r.end) breaks.append(r);
     }
     // The grid always starts at the shift start: a break removes every grid slot it touches and
     // never shifts the grid.
     for (qint64 cursor = start; cursor + period <= end; cursor += period) {
         const Range slot{static_cast<int>(cursor), static_cast<int>(cursor + period)};
-        const bool blocked = std::any_of(breaks.cbegin(), breaks.cend(), [&](const Range &b) { return b.overlaps(slot); });
+        const bool blocked =
+            std::any_of(breaks.cbegin(), breaks.cend(), [&](const Range &b) { return b.overlaps(slot); });
         if (!blocked) out.append(slotMap(fromMinutes(slot.start), fromMinutes(slot.end)));
     }
     return out;
@@ -239,12 +240,13 @@ QVariantMap normalizeAvailability(const std::optional<QVariantMap> &stored) {
     QVariantMap days;
     for (const QString &key : availabilityWeekdayKeys()) {
         const bool enabled = stored.has_value() && key != QLatin1String("sun");
-        days.insert(key, QVariantMap{{QStringLiteral("enabled"), enabled},
-                                     {QStringLiteral("manual"), false},
-                                     {QStringLiteral("shift"), slotMap(QStringLiteral("09:00"), QStringLiteral("17:00"))},
-                                     {QStringLiteral("periodMin"), qint64(30)},
-                                     {QStringLiteral("breaks"), QVariantList{}},
-                                     {QStringLiteral("slots"), QVariantList{}}});
+        days.insert(key,
+                    QVariantMap{{QStringLiteral("enabled"), enabled},
+                                {QStringLiteral("manual"), false},
+                                {QStringLiteral("shift"), slotMap(QStringLiteral("09:00"), QStringLiteral("17:00"))},
+                                {QStringLiteral("periodMin"), qint64(30)},
+                                {QStringLiteral("breaks"), QVariantList{}},
+                                {QStringLiteral("slots"), QVariantList{}}});
     }
     QVariantMap draft{{QStringLiteral("version"), qint64(2)},
                       {QStringLiteral("timezone"), QStringLiteral("Europe/Sarajevo")},
@@ -309,7 +311,8 @@ namespace {
 QVariantList completeEntries(const QVariant &list) {
     QVariantList out;
     for (const QVariantMap &m : mapElements(list)) {
-        if (textOr(m, kStart, QString()).trimmed().isEmpty() || textOr(m, kEnd, QString()).trimmed().isEmpty()) continue;
+        if (textOr(m, kStart, QString()).trimmed().isEmpty() || textOr(m, kEnd, QString()).trimmed().isEmpty())
+            continue;
         out.append(m);
     }
     return out;
@@ -335,7 +338,8 @@ QVariantMap compactAvailabilityPayload(const QVariantMap &draft) {
             const QVariantMap shift = mapOrEmpty(d.value(QStringLiteral("shift")));
             const QString start = textOr(shift, kStart, QStringLiteral("09:00"));
             const QString end = textOr(shift, kEnd, QStringLiteral("17:00"));
-            if (start != QLatin1String("09:00") || end != QLatin1String("17:00")) out.insert(QStringLiteral("shift"), slotMap(start, end));
+            if (start != QLatin1String("09:00") || end != QLatin1String("17:00"))
+                out.insert(QStringLiteral("shift"), slotMap(start, end));
             const QVariantList breaks = completeEntries(d.value(QStringLiteral("breaks")));
             if (!breaks.isEmpty()) out.insert(QStringLiteral("breaks"), breaks);
         }
@@ -404,13 +408,13 @@ QVariantMap specialShiftOverride(const QString &start, const QString &end, int p
             {QStringLiteral("updatedAt"), docs::FieldValue::serverTimestamp()}};
 }
 
-
 bool isClosedDayEntry(const QVariant &value) {
     if (base::isTrue(value)) return true;
     const auto m = base::asMap(value);
     if (!m) return false;
     const QVariant isClosed = m->value(QStringLiteral("isClosed"));
-    const bool flag = base::isNone(isClosed) ? base::isTrue(m->value(QStringLiteral("closed"))) : base::isTrue(isClosed);
+    const bool flag =
+        base::isNone(isClosed) ? base::isTrue(m->value(QStringLiteral("closed"))) : base::isTrue(isClosed);
     return flag || base::textForm(m->value(QStringLiteral("type"))).toLower() == QLatin1String("closed");
 }
 

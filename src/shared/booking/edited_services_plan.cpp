@@ -24,9 +24,9 @@ void checkEditedServices(const QList<QVariantMap> &services) {
 }
 
 bool businessUsesEquipment(const QVariantMap &businessDoc) {
-    static const QStringList aliases{QStringLiteral("equipment"),    QStringLiteral("equipmentEnabled"),
+    static const QStringList aliases{QStringLiteral("equipment"),         QStringLiteral("equipmentEnabled"),
                                      QStringLiteral("equipment_enabled"), QStringLiteral("pribor"),
-                                     QStringLiteral("priborEnabled"), QStringLiteral("pribor_enabled")};
+                                     QStringLiteral("priborEnabled"),     QStringLiteral("pribor_enabled")};
     return base::CanonicalBusinessDoc::featureEnabled(businessDoc, QStringLiteral("eq"), aliases);
 }
 

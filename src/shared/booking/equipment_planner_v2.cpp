@@ -39,7 +39,8 @@ QStringList equipmentIdsOf(const QVariantMap &map) {
     const auto add = [&ids](const QString &id) {
         if (!ids.contains(id)) ids.append(id);
     };
-    const QVariant requirements = base::firstNonNull(map, {"equipment", "equipmentRequirements", "pribor", "resources"});
+    const QVariant requirements =
+        base::firstNonNull(map, {"equipment", "equipmentRequirements", "pribor", "resources"});
     if (const auto m = base::asMap(requirements)) {
         for (auto it = m->cbegin(); it != m->cend(); ++it) {
             const auto units = wholeNumber(it.value());
@@ -93,8 +94,13 @@ public:
 
     PlanSearch(const QList<detail::PlannerService> &services, const EquipmentCapacities &capacities,
                const QSet<QString> &blocked, const QString &dateYmd, int startMinute, int base, int total)
-        : m_services(services), m_n(static_cast<int>(services.size())), m_dateYmd(dateYmd),
-          m_startMinute(startMinute), m_base(base), m_total(total), m_periods(total / kPeriod) {
+        : m_services(services),
+          m_n(static_cast<int>(services.size())),
+          m_dateYmd(dateYmd),
+          m_startMinute(startMinute),
+          m_base(base),
+          m_total(total),
+          m_periods(total / kPeriod) {
         for (const auto &s : m_services) {
             int e = -1;
             if (s.equipmentId) {
@@ -106,7 +112,8 @@ public:
                 }
             }
             m_serviceEquipment.push_back(e);
-            m_serviceLength.push_back(s.affectsDuration ? s.plannedDurationMin : std::min(s.plannedDurationMin, m_total));
+            m_serviceLength.push_back(s.affectsDuration ? s.plannedDurationMin
+                                                        : std::min(s.plannedDurationMin, m_total));
         }
         const int eqCount = static_cast<int>(m_equipment.size());
         for (int e = 0; e < eqCount; ++e) {
@@ -278,7 +285,8 @@ private:
             const int e = m_serviceEquipment[i];
             if (!(unplaced & (1u << i)) || e < 0) continue;
             const int count = m_serviceLength[i] / kPeriod;
-            const QList<int> &starts = m_services[i].affectsDuration ? m_starts[unplaced * m_n + i] : m_floatingStarts[i];
+            const QList<int> &starts =
+                m_services[i].affectsDuration ? m_starts[unplaced * m_n + i] : m_floatingStarts[i];
             double leastUtil = 2.0;
             int mostFree = 0;
             for (int j : starts) {
@@ -432,21 +440,21 @@ private:
     const int m_total;
     const int m_periods;
 
-    QStringList m_equipment;               // distinct equipment of the services
-    std::vector<int> m_capacity;           // per equipment
-    std::vector<int> m_serviceEquipment;   // per service: equipment index or -1
-    std::vector<int> m_serviceLength;      // per service: minutes placed
-    std::vector<int> m_unitBase;           // per equipment: its first cell
-    std::vector<char> m_blocked;           // [equipment][unit][period]
-    std::vector<char> m_taken;             // the same cells, taken by the plan
-    std::vector<int> m_busy;               // [equipment][period]: units the plan takes
-    std::vector<int> m_blockedCount;       // [equipment][period]: units blocked
-    std::vector<int> m_valueBase;          // per equipment: its first entry of m_untouchedByValue
-    std::vector<int> m_untouchedByValue;   // [equipment][free units]: untouched periods with so many
-    std::vector<int> m_remainingIncidences;  // per equipment: periods still to place
-    std::vector<bool> m_sharedWithFloating;  // per equipment: a floating service needs it too
-    std::vector<int> m_minDistance;        // per set of unplaced services
-    std::vector<QList<int>> m_starts;      // [unplaced set][service]: its possible first periods
+    QStringList m_equipment;                   // distinct equipment of the services
+    std::vector<int> m_capacity;               // per equipment
+    std::vector<int> m_serviceEquipment;       // per service: equipment index or -1
+    std::vector<int> m_serviceLength;          // per service: minutes placed
+    std::vector<int> m_unitBase;               // per equipment: its first cell
+    std::vector<char> m_blocked;               // [equipment][unit][period]
+    std::vector<char> m_taken;                 // the same cells, taken by the plan
+    std::vector<int> m_busy;                   // [equipment][period]: units the plan takes
+    std::vector<int> m_blockedCount;           // [equipment][period]: units blocked
+    std::vector<int> m_valueBase;              // per equipment: its first entry of m_untouchedByValue
+    std::vector<int> m_untouchedByValue;       // [equipment][free units]: untouched periods with so many
+    std::vector<int> m_remainingIncidences;    // per equipment: periods still to place
+    std::vector<bool> m_sharedWithFloating;    // per equipment: a floating service needs it too
+    std::vector<int> m_minDistance;            // per set of unplaced services
+    std::vector<QList<int>> m_starts;          // [unplaced set][service]: its possible first periods
     std::vector<QList<int>> m_floatingStarts;  // per floating service: every first period
     int m_incidences = 0;
 
@@ -473,14 +481,15 @@ PlannerService PlannerService::fromMap(const EquipmentCapacities &capacities, co
     if (s.equipmentId && capacities.value(*s.equipmentId).value_or(0) < 1)
         throw planError("Nedostaje kapacitet pribora za uslugu.");
     s.plannedDurationMin = roundUpToPeriod(s.durationMin);
-    if (s.equipmentId && s.plannedDurationMin <= 0) throw planError("Usluga sa priborom mora imati planirano trajanje.");
+    if (s.equipmentId && s.plannedDurationMin <= 0)
+        throw planError("Usluga sa priborom mora imati planirano trajanje.");
     return s;
 }
 
 QVariantMap PlannedService::toMap(int orderIndex) const {
     const int planned = plannedDurationOverride.value_or(service.plannedDurationMin);
-    const int actual = plannedDurationOverride ? std::min(service.durationMin, *plannedDurationOverride)
-                                               : service.durationMin;
+    const int actual =
+        plannedDurationOverride ? std::min(service.durationMin, *plannedDurationOverride) : service.durationMin;
     QVariantMap out{
         {QStringLiteral("serviceId"), base::textForm(base::firstNonNull(service.source, {"id", "serviceId"}))},
         {QStringLiteral("serviceNameSnapshot"), base::textForm(service.source.value(QStringLiteral("name")))},
@@ -523,7 +532,7 @@ QString equipmentKey(const QString &equipmentId, int unit, const QString &dateYm
 QString label(int minute) { return minuteToHm(minute); }
 
 void scoreCandidate(CandidatePlan &plan, const EquipmentCapacities &capacities, const QSet<QString> &blocked,
-                     const QString &dateYmd) {
+                    const QString &dateYmd) {
     QSet<QString> taken;
     QList<EquipmentPeriod> pairs;
     QSet<EquipmentPeriod> seen;
@@ -583,11 +592,11 @@ EquipmentPlanV2Result buildEquipmentPlanV2(const EquipmentCapacities &capacities
         throw planError("Početak plana pribora mora biti na 15-minutnoj mreži.");
     if (manualBaseDurationMin < 0) throw planError("Neispravno osnovno trajanje rezervacije.");
     const int base = roundUpToPeriod(manualBaseDurationMin);
-    if (services.size() > kMaxServices)
-        throw planError("Previše usluga za sigurno automatsko raspoređivanje pribora.");
+    if (services.size() > kMaxServices) throw planError("Previše usluga za sigurno automatsko raspoređivanje pribora.");
 
     QList<detail::PlannerService> planner;
-    for (int i = 0; i < services.size(); ++i) planner.append(detail::PlannerService::fromMap(capacities, services[i], i));
+    for (int i = 0; i < services.size(); ++i)
+        planner.append(detail::PlannerService::fromMap(capacities, services[i], i));
 
     int total = base;
     for (const auto &s : planner) {
@@ -598,7 +607,8 @@ EquipmentPlanV2Result buildEquipmentPlanV2(const EquipmentCapacities &capacities
         const bool linked = std::any_of(planner.cbegin(), planner.cend(),
                                         [&id](const detail::PlannerService &s) { return s.equipmentId == id; });
         if (!linked)
-            throw planError("Nije moguće povezati sav pribor sa konkretnim uslugama. Uredite usluge prije premještanja.");
+            throw planError(
+                "Nije moguće povezati sav pribor sa konkretnim uslugama. Uredite usluge prije premještanja.");
     }
     const QSet<QString> blocked = detail::blockedKeys(usedKeys);
 
@@ -620,7 +630,8 @@ EquipmentPlanV2Result buildEquipmentPlanV2(const EquipmentCapacities &capacities
             for (int j = step.firstPeriod; j < step.firstPeriod + step.periodCount; ++j) {
                 const int period = startMinute + j * kPeriod;
                 placed.lockedPeriods.append(period);
-                placed.equipmentKeys.append(detail::equipmentKey(*placed.service.equipmentId, step.unit, dateYmd, period));
+                placed.equipmentKeys.append(
+                    detail::equipmentKey(*placed.service.equipmentId, step.unit, dateYmd, period));
             }
         }
         best.keys += placed.equipmentKeys;

@@ -92,9 +92,7 @@ struct EquipmentPeriod {
     int minute = 0;
     friend bool operator==(const EquipmentPeriod &, const EquipmentPeriod &) = default;
 };
-inline size_t qHash(const EquipmentPeriod &p, size_t seed = 0) {
-    return qHashMulti(seed, p.equipmentId, p.minute);
-}
+inline size_t qHash(const EquipmentPeriod &p, size_t seed = 0) { return qHashMulti(seed, p.equipmentId, p.minute); }
 
 // "res_<equipment>_<unit>|<yyyy-MM-dd>|<HH:mm>".
 QString equipmentKey(const QString &equipmentId, int unit, const QString &dateYmd, int period);
@@ -104,7 +102,7 @@ QString label(int minute);
 // quarter hour) the plan touches, the free units left there, the distance from the given
 // order and the order key. `blocked`: the used keys' quarter-hour projections.
 void scoreCandidate(CandidatePlan &plan, const EquipmentCapacities &capacities, const QSet<QString> &blocked,
-                     const QString &dateYmd);
+                    const QString &dateYmd);
 // The 15-minute projections of the used equipment keys.
 QSet<QString> blockedKeys(const QSet<QString> &usedKeys);
 

@@ -1,8 +1,8 @@
 #include "shared/booking/manual_engine_employee.h"
 
 #include "platform/docs/model/value.h"
-#include "shared/booking/availability_rules.h"
 #include "shared/base/value_readers.h"
+#include "shared/booking/availability_rules.h"
 #include "shared/booking/stored_value.h"
 #include "shared/booking/used_slot_keys.h"
 

@@ -120,7 +120,7 @@ struct ManualEngineEmployee {
     qint64 color = kDefaultColor;
     bool isActive = true;
     QHash<QString, ManualEngineServiceOverride> serviceOverrides;
-    QHash<QString, ManualEngineAvailabilityDay> days;  // always "mon" to "sun"
+    QHash<QString, ManualEngineAvailabilityDay> days;           // always "mon" to "sun"
     QHash<QString, ManualEngineAvailabilityDay> dateOverrides;  // by the stored day text
     QSet<QString> closedDates;
     QList<VacationRange> vacations;  // stored order

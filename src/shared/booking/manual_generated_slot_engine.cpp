@@ -173,16 +173,16 @@ bool fitsEmployeeDay(const ManualEngineAvailabilityDay &day, int end, int step, 
     return start >= hmToMin(day.start) && end <= hmToMin(day.end);
 }
 
-bool hasEmployeeLockInRange(const QString &dayText, const QString &employeeId,
-                             const QList<UsedSlotEmployeeLock> &locks, int end, int start) {
+bool hasEmployeeLockInRange(const QString &dayText, const QString &employeeId, const QList<UsedSlotEmployeeLock> &locks,
+                            int end, int start) {
     return std::any_of(locks.cbegin(), locks.cend(), [&](const UsedSlotEmployeeLock &l) {
         return l.employeeId == employeeId && l.dateYmd == dayText && start < l.endMinute && l.startMinute < end;
     });
 }
 
 bool employeeAvailableForRange(const QDateTime &day, const QString &dayText, const QString &weekdayKey,
-                                const ManualEngineEmployee &employee,
-                                const QList<UsedSlotEmployeeLock> &locks, int end, int step, int start) {
+                               const ManualEngineEmployee &employee, const QList<UsedSlotEmployeeLock> &locks, int end,
+                               int step, int start) {
     return EmployeeDayView::prepare(day, dayText, weekdayKey, employee, locks, step).availableForRange(start, end);
 }
 
@@ -228,15 +228,14 @@ const QSet<int> *EquipmentUsage::minutesOf(qsizetype index, int unit) const {
     return m_byUnit[index][unit];
 }
 
-std::optional<QStringList> allocateEquipmentKeys(const QString &dayText, int end,
-                                                  const EquipmentCapacities &capacities, int step, int start,
-                                                  const QSet<QString> &usedKeys) {
+std::optional<QStringList> allocateEquipmentKeys(const QString &dayText, int end, const EquipmentCapacities &capacities,
+                                                 int step, int start, const QSet<QString> &usedKeys) {
     if (capacities.isEmpty()) return QStringList{};
     return allocateEquipmentKeys(end, capacities, step, start, EquipmentUsage(usedKeys, dayText, capacities));
 }
 
 std::optional<QStringList> allocateEquipmentKeys(int end, const EquipmentCapacities &capacities, int step, int start,
-                                                  const EquipmentUsage &usage) {
+                                                 const EquipmentUsage &usage) {
     QStringList result;
     if (capacities.isEmpty()) return result;
     if (step <= 0) return std::nullopt;
@@ -274,8 +273,8 @@ std::optional<QStringList> allocateEquipmentKeys(int end, const EquipmentCapacit
 }
 
 QList<int> candidateStartsForDay(const std::optional<MinuteWindow> &window, const QDateTime &day,
-                                  const QString &dayText, const QString &weekdayKey,
-                                  const QList<ManualEngineEmployee> &employees, int step) {
+                                 const QString &dayText, const QString &weekdayKey,
+                                 const QList<ManualEngineEmployee> &employees, int step) {
     if (step <= 0) return {};
     QList<int> starts;
     if (window) {
@@ -335,8 +334,8 @@ QVariantMap SegmentAssignment::toMap() const {
 namespace detail {
 
 EmployeeDayView EmployeeDayView::prepare(const QDateTime &day, const QString &dayText, const QString &weekdayKey,
-                                         const ManualEngineEmployee &employee,
-                                         const QList<UsedSlotEmployeeLock> &locks, int step) {
+                                         const ManualEngineEmployee &employee, const QList<UsedSlotEmployeeLock> &locks,
+                                         int step) {
     EmployeeDayView view;
     view.employee = &employee;
     const ManualEngineAvailabilityDay &d = employee.dayForDate(dayText, weekdayKey);
@@ -362,9 +361,9 @@ bool EmployeeDayView::availableForRange(int start, int end) const {
 SegmentedSearch SegmentedSearch::prepare(const QDateTime &day, const QString &dayText, const QString &weekdayKey,
                                          const QList<UsedSlotEmployeeLock> &locks,
                                          const QList<ManualEngineEmployee> &employees,
-                                         const EquipmentCapacities &capacities, const QSet<QString> &usedKeys,
-                                         int step, const std::optional<MinuteWindow> &window,
-                                         const QString &selectedEmployeeId, const ServicePick &service) {
+                                         const EquipmentCapacities &capacities, const QSet<QString> &usedKeys, int step,
+                                         const std::optional<MinuteWindow> &window, const QString &selectedEmployeeId,
+                                         const ServicePick &service) {
     SegmentedSearch s;
     s.service = &service;
     s.segments = service.segments;
@@ -372,7 +371,8 @@ SegmentedSearch SegmentedSearch::prepare(const QDateTime &day, const QString &da
                      [](const ServiceSegmentPick &a, const ServiceSegmentPick &b) { return a.position < b.position; });
     for (const auto &employee : employees) {
         if (!employee.isActive || !employee.serviceEnabled(service.id)) continue;
-        if (employee.id == selectedEmployeeId && s.selectedIndex < 0) s.selectedIndex = static_cast<int>(s.eligible.size());
+        if (employee.id == selectedEmployeeId && s.selectedIndex < 0)
+            s.selectedIndex = static_cast<int>(s.eligible.size());
         s.eligible.append(&employee);
         s.isSelected.append(employee.id == selectedEmployeeId);
         s.lowerNames.append(employee.displayName.toLower());
@@ -468,8 +468,13 @@ std::optional<ManualGeneratedSlotOption> tryBuildSegmentedPlan(const SegmentedSe
     plan.reserve(placed.size());
     for (const auto &p : placed) {
         const ServiceSegmentPick &segment = search.segments[p.segment];
-        SegmentAssignment a{segment.id, segment.name, segment.kind, std::nullopt, std::nullopt,
-                            dateWithMinutes(search.day, p.start), dateWithMinutes(search.day, p.end)};
+        SegmentAssignment a{segment.id,
+                            segment.name,
+                            segment.kind,
+                            std::nullopt,
+                            std::nullopt,
+                            dateWithMinutes(search.day, p.start),
+                            dateWithMinutes(search.day, p.end)};
         if (p.employee >= 0) {
             const ManualEngineEmployee &employee = *search.eligible[p.employee];
             a.employeeId = employee.id;
@@ -498,15 +503,14 @@ std::optional<ManualGeneratedSlotOption> tryBuildSegmentedPlan(const SegmentedSe
 }
 
 bool canAssignActiveSegment(const SegmentedSearch &search, int cursor, int employee, int end, int previous,
-                             int previousSegment, int segment) {
+                            int previousSegment, int segment) {
     return search.view(employee).availableForRange(cursor, end) &&
            mayTakeSegment(search, employee, previous, previousSegment, segment);
 }
 
 int segmentPreferenceComparator(const ManualEngineEmployee &a, const ManualEngineEmployee &b,
-                                 const std::optional<QString> &previousEmployeeId,
-                                 const QString &selectedEmployeeId, const ServiceSegmentPick &segment,
-                                 const ServicePick &service) {
+                                const std::optional<QString> &previousEmployeeId, const QString &selectedEmployeeId,
+                                const ServiceSegmentPick &segment, const ServicePick &service) {
     return preferenceOrder(a.segmentPreference(service.id, segment.id), b.segmentPreference(service.id, segment.id),
                            previousEmployeeId && a.id == *previousEmployeeId,
                            previousEmployeeId && b.id == *previousEmployeeId, a.id == selectedEmployeeId,
@@ -564,10 +568,11 @@ QList<ManualGeneratedSlotOption> ManualGeneratedSlotEngine::buildDualEmployeeSta
         if (employee.isActive && employee.serviceEnabled(service.id)) eligible.append(employee);
     }
     if (eligible.size() < 2) return {};
-    std::stable_sort(eligible.begin(), eligible.end(), [](const ManualEngineEmployee &a, const ManualEngineEmployee &b) {
-        const int c = a.displayName.toLower().compare(b.displayName.toLower());
-        return c != 0 ? c < 0 : a.id < b.id;
-    });
+    std::stable_sort(eligible.begin(), eligible.end(),
+                     [](const ManualEngineEmployee &a, const ManualEngineEmployee &b) {
+                         const int c = a.displayName.toLower().compare(b.displayName.toLower());
+                         return c != 0 ? c < 0 : a.id < b.id;
+                     });
 
     const auto window = detail::businessWindow(workingHours, weekdayKey);
     const detail::EquipmentUsage usage(usedKeys, dayText, capacities);

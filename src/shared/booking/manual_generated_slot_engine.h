@@ -44,7 +44,7 @@ struct SegmentAssignment {
     QString segmentId;
     QString segmentName;
     QString kind;
-    std::optional<QString> employeeId;    // none for a segment that is not active
+    std::optional<QString> employeeId;  // none for a segment that is not active
     std::optional<QString> employeeName;
     QDateTime startAt;
     QDateTime endAt;
@@ -83,22 +83,20 @@ public:
     // segment to an available, permitted employee (by segment preference) and at least one
     // to `selectedEmployee`, the employee on whose lane the booking began. Ascending start.
     static QList<ManualGeneratedSlotOption> buildSegmentedStarts(
-        const QVariantMap &workingHours, const QDateTime &day, const QString &dayText,
-        const QString &weekdayKey, const QList<UsedSlotEmployeeLock> &locks,
-        const QList<ManualEngineEmployee> &employees, const EquipmentCapacities &capacities,
-        const QSet<QString> &usedKeys, int step, const ManualEngineEmployee &selectedEmployee,
-        const ServicePick &service);
+        const QVariantMap &workingHours, const QDateTime &day, const QString &dayText, const QString &weekdayKey,
+        const QList<UsedSlotEmployeeLock> &locks, const QList<ManualEngineEmployee> &employees,
+        const EquipmentCapacities &capacities, const QSet<QString> &usedKeys, int step,
+        const ManualEngineEmployee &selectedEmployee, const ServicePick &service);
 
     // One option per candidate start at which two employees who perform the service are both
     // free: the first free pair in name order. With `equipmentEnabled` the length and the
     // equipment keys come from the equipment planner over `serviceMaps`
     // (ServicePick::toReservationMap of the draft's services). Ascending start.
     static QList<ManualGeneratedSlotOption> buildDualEmployeeStarts(
-        const QVariantMap &workingHours, const QDateTime &day, const QString &dayText,
-        const QString &weekdayKey, const QList<UsedSlotEmployeeLock> &locks,
-        const QList<ManualEngineEmployee> &employees, const EquipmentCapacities &capacities,
-        const QSet<QString> &usedKeys, const QList<QVariantMap> &serviceMaps, bool equipmentEnabled, int step,
-        const ServicePick &service);
+        const QVariantMap &workingHours, const QDateTime &day, const QString &dayText, const QString &weekdayKey,
+        const QList<UsedSlotEmployeeLock> &locks, const QList<ManualEngineEmployee> &employees,
+        const EquipmentCapacities &capacities, const QSet<QString> &usedKeys, const QList<QVariantMap> &serviceMaps,
+        bool equipmentEnabled, int step, const ServicePick &service);
 };
 
 namespace detail {
@@ -115,13 +113,13 @@ bool manualSlotsCoverRange(int end, int step, const QList<ManualDaySlot> &manual
 // The day's shift, or its manual slots, hold [start, end).
 bool fitsEmployeeDay(const ManualEngineAvailabilityDay &day, int end, int step, int start);
 // One of the employee's locks on that day overlaps [start, end).
-bool hasEmployeeLockInRange(const QString &dayText, const QString &employeeId,
-                             const QList<UsedSlotEmployeeLock> &locks, int end, int start);
+bool hasEmployeeLockInRange(const QString &dayText, const QString &employeeId, const QList<UsedSlotEmployeeLock> &locks,
+                            int end, int start);
 // Not closed, the day enabled, no break in the way, within the shift or slots, no lock.
 // Neither the active flag nor the service is looked at.
 bool employeeAvailableForRange(const QDateTime &day, const QString &dayText, const QString &weekdayKey,
-                                const ManualEngineEmployee &employee,
-                                const QList<UsedSlotEmployeeLock> &locks, int end, int step, int start);
+                               const ManualEngineEmployee &employee, const QList<UsedSlotEmployeeLock> &locks, int end,
+                               int step, int start);
 // "<employee>|<day>|<HH:mm>" for start, start + step, ... before end.
 QStringList slotKeysForRange(const QString &employeeId, const QString &dayText, int start, int end, int step);
 // For each equipment in order, the keys of its first free unit over [start, end), one per quarter
@@ -129,9 +127,8 @@ QStringList slotKeysForRange(const QString &employeeId, const QString &dayText, 
 // none when some equipment has no free unit. A step is taken when the unit's key at its time,
 // or at any quarter hour the step overlaps, is used: booked equipment lies on the 15-minute
 // grid, the steps need not.
-std::optional<QStringList> allocateEquipmentKeys(const QString &dayText, int end,
-                                                  const EquipmentCapacities &capacities, int step, int start,
-                                                  const QSet<QString> &usedKeys);
+std::optional<QStringList> allocateEquipmentKeys(const QString &dayText, int end, const EquipmentCapacities &capacities,
+                                                 int step, int start, const QSet<QString> &usedKeys);
 // The day's used equipment keys as unit -> minutes, read once per call so that the fallback
 // allocation compares numbers. Only keys written exactly as the allocation writes its own
 // ("res_<equipment>_<unit>|<day>|<HH:mm>") can equal one of them, so only those count.
@@ -146,18 +143,18 @@ public:
     const QString &keyPrefix(qsizetype index, int unit) const;
 
 private:
-    QHash<QString, QSet<int>> m_minutes;        // "res_<equipment>_<unit>" -> minutes of the day
+    QHash<QString, QSet<int>> m_minutes;       // "res_<equipment>_<unit>" -> minutes of the day
     QList<QList<const QSet<int> *>> m_byUnit;  // [equipment of the capacities][unit]
     QList<QStringList> m_prefixes;             // [equipment of the capacities][unit]
 };
 std::optional<QStringList> allocateEquipmentKeys(int end, const EquipmentCapacities &capacities, int step, int start,
-                                                  const EquipmentUsage &usage);
+                                                 const EquipmentUsage &usage);
 
 // The window's starts that leave room for one step, and every working employee's own starts
 // (shift starts on the step, or manual slot starts), ascending and distinct.
 QList<int> candidateStartsForDay(const std::optional<MinuteWindow> &window, const QDateTime &day,
-                                  const QString &dayText, const QString &weekdayKey,
-                                  const QList<ManualEngineEmployee> &employees, int step);
+                                 const QString &dayText, const QString &weekdayKey,
+                                 const QList<ManualEngineEmployee> &employees, int step);
 bool fitsBusinessWindow(const std::optional<MinuteWindow> &window, int end, int start);
 
 // The day of one employee as the range tests read it, prepared once per builder call.
@@ -169,11 +166,11 @@ struct EmployeeDayView {
     int shiftEnd = 0;
     MinutePairs breaks;
     MinutePairs slotPairs;  // manual slots with their step-long fallback ends, sorted by start
-    MinutePairs locks;  // the employee's locks on the day
+    MinutePairs locks;      // the employee's locks on the day
 
     static EmployeeDayView prepare(const QDateTime &day, const QString &dayText, const QString &weekdayKey,
-                                   const ManualEngineEmployee &employee,
-                                   const QList<UsedSlotEmployeeLock> &locks, int step);
+                                   const ManualEngineEmployee &employee, const QList<UsedSlotEmployeeLock> &locks,
+                                   int step);
     // The same answer as employeeAvailableForRange.
     bool availableForRange(int start, int end) const;
 };
@@ -200,9 +197,8 @@ struct SegmentedSearch {
 
     static SegmentedSearch prepare(const QDateTime &day, const QString &dayText, const QString &weekdayKey,
                                    const QList<UsedSlotEmployeeLock> &locks,
-                                   const QList<ManualEngineEmployee> &employees,
-                                   const EquipmentCapacities &capacities, const QSet<QString> &usedKeys,
-                                   int step, const std::optional<MinuteWindow> &window,
+                                   const QList<ManualEngineEmployee> &employees, const EquipmentCapacities &capacities,
+                                   const QSet<QString> &usedKeys, int step, const std::optional<MinuteWindow> &window,
                                    const QString &selectedEmployeeId, const ServicePick &service);
     const EmployeeDayView &view(int employee) const;
     const ManualEngineSegmentPermission &permission(int segment, int employee) const;
@@ -224,13 +220,12 @@ std::optional<ManualGeneratedSlotOption> tryBuildSegmentedPlan(const SegmentedSe
 // `previous` is the employee of the previous active segment and `previousSegment` its index
 // (-1 for none).
 bool canAssignActiveSegment(const SegmentedSearch &search, int cursor, int employee, int end, int previous,
-                             int previousSegment, int segment);
+                            int previousSegment, int segment);
 // The order employees are tried in for one segment: higher preference, then the previous
 // employee, then the selected one, then the lower-cased name. Negative puts `a` first.
 int segmentPreferenceComparator(const ManualEngineEmployee &a, const ManualEngineEmployee &b,
-                                 const std::optional<QString> &previousEmployeeId,
-                                 const QString &selectedEmployeeId, const ServiceSegmentPick &segment,
-                                 const ServicePick &service);
+                                const std::optional<QString> &previousEmployeeId, const QString &selectedEmployeeId,
+                                const ServiceSegmentPick &segment, const ServicePick &service);
 
 }  // namespace detail
 

@@ -39,8 +39,8 @@ struct ServiceSegmentPick {
 struct ServiceQuestionAnswerPick {
     QString answerId;
     QString answer;
-    int extraDurationMin = 0;  // may be negative
-    double extraPrice = 0;     // may be negative
+    int extraDurationMin = 0;                // may be negative
+    double extraPrice = 0;                   // may be negative
     std::optional<QString> targetSegmentId;  // stored with the answer, applied nowhere
 };
 

@@ -134,9 +134,8 @@ EmployeeAvailability EmployeeAvailability::fromMap(const QVariantMap &map) {
     const QVariantMap source = daysValue.typeId() == QMetaType::QVariantMap ? daysValue.toMap() : map;
     for (const QString &key : availabilityWeekdayKeys()) {
         const QVariant day = source.value(key);
-        a.days.insert(key, day.typeId() == QMetaType::QVariantMap
-                                                    ? AvailabilityDay::fromMap(day.toMap())
-                                                    : AvailabilityDay::dayOff());
+        a.days.insert(key, day.typeId() == QMetaType::QVariantMap ? AvailabilityDay::fromMap(day.toMap())
+                                                                  : AvailabilityDay::dayOff());
     }
     const QVariant overrides = map.value(QStringLiteral("dateOverrides"));
     if (overrides.typeId() == QMetaType::QVariantMap) {

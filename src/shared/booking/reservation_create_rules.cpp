@@ -51,8 +51,9 @@ QString utcOffsetText(int seconds) {
 
 QString ReservationCreateRules::zoneMismatchMessage(int deskOffsetSeconds, const QTimeZone &zone, const QDateTime &at) {
     const QString name = QString::fromUtf8(zone.id());
-    return QString::fromUtf8("Vrijeme rezervacije je zapisano u zoni %1, a server ga čita u zoni %2 (%3). "
-                             "Serveru treba podesiti vremensku zonu salona (serve --time-zone).")
+    return QString::fromUtf8(
+               "Vrijeme rezervacije je zapisano u zoni %1, a server ga čita u zoni %2 (%3). "
+               "Serveru treba podesiti vremensku zonu salona (serve --time-zone).")
         .arg(utcOffsetText(deskOffsetSeconds), name.isEmpty() ? QStringLiteral("?") : name,
              utcOffsetText(zone.offsetFromUtc(at)));
 }
@@ -165,8 +166,8 @@ ReservationSlotClaim ReservationCreateRules::claimOfData(const QString &lockRese
     claim.day = dayId;
     const auto addLock = [&](const QString &employee, int s, int e) {
         if (s >= e) return;  // nothing of it on this day
-        claim.locks.append({UsedSlotLockId::of(lockReservationId, employee, s, e), lockReservationId, employee,
-                            dayId, s, e});
+        claim.locks.append(
+            {UsedSlotLockId::of(lockReservationId, employee, s, e), lockReservationId, employee, dayId, s, e});
     };
 
     const QVariant planValue = data.value(QStringLiteral("segmentPlan"));

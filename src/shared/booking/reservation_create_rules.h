@@ -12,8 +12,8 @@
 
 #include <QtCore/QList>
 #include <QtCore/QString>
-#include <QtCore/QTimeZone>
 #include <QtCore/QStringList>
+#include <QtCore/QTimeZone>
 #include <QtCore/QVariantMap>
 
 namespace booking {
@@ -29,7 +29,7 @@ struct NewReservationRequest {
 
 // What a new reservation takes in the used-slots document of its day.
 struct ReservationSlotClaim {
-    QString day;  // "yyyy-MM-dd", the used-slots document id
+    QString day;       // "yyyy-MM-dd", the used-slots document id
     QStringList keys;  // every key of the reservation, sorted
     QList<UsedSlotEmployeeLock> locks;
 

@@ -49,9 +49,9 @@ QDateTime atMinute(const QDate &day, int minute) {
 }
 
 const QStringList &equipmentAliases() {
-    static const QStringList aliases{QStringLiteral("equipment"), QStringLiteral("equipmentEnabled"),
+    static const QStringList aliases{QStringLiteral("equipment"),         QStringLiteral("equipmentEnabled"),
                                      QStringLiteral("equipment_enabled"), QStringLiteral("pribor"),
-                                     QStringLiteral("priborEnabled"), QStringLiteral("pribor_enabled")};
+                                     QStringLiteral("priborEnabled"),     QStringLiteral("pribor_enabled")};
     return aliases;
 }
 
@@ -334,8 +334,8 @@ private:
             if (m_assignments.value(id).trimmed().isEmpty()) refuse("Izaberite radnika za svaki dio rezervacije.");
         }
         m_originalStart = m_planner.originalStart();
-        const bool unchangedEmployees = std::all_of(m_ids.cbegin(), m_ids.cend(),
-                                                    [this](const QString &id) { return m_assignments.value(id) == id; });
+        const bool unchangedEmployees = std::all_of(
+            m_ids.cbegin(), m_ids.cend(), [this](const QString &id) { return m_assignments.value(id) == id; });
         if (m_start == m_originalStart && unchangedEmployees) refuse("Izaberite drugi termin ili radnika.");
     }
 
@@ -395,8 +395,8 @@ private:
     // The equipment plan decides the length where there is one; otherwise the booking keeps its
     // own. A booking never runs past midnight.
     void fixTheLength() {
-        m_duration = m_equipmentPlan ? m_equipmentPlan->durationMin
-                                     : m_originalStart.msecsTo(m_planner.originalEnd()) / 60000;
+        m_duration =
+            m_equipmentPlan ? m_equipmentPlan->durationMin : m_originalStart.msecsTo(m_planner.originalEnd()) / 60000;
         m_end = m_start.addSecs(m_duration * 60);
         if (m_duration <= 0 || m_end.date() != m_newDay) refuse("Trajanje mora biti unutar jednog dana.");
     }
@@ -722,12 +722,32 @@ QVariant canonical(const QVariant &value) {
 }  // namespace
 
 QString reservationMoveVersion(const QVariantMap &reservation) {
-    static const char *const keys[] = {
-        "status", "reservationId", "startAt", "endAt", "dateYmd", "usedSlotsDocId", "employeeId",
-        "primaryEmployeeId", "employeeIds", "dualEmployee", "segmentedservices", "segmentedServices",
-        "segmentPlan", "services", "slots", "usedSlotKeys", "usedSlotKeysByEmployee", "usedEquipmentKeys",
-        "equipmentRequirements", "equipmentPlanVersion", "equipmentPlan", "manualBaseDurationMin", "equipment",
-        "pribor", "resources", "snapMinutes"};
+    static const char *const keys[] = {"status",
+                                       "reservationId",
+                                       "startAt",
+                                       "endAt",
+                                       "dateYmd",
+                                       "usedSlotsDocId",
+                                       "employeeId",
+                                       "primaryEmployeeId",
+                                       "employeeIds",
+                                       "dualEmployee",
+                                       "segmentedservices",
+                                       "segmentedServices",
+                                       "segmentPlan",
+                                       "services",
+                                       "slots",
+                                       "usedSlotKeys",
+                                       "usedSlotKeysByEmployee",
+                                       "usedEquipmentKeys",
+                                       "equipmentRequirements",
+                                       "equipmentPlanVersion",
+                                       "equipmentPlan",
+                                       "manualBaseDurationMin",
+                                       "equipment",
+                                       "pribor",
+                                       "resources",
+                                       "snapMinutes"};
     QVariantMap picked;
     for (const char *key : keys) {
         const QString k = QString::fromLatin1(key);

@@ -142,7 +142,8 @@ QVariantMap ReservationPayload::toFirestore() const {
     if (dualEmployee && employeeIds && employeeIds->size() == 2) {
         m.insert(QStringLiteral("dualEmployee"), true);
         m.insert(QStringLiteral("employeeIds"), listOf(*employeeIds));
-        if (employeeNames && !employeeNames->isEmpty()) m.insert(QStringLiteral("employeeNames"), listOf(*employeeNames));
+        if (employeeNames && !employeeNames->isEmpty())
+            m.insert(QStringLiteral("employeeNames"), listOf(*employeeNames));
         if (employeeColors && !employeeColors->isEmpty()) {
             QVariantMap colors;
             for (auto it = employeeColors->cbegin(); it != employeeColors->cend(); ++it)

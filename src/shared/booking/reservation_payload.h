@@ -20,7 +20,7 @@ namespace booking {
 
 struct ReservationPayload {
     QString bookingSource = QStringLiteral("owner_app");
-    QString status;  // "confirmed", "pending" or "blocked"
+    QString status;    // "confirmed", "pending" or "blocked"
     QString citySlug;  // the city collection without "business_"
     QString businessId;
     QString businessName;

@@ -8,8 +8,8 @@
 namespace booking {
 
 UsedSlotsFormatError::UsedSlotsFormatError(const QString &field)
-    : std::runtime_error(QStringLiteral("Neispravan dokument zauzetih termina: polje \"%1\" nije mapa.")
-                             .arg(field).toStdString()),
+    : std::runtime_error(
+          QStringLiteral("Neispravan dokument zauzetih termina: polje \"%1\" nije mapa.").arg(field).toStdString()),
       m_field(field) {}
 
 QString UsedSlotsFormatError::message() const { return QString::fromUtf8(what()); }
@@ -58,9 +58,7 @@ QVariantMap mapField(const QVariantMap &data, const QString &field) {
     return it->toMap();
 }
 
-bool isEquipmentUsedSlotKey(const QString &key) {
-    return key.trimmed().startsWith(QLatin1String("res_"));
-}
+bool isEquipmentUsedSlotKey(const QString &key) { return key.trimmed().startsWith(QLatin1String("res_")); }
 
 std::optional<QString> projectEquipmentKeyToPeriod(const QString &key) {
     const auto parsed = parseUsedSlotKey(key.trimmed());

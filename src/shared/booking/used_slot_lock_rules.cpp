@@ -29,10 +29,10 @@ bool hasValue(const QVariantMap &data, const QString &key) {
     return it != data.cend() && !base::isNone(*it);
 }
 
-UsedSlotEmployeeLock lockOf(const QString &reservationId, const QString &employeeId, const QString &day,
-                            int start, int end) {
-    return UsedSlotEmployeeLock{UsedSlotLockId::of(reservationId, employeeId, start, end), reservationId,
-                                employeeId, day, start, end};
+UsedSlotEmployeeLock lockOf(const QString &reservationId, const QString &employeeId, const QString &day, int start,
+                            int end) {
+    return UsedSlotEmployeeLock{
+        UsedSlotLockId::of(reservationId, employeeId, start, end), reservationId, employeeId, day, start, end};
 }
 
 }  // namespace
@@ -99,8 +99,8 @@ KeysByEmployee parseUsedSlotKeysByEmployee(const QVariant &value) {
             if (base::isNone(e)) continue;
             keys << textForm(e);
         }
-        const auto existing = std::find_if(out.begin(), out.end(),
-                                           [&](const auto &entry) { return entry.first == employee; });
+        const auto existing =
+            std::find_if(out.begin(), out.end(), [&](const auto &entry) { return entry.first == employee; });
         if (existing != out.end()) existing->second = keys;
         else out.append({employee, keys});
     }
@@ -173,8 +173,9 @@ QList<detail::EmployeeRange> detail::rangesFromUsedSlotKeys(const QStringList &k
     return out;
 }
 
-QList<UsedSlotEmployeeLock> detail::buildEmployeeLocksFromUsedSlotKeysByEmployee(
-    const QString &lockReservationId, const KeysByEmployee &keysByEmployee, int singleKeyStep) {
+QList<UsedSlotEmployeeLock> detail::buildEmployeeLocksFromUsedSlotKeysByEmployee(const QString &lockReservationId,
+                                                                                 const KeysByEmployee &keysByEmployee,
+                                                                                 int singleKeyStep) {
     QList<UsedSlotEmployeeLock> out;
     for (const auto &[employee, keys] : keysByEmployee) {
         for (const EmployeeRange &r : rangesFromUsedSlotKeys(keys, singleKeyStep)) {
@@ -205,8 +206,7 @@ QList<ActiveSegmentSpan> activeSegmentSpans(const QVariant &segmentPlan) {
 
 QList<UsedSlotEmployeeLock> buildEmployeeLocksOfKnownLengths(const QString &lockReservationId,
                                                              const KeysByEmployee &keysByEmployee,
-                                                             const QList<ActiveSegmentSpan> &spans,
-                                                             int slotPeriodMin) {
+                                                             const QList<ActiveSegmentSpan> &spans, int slotPeriodMin) {
     const int period = slotPeriodMin > 0 ? slotPeriodMin : 1;
     QList<UsedSlotEmployeeLock> out;
     for (const auto &[employee, keys] : keysByEmployee) {
@@ -252,11 +252,9 @@ QList<UsedSlotEmployeeLock> buildEmployeeLocksOfKnownLengths(const QString &lock
 }
 
 QList<UsedSlotEmployeeLock> buildEmployeeLocksFromReservationData(const QVariantMap &data,
-                                                                   const QString &lockReservationId,
-                                                                   int singleKeyStep) {
-    const QString segKey = hasValue(data, QStringLiteral("segmentedservices"))
-                               ? QStringLiteral("segmentedservices")
-                               : QStringLiteral("segmentedServices");
+                                                                  const QString &lockReservationId, int singleKeyStep) {
+    const QString segKey = hasValue(data, QStringLiteral("segmentedservices")) ? QStringLiteral("segmentedservices")
+                                                                               : QStringLiteral("segmentedServices");
     const bool segmented = parseBool(data.value(segKey));
     const bool dual = parseBool(data.value(QStringLiteral("dualEmployee")));
     const auto start = booking::timestampOrWallClock(data.value(QStringLiteral("startAt")));
@@ -299,9 +297,8 @@ QList<UsedSlotEmployeeLock> buildEmployeeLocksFromReservationData(const QVariant
     return detail::buildEmployeeLocksFromUsedSlotKeysByEmployee(lockReservationId, byEmployee, singleKeyStep);
 }
 
-QVariantMap releaseUsedSlotDeleteMergeData(const QList<UsedSlotEmployeeLock> &locks,
-                                            const QString &lockReservationId,
-                                            const QVariantMap &usedSlotsData, const QStringList &keys) {
+QVariantMap releaseUsedSlotDeleteMergeData(const QList<UsedSlotEmployeeLock> &locks, const QString &lockReservationId,
+                                           const QVariantMap &usedSlotsData, const QStringList &keys) {
     const QVariantMap storedKeys = booking::mapField(usedSlotsData, QStringLiteral("keys"));
     const QVariantMap storedK = booking::mapField(usedSlotsData, QStringLiteral("k"));
     const QVariantMap storedL = booking::mapField(usedSlotsData, QStringLiteral("l"));

@@ -36,8 +36,9 @@ KeysByEmployee parseUsedSlotKeysByEmployee(const QVariant &value);
 // `singleKeyStep` is the length given to a run when the keys show no step of their own (a
 // single key, or only repeats of one time). Building new locks passes the slot period; the
 // release of old locks keeps 1, because a release also matches every lock by its "r".
-QList<booking::UsedSlotEmployeeLock> buildEmployeeLocksFromReservationData(
-    const QVariantMap &data, const QString &lockReservationId, int singleKeyStep = 1);
+QList<booking::UsedSlotEmployeeLock> buildEmployeeLocksFromReservationData(const QVariantMap &data,
+                                                                           const QString &lockReservationId,
+                                                                           int singleKeyStep = 1);
 
 // The set-with-merge map that releases the reservation in one used-slots document: deletions
 // of its keys in "keys" (and "res_" keys in "k"), of the given locks and of every lock whose
@@ -67,8 +68,8 @@ QList<booking::UsedSlotEmployeeLock> buildEmployeeLocksOfKnownLengths(const QStr
                                                                       int slotPeriodMin);
 
 QVariantMap releaseUsedSlotDeleteMergeData(const QList<booking::UsedSlotEmployeeLock> &locks,
-                                            const QString &lockReservationId,
-                                            const QVariantMap &usedSlotsData, const QStringList &keys);
+                                           const QString &lockReservationId, const QVariantMap &usedSlotsData,
+                                           const QStringList &keys);
 
 // Minute of the day of a local date-time.
 int minuteOfDay(const QDateTime &dt);
@@ -82,8 +83,9 @@ struct EmployeeRange {
     int endMinute = 0;
     friend bool operator==(const EmployeeRange &, const EmployeeRange &) = default;
 };
-QList<booking::UsedSlotEmployeeLock> buildEmployeeLocksFromUsedSlotKeysByEmployee(
-    const QString &lockReservationId, const KeysByEmployee &keysByEmployee, int singleKeyStep = 1);
+QList<booking::UsedSlotEmployeeLock> buildEmployeeLocksFromUsedSlotKeysByEmployee(const QString &lockReservationId,
+                                                                                  const KeysByEmployee &keysByEmployee,
+                                                                                  int singleKeyStep = 1);
 QList<EmployeeRange> rangesFromUsedSlotKeys(const QStringList &keys, int singleKeyStep = 1);
 std::optional<int> parseKeyMinute(const QString &text);
 int inferRangeStep(const QList<int> &sortedMinutes, int singleKeyStep = 1);

@@ -8,14 +8,12 @@
 
 namespace booking {
 
-QString UsedSlotLockId::of(const QString &reservationId, const QString &employeeId, int startMinute,
-                           int endMinute) {
-    return reservationId + QLatin1Char('_') + employeeId + QLatin1Char('_') +
-           QString::number(startMinute) + QLatin1Char('_') + QString::number(endMinute);
+QString UsedSlotLockId::of(const QString &reservationId, const QString &employeeId, int startMinute, int endMinute) {
+    return reservationId + QLatin1Char('_') + employeeId + QLatin1Char('_') + QString::number(startMinute) +
+           QLatin1Char('_') + QString::number(endMinute);
 }
 
-std::optional<UsedSlotEmployeeLock> UsedSlotEmployeeLock::fromMap(const QString &lockId,
-                                                                  const QVariant &value) {
+std::optional<UsedSlotEmployeeLock> UsedSlotEmployeeLock::fromMap(const QString &lockId, const QVariant &value) {
     if (value.typeId() != QMetaType::QVariantMap) return std::nullopt;
     const QVariantMap m = value.toMap();
     const QString i = base::textForm(m.value(QStringLiteral("i"))).trimmed();
@@ -74,12 +72,12 @@ QList<UsedSlotEmployeeLock> legacyEmployeeLocksFromKeys(const QStringList &keys)
         const int step = inferStep(g.minutes);
         int runIndex = 0;
         const auto close = [&](int runStart, int last) {
-            const QString id = QStringList{QStringLiteral("legacy"), g.employee, g.day,
-                                           QString::number(runStart), QString::number(last),
-                                           QString::number(runIndex)}
-                                   .join(QLatin1Char('|'));
-            locks.append(UsedSlotEmployeeLock{id, QStringLiteral("legacy"), g.employee, g.day,
-                                              runStart, last + step});
+            const QString id =
+                QStringList{
+                    QStringLiteral("legacy"), g.employee, g.day, QString::number(runStart), QString::number(last),
+                    QString::number(runIndex)}
+                    .join(QLatin1Char('|'));
+            locks.append(UsedSlotEmployeeLock{id, QStringLiteral("legacy"), g.employee, g.day, runStart, last + step});
             ++runIndex;
         };
         int runStart = g.minutes.first();
@@ -121,8 +119,8 @@ UsedSlotMonthData UsedSlotMonthData::fromStoredMap(const QVariantMap &stored) {
         }
         const auto parsed = parseUsedSlotKey(it.key());
         if (!parsed) continue;
-        const bool covered = std::any_of(
-            out.employeeLocks.cbegin(), out.employeeLocks.cend(), [&](const UsedSlotEmployeeLock &lock) {
+        const bool covered =
+            std::any_of(out.employeeLocks.cbegin(), out.employeeLocks.cend(), [&](const UsedSlotEmployeeLock &lock) {
                 return lock.employeeId == parsed->owner && lock.dateYmd == parsed->day &&
                        lock.startMinute <= parsed->minute && parsed->minute < lock.endMinute;
             });

@@ -16,8 +16,7 @@ namespace booking {
 // The id under which a lock is stored in "l": reservation id, employee id, start minute and
 // end minute joined by "_" (for example "R_emp_1_540_630"). Readers never parse it.
 struct UsedSlotLockId {
-    static QString of(const QString &reservationId, const QString &employeeId, int startMinute,
-                      int endMinute);
+    static QString of(const QString &reservationId, const QString &employeeId, int startMinute, int endMinute);
 };
 
 // One employee lock: [startMinute, endMinute) of day `dateYmd`, held by `reservationId`.

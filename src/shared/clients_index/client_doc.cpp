@@ -34,8 +34,8 @@ ClientDoc ClientDoc::fromIndexMap(const QString &key, const QVariantMap &entry) 
     c.m_firstLetter = (letter ? *letter : computeIndexLetter(c.m_name)).toUpper();
 
     const QString phone = c.m_phone.value_or(QString());
-    c.m_haystack = normalizeSearchText(c.m_name.value_or(QString()) + QLatin1Char(' ') +
-                                       c.m_email.value_or(QString()) + QLatin1Char(' ') + phone);
+    c.m_haystack = normalizeSearchText(c.m_name.value_or(QString()) + QLatin1Char(' ') + c.m_email.value_or(QString()) +
+                                       QLatin1Char(' ') + phone);
     c.m_phoneDigits = digitsOf(phone);
     c.m_comparablePhoneDigits = comparablePhoneDigits(c.m_phoneDigits);
     c.m_nameLower = lowerText(c.m_name.value_or(QString()));

@@ -9,21 +9,29 @@ namespace {
 bool plainLocal(char16_t u) {
     if (u < 0x80) return true;
     switch (u) {
-    case 0x010C: case 0x010D:  // Č č
-    case 0x0106: case 0x0107:  // Ć ć
-    case 0x0160: case 0x0161:  // Š š
-    case 0x0110: case 0x0111:  // Đ đ
-    case 0x017D: case 0x017E:  // Ž ž
+    case 0x010C:
+    case 0x010D:  // Č č
+    case 0x0106:
+    case 0x0107:  // Ć ć
+    case 0x0160:
+    case 0x0161:  // Š š
+    case 0x0110:
+    case 0x0111:  // Đ đ
+    case 0x017D:
+    case 0x017E:  // Ž ž
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
 char16_t lowerPlainLocal(char16_t u) {
     if (u >= u'A' && u <= u'Z') return char16_t(u + 32);
     switch (u) {
-    case 0x010C: case 0x0106: case 0x0160: case 0x0110: case 0x017D: return char16_t(u + 1);
+    case 0x010C:
+    case 0x0106:
+    case 0x0160:
+    case 0x0110:
+    case 0x017D: return char16_t(u + 1);
     default: return u;
     }
 }
@@ -74,8 +82,7 @@ QString normalizeSearchText(const QString &text) {
         case 0x017E:  // ž
             mapped = u'z';
             break;
-        default:
-            break;
+        default: break;
         }
         const bool kept = (mapped >= u'a' && mapped <= u'z') || (mapped >= u'0' && mapped <= u'9') || mapped == u'@';
         if (!kept) {

@@ -28,9 +28,9 @@ QString comparablePhoneDigits(const QString &digits);
 // A query worked out once and tested against many clients (every keystroke filters the whole
 // book at once).
 struct ClientQuery {
-    QStringList words;        // the normalised query split at blanks; empty: matches everything
-    QString digits;           // the raw query's digits
-    QString comparableDigits; // comparablePhoneDigits(digits)
+    QStringList words;         // the normalised query split at blanks; empty: matches everything
+    QString digits;            // the raw query's digits
+    QString comparableDigits;  // comparablePhoneDigits(digits)
 
     static ClientQuery from(const QString &query);
     bool isEmpty() const { return words.isEmpty(); }

@@ -17,7 +17,6 @@ const QString kPrefix = QStringLiteral("clients.");
 
 }  // namespace
 
-
 QMap<QString, QVariantMap> ClientsIndexDoc::mergeEntries(const QVariantMap &data) {
     QMap<QString, QVariantMap> entries;
     if (const auto nested = base::asMap(data.value(QStringLiteral("clients")))) {
@@ -32,8 +31,7 @@ QMap<QString, QVariantMap> ClientsIndexDoc::mergeEntries(const QVariantMap &data
     for (auto it = data.cbegin(); it != data.cend(); ++it) {
         if (it.key().startsWith(kPrefix)) literal.append({it.key().toUtf8(), it.key()});
     }
-    std::sort(literal.begin(), literal.end(),
-              [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::sort(literal.begin(), literal.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
 
     for (const auto &[utf8, name] : literal) {
         Q_UNUSED(utf8);
@@ -65,7 +63,8 @@ QList<ClientDoc> ClientsIndexDoc::parse(const QVariantMap &data) {
     const QMap<QString, QVariantMap> entries = mergeEntries(data);
     QList<ClientDoc> read;
     read.reserve(entries.size());
-    for (auto it = entries.cbegin(); it != entries.cend(); ++it) read.append(ClientDoc::fromIndexMap(it.key(), it.value()));
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        read.append(ClientDoc::fromIndexMap(it.key(), it.value()));
     // Places are sorted rather than the clients themselves, which are costly to move.
     std::vector<qsizetype> order(size_t(read.size()));
     std::iota(order.begin(), order.end(), qsizetype(0));
@@ -104,14 +103,14 @@ std::optional<QString> ClientsIndexDoc::textField(const QVariantMap &entry, cons
 }
 
 qint64 ClientsIndexDoc::sizeAfterMerge(const QVariantMap &current, const QVariantMap &mergeFields) {
-    const QString path = base::BusinessDocs::clientsIndex(base::BusinessPath::fromParts(QStringLiteral("x"), QStringLiteral("b")));
+    const QString path =
+        base::BusinessDocs::clientsIndex(base::BusinessPath::fromParts(QStringLiteral("x"), QStringLiteral("b")));
     docs::Document doc;
     doc.path = path;
     doc.fields = current;
     const docs::Write write = docs::WriteBuilder::merge(path, mergeFields);
-    const docs::WriteOutcome outcome =
-        docs::applyWrite(std::optional<docs::Document>(doc), write, QVariant::fromValue(docs::Timestamp::now()),
-                         docs::Timestamp::now());
+    const docs::WriteOutcome outcome = docs::applyWrite(
+        std::optional<docs::Document>(doc), write, QVariant::fromValue(docs::Timestamp::now()), docs::Timestamp::now());
     return outcome.document ? docs::documentSize(*outcome.document) : 0;
 }
 
@@ -120,10 +119,12 @@ bool ClientsIndexDoc::wouldPassLimit(const QVariantMap &current, const QVariantM
 }
 
 QString ClientsIndexDoc::fullMessage(bool english) {
-    return english ? QStringLiteral("The client book is full: the clients index of this business cannot take more "
-                                    "data. Nothing was saved.")
-                   : QStringLiteral("Knjiga klijenata je puna: indeks klijenata ovog salona ne može primiti više "
-                                    "podataka. Ništa nije sačuvano.");
+    return english ? QStringLiteral(
+                         "The client book is full: the clients index of this business cannot take more "
+                         "data. Nothing was saved.")
+                   : QStringLiteral(
+                         "Knjiga klijenata je puna: indeks klijenata ovog salona ne može primiti više "
+                         "podataka. Ništa nije sačuvano.");
 }
 
 }  // namespace clients_index

@@ -28,9 +28,9 @@ public:
     static QList<ClientDoc> parse(const QVariantMap &data);
 
     // The names of the literal forms.
-    static QString wholeEntryField(const QString &key);                        // "clients.<key>"
-    static QString entryField(const QString &key, const QString &field);      // "clients.<key>.<field>"
-    static QString letterMarkField(const QString &letter, const QString &key); // "letters.<L>.<key>"
+    static QString wholeEntryField(const QString &key);                         // "clients.<key>"
+    static QString entryField(const QString &key, const QString &field);        // "clients.<key>.<field>"
+    static QString letterMarkField(const QString &letter, const QString &key);  // "letters.<L>.<key>"
 
     // The letter a manually added client is filed under: the upper-cased first character of the
     // trimmed name, else of the e-mail, else "#" (not limited to A-Z).

@@ -59,8 +59,7 @@ QString MoneyFilter::toJsonText() const {
     const auto flag = [](bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); };
     return QStringLiteral("{\"version\":1,\"done\":") + flag(done) + QStringLiteral(",\"noShow\":") + flag(noShow) +
            QStringLiteral(",\"cancelledReasons\":") + jsonList(orderedReasons(cancelledReasons)) +
-           QStringLiteral(",\"excludedEmployeeIds\":") + jsonList(sortedIds(excludedEmployeeIds)) +
-           QLatin1Char('}');
+           QStringLiteral(",\"excludedEmployeeIds\":") + jsonList(sortedIds(excludedEmployeeIds)) + QLatin1Char('}');
 }
 
 MoneyFilter MoneyFilter::fromStoredMap(const QVariantMap &map) {

@@ -13,8 +13,7 @@ std::optional<double> asDouble(const QVariant &value) {
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Double:
-    case QMetaType::Float:
-        return value.toDouble();
+    case QMetaType::Float: return value.toDouble();
     case QMetaType::QString: {
         QString text = value.toString();
         text.replace(QLatin1Char(','), QLatin1Char('.'));
@@ -29,22 +28,27 @@ std::optional<double> asDouble(const QVariant &value) {
         if (!ok) return std::nullopt;
         return v;
     }
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 
 double reservationAmount(const QVariantMap &data) {
     // Keys made once: a busy day (or a year's report) reads every reservation's totals.
-    static const QStringList kTotals{
-        QStringLiteral("totalExpectedAmount"), QStringLiteral("total_amount"), QStringLiteral("totalAmount"),
-        QStringLiteral("totalPrice"), QStringLiteral("priceTotal"), QStringLiteral("amount"), QStringLiteral("total"),
-        QStringLiteral("grandTotal"), QStringLiteral("finalTotal"), QStringLiteral("totalKM"),
-        QStringLiteral("expectedAmount")};
-    static const QStringList kServiceTotals{
-        QStringLiteral("totalPrice"), QStringLiteral("total_amount"), QStringLiteral("totalAmount"),
-        QStringLiteral("priceTotal"), QStringLiteral("subtotal"), QStringLiteral("amount"), QStringLiteral("price"),
-        QStringLiteral("cost")};
+    static const QStringList kTotals{QStringLiteral("totalExpectedAmount"),
+                                     QStringLiteral("total_amount"),
+                                     QStringLiteral("totalAmount"),
+                                     QStringLiteral("totalPrice"),
+                                     QStringLiteral("priceTotal"),
+                                     QStringLiteral("amount"),
+                                     QStringLiteral("total"),
+                                     QStringLiteral("grandTotal"),
+                                     QStringLiteral("finalTotal"),
+                                     QStringLiteral("totalKM"),
+                                     QStringLiteral("expectedAmount")};
+    static const QStringList kServiceTotals{QStringLiteral("totalPrice"),  QStringLiteral("total_amount"),
+                                            QStringLiteral("totalAmount"), QStringLiteral("priceTotal"),
+                                            QStringLiteral("subtotal"),    QStringLiteral("amount"),
+                                            QStringLiteral("price"),       QStringLiteral("cost")};
     static const QString kServices = QStringLiteral("services");
     for (const QString &field : kTotals) {
         const auto it = data.constFind(field);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/windows_update_exception.h"
-#include "support/await_task.h"
 #include "shared/base/app_error.h"
+#include "support/await_task.h"
 
 #include <QtCore/QString>
 

@@ -16,9 +16,7 @@ InstallerServer::InstallerServer() {
 
 InstallerServer::~InstallerServer() = default;
 
-void InstallerServer::trust() {
-    testsupport::trustTestCertificate();
-}
+void InstallerServer::trust() { testsupport::trustTestCertificate(); }
 
 QString InstallerServer::url(const QString &path) const {
     return QStringLiteral("https://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);

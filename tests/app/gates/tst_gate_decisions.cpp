@@ -24,16 +24,26 @@ private slots:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<int>("expected");
-        QTest::newRow("missing parts count 0") << "1.4" << "1.4.0" << 0;
-        QTest::newRow("numeric, not textual") << "1.10.0" << "1.9.5" << 1;
-        QTest::newRow("below") << "1.9.5" << "1.10.0" << -1;
-        QTest::newRow("build metadata ignored") << "1.4.0+12" << "1.4.0+13" << 0;
-        QTest::newRow("pre-release tag ignored") << "2.0.0-beta" << "2.0.0" << 0;
-        QTest::newRow("plus before minus") << "1.2+3-4" << "1.2" << 0;
-        QTest::newRow("non-number piece counts 0") << "beta.2" << "0.2" << 0;
-        QTest::newRow("empty is 0") << "" << "0.0.0" << 0;
-        QTest::newRow("blanks around pieces") << " 1 . 2 " << "1.2" << 0;
-        QTest::newRow("longer list decides") << "1.0.0.1" << "1" << 1;
+        QTest::newRow("missing parts count 0") << "1.4"
+                                               << "1.4.0" << 0;
+        QTest::newRow("numeric, not textual") << "1.10.0"
+                                              << "1.9.5" << 1;
+        QTest::newRow("below") << "1.9.5"
+                               << "1.10.0" << -1;
+        QTest::newRow("build metadata ignored") << "1.4.0+12"
+                                                << "1.4.0+13" << 0;
+        QTest::newRow("pre-release tag ignored") << "2.0.0-beta"
+                                                 << "2.0.0" << 0;
+        QTest::newRow("plus before minus") << "1.2+3-4"
+                                           << "1.2" << 0;
+        QTest::newRow("non-number piece counts 0") << "beta.2"
+                                                   << "0.2" << 0;
+        QTest::newRow("empty is 0") << ""
+                                    << "0.0.0" << 0;
+        QTest::newRow("blanks around pieces") << " 1 . 2 "
+                                              << "1.2" << 0;
+        QTest::newRow("longer list decides") << "1.0.0.1"
+                                             << "1" << 1;
     }
     void compareVersions() {
         QFETCH(QString, a);
@@ -63,10 +73,10 @@ private slots:
         QTest::newRow("boolean true blocks")
             << QVariantMap{{"maintenanceBlocked", true}, {"maintenanceMessage", "  Radovi  "}} << "1.0.0" << true
             << "Radovi" << false;
-        QTest::newRow("text true does not block") << QVariantMap{{"maintenanceBlocked", "true"}} << "1.0.0" << false
-                                                  << "" << false;
-        QTest::newRow("number 1 does not block") << QVariantMap{{"maintenanceBlocked", qint64(1)}} << "1.0.0" << false
-                                                 << "" << false;
+        QTest::newRow("text true does not block")
+            << QVariantMap{{"maintenanceBlocked", "true"}} << "1.0.0" << false << "" << false;
+        QTest::newRow("number 1 does not block")
+            << QVariantMap{{"maintenanceBlocked", qint64(1)}} << "1.0.0" << false << "" << false;
         QTest::newRow("null message") << QVariantMap{{"maintenanceBlocked", true},
                                                      {"maintenanceMessage", QVariant::fromValue(nullptr)}}
                                       << "1.0.0" << true << "" << false;
@@ -92,55 +102,68 @@ private slots:
         QTest::addColumn<QString>("version");
         QTest::addColumn<QString>("build");
         QTest::addColumn<bool>("required");
-        const QVariantMap released{{"windowsOwnerReleasedVersion", "1.5.0"}, {"windowsOwnerReleasedBuildNumber", qint64(150)}};
+        const QVariantMap released{{"windowsOwnerReleasedVersion", "1.5.0"},
+                                   {"windowsOwnerReleasedBuildNumber", qint64(150)}};
         const auto with = [&](QVariantMap extra) {
             QVariantMap m = released;
             m.insert(extra);
             return m;
         };
-        QTest::newRow("missing document") << QVariantMap() << "1.0.0" << "1" << false;
-        QTest::newRow("below minimum version") << with({{"windowsOwnerMinimumVersion", "1.4.0"}}) << "1.3.9" << "999"
-                                               << true;
+        QTest::newRow("missing document") << QVariantMap() << "1.0.0"
+                                          << "1" << false;
+        QTest::newRow("below minimum version") << with({{"windowsOwnerMinimumVersion", "1.4.0"}}) << "1.3.9"
+                                               << "999" << true;
         QTest::newRow("above minimum version, builds ignored")
-            << with({{"windowsOwnerMinimumVersion", "1.4.0"}, {"windowsOwnerMinimumBuildNumber", qint64(140)}}) << "1.4.1"
+            << with({{"windowsOwnerMinimumVersion", "1.4.0"}, {"windowsOwnerMinimumBuildNumber", qint64(140)}})
+            << "1.4.1"
             << "1" << false;
         QTest::newRow("equal version, lower build")
             << with({{"windowsOwnerMinimumVersion", "1.4.0"}, {"windowsOwnerMinimumBuildNumber", qint64(140)}})
-            << "1.4.0" << "139" << true;
+            << "1.4.0"
+            << "139" << true;
         QTest::newRow("equal version, same build")
             << with({{"windowsOwnerMinimumVersion", "1.4.0"}, {"windowsOwnerMinimumBuildNumber", qint64(140)}})
-            << "1.4.0" << "140" << false;
+            << "1.4.0"
+            << "140" << false;
         QTest::newRow("minimum version ahead of the release is ignored")
             << QVariantMap{{"windowsOwnerMinimumVersion", "2.0.0"}, {"windowsOwnerReleasedVersion", "1.9.0"}} << "1.0.0"
             << "1" << false;
         QTest::newRow("minimum version without a release is ignored")
-            << QVariantMap{{"windowsOwnerMinimumVersion", "2.0.0"}} << "1.0.0" << "1" << false;
+            << QVariantMap{{"windowsOwnerMinimumVersion", "2.0.0"}} << "1.0.0"
+            << "1" << false;
         QTest::newRow("minimum build without a released build is ignored")
-            << QVariantMap{{"windowsOwnerMinimumBuildNumber", qint64(120)}} << "1.0.0" << "1" << false;
+            << QVariantMap{{"windowsOwnerMinimumBuildNumber", qint64(120)}} << "1.0.0"
+            << "1" << false;
         QTest::newRow("minimum build ahead of the released build is ignored")
-            << QVariantMap{{"windowsOwnerMinimumBuildNumber", qint64(200)}, {"windowsOwnerReleasedBuildNumber", qint64(150)}}
-            << "1.0.0" << "1" << false;
-        QTest::newRow("build alone decides")
-            << QVariantMap{{"windowsOwnerMinimumBuildNumber", qint64(120)}, {"windowsOwnerReleasedBuildNumber", qint64(150)}}
-            << "9.9.9" << "119" << true;
+            << QVariantMap{{"windowsOwnerMinimumBuildNumber", qint64(200)},
+                           {"windowsOwnerReleasedBuildNumber", qint64(150)}}
+            << "1.0.0"
+            << "1" << false;
+        QTest::newRow("build alone decides") << QVariantMap{{"windowsOwnerMinimumBuildNumber", qint64(120)},
+                                                            {"windowsOwnerReleasedBuildNumber", qint64(150)}}
+                                             << "9.9.9"
+                                             << "119" << true;
         QTest::newRow("latest stands in for released")
-            << QVariantMap{{"windowsOwnerMinimumVersion", "1.2"}, {"windowsOwnerLatestVersion", "1.3"}} << "1.1" << "1"
-            << true;
+            << QVariantMap{{"windowsOwnerMinimumVersion", "1.2"}, {"windowsOwnerLatestVersion", "1.3"}} << "1.1"
+            << "1" << true;
         QTest::newRow("latest build stands in for released build")
             << QVariantMap{{"windowsOwnerMinimumBuildNumber", "120"}, {"windowsOwnerLatestBuildNumber", 150.9}} << "1.0"
             << "119" << true;
-        QTest::newRow("a blank released version reads latest")
-            << QVariantMap{{"windowsOwnerMinimumVersion", "1.2"},
-                           {"windowsOwnerReleasedVersion", "  "},
-                           {"windowsOwnerLatestVersion", "1.3"}}
-            << "1.1" << "1" << true;
-        QTest::newRow("switched off") << with({{"windowsOwnerMinimumVersion", "1.4.0"}, {"windowsOwnerUpdateEnabled", false}})
-                                      << "1.0.0" << "1" << false;
+        QTest::newRow("a blank released version reads latest") << QVariantMap{{"windowsOwnerMinimumVersion", "1.2"},
+                                                                              {"windowsOwnerReleasedVersion", "  "},
+                                                                              {"windowsOwnerLatestVersion", "1.3"}}
+                                                               << "1.1"
+                                                               << "1" << true;
+        QTest::newRow("switched off") << with({{"windowsOwnerMinimumVersion", "1.4.0"},
+                                               {"windowsOwnerUpdateEnabled", false}})
+                                      << "1.0.0"
+                                      << "1" << false;
         QTest::newRow("text false keeps the check on")
-            << with({{"windowsOwnerMinimumVersion", "1.4.0"}, {"windowsOwnerUpdateEnabled", "false"}}) << "1.0.0" << "1"
-            << true;
+            << with({{"windowsOwnerMinimumVersion", "1.4.0"}, {"windowsOwnerUpdateEnabled", "false"}}) << "1.0.0"
+            << "1" << true;
         QTest::newRow("a build number that is not a number is 0")
-            << with({{"windowsOwnerMinimumBuildNumber", qint64(1)}}) << "1.0.0" << "abc" << true;
+            << with({{"windowsOwnerMinimumBuildNumber", qint64(1)}}) << "1.0.0"
+            << "abc" << true;
     }
     void updateDecision() {
         QFETCH(QVariantMap, config);
@@ -174,7 +197,8 @@ private slots:
         QCOMPARE(WindowsUpdateService::readInt(QVariant::fromValue(nullptr)), std::nullopt);
         QCOMPARE(WindowsUpdateService::readInt(true), std::nullopt);
 
-        const QString grouped = QStringLiteral("  0123 4567 89AB CDEF\t0123456789abcdef0123456789abcdef0123456789ABCDEF ");
+        const QString grouped =
+            QStringLiteral("  0123 4567 89AB CDEF\t0123456789abcdef0123456789abcdef0123456789ABCDEF ");
         QCOMPARE(WindowsUpdateService::readSha256(grouped), std::optional<QString>(kHash));
         QCOMPARE(WindowsUpdateService::readSha256(kHash.left(63)), std::nullopt);
         QCOMPARE(WindowsUpdateService::readSha256(QString(kHash).replace(0, 1, QStringLiteral("g"))), std::nullopt);

@@ -93,7 +93,8 @@ private slots:
         QTest::newRow("file") << "file:///tmp/setup.exe" << good << "Adresa installera nije sigurna ili nije ispravna.";
         QTest::newRow("no hash") << "" << QString() << "SHA-256 installera nije ispravan.";
         QTest::newRow("63 digits") << "" << good.left(63) << "SHA-256 installera nije ispravan.";
-        QTest::newRow("blanks inside") << "" << good.left(32) + " " + good.mid(32) << "SHA-256 installera nije ispravan.";
+        QTest::newRow("blanks inside") << "" << good.left(32) + " " + good.mid(32)
+                                       << "SHA-256 installera nije ispravan.";
     }
     void refusedUpFront() {
         QFETCH(QString, url);
@@ -115,7 +116,8 @@ private slots:
         QTest::newRow("206") << 206 << installerBytes() << "Preuzimanje nije uspjelo (greška 206).";
         QTest::newRow("empty") << 200 << QByteArray() << "Preuzeti installer je prazan.";
         QTest::newRow("one byte") << 200 << QByteArray("M") << "Preuzeti fajl nije ispravan Windows installer.";
-        QTest::newRow("not MZ") << 200 << QByteArray("PK\x03\x04 zip") << "Preuzeti fajl nije ispravan Windows installer.";
+        QTest::newRow("not MZ") << 200 << QByteArray("PK\x03\x04 zip")
+                                << "Preuzeti fajl nije ispravan Windows installer.";
         QTest::newRow("other digest") << 200 << installerBytes(5000) << "Sigurnosna provjera installera nije uspjela.";
     }
     void badDownloads() {

@@ -52,9 +52,7 @@ public:
     QString functionsUrl() const {
         return QStringLiteral("http://127.0.0.1:%1/zentavo-local/europe-west3").arg(server.port());
     }
-    cloud::HttpResponse answer() const {
-        return cloud::HttpResponse::json(QJsonObject{{"result", result}});
-    }
+    cloud::HttpResponse answer() const { return cloud::HttpResponse::json(QJsonObject{{"result", result}}); }
     void releaseParked() {
         for (const auto &r : std::as_const(parked)) r.send(answer());
         parked.clear();
@@ -95,7 +93,8 @@ class TstRuntimeGate : public QObject {
     }
     void useStandIn() {
         m_server = std::make_unique<StatusServer>();
-        platform::SettingsStore::instance().setString(platform::BackendSettings::kFunctionsUrl, m_server->functionsUrl());
+        platform::SettingsStore::instance().setString(platform::BackendSettings::kFunctionsUrl,
+                                                      m_server->functionsUrl());
     }
 
     std::unique_ptr<ReservationRuntimeGate> makeGate(int limitMs = 5000) {
@@ -139,16 +138,23 @@ private slots:
         QTest::addColumn<bool>("blocked");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("message");
-        QTest::newRow("open") << false << "" << "" << false << "" << "";
-        QTest::newRow("this version is enough") << false << "" << "0.0.1" << false << "" << "";
-        QTest::newRow("maintenance with its message") << true << " Nadogradnja do 14h. " << "" << true
-                                                      << "Privremeno održavanje" << "Nadogradnja do 14h.";
-        QTest::newRow("maintenance without a message") << true << "" << "" << true << "Privremeno održavanje"
+        QTest::newRow("open") << false << ""
+                              << "" << false << ""
+                              << "";
+        QTest::newRow("this version is enough") << false << ""
+                                                << "0.0.1" << false << ""
+                                                << "";
+        QTest::newRow("maintenance with its message") << true << " Nadogradnja do 14h. "
+                                                      << "" << true << "Privremeno održavanje"
+                                                      << "Nadogradnja do 14h.";
+        QTest::newRow("maintenance without a message") << true << ""
+                                                       << "" << true << "Privremeno održavanje"
                                                        << "Izmjene rezervacija su privremeno nedostupne.";
-        QTest::newRow("update required") << false << "" << "999.0.0" << true << "Potrebna je nova verzija"
+        QTest::newRow("update required") << false << ""
+                                         << "999.0.0" << true << "Potrebna je nova verzija"
                                          << "Ažurirajte aplikaciju prije nastavka.";
-        QTest::newRow("update required wins over maintenance") << true << "x" << "999.0.0" << true
-                                                               << "Potrebna je nova verzija"
+        QTest::newRow("update required wins over maintenance") << true << "x"
+                                                               << "999.0.0" << true << "Potrebna je nova verzija"
                                                                << "Ažurirajte aplikaciju prije nastavka.";
     }
     void card() {
@@ -245,9 +251,7 @@ private slots:
         QVERIFY(m_server->waitUntilCallsHandled());
     }
 
-    void picture_data() {
-        testsupport::addLookRows();
-    }
+    void picture_data() { testsupport::addLookRows(); }
     void picture() {
         QFETCH(bool, dark);
         core::applyAppTheme(dark);

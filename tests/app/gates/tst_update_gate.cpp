@@ -309,9 +309,7 @@ private slots:
         }
     }
 
-    void picture_data() {
-        testsupport::addLookRows();
-    }
+    void picture_data() { testsupport::addLookRows(); }
     void picture() {
         QFETCH(bool, dark);
         core::applyAppTheme(dark);
@@ -322,7 +320,8 @@ private slots:
         QSignalSpy finished(gate.get(), &WindowsUpdateGate::installFinished);
         QVERIFY(testsupport::click(button(*gate, "updateGateInstall")));
         QVERIFY(!finished.isEmpty() || finished.wait(5000));
-        QVERIFY(!testsupport::savePicture(gate.get(), QStringLiteral("update_gate_%1").arg(dark ? "dark" : "light")).isEmpty());
+        QVERIFY(!testsupport::savePicture(gate.get(), QStringLiteral("update_gate_%1").arg(dark ? "dark" : "light"))
+                     .isEmpty());
     }
 };
 

@@ -3,8 +3,8 @@
 
 #include "app/app_router.h"
 #include "app/desktop_layout.h"
-#include "features/notifications/reservation_focus_link.h"
 #include "core/app_context.h"
+#include "features/notifications/reservation_focus_link.h"
 #include "features/shell/home_double_back.h"
 #include "features/shell/shell_locations.h"
 #include "platform/auth/auth_client.h"
@@ -51,11 +51,13 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("landsOn");  // "" = stays
 
-        const QStringList signIn{QStringLiteral("/login"), QStringLiteral("/login?from=mail"), QStringLiteral("/register")};
+        const QStringList signIn{QStringLiteral("/login"), QStringLiteral("/login?from=mail"),
+                                 QStringLiteral("/register")};
         const QStringList inside{QStringLiteral("/home"), QStringLiteral("/calendar"),
                                  QStringLiteral("/calendar/reservation/r1"), QStringLiteral("/settings/services"),
                                  QStringLiteral("/unknown")};
-        for (const QString &t : signIn) QTest::addRow("allowed %s", qPrintable(t)) << OwnerState::allowed << t << "/home";
+        for (const QString &t : signIn)
+            QTest::addRow("allowed %s", qPrintable(t)) << OwnerState::allowed << t << "/home";
         for (const QString &t : inside) QTest::addRow("allowed %s", qPrintable(t)) << OwnerState::allowed << t << "";
         for (OwnerState s : kNotLetIn) {
             const QByteArray name = toText(s).toUtf8();
@@ -82,23 +84,26 @@ private slots:
         const QString q = QStringLiteral("?cityCollection=business_sarajevo&businessId=b1&reservationDocId=");
         const QString focus = QStringLiteral("zentavodesk://reservation_slots_focus") + q;
         const QString details = QStringLiteral("zentavodesk://reservation_slots_details") + q;
-        QTest::newRow("focus with start") << focus + "r1&startAt=1765800000000" << int(P::None) << false << "r1"
-                                          << qint64(1765800000000);
-        QTest::newRow("focus, start not a number") << focus + "r1&startAt=soon" << int(P::None) << false << "r1" << qint64(-1);
+        QTest::newRow("focus with start")
+            << focus + "r1&startAt=1765800000000" << int(P::None) << false << "r1" << qint64(1765800000000);
+        QTest::newRow("focus, start not a number")
+            << focus + "r1&startAt=soon" << int(P::None) << false << "r1" << qint64(-1);
         QTest::newRow("focus without start") << focus + "r1" << int(P::None) << false << "r1" << qint64(-1);
         QTest::newRow("details") << details + "r%202" << int(P::None) << true << "r 2" << qint64(-1);
         QTest::newRow("details, empty businessId")
             << "zentavodesk://reservation_slots_details?cityCollection=c&businessId=&reservationDocId=r1"
             << int(P::MissingParams) << true << "" << qint64(-1);
         QTest::newRow("focus, no reservation") << focus << int(P::MissingParams) << false << "" << qint64(-1);
-        QTest::newRow("other scheme") << "https://reservation_slots_focus" + q + "r1" << int(P::OtherScheme) << false << ""
-                                      << qint64(-1);
+        QTest::newRow("other scheme") << "https://reservation_slots_focus" + q + "r1" << int(P::OtherScheme) << false
+                                      << "" << qint64(-1);
         QTest::newRow("other host") << "zentavodesk://open_settings" + q + "r1" << int(P::OtherHost) << false << ""
                                     << qint64(-1);
-        QTest::newRow("not a link") << "zentavodesk://reservation slots" << int(P::ParseError) << false << "" << qint64(-1);
+        QTest::newRow("not a link") << "zentavodesk://reservation slots" << int(P::ParseError) << false << ""
+                                    << qint64(-1);
         // Ids end up in document paths and in a location of the router.
         QTest::newRow("id with slash") << details + "r1%2F..%2Fx" << int(P::UnsafeParams) << true << "" << qint64(-1);
-        QTest::newRow("id with question mark") << details + "r1%3Fa" << int(P::UnsafeParams) << true << "" << qint64(-1);
+        QTest::newRow("id with question mark")
+            << details + "r1%3Fa" << int(P::UnsafeParams) << true << "" << qint64(-1);
         QTest::newRow("id with hash") << details + "r1%23a" << int(P::UnsafeParams) << true << "" << qint64(-1);
         QTest::newRow("id with dots") << details + ".." << int(P::UnsafeParams) << true << "" << qint64(-1);
         QTest::newRow("collection with slash")

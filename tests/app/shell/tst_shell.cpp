@@ -1,27 +1,27 @@
 // The signed-in desk: the sidebar per role and feature, the store switcher and the page rebuilt
 // for a new store, the back guards, deep links and pictures of the shell.
-#include "features/calendar/details/reservation_details_page.h"
-#include "features/settings/services/services_controller.h"
-#include "features/settings/services/equipment_screen.h"
-#include "features/settings/services/health_card_settings_screen.h"
-#include "features/settings/services/inventory_screen.h"
-#include "features/settings/services/services_screen.h"
 #include <QtWidgets/QAbstractButton>
 #include "app/app_router.h"
 #include "core/app_context.h"
 #include "core/auth/owner_session.h"
 #include "core/theme/theme_manager.h"
+#include "features/calendar/details/reservation_details_page.h"
 #include "features/notifications/notifications_store.h"
 #include "features/notifications/owner_desktop_reservation_focus_bus.h"
+#include "features/settings/services/equipment_screen.h"
+#include "features/settings/services/health_card_settings_screen.h"
+#include "features/settings/services/inventory_screen.h"
+#include "features/settings/services/services_controller.h"
+#include "features/settings/services/services_screen.h"
 #include "features/shell/back_guards.h"
 #include "features/shell/base_shell.h"
 #include "features/shell/keyed_page.h"
 #include "features/shell/sidebar.h"
 #include "platform/desktop/clock.h"
+#include "platform/net/network_texts.h"
 #include "platform/ui/back_guard.h"
 #include "platform/ui/decorations.h"
 #include "platform/ui/placeholder_page.h"
-#include "platform/net/network_texts.h"
 #include "platform/ui/router.h"
 #include "platform/ui/snackbar.h"
 #include "support/await_task.h"
@@ -44,7 +44,8 @@ namespace {
 // The desk signed in as an allowed owner, on "/home".
 struct SignedInDesk {
     DeskApp desk;
-    explicit SignedInDesk(testsupport::TestCloud &cloud, int width = 1280, int height = 720) : desk(cloud, width, height) {
+    explicit SignedInDesk(testsupport::TestCloud &cloud, int width = 1280, int height = 720)
+        : desk(cloud, width, height) {
         desk.signInThroughThePage(kOwner);
         testsupport::waitFor([this] { return desk.location() == QStringLiteral("/home"); }, 10000);
     }
@@ -100,8 +101,9 @@ private slots:
         QFETCH(QList<int>, shown);
         QVariantMap extra;
         if (sales) extra.insert(QStringLiteral("features"), QVariantMap{{QStringLiteral("magacin"), true}});
-        DeskApp::addOwner(*m_cloud, kOwner, {accessEntry(kAlpha, role, QStringLiteral("slots"), QStringLiteral("Salon Alfa"))},
-                          true, extra);
+        DeskApp::addOwner(*m_cloud, kOwner,
+                          {accessEntry(kAlpha, role, QStringLiteral("slots"), QStringLiteral("Salon Alfa"))}, true,
+                          extra);
         SignedInDesk s(*m_cloud);
         QVERIFY(s.sidebar());
         QCOMPARE(s.sidebar()->shownIndexes(), shown);
@@ -150,9 +152,10 @@ private slots:
 
     // Switching the store discards the page shown and makes it anew for the new store.
     void storeSwitchRebuildsThePage() {
-        DeskApp::addOwner(*m_cloud, kOwner,
-                          {accessEntry(kAlpha, QStringLiteral("owner"), QStringLiteral("slots"), QStringLiteral("Salon Alfa")),
-                           accessEntry(kBeta, QStringLiteral("employee"), QStringLiteral("slots"), QStringLiteral("Salon Beta"))});
+        DeskApp::addOwner(
+            *m_cloud, kOwner,
+            {accessEntry(kAlpha, QStringLiteral("owner"), QStringLiteral("slots"), QStringLiteral("Salon Alfa")),
+             accessEntry(kBeta, QStringLiteral("employee"), QStringLiteral("slots"), QStringLiteral("Salon Beta"))});
         SignedInDesk s(*m_cloud);
         s.desk.setDark(false);
         QVERIFY(s.sidebar());
@@ -202,7 +205,8 @@ private slots:
                                         QStringLiteral("/calendar/overview")}) {
             QVERIFY(s.goAndWait(location));
             QVERIFY(platform::BackRequests::dispatch(s.desk.window()));
-            QVERIFY2(testsupport::waitFor([&] { return s.desk.location() == QStringLiteral("/home"); }), qPrintable(location));
+            QVERIFY2(testsupport::waitFor([&] { return s.desk.location() == QStringLiteral("/home"); }),
+                     qPrintable(location));
         }
         // A page pushed over a tab root is popped first.
         QVERIFY(s.goAndWait(QStringLiteral("/settings")));
@@ -217,9 +221,12 @@ private slots:
         DeskApp::addOwner(*m_cloud, kOwner, {accessEntry(kAlpha, QStringLiteral("owner"))});
         SignedInDesk s(*m_cloud);
         QVERIFY(s.page());
-        QVERIFY(AppRouter::handleDeeplink(s.desk.context(), QStringLiteral(
-            "zentavodesk://reservation_slots_details?cityCollection=business_banja_luka&businessId=alpha&reservationDocId=r1")));
-        QVERIFY(testsupport::waitFor([&] { return s.desk.location() == QStringLiteral("/calendar/reservation/r1") && s.page(); }));
+        QVERIFY(AppRouter::handleDeeplink(
+            s.desk.context(),
+            QStringLiteral(
+                "zentavodesk://reservation_slots_details?cityCollection=business_banja_luka&businessId=alpha&reservationDocId=r1")));
+        QVERIFY(testsupport::waitFor(
+            [&] { return s.desk.location() == QStringLiteral("/calendar/reservation/r1") && s.page(); }));
         auto *details = qobject_cast<calendar::ReservationDetailsPage *>(s.page());
         QVERIFY(details);
         QCOMPARE((QStringList{details->citySlugCollection(), details->businessId(), details->docId()}),
@@ -231,9 +238,11 @@ private slots:
         QMetaObject::Connection c = QObject::connect(&bus, &platform::ChangeNotifier::changed, &bus, [&] {
             if (bus.value()) focused = bus.value();
         });
-        QVERIFY(AppRouter::handleDeeplink(s.desk.context(), QStringLiteral(
-            "zentavodesk://reservation_slots_focus?cityCollection=business_banja_luka&businessId=alpha&reservationDocId=r2"
-            "&startAt=1765800000000")));
+        QVERIFY(AppRouter::handleDeeplink(
+            s.desk.context(),
+            QStringLiteral(
+                "zentavodesk://reservation_slots_focus?cityCollection=business_banja_luka&businessId=alpha&reservationDocId=r2"
+                "&startAt=1765800000000")));
         QVERIFY(testsupport::waitFor([&] { return focused.has_value(); }));
         QObject::disconnect(c);
         QCOMPARE(s.desk.location(), QStringLiteral("/calendar"));
@@ -241,8 +250,10 @@ private slots:
         QCOMPARE(focused->startAt->toMSecsSinceEpoch(), qint64(1765800000000));
 
         // Refused ids navigate nowhere.
-        QVERIFY(!AppRouter::handleDeeplink(s.desk.context(), QStringLiteral(
-            "zentavodesk://reservation_slots_details?cityCollection=business_banja_luka&businessId=alpha&reservationDocId=..")));
+        QVERIFY(!AppRouter::handleDeeplink(
+            s.desk.context(),
+            QStringLiteral(
+                "zentavodesk://reservation_slots_details?cityCollection=business_banja_luka&businessId=alpha&reservationDocId=..")));
         QCOMPARE(s.desk.location(), QStringLiteral("/calendar"));
     }
 
@@ -261,7 +272,8 @@ private slots:
         QCOMPARE(services->controller().citySlug(), QStringLiteral("banja_luka"));
         // The settings tab's hub shows it in its pane for the selected store.
         QVERIFY(s.goAndWait(QStringLiteral("/settings")));
-        QVERIFY(testsupport::waitFor([&] { return testsupport::click(QStringLiteral("settingsEntry:services"), s.page()); }));
+        QVERIFY(testsupport::waitFor(
+            [&] { return testsupport::click(QStringLiteral("settingsEntry:services"), s.page()); }));
         QVERIFY(testsupport::waitFor([&] {
             auto *screen = s.page()->findChild<settings::ServicesScreen *>();
             return screen && screen->controller().businessId() == QStringLiteral("alpha") &&
@@ -276,8 +288,10 @@ private slots:
         QVERIFY(testsupport::waitFor([&] { return qobject_cast<settings::InventoryScreen *>(s.page()) != nullptr; }));
         QCOMPARE(s.sidebar()->selectedIndex(), 5);
         s.desk.router()->go(QStringLiteral("/settings/health-card"), {{QStringLiteral("businessPath"), kAlpha}});
-        QVERIFY(testsupport::waitFor([&] { return qobject_cast<settings::HealthCardSettingsScreen *>(s.page()) != nullptr; }));
-        QCOMPARE(qobject_cast<settings::HealthCardSettingsScreen *>(s.page())->controller().businessId(), QStringLiteral("alpha"));
+        QVERIFY(testsupport::waitFor(
+            [&] { return qobject_cast<settings::HealthCardSettingsScreen *>(s.page()) != nullptr; }));
+        QCOMPARE(qobject_cast<settings::HealthCardSettingsScreen *>(s.page())->controller().businessId(),
+                 QStringLiteral("alpha"));
         // The router is made once.
         QCOMPARE(AppRouter::create(s.desk.context(), nullptr), s.desk.router());
     }
@@ -301,15 +315,14 @@ private slots:
         QVERIFY(snackText() != lost);
     }
 
-    void pictures_data() {
-        testsupport::addLookRows();
-    }
+    void pictures_data() { testsupport::addLookRows(); }
     void pictures() {
         QFETCH(bool, dark);
-        DeskApp::addOwner(*m_cloud, kOwner,
-                          {accessEntry(kAlpha, QStringLiteral("owner"), QStringLiteral("slots"), QStringLiteral("Salon Alfa")),
-                           accessEntry(kBeta, QStringLiteral("manager"), QStringLiteral("tables"), QStringLiteral("Bistro Beta"))},
-                          true, {{QStringLiteral("features"), QVariantMap{{QStringLiteral("magacin"), true}}}});
+        DeskApp::addOwner(
+            *m_cloud, kOwner,
+            {accessEntry(kAlpha, QStringLiteral("owner"), QStringLiteral("slots"), QStringLiteral("Salon Alfa")),
+             accessEntry(kBeta, QStringLiteral("manager"), QStringLiteral("tables"), QStringLiteral("Bistro Beta"))},
+            true, {{QStringLiteral("features"), QVariantMap{{QStringLiteral("magacin"), true}}}});
         SignedInDesk s(*m_cloud, 1400, 860);
         QVERIFY(s.page());
         s.desk.setDark(dark);

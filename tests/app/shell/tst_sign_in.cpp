@@ -1,5 +1,4 @@
 // Signing in and registering through the screens, against the real backend.
-#include "shared/base/app_error.h"
 #include "cloud/auth/auth_part.h"
 #include "cloud/cli/demo_seed.h"
 #include "core/app_context.h"
@@ -10,6 +9,7 @@
 #include "features/auth/register_page.h"
 #include "platform/auth/auth_client.h"
 #include "platform/ui/router.h"
+#include "shared/base/app_error.h"
 #include "support/desk_app.h"
 #include "support/test_accounts.h"
 #include "support/test_main.h"
@@ -63,8 +63,9 @@ private slots:
 
     // An allowed owner goes from the sign-in page to the shell without the page navigating.
     void signInLeadsToTheShell() {
-        DeskApp::addOwner(*m_cloud, kOwner, {accessEntry(kAlpha, QStringLiteral("owner"), QStringLiteral("slots"),
-                                                         QStringLiteral("Salon Alfa"))});
+        DeskApp::addOwner(
+            *m_cloud, kOwner,
+            {accessEntry(kAlpha, QStringLiteral("owner"), QStringLiteral("slots"), QStringLiteral("Salon Alfa"))});
         DeskApp desk(*m_cloud);
         QVERIFY(testsupport::waitForWidget(QStringLiteral("loginPage")));
         QCOMPARE(desk.location(), QStringLiteral("/login"));
@@ -78,9 +79,9 @@ private slots:
     // What the desk's first start creates lets the demo owner in.
     void demoOwnerSignsIn() {
         testsupport::TestCloud &cloud = *m_cloud;
-        const cloud::DemoSeed::Result demo = cloud::DemoSeed::run(
-            cloud.server().part<cloud::AuthPart>()->accounts(),
-            [&cloud](const cloud::DemoSeed::Documents &docs) { cloud.seedAll(docs); });
+        const cloud::DemoSeed::Result demo =
+            cloud::DemoSeed::run(cloud.server().part<cloud::AuthPart>()->accounts(),
+                                 [&cloud](const cloud::DemoSeed::Documents &docs) { cloud.seedAll(docs); });
         DeskApp desk(cloud);
         QVERIFY(desk.signInThroughThePage(demo.email, demo.password));
         QVERIFY(testsupport::waitFor([&] { return desk.location() == QStringLiteral("/home"); }, 10000));
@@ -106,7 +107,8 @@ private slots:
         auto *page = testsupport::findWidget<LoginPage>(QStringLiteral("loginPage"));
         QVERIFY(page && !page->isBusy());
         QCOMPARE(testsupport::findWidget<QLineEdit>(QStringLiteral("loginEmail"))->text(), kOwner);
-        QCOMPARE(testsupport::findWidget<QLineEdit>(QStringLiteral("loginPassword"))->text(), QStringLiteral("kriva-lozinka"));
+        QCOMPARE(testsupport::findWidget<QLineEdit>(QStringLiteral("loginPassword"))->text(),
+                 QStringLiteral("kriva-lozinka"));
         QCOMPARE(desk.location(), QStringLiteral("/login"));
     }
 
@@ -116,16 +118,16 @@ private slots:
         QTest::addColumn<QVariantMap>("record");  // empty: none
         QTest::addColumn<QString>("notice");
         QTest::addColumn<bool>("resend");
-        const QVariantMap owner{{QStringLiteral("accessLevels"), QVariantList{accessEntry(kAlpha, QStringLiteral("owner"))}}};
+        const QVariantMap owner{
+            {QStringLiteral("accessLevels"), QVariantList{accessEntry(kAlpha, QStringLiteral("owner"))}}};
         QVariantMap inactive = owner;
         inactive.insert(QStringLiteral("active"), false);
         QTest::newRow("e-mail not verified")
             << false << owner << "Email nije verifikovan. Provjeri inbox i klikni verification link." << true;
         QTest::newRow("no owner record") << true << QVariantMap() << "Nemaš owner pristup." << false;
         QTest::newRow("deactivated") << true << inactive << "Owner nalog je deaktiviran." << false;
-        QTest::newRow("no store")
-            << true << QVariantMap{{QStringLiteral("accessLevels"), QVariantList{}}}
-            << "Nemaš accessLevels. Kontaktiraj podršku." << false;
+        QTest::newRow("no store") << true << QVariantMap{{QStringLiteral("accessLevels"), QVariantList{}}}
+                                  << "Nemaš accessLevels. Kontaktiraj podršku." << false;
         QTest::newRow("unreadable record")
             << true << QVariantMap{{QStringLiteral("accessLevels"), QStringLiteral("owner")}}
             << "Provjera pristupa nije uspjela: " << false;
@@ -145,7 +147,8 @@ private slots:
         QVERIFY(desk.signInThroughThePage(kOwner));
         QVERIFY(desk.waitForSettled());
         QVERIFY(testsupport::waitFor([] { return testsupport::findWidget(QStringLiteral("loginNotice")) != nullptr; }));
-        QVERIFY2(textOf(QStringLiteral("loginNoticeText")).startsWith(notice), qPrintable(textOf(QStringLiteral("loginNoticeText"))));
+        QVERIFY2(textOf(QStringLiteral("loginNoticeText")).startsWith(notice),
+                 qPrintable(textOf(QStringLiteral("loginNoticeText"))));
         QCOMPARE(visible(QStringLiteral("loginResendButton")), resend);
         const bool failed = desk.session()->state() == OwnerState::loadFailed;
         QCOMPARE(visible(QStringLiteral("loginRetryButton")), failed);
@@ -160,9 +163,11 @@ private slots:
         }
         if (failed) {
             // Mended record: "try again" lets the owner in.
-            m_cloud->seed(QStringLiteral("owners/") + kOwner,
-                          {{QStringLiteral("email"), kOwner}, {QStringLiteral("active"), true},
-                           {QStringLiteral("accessLevels"), QVariantList{accessEntry(kAlpha, QStringLiteral("owner"))}}});
+            m_cloud->seed(
+                QStringLiteral("owners/") + kOwner,
+                {{QStringLiteral("email"), kOwner},
+                 {QStringLiteral("active"), true},
+                 {QStringLiteral("accessLevels"), QVariantList{accessEntry(kAlpha, QStringLiteral("owner"))}}});
             QVERIFY(testsupport::click(QStringLiteral("loginRetryButton")));
             QVERIFY(testsupport::waitFor([&] { return desk.location() == QStringLiteral("/home"); }, 10000));
         }
@@ -173,13 +178,34 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("repeated");
         QTest::addColumn<QString>("problem");
-        QTest::newRow("no e-mail") << "   " << "lozinka" << "lozinka" << "Email i lozinka su obavezni.";
-        QTest::newRow("no password") << "a@b.ba" << "" << "" << "Email i lozinka su obavezni.";
-        QTest::newRow("five characters") << "a@b.ba" << "12345" << "12345" << "Lozinka mora imati bar 6 karaktera.";
-        QTest::newRow("six characters") << "a@b.ba" << "123456" << "123456" << "";
-        QTest::newRow("six spaces") << "a@b.ba" << "      " << "      " << "";
-        QTest::newRow("different") << "a@b.ba" << "123456" << "123457" << "Lozinke se ne poklapaju.";
-        QTest::newRow("not trimmed") << "a@b.ba" << "123456" << "123456 " << "Lozinke se ne poklapaju.";
+        QTest::newRow("no e-mail") << "   "
+                                   << "lozinka"
+                                   << "lozinka"
+                                   << "Email i lozinka su obavezni.";
+        QTest::newRow("no password") << "a@b.ba"
+                                     << ""
+                                     << ""
+                                     << "Email i lozinka su obavezni.";
+        QTest::newRow("five characters") << "a@b.ba"
+                                         << "12345"
+                                         << "12345"
+                                         << "Lozinka mora imati bar 6 karaktera.";
+        QTest::newRow("six characters") << "a@b.ba"
+                                        << "123456"
+                                        << "123456"
+                                        << "";
+        QTest::newRow("six spaces") << "a@b.ba"
+                                    << "      "
+                                    << "      "
+                                    << "";
+        QTest::newRow("different") << "a@b.ba"
+                                   << "123456"
+                                   << "123457"
+                                   << "Lozinke se ne poklapaju.";
+        QTest::newRow("not trimmed") << "a@b.ba"
+                                     << "123456"
+                                     << "123456 "
+                                     << "Lozinke se ne poklapaju.";
     }
     void registrationChecks() {
         QFETCH(QString, email);
@@ -198,19 +224,22 @@ private slots:
         QVERIFY(testsupport::typeText(QStringLiteral("registerPassword"), QStringLiteral("tajna12")));
         QVERIFY(testsupport::typeText(QStringLiteral("registerRepeatPassword"), QStringLiteral("tajna1")));
         QVERIFY(testsupport::click(QStringLiteral("registerButton")));
-        QCOMPARE(takeAlert(), (QPair<QString, QString>{QStringLiteral("Greška"), QStringLiteral("Lozinke se ne poklapaju.")}));
+        QCOMPARE(takeAlert(),
+                 (QPair<QString, QString>{QStringLiteral("Greška"), QStringLiteral("Lozinke se ne poklapaju.")}));
         QCOMPARE(desk.location(), QStringLiteral("/register"));
 
         QVERIFY(testsupport::typeText(QStringLiteral("registerRepeatPassword"), QStringLiteral("tajna12")));
         QVERIFY(testsupport::click(QStringLiteral("registerButton")));
         const auto [title, text] = takeAlert();
         QCOMPARE(title, QStringLiteral("Provjeri email"));
-        QCOMPARE(text, QStringLiteral("Poslali smo verification email na:\nnova@salon.ba\n\nVerifikuj email, pa se prijavi."));
+        QCOMPARE(text, QStringLiteral(
+                           "Poslali smo verification email na:\nnova@salon.ba\n\nVerifikuj email, pa se prijavi."));
         QVERIFY(testsupport::waitFor([&] { return desk.location() == QStringLiteral("/login"); }));
         QVERIFY(!desk.context().auth().currentUser());
 
         // The account exists, unverified, under the trimmed address.
-        auto client = testsupport::signedInClient(m_cloud->baseUrl(), QStringLiteral("nova@salon.ba"), QStringLiteral("tajna12"));
+        auto client =
+            testsupport::signedInClient(m_cloud->baseUrl(), QStringLiteral("nova@salon.ba"), QStringLiteral("tajna12"));
         QVERIFY(client->currentUser() && !client->currentUser()->emailVerified);
 
         // The same address again is the backend's refusal, shown as a failed registration.
@@ -226,9 +255,7 @@ private slots:
         QCOMPARE(desk.location(), QStringLiteral("/register"));
     }
 
-    void pictures_data() {
-        testsupport::addLookRows();
-    }
+    void pictures_data() { testsupport::addLookRows(); }
     void pictures() {
         QFETCH(bool, dark);
         DeskApp::addOwner(*m_cloud, kOwner, {accessEntry(kAlpha, QStringLiteral("owner"))}, false);
@@ -242,8 +269,8 @@ private slots:
         QVERIFY(desk.signInThroughThePage(kOwner));
         QVERIFY(testsupport::waitForWidget(QStringLiteral("loginNotice")));
         QVERIFY(testsupport::waitFor([&] { return !page->isBusy(); }));
-        testsupport::savePicture(desk.window(),
-                                 dark ? QStringLiteral("login_unverified_dark") : QStringLiteral("login_unverified_light"));
+        testsupport::savePicture(
+            desk.window(), dark ? QStringLiteral("login_unverified_dark") : QStringLiteral("login_unverified_light"));
     }
 };
 

@@ -7,9 +7,9 @@
 #include "cloud/auth/password_hasher.h"
 #include "cloud/auth/random_token.h"
 #include "cloud/cli/demo_seed.h"
+#include "cloud/http/cloud_server.h"
 #include "cloud/rules/access_rules.h"
 #include "cloud/store/document_store.h"
-#include "cloud/http/cloud_server.h"
 #include "core/auth/owner_access.h"
 #include "features/calendar/common/employee_schedule.h"
 #include "features/calendar/common/reservation_block.h"
@@ -71,9 +71,9 @@ struct Backend {
         return QJsonDocument::fromJson(r.body).object();
     }
     QJsonObject refresh(const QString &refreshToken, int *status = nullptr) {
-        const AuthReply r = endpoints->token(
-            "grant_type=refresh_token&refresh_token=" + QUrl::toPercentEncoding(refreshToken),
-            "application/x-www-form-urlencoded");
+        const AuthReply r =
+            endpoints->token("grant_type=refresh_token&refresh_token=" + QUrl::toPercentEncoding(refreshToken),
+                             "application/x-www-form-urlencoded");
         if (status) *status = r.status;
         return QJsonDocument::fromJson(r.body).object();
     }
@@ -101,8 +101,8 @@ QStringList filesBelow(const QString &folder) {
 bool ownerOnly(const QString &path, const QString &root) {
     const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
     if ((QFile::permissions(path) & others) == 0) return true;
-    for (QFileInfo dir(QFileInfo(path).absolutePath()); dir.absoluteFilePath().startsWith(root)
-         && dir.absoluteFilePath() != root;
+    for (QFileInfo dir(QFileInfo(path).absolutePath());
+         dir.absoluteFilePath().startsWith(root) && dir.absoluteFilePath() != root;
          dir = QFileInfo(dir.absolutePath())) {
         if ((dir.permissions() & (QFile::ExeGroup | QFile::ExeOther)) == 0) return true;
     }
@@ -117,22 +117,26 @@ struct SignInAnswer {
 };
 
 QByteArray signInRequest(const QString &email, const QString &password) {
-    const QByteArray body = QJsonDocument(QJsonObject{{"email", email}, {"password", password}, {"returnSecureToken", true}})
-                                .toJson(QJsonDocument::Compact);
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{"email", email}, {"password", password}, {"returnSecureToken", true}})
+            .toJson(QJsonDocument::Compact);
     return "POST /identitytoolkit.googleapis.com/v1/accounts:signInWithPassword HTTP/1.1\r\nHost: h\r\n"
-           "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+           "Content-Type: application/json\r\nContent-Length: " +
+           QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
 SignInAnswer readAnswer(QTcpSocket &socket) {
     QByteArray got;
-    testsupport::waitFor([&] {
-        got += socket.readAll();
-        const qsizetype head = got.indexOf("\r\n\r\n");
-        if (head < 0) return false;
-        const qsizetype at = got.toLower().indexOf("content-length:");
-        const qsizetype length = got.mid(at + 15, got.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
-        return got.size() >= head + 4 + length;
-    }, 20000);
+    testsupport::waitFor(
+        [&] {
+            got += socket.readAll();
+            const qsizetype head = got.indexOf("\r\n\r\n");
+            if (head < 0) return false;
+            const qsizetype at = got.toLower().indexOf("content-length:");
+            const qsizetype length = got.mid(at + 15, got.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
+            return got.size() >= head + 4 + length;
+        },
+        20000);
     const QJsonObject body = QJsonDocument::fromJson(got.mid(got.indexOf("\r\n\r\n") + 4)).object();
     return {got.mid(9, 3).toInt(), errorMessage(body)};
 }
@@ -181,8 +185,7 @@ void TestCloudAuth::restTable_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("message");  // empty: success
 
-    auto row = [](const char *name, const char *method, const QJsonObject &body, int status,
-                  const char *message) {
+    auto row = [](const char *name, const char *method, const QJsonObject &body, int status, const char *message) {
         QTest::newRow(name) << QString::fromLatin1(method) << QJsonDocument(body).toJson() << status
                             << QString::fromLatin1(message);
     };
@@ -310,7 +313,8 @@ void TestCloudAuth::sessionLifecycle() {
     QCOMPARE(errorMessage(b.refresh(QStringLiteral("not-a-token"), &status)), QStringLiteral("INVALID_REFRESH_TOKEN"));
     QCOMPARE(status, 400);
     QCOMPARE(errorMessage(QJsonDocument::fromJson(
-                 b.endpoints->token("grant_type=password", "application/x-www-form-urlencoded").body).object()),
+                              b.endpoints->token("grant_type=password", "application/x-www-form-urlencoded").body)
+                              .object()),
              QStringLiteral("INVALID_GRANT_TYPE"));
 
     // Deletion: tokens and refresh tokens die with the account, and the address is free again.
@@ -327,15 +331,24 @@ void TestCloudAuth::sessionLifecycle() {
 void TestCloudAuth::refusedTokens_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("wrong key") << "wrongKey" << "INVALID_ID_TOKEN";
-    QTest::newRow("alg none") << "algNone" << "INVALID_ID_TOKEN";
-    QTest::newRow("alg none, signature kept") << "algNoneKeepSignature" << "INVALID_ID_TOKEN";
-    QTest::newRow("payload changed") << "tampered" << "INVALID_ID_TOKEN";
-    QTest::newRow("other project") << "otherProject" << "INVALID_ID_TOKEN";
-    QTest::newRow("expired") << "expired" << "TOKEN_EXPIRED";
-    QTest::newRow("issued in the future") << "future" << "INVALID_ID_TOKEN";
-    QTest::newRow("not a JWT") << "garbage" << "INVALID_ID_TOKEN";
-    QTest::newRow("disabled account") << "disabled" << "USER_DISABLED";
+    QTest::newRow("wrong key") << "wrongKey"
+                               << "INVALID_ID_TOKEN";
+    QTest::newRow("alg none") << "algNone"
+                              << "INVALID_ID_TOKEN";
+    QTest::newRow("alg none, signature kept") << "algNoneKeepSignature"
+                                              << "INVALID_ID_TOKEN";
+    QTest::newRow("payload changed") << "tampered"
+                                     << "INVALID_ID_TOKEN";
+    QTest::newRow("other project") << "otherProject"
+                                   << "INVALID_ID_TOKEN";
+    QTest::newRow("expired") << "expired"
+                             << "TOKEN_EXPIRED";
+    QTest::newRow("issued in the future") << "future"
+                                          << "INVALID_ID_TOKEN";
+    QTest::newRow("not a JWT") << "garbage"
+                               << "INVALID_ID_TOKEN";
+    QTest::newRow("disabled account") << "disabled"
+                                      << "USER_DISABLED";
 }
 
 void TestCloudAuth::refusedTokens() {
@@ -349,12 +362,12 @@ void TestCloudAuth::refusedTokens() {
     QVERIFY(b.refusal(good).isEmpty());
     const QStringList parts = good.split(QLatin1Char('.'));
     auto b64 = [](const QJsonObject &o) {
-        return QString::fromLatin1(QJsonDocument(o).toJson(QJsonDocument::Compact).toBase64(
-            QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+        return QString::fromLatin1(QJsonDocument(o)
+                                       .toJson(QJsonDocument::Compact)
+                                       .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     };
-    QJsonObject payload = QJsonDocument::fromJson(QByteArray::fromBase64(parts[1].toLatin1(),
-                                                                         QByteArray::Base64UrlEncoding))
-                              .object();
+    QJsonObject payload =
+        QJsonDocument::fromJson(QByteArray::fromBase64(parts[1].toLatin1(), QByteArray::Base64UrlEncoding)).object();
     IdTokenClaims claims{victim.uid, victim.email, true, b.now / 1000, b.now / 1000 + 3600, b.now / 1000};
 
     QString token;
@@ -363,8 +376,8 @@ void TestCloudAuth::refusedTokens() {
     } else if (kind == "algNone" || kind == "algNoneKeepSignature") {
         payload["sub"] = victim.uid;
         payload["user_id"] = victim.uid;
-        token = b64({{"alg", "none"}, {"typ", "JWT"}}) + "." + b64(payload) + "."
-            + (kind == "algNone" ? QString() : parts[2]);
+        token = b64({{"alg", "none"}, {"typ", "JWT"}}) + "." + b64(payload) + "." +
+                (kind == "algNone" ? QString() : parts[2]);
     } else if (kind == "tampered") {
         payload["sub"] = victim.uid;
         token = parts[0] + "." + b64(payload) + "." + parts[2];
@@ -411,10 +424,12 @@ void TestCloudAuth::signInThrottling() {
         QCOMPARE(signIn(kKnown, QStringLiteral("wrong%1").arg(i)), QStringLiteral("INVALID_LOGIN_CREDENTIALS"));
     // Locked: even the right password is refused, in any spelling of the address.
     QCOMPARE(signIn(kKnown, kKnownPassword), QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER"));
-    QCOMPARE(signIn(QStringLiteral(" KNOWN@example.ba"), kKnownPassword), QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER"));
+    QCOMPARE(signIn(QStringLiteral(" KNOWN@example.ba"), kKnownPassword),
+             QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER"));
     QCOMPARE(signIn(QStringLiteral("other@example.ba"), kKnownPassword), QString());
     // Unknown addresses are throttled alike, so the answers do not reveal which exist.
-    for (int i = 0; i < SignInThrottle::kPerAccount.maxFailures; ++i) signIn(QStringLiteral("ghost@example.ba"), QStringLiteral("x1234567"));
+    for (int i = 0; i < SignInThrottle::kPerAccount.maxFailures; ++i)
+        signIn(QStringLiteral("ghost@example.ba"), QStringLiteral("x1234567"));
     QCOMPARE(signIn(QStringLiteral("ghost@example.ba"), QStringLiteral("x1234567")),
              QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER"));
 
@@ -441,7 +456,8 @@ void TestCloudAuth::oneClientAddressSprayingOnePassword() {
         QCOMPARE(a.message, QStringLiteral("INVALID_LOGIN_CREDENTIALS"));
     }
     for (const QString &email : {QStringLiteral("user%1@test.ba").arg(limit), QStringLiteral("real@test.ba")}) {
-        const SignInAnswer a = signInFrom("127.0.0.1", port, email, email.startsWith("real") ? "lozinka-123" : "Ljeto2024!");
+        const SignInAnswer a =
+            signInFrom("127.0.0.1", port, email, email.startsWith("real") ? "lozinka-123" : "Ljeto2024!");
         QCOMPARE(a.status, 429);
         QVERIFY2(a.message.startsWith("TOO_MANY_ATTEMPTS_TRY_LATER"), qPrintable(a.message));
     }
@@ -465,7 +481,8 @@ void TestCloudAuth::aSignInFloodIsRefusedAtOnce() {
         burst.back()->connectToHost(QHostAddress::LocalHost, server.port());
     }
     for (auto &socket : burst) QVERIFY(socket->waitForConnected(5000));
-    for (int n = 0; n < int(burst.size()); ++n) burst[n]->write(signInRequest(QStringLiteral("flood%1@test.ba").arg(n), "x1234567"));
+    for (int n = 0; n < int(burst.size()); ++n)
+        burst[n]->write(signInRequest(QStringLiteral("flood%1@test.ba").arg(n), "x1234567"));
     int busy = 0, answered = 0;
     for (auto &socket : burst) {
         const SignInAnswer a = readAnswer(*socket);
@@ -506,7 +523,8 @@ void TestCloudAuth::aFullQueueIsSharedBetweenAddresses() {
     newcomer.connectToHost(QHostAddress::LocalHost, server.port());
     for (auto &socket : flood) QVERIFY(socket->waitForConnected(5000));
     QVERIFY(newcomer.waitForConnected(5000));
-    for (int n = 0; n < int(flood.size()); ++n) flood[n]->write(signInRequest(QStringLiteral("flood%1@test.ba").arg(n), "x1234567"));
+    for (int n = 0; n < int(flood.size()); ++n)
+        flood[n]->write(signInRequest(QStringLiteral("flood%1@test.ba").arg(n), "x1234567"));
     QVERIFY(testsupport::waitFor([&] { return auth->hashingJobs() == AuthPart::kMaxHashing; }));
     newcomer.write(signInRequest("real@test.ba", "x1234567"));
     const SignInAnswer real = readAnswer(newcomer);
@@ -528,12 +546,18 @@ void TestCloudAuth::aFullQueueIsSharedBetweenAddresses() {
 void TestCloudAuth::clientNetworks_data() {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("network");
-    QTest::newRow("IPv4") << "192.168.1.77" << "192.168.1.0/24";
-    QTest::newRow("IPv4, another /24") << "192.168.2.77" << "192.168.2.0/24";
-    QTest::newRow("IPv4-mapped IPv6") << "::ffff:10.1.2.3" << "10.1.2.0/24";
-    QTest::newRow("IPv6") << "2001:db8:1:2:aaaa:bbbb:cccc:dddd" << "2001:db8:1:2::/64";
-    QTest::newRow("IPv6, another /64") << "2001:db8:1:3::1" << "2001:db8:1:3::/64";
-    QTest::newRow("IPv6 loopback") << "::1" << "::/64";
+    QTest::newRow("IPv4") << "192.168.1.77"
+                          << "192.168.1.0/24";
+    QTest::newRow("IPv4, another /24") << "192.168.2.77"
+                                       << "192.168.2.0/24";
+    QTest::newRow("IPv4-mapped IPv6") << "::ffff:10.1.2.3"
+                                      << "10.1.2.0/24";
+    QTest::newRow("IPv6") << "2001:db8:1:2:aaaa:bbbb:cccc:dddd"
+                          << "2001:db8:1:2::/64";
+    QTest::newRow("IPv6, another /64") << "2001:db8:1:3::1"
+                                       << "2001:db8:1:3::/64";
+    QTest::newRow("IPv6 loopback") << "::1"
+                                   << "::/64";
 }
 
 void TestCloudAuth::clientNetworks() {
@@ -583,26 +607,31 @@ void TestCloudAuth::oneNetworksFloodLeavesOtherNetworksIn() {
         return socket;
     };
     std::vector<std::unique_ptr<QTcpSocket>> flood, late;
-    for (int n = 0; n < AuthPart::kMaxHashing; ++n) flood.push_back(connectFrom(QStringLiteral("127.0.5.%1").arg(n + 1)));
-    for (int n = 0; n < AuthPart::kMaxHashingPerAddress; ++n) late.push_back(connectFrom(QStringLiteral("127.0.5.%1").arg(100 + n)));
+    for (int n = 0; n < AuthPart::kMaxHashing; ++n)
+        flood.push_back(connectFrom(QStringLiteral("127.0.5.%1").arg(n + 1)));
+    for (int n = 0; n < AuthPart::kMaxHashingPerAddress; ++n)
+        late.push_back(connectFrom(QStringLiteral("127.0.5.%1").arg(100 + n)));
     std::unique_ptr<QTcpSocket> real = connectFrom("127.0.6.1");
     for (auto *list : {&flood, &late})
         for (auto &socket : *list) QVERIFY(socket->waitForConnected(5000));
     QVERIFY(real->waitForConnected(5000));
-    for (int n = 0; n < int(flood.size()); ++n) flood[n]->write(signInRequest(QStringLiteral("flood%1@test.ba").arg(n), "x1234567"));
+    for (int n = 0; n < int(flood.size()); ++n)
+        flood[n]->write(signInRequest(QStringLiteral("flood%1@test.ba").arg(n), "x1234567"));
     QVERIFY(testsupport::waitFor([&] { return auth->hashingJobs() == AuthPart::kMaxHashing; }));
     real->write(signInRequest("real@test.ba", "x1234567"));
     // The place it took was answered at once (or, later, a hashing ended): it is in.
     QVERIFY(testsupport::waitFor([&] {
         return std::any_of(flood.begin(), flood.end(), [](const auto &s) { return s->bytesAvailable() > 0; });
     }));
-    for (int n = 0; n < int(late.size()); ++n) late[n]->write(signInRequest(QStringLiteral("late%1@test.ba").arg(n), "x1234567"));
+    for (int n = 0; n < int(late.size()); ++n)
+        late[n]->write(signInRequest(QStringLiteral("late%1@test.ba").arg(n), "x1234567"));
     const SignInAnswer answer = readAnswer(*real);
     QCOMPARE(answer.message, QStringLiteral("INVALID_LOGIN_CREDENTIALS"));
     for (auto *list : {&flood, &late})
         for (auto &socket : *list) {
             const SignInAnswer a = readAnswer(*socket);
-            QVERIFY2(a.message == "INVALID_LOGIN_CREDENTIALS" || (a.status == 429 && a.message.contains("busy")), qPrintable(a.message));
+            QVERIFY2(a.message == "INVALID_LOGIN_CREDENTIALS" || (a.status == 429 && a.message.contains("busy")),
+                     qPrintable(a.message));
         }
 }
 
@@ -612,7 +641,8 @@ void TestCloudAuth::deletionNeedsRecentSignIn() {
     b.now += (Accounts::kRecentSignInSeconds + 60) * 1000;
     // A refreshed token keeps the time of the sign-in it came from.
     const QString refreshed = b.refresh(session.value("refreshToken").toString()).value("id_token").toString();
-    QCOMPARE(errorMessage(b.post("delete", {{"idToken", refreshed}})), QStringLiteral("CREDENTIAL_TOO_OLD_LOGIN_AGAIN"));
+    QCOMPARE(errorMessage(b.post("delete", {{"idToken", refreshed}})),
+             QStringLiteral("CREDENTIAL_TOO_OLD_LOGIN_AGAIN"));
     QVERIFY(b.refusal(refreshed).isEmpty());  // nothing was deleted
     const QJsonObject again = b.post("signInWithPassword", {{"email", "old@example.ba"}, {"password", "lozinka1"}});
     int status = 0;
@@ -754,16 +784,21 @@ void TestCloudAuth::grantCompletesTheOwnerRecord() {
     {
         DocumentStore store(data);
         QVERIFY(store.open());
-        store.commit(Caller::system(),
-                     {docs::WriteBuilder::set(b1, {{"n", "Salon Jedan"}, {"f", "tables"}}),
-                      docs::WriteBuilder::set("owners/ana@salon.ba",
-                                              {{"active", false},
-                                               {"defaultLanguage", "en"},
-                                               {"assignedBusinesses", QVariantList{"business_x/b9", b1}},
-                                               {"accessLevels", QVariantList{
-                                                    QVariantMap{{"businessPath", "business_x/b9"}, {"role", "owner"}, {"flow", "slots"}},
-                                                    QVariantMap{{"businessPath", b1 + "/"}, {"role", "employee"}, {"active", false},
-                                                                {"flow", "tables"}, {"grantedFeatures", QVariantMap{{"calendar", true}}}}}}})});
+        store.commit(
+            Caller::system(),
+            {docs::WriteBuilder::set(b1, {{"n", "Salon Jedan"}, {"f", "tables"}}),
+             docs::WriteBuilder::set(
+                 "owners/ana@salon.ba",
+                 {{"active", false},
+                  {"defaultLanguage", "en"},
+                  {"assignedBusinesses", QVariantList{"business_x/b9", b1}},
+                  {"accessLevels",
+                   QVariantList{QVariantMap{{"businessPath", "business_x/b9"}, {"role", "owner"}, {"flow", "slots"}},
+                                QVariantMap{{"businessPath", b1 + "/"},
+                                            {"role", "employee"},
+                                            {"active", false},
+                                            {"flow", "tables"},
+                                            {"grantedFeatures", QVariantMap{{"calendar", true}}}}}}})});
     }
     Run r = zentavoCloud({"grant", " Ana@Salon.ba ", b1, "manager", "--data", data});
     QCOMPARE(r.code, 0);
@@ -774,10 +809,14 @@ void TestCloudAuth::grantCompletesTheOwnerRecord() {
     QCOMPARE(zentavoCloud({"grant", "ana@salon.ba", b1, "admin", "--data", data}).code, 2);
     QCOMPARE(zentavoCloud({"grant", "ana@salon.ba", "owners/x", "owner", "--data", data}).code, 2);
     // The link to an employee, for the worker's own report figures.
-    QCOMPARE(zentavoCloud({"grant", "novi@salon.ba", "business_banja_luka/b2", "employee_plus", "--employee-id", "emp_7",
-                           "--data", data}).code, 0);
+    QCOMPARE(zentavoCloud({"grant", "novi@salon.ba", "business_banja_luka/b2", "employee_plus", "--employee-id",
+                           "emp_7", "--data", data})
+                 .code,
+             0);
     QCOMPARE(zentavoCloud({"grant", "novi@salon.ba", "business_banja_luka/b2", "employee_plus", "--employee-id", "../x",
-                           "--data", data}).code, 2);
+                           "--data", data})
+                 .code,
+             2);
 
     DocumentStore store(data);
     QVERIFY(store.open());
@@ -868,7 +907,8 @@ void TestCloudAuth::demoSeedIsWhatTheDeskReads() {
     // The second store is the restaurant, whose table reservations the owner reads too.
     const core::StoreContext restaurant = access.stores().last();
     QCOMPARE(restaurant.businessPath, DemoSeed::restaurantPath(options));
-    QCOMPARE(base::CanonicalBusinessDoc::readFlow(store.get(owner, restaurant.businessPath)->fields), QStringLiteral("tables"));
+    QCOMPARE(base::CanonicalBusinessDoc::readFlow(store.get(owner, restaurant.businessPath)->fields),
+             QStringLiteral("tables"));
     docs::StructuredQuery tablesQuery;
     tablesQuery.parent = restaurant.businessPath;
     tablesQuery.collectionId = "reservations_tables";
@@ -882,13 +922,13 @@ void TestCloudAuth::demoSeedIsWhatTheDeskReads() {
     QCOMPARE(hours.value("mon").toMap().value("start").toString(), QStringLiteral("09:00"));
     QCOMPARE(hours.value("sun").toMap().value("open"), QVariant(false));
 
-    const auto services = settings::ServicesListDoc::fromMap(store.get(owner, result.businessPath + "/services/list")->fields);
+    const auto services =
+        settings::ServicesListDoc::fromMap(store.get(owner, result.businessPath + "/services/list")->fields);
     QCOMPARE(services.services.size(), 5);
 
     const QVariantMap emps = store.get(owner, result.businessPath + "/employees/list")->fields.value("emps").toMap();
     QCOMPARE(emps.size(), 3);
-    for (const QVariant &e : emps)
-        QVERIFY(calendar::EmployeeSchedule::fromEmployeeMap(e.toMap()).hasAvailability);
+    for (const QVariant &e : emps) QVERIFY(calendar::EmployeeSchedule::fromEmployeeMap(e.toMap()).hasAvailability);
 
     const QVariantMap index = store.get(owner, result.businessPath + "/meta/clients_index")->fields;
     QCOMPARE(index.value("clients").toMap().size(), 6);
@@ -917,8 +957,9 @@ void TestCloudAuth::demoSeedIsWhatTheDeskReads() {
         days << ymd;
         QCOMPARE(r.value("reservationId").toString(), d.id());
         QVERIFY(d.id().startsWith(ymd + "_"));
-        QCOMPARE(r.value("status").toString(),
-                 QDate::fromString(ymd, "yyyy-MM-dd") < options.today ? QStringLiteral("done") : QStringLiteral("confirmed"));
+        QCOMPARE(r.value("status").toString(), QDate::fromString(ymd, "yyyy-MM-dd") < options.today
+                                                   ? QStringLiteral("done")
+                                                   : QStringLiteral("confirmed"));
         QCOMPARE(calendar::ReservationBlock::fromDocMany(d.id(), r).size(), 1);
         const auto used = booking::UsedSlotMonthData::fromStoredMap(
             store.get(owner, result.businessPath + "/used_slots/" + ymd)->fields);
@@ -927,7 +968,7 @@ void TestCloudAuth::demoSeedIsWhatTheDeskReads() {
             locked = locked || (lock.reservationId == d.id() && lock.employeeId == r.value("employeeId").toString());
         QVERIFY2(locked, qPrintable(d.id()));
     }
-    QCOMPARE(days.size(), 6);  // Monday to Saturday
+    QCOMPARE(days.size(), 6);                    // Monday to Saturday
     QCOMPARE(chats, QStringList{"2026-03-11"});  // one conversation, on a reservation of today
     for (const QString &ymd : days) {
         const auto used = booking::UsedSlotMonthData::fromStoredMap(

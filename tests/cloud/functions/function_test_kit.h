@@ -100,8 +100,7 @@ public:
     void addUser(const QString &name, const QStringList &businessPaths = {}, const QString &role = "owner") {
         addAccount(name);
         QVariantList levels;
-        for (const QString &path : businessPaths)
-            levels.append(QVariantMap{{"businessPath", path}, {"role", role}});
+        for (const QString &path : businessPaths) levels.append(QVariantMap{{"businessPath", path}, {"role", role}});
         m_cloud.seed("owners/" + emailOf(name), {{"active", true}, {"email", emailOf(name)}, {"accessLevels", levels}});
     }
 

@@ -68,10 +68,14 @@ private slots:
         const QString bad = QString::fromUtf8("Neispravan zahtjev: polje \"%1\" nije ispravno.");
         QTest::newRow("stranger") << "stranac" << args("business_sarajevo", "b1", "Masaža")
                                   << QString::fromUtf8("Nemate pristup ovom salonu.");
-        QTest::newRow("path climbing out") << "vlasnik" << args("business_x", "../y", "Masaza") << bad.arg("businessId");
-        QTest::newRow("slash in the city") << "vlasnik" << args("business_x/..", "y", "Masaza") << bad.arg("cityCollection");
-        QTest::newRow("not a city collection") << "vlasnik" << args("owners", "b1", "Masaza") << bad.arg("cityCollection");
-        QTest::newRow("no business") << "vlasnik" << args("business_sarajevo", QVariant(), "Masaza") << bad.arg("businessId");
+        QTest::newRow("path climbing out")
+            << "vlasnik" << args("business_x", "../y", "Masaza") << bad.arg("businessId");
+        QTest::newRow("slash in the city")
+            << "vlasnik" << args("business_x/..", "y", "Masaza") << bad.arg("cityCollection");
+        QTest::newRow("not a city collection")
+            << "vlasnik" << args("owners", "b1", "Masaza") << bad.arg("cityCollection");
+        QTest::newRow("no business") << "vlasnik" << args("business_sarajevo", QVariant(), "Masaza")
+                                     << bad.arg("businessId");
         QTest::newRow("blank text") << "vlasnik" << args("business_sarajevo", "b1", "   ") << bad.arg("text");
         QTest::newRow("text not a text") << "vlasnik" << args("business_sarajevo", "b1", 12) << bad.arg("text");
     }

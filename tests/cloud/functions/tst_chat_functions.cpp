@@ -50,15 +50,16 @@ struct Fixture {
         backend.addUser("bob", {"business_mostar/b2"});
         backend.addAccount("nobody");
         backend.cloud().seed(kBusiness, {{"name", "Salon"}});
-        backend.cloud().seed(kPath, {{"status", "confirmed"},
-                                     {"chat", true},
-                                     {"chat_unread", QVariantMap{{"owner", qint64(2)}, {"client", qint64(0)}}},
-                                     {"chat_updatedAt", QVariant::fromValue(docs::Timestamp::fromMillis(kUpdatedMs))},
-                                     {"chat_messages", QVariantMap{
-                                          {"c1", message("client", {{"text", "Dobar dan"}})},
-                                          {"o1", message("owner", {{"text", "Zdravo"}})},
-                                          {kImageId, message("owner", {{"imageUrl", backend.url("/media/" + kImageKey)},
-                                                                       {"imageKey", kImageKey}})}}}});
+        backend.cloud().seed(
+            kPath, {{"status", "confirmed"},
+                    {"chat", true},
+                    {"chat_unread", QVariantMap{{"owner", qint64(2)}, {"client", qint64(0)}}},
+                    {"chat_updatedAt", QVariant::fromValue(docs::Timestamp::fromMillis(kUpdatedMs))},
+                    {"chat_messages",
+                     QVariantMap{{"c1", message("client", {{"text", "Dobar dan"}})},
+                                 {"o1", message("owner", {{"text", "Zdravo"}})},
+                                 {kImageId, message("owner", {{"imageUrl", backend.url("/media/" + kImageKey)},
+                                                              {"imageKey", kImageKey}})}}}});
         putFile(kImageKey);
         media = core::R2MediaService(backend.url("/worker"));
         backend.signIn("alice");
@@ -101,7 +102,8 @@ private slots:
 
 void TstChatFunctions::textMessage() {
     Fixture f;
-    QCOMPARE(f.call("reservation_add_chat_message", {{"reservationPath", kPath}, {"text", "  Vidimo se u 10.  "}, {"sender", "owner"}}),
+    QCOMPARE(f.call("reservation_add_chat_message",
+                    {{"reservationPath", kPath}, {"text", "  Vidimo se u 10.  "}, {"sender", "owner"}}),
              QString());
     const QVariantMap data = f.reservation().fields;
     const QVariantMap all = data.value("chat_messages").toMap();
@@ -128,11 +130,14 @@ void TstChatFunctions::imageMessageWithCaption() {
     const core::PresignedUpload p = *presigned.value;
     QVERIFY(testkit::run(f.media.uploadImageToPresignedUrl(jpeg(), "image/jpeg", p.uploadUrl)).ok());
 
-    QCOMPARE(f.call("reservation_add_chat_message",
-                    {{"reservationPath", kPath}, {"messageId", id}, {"sender", "owner"}, {"image", image(p.key, p.publicUrl)}}),
-             QString());
-    QCOMPARE(f.call("reservation_update_chat_message", {{"reservationPath", kPath}, {"messageId", id}, {"text", " Ova? "}}),
-             QString());
+    QCOMPARE(
+        f.call(
+            "reservation_add_chat_message",
+            {{"reservationPath", kPath}, {"messageId", id}, {"sender", "owner"}, {"image", image(p.key, p.publicUrl)}}),
+        QString());
+    QCOMPARE(
+        f.call("reservation_update_chat_message", {{"reservationPath", kPath}, {"messageId", id}, {"text", " Ova? "}}),
+        QString());
     const QVariantMap entry = f.messages().value(id).toMap();
     QCOMPARE(entry.value("imageUrl").toString(), p.publicUrl);
     QCOMPARE(entry.value("text").toString(), QStringLiteral("Ova?"));
@@ -142,15 +147,18 @@ void TstChatFunctions::imageMessageWithCaption() {
              QString());
     QCOMPARE(f.messages().value(id).toMap().value("text").toString(), QString());
     // The same id again is refused: one id, one message.
-    QVERIFY(!f.call("reservation_add_chat_message",
-                    {{"reservationPath", kPath}, {"messageId", id}, {"sender", "owner"}, {"image", image(p.key, p.publicUrl)}})
+    QVERIFY(!f.call("reservation_add_chat_message", {{"reservationPath", kPath},
+                                                     {"messageId", id},
+                                                     {"sender", "owner"},
+                                                     {"image", image(p.key, p.publicUrl)}})
                  .isEmpty());
 }
 
 void TstChatFunctions::deleteRemovesTheEntryAndItsPicture() {
     Fixture f;
     QVERIFY(f.stored(kImageKey));
-    QCOMPARE(f.call("reservation_delete_chat_message", {{"reservationPath", kPath}, {"messageId", kImageId}}), QString());
+    QCOMPARE(f.call("reservation_delete_chat_message", {{"reservationPath", kPath}, {"messageId", kImageId}}),
+             QString());
     QVERIFY(!f.messages().contains(kImageId));
     QVERIFY(!f.stored(kImageKey));
     QVERIFY(docs::asTimestamp(f.reservation().fields.value("chat_updatedAt"))->toMillis() > kUpdatedMs);
@@ -165,7 +173,8 @@ void TstChatFunctions::readMarkAndArchive() {
     QCOMPARE(data.value("chat_unread").toMap().value("owner"), QVariant(qint64(0)));
     QCOMPARE(docs::asTimestamp(data.value("chat_updatedAt"))->toMillis(), kUpdatedMs);
 
-    QCOMPARE(f.call("reservation_set_chat_archived", {{"reservationPath", kPath}, {"archived", true}, {"expectedChatUpdatedAtMs", kUpdatedMs}}),
+    QCOMPARE(f.call("reservation_set_chat_archived",
+                    {{"reservationPath", kPath}, {"archived", true}, {"expectedChatUpdatedAtMs", kUpdatedMs}}),
              QString());
     QCOMPARE(f.reservation().fields.value("chat_state").toMap().value("ownerArchived"), QVariant(true));
     QCOMPARE(f.call("reservation_set_chat_archived", {{"reservationPath", kPath}, {"archived", false}}), QString());
@@ -196,15 +205,26 @@ void TstChatFunctions::refusalsChangeNothing_data() {
     const QString newId = booking::ChatMessageId::fromMillis(1700000999999);
     const QString newKey = "business_sarajevo/b1/chat/r1/" + newId + ".jpg";
     const QString url = "http://127.0.0.1:1/media/" + newKey;
-    const QVariantMap img{{"reservationPath", kPath}, {"messageId", newId}, {"sender", "owner"}, {"image", image(newKey, url)}};
+    const QVariantMap img{
+        {"reservationPath", kPath}, {"messageId", newId}, {"sender", "owner"}, {"image", image(newKey, url)}};
 
-    QTest::newRow("path of three parts") << "alice" << add << with(text, "reservationPath", "business_sarajevo/b1/reservations_slots") << badPath;
-    QTest::newRow("path climbing up") << "alice" << add << with(text, "reservationPath", "business_sarajevo/b1/reservations_slots/..") << badPath;
-    QTest::newRow("path of another collection") << "alice" << add << with(text, "reservationPath", "business_sarajevo/b1/clients/r1") << badPath;
-    QTest::newRow("path not a text") << "alice" << "reservation_mark_chat_read" << QVariantMap{{"reservationPath", qint64(1)}} << badPath;
+    QTest::newRow("path of three parts") << "alice" << add
+                                         << with(text, "reservationPath", "business_sarajevo/b1/reservations_slots")
+                                         << badPath;
+    QTest::newRow("path climbing up") << "alice" << add
+                                      << with(text, "reservationPath", "business_sarajevo/b1/reservations_slots/..")
+                                      << badPath;
+    QTest::newRow("path of another collection")
+        << "alice" << add << with(text, "reservationPath", "business_sarajevo/b1/clients/r1") << badPath;
+    QTest::newRow("path not a text") << "alice"
+                                     << "reservation_mark_chat_read" << QVariantMap{{"reservationPath", qint64(1)}}
+                                     << badPath;
     QTest::newRow("another business's owner") << "bob" << add << text << noAccess;
-    QTest::newRow("no owner record") << "nobody" << "reservation_mark_chat_read" << QVariantMap{{"reservationPath", kPath}} << noAccess;
-    QTest::newRow("no such reservation") << "alice" << add << with(text, "reservationPath", kBusiness + "/reservations_slots/r9")
+    QTest::newRow("no owner record") << "nobody"
+                                     << "reservation_mark_chat_read" << QVariantMap{{"reservationPath", kPath}}
+                                     << noAccess;
+    QTest::newRow("no such reservation") << "alice" << add
+                                         << with(text, "reservationPath", kBusiness + "/reservations_slots/r9")
                                          << "Rezervacija ne postoji.";
     QTest::newRow("writing as the client") << "alice" << add << with(text, "sender", "client") << bad;
     QTest::newRow("no sender") << "alice" << add << without(text, "sender") << bad;
@@ -212,30 +232,49 @@ void TstChatFunctions::refusalsChangeNothing_data() {
     QTest::newRow("text too long") << "alice" << add << with(text, "text", QString(4001, 'a')) << bad;
     QTest::newRow("image with a text") << "alice" << add << with(img, "text", "x") << bad;
     QTest::newRow("image id of another form") << "alice" << add << with(img, "messageId", "m_1_2") << bad;
-    QTest::newRow("image id already used") << "alice" << add
+    QTest::newRow("image id already used")
+        << "alice" << add
         << with(with(img, "messageId", kImageId), "image", image(kImageKey, "http://127.0.0.1:1/media/" + kImageKey))
         << QString::fromUtf8("Poruka s ovom oznakom već postoji.");
-    QTest::newRow("image key of another reservation") << "alice" << add
-        << with(img, "image", image("business_sarajevo/b1/chat/r2/" + newId + ".jpg", "http://127.0.0.1:1/media/business_sarajevo/b1/chat/r2/" + newId + ".jpg"))
+    QTest::newRow("image key of another reservation")
+        << "alice" << add
+        << with(img, "image",
+                image("business_sarajevo/b1/chat/r2/" + newId + ".jpg",
+                      "http://127.0.0.1:1/media/business_sarajevo/b1/chat/r2/" + newId + ".jpg"))
         << bad;
-    QTest::newRow("image address of another key") << "alice" << add << with(img, "image", image(newKey, "http://127.0.0.1:1/media/x.jpg")) << bad;
-    QTest::newRow("image address not http") << "alice" << add << with(img, "image", image(newKey, "file:///media/" + newKey)) << bad;
+    QTest::newRow("image address of another key")
+        << "alice" << add << with(img, "image", image(newKey, "http://127.0.0.1:1/media/x.jpg")) << bad;
+    QTest::newRow("image address not http")
+        << "alice" << add << with(img, "image", image(newKey, "file:///media/" + newKey)) << bad;
     QTest::newRow("image of no bytes") << "alice" << add << with(img, "image", image(newKey, url, qint64(0))) << bad;
-    QTest::newRow("image over 15 MiB") << "alice" << add << with(img, "image", image(newKey, url, qint64(15 * 1024 * 1024 + 1))) << bad;
+    QTest::newRow("image over 15 MiB") << "alice" << add
+                                       << with(img, "image", image(newKey, url, qint64(15 * 1024 * 1024 + 1))) << bad;
     QTest::newRow("image never uploaded") << "alice" << add << img << "Slika nije poslana na server.";
-    QTest::newRow("caption of the client's message") << "alice" << "reservation_update_chat_message"
+    QTest::newRow("caption of the client's message")
+        << "alice"
+        << "reservation_update_chat_message"
         << QVariantMap{{"reservationPath", kPath}, {"messageId", "c1"}, {"text", "x"}} << notOwn;
-    QTest::newRow("empty text of a text message") << "alice" << "reservation_update_chat_message"
+    QTest::newRow("empty text of a text message")
+        << "alice"
+        << "reservation_update_chat_message"
         << QVariantMap{{"reservationPath", kPath}, {"messageId", "o1"}, {"text", " "}} << bad;
-    QTest::newRow("update of another business") << "bob" << "reservation_update_chat_message"
+    QTest::newRow("update of another business")
+        << "bob"
+        << "reservation_update_chat_message"
         << QVariantMap{{"reservationPath", kPath}, {"messageId", "o1"}, {"text", "x"}} << noAccess;
-    QTest::newRow("deleting the client's message") << "alice" << "reservation_delete_chat_message"
-        << QVariantMap{{"reservationPath", kPath}, {"messageId", "c1"}} << notOwn;
-    QTest::newRow("deleting in another business") << "bob" << "reservation_delete_chat_message"
-        << QVariantMap{{"reservationPath", kPath}, {"messageId", kImageId}} << noAccess;
-    QTest::newRow("archive without a flag") << "alice" << "reservation_set_chat_archived"
-        << QVariantMap{{"reservationPath", kPath}, {"archived", "yes"}} << bad;
-    QTest::newRow("archive after a new message") << "alice" << "reservation_set_chat_archived"
+    QTest::newRow("deleting the client's message")
+        << "alice"
+        << "reservation_delete_chat_message" << QVariantMap{{"reservationPath", kPath}, {"messageId", "c1"}} << notOwn;
+    QTest::newRow("deleting in another business")
+        << "bob"
+        << "reservation_delete_chat_message" << QVariantMap{{"reservationPath", kPath}, {"messageId", kImageId}}
+        << noAccess;
+    QTest::newRow("archive without a flag")
+        << "alice"
+        << "reservation_set_chat_archived" << QVariantMap{{"reservationPath", kPath}, {"archived", "yes"}} << bad;
+    QTest::newRow("archive after a new message")
+        << "alice"
+        << "reservation_set_chat_archived"
         << QVariantMap{{"reservationPath", kPath}, {"archived", true}, {"expectedChatUpdatedAtMs", kUpdatedMs - 1}}
         << "Stigla je nova poruka; chat nije arhiviran.";
 }

@@ -33,8 +33,8 @@ Run cloudCli(const QStringList &args) {
     QProcess p;
     p.start(QStringLiteral(ZD_CLOUD_BINARY), args);
     p.waitForFinished(20000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
 void addTestFunctions(cloud::FunctionRegistry &r) {
@@ -42,15 +42,17 @@ void addTestFunctions(cloud::FunctionRegistry &r) {
         return QVariantMap{{"email", call.caller.email},
                            {"owner", call.owner ? call.owner->value("email") : QVariant::fromValue(nullptr)}};
     });
-    r.add("publicWho", [](const cloud::FunctionCall &call) -> QVariant {
-        return QVariantMap{{"user", call.caller.isUser()}};
-    }, cloud::FunctionAccess::Public);
+    r.add(
+        "publicWho",
+        [](const cloud::FunctionCall &call) -> QVariant {
+            return QVariantMap{{"user", call.caller.isUser()}};
+        },
+        cloud::FunctionAccess::Public);
     r.add("refuses", [](const cloud::FunctionCall &) -> QVariant {
         throw docs::DocsError("permission-denied", "Samo vlasnik može ovo uraditi.");
     });
-    r.add("breaks", [](const cloud::FunctionCall &) -> QVariant {
-        throw std::runtime_error("secret detail at /var/lib/x");
-    });
+    r.add("breaks",
+          [](const cloud::FunctionCall &) -> QVariant { throw std::runtime_error("secret detail at /var/lib/x"); });
     // Says of each argument whether it arrived as a time value, and hands back a time value.
     r.add("times", [](const cloud::FunctionCall &call) -> QVariant {
         const QVariantMap a = call.args();
@@ -91,30 +93,30 @@ void TstCloudFunctions::protocol_data() {
 
     const QString base = "/zentavo-local/europe-west3/";
     const QByteArray empty = envelope({});
-    QTest::newRow("signed in, with its owner record")
-        << base + "whoAmI" << empty << "alice" << 200 << "" << R"({"email":"alice@test.ba","owner":"alice@test.ba"})";
-    QTest::newRow("signed in, no owner record")
-        << base + "whoAmI" << empty << "carol" << 200 << "" << R"({"email":"carol@test.ba","owner":null})";
+    QTest::newRow("signed in, with its owner record") << base + "whoAmI" << empty << "alice" << 200 << ""
+                                                      << R"({"email":"alice@test.ba","owner":"alice@test.ba"})";
+    QTest::newRow("signed in, no owner record") << base + "whoAmI" << empty << "carol" << 200 << ""
+                                                << R"({"email":"carol@test.ba","owner":null})";
     QTest::newRow("no token") << base + "whoAmI" << empty << "" << 401 << "UNAUTHENTICATED"
                               << "Za ovu radnju morate biti prijavljeni.";
     QTest::newRow("invalid token") << base + "whoAmI" << empty << "forged" << 401 << "UNAUTHENTICATED"
                                    << "Prijava je istekla ili nije važeća. Prijavite se ponovo.";
-    QTest::newRow("public, no token") << base + "publicWho" << empty << "" << 200 << "" << R"({"user":false})";
+    QTest::newRow("public, no token") << base + "publicWho" << empty << "" << 200 << ""
+                                      << R"({"user":false})";
     QTest::newRow("public, stale token") << base + "publicWho" << empty << "forged" << 200 << ""
                                          << R"({"user":false})";
-    QTest::newRow("function refuses") << base + "refuses" << empty << "alice" << 403
-                                      << "PERMISSION_DENIED" << "Samo vlasnik može ovo uraditi.";
-    QTest::newRow("function breaks: no detail leaks")
-        << base + "breaks" << empty << "alice" << 500 << "INTERNAL"
-        << "Greška na serveru. Pokušajte ponovo.";
+    QTest::newRow("function refuses") << base + "refuses" << empty << "alice" << 403 << "PERMISSION_DENIED"
+                                      << "Samo vlasnik može ovo uraditi.";
+    QTest::newRow("function breaks: no detail leaks") << base + "breaks" << empty << "alice" << 500 << "INTERNAL"
+                                                      << "Greška na serveru. Pokušajte ponovo.";
     QTest::newRow("unknown function") << base + "noSuchThing" << empty << "" << 404 << "NOT_FOUND"
                                       << "Funkcija \"noSuchThing\" ne postoji.";
-    QTest::newRow("other project") << "/other-project/europe-west3/whoAmI" << empty << "alice"
-                                   << 404 << "NOT_FOUND" << "Funkcija \"whoAmI\" ne postoji.";
-    QTest::newRow("bad JSON") << base + "whoAmI" << QByteArray("{\"data\": ") << "alice" << 400
-                              << "INVALID_ARGUMENT" << "Zahtjev nije ispravan JSON objekat.";
-    QTest::newRow("no data member") << base + "whoAmI" << QByteArray("{}") << "alice" << 400
-                                    << "INVALID_ARGUMENT" << "Zahtjevu nedostaje polje \"data\".";
+    QTest::newRow("other project") << "/other-project/europe-west3/whoAmI" << empty << "alice" << 404 << "NOT_FOUND"
+                                   << "Funkcija \"whoAmI\" ne postoji.";
+    QTest::newRow("bad JSON") << base + "whoAmI" << QByteArray("{\"data\": ") << "alice" << 400 << "INVALID_ARGUMENT"
+                              << "Zahtjev nije ispravan JSON objekat.";
+    QTest::newRow("no data member") << base + "whoAmI" << QByteArray("{}") << "alice" << 400 << "INVALID_ARGUMENT"
+                                    << "Zahtjevu nedostaje polje \"data\".";
 }
 
 void TstCloudFunctions::protocol() {
@@ -129,13 +131,14 @@ void TstCloudFunctions::protocol() {
     backend.addUser("alice", {"business_sarajevo/b1"});
     backend.addAccount("carol");
     addTestFunctions(backend.functions().registry());
-    const QString token = who == "forged" ? "eyJhbGciOiJIUzI1NiJ9.e30.c2ln" : who.isEmpty() ? QString() : backend.tokenOf(who);
+    const QString token = who == "forged" ? "eyJhbGciOiJIUzI1NiJ9.e30.c2ln"
+                          : who.isEmpty() ? QString()
+                                          : backend.tokenOf(who);
     const platform::HttpResponse r = backend.send("POST", path, body, token);
     QCOMPARE(r.status, status);
     const QJsonObject answer = jsonOf(r);
     if (errorStatus.isEmpty()) {
-        QCOMPARE(QJsonDocument(answer.value("result").toObject()).toJson(QJsonDocument::Compact),
-                 expected.toUtf8());
+        QCOMPARE(QJsonDocument(answer.value("result").toObject()).toJson(QJsonDocument::Compact), expected.toUtf8());
     } else {
         const QJsonObject error = answer.value("error").toObject();
         QCOMPARE(error.value("status").toString(), errorStatus);
@@ -167,12 +170,13 @@ void TstCloudFunctions::timeValuesCrossBothWays() {
 void TstCloudFunctions::runtimeStatus_data() {
     QTest::addColumn<QStringList>("commands");  // each a maintenance command line, run in order
     QTest::addColumn<QString>("expected");      // the result as JSON
-    QTest::newRow("never set") << QStringList{} << R"({"maintenanceBlocked":false,"maintenanceMessage":"","minimumVersion":null})";
+    QTest::newRow("never set") << QStringList{}
+                               << R"({"maintenanceBlocked":false,"maintenanceMessage":"","minimumVersion":null})";
     QTest::newRow("on with message and version")
         << QStringList{"on --message \"Radimo na nadogradnji.\" --minimum-version 1.4.0"}
         << R"({"maintenanceBlocked":true,"maintenanceMessage":"Radimo na nadogradnji.","minimumVersion":"1.4.0"})";
-    QTest::newRow("on without message") << QStringList{"on"}
-                                        << R"({"maintenanceBlocked":true,"maintenanceMessage":"","minimumVersion":null})";
+    QTest::newRow("on without message")
+        << QStringList{"on"} << R"({"maintenanceBlocked":true,"maintenanceMessage":"","minimumVersion":null})";
     QTest::newRow("off keeps the minimum version")
         << QStringList{"on --message Pauza --minimum-version 2.0.0", "off"}
         << R"({"maintenanceBlocked":false,"maintenanceMessage":"","minimumVersion":"2.0.0"})";

@@ -17,8 +17,11 @@ const QString kBatch = kBusiness + QStringLiteral("/meta/reviews_batch_2");
 QVariantMap reply(const QVariant &city, const QVariant &business, const QVariant &id, const QVariant &batch,
                   const QVariant &text) {
     QVariantMap a;
-    const QList<QPair<const char *, QVariant>> all{
-        {"cityCollection", city}, {"businessId", business}, {"reviewId", id}, {"reviewBatch", batch}, {"replyText", text}};
+    const QList<QPair<const char *, QVariant>> all{{"cityCollection", city},
+                                                   {"businessId", business},
+                                                   {"reviewId", id},
+                                                   {"reviewBatch", batch},
+                                                   {"replyText", text}};
     for (const auto &[key, value] : all)
         if (value.isValid()) a.insert(QString::fromLatin1(key), value);
     return a;
@@ -53,18 +56,21 @@ private slots:
     void init() {
         // Entries keyed apart from their ids, one named by its "id" only, one without any.
         m_backend->cloud().seed(
-            kBatch, {{"items", QVariantMap{{"k1", QVariantMap{{"reviewId", "r1"}, {"text", "Super"}, {"hasReply", false}}},
-                                           {"k2", QVariantMap{{"id", "r2"}, {"text", "Dobro"}}},
-                                           {"k3", QVariantMap{{"text", "Bez oznake"}}},
-                                           {"k4", "not an entry"}}}});
+            kBatch,
+            {{"items", QVariantMap{{"k1", QVariantMap{{"reviewId", "r1"}, {"text", "Super"}, {"hasReply", false}}},
+                                   {"k2", QVariantMap{{"id", "r2"}, {"text", "Dobro"}}},
+                                   {"k3", QVariantMap{{"text", "Bez oznake"}}},
+                                   {"k4", "not an entry"}}}});
     }
     void cleanupTestCase() { m_backend.reset(); }
 
     void replyIsWrittenOnItsEntryOnly_data() {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("key");
-        QTest::newRow("by reviewId") << "r1" << "k1";
-        QTest::newRow("by id") << "r2" << "k2";
+        QTest::newRow("by reviewId") << "r1"
+                                     << "k1";
+        QTest::newRow("by id") << "r2"
+                               << "k2";
     }
     void replyIsWrittenOnItsEntryOnly() {
         QFETCH(QString, id);
@@ -94,14 +100,16 @@ private slots:
         QTest::newRow("other business") << "stranac" << goodReply("r1") << denied;
         QTest::newRow("unknown id") << "vlasnik" << goodReply("r9") << missing;
         QTest::newRow("empty id") << "vlasnik" << goodReply("") << missing;
-        QTest::newRow("missing batch") << "vlasnik"
-                                       << reply("business_sarajevo", "b1", "r1", qint64(7), "Hvala") << missing;
+        QTest::newRow("missing batch") << "vlasnik" << reply("business_sarajevo", "b1", "r1", qint64(7), "Hvala")
+                                       << missing;
         QTest::newRow("path climbing out") << "vlasnik" << reply("business_x", "../y", "r1", qint64(2), "Hvala") << bad;
-        QTest::newRow("path in the city") << "vlasnik" << reply("business_x/../y", "b1", "r1", qint64(2), "Hvala") << bad;
+        QTest::newRow("path in the city")
+            << "vlasnik" << reply("business_x/../y", "b1", "r1", qint64(2), "Hvala") << bad;
         QTest::newRow("batch 0") << "vlasnik" << reply("business_sarajevo", "b1", "r1", qint64(0), "Hvala") << bad;
         QTest::newRow("batch as text") << "vlasnik" << reply("business_sarajevo", "b1", "r1", "2", "Hvala") << bad;
         QTest::newRow("blank reply") << "vlasnik" << reply("business_sarajevo", "b1", "r1", qint64(2), "  ") << bad;
-        QTest::newRow("no business") << "vlasnik" << reply("business_sarajevo", QVariant(), "r1", qint64(2), "Hvala") << bad;
+        QTest::newRow("no business") << "vlasnik" << reply("business_sarajevo", QVariant(), "r1", qint64(2), "Hvala")
+                                     << bad;
     }
     void replyRefusals() {
         QFETCH(QString, who);
@@ -121,10 +129,12 @@ private slots:
         const QString emoji = QString::fromUtf8("👩‍👩‍👧");  // one character made of five code points
         QString message;
         for (int i = 0; i < 500; ++i) message += emoji;
-        const auto out = call("sendBusinessAnnouncement", {{"businessPath", kBusiness}, {"message", "  " + message + " "}});
+        const auto out =
+            call("sendBusinessAnnouncement", {{"businessPath", kBusiness}, {"message", "  " + message + " "}});
         QVERIFY2(out.ok(), qPrintable(codeOf(out)));
-        QCOMPARE(out.value->toMap(), (QVariantMap{{"ok", true}, {"sentCount", qint64(0)}, {"failedCount", qint64(0)},
-                                                  {"totalTokens", qint64(0)}}));
+        QCOMPARE(out.value->toMap(),
+                 (QVariantMap{
+                     {"ok", true}, {"sentCount", qint64(0)}, {"failedCount", qint64(0)}, {"totalTokens", qint64(0)}}));
         docs::StructuredQuery q;
         q.parent = kBusiness;
         q.collectionId = "announcements";

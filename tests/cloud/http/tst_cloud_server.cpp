@@ -2,15 +2,15 @@
 #include "cloud/http/cloud_server.h"
 #include "cloud/http/cloud_thread.h"
 #include "cloud/store/document_store.h"
-#include "platform/docs/model/write_builder.h"
 #include "platform/auth/auth_client.h"
 #include "platform/auth/id_token_link.h"
 #include "platform/docs/collection_reference.h"
 #include "platform/docs/firestore.h"
+#include "platform/docs/model/write_builder.h"
 #include "platform/net/tls_trust.h"
 #include "support/await_task.h"
-#include "support/test_certificate.h"
 #include "support/test_accounts.h"
+#include "support/test_certificate.h"
 #include "support/test_cloud.h"
 #include "support/test_main.h"
 #include "support/test_support.h"
@@ -85,18 +85,22 @@ struct RawConnection {
     bool connected() const { return socket.state() == QAbstractSocket::ConnectedState; }
     // Waits until the answer's head is in or the connection is gone.
     QByteArray waitForHead(int ms = 10000) {
-        testsupport::waitFor([&] {
-            got += socket.readAll();
-            return got.contains("\r\n\r\n") || !connected();
-        }, ms);
+        testsupport::waitFor(
+            [&] {
+                got += socket.readAll();
+                return got.contains("\r\n\r\n") || !connected();
+            },
+            ms);
         got += socket.readAll();
         return got;
     }
     bool waitForClose(int ms = 10000) {
-        return testsupport::waitFor([&] {
-            got += socket.readAll();
-            return !connected();
-        }, ms);
+        return testsupport::waitFor(
+            [&] {
+                got += socket.readAll();
+                return !connected();
+            },
+            ms);
     }
 };
 
@@ -108,24 +112,24 @@ struct RoutedServer {
 
     explicit RoutedServer(const cloud::HttpLimits &limits = {}) : server(optionsWith(data.path(), limits)) {
         auto echo = [](const cloud::HttpRequest &r) {
-            return cloud::HttpResponse::json(QJsonObject{
-                {"method", QString::fromLatin1(r.method)},
-                {"captures", QJsonArray::fromStringList(r.captures)},
-                {"rest", QString::fromUtf8(r.rest)},
-                {"restSegments", QJsonArray::fromStringList(cloud::HttpRequest::splitPath(r.rest))},
-                {"body", QString::fromUtf8(r.body)},
-                {"q", r.query.queryItemValue("q", QUrl::FullyDecoded)}});
+            return cloud::HttpResponse::json(
+                QJsonObject{{"method", QString::fromLatin1(r.method)},
+                            {"captures", QJsonArray::fromStringList(r.captures)},
+                            {"rest", QString::fromUtf8(r.rest)},
+                            {"restSegments", QJsonArray::fromStringList(cloud::HttpRequest::splitPath(r.rest))},
+                            {"body", QString::fromUtf8(r.body)},
+                            {"q", r.query.queryItemValue("q", QUrl::FullyDecoded)}});
         };
         server.router().add("GET", "/items/{id}", echo);
         server.router().add("POST", "/items/{id}/{sub}", echo);
         server.router().add("*", "/files/*", echo);
-        server.router().addAsync("GET", "/later/{n}", [this](const cloud::HttpRequest &r, cloud::HttpResponder responder) {
-            // Answers after the next request has come in, to show that answers keep request order.
-            const QString n = r.captures.value(0);
-            QTimer::singleShot(50, [responder, n] {
-                responder.send(cloud::HttpResponse::text(QStringLiteral("later ") + n));
+        server.router().addAsync(
+            "GET", "/later/{n}", [this](const cloud::HttpRequest &r, cloud::HttpResponder responder) {
+                // Answers after the next request has come in, to show that answers keep request order.
+                const QString n = r.captures.value(0);
+                QTimer::singleShot(
+                    50, [responder, n] { responder.send(cloud::HttpResponse::text(QStringLiteral("later ") + n)); });
             });
-        });
         server.router().add("GET", "/now", [](const cloud::HttpRequest &) { return cloud::HttpResponse::text("now"); });
         // Answers only when the test lets it: a request the server is busy with.
         server.router().addAsync("GET", "/hold", [this](const cloud::HttpRequest &, cloud::HttpResponder responder) {
@@ -133,9 +137,8 @@ struct RoutedServer {
         });
         server.router().addWebSocket("/socket", [](QWebSocket *ws, const cloud::HttpRequest &r) {
             const QString who = r.bearerToken();
-            QObject::connect(ws, &QWebSocket::textMessageReceived, ws, [ws, who](const QString &m) {
-                ws->sendTextMessage(who + ":" + m);
-            });
+            QObject::connect(ws, &QWebSocket::textMessageReceived, ws,
+                             [ws, who](const QString &m) { ws->sendTextMessage(who + ":" + m); });
         });
         QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     }
@@ -157,21 +160,28 @@ struct HeldFunctions {
     std::atomic<bool> waitedOut{false};
 
     explicit HeldFunctions(testsupport::TestCloud &c) : cloud(c) {
-        cloud.store().setAccessPolicy([this](const cloud::Caller &, const cloud::AccessRequest &r) -> std::optional<QString> {
-            if (r.path == QLatin1String("held/d") && r.operation == cloud::AccessRequest::Operation::Create) {
-                entered.release();
-                if (!release.tryAcquire(1, 5000)) waitedOut = true;
-            }
-            return std::nullopt;
-        });
+        cloud.store().setAccessPolicy(
+            [this](const cloud::Caller &, const cloud::AccessRequest &r) -> std::optional<QString> {
+                if (r.path == QLatin1String("held/d") && r.operation == cloud::AccessRequest::Operation::Create) {
+                    entered.release();
+                    if (!release.tryAcquire(1, 5000)) waitedOut = true;
+                }
+                return std::nullopt;
+            });
         cloud::FunctionRegistry &registry = cloud.server().part<cloud::FunctionHost>()->registry();
-        registry.add("writeHeld", [](const cloud::FunctionCall &call) -> QVariant {
-            call.context->store->commit(call.caller, {docs::WriteBuilder::set("held/d", QVariantMap{})});
-            return true;
-        }, cloud::FunctionAccess::Public);
-        registry.add("readHeld", [](const cloud::FunctionCall &call) -> QVariant {
-            return QVariantMap{{"found", call.context->store->get(call.caller, "held/d").has_value()}};
-        }, cloud::FunctionAccess::Public, cloud::FunctionEffect::ReadsOnly);
+        registry.add(
+            "writeHeld",
+            [](const cloud::FunctionCall &call) -> QVariant {
+                call.context->store->commit(call.caller, {docs::WriteBuilder::set("held/d", QVariantMap{})});
+                return true;
+            },
+            cloud::FunctionAccess::Public);
+        registry.add(
+            "readHeld",
+            [](const cloud::FunctionCall &call) -> QVariant {
+                return QVariantMap{{"found", call.context->store->get(call.caller, "held/d").has_value()}};
+            },
+            cloud::FunctionAccess::Public, cloud::FunctionEffect::ReadsOnly);
     }
     QUrl functionUrl(const QString &name) const {
         return QUrl(cloud.baseUrl().toString() + "/" + cloud.projectId() + "/europe-west3/" + name);
@@ -179,7 +189,8 @@ struct HeldFunctions {
     // "function:NAME" or "documents:ACTION".
     QUrl url(const QString &target) const {
         if (target.startsWith("function:")) return functionUrl(target.mid(9));
-        return QUrl(cloud.baseUrl().toString() + "/v1/projects/" + cloud.projectId() + "/databases/(default)/" + target);
+        return QUrl(cloud.baseUrl().toString() + "/v1/projects/" + cloud.projectId() + "/databases/(default)/" +
+                    target);
     }
 };
 
@@ -194,18 +205,42 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("captures");  // joined with "|"
         QTest::addColumn<QString>("rest");
-        QTest::newRow("health") << "GET" << "/healthz" << 200 << "" << "";
-        QTest::newRow("capture decoded") << "GET" << "/items/a%20b" << 200 << "a b" << "";
-        QTest::newRow("encoded slash stays in its segment") << "GET" << "/items/a%2Fb" << 200 << "a/b" << "";
-        QTest::newRow("two captures") << "POST" << "/items/x/y" << 200 << "x|y" << "";
-        QTest::newRow("rest kept encoded") << "DELETE" << "/files/a/b%2Fc" << 200 << "" << "a/b%2Fc";
-        QTest::newRow("empty rest") << "GET" << "/files/" << 200 << "" << "";
-        QTest::newRow("prefix alone is not the rest") << "GET" << "/files" << 404 << "" << "";
-        QTest::newRow("too many segments") << "GET" << "/items/a/b/c" << 404 << "" << "";
-        QTest::newRow("empty capture") << "GET" << "/items/" << 404 << "" << "";
-        QTest::newRow("other method") << "PUT" << "/items/a" << 405 << "" << "";
-        QTest::newRow("unknown") << "GET" << "/no/such/thing" << 404 << "" << "";
-        QTest::newRow("root") << "GET" << "/" << 404 << "" << "";
+        QTest::newRow("health") << "GET"
+                                << "/healthz" << 200 << ""
+                                << "";
+        QTest::newRow("capture decoded") << "GET"
+                                         << "/items/a%20b" << 200 << "a b"
+                                         << "";
+        QTest::newRow("encoded slash stays in its segment") << "GET"
+                                                            << "/items/a%2Fb" << 200 << "a/b"
+                                                            << "";
+        QTest::newRow("two captures") << "POST"
+                                      << "/items/x/y" << 200 << "x|y"
+                                      << "";
+        QTest::newRow("rest kept encoded") << "DELETE"
+                                           << "/files/a/b%2Fc" << 200 << ""
+                                           << "a/b%2Fc";
+        QTest::newRow("empty rest") << "GET"
+                                    << "/files/" << 200 << ""
+                                    << "";
+        QTest::newRow("prefix alone is not the rest") << "GET"
+                                                      << "/files" << 404 << ""
+                                                      << "";
+        QTest::newRow("too many segments") << "GET"
+                                           << "/items/a/b/c" << 404 << ""
+                                           << "";
+        QTest::newRow("empty capture") << "GET"
+                                       << "/items/" << 404 << ""
+                                       << "";
+        QTest::newRow("other method") << "PUT"
+                                      << "/items/a" << 405 << ""
+                                      << "";
+        QTest::newRow("unknown") << "GET"
+                                 << "/no/such/thing" << 404 << ""
+                                 << "";
+        QTest::newRow("root") << "GET"
+                              << "/" << 404 << ""
+                              << "";
     }
     void routesByMethodAndPattern() {
         QFETCH(QString, method);
@@ -237,7 +272,8 @@ private slots:
             "POST /items/a/b?q=x%20y HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n"
             "5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n"
             "POST /items/c/d HTTP/1.1\r\nHost: h\r\nContent-Length: 3\r\nExpect: 100-continue\r\n\r\nabc";
-        const QByteArray got = exchange(s.server.port(), bytes, [](const QByteArray &g) { return g.count("HTTP/1.1 200") == 2; });
+        const QByteArray got =
+            exchange(s.server.port(), bytes, [](const QByteArray &g) { return g.count("HTTP/1.1 200") == 2; });
         QCOMPARE(got.count("HTTP/1.1 200"), 2);
         QVERIFY2(got.contains(R"("body":"hello world")"), got.constData());
         QVERIFY2(got.contains(R"("q":"x y")"), got.constData());
@@ -247,9 +283,9 @@ private slots:
 
     void answersKeepRequestOrder() {
         RoutedServer s;
-        const QByteArray got = exchange(s.server.port(),
-            "GET /later/1 HTTP/1.1\r\nHost: h\r\n\r\nGET /now HTTP/1.1\r\nHost: h\r\n\r\n",
-            [](const QByteArray &g) { return g.contains("now") && g.contains("later 1"); });
+        const QByteArray got =
+            exchange(s.server.port(), "GET /later/1 HTTP/1.1\r\nHost: h\r\n\r\nGET /now HTTP/1.1\r\nHost: h\r\n\r\n",
+                     [](const QByteArray &g) { return g.contains("now") && g.contains("later 1"); });
         QVERIFY(got.indexOf("later 1") >= 0);
         QVERIFY2(got.indexOf("later 1") < got.indexOf("\r\n\r\nnow"), got.constData());
     }
@@ -260,16 +296,23 @@ private slots:
         QTest::newRow("request line") << QByteArray("GARBAGE\r\n\r\n") << 400;
         QTest::newRow("version") << QByteArray("GET / HTTP/2.0\r\n\r\n") << 505;
         QTest::newRow("length") << QByteArray("POST /items/a/b HTTP/1.1\r\nContent-Length: x\r\n\r\n") << 400;
-        QTest::newRow("length and chunked") << QByteArray("POST /items/a/b HTTP/1.1\r\nContent-Length: 1\r\nTransfer-Encoding: chunked\r\n\r\n") << 400;
-        QTest::newRow("chunk size") << QByteArray("POST /items/a/b HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n") << 400;
-        QTest::newRow("body too large") << QByteArray("POST /items/a/b HTTP/1.1\r\nContent-Length: 999999999999\r\n\r\n") << 413;
-        QTest::newRow("header too large") << (QByteArray("GET /now HTTP/1.1\r\nX: ") + QByteArray(70 * 1024, 'a')) << 431;
+        QTest::newRow("length and chunked")
+            << QByteArray("POST /items/a/b HTTP/1.1\r\nContent-Length: 1\r\nTransfer-Encoding: chunked\r\n\r\n") << 400;
+        QTest::newRow("chunk size") << QByteArray(
+                                           "POST /items/a/b HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n")
+                                    << 400;
+        QTest::newRow("body too large") << QByteArray(
+                                               "POST /items/a/b HTTP/1.1\r\nContent-Length: 999999999999\r\n\r\n")
+                                        << 413;
+        QTest::newRow("header too large")
+            << (QByteArray("GET /now HTTP/1.1\r\nX: ") + QByteArray(70 * 1024, 'a')) << 431;
     }
     void refusesMalformedRequests() {
         QFETCH(QByteArray, bytes);
         QFETCH(int, status);
         RoutedServer s;
-        const QByteArray got = exchange(s.server.port(), bytes, [](const QByteArray &g) { return g.contains("\r\n\r\n{"); });
+        const QByteArray got =
+            exchange(s.server.port(), bytes, [](const QByteArray &g) { return g.contains("\r\n\r\n{"); });
         QVERIFY2(got.startsWith("HTTP/1.1 " + QByteArray::number(status)), got.left(200).constData());
         QVERIFY(got.toLower().contains("connection: close"));
     }
@@ -281,12 +324,16 @@ private slots:
         QTest::addColumn<bool>("readAnswerFirst");
         QTest::addColumn<QByteArray>("answer");  // how what comes back begins ("" = nothing)
         QTest::newRow("silent after connecting") << QByteArray() << false << QByteArray();
-        QTest::newRow("a head never finished") << QByteArray("GET /now HTTP/1.1\r\nHost: h\r\n") << false << QByteArray("HTTP/1.1 408");
-        QTest::newRow("idle after an answer") << QByteArray("GET /now HTTP/1.1\r\nHost: h\r\n\r\n") << true << QByteArray("HTTP/1.1 200");
-        QTest::newRow("a body that stalls") << QByteArray("POST /items/a/b HTTP/1.1\r\nHost: h\r\nContent-Length: 100\r\n\r\n0123456789")
-                                            << false << QByteArray("HTTP/1.1 408");
-        QTest::newRow("a chunked body that stalls") << QByteArray("POST /items/a/b HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhel")
-                                                    << false << QByteArray("HTTP/1.1 408");
+        QTest::newRow("a head never finished")
+            << QByteArray("GET /now HTTP/1.1\r\nHost: h\r\n") << false << QByteArray("HTTP/1.1 408");
+        QTest::newRow("idle after an answer")
+            << QByteArray("GET /now HTTP/1.1\r\nHost: h\r\n\r\n") << true << QByteArray("HTTP/1.1 200");
+        QTest::newRow("a body that stalls")
+            << QByteArray("POST /items/a/b HTTP/1.1\r\nHost: h\r\nContent-Length: 100\r\n\r\n0123456789") << false
+            << QByteArray("HTTP/1.1 408");
+        QTest::newRow("a chunked body that stalls")
+            << QByteArray("POST /items/a/b HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhel") << false
+            << QByteArray("HTTP/1.1 408");
     }
     void slowAndSilentClientsAreClosed() {
         QFETCH(QByteArray, sent);
@@ -342,25 +389,34 @@ private slots:
     void bodiesAreJudgedByTheirHead_data() {
         QTest::addColumn<QByteArray>("head");
         QTest::addColumn<QByteArray>("status");
-        const QByteArray commit = "POST /v1/projects/zentavo-local/databases/(default)/documents:commit HTTP/1.1\r\nHost: h\r\n";
-        QTest::newRow("an anonymous commit of 60 MiB") << commit + "Content-Length: 62914560\r\n\r\n" << QByteArray("413");
-        QTest::newRow("a refused token with 60 MiB") << commit + "Authorization: Bearer forged\r\nContent-Length: 62914560\r\n\r\n"
-                                                     << QByteArray("401");
-        QTest::newRow("a signed-in commit over 10 MiB") << commit + "Authorization: Bearer TOKEN\r\nContent-Length: 10485761\r\n\r\n"
-                                                        << QByteArray("413");
-        QTest::newRow("no such address, 60 MiB") << QByteArray("POST /nowhere HTTP/1.1\r\nHost: h\r\nContent-Length: 62914560\r\n\r\n")
-                                                 << QByteArray("404");
+        const QByteArray commit =
+            "POST /v1/projects/zentavo-local/databases/(default)/documents:commit HTTP/1.1\r\nHost: h\r\n";
+        QTest::newRow("an anonymous commit of 60 MiB") << commit + "Content-Length: 62914560\r\n\r\n"
+                                                       << QByteArray("413");
+        QTest::newRow("a refused token with 60 MiB")
+            << commit + "Authorization: Bearer forged\r\nContent-Length: 62914560\r\n\r\n"
+            << QByteArray("401");
+        QTest::newRow("a signed-in commit over 10 MiB")
+            << commit + "Authorization: Bearer TOKEN\r\nContent-Length: 10485761\r\n\r\n"
+            << QByteArray("413");
+        QTest::newRow("no such address, 60 MiB")
+            << QByteArray("POST /nowhere HTTP/1.1\r\nHost: h\r\nContent-Length: 62914560\r\n\r\n") << QByteArray("404");
         QTest::newRow("a sign-in of 1 MiB")
-            << QByteArray("POST /identitytoolkit.googleapis.com/v1/accounts:signInWithPassword HTTP/1.1\r\nHost: h\r\nContent-Length: 1048576\r\n\r\n")
+            << QByteArray(
+                   "POST /identitytoolkit.googleapis.com/v1/accounts:signInWithPassword HTTP/1.1\r\nHost: h\r\nContent-Length: 1048576\r\n\r\n")
             << QByteArray("413");
         QTest::newRow("a presign without sign-in")
-            << QByteArray("POST /worker/presign/employee-profile-put HTTP/1.1\r\nHost: h\r\nContent-Length: 1048576\r\n\r\n") << QByteArray("401");
+            << QByteArray(
+                   "POST /worker/presign/employee-profile-put HTTP/1.1\r\nHost: h\r\nContent-Length: 1048576\r\n\r\n")
+            << QByteArray("401");
         QTest::newRow("an upload to a forged address")
-            << QByteArray("PUT /worker/upload?key=business_x/b/logo/1.png&type=image%2Fpng&expires=9999999999&signature=aa HTTP/1.1\r\n"
-                          "Host: h\r\nContent-Type: image/png\r\nContent-Length: 10485760\r\n\r\n")
+            << QByteArray(
+                   "PUT /worker/upload?key=business_x/b/logo/1.png&type=image%2Fpng&expires=9999999999&signature=aa HTTP/1.1\r\n"
+                   "Host: h\r\nContent-Type: image/png\r\nContent-Length: 10485760\r\n\r\n")
             << QByteArray("403");
         QTest::newRow("a small chunk, then one of 2^63-1 bytes")
-            << commit + "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n7fffffffffffffff\r\n" << QByteArray("413");
+            << commit + "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n7fffffffffffffff\r\n"
+            << QByteArray("413");
     }
     void bodiesAreJudgedByTheirHead() {
         QFETCH(QByteArray, head);
@@ -382,8 +438,9 @@ private slots:
     void anOverLargeChunkIsAnsweredWhileTheClientKeepsSending() {
         testsupport::TestCloud cloud(testsupport::TestCloud::Access::Rules);
         RawConnection c(cloud.baseUrl().port());
-        c.socket.write("POST /v1/projects/zentavo-local/databases/(default)/documents:commit HTTP/1.1\r\nHost: h\r\n"
-                       "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n4000000000000000\r\n");
+        c.socket.write(
+            "POST /v1/projects/zentavo-local/databases/(default)/documents:commit HTTP/1.1\r\nHost: h\r\n"
+            "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n4000000000000000\r\n");
         const QByteArray block(64 * 1024, 'x');
         // Up to 8 MiB more, as long as the connection takes it, reading what comes back meanwhile.
         for (int n = 0; n < 128 && c.connected() && !c.got.contains("\r\n\r\n"); ++n) {
@@ -400,10 +457,13 @@ private slots:
     void documentRequestsLeaveTheServerFree_data() {
         QTest::addColumn<QByteArray>("action");
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("query") << QByteArray("runQuery") << QByteArray(R"({"structuredQuery":{"from":[{"collectionId":"held"}]}})");
-        QTest::newRow("commit") << QByteArray("commit")
-                                << QByteArray(R"({"writes":[{"update":{"name":"projects/zentavo-local/databases/(default)/documents/held/d",)"
-                                              R"("fields":{"n":{"integerValue":"1"}}}}]})");
+        QTest::newRow("query") << QByteArray("runQuery")
+                               << QByteArray(R"({"structuredQuery":{"from":[{"collectionId":"held"}]}})");
+        QTest::newRow("commit")
+            << QByteArray("commit")
+            << QByteArray(
+                   R"({"writes":[{"update":{"name":"projects/zentavo-local/databases/(default)/documents/held/d",)"
+                   R"("fields":{"n":{"integerValue":"1"}}}}]})");
     }
     void documentRequestsLeaveTheServerFree() {
         QFETCH(QByteArray, action);
@@ -411,15 +471,17 @@ private slots:
         testsupport::TestCloud cloud;
         QSemaphore entered, release;
         std::atomic<bool> waitedOut{false};
-        cloud.store().setAccessPolicy([&](const cloud::Caller &, const cloud::AccessRequest &r) -> std::optional<QString> {
-            if (r.path.startsWith(QLatin1String("held"))) {
-                entered.release();
-                if (!release.tryAcquire(1, 5000)) waitedOut = true;
-            }
-            return std::nullopt;
-        });
+        cloud.store().setAccessPolicy(
+            [&](const cloud::Caller &, const cloud::AccessRequest &r) -> std::optional<QString> {
+                if (r.path.startsWith(QLatin1String("held"))) {
+                    entered.release();
+                    if (!release.tryAcquire(1, 5000)) waitedOut = true;
+                }
+                return std::nullopt;
+            });
         QNetworkAccessManager nam;
-        QNetworkRequest request(QUrl(cloud.baseUrl().toString() + "/v1/projects/" + cloud.projectId() + "/databases/(default)/documents:" + action));
+        QNetworkRequest request(QUrl(cloud.baseUrl().toString() + "/v1/projects/" + cloud.projectId() +
+                                     "/databases/(default)/documents:" + action));
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
         std::unique_ptr<QNetworkReply> reply(nam.post(request, body));
         QVERIFY(testsupport::waitFor([&] { return entered.tryAcquire(); }, 10000));
@@ -437,22 +499,25 @@ private slots:
         testsupport::TestCloud cloud;
         QSemaphore entered, release;
         std::atomic<bool> waitedOut{false};
-        cloud.store().setAccessPolicy([&](const cloud::Caller &, const cloud::AccessRequest &r) -> std::optional<QString> {
-            if (r.path == QLatin1String("held/d") && r.operation == cloud::AccessRequest::Operation::Create) {
-                entered.release();
-                if (!release.tryAcquire(1, 5000)) waitedOut = true;
-            }
-            return std::nullopt;
-        });
-        const QString documents = cloud.baseUrl().toString() + "/v1/projects/" + cloud.projectId() + "/databases/(default)/documents";
+        cloud.store().setAccessPolicy(
+            [&](const cloud::Caller &, const cloud::AccessRequest &r) -> std::optional<QString> {
+                if (r.path == QLatin1String("held/d") && r.operation == cloud::AccessRequest::Operation::Create) {
+                    entered.release();
+                    if (!release.tryAcquire(1, 5000)) waitedOut = true;
+                }
+                return std::nullopt;
+            });
+        const QString documents =
+            cloud.baseUrl().toString() + "/v1/projects/" + cloud.projectId() + "/databases/(default)/documents";
         auto post = [&](QNetworkAccessManager &nam, const QString &action, const QByteArray &body) {
             QNetworkRequest request(QUrl(documents + ":" + action));
             request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
             return std::unique_ptr<QNetworkReply>(nam.post(request, body));
         };
         QNetworkAccessManager first, second;
-        auto commit = post(first, "commit",
-                           R"({"writes":[{"update":{"name":"projects/zentavo-local/databases/(default)/documents/held/d","fields":{}}}]})");
+        auto commit = post(
+            first, "commit",
+            R"({"writes":[{"update":{"name":"projects/zentavo-local/databases/(default)/documents/held/d","fields":{}}}]})");
         QVERIFY(testsupport::waitFor([&] { return entered.tryAcquire(); }, 10000));
         auto query = post(second, "runQuery", R"({"structuredQuery":{"from":[{"collectionId":"held"}]}})");
         QVERIFY(!testsupport::waitFor([&] { return query->isFinished(); }, 300));
@@ -489,14 +554,18 @@ private slots:
         QTest::addColumn<QString>("then");
         QTest::addColumn<QByteArray>("thenBody");
         QTest::addColumn<QByteArray>("seen");
-        const QByteArray commit = R"({"writes":[{"update":{"name":"projects/zentavo-local/databases/(default)/documents/held/d","fields":{}}}]})";
+        const QByteArray commit =
+            R"({"writes":[{"update":{"name":"projects/zentavo-local/databases/(default)/documents/held/d","fields":{}}}]})";
         const QByteArray query = R"({"structuredQuery":{"from":[{"collectionId":"held"}]}})";
         QTest::newRow("a query after a function's write")
-            << "function:writeHeld" << QByteArray(R"({"data":{}})") << "documents:runQuery" << query << QByteArray("/documents/held/d\"");
+            << "function:writeHeld" << QByteArray(R"({"data":{}})") << "documents:runQuery" << query
+            << QByteArray("/documents/held/d\"");
         QTest::newRow("a function's read after a commit")
-            << "documents:commit" << commit << "function:readHeld" << QByteArray(R"({"data":{}})") << QByteArray(R"("found":true)");
+            << "documents:commit" << commit << "function:readHeld" << QByteArray(R"({"data":{}})")
+            << QByteArray(R"("found":true)");
         QTest::newRow("a function's read after a function's write")
-            << "function:writeHeld" << QByteArray(R"({"data":{}})") << "function:readHeld" << QByteArray(R"({"data":{}})") << QByteArray(R"("found":true)");
+            << "function:writeHeld" << QByteArray(R"({"data":{}})") << "function:readHeld"
+            << QByteArray(R"({"data":{}})") << QByteArray(R"("found":true)");
     }
     void functionsAndDocumentsTakeEffectInOrder() {
         QFETCH(QString, first);
@@ -555,10 +624,12 @@ private slots:
                            {"serve", "--port", "0", "--data", data.path(), "--time-zone", "Europe/Sarajevo"});
         QVERIFY(cloudProcess.waitForStarted(10000));
         QString line;
-        QVERIFY(testsupport::waitFor([&] {
-            if (cloudProcess.canReadLine()) line = QString::fromUtf8(cloudProcess.readLine()).trimmed();
-            return !line.isEmpty();
-        }, 10000));
+        QVERIFY(testsupport::waitFor(
+            [&] {
+                if (cloudProcess.canReadLine()) line = QString::fromUtf8(cloudProcess.readLine()).trimmed();
+                return !line.isEmpty();
+            },
+            10000));
         const auto m = QRegularExpression(R"(^listening on (http://127\.0\.0\.1:\d+)$)").match(line);
         QVERIFY2(m.hasMatch(), qPrintable(line));
         QCOMPARE(send(QUrl(m.captured(1) + "/healthz")).status, 200);
@@ -592,13 +663,15 @@ private slots:
         }
         QTemporaryDir data;
         QProcess server;
-        server.start("/bin/sh", {"-c", "ulimit -n 256 && exec \"$0\" serve --port 0 --data \"$1\"", QStringLiteral(ZD_CLOUD_BINARY),
-                                 data.path()});
+        server.start("/bin/sh", {"-c", "ulimit -n 256 && exec \"$0\" serve --port 0 --data \"$1\"",
+                                 QStringLiteral(ZD_CLOUD_BINARY), data.path()});
         QString line;
-        QVERIFY(testsupport::waitFor([&] {
-            if (server.canReadLine()) line = QString::fromUtf8(server.readLine()).trimmed();
-            return !line.isEmpty() || server.state() == QProcess::NotRunning;
-        }, 20000));
+        QVERIFY(testsupport::waitFor(
+            [&] {
+                if (server.canReadLine()) line = QString::fromUtf8(server.readLine()).trimmed();
+                return !line.isEmpty() || server.state() == QProcess::NotRunning;
+            },
+            20000));
         const auto m = QRegularExpression(R"(^listening on http://127\.0\.0\.1:(\d+)$)").match(line);
         QVERIFY2(m.hasMatch(), qPrintable(line));
         const quint16 port = quint16(m.captured(1).toUInt());
@@ -607,9 +680,12 @@ private slots:
             pressing.push_back(std::make_unique<QTcpSocket>());
             pressing.back()->connectToHost(QHostAddress::LocalHost, port);
         }
-        QVERIFY(testsupport::waitFor([&] {
-            return std::all_of(pressing.begin(), pressing.end(), [](const auto &s) { return s->state() != QAbstractSocket::ConnectingState; });
-        }, 20000));
+        QVERIFY(testsupport::waitFor(
+            [&] {
+                return std::all_of(pressing.begin(), pressing.end(),
+                                   [](const auto &s) { return s->state() != QAbstractSocket::ConnectingState; });
+            },
+            20000));
         RawConnection asking(port);
         asking.socket.write("GET /healthz HTTP/1.1\r\nHost: h\r\n\r\n");
         QVERIFY2(asking.waitForHead().startsWith("HTTP/1.1 200"), asking.got.constData());
@@ -625,18 +701,23 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QStringList>("mentions");  // in what it prints
         QTest::newRow("--help") << QStringList{"--help"} << 0
-                                << QStringList{"serve", "--listen HOST:PORT", "--tls-cert FILE", "--tls-key FILE", "--port P", "add-user",
-                                               "verify-email", "grant", "seed-demo", "maintenance", "--version"};
+                                << QStringList{"serve",     "--listen HOST:PORT", "--tls-cert FILE", "--tls-key FILE",
+                                               "--port P",  "add-user",           "verify-email",    "grant",
+                                               "seed-demo", "maintenance",        "--version"};
         QTest::newRow("--version") << QStringList{"--version"} << 0 << QStringList{"zentavo-cloud 1."};
         QTest::newRow("serve --help") << QStringList{"serve", "--help"} << 0
-                                      << QStringList{"--listen", "--tls-cert", "--tls-key", "--port", "--data", "--project", "--time-zone"};
+                                      << QStringList{"--listen", "--tls-cert", "--tls-key",  "--port",
+                                                     "--data",   "--project",  "--time-zone"};
         QTest::newRow("an unknown option") << QStringList{"--bogus"} << 2 << QStringList{"Usage: zentavo-cloud"};
-        QTest::newRow("an unknown option of serve") << QStringList{"serve", "--bogus"} << 2 << QStringList{"Unknown option", "--listen"};
-        QTest::newRow("another machine's address without TLS") << QStringList{"serve", "--listen", "0.0.0.0:0"} << 2
-                                                               << QStringList{"--tls-cert FILE and --tls-key FILE"};
-        QTest::newRow("a certificate without its key") << QStringList{"serve", "--listen", "0.0.0.0:0", "--tls-cert", "x.pem"} << 2
-                                                       << QStringList{"both --tls-cert FILE and --tls-key FILE"};
-        QTest::newRow("an address that is none") << QStringList{"serve", "--listen", "somewhere"} << 2 << QStringList{"Invalid --listen"};
+        QTest::newRow("an unknown option of serve")
+            << QStringList{"serve", "--bogus"} << 2 << QStringList{"Unknown option", "--listen"};
+        QTest::newRow("another machine's address without TLS")
+            << QStringList{"serve", "--listen", "0.0.0.0:0"} << 2 << QStringList{"--tls-cert FILE and --tls-key FILE"};
+        QTest::newRow("a certificate without its key")
+            << QStringList{"serve", "--listen", "0.0.0.0:0", "--tls-cert", "x.pem"} << 2
+            << QStringList{"both --tls-cert FILE and --tls-key FILE"};
+        QTest::newRow("an address that is none")
+            << QStringList{"serve", "--listen", "somewhere"} << 2 << QStringList{"Invalid --listen"};
     }
     void commandLine() {
         QFETCH(QStringList, arguments);
@@ -672,13 +753,15 @@ private slots:
             QCOMPARE(command({"grant", email, "business_sarajevo/salon", "owner"}), 0);
         }
         QProcess server;
-        server.start(QStringLiteral(ZD_CLOUD_BINARY), {"serve", "--listen", "127.0.0.1:0", "--tls-cert", certFile, "--tls-key", keyFile,
-                                                      "--data", data.filePath("cloud")});
+        server.start(QStringLiteral(ZD_CLOUD_BINARY), {"serve", "--listen", "127.0.0.1:0", "--tls-cert", certFile,
+                                                       "--tls-key", keyFile, "--data", data.filePath("cloud")});
         QString line;
-        QVERIFY(testsupport::waitFor([&] {
-            if (server.canReadLine()) line = QString::fromUtf8(server.readLine()).trimmed();
-            return !line.isEmpty() || server.state() == QProcess::NotRunning;
-        }, 20000));
+        QVERIFY(testsupport::waitFor(
+            [&] {
+                if (server.canReadLine()) line = QString::fromUtf8(server.readLine()).trimmed();
+                return !line.isEmpty() || server.state() == QProcess::NotRunning;
+            },
+            20000));
         const auto m = QRegularExpression(R"(^listening on (https://127\.0\.0\.1:\d+)$)").match(line);
         QVERIFY2(m.hasMatch(), qPrintable(line + QString::fromUtf8(server.readAllStandardError())));
         const QUrl base(m.captured(1));
@@ -698,10 +781,11 @@ private slots:
             desk->db->setIdToken(testsupport::await(desk->auth->getIdToken()));
             new platform::IdTokenLink(desk->auth.get(), desk->db.get());
             Desk *d = desk.get();
-            desk->listening = desk->db->collection("business_sarajevo/salon/clients").addSnapshotListener([d](const docs::QuerySnapshot &s) {
-                d->names.clear();
-                for (const auto &doc : s.docs()) d->names << doc.get("name").toString();
-            });
+            desk->listening = desk->db->collection("business_sarajevo/salon/clients")
+                                  .addSnapshotListener([d](const docs::QuerySnapshot &s) {
+                                      d->names.clear();
+                                      for (const auto &doc : s.docs()) d->names << doc.get("name").toString();
+                                  });
             return desk;
         };
         auto ana = open("ana@salon.ba");

@@ -48,12 +48,14 @@ struct Fixture {
         backend.addUser("bob", {kMostar.path()});
         backend.addUser("carol", {kTuzla.path()});
         backend.addUser("erna", {kSarajevo.path()}, "employee");  // staff of alice's business
-        for (const auto &business : {kSarajevo, kMostar, kTuzla}) backend.cloud().seed(business.path(), {{"name", business.path()}});
+        for (const auto &business : {kSarajevo, kMostar, kTuzla})
+            backend.cloud().seed(business.path(), {{"name", business.path()}});
         service = core::R2MediaService(backend.url("/worker/"));
         backend.signIn("alice");
     }
     core::PresignedUpload presignPhoto(const QString &employee = "emp_1") {
-        return testkit::run(service.presignEmployeeProfilePut(kSarajevo, employee)).value.value_or(core::PresignedUpload{});
+        return testkit::run(service.presignEmployeeProfilePut(kSarajevo, employee))
+            .value.value_or(core::PresignedUpload{});
     }
     QString uploadError(const QByteArray &bytes, const QString &type, const QString &url) {
         return testkit::run(service.uploadImageToPresignedUrl(bytes, type, url)).errorText();
@@ -107,7 +109,8 @@ private slots:
 
 void TstMediaWorker::chatImageRoundTrip() {
     Fixture f;
-    const auto presigned = testkit::run(f.service.presignReservationChatImagePut(kSarajevo, "2024-05-01_10-00emp_1", "m1"));
+    const auto presigned =
+        testkit::run(f.service.presignReservationChatImagePut(kSarajevo, "2024-05-01_10-00emp_1", "m1"));
     QVERIFY2(presigned.ok(), qPrintable(presigned.errorText()));
     const core::PresignedUpload p = *presigned.value;
     QCOMPARE(p.key, QStringLiteral("business_sarajevo/b1/chat/2024-05-01_10-00emp_1/m1.jpg"));
@@ -162,12 +165,30 @@ void TstMediaWorker::businessMediaKeys_data() {
     QTest::addColumn<QString>("filename");
     QTest::addColumn<QString>("key");  // "" = refused with 400
     QTest::addColumn<QString>("type");
-    QTest::newRow("gallery jpg") << "gallery" << "1714557600123.jpg" << "business_sarajevo/b1/gallery/1714557600123.jpg" << "image/jpeg";
-    QTest::newRow("logo png") << "logo" << "17.png" << "business_sarajevo/b1/logo/17.png" << "image/png";
-    QTest::newRow("unknown folder") << "private" << "17.jpg" << "" << "";
-    QTest::newRow("name with a path") << "gallery" << "../17.jpg" << "" << "";
-    QTest::newRow("name of letters") << "slideshow" << "photo.jpg" << "" << "";
-    QTest::newRow("not an image") << "gallery" << "17.html" << "" << "";
+    QTest::newRow("gallery jpg") << "gallery"
+                                 << "1714557600123.jpg"
+                                 << "business_sarajevo/b1/gallery/1714557600123.jpg"
+                                 << "image/jpeg";
+    QTest::newRow("logo png") << "logo"
+                              << "17.png"
+                              << "business_sarajevo/b1/logo/17.png"
+                              << "image/png";
+    QTest::newRow("unknown folder") << "private"
+                                    << "17.jpg"
+                                    << ""
+                                    << "";
+    QTest::newRow("name with a path") << "gallery"
+                                      << "../17.jpg"
+                                      << ""
+                                      << "";
+    QTest::newRow("name of letters") << "slideshow"
+                                     << "photo.jpg"
+                                     << ""
+                                     << "";
+    QTest::newRow("not an image") << "gallery"
+                                  << "17.html"
+                                  << ""
+                                  << "";
 }
 
 void TstMediaWorker::businessMediaKeys() {
@@ -177,7 +198,9 @@ void TstMediaWorker::businessMediaKeys() {
     QFETCH(QString, type);
     Fixture f;
     const QByteArray body =
-        QJsonDocument(QJsonObject{{"businessPath", kSarajevo.path()}, {"businessId", "b1"}, {"folder", folder}, {"filename", filename}})
+        QJsonDocument(
+            QJsonObject{
+                {"businessPath", kSarajevo.path()}, {"businessId", "b1"}, {"folder", folder}, {"filename", filename}})
             .toJson(QJsonDocument::Compact);
     const platform::HttpResponse r =
         f.backend.send("POST", "/worker/presign/business-media-put", body, f.backend.tokenOf("alice"));
@@ -186,41 +209,78 @@ void TstMediaWorker::businessMediaKeys() {
         return;
     }
     QCOMPARE(r.status, 200);
-    const core::PresignedUpload p = core::PresignedUpload::fromMap(QJsonDocument::fromJson(r.body).object().toVariantMap());
+    const core::PresignedUpload p =
+        core::PresignedUpload::fromMap(QJsonDocument::fromJson(r.body).object().toVariantMap());
     QCOMPARE(p.key, key);
     QCOMPARE(f.uploadError(jpeg(), type, p.uploadUrl), QString());
     QCOMPARE(get(p.publicUrl).header("Content-Type"), type.toUtf8());
 }
 
 void TstMediaWorker::refusedRequests_data() {
-    QTest::addColumn<QString>("user");        // who is signed in ("" = nobody)
-    QTest::addColumn<QString>("operation");   // chat | photo | delete | prefix
-    QTest::addColumn<QString>("business");    // the business path
-    QTest::addColumn<QString>("id");          // reservation, employee, or the public address path
+    QTest::addColumn<QString>("user");       // who is signed in ("" = nobody)
+    QTest::addColumn<QString>("operation");  // chat | photo | delete | prefix
+    QTest::addColumn<QString>("business");   // the business path
+    QTest::addColumn<QString>("id");         // reservation, employee, or the public address path
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("nobody signed in") << "" << "photo" << "business_sarajevo/b1" << "emp_1"
+    QTest::newRow("nobody signed in") << ""
+                                      << "photo"
+                                      << "business_sarajevo/b1"
+                                      << "emp_1"
                                       << "Exception: Presign failed (401): Za rad sa slikama morate biti prijavljeni.";
-    QTest::newRow("another business") << "alice" << "photo" << "business_mostar/b2" << "emp_1"
+    QTest::newRow("another business") << "alice"
+                                      << "photo"
+                                      << "business_mostar/b2"
+                                      << "emp_1"
                                       << "Exception: Presign failed (403): Nemate pristup slikama ovog biznisa.";
-    QTest::newRow("another user") << "bob" << "chat" << "business_sarajevo/b1" << "r1"
+    QTest::newRow("another user") << "bob"
+                                  << "chat"
+                                  << "business_sarajevo/b1"
+                                  << "r1"
                                   << "Exception: Presign failed (403): Nemate pristup slikama ovog biznisa.";
-    QTest::newRow("traversing employee id") << "alice" << "photo" << "business_sarajevo/b1" << "../../keys"
+    QTest::newRow("traversing employee id") << "alice"
+                                            << "photo"
+                                            << "business_sarajevo/b1"
+                                            << "../../keys"
                                             << "Exception: Presign failed (400): Podaci za sliku nisu ispravni.";
-    QTest::newRow("traversing business id") << "alice" << "chat" << "business_sarajevo/.." << "r1"
+    QTest::newRow("traversing business id") << "alice"
+                                            << "chat"
+                                            << "business_sarajevo/.."
+                                            << "r1"
                                             << "Exception: Presign failed (400): Oznaka biznisa nije ispravna.";
-    QTest::newRow("not a business path") << "alice" << "chat" << "b1" << "r1"
+    QTest::newRow("not a business path") << "alice"
+                                         << "chat"
+                                         << "b1"
+                                         << "r1"
                                          << "Exception: Presign failed (400): Oznaka biznisa nije ispravna.";
-    QTest::newRow("delete in another business") << "alice" << "delete" << "" << "/media/business_mostar/b2/chat/r1/m1.jpg"
-                                                << "Exception: Remote delete failed (403): Nemate pristup slikama ovog biznisa.";
-    QTest::newRow("delete outside the media") << "alice" << "delete" << "" << "/media/business_sarajevo/b1/%2E%2E/%2E%2E/%2E%2E/media-upload.key"
+    QTest::newRow("delete in another business")
+        << "alice"
+        << "delete"
+        << ""
+        << "/media/business_mostar/b2/chat/r1/m1.jpg"
+        << "Exception: Remote delete failed (403): Nemate pristup slikama ovog biznisa.";
+    QTest::newRow("delete outside the media") << "alice"
+                                              << "delete"
+                                              << ""
+                                              << "/media/business_sarajevo/b1/%2E%2E/%2E%2E/%2E%2E/media-upload.key"
                                               << "Exception: Remote delete failed (400): Adresa slike nije ispravna.";
-    QTest::newRow("delete of no media address") << "alice" << "delete" << "" << "/worker/b1/x.jpg"
+    QTest::newRow("delete of no media address") << "alice"
+                                                << "delete"
+                                                << ""
+                                                << "/worker/b1/x.jpg"
                                                 << "Exception: Remote delete failed (400): Adresa slike nije ispravna.";
-    QTest::newRow("prefix of another business") << "alice" << "prefix" << "business_mostar/b2" << "emp_1"
-                                                << "Exception: Delete prefix failed (403): Nemate pristup slikama ovog biznisa.";
-    QTest::newRow("prefix without sign-in") << "" << "prefix" << "business_sarajevo/b1" << "emp_1"
-                                            << "Exception: Delete prefix failed (401): Za rad sa slikama morate biti prijavljeni.";
+    QTest::newRow("prefix of another business")
+        << "alice"
+        << "prefix"
+        << "business_mostar/b2"
+        << "emp_1"
+        << "Exception: Delete prefix failed (403): Nemate pristup slikama ovog biznisa.";
+    QTest::newRow("prefix without sign-in")
+        << ""
+        << "prefix"
+        << "business_sarajevo/b1"
+        << "emp_1"
+        << "Exception: Delete prefix failed (401): Za rad sa slikama morate biti prijavljeni.";
 }
 
 void TstMediaWorker::refusedRequests() {
@@ -249,17 +309,28 @@ void TstMediaWorker::refusedRequests() {
 void TstMediaWorker::refusedUploads_data() {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("error");  // "" = accepted
-    QTest::newRow("as presigned") << "none" << "";
-    QTest::newRow("exactly 15 MiB") << "15MiB" << "";
-    QTest::newRow("one byte over 15 MiB") << "tooLarge" << "Exception: Upload failed (413): Slika je veća od 15 MiB.";
-    QTest::newRow("empty") << "empty" << "Exception: Upload failed (400): Slika je prazna.";
+    QTest::newRow("as presigned") << "none"
+                                  << "";
+    QTest::newRow("exactly 15 MiB") << "15MiB"
+                                    << "";
+    QTest::newRow("one byte over 15 MiB") << "tooLarge"
+                                          << "Exception: Upload failed (413): Slika je veća od 15 MiB.";
+    QTest::newRow("empty") << "empty"
+                           << "Exception: Upload failed (400): Slika je prazna.";
     QTest::newRow("other content type")
-        << "png" << "Exception: Upload failed (400): Vrsta sadržaja \"image/png\" ne odgovara adresi za slanje (očekuje se image/jpeg).";
-    QTest::newRow("forged signature") << "signature" << "Exception: Upload failed (403): Adresa za slanje slike nije važeća.";
-    QTest::newRow("other key, same signature") << "key" << "Exception: Upload failed (403): Adresa za slanje slike nije važeća.";
-    QTest::newRow("later expiry, same signature") << "expires" << "Exception: Upload failed (403): Adresa za slanje slike nije važeća.";
-    QTest::newRow("expired") << "expired" << "Exception: Upload failed (403): Adresa za slanje slike je istekla. Pokušajte ponovo.";
-    QTest::newRow("no signature") << "unsigned" << "Exception: Upload failed (400): Adresa za slanje slike nije potpuna.";
+        << "png"
+        << "Exception: Upload failed (400): Vrsta sadržaja \"image/png\" ne odgovara adresi za slanje (očekuje se image/jpeg).";
+    QTest::newRow("forged signature") << "signature"
+                                      << "Exception: Upload failed (403): Adresa za slanje slike nije važeća.";
+    QTest::newRow("other key, same signature") << "key"
+                                               << "Exception: Upload failed (403): Adresa za slanje slike nije važeća.";
+    QTest::newRow("later expiry, same signature")
+        << "expires"
+        << "Exception: Upload failed (403): Adresa za slanje slike nije važeća.";
+    QTest::newRow("expired") << "expired"
+                             << "Exception: Upload failed (403): Adresa za slanje slike je istekla. Pokušajte ponovo.";
+    QTest::newRow("no signature") << "unsigned"
+                                  << "Exception: Upload failed (400): Adresa za slanje slike nije potpuna.";
 }
 
 void TstMediaWorker::refusedUploads() {
@@ -298,39 +369,56 @@ void TstMediaWorker::refusedUploads() {
 // has every business of that id.
 void TstMediaWorker::businessesOfOneIdInTwoCities_data() {
     QTest::addColumn<QString>("user");
-    QTest::addColumn<QString>("path");      // the worker address
+    QTest::addColumn<QString>("path");  // the worker address
     QTest::addColumn<QString>("body");
     QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("removed");   // the file that goes, "" = none
+    QTest::addColumn<QString>("removed");  // the file that goes, "" = none
 
     const QString sarajevo = R"("businessPath":"business_sarajevo/b1","businessId":"b1")";
-    QTest::newRow("presign a photo there") << "carol" << "/worker/presign/employee-profile-put"
+    QTest::newRow("presign a photo there") << "carol"
+                                           << "/worker/presign/employee-profile-put"
                                            << "{" + sarajevo + R"(,"employeeId":"emp_1"})" << 403 << "";
-    QTest::newRow("presign over its logo") << "carol" << "/worker/presign/business-media-put"
+    QTest::newRow("presign over its logo") << "carol"
+                                           << "/worker/presign/business-media-put"
                                            << "{" + sarajevo + R"(,"folder":"logo","filename":"1.png"})" << 403 << "";
-    QTest::newRow("delete its logo") << "carol" << "/worker/delete/object"
-                                     << R"({"publicUrl":"http://x/media/business_sarajevo/b1/logo/1.png"})" << 403 << "";
-    QTest::newRow("delete its employee's photos") << "carol" << "/worker/delete-prefix"
+    QTest::newRow("delete its logo") << "carol"
+                                     << "/worker/delete/object"
+                                     << R"({"publicUrl":"http://x/media/business_sarajevo/b1/logo/1.png"})" << 403
+                                     << "";
+    QTest::newRow("delete its employee's photos") << "carol"
+                                                  << "/worker/delete-prefix"
                                                   << "{" + sarajevo + R"(,"employeeId":"emp_1"})" << 403 << "";
     // Employee photos are the staff records' business: owners and managers only.
-    QTest::newRow("an employee presigns a photo") << "erna" << "/worker/presign/employee-profile-put"
+    QTest::newRow("an employee presigns a photo") << "erna"
+                                                  << "/worker/presign/employee-profile-put"
                                                   << "{" + sarajevo + R"(,"employeeId":"emp_1"})" << 403 << "";
-    QTest::newRow("an employee deletes a colleague's photos") << "erna" << "/worker/delete-prefix"
-                                                              << "{" + sarajevo + R"(,"employeeId":"emp_1"})" << 403 << "";
-    QTest::newRow("the owner deletes them") << "alice" << "/worker/delete-prefix"
-                                            << "{" + sarajevo + R"(,"employeeId":"emp_1"})" << 200
-                                            << "business_sarajevo/b1/employees/emp_1/p.jpg";
-    QTest::newRow("an id that is not the path's") << "alice" << "/worker/presign/employee-profile-put"
-                                                  << R"({"businessPath":"business_sarajevo/b1","businessId":"b2","employeeId":"e"})" << 400 << "";
-    QTest::newRow("the id alone") << "carol" << "/worker/presign/employee-profile-put"
+    QTest::newRow("an employee deletes a colleague's photos")
+        << "erna"
+        << "/worker/delete-prefix"
+        << "{" + sarajevo + R"(,"employeeId":"emp_1"})" << 403 << "";
+    QTest::newRow("the owner deletes them")
+        << "alice"
+        << "/worker/delete-prefix"
+        << "{" + sarajevo + R"(,"employeeId":"emp_1"})" << 200 << "business_sarajevo/b1/employees/emp_1/p.jpg";
+    QTest::newRow("an id that is not the path's")
+        << "alice"
+        << "/worker/presign/employee-profile-put"
+        << R"({"businessPath":"business_sarajevo/b1","businessId":"b2","employeeId":"e"})" << 400 << "";
+    QTest::newRow("the id alone") << "carol"
+                                  << "/worker/presign/employee-profile-put"
                                   << R"({"businessId":"b1","employeeId":"emp_1"})" << 400 << "";
-    QTest::newRow("an old file of the shared id") << "carol" << "/worker/delete/object"
+    QTest::newRow("an old file of the shared id") << "carol"
+                                                  << "/worker/delete/object"
                                                   << R"({"publicUrl":"http://x/media/b1/logo/1.png"})" << 403 << "";
-    QTest::newRow("the same, by the other owner") << "alice" << "/worker/delete/object"
+    QTest::newRow("the same, by the other owner") << "alice"
+                                                  << "/worker/delete/object"
                                                   << R"({"publicUrl":"http://x/media/b1/logo/1.png"})" << 403 << "";
-    QTest::newRow("an old file of an id one city has") << "bob" << "/worker/delete/object"
-                                                       << R"({"publicUrl":"http://x/media/b2/logo/1.png"})" << 200 << "b2/logo/1.png";
-    QTest::newRow("its own logo") << "alice" << "/worker/delete/object"
+    QTest::newRow("an old file of an id one city has")
+        << "bob"
+        << "/worker/delete/object"
+        << R"({"publicUrl":"http://x/media/b2/logo/1.png"})" << 200 << "b2/logo/1.png";
+    QTest::newRow("its own logo") << "alice"
+                                  << "/worker/delete/object"
                                   << R"({"publicUrl":"http://x/media/business_sarajevo/b1/logo/1.png"})" << 200
                                   << "business_sarajevo/b1/logo/1.png";
 }
@@ -343,7 +431,7 @@ void TstMediaWorker::businessesOfOneIdInTwoCities() {
     QFETCH(QString, removed);
     Fixture f;
     for (const QString key : {"business_sarajevo/b1/logo/1.png", "business_sarajevo/b1/employees/emp_1/p.jpg",
-                               "business_tuzla/b1/logo/1.png", "b1/logo/1.png", "b2/logo/1.png"})
+                              "business_tuzla/b1/logo/1.png", "b1/logo/1.png", "b2/logo/1.png"})
         f.putFile(key);
     QStringList expected = f.files();
     expected.removeAll(removed);
@@ -358,7 +446,7 @@ void TstMediaWorker::businessesOfOneIdInTwoCities() {
 void TstMediaWorker::publicFilesStayInsideTheMediaFolder() {
     Fixture f;
     for (const QString path : {"/media/..%2Fmedia-upload.key", "/media/b1/..%2F..%2Fruntime-config.json",
-                                "/media/media-upload.key", "/media/"})
+                               "/media/media-upload.key", "/media/"})
         QCOMPARE(get(f.backend.url(path)).status, 404);
 }
 

@@ -72,8 +72,10 @@ private slots:
         QTest::addColumn<double>("services");
         QTest::addColumn<double>("sales");
         QTest::addColumn<int>("entries");
-        const QVariantMap sale{{"sale", QVariantMap{{"i", QVariantMap{{"l1", QVariantMap{{"n", "Šampon"}, {"q", 1}, {"p", 12.5}}}}},
-                                                    {"tq", 1}, {"tp", 12.5}}}};
+        const QVariantMap sale{
+            {"sale", QVariantMap{{"i", QVariantMap{{"l1", QVariantMap{{"n", "Šampon"}, {"q", 1}, {"p", 12.5}}}}},
+                                 {"tq", 1},
+                                 {"tp", 12.5}}}};
         QTest::newRow("created, confirmed, done")
             << QList<QVariantMap>{reservation("pending", 3), reservation("confirmed", 3), reservation("done", 3)}
             << QVariantMap{{"total", 1}, {"done", 1}} << 30.0 << 0.0 << 1;
@@ -87,18 +89,20 @@ private slots:
             << QVariantMap{{"total", 1}, {"cancel_client", 1}} << 0.0 << 0.0 << 1;
         QTest::newRow("cancelled, no side") << QList<QVariantMap>{reservation("cancelled", 3)}
                                             << QVariantMap{{"total", 1}, {"cancel_unknown", 1}} << 0.0 << 0.0 << 1;
-        QTest::newRow("no show") << QList<QVariantMap>{reservation("no-show", 3)} << QVariantMap{{"total", 1}, {"no_show", 1}}
-                                 << 0.0 << 0.0 << 1;
+        QTest::newRow("no show") << QList<QVariantMap>{reservation("no-show", 3)}
+                                 << QVariantMap{{"total", 1}, {"no_show", 1}} << 0.0 << 0.0 << 1;
         QTest::newRow("a done one reopened") << QList<QVariantMap>{reservation("done", 3), reservation("confirmed", 3)}
                                              << QVariantMap{{"total", 1}} << 0.0 << 0.0 << 1;
-        QTest::newRow("deleted") << QList<QVariantMap>{reservation("done", 3), QVariantMap{{"delete", true}}} << QVariantMap{}
-                                 << 0.0 << 0.0 << 0;
-        QTest::newRow("a service's price edited") << QList<QVariantMap>{reservation("done", 3), reservation("done", 3, 45)}
-                                                  << QVariantMap{{"total", 1}, {"done", 1}} << 45.0 << 0.0 << 1;
-        QTest::newRow("a sale")
-            << QList<QVariantMap>{reservation("done", 3, 30, sale)} << QVariantMap{{"total", 1}, {"done", 1}} << 30.0 << 12.5 << 1;
-        QTest::newRow("a sale rolled back") << QList<QVariantMap>{reservation("done", 3, 30, sale), reservation("done", 3)}
-                                            << QVariantMap{{"total", 1}, {"done", 1}} << 30.0 << 0.0 << 1;
+        QTest::newRow("deleted") << QList<QVariantMap>{reservation("done", 3), QVariantMap{{"delete", true}}}
+                                 << QVariantMap{} << 0.0 << 0.0 << 0;
+        QTest::newRow("a service's price edited")
+            << QList<QVariantMap>{reservation("done", 3), reservation("done", 3, 45)}
+            << QVariantMap{{"total", 1}, {"done", 1}} << 45.0 << 0.0 << 1;
+        QTest::newRow("a sale") << QList<QVariantMap>{reservation("done", 3, 30, sale)}
+                                << QVariantMap{{"total", 1}, {"done", 1}} << 30.0 << 12.5 << 1;
+        QTest::newRow("a sale rolled back")
+            << QList<QVariantMap>{reservation("done", 3, 30, sale), reservation("done", 3)}
+            << QVariantMap{{"total", 1}, {"done", 1}} << 30.0 << 0.0 << 1;
     }
     void transitions() {
         QFETCH(QList<QVariantMap>, steps);
@@ -118,8 +122,10 @@ private slots:
         QVERIFY(record);
         const QVariantMap stored = record->fields.value("counts").toMap();
         QVariantMap expected{{"total", 1}, {"done", 1}};  // the other reservation
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it) expected[it.key()] = expected.value(it.key()).toLongLong() + it->toLongLong();
-        for (const char *key : {"total", "done", "denied", "no_show", "cancel_client", "cancel_owner", "cancel_unknown"})
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            expected[it.key()] = expected.value(it.key()).toLongLong() + it->toLongLong();
+        for (const char *key :
+             {"total", "done", "denied", "no_show", "cancel_client", "cancel_owner", "cancel_unknown"})
             QCOMPARE(stored.value(key).toLongLong(), expected.value(key).toLongLong());
         QCOMPARE(record->fields.value("totalSpentServices").toDouble(), services + 20);
         QCOMPARE(record->fields.value("totalSpentSales").toDouble(), sales);
@@ -132,7 +138,8 @@ private slots:
         // The index lists the client with the figures.
         const auto index = cloud.read(base::BusinessDocs::clientsIndex(kBusiness));
         QVERIFY(index);
-        const QVariantMap entry = index->fields.value("clients").toMap().value(clients_index::ClientIndexKey::fromEmail(kClient)).toMap();
+        const QVariantMap entry =
+            index->fields.value("clients").toMap().value(clients_index::ClientIndexKey::fromEmail(kClient)).toMap();
         QCOMPARE(entry.value("stats").toMap().value("total").toLongLong(), expected.value("total").toLongLong());
         QCOMPARE(entry.value("name").toString(), QStringLiteral("Ana Anić"));
         // Derived, not counted: a rebuild finds nothing to change.
@@ -156,7 +163,8 @@ private slots:
     // What the owner wrote stays; the client's name, e-mail and phone only fill what is missing.
     void ownerFieldsAreLeftAlone() {
         TestCloud cloud;
-        cloud.seed(recordPath(), {{"tag", "vip"}, {"phone", "033 000"}, {"name", "Ana (stalna)"}, {"loyaltyPercentage", 0.15}});
+        cloud.seed(recordPath(),
+                   {{"tag", "vip"}, {"phone", "033 000"}, {"name", "Ana (stalna)"}, {"loyaltyPercentage", 0.15}});
         cloud.seed(reservationPath("r1"), reservation("done", 3));
         keeperOf(cloud).flush();
         const QVariantMap r = cloud.read(recordPath())->fields;
@@ -176,7 +184,8 @@ private slots:
         keeperOf(cloud).flush();  // the cursor is there from now on
         cloud.seed(reservationPath("r2"), reservation("done", 4, 50));
         cloud.restart();  // before the next turn of the event loop: nothing was applied
-        QVERIFY(testsupport::waitFor([&] { return cloud.read(recordPath())->fields.value("totalSpent").toDouble() == 80.0; }));
+        QVERIFY(testsupport::waitFor(
+            [&] { return cloud.read(recordPath())->fields.value("totalSpent").toDouble() == 80.0; }));
         QCOMPARE(cloud.read(recordPath())->fields.value("history").toList().size(), 2);
     }
 
@@ -184,7 +193,9 @@ private slots:
     // record a rebuild gives.
     void writersAtOnceEndInTheRebuiltRecord() {
         TestCloud cloud;
-        for (int n = 1; n <= 6; ++n) cloud.seed(reservationPath(QStringLiteral("r%1").arg(n)), reservation(n % 2 ? "done" : "cancelled", n, 10 * n));
+        for (int n = 1; n <= 6; ++n)
+            cloud.seed(reservationPath(QStringLiteral("r%1").arg(n)),
+                       reservation(n % 2 ? "done" : "cancelled", n, 10 * n));
         keeperOf(cloud).flush();
         const QVariantMap kept = cloud.read(recordPath())->fields;
         QCOMPARE(kept.value("totalSpent").toDouble(), 10.0 + 30 + 50);

@@ -5,8 +5,8 @@
 #include "cloud/rules/rules_part.h"
 #include "platform/docs/model/docs_error.h"
 #include "platform/docs/model/structured_query.h"
-#include "platform/docs/model/write_builder.h"
 #include "platform/docs/model/value.h"
+#include "platform/docs/model/write_builder.h"
 #include "support/test_accounts.h"
 #include "support/test_cloud.h"
 #include "support/test_main.h"
@@ -41,9 +41,10 @@ QVariantMap granting(QVariantMap entry, const QVariantMap &features) {
 QVariantMap record(const QString &email, const QVariant &active, const QVariantList &entries) {
     QVariantList assigned;
     for (const QVariant &e : entries) assigned << e.toMap().value("businessPath");
-    return {{"email", email}, {"firstName", "Ime"}, {"lastName", "Prezime"}, {"phone", "+38765000000"},
-            {"active", active}, {"assignedBusinesses", assigned}, {"accessLevels", entries},
-            {"features", QVariantMap{{"calendar", true}}}};
+    return {{"email", email},          {"firstName", "Ime"},
+            {"lastName", "Prezime"},   {"phone", "+38765000000"},
+            {"active", active},        {"assignedBusinesses", assigned},
+            {"accessLevels", entries}, {"features", QVariantMap{{"calendar", true}}}};
 }
 
 // The people of the fixture: their e-mail, whether the address is verified, and their record.
@@ -85,12 +86,17 @@ QList<QPair<QString, QVariantMap>> fixture() {
         {"owners/manager@b1.ba", record("manager@b1.ba", true, {entry(B1, "manager")})},
         {"owners/b1only@b1.ba", record("b1only@b1.ba", true, {entry(B1, "employee")})},
         // Another business's parts in the forms older writers left: a duplicate, a number, a text.
-        {"owners/junk@b1.ba", {{"email", "junk@b1.ba"}, {"firstName", "Stari"}, {"active", true},
-                               {"assignedBusinesses", QVariantList{B2, B2, qint64(5)}},
-                               {"accessLevels", QVariantList{entry(B2, "employee"), "junk"}}}},
+        {"owners/junk@b1.ba",
+         {{"email", "junk@b1.ba"},
+          {"firstName", "Stari"},
+          {"active", true},
+          {"assignedBusinesses", QVariantList{B2, B2, qint64(5)}},
+          {"accessLevels", QVariantList{entry(B2, "employee"), "junk"}}}},
         {B1 + "/health_card_settings/config", {{"enabled", false}}},
-        {B1 + "/health_card_acceptances/a1", {{"termsVersion", "health-card-owner-v1"}, {"acceptedByUid", "uid-owner"},
-                                              {"acceptedByEmail", "owner@b1.ba"}}},
+        {B1 + "/health_card_acceptances/a1",
+         {{"termsVersion", "health-card-owner-v1"},
+          {"acceptedByUid", "uid-owner"},
+          {"acceptedByEmail", "owner@b1.ba"}}},
         {B1, {{"n", "Salon 1"}, {"f", "slots"}}},
         {B1 + "/reservations_slots/r1", {{"status", "confirmed"}}},
         {B1 + "/employees/list", {{"emps", QVariantMap()}}},
@@ -114,12 +120,19 @@ QVariantMap staffWith(const std::function<void(QVariantMap &)> &change) {
 // A problem report as the home page's sheet writes it, from `who`.
 QVariantMap report(const QString &id, const QString &who, const QVariantMap &changes = {}) {
     const Person p = people().value(who);
-    QVariantMap r{{"reportId", id}, {"kind", "general_issue"}, {"status", "pending"},
-                  {"createdAt", docs::FieldValue::serverTimestamp()}, {"updatedAt", docs::FieldValue::serverTimestamp()},
-                  {"category", "technical_issue"}, {"description", "Ne radi."}, {"sourceApp", "owner"},
-                  {"sourceScreen", "home_page"}, {"platform", "windows"},
-                  {"reporter", QVariantMap{{"uid", "uid-" + who}, {"email", p.email}, {"displayName", docs::nullValue()}}},
-                  {"context", QVariantMap{{"section", "owner_home_general_issue"}}}};
+    QVariantMap r{
+        {"reportId", id},
+        {"kind", "general_issue"},
+        {"status", "pending"},
+        {"createdAt", docs::FieldValue::serverTimestamp()},
+        {"updatedAt", docs::FieldValue::serverTimestamp()},
+        {"category", "technical_issue"},
+        {"description", "Ne radi."},
+        {"sourceApp", "owner"},
+        {"sourceScreen", "home_page"},
+        {"platform", "windows"},
+        {"reporter", QVariantMap{{"uid", "uid-" + who}, {"email", p.email}, {"displayName", docs::nullValue()}}},
+        {"context", QVariantMap{{"section", "owner_home_general_issue"}}}};
     for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
         if (it.value().isValid()) r.insert(it.key(), it.value());
         else r.remove(it.key());
@@ -149,7 +162,8 @@ private slots:
         writes << WriteBuilder::remove("owners/new@x.ba") << WriteBuilder::remove("owners/newperson@x.ba");
         for (const char *id : {"r1", "r2", "r3", "r4", "r5"})
             writes << WriteBuilder::remove(QStringLiteral("support_reports/owners/items/") + id);
-        for (int i = 1; i <= 6; ++i) writes << WriteBuilder::remove(B1 + "/health_card_acceptances/n" + QString::number(i));
+        for (int i = 1; i <= 6; ++i)
+            writes << WriteBuilder::remove(B1 + "/health_card_acceptances/n" + QString::number(i));
         for (const auto &[path, fields] : fixture()) writes << WriteBuilder::set(path, fields);
         m_cloud->commit(writes);
     }
@@ -226,15 +240,24 @@ private slots:
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<bool>("extraFilter");
         QTest::addColumn<bool>("allowed");
-        QTest::newRow("by b1's owner") << "owner" << "array-contains" << QVariant(B1) << false << true;
-        QTest::newRow("b2's owner lists b1") << "staff" << "array-contains" << QVariant(B1) << false << false;
-        QTest::newRow("b2's owner lists b2") << "staff" << "array-contains" << QVariant(B2) << false << true;
-        QTest::newRow("b1's manager") << "manager" << "array-contains" << QVariant(B1) << false << false;
-        QTest::newRow("inactive owner entry") << "inactiveEntry" << "array-contains" << QVariant(B1) << false << false;
-        QTest::newRow("unfiltered") << "owner" << "" << QVariant() << false << false;
-        QTest::newRow("another filter too") << "owner" << "array-contains" << QVariant(B1) << true << false;
-        QTest::newRow("equality") << "owner" << "==" << QVariant(B1) << false << false;
-        QTest::newRow("not a text") << "owner" << "array-contains" << QVariant(qint64(1)) << false << false;
+        QTest::newRow("by b1's owner") << "owner"
+                                       << "array-contains" << QVariant(B1) << false << true;
+        QTest::newRow("b2's owner lists b1") << "staff"
+                                             << "array-contains" << QVariant(B1) << false << false;
+        QTest::newRow("b2's owner lists b2") << "staff"
+                                             << "array-contains" << QVariant(B2) << false << true;
+        QTest::newRow("b1's manager") << "manager"
+                                      << "array-contains" << QVariant(B1) << false << false;
+        QTest::newRow("inactive owner entry") << "inactiveEntry"
+                                              << "array-contains" << QVariant(B1) << false << false;
+        QTest::newRow("unfiltered") << "owner"
+                                    << "" << QVariant() << false << false;
+        QTest::newRow("another filter too") << "owner"
+                                            << "array-contains" << QVariant(B1) << true << false;
+        QTest::newRow("equality") << "owner"
+                                  << "==" << QVariant(B1) << false << false;
+        QTest::newRow("not a text") << "owner"
+                                    << "array-contains" << QVariant(qint64(1)) << false << false;
     }
     void listsOfPeople() {
         QFETCH(QString, who);
@@ -245,9 +268,9 @@ private slots:
         docs::StructuredQuery q;
         q.collectionId = "owners";
         if (!op.isEmpty())
-            q.filters << docs::FieldFilter{docs::FieldPath{"assignedBusinesses"},
-                                           op == "==" ? docs::FieldFilter::Op::Equal : docs::FieldFilter::Op::ArrayContains,
-                                           value};
+            q.filters << docs::FieldFilter{
+                docs::FieldPath{"assignedBusinesses"},
+                op == "==" ? docs::FieldFilter::Op::Equal : docs::FieldFilter::Op::ArrayContains, value};
         if (extraFilter) q.filters << docs::FieldFilter{docs::FieldPath{"active"}, docs::FieldFilter::Op::Equal, true};
         QList<docs::Document> found;
         const QString result = outcome([&] { found = m_cloud->store().query(callerOf(who), q); });
@@ -273,44 +296,59 @@ private slots:
         const QVariant now = docs::FieldValue::serverTimestamp();
         // Business data.
         row("owner writes a reservation", "owner", B1 + "/reservations_slots/r2", "set", {{"status", "pending"}}, true);
-        row("employee updates a reservation", "staff", B1 + "/reservations_slots/r1", "update", {{"status", "done"}}, true);
+        row("employee updates a reservation", "staff", B1 + "/reservations_slots/r1", "update", {{"status", "done"}},
+            true);
         row("owner deletes a reservation", "owner", B1 + "/reservations_slots/r1", "delete", {}, true);
         row("owner of b1 writes b2", "owner", B2 + "/reservations_slots/x", "set", {{"status", "pending"}}, false);
-        row("inactive entry writes", "inactiveEntry", B1 + "/reservations_slots/r1", "update", {{"status", "x"}}, false);
+        row("inactive entry writes", "inactiveEntry", B1 + "/reservations_slots/r1", "update", {{"status", "x"}},
+            false);
         row("inactive record writes", "inactiveRecord", B1, "merge", {{"n", "X"}}, false);
         row("unverified writes", "unverified", B1, "merge", {{"n", "X"}}, false);
         row("anonymous writes", "anonymous", B1, "merge", {{"n", "X"}}, false);
         // The catalog: changed by the owner (and a manager), only read by the staff.
-        row("owner writes the services list", "owner", B1 + "/services/list", "merge", {{"categories", QVariantMap()}}, true);
-        row("employee writes the services list", "staff", B1 + "/services/list", "merge", {{"categories", QVariantMap()}},
-            false);
+        row("owner writes the services list", "owner", B1 + "/services/list", "merge", {{"categories", QVariantMap()}},
+            true);
+        row("employee writes the services list", "staff", B1 + "/services/list", "merge",
+            {{"categories", QVariantMap()}}, false);
         row("employee deletes the translations", "staff", B1 + "/services/translations", "delete", {}, false);
-        row("employee writes beside the services", "staff", B1 + "/employees/list", "merge", {{"emps", QVariantMap()}}, true);
+        row("employee writes beside the services", "staff", B1 + "/employees/list", "merge", {{"emps", QVariantMap()}},
+            true);
         row("update settings written", "owner", "config/app_update", "merge", {{"minimumVersion", "9"}}, false);
         // Health cards: switched by the owner or a manager; acceptances made once, in one's own name.
         const QString settings = B1 + "/health_card_settings/config";
         const QString accepted = B1 + "/health_card_acceptances/";
         auto acceptance = [](const QString &uid, const QString &email) {
-            return QVariantMap{{"termsVersion", "health-card-owner-v1"}, {"acceptedAt", docs::FieldValue::serverTimestamp()},
-                               {"acceptedByUid", uid}, {"acceptedByEmail", email}, {"retentionDays", qint64(365)}};
+            return QVariantMap{{"termsVersion", "health-card-owner-v1"},
+                               {"acceptedAt", docs::FieldValue::serverTimestamp()},
+                               {"acceptedByUid", uid},
+                               {"acceptedByEmail", email},
+                               {"retentionDays", qint64(365)}};
         };
         row("owner switches health cards", "owner", settings, "merge", {{"enabled", true}, {"updatedAt", now}}, true);
         row("manager switches health cards", "manager", settings, "merge", {{"enabled", false}}, true);
         row("employee switches health cards", "staff", settings, "merge", {{"enabled", true}}, false);
         row("employee deletes the health-card settings", "staff", settings, "delete", {}, false);
-        row("owner of b2 switches b2's health cards", "staff", B2 + "/health_card_settings/config", "merge", {{"enabled", true}}, true);
+        row("owner of b2 switches b2's health cards", "staff", B2 + "/health_card_settings/config", "merge",
+            {{"enabled", true}}, true);
         row("owner accepts in own name", "owner", accepted + "n1", "set", acceptance("uid-owner", "owner@b1.ba"), true);
-        row("manager accepts in own name", "manager", accepted + "n2", "set", acceptance("uid-manager", "manager@b1.ba"), true);
+        row("manager accepts in own name", "manager", accepted + "n2", "set",
+            acceptance("uid-manager", "manager@b1.ba"), true);
         row("employee accepts", "staff", accepted + "n3", "set", acceptance("uid-staff", "staff@b1.ba"), false);
-        row("owner accepts under another uid", "owner", accepted + "n4", "set", acceptance("uid-manager", "owner@b1.ba"), false);
-        row("owner accepts under another e-mail", "owner", accepted + "n5", "set", acceptance("uid-owner", "manager@b1.ba"), false);
-        row("acceptance without its account", "owner", accepted + "n6", "set", {{"termsVersion", "health-card-owner-v1"}}, false);
+        row("owner accepts under another uid", "owner", accepted + "n4", "set",
+            acceptance("uid-manager", "owner@b1.ba"), false);
+        row("owner accepts under another e-mail", "owner", accepted + "n5", "set",
+            acceptance("uid-owner", "manager@b1.ba"), false);
+        row("acceptance without its account", "owner", accepted + "n6", "set",
+            {{"termsVersion", "health-card-owner-v1"}}, false);
         row("owner changes an acceptance", "owner", accepted + "a1", "merge", {{"retentionDays", qint64(1)}}, false);
-        row("owner rewrites an acceptance whole", "owner", accepted + "a1", "set", acceptance("uid-owner", "owner@b1.ba"), false);
+        row("owner rewrites an acceptance whole", "owner", accepted + "a1", "set",
+            acceptance("uid-owner", "owner@b1.ba"), false);
         row("owner deletes an acceptance", "owner", accepted + "a1", "delete", {}, false);
-        row("owner writes below an acceptance", "owner", accepted + "a1/notes/x", "set", acceptance("uid-owner", "owner@b1.ba"), false);
+        row("owner writes below an acceptance", "owner", accepted + "a1/notes/x", "set",
+            acceptance("uid-owner", "owner@b1.ba"), false);
         // A person's own record.
-        row("own language", "owner", "owners/owner@b1.ba", "merge", {{"defaultLanguage", "en"}, {"updatedAt", now}}, true);
+        row("own language", "owner", "owners/owner@b1.ba", "merge", {{"defaultLanguage", "en"}, {"updatedAt", now}},
+            true);
         row("own language on a missing record", "newUser", "owners/new@x.ba", "merge",
             {{"defaultLanguage", "en"}, {"updatedAt", now}}, true);
         row("own access levels", "owner", "owners/owner@b1.ba", "update",
@@ -319,7 +357,8 @@ private slots:
             {{"accessLevels", QVariantList{entry(B1, "owner")}}, {"active", true}}, false);
         row("own features", "owner", "owners/owner@b1.ba", "update", {{"features.pay", true}}, false);
         row("own account switch", "inactiveRecord", "owners/gone@b1.ba", "update", {{"active", true}}, false);
-        row("own language, unverified", "unverified", "owners/owner2@b1.ba", "merge", {{"defaultLanguage", "en"}}, false);
+        row("own language, unverified", "unverified", "owners/owner2@b1.ba", "merge", {{"defaultLanguage", "en"}},
+            false);
         row("own record deleted", "owner", "owners/owner@b1.ba", "delete", {}, true);
         // Another person's record, by the owner of b1.
         row("owner changes the b1 entry", "owner", "owners/staff@b1.ba", "set", staffWith([](QVariantMap &r) {
@@ -330,78 +369,111 @@ private slots:
                 levels[0] = e;
                 r["accessLevels"] = levels;
                 r["updatedAt"] = docs::FieldValue::serverTimestamp();
-            }), true);
+            }),
+            true);
         row("owner removes the b1 entry and element", "owner", "owners/staff@b1.ba", "update",
-            {{"accessLevels", QVariantList{entry(B2, "owner")}}, {"assignedBusinesses", QVariantList{B2}},
-             {"updatedAt", now}}, true);
+            {{"accessLevels", QVariantList{entry(B2, "owner")}},
+             {"assignedBusinesses", QVariantList{B2}},
+             {"updatedAt", now}},
+            true);
         row("owner changes the b2 entry", "owner", "owners/staff@b1.ba", "update",
             {{"accessLevels", QVariantList{entry(B1, "employee"), entry(B2, "employee")}}}, false);
         row("owner drops b2 from assigned", "owner", "owners/staff@b1.ba", "update",
             {{"assignedBusinesses", QVariantList{B1}}}, false);
-        row("owner renames an existing person", "owner", "owners/staff@b1.ba", "update", {{"firstName", "Novo"}}, false);
-        row("owner switches the person's account", "owner", "owners/staff@b1.ba", "update", {{"active", false}}, false);
-        row("owner grants own features", "owner", "owners/staff@b1.ba", "update", {{"features", QVariantMap{{"pay", true}}}},
+        row("owner renames an existing person", "owner", "owners/staff@b1.ba", "update", {{"firstName", "Novo"}},
             false);
+        row("owner switches the person's account", "owner", "owners/staff@b1.ba", "update", {{"active", false}}, false);
+        row("owner grants own features", "owner", "owners/staff@b1.ba", "update",
+            {{"features", QVariantMap{{"pay", true}}}}, false);
         // The owner of b1 holds only "calendar" among the features.
         row("owner grants the basic pair", "owner", "owners/staff@b1.ba", "update",
             {{"accessLevels", QVariantList{granting(entry(B1, "employee"), {{"calendar", true}, {"clients", true}}),
-                                           entry(B2, "owner")}}}, true);
+                                           entry(B2, "owner")}}},
+            true);
         row("owner grants a feature of nobody's", "owner", "owners/staff@b1.ba", "update",
             {{"accessLevels", QVariantList{granting(entry(B1, "employee"), {{"calendar", true}, {"reports", true}}),
-                                           entry(B2, "owner")}}}, false);
+                                           entry(B2, "owner")}}},
+            false);
         row("owner keeps an earlier grant", "owner", "owners/granted@b1.ba", "update",
-            {{"accessLevels", QVariantList{granting(entry(B1, "manager"), {{"reports", true}, {"calendar", true}})}}}, true);
+            {{"accessLevels", QVariantList{granting(entry(B1, "manager"), {{"reports", true}, {"calendar", true}})}}},
+            true);
         row("owner withholds a feature", "owner", "owners/granted@b1.ba", "update",
-            {{"accessLevels", QVariantList{granting(entry(B1, "employee"), {{"reports", false}, {"finance", false}})}}}, true);
+            {{"accessLevels", QVariantList{granting(entry(B1, "employee"), {{"reports", false}, {"finance", false}})}}},
+            true);
         row("owner creates a record with a feature of nobody's", "owner", "owners/newperson@x.ba", "set",
-            {{"email", "newperson@x.ba"}, {"assignedBusinesses", QVariantList{B1}},
-             {"accessLevels", QVariantList{granting(entry(B1, "employee"), {{"finance", true}})}}}, false);
+            {{"email", "newperson@x.ba"},
+             {"assignedBusinesses", QVariantList{B1}},
+             {"accessLevels", QVariantList{granting(entry(B1, "employee"), {{"finance", true}})}}},
+            false);
         row("owner deletes another record", "owner", "owners/staff@b1.ba", "delete", {}, false);
         row("owner creates a record for b1", "owner", "owners/newperson@x.ba", "set",
-            {{"email", "newperson@x.ba"}, {"firstName", "Nova"}, {"lastName", "Osoba"}, {"phone", ""},
-             {"active", true}, {"assignedBusinesses", QVariantList{B1}},
-             {"accessLevels", QVariantList{entry(B1, "employee")}}, {"createdAt", now}, {"updatedAt", now}}, true);
+            {{"email", "newperson@x.ba"},
+             {"firstName", "Nova"},
+             {"lastName", "Osoba"},
+             {"phone", ""},
+             {"active", true},
+             {"assignedBusinesses", QVariantList{B1}},
+             {"accessLevels", QVariantList{entry(B1, "employee")}},
+             {"createdAt", now},
+             {"updatedAt", now}},
+            true);
         row("owner creates a record for b2", "owner", "owners/newperson@x.ba", "set",
-            {{"email", "newperson@x.ba"}, {"active", true}, {"assignedBusinesses", QVariantList{B2}},
-             {"accessLevels", QVariantList{entry(B2, "owner")}}}, false);
+            {{"email", "newperson@x.ba"},
+             {"active", true},
+             {"assignedBusinesses", QVariantList{B2}},
+             {"accessLevels", QVariantList{entry(B2, "owner")}}},
+            false);
         row("owner creates a record with features", "owner", "owners/newperson@x.ba", "set",
-            {{"email", "newperson@x.ba"}, {"accessLevels", QVariantList{entry(B1, "employee")}},
-             {"features", QVariantMap{{"pay", true}}}}, false);
+            {{"email", "newperson@x.ba"},
+             {"accessLevels", QVariantList{entry(B1, "employee")}},
+             {"features", QVariantMap{{"pay", true}}}},
+            false);
         row("owner creates a record under another address", "owner", "owners/newperson@x.ba", "set",
             {{"email", "someone@else.ba"}, {"accessLevels", QVariantList{entry(B1, "employee")}}}, false);
         row("employee changes a colleague's b1 entry", "staff", "owners/owner@b1.ba", "update",
             {{"accessLevels", QVariantList{entry(B1, "employee")}}}, false);
         row("owner of b2 makes themself owner of b1", "staff", "owners/staff@b1.ba", "update",
             {{"accessLevels", QVariantList{entry(B1, "owner"), entry(B2, "owner")}}}, false);
-        row("stranger changes a record", "stranger", "owners/staff@b1.ba", "update",
-            {{"accessLevels", QVariantList{}}}, false);
+        row("stranger changes a record", "stranger", "owners/staff@b1.ba", "update", {{"accessLevels", QVariantList{}}},
+            false);
         // A record of b1 alone: its owner may set the person's name, phone and account switch.
         row("owner renames a person of b1 alone", "owner", "owners/b1only@b1.ba", "update",
             {{"firstName", "Novo"}, {"phone", "+38766000000"}, {"updatedAt", now}}, true);
         row("owner switches the account of a person of b1 alone", "owner", "owners/b1only@b1.ba", "update",
             {{"active", false}}, true);
         row("owner adds b1 to a person of another business", "owner", "owners/junk@b1.ba", "set",
-            {{"email", "junk@b1.ba"}, {"firstName", "Stari"}, {"active", true},
+            {{"email", "junk@b1.ba"},
+             {"firstName", "Stari"},
+             {"active", true},
              {"assignedBusinesses", QVariantList{B2, B1}},
-             {"accessLevels", QVariantList{entry(B2, "employee"), entry(B1, "employee")}}, {"updatedAt", now}}, true);
+             {"accessLevels", QVariantList{entry(B2, "employee"), entry(B1, "employee")}},
+             {"updatedAt", now}},
+            true);
         row("owner renames while adding b1 to a person of another business", "owner", "owners/junk@b1.ba", "set",
-            {{"email", "junk@b1.ba"}, {"firstName", "Novo"}, {"active", true},
+            {{"email", "junk@b1.ba"},
+             {"firstName", "Novo"},
+             {"active", true},
              {"assignedBusinesses", QVariantList{B2, B1}},
-             {"accessLevels", QVariantList{entry(B2, "employee"), entry(B1, "employee")}}}, false);
+             {"accessLevels", QVariantList{entry(B2, "employee"), entry(B1, "employee")}}},
+            false);
         row("owner writes the address of a record", "owner", "owners/b1only@b1.ba", "update",
             {{"email", "b1only@b1.ba"}}, true);
         row("owner writes another address into a record", "owner", "owners/b1only@b1.ba", "update",
             {{"email", "other@b1.ba"}}, false);
         // An entry for b1 that the list of b1's people would not show.
         row("owner hides an entry for b1", "owner", "owners/newperson@x.ba", "set",
-            {{"email", "newperson@x.ba"}, {"assignedBusinesses", QVariantList{}},
-             {"accessLevels", QVariantList{entry(B1, "employee")}}}, false);
+            {{"email", "newperson@x.ba"},
+             {"assignedBusinesses", QVariantList{}},
+             {"accessLevels", QVariantList{entry(B1, "employee")}}},
+            false);
         row("owner brings back a removed entry", "owner", "owners/staff@b1.ba", "update",
-            {{"assignedBusinesses", QVariantList{B2}}, {"accessLevels", QVariantList{entry(B2, "owner"), entry(B1, "employee")}}},
+            {{"assignedBusinesses", QVariantList{B2}},
+             {"accessLevels", QVariantList{entry(B2, "owner"), entry(B1, "employee")}}},
             false);
         // The owner's own record, through the owner's right over b1.
         row("owner keeps the own ownership", "owner", "owners/owner@b1.ba", "update",
-            {{"accessLevels", QVariantList{granting(entry(B1, "owner"), {{"calendar", true}})}}, {"updatedAt", now}}, true);
+            {{"accessLevels", QVariantList{granting(entry(B1, "owner"), {{"calendar", true}})}}, {"updatedAt", now}},
+            true);
         row("owner makes self an employee", "owner", "owners/owner@b1.ba", "update",
             {{"accessLevels", QVariantList{entry(B1, "employee")}}}, false);
         row("owner switches the own entry off", "owner", "owners/owner@b1.ba", "update",
@@ -414,8 +486,8 @@ private slots:
         // Reviews and announcements are the server's to write.
         row("owner writes a review batch", "owner", B1 + "/meta/reviews_batch_1", "update",
             {{"items.a.hasReply", true}}, false);
-        row("owner writes the reviews summary", "owner", B1 + "/meta/reviews_meta", "merge", {{"totalReviews", qint64(9)}},
-            false);
+        row("owner writes the reviews summary", "owner", B1 + "/meta/reviews_meta", "merge",
+            {{"totalReviews", qint64(9)}}, false);
         row("owner writes an announcement", "owner", B1 + "/announcements/a1", "set", {{"message", "Hej"}}, false);
         row("owner writes other meta", "owner", B1 + "/meta/clients_index", "merge", {{"x", true}}, true);
         // Problem reports: created once, in the sender's own name.
@@ -423,8 +495,10 @@ private slots:
         row("report of a person without a record", "stranger", "support_reports/owners/items/r2", "set",
             report("r2", "stranger"), true);
         row("report in another's name", "staff", "support_reports/owners/items/r3", "set",
-            report("r3", "staff", {{"reporter", QVariantMap{{"uid", "uid-owner"}, {"email", "owner@b1.ba"},
-                                                            {"displayName", docs::nullValue()}}}}), false);
+            report("r3", "staff",
+                   {{"reporter",
+                     QVariantMap{{"uid", "uid-owner"}, {"email", "owner@b1.ba"}, {"displayName", docs::nullValue()}}}}),
+            false);
         row("report under another id", "staff", "support_reports/owners/items/r4", "set", report("r1", "staff"), false);
         row("report with a field more", "staff", "support_reports/owners/items/r5", "set",
             report("r5", "staff", {{"priority", "high"}}), false);
@@ -436,7 +510,8 @@ private slots:
             report("r5", "staff", {{"createdAt", "2025-01-01"}}), false);
         row("report changed", "staff", "support_reports/owners/items/old", "merge", {{"status", "done"}}, false);
         row("report removed", "owner", "support_reports/owners/items/old", "delete", {}, false);
-        row("report, unverified", "unverified", "support_reports/owners/items/r5", "set", report("r5", "unverified"), false);
+        row("report, unverified", "unverified", "support_reports/owners/items/r5", "set", report("r5", "unverified"),
+            false);
         row("report, anonymous", "anonymous", "support_reports/owners/items/r5", "set", report("r5", "owner"), false);
     }
     void writes() {
@@ -447,8 +522,8 @@ private slots:
         QFETCH(bool, allowed);
         const auto before = m_cloud->read(path);
         docs::Write write = kind == "set"      ? WriteBuilder::set(path, data)
-                          : kind == "merge"    ? WriteBuilder::merge(path, data)
-                          : kind == "update"   ? WriteBuilder::update(path, data)
+                            : kind == "merge"  ? WriteBuilder::merge(path, data)
+                            : kind == "update" ? WriteBuilder::update(path, data)
                                                : WriteBuilder::remove(path);
         const QString result = outcome([&] { m_cloud->store().commit(callerOf(who), {write}); });
         QCOMPARE(result, allowed ? QString("allowed") : QString("permission-denied"));
@@ -465,8 +540,8 @@ private slots:
         const QString strangerToken = accounts.signIn("stranger@x.ba", "lozinka1").idToken;
         QNetworkAccessManager network;
         auto get = [&](const QString &path, const QString &token) {
-            QNetworkRequest request(QUrl(m_cloud->baseUrl().toString() + "/v1/projects/" + m_cloud->projectId()
-                                         + "/databases/(default)/documents/" + path));
+            QNetworkRequest request(QUrl(m_cloud->baseUrl().toString() + "/v1/projects/" + m_cloud->projectId() +
+                                         "/databases/(default)/documents/" + path));
             if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
             QNetworkReply *reply = network.get(request);
             testsupport::waitFor([reply] { return reply->isFinished(); }, 5000);

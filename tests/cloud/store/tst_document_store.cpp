@@ -1,14 +1,14 @@
 // The backend's document store through its REST addresses, against a real backend.
 #include "cloud/http/cloud_server.h"
 #include "cloud/store/document_store.h"
+#include "platform/docs/firestore.h"
 #include "platform/docs/model/docs_error.h"
 #include "platform/docs/model/rest_codec.h"
 #include "platform/docs/model/write_builder.h"
-#include "platform/docs/firestore.h"
 #include "support/await_task.h"
 #include "support/test_cloud.h"
-#include "support/test_postgres.h"
 #include "support/test_main.h"
+#include "support/test_postgres.h"
 #include "support/test_support.h"
 
 #include <QtCore/QJsonArray>
@@ -35,8 +35,13 @@ namespace {
 struct Answer {
     int status = 0;
     QByteArray body;
-    QJsonValue json() const { return QJsonDocument::fromJson(body).isArray() ? QJsonValue(QJsonDocument::fromJson(body).array()) : QJsonValue(QJsonDocument::fromJson(body).object()); }
-    QString errorStatus() const { return QJsonDocument::fromJson(body).object()["error"].toObject()["status"].toString(); }
+    QJsonValue json() const {
+        return QJsonDocument::fromJson(body).isArray() ? QJsonValue(QJsonDocument::fromJson(body).array())
+                                                       : QJsonValue(QJsonDocument::fromJson(body).object());
+    }
+    QString errorStatus() const {
+        return QJsonDocument::fromJson(body).object()["error"].toObject()["status"].toString();
+    }
 };
 
 // Talks REST to the backend as a plain HTTP client would.
@@ -127,7 +132,6 @@ void runRequestRow() {
     QVERIFY(cloud.read("c/d") == before);
 }
 
-
 void commitRow(const char *name, const QByteArray &body, int status = 400, const QString &message = {}, int added = 0) {
     QTest::newRow(name) << QByteArray("POST") << "/documents:commit" << body << status << message << added;
 }
@@ -141,7 +145,8 @@ private slots:
         TestCloud cloud;
         Rest rest(cloud);
         const Answer c = rest.commit(QList<docs::Write>{
-            docs::WriteBuilder::set("shops/s1", {{"name", "Ana"}, {"n", 1}, {"at", docs::FieldValue::serverTimestamp()}}),
+            docs::WriteBuilder::set("shops/s1",
+                                    {{"name", "Ana"}, {"n", 1}, {"at", docs::FieldValue::serverTimestamp()}}),
             docs::WriteBuilder::set("shops/s2", {{"name", "Bo"}, {"n", 2}}),
             docs::WriteBuilder::update("shops/s1", QVariantMap{{"n", docs::FieldValue::increment(qint64(4))}}),
         });
@@ -151,8 +156,10 @@ private slots:
         const QJsonArray writeResults = result["writeResults"].toArray();
         QCOMPARE(writeResults.size(), 3);
         // One server time for the whole commit, in the transform's result too.
-        QCOMPARE(writeResults[0].toObject()["transformResults"].toArray()[0].toObject()["timestampValue"].toString(), commitTime);
-        QCOMPARE(writeResults[2].toObject()["transformResults"].toArray()[0].toObject()["integerValue"].toString(), "5");
+        QCOMPARE(writeResults[0].toObject()["transformResults"].toArray()[0].toObject()["timestampValue"].toString(),
+                 commitTime);
+        QCOMPARE(writeResults[2].toObject()["transformResults"].toArray()[0].toObject()["integerValue"].toString(),
+                 "5");
 
         const Answer g = rest.send("GET", "/documents/shops/s1");
         QCOMPARE(g.status, 200);
@@ -164,8 +171,10 @@ private slots:
         QCOMPARE(doc->updateTime.toRfc3339(), commitTime);
         QCOMPARE(rest.send("GET", "/documents/shops/none").errorStatus(), "NOT_FOUND");
 
-        const Answer b = rest.send("POST", "/documents:batchGet",
-                                   QJsonDocument(QJsonObject{{"documents", QJsonArray{rest.name("shops/s2"), rest.name("shops/x")}}}).toJson());
+        const Answer b =
+            rest.send("POST", "/documents:batchGet",
+                      QJsonDocument(QJsonObject{{"documents", QJsonArray{rest.name("shops/s2"), rest.name("shops/x")}}})
+                          .toJson());
         const QJsonArray found = b.json().toArray();
         QCOMPARE(found.size(), 2);
         QCOMPARE(found[0].toObject()["found"].toObject()["name"].toString(), rest.name("shops/s2"));
@@ -175,14 +184,19 @@ private slots:
         q.collectionId = "shops";
         q.filters = {{docs::FieldPath{"n"}, docs::FieldFilter::Op::GreaterThan, i(1)}};
         q.orderBy = {{docs::FieldPath{"n"}, true}};
-        const Answer r = rest.send("POST", "/documents:runQuery", QJsonDocument(QJsonObject{{"structuredQuery", RestCodec::encodeQuery(q)}}).toJson());
+        const Answer r = rest.send("POST", "/documents:runQuery",
+                                   QJsonDocument(QJsonObject{{"structuredQuery", RestCodec::encodeQuery(q)}}).toJson());
         QCOMPARE(r.status, 200);
         QStringList names;
         for (const auto &row : r.json().toArray()) names << row.toObject()["document"].toObject()["name"].toString();
         QCOMPARE(names, (QStringList{rest.name("shops/s1"), rest.name("shops/s2")}));
         // No result still answers one element with the read time.
         q.filters = {{docs::FieldPath{"n"}, docs::FieldFilter::Op::GreaterThan, i(100)}};
-        const QJsonArray none = rest.send("POST", "/documents:runQuery", QJsonDocument(QJsonObject{{"structuredQuery", RestCodec::encodeQuery(q)}}).toJson()).json().toArray();
+        const QJsonArray none =
+            rest.send("POST", "/documents:runQuery",
+                      QJsonDocument(QJsonObject{{"structuredQuery", RestCodec::encodeQuery(q)}}).toJson())
+                .json()
+                .toArray();
         QCOMPARE(none.size(), 1);
         QVERIFY(!none[0].toObject().contains("document") && none[0].toObject().contains("readTime"));
     }
@@ -197,8 +211,10 @@ private slots:
         QCOMPARE(p.status, 200);
         QCOMPARE(p.json().toObject()["fields"].toObject().keys(), QStringList{"a"});
         QCOMPARE(cloud.read("c/d")->fields, (QVariantMap{{"a", i(7)}}));
-        QCOMPARE(rest.send("PATCH", "/documents/c/d?currentDocument.exists=false", R"({"fields":{}})").errorStatus(), "ALREADY_EXISTS");
-        QCOMPARE(rest.send("PATCH", "/documents/c/e?currentDocument.exists=true", R"({"fields":{}})").errorStatus(), "NOT_FOUND");
+        QCOMPARE(rest.send("PATCH", "/documents/c/d?currentDocument.exists=false", R"({"fields":{}})").errorStatus(),
+                 "ALREADY_EXISTS");
+        QCOMPARE(rest.send("PATCH", "/documents/c/e?currentDocument.exists=true", R"({"fields":{}})").errorStatus(),
+                 "NOT_FOUND");
         QCOMPARE(rest.send("PATCH", "/documents/c/e", R"({"fields":{"n":{"nullValue":null}}})").status, 200);
         const QJsonArray listed = rest.send("GET", "/documents/c").json().toObject()["documents"].toArray();
         QCOMPARE(listed.size(), 2);
@@ -213,31 +229,48 @@ private slots:
         QTest::addColumn<QString>("rest");
         QTest::addColumn<QByteArray>("body");
         const QString root = RestCodec::databaseRoot("zentavo-local");
-        auto commitOf = [&](const QJsonArray &writes) { return QJsonDocument(QJsonObject{{"writes", writes}}).toJson(); };
+        auto commitOf = [&](const QJsonArray &writes) {
+            return QJsonDocument(QJsonObject{{"writes", writes}}).toJson();
+        };
         const QJsonObject good = updateOf(root + "/c/new", {{"a", QJsonObject{{"integerValue", "1"}}}});
         QTest::newRow("malformed JSON") << QByteArray("POST") << "/documents:commit" << QByteArray("{\"writes\": [");
-        QTest::newRow("unknown value type") << QByteArray("POST") << "/documents:commit"
+        QTest::newRow("unknown value type")
+            << QByteArray("POST") << "/documents:commit"
             << commitOf({good, updateOf(root + "/c/d", {{"a", QJsonObject{{"colourValue", "red"}}}})});
-        QTest::newRow("empty segment") << QByteArray("POST") << "/documents:commit" << commitOf({good, updateOf(root + "/c//d", {})});
-        QTest::newRow("dot segment") << QByteArray("POST") << "/documents:commit" << commitOf({good, updateOf(root + "/c/./d", {})});
-        QTest::newRow("dot-dot segment") << QByteArray("POST") << "/documents:commit" << commitOf({good, updateOf(root + "/c/../d", {})});
+        QTest::newRow("empty segment") << QByteArray("POST") << "/documents:commit"
+                                       << commitOf({good, updateOf(root + "/c//d", {})});
+        QTest::newRow("dot segment") << QByteArray("POST") << "/documents:commit"
+                                     << commitOf({good, updateOf(root + "/c/./d", {})});
+        QTest::newRow("dot-dot segment") << QByteArray("POST") << "/documents:commit"
+                                         << commitOf({good, updateOf(root + "/c/../d", {})});
         QTest::newRow("id holding a slash") << QByteArray("GET") << "/documents/c/a%2Fb" << QByteArray();
-        QTest::newRow("collection where a document is meant") << QByteArray("POST") << "/documents:commit" << commitOf({good, updateOf(root + "/c", {})});
-        QTest::newRow("patch of a collection") << QByteArray("PATCH") << "/documents/c" << QByteArray("{\"fields\":{}}");
-        QTest::newRow("document over 1 MiB") << QByteArray("POST") << "/documents:commit"
-            << commitOf({good, updateOf(root + "/c/big", {{"a", QJsonObject{{"stringValue", QString(1024 * 1024 + 10, 'x')}}}})});
+        QTest::newRow("collection where a document is meant")
+            << QByteArray("POST") << "/documents:commit" << commitOf({good, updateOf(root + "/c", {})});
+        QTest::newRow("patch of a collection")
+            << QByteArray("PATCH") << "/documents/c" << QByteArray("{\"fields\":{}}");
+        QTest::newRow("document over 1 MiB")
+            << QByteArray("POST") << "/documents:commit"
+            << commitOf({good, updateOf(root + "/c/big",
+                                        {{"a", QJsonObject{{"stringValue", QString(1024 * 1024 + 10, 'x')}}}})});
         QJsonObject badMask = updateOf(root + "/c/d", {});
         badMask["updateMask"] = QJsonObject{{"fieldPaths", QJsonArray{"a..b"}}};
-        QTest::newRow("field path that does not parse") << QByteArray("POST") << "/documents:commit" << commitOf({good, badMask});
+        QTest::newRow("field path that does not parse")
+            << QByteArray("POST") << "/documents:commit" << commitOf({good, badMask});
         QJsonObject badTransform = updateOf(root + "/c/d", {});
-        badTransform["updateTransforms"] = QJsonArray{QJsonObject{{"fieldPath", "a"}, {"setToServerValue", "TOMORROW"}}};
-        QTest::newRow("unknown transform") << QByteArray("POST") << "/documents:commit" << commitOf({good, badTransform});
-        QTest::newRow("integer as free text") << QByteArray("POST") << "/documents:commit"
+        badTransform["updateTransforms"] =
+            QJsonArray{QJsonObject{{"fieldPath", "a"}, {"setToServerValue", "TOMORROW"}}};
+        QTest::newRow("unknown transform")
+            << QByteArray("POST") << "/documents:commit" << commitOf({good, badTransform});
+        QTest::newRow("integer as free text")
+            << QByteArray("POST") << "/documents:commit"
             << commitOf({good, updateOf(root + "/c/d", {{"a", QJsonObject{{"integerValue", "twelve"}}}})});
-        QTest::newRow("query of a collection parent") << QByteArray("POST") << "/documents/c:runQuery"
+        QTest::newRow("query of a collection parent")
+            << QByteArray("POST") << "/documents/c:runQuery"
             << QByteArray(R"({"structuredQuery":{"from":[{"collectionId":"x"}]}})");
-        QTest::newRow("query operator") << QByteArray("POST") << "/documents:runQuery"
-            << QByteArray(R"({"structuredQuery":{"from":[{"collectionId":"c"}],"where":{"fieldFilter":{"field":{"fieldPath":"a"},"op":"LIKE","value":{"nullValue":null}}}}})");
+        QTest::newRow("query operator")
+            << QByteArray("POST") << "/documents:runQuery"
+            << QByteArray(
+                   R"({"structuredQuery":{"from":[{"collectionId":"c"}],"where":{"fieldFilter":{"field":{"fieldPath":"a"},"op":"LIKE","value":{"nullValue":null}}}}})");
     }
     void refusesBadInputAndChangesNothing() {
         QFETCH(QByteArray, method);
@@ -250,7 +283,8 @@ private slots:
         const Answer a = r.send(method, rest, body);
         QCOMPARE(a.status, 400);
         QCOMPARE(a.errorStatus(), QStringLiteral("INVALID_ARGUMENT"));
-        QVERIFY2(!QJsonDocument::fromJson(a.body).object()["error"].toObject()["message"].toString().isEmpty(), a.body.constData());
+        QVERIFY2(!QJsonDocument::fromJson(a.body).object()["error"].toObject()["message"].toString().isEmpty(),
+                 a.body.constData());
         QCOMPARE(cloud.store().documentCount(), 1);
         QVERIFY(cloud.read("c/d") == before);
     }
@@ -267,15 +301,21 @@ private slots:
         const QByteArray docs = "\"documents\":[\"" + kRoot + "/c/d\"]";
         QTest::newRow("batchGet mask") << QByteArray("POST") << "/documents:batchGet"
                                        << "{" + docs + R"(,"mask":{"fieldPaths":["a"]}})" << 400 << "\"mask\"";
-        QTest::newRow("batchGet newTransaction") << QByteArray("POST") << "/documents:batchGet"
-                                                 << "{" + docs + R"(,"newTransaction":{"readOnly":{}}})" << 400 << "\"newTransaction\"";
-        QTest::newRow("list pageSize") << QByteArray("GET") << "/documents/c?pageSize=1" << QByteArray() << 400 << "\"pageSize\"";
-        QTest::newRow("list pageToken") << QByteArray("GET") << "/documents/c?pageToken=x" << QByteArray() << 400 << "\"pageToken\"";
-        QTest::newRow("get mask") << QByteArray("GET") << "/documents/c/d?mask.fieldPaths=a" << QByteArray() << 400 << "\"mask.fieldPaths\"";
-        const QByteArray count = R"({"structuredAggregationQuery":{"structuredQuery":{"from":[{"collectionId":"c"}]},"aggregations":[{"alias":"n","count":{}}]}})";
-        QTest::newRow("aggregation at the root") << QByteArray("POST") << "/documents:runAggregationQuery" << count << 501 << ":runAggregationQuery";
-        QTest::newRow("aggregation under a document") << QByteArray("POST") << "/documents/c/d:runAggregationQuery" << count << 501
-                                                      << ":runAggregationQuery";
+        QTest::newRow("batchGet newTransaction")
+            << QByteArray("POST") << "/documents:batchGet"
+            << "{" + docs + R"(,"newTransaction":{"readOnly":{}}})" << 400 << "\"newTransaction\"";
+        QTest::newRow("list pageSize") << QByteArray("GET") << "/documents/c?pageSize=1" << QByteArray() << 400
+                                       << "\"pageSize\"";
+        QTest::newRow("list pageToken") << QByteArray("GET") << "/documents/c?pageToken=x" << QByteArray() << 400
+                                        << "\"pageToken\"";
+        QTest::newRow("get mask") << QByteArray("GET") << "/documents/c/d?mask.fieldPaths=a" << QByteArray() << 400
+                                  << "\"mask.fieldPaths\"";
+        const QByteArray count =
+            R"({"structuredAggregationQuery":{"structuredQuery":{"from":[{"collectionId":"c"}]},"aggregations":[{"alias":"n","count":{}}]}})";
+        QTest::newRow("aggregation at the root")
+            << QByteArray("POST") << "/documents:runAggregationQuery" << count << 501 << ":runAggregationQuery";
+        QTest::newRow("aggregation under a document")
+            << QByteArray("POST") << "/documents/c/d:runAggregationQuery" << count << 501 << ":runAggregationQuery";
     }
     void unimplementedOptionsAreRefusedByName() {
         QFETCH(QByteArray, method);
@@ -299,33 +339,46 @@ private slots:
         TestCloud cloud;
         Rest r(cloud);
         const QByteArray a = "\"" + kRoot + "/owners/a\"", b = "\"" + kRoot + "/owners/b\"";
-        QCOMPARE(r.send("POST", "/documents:commit", commitOfOne("x", R"({"who":{"referenceValue":)" + a + "}}")).status, 200);
-        QCOMPARE(r.send("POST", "/documents:commit", commitOfOne("y", R"({"who":{"referenceValue":)" + b + "}}")).status, 200);
+        QCOMPARE(
+            r.send("POST", "/documents:commit", commitOfOne("x", R"({"who":{"referenceValue":)" + a + "}}")).status,
+            200);
+        QCOMPARE(
+            r.send("POST", "/documents:commit", commitOfOne("y", R"({"who":{"referenceValue":)" + b + "}}")).status,
+            200);
         const Answer got = r.send("GET", "/documents/c/x");
         QVERIFY2(got.body.contains(R"("who":{"referenceValue":)" + a + "}"), got.body.constData());
-        QCOMPARE(cloud.read("c/x")->fields.value("who").value<docs::DocumentRef>().name, QString::fromUtf8(a.mid(1).chopped(1)));
+        QCOMPARE(cloud.read("c/x")->fields.value("who").value<docs::DocumentRef>().name,
+                 QString::fromUtf8(a.mid(1).chopped(1)));
 
         auto query = [&](const QByteArray &where) {
-            return r.send("POST", "/documents:runQuery", R"({"structuredQuery":{"from":[{"collectionId":"c"}],)" + where + "}}");
+            return r.send("POST", "/documents:runQuery",
+                          R"({"structuredQuery":{"from":[{"collectionId":"c"}],)" + where + "}}");
         };
-        const Answer equal = query(R"("where":{"fieldFilter":{"field":{"fieldPath":"who"},"op":"EQUAL","value":{"referenceValue":)" + b + "}}}");
+        const Answer equal =
+            query(R"("where":{"fieldFilter":{"field":{"fieldPath":"who"},"op":"EQUAL","value":{"referenceValue":)" + b +
+                  "}}}");
         QCOMPARE(equal.status, 200);
         const QJsonArray rows = equal.json().toArray();
         QCOMPARE(rows.size(), 1);
         QVERIFY(rows.at(0)["document"]["name"].toString().endsWith("/c/y"));
 
-        const Answer byName = query(R"("where":{"fieldFilter":{"field":{"fieldPath":"__name__"},"op":"EQUAL","value":{"referenceValue":)" + b + "}}}");
+        const Answer byName = query(
+            R"("where":{"fieldFilter":{"field":{"fieldPath":"__name__"},"op":"EQUAL","value":{"referenceValue":)" + b +
+            "}}}");
         QCOMPARE(byName.status, 400);
         QVERIFY2(byName.body.contains("Filters on the document name are not supported."), byName.body.constData());
-        const Answer cursor = query(R"("orderBy":[{"field":{"fieldPath":"__name__"}}],"startAt":{"values":[{"referenceValue":)" + b + "}]}");
+        const Answer cursor = query(
+            R"("orderBy":[{"field":{"fieldPath":"__name__"}}],"startAt":{"values":[{"referenceValue":)" + b + "}]}");
         QCOMPARE(cursor.status, 400);
         QVERIFY2(cursor.body.contains(R"(\"startAt\" is not supported)"), cursor.body.constData());
 
         // A name that is not a document's is refused, and the documents client keeps the type.
-        const Answer bad = r.send("POST", "/documents:commit", commitOfOne("z", R"({"who":{"referenceValue":"owners/a"}})"));
+        const Answer bad =
+            r.send("POST", "/documents:commit", commitOfOne("z", R"({"who":{"referenceValue":"owners/a"}})"));
         QCOMPARE(bad.status, 400);
         QVERIFY2(bad.body.contains("Invalid referenceValue"), bad.body.constData());
-        auto write = cloud.firestore().doc("c/w").set({{"who", QVariant::fromValue(docs::DocumentRef{r.name("owners/b")})}});
+        auto write =
+            cloud.firestore().doc("c/w").set({{"who", QVariant::fromValue(docs::DocumentRef{r.name("owners/b")})}});
         testsupport::await(std::move(write));
         auto read = cloud.firestore().doc("c/w").get(docs::Source::Server);
         const docs::DocumentSnapshot snapshot = testsupport::await(std::move(read));
@@ -342,15 +395,18 @@ private slots:
         QTest::newRow("number -0e3") << QByteArray(R"({"doubleValue":-0e3})") << QByteArray();
         QTest::newRow("text -0") << QByteArray(R"({"doubleValue":"-0"})") << QByteArray();
         // Beside it, numbers that only look alike keep their values.
-        QTest::newRow("beside other numbers") << QByteArray(R"({"doubleValue":-0.0})")
-                                              << QByteArray(R"(,"x":{"doubleValue":-0.5},"s":{"stringValue":"-0"},"g":{"geoPointValue":{"latitude":-0.0,"longitude":-0.25}})");
+        QTest::newRow("beside other numbers")
+            << QByteArray(R"({"doubleValue":-0.0})")
+            << QByteArray(
+                   R"(,"x":{"doubleValue":-0.5},"s":{"stringValue":"-0"},"g":{"geoPointValue":{"latitude":-0.0,"longitude":-0.25}})");
     }
     void negativeZeroKeepsItsSign() {
         QFETCH(QByteArray, value);
         QFETCH(QByteArray, otherFields);
         TestCloud cloud;
         Rest r(cloud);
-        QCOMPARE(r.send("POST", "/documents:commit", commitOfOne("z", "{\"z\":" + value + otherFields + "}")).status, 200);
+        QCOMPARE(r.send("POST", "/documents:commit", commitOfOne("z", "{\"z\":" + value + otherFields + "}")).status,
+                 200);
         const QVariant stored = cloud.read("c/z")->fields.value("z");
         QCOMPARE(stored.typeId(), QMetaType::Double);
         QVERIFY(std::signbit(stored.toDouble()));
@@ -395,7 +451,10 @@ private slots:
         QVERIFY(s.waitForConnected(5000));
         s.write("GET /v1/projects/zentavo-local/databases/(default)/documents/c/../c/d HTTP/1.1\r\nHost: x\r\n\r\n");
         QByteArray got;
-        QVERIFY(testsupport::waitFor([&] { got += s.readAll(); return got.contains("\r\n\r\n{"); }));
+        QVERIFY(testsupport::waitFor([&] {
+            got += s.readAll();
+            return got.contains("\r\n\r\n{");
+        }));
         QVERIFY2(got.startsWith("HTTP/1.1 400"), got.constData());
     }
 
@@ -410,8 +469,12 @@ private slots:
             return rest.commit(QList<docs::Write>{w});
         };
         QCOMPARE(withCondition(docs::Precondition::mustExist(false)).errorStatus(), "ALREADY_EXISTS");
-        QCOMPARE(withCondition(docs::Precondition::updatedAt(docs::Timestamp(stamp.seconds, stamp.nanoseconds + 1000))).errorStatus(), "FAILED_PRECONDITION");
-        QCOMPARE(rest.commit(QList<docs::Write>{docs::WriteBuilder::update("c/none", QVariantMap{{"a", 1}})}).errorStatus(), "NOT_FOUND");
+        QCOMPARE(withCondition(docs::Precondition::updatedAt(docs::Timestamp(stamp.seconds, stamp.nanoseconds + 1000)))
+                     .errorStatus(),
+                 "FAILED_PRECONDITION");
+        QCOMPARE(
+            rest.commit(QList<docs::Write>{docs::WriteBuilder::update("c/none", QVariantMap{{"a", 1}})}).errorStatus(),
+            "NOT_FOUND");
         QCOMPARE(withCondition(docs::Precondition::updatedAt(stamp)).status, 200);
         QCOMPARE(cloud.read("c/d")->fields.value("b"), i(2));
     }
@@ -421,11 +484,12 @@ private slots:
         cloud.seed("private/p", {{"a", 1}});
         cloud.seed("public/p", {{"a", 1}});
         QList<cloud::AccessRequest::Operation> asked;
-        cloud.store().setAccessPolicy([&](const cloud::Caller &, const cloud::AccessRequest &r) -> std::optional<QString> {
-            asked << r.operation;
-            if (r.path.startsWith("private")) return QStringLiteral("Missing or insufficient permissions.");
-            return std::nullopt;
-        });
+        cloud.store().setAccessPolicy(
+            [&](const cloud::Caller &, const cloud::AccessRequest &r) -> std::optional<QString> {
+                asked << r.operation;
+                if (r.path.startsWith("private")) return QStringLiteral("Missing or insufficient permissions.");
+                return std::nullopt;
+            });
         Rest rest(cloud);
         QCOMPARE(rest.send("GET", "/documents/private/p").errorStatus(), "PERMISSION_DENIED");
         QCOMPARE(rest.send("GET", "/documents/public/p").status, 200);
@@ -435,7 +499,10 @@ private slots:
         QCOMPARE(rest.commit(QList<docs::Write>{create}).errorStatus(), "PERMISSION_DENIED");
         QCOMPARE(rest.commit(QList<docs::Write>{docs::WriteBuilder::merge("public/p", {{"b", 1}})}).status, 200);
         QVERIFY(asked.contains(cloud::AccessRequest::Operation::Update));
-        QCOMPARE(rest.send("POST", "/documents:runQuery", R"({"structuredQuery":{"from":[{"collectionId":"private"}]}})").errorStatus(), "PERMISSION_DENIED");
+        QCOMPARE(
+            rest.send("POST", "/documents:runQuery", R"({"structuredQuery":{"from":[{"collectionId":"private"}]}})")
+                .errorStatus(),
+            "PERMISSION_DENIED");
         // The system is never asked about.
         asked.clear();
         QVERIFY(cloud.read("private/p"));
@@ -449,19 +516,32 @@ private slots:
         using Op = docs::FieldFilter::Op;
         const docs::FieldPath at{"startAt"}, emp{"emp"}, n{"n"};
         auto ts = [](qint64 s) { return QVariant::fromValue(docs::Timestamp(s, 0)); };
-        QTest::newRow(">= time, ordered") << QList<docs::FieldFilter>{{at, Op::GreaterThanOrEqual, ts(500)}} << QList<docs::OrderBy>{{at, false}} << -1;
-        QTest::newRow("time window") << QList<docs::FieldFilter>{{at, Op::GreaterThanOrEqual, ts(450)}, {at, Op::LessThanOrEqual, ts(550)}} << QList<docs::OrderBy>{} << -1;
-        QTest::newRow("open window, newest first, limit") << QList<docs::FieldFilter>{{at, Op::LessThan, ts(550)}, {at, Op::GreaterThan, ts(450)}}
-                                                          << QList<docs::OrderBy>{{at, true}} << 5;
-        QTest::newRow("integer and double bounds") << QList<docs::FieldFilter>{{n, Op::GreaterThanOrEqual, i(5)}, {n, Op::LessThanOrEqual, 30.5}}
-                                                   << QList<docs::OrderBy>{{n, false}} << -1;
-        QTest::newRow("< time, limit") << QList<docs::FieldFilter>{{at, Op::LessThan, ts(450)}} << QList<docs::OrderBy>{{at, true}} << 7;
-        QTest::newRow("equal and range") << QList<docs::FieldFilter>{{emp, Op::Equal, "e3"}, {at, Op::GreaterThan, ts(650)}} << QList<docs::OrderBy>{} << -1;
-        QTest::newRow("in") << QList<docs::FieldFilter>{{emp, Op::In, QVariantList{"e1", "e4", "zz"}}} << QList<docs::OrderBy>{{n, false}} << -1;
-        QTest::newRow("mixed kinds in one field") << QList<docs::FieldFilter>{{n, Op::LessThanOrEqual, i(20)}} << QList<docs::OrderBy>{} << -1;
-        QTest::newRow("not equal falls back to a scan") << QList<docs::FieldFilter>{{emp, Op::NotEqual, "e2"}} << QList<docs::OrderBy>{} << 30;
-        QTest::newRow("every document, by id backwards, limit") << QList<docs::FieldFilter>{} << QList<docs::OrderBy>{{docs::FieldPath::documentId(), true}} << 12;
-        QTest::newRow("scan, by a field, limit") << QList<docs::FieldFilter>{{emp, Op::NotEqual, "e2"}} << QList<docs::OrderBy>{{n, true}} << 9;
+        QTest::newRow(">= time, ordered") << QList<docs::FieldFilter>{{at, Op::GreaterThanOrEqual, ts(500)}}
+                                          << QList<docs::OrderBy>{{at, false}} << -1;
+        QTest::newRow("time window") << QList<docs::FieldFilter>{{at, Op::GreaterThanOrEqual, ts(450)},
+                                                                 {at, Op::LessThanOrEqual, ts(550)}}
+                                     << QList<docs::OrderBy>{} << -1;
+        QTest::newRow("open window, newest first, limit")
+            << QList<docs::FieldFilter>{{at, Op::LessThan, ts(550)}, {at, Op::GreaterThan, ts(450)}}
+            << QList<docs::OrderBy>{{at, true}} << 5;
+        QTest::newRow("integer and double bounds")
+            << QList<docs::FieldFilter>{{n, Op::GreaterThanOrEqual, i(5)}, {n, Op::LessThanOrEqual, 30.5}}
+            << QList<docs::OrderBy>{{n, false}} << -1;
+        QTest::newRow("< time, limit") << QList<docs::FieldFilter>{{at, Op::LessThan, ts(450)}}
+                                       << QList<docs::OrderBy>{{at, true}} << 7;
+        QTest::newRow("equal and range") << QList<docs::FieldFilter>{{emp, Op::Equal, "e3"},
+                                                                     {at, Op::GreaterThan, ts(650)}}
+                                         << QList<docs::OrderBy>{} << -1;
+        QTest::newRow("in") << QList<docs::FieldFilter>{{emp, Op::In, QVariantList{"e1", "e4", "zz"}}}
+                            << QList<docs::OrderBy>{{n, false}} << -1;
+        QTest::newRow("mixed kinds in one field")
+            << QList<docs::FieldFilter>{{n, Op::LessThanOrEqual, i(20)}} << QList<docs::OrderBy>{} << -1;
+        QTest::newRow("not equal falls back to a scan")
+            << QList<docs::FieldFilter>{{emp, Op::NotEqual, "e2"}} << QList<docs::OrderBy>{} << 30;
+        QTest::newRow("every document, by id backwards, limit")
+            << QList<docs::FieldFilter>{} << QList<docs::OrderBy>{{docs::FieldPath::documentId(), true}} << 12;
+        QTest::newRow("scan, by a field, limit")
+            << QList<docs::FieldFilter>{{emp, Op::NotEqual, "e2"}} << QList<docs::OrderBy>{{n, true}} << 9;
     }
     // Above the index threshold the store answers from field indexes (also after writes have
     // changed them); the model's plain matching over every document is the reference.
@@ -472,14 +552,16 @@ private slots:
         TestCloud cloud;
         QList<QPair<QString, QVariantMap>> seed;
         for (int k = 0; k < 600; ++k) {
-            QVariantMap f{{"emp", QStringLiteral("e%1").arg(k % 5)}, {"startAt", QVariant::fromValue(docs::Timestamp(1000 - k, 0))}};
+            QVariantMap f{{"emp", QStringLiteral("e%1").arg(k % 5)},
+                          {"startAt", QVariant::fromValue(docs::Timestamp(1000 - k, 0))}};
             // "n" holds numbers, texts and nulls, and is missing in some documents.
             if (k % 7 == 0) f["n"] = QStringLiteral("t%1").arg(k);
             else if (k % 11 == 0) f["n"] = docs::nullValue();
             else if (k % 13 != 0) f["n"] = (k % 2) ? QVariant(i(k % 40)) : QVariant(k % 40 + 0.5);
             seed.push_back({QStringLiteral("biz/b1/reservations/r%1").arg(k, 4, 10, QChar('0')), f});
         }
-        seed.push_back({"biz/b2/reservations/other", {{"emp", "e3"}, {"startAt", QVariant::fromValue(docs::Timestamp(700, 0))}}});
+        seed.push_back(
+            {"biz/b2/reservations/other", {{"emp", "e3"}, {"startAt", QVariant::fromValue(docs::Timestamp(700, 0))}}});
         cloud.seedAll(seed);
         docs::StructuredQuery q;
         q.parent = "biz/b1";
@@ -490,7 +572,9 @@ private slots:
         auto reference = [&] {
             QList<docs::Document> all;
             for (int k = 0; k < 600; ++k)
-                if (auto d = cloud.read(QStringLiteral("biz/b1/reservations/r%1").arg(k, 4, 10, QChar('0'))); d && q.matches(*d)) all << *d;
+                if (auto d = cloud.read(QStringLiteral("biz/b1/reservations/r%1").arg(k, 4, 10, QChar('0')));
+                    d && q.matches(*d))
+                    all << *d;
             q.sortAndLimit(all);
             QStringList ids;
             for (const auto &d : all) ids << d.id();
@@ -504,9 +588,12 @@ private slots:
         QCOMPARE(fromStore(), reference());
         QVERIFY(!reference().isEmpty());
         // Writes move documents in and out of the indexes.
-        cloud.commit({docs::WriteBuilder::merge("biz/b1/reservations/r0100", {{"startAt", QVariant::fromValue(docs::Timestamp(5, 0))}, {"emp", "e3"}, {"n", 3}}),
+        cloud.commit({docs::WriteBuilder::merge(
+                          "biz/b1/reservations/r0100",
+                          {{"startAt", QVariant::fromValue(docs::Timestamp(5, 0))}, {"emp", "e3"}, {"n", 3}}),
                       docs::WriteBuilder::remove("biz/b1/reservations/r0200"),
-                      docs::WriteBuilder::update("biz/b1/reservations/r0300", QVariantMap{{"n", docs::FieldValue::deleteField()}})});
+                      docs::WriteBuilder::update("biz/b1/reservations/r0300",
+                                                 QVariantMap{{"n", docs::FieldValue::deleteField()}})});
         QCOMPARE(fromStore(), reference());
     }
 
@@ -514,7 +601,8 @@ private slots:
         TestCloud cloud;
         cloud.seed("c/a", {{"n", 1}});
         cloud.seed("c/b", {{"n", 2}});
-        cloud.commit({docs::WriteBuilder::remove("c/b"), docs::WriteBuilder::merge("c/a", {{"m", QVariantMap{{"x.y", true}}}})});
+        cloud.commit(
+            {docs::WriteBuilder::remove("c/b"), docs::WriteBuilder::merge("c/a", {{"m", QVariantMap{{"x.y", true}}}})});
         const auto before = cloud.read("c/a");
         const docs::Timestamp last = cloud.store().lastCommitTime();
         cloud.restart();
@@ -534,10 +622,12 @@ private slots:
             p.start(QStringLiteral(ZD_CLOUD_BINARY), {"serve", "--port", "0", "--data", data.path()});
             if (!p.waitForStarted(10000)) return {};
             QString line;
-            testsupport::waitFor([&] {
-                if (p.canReadLine()) line = QString::fromUtf8(p.readLine()).trimmed();
-                return !line.isEmpty();
-            }, 10000);
+            testsupport::waitFor(
+                [&] {
+                    if (p.canReadLine()) line = QString::fromUtf8(p.readLine()).trimmed();
+                    return !line.isEmpty();
+                },
+                10000);
             return QUrl(line.section(' ', -1));
         };
         // The program as it runs, access rules included: an owner signs in and writes to the
@@ -559,7 +649,8 @@ private slots:
         QNetworkAccessManager nam;
         QNetworkRequest signIn(QUrl(url.toString() + "/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword"));
         signIn.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-        std::unique_ptr<QNetworkReply> reply(nam.post(signIn, R"({"email":"owner@example.com","password":"secret-password-1","returnSecureToken":true})"));
+        std::unique_ptr<QNetworkReply> reply(nam.post(
+            signIn, R"({"email":"owner@example.com","password":"secret-password-1","returnSecureToken":true})"));
         QVERIFY(testsupport::waitFor([&] { return reply->isFinished(); }));
         const QString token = QJsonDocument::fromJson(reply->readAll()).object()["idToken"].toString();
         QVERIFY(!token.isEmpty());
@@ -638,7 +729,8 @@ private slots:
         for (int t = 0; t < kThreads; ++t) {
             threads.emplace_back(QThread::create([&store, t] {
                 for (int n = 0; n < kCommits; ++n)
-                    store.commit(cloud::Caller::system(), {docs::WriteBuilder::set(QStringLiteral("t%1/d").arg(t), {{"n", n}})});
+                    store.commit(cloud::Caller::system(),
+                                 {docs::WriteBuilder::set(QStringLiteral("t%1/d").arg(t), {{"n", n}})});
             }));
             threads.back()->start();
         }
@@ -658,7 +750,8 @@ private slots:
     // commit waits its turn.
     void readsGoOnBesideACommitInProgress() {
         cloud::DocumentStore store{QString()};
-        store.commit(cloud::Caller::system(), {docs::WriteBuilder::set("c/a", {{"n", 1}}), docs::WriteBuilder::set("c/b", {{"n", 1}})});
+        store.commit(cloud::Caller::system(),
+                     {docs::WriteBuilder::set("c/a", {{"n", 1}}), docs::WriteBuilder::set("c/b", {{"n", 1}})});
         QSemaphore entered, release;
         std::atomic<bool> waitedOut{false};
         store.setAccessPolicy([&](const cloud::Caller &, const cloud::AccessRequest &r) -> std::optional<QString> {
@@ -670,7 +763,8 @@ private slots:
         });
         const cloud::Caller someone = cloud::Caller::anonymous();
         std::unique_ptr<QThread> committer(QThread::create([&] {
-            store.commit(someone, {docs::WriteBuilder::update("c/a", QVariantMap{{"n", 2}}), docs::WriteBuilder::update("c/b", QVariantMap{{"n", 2}})});
+            store.commit(someone, {docs::WriteBuilder::update("c/a", QVariantMap{{"n", 2}}),
+                                   docs::WriteBuilder::update("c/b", QVariantMap{{"n", 2}})});
         }));
         committer->start();
         QVERIFY(entered.tryAcquire(1, 10000));
@@ -707,7 +801,8 @@ private slots:
         cloud::DocumentStore store{QString()};
         std::atomic<bool> stop{false};
         std::unique_ptr<QThread> writer(QThread::create([&] {
-            for (int n = 0; !stop; ++n) store.commit(cloud::Caller::system(), {docs::WriteBuilder::set("w/d", {{"n", n}})});
+            for (int n = 0; !stop; ++n)
+                store.commit(cloud::Caller::system(), {docs::WriteBuilder::set("w/d", {{"n", n}})});
         }));
         writer->start();
         bool calledWhenGone = false;
@@ -715,10 +810,11 @@ private slots:
         for (int round = 0; round < 100; ++round) {
             auto gone = std::make_shared<bool>(false);
             auto context = std::make_unique<QObject>();
-            const int id = store.addObserver(context.get(), [gone, &calledWhenGone, &calls](const cloud::CommitEvent &) {
-                calledWhenGone = calledWhenGone || *gone;
-                ++calls;
-            });
+            const int id =
+                store.addObserver(context.get(), [gone, &calledWhenGone, &calls](const cloud::CommitEvent &) {
+                    calledWhenGone = calledWhenGone || *gone;
+                    ++calls;
+                });
             // Removed while deliveries are on their way.
             const int before = calls;
             QVERIFY(testsupport::waitFor([&] { return calls > before; }, 10000));
@@ -749,15 +845,21 @@ void TstDocumentStore::refusesTextThatIsNotText_data() {
     commitRow("a low half alone in an id", commitOfOne(R"(a\uDC00b)"));
     commitRow("a high half before a letter", commitOfOne(R"(a\uD800\u0041)"));
     commitRow("half a pair in a field name", commitOfOne("e", R"({"n\uD800":{"integerValue":"1"}})"));
-    commitRow("two names that would become one", commitOfOne("e", R"({"x\uD800":{"integerValue":"1"},"x\uDBFF":{"integerValue":"2"}})"));
+    commitRow("two names that would become one",
+              commitOfOne("e", R"({"x\uD800":{"integerValue":"1"},"x\uDBFF":{"integerValue":"2"}})"));
     commitRow("half a pair in a value", commitOfOne("e", R"({"v":{"stringValue":"a\uDFFF"}})"));
-    commitRow("half a pair in a key inside a value", commitOfOne("e", R"({"m":{"mapValue":{"fields":{"k\uD800":{"nullValue":null}}}}})"));
+    commitRow("half a pair in a key inside a value",
+              commitOfOne("e", R"({"m":{"mapValue":{"fields":{"k\uD800":{"nullValue":null}}}}})"));
     commitRow("bytes that are not UTF-8 in the body", commitOfOne("e", "{\"v\":{\"stringValue\":\"a\xff\"}}"));
-    QTest::newRow("half a pair in a query") << QByteArray("POST") << "/documents:runQuery"
-        << QByteArray(R"({"structuredQuery":{"from":[{"collectionId":"c"}],"where":{"fieldFilter":{"field":{"fieldPath":"`a\uD800`"},"op":"EQUAL","value":{"nullValue":null}}}}})")
+    QTest::newRow("half a pair in a query")
+        << QByteArray("POST") << "/documents:runQuery"
+        << QByteArray(
+               R"({"structuredQuery":{"from":[{"collectionId":"c"}],"where":{"fieldFilter":{"field":{"fieldPath":"`a\uD800`"},"op":"EQUAL","value":{"nullValue":null}}}}})")
         << 400 << QString() << 0;
-    QTest::newRow("an encoded half pair in the address") << QByteArray("GET") << "/documents/c/a%ED%A0%80" << QByteArray() << 400 << "UTF-8" << 0;
-    QTest::newRow("a byte that is not UTF-8 in the address") << QByteArray("GET") << "/documents/c/a%FF" << QByteArray() << 400 << "UTF-8" << 0;
+    QTest::newRow("an encoded half pair in the address")
+        << QByteArray("GET") << "/documents/c/a%ED%A0%80" << QByteArray() << 400 << "UTF-8" << 0;
+    QTest::newRow("a byte that is not UTF-8 in the address")
+        << QByteArray("GET") << "/documents/c/a%FF" << QByteArray() << 400 << "UTF-8" << 0;
     QTest::newRow("a mask that is not UTF-8") << QByteArray("PATCH") << "/documents/c/e?updateMask.fieldPaths=a%FF"
                                               << QByteArray(R"({"fields":{}})") << 400 << "UTF-8" << 0;
     commitRow("a whole pair is text", commitOfOne(R"(a\uD83D\uDE00)"), 200, {}, 1);
@@ -771,28 +873,36 @@ void TstDocumentStore::enforcesThePublicLimits_data() {
     commitRow("an id of 751 two-byte letters", commitOfOne(QString(751, QChar(0x10D)).toUtf8()), 400, "1500 bytes");
     commitRow("an id of 900,000 characters", commitOfOne(QByteArray(900000, 'a')), 400, "bytes");
     commitRow("a collection id of 1,501 bytes",
-              R"({"writes":[{"update":{"name":")" + kRoot + "/" + QByteArray(1501, 'c') + R"(/d","fields":{}}}]})", 400, "1500 bytes");
+              R"({"writes":[{"update":{"name":")" + kRoot + "/" + QByteArray(1501, 'c') + R"(/d","fields":{}}}]})", 400,
+              "1500 bytes");
     commitRow("a commit of 501 writes", commitOfMany(501), 400, "500 writes");
     commitRow("a commit of 500 writes", commitOfMany(500), 200, {}, 500);
     commitRow("a commit of 20,000 writes", commitOfMany(20000), 400, "500 writes");
-    commitRow("a field name of 1,501 bytes", commitOfOne("e", "{\"" + QByteArray(1501, 'n') + R"(":{"nullValue":null}})"), 400, "1500 bytes");
+    commitRow("a field name of 1,501 bytes",
+              commitOfOne("e", "{\"" + QByteArray(1501, 'n') + R"(":{"nullValue":null}})"), 400, "1500 bytes");
     commitRow("a field path of 1,501 bytes",
-              R"({"writes":[{"update":{"name":")" + kRoot + R"(/c/e","fields":{}},"updateMask":{"fieldPaths":[")"
-                  + QByteArray(1501, 'p') + R"("]}}]})", 400, "1500 bytes");
+              R"({"writes":[{"update":{"name":")" + kRoot + R"(/c/e","fields":{}},"updateMask":{"fieldPaths":[")" +
+                  QByteArray(1501, 'p') + R"("]}}]})",
+              400, "1500 bytes");
     commitRow("maps 21 levels deep", commitOfOne("e", nested(20)), 400, "20 levels");
     commitRow("maps 20 levels deep", commitOfOne("e", nested(19)), 200, {}, 1);
-    QTest::newRow("a query of a collection id of 1,501 bytes") << QByteArray("POST") << "/documents:runQuery"
-        << QByteArray(R"({"structuredQuery":{"from":[{"collectionId":")" + QByteArray(1501, 'x') + R"("}]}})") << 400 << "1500 bytes" << 0;
-    QTest::newRow("a read of an id of 1,501 bytes") << QByteArray("GET") << "/documents/c/" + QString(1501, 'a') << QByteArray()
-                                                    << 400 << "1500 bytes" << 0;
+    QTest::newRow("a query of a collection id of 1,501 bytes")
+        << QByteArray("POST") << "/documents:runQuery"
+        << QByteArray(R"({"structuredQuery":{"from":[{"collectionId":")" + QByteArray(1501, 'x') + R"("}]}})") << 400
+        << "1500 bytes" << 0;
+    QTest::newRow("a read of an id of 1,501 bytes")
+        << QByteArray("GET") << "/documents/c/" + QString(1501, 'a') << QByteArray() << 400 << "1500 bytes" << 0;
 }
 
 void TstDocumentStore::keepsValuesInRange_data() {
     requestColumns();
     auto geo = [](const char *lat, const char *lng) {
-        return commitOfOne("e", QByteArray(R"({"g":{"geoPointValue":{"latitude":)") + lat + R"(,"longitude":)" + lng + "}}}");
+        return commitOfOne(
+            "e", QByteArray(R"({"g":{"geoPointValue":{"latitude":)") + lat + R"(,"longitude":)" + lng + "}}}");
     };
-    auto time = [](const char *t) { return commitOfOne("e", QByteArray(R"({"t":{"timestampValue":")") + t + R"("}})"); };
+    auto time = [](const char *t) {
+        return commitOfOne("e", QByteArray(R"({"t":{"timestampValue":")") + t + R"("}})");
+    };
     commitRow("latitude 1000", geo("1000", "0"), 400, "latitude");
     commitRow("latitude -90.5", geo("-90.5", "0"), 400, "latitude");
     commitRow("longitude 180.5", geo("0", "180.5"), 400, "longitude");
@@ -806,7 +916,8 @@ void TstDocumentStore::keepsValuesInRange_data() {
     commitRow("the last instant", time("9999-12-31T23:59:59.999999999Z"), 200, {}, 1);
     commitRow("after the last instant by its offset", time("9999-12-31T23:30:00-01:00"));
     commitRow("a condition's time with an offset of +25:00",
-              R"({"writes":[{"update":{"name":")" + kRoot + R"(/c/d","fields":{}},"currentDocument":{"updateTime":"2024-05-01T10:00:00+25:00"}}]})");
+              R"({"writes":[{"update":{"name":")" + kRoot +
+                  R"(/c/d","fields":{}},"currentDocument":{"updateTime":"2024-05-01T10:00:00+25:00"}}]})");
 }
 
 ZD_REGISTER_TEST(TstDocumentStore)

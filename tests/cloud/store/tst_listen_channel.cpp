@@ -47,9 +47,7 @@ QVariantMap ownerRecord(const QVariantList &accessLevels, bool active = true) {
     return {{"email", kAlice}, {"active", active}, {"accessLevels", accessLevels}};
 }
 
-QVariantMap entry(bool active = true) {
-    return {{"businessPath", kBusiness}, {"role", "owner"}, {"active", active}};
-}
+QVariantMap entry(bool active = true) { return {{"businessPath", kBusiness}, {"role", "owner"}, {"active", active}}; }
 
 // One end of the channel as a raw client: every message it gets, in order.
 struct Channel {
@@ -59,8 +57,9 @@ struct Channel {
     QString root;
 
     Channel(const TestCloud &cloud, const QString &token) : root(docs::RestCodec::databaseRoot(cloud.projectId())) {
-        QObject::connect(&ws, &QWebSocket::textMessageReceived, &ws,
-                         [this](const QString &text) { messages.push_back(QJsonDocument::fromJson(text.toUtf8()).object()); });
+        QObject::connect(&ws, &QWebSocket::textMessageReceived, &ws, [this](const QString &text) {
+            messages.push_back(QJsonDocument::fromJson(text.toUtf8()).object());
+        });
         QObject::connect(&ws, &QWebSocket::disconnected, &ws, [this] { closed = true; });
         QUrl url = cloud.baseUrl();
         url.setScheme("ws");
@@ -70,30 +69,41 @@ struct Channel {
         ws.open(request);
         testsupport::waitFor([this] { return ws.state() == QAbstractSocket::ConnectedState; }, 10000);
     }
-    void send(const QJsonObject &message) { ws.sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact))); }
+    void send(const QJsonObject &message) {
+        ws.sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    }
     void addQuery(int id, const QString &parent, const QString &collection) {
-        send({{"addTarget", QJsonObject{{"targetId", id},
-                                        {"query", QJsonObject{{"parent", parent.isEmpty() ? root : root + "/" + parent},
-                                                              {"structuredQuery", QJsonObject{{"from", QJsonArray{QJsonObject{{"collectionId", collection}}}}}}}}}}});
+        send({{"addTarget",
+               QJsonObject{
+                   {"targetId", id},
+                   {"query",
+                    QJsonObject{{"parent", parent.isEmpty() ? root : root + "/" + parent},
+                                {"structuredQuery",
+                                 QJsonObject{{"from", QJsonArray{QJsonObject{{"collectionId", collection}}}}}}}}}}});
     }
     void addDocument(int id, const QString &path) {
         send({{"addTarget", QJsonObject{{"targetId", id}, {"document", root + "/" + path}}}});
     }
     // The first message from `from` on that `match` holds; an empty object after 10 s.
-    QJsonObject waitFor(const std::function<bool(const QJsonObject &)> &match, qsizetype from = 0, int timeoutMs = 10000) {
+    QJsonObject waitFor(const std::function<bool(const QJsonObject &)> &match, qsizetype from = 0,
+                        int timeoutMs = 10000) {
         QJsonObject found;
-        testsupport::waitFor([&] {
-            for (qsizetype i = from; i < messages.size(); ++i)
-                if (match(messages.at(i))) {
-                    found = messages.at(i);
-                    return true;
-                }
-            return false;
-        }, timeoutMs);
+        testsupport::waitFor(
+            [&] {
+                for (qsizetype i = from; i < messages.size(); ++i)
+                    if (match(messages.at(i))) {
+                        found = messages.at(i);
+                        return true;
+                    }
+                return false;
+            },
+            timeoutMs);
         return found;
     }
     static std::function<bool(const QJsonObject &)> of(int target, const QString &kind) {
-        return [target, kind](const QJsonObject &m) { return m.value("targetId").toInt(-1) == target && m.contains(kind); };
+        return [target, kind](const QJsonObject &m) {
+            return m.value("targetId").toInt(-1) == target && m.contains(kind);
+        };
     }
     static QString errorStatus(const QJsonObject &m) { return m.value("error").toObject().value("status").toString(); }
 };
@@ -107,15 +117,19 @@ struct RawSocketClient {
         socket.setReadBufferSize(64 * 1024);
         socket.connectToHost(QHostAddress::LocalHost, port);
         if (!socket.waitForConnected(5000)) return;
-        socket.write(QStringLiteral("GET /v1/listen HTTP/1.1\r\nHost: 127.0.0.1:%1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                                    "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n")
-                         .arg(port)
-                         .toLatin1());
+        socket.write(
+            QStringLiteral(
+                "GET /v1/listen HTTP/1.1\r\nHost: 127.0.0.1:%1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n")
+                .arg(port)
+                .toLatin1());
         QByteArray head;
-        testsupport::waitFor([&] {
-            head += socket.read(1);  // only the handshake: what follows stays unread
-            return head.endsWith("\r\n\r\n");
-        }, 5000);
+        testsupport::waitFor(
+            [&] {
+                head += socket.read(1);  // only the handshake: what follows stays unread
+                return head.endsWith("\r\n\r\n");
+            },
+            5000);
         upgraded = head.startsWith("HTTP/1.1 101");
     }
     static QByteArray frameHead(quint64 length) {
@@ -137,9 +151,14 @@ struct RawSocketClient {
 };
 
 QByteArray addQueryMessage(const QString &root, int id, const QString &parent, const QString &collection) {
-    return QJsonDocument(QJsonObject{{"addTarget", QJsonObject{{"targetId", id},
-                                                               {"query", QJsonObject{{"parent", parent.isEmpty() ? root : root + "/" + parent},
-                                                                                     {"structuredQuery", QJsonObject{{"from", QJsonArray{QJsonObject{{"collectionId", collection}}}}}}}}}}})
+    return QJsonDocument(
+               QJsonObject{
+                   {"addTarget",
+                    QJsonObject{{"targetId", id},
+                                {"query", QJsonObject{{"parent", parent.isEmpty() ? root : root + "/" + parent},
+                                                      {"structuredQuery",
+                                                       QJsonObject{{"from", QJsonArray{QJsonObject{
+                                                                                {"collectionId", collection}}}}}}}}}}})
         .toJson(QJsonDocument::Compact);
 }
 
@@ -198,11 +217,12 @@ void TstListenChannel::credentialsAndAccessAreCheckedWhileListening() {
     TestCloud cloud(TestCloud::Access::Rules, [&](cloud::CloudOptions &o) {
         if (shortTokens) o.idTokenLifetimeSeconds = 5;
     });
-    cloud.seedAll({{"owners/" + kAlice, ownerRecord({entry()})},
-                   {"owners/bob@test.ba", {{"email", "bob@test.ba"}, {"active", true}, {"accessLevels", QVariantList{}}}},
-                   {kBusiness, {{"name", "Salon"}}},
-                   {kBusiness + "/clients/c1", {{"name", "Ana"}}},
-                   {"config/app_update", {{"windowsOwnerMinimumVersion", "1.0.0"}}}});
+    cloud.seedAll(
+        {{"owners/" + kAlice, ownerRecord({entry()})},
+         {"owners/bob@test.ba", {{"email", "bob@test.ba"}, {"active", true}, {"accessLevels", QVariantList{}}}},
+         {kBusiness, {{"name", "Salon"}}},
+         {kBusiness + "/clients/c1", {{"name", "Ana"}}},
+         {"config/app_update", {{"windowsOwnerMinimumVersion", "1.0.0"}}}});
     cloud::Accounts &accounts = cloud.server().part<cloud::AuthPart>()->accounts();
     testsupport::createAccount(cloud.server(), kAlice, kPassword);
     testsupport::createAccount(cloud.server(), "bob@test.ba", kPassword);
@@ -253,7 +273,8 @@ void TstListenChannel::credentialsAndAccessAreCheckedWhileListening() {
     }
 
     if (event == "expire") {
-        const QJsonObject told = channel.waitFor([](const QJsonObject &m) { return !m.contains("targetId") && m.contains("error"); });
+        const QJsonObject told =
+            channel.waitFor([](const QJsonObject &m) { return !m.contains("targetId") && m.contains("error"); });
         QCOMPARE(Channel::errorStatus(told), QStringLiteral("UNAUTHENTICATED"));
         channel.send({{"auth", testsupport::await(alice->getIdToken(true))}});
     } else if (!keeps) {
@@ -272,7 +293,8 @@ void TstListenChannel::credentialsAndAccessAreCheckedWhileListening() {
     QCOMPARE(heardBusiness, keeps);
 
     channel.addQuery(3, kBusiness, "clients");
-    const QJsonObject again = channel.waitFor([](const QJsonObject &m) { return m.value("targetId").toInt() == 3; }, mark);
+    const QJsonObject again =
+        channel.waitFor([](const QJsonObject &m) { return m.value("targetId").toInt() == 3; }, mark);
     QCOMPARE(again.contains("snapshot"), keeps);
     if (!keeps) QVERIFY2(!Channel::errorStatus(again).isEmpty(), QJsonDocument(again).toJson().constData());
 }
@@ -291,17 +313,20 @@ void TstListenChannel::deskListenersOutliveShortTokens() {
 
     QStringList names;
     QString failure;
-    docs::ListenerRegistration registration = db.collection(kBusiness + "/clients").addSnapshotListener(
-        [&](const docs::QuerySnapshot &s) {
-            names.clear();
-            for (const auto &d : s.docs()) names << d.get("name").toString();
-        },
-        [&](const docs::DocsError &e) { failure = e.code() + ": " + e.message(); });
+    docs::ListenerRegistration registration =
+        db.collection(kBusiness + "/clients")
+            .addSnapshotListener(
+                [&](const docs::QuerySnapshot &s) {
+                    names.clear();
+                    for (const auto &d : s.docs()) names << d.get("name").toString();
+                },
+                [&](const docs::DocsError &e) { failure = e.code() + ": " + e.message(); });
     QSignalSpy refreshed(auth.get(), &platform::AuthClient::refreshFinished);
     // Three lifetimes' worth of refreshes.
     QVERIFY(testsupport::waitFor([&] { return refreshed.count() >= 4 || !failure.isEmpty(); }, 20000));
     cloud.seed(kBusiness + "/clients/c1", {{"name", "Ana"}});
-    QVERIFY2(testsupport::waitFor([&] { return names.contains("Ana") || !failure.isEmpty(); }, 10000), qPrintable(failure));
+    QVERIFY2(testsupport::waitFor([&] { return names.contains("Ana") || !failure.isEmpty(); }, 10000),
+             qPrintable(failure));
     QCOMPARE(failure, QString());
 }
 
@@ -332,7 +357,8 @@ void TstListenChannel::heldTargetsResumeWithAFreshToken() {
     QVERIFY(!channel.waitFor(Channel::of(1, "snapshot")).isEmpty());
     QVERIFY(!channel.waitFor(Channel::of(2, "snapshot")).isEmpty());
     const qsizetype beforeLapse = channel.messages.size();
-    const QJsonObject told = channel.waitFor([](const QJsonObject &m) { return !m.contains("targetId") && m.contains("error"); }, 0, 60000);
+    const QJsonObject told =
+        channel.waitFor([](const QJsonObject &m) { return !m.contains("targetId") && m.contains("error"); }, 0, 60000);
     QCOMPARE(Channel::errorStatus(told), QStringLiteral("UNAUTHENTICATED"));
 
     // Written while the channel has no valid sign-in.
@@ -344,8 +370,10 @@ void TstListenChannel::heldTargetsResumeWithAFreshToken() {
     cloud.commit({removal});
     cloud.seed(kBusiness + "/clients/c2", {{"name", "Bojan"}});
     if (graceSeconds == 0) {
-        QCOMPARE(Channel::errorStatus(channel.waitFor(Channel::of(1, "error"), beforeLapse)), QStringLiteral("UNAUTHENTICATED"));
-        QCOMPARE(Channel::errorStatus(channel.waitFor(Channel::of(2, "error"), beforeLapse)), QStringLiteral("UNAUTHENTICATED"));
+        QCOMPARE(Channel::errorStatus(channel.waitFor(Channel::of(1, "error"), beforeLapse)),
+                 QStringLiteral("UNAUTHENTICATED"));
+        QCOMPARE(Channel::errorStatus(channel.waitFor(Channel::of(2, "error"), beforeLapse)),
+                 QStringLiteral("UNAUTHENTICATED"));
     }
     channel.send({{"auth", testsupport::await(alice->getIdToken(true))}});
     if (graceSeconds == 0) {
@@ -357,7 +385,8 @@ void TstListenChannel::heldTargetsResumeWithAFreshToken() {
     const QJsonObject resumed = channel.waitFor(Channel::of(1, "changes"), lapsedAt);
     const QJsonObject changes = resumed.value("changes").toObject();
     QStringList names;
-    for (const QJsonValue &d : changes.value("documents").toArray()) names << d.toObject().value("name").toString().section('/', -1);
+    for (const QJsonValue &d : changes.value("documents").toArray())
+        names << d.toObject().value("name").toString().section('/', -1);
     names.sort();
     QCOMPARE(names, (QStringList{"c2", "c3"}));
     QCOMPARE(changes.value("removed").toArray().size(), 1);
@@ -368,7 +397,8 @@ void TstListenChannel::heldTargetsResumeWithAFreshToken() {
     cloud.seed(kBusiness + "/clients/c4", {{"name", "Dino"}});
     QVERIFY(!channel.waitFor(Channel::of(1, "changes"), mark).isEmpty());
     int resumedMessages = 0;
-    for (qsizetype i = lapsedAt; i < mark; ++i) resumedMessages += Channel::of(1, "changes")(channel.messages.at(i)) ? 1 : 0;
+    for (qsizetype i = lapsedAt; i < mark; ++i)
+        resumedMessages += Channel::of(1, "changes")(channel.messages.at(i)) ? 1 : 0;
     QCOMPARE(resumedMessages, 1);
 }
 
@@ -413,7 +443,9 @@ void TstListenChannel::deskListenersResumeAfterTheSignInLapsed() {
         o.idTokenLifetimeSeconds = 2;
         o.listenGraceSeconds = graceSeconds;
     });
-    cloud.seedAll({{"owners/" + kAlice, ownerRecord({entry()})}, {kBusiness, {{"name", "Salon"}}}, {kBusiness + "/clients/c1", {{"name", "Ana"}}}});
+    cloud.seedAll({{"owners/" + kAlice, ownerRecord({entry()})},
+                   {kBusiness, {{"name", "Salon"}}},
+                   {kBusiness + "/clients/c1", {{"name", "Ana"}}}});
     testsupport::createAccount(cloud.server(), kAlice, kPassword);
     auto auth = testsupport::signedInClient(cloud.baseUrl(), kAlice, kPassword);
     docs::Firestore db(cloud.baseUrl(), cloud.projectId());
@@ -425,21 +457,26 @@ void TstListenChannel::deskListenersResumeAfterTheSignInLapsed() {
     QStringList names;
     int heardBo = 0;
     QString failure;
-    docs::ListenerRegistration registration = db.collection(kBusiness + "/clients").addSnapshotListener(
-        [&](const docs::QuerySnapshot &s) {
-            names.clear();
-            for (const auto &d : s.docs()) names << d.get("name").toString();
-            for (const auto &c : s.docChanges())
-                if (c.type == docs::DocumentChange::Type::Added && c.doc.get("name").toString() == "Bo") ++heardBo;
-        },
-        [&](const docs::DocsError &e) { failure = e.code() + ": " + e.message(); });
+    docs::ListenerRegistration registration =
+        db.collection(kBusiness + "/clients")
+            .addSnapshotListener(
+                [&](const docs::QuerySnapshot &s) {
+                    names.clear();
+                    for (const auto &d : s.docs()) names << d.get("name").toString();
+                    for (const auto &c : s.docChanges())
+                        if (c.type == docs::DocumentChange::Type::Added && c.doc.get("name").toString() == "Bo")
+                            ++heardBo;
+                },
+                [&](const docs::DocsError &e) { failure = e.code() + ": " + e.message(); });
     QVERIFY(testsupport::waitFor([&] { return names.contains("Ana"); }));
     QVERIFY2(testsupport::waitFor([&] { return gate.asked || !failure.isEmpty(); }, 60000), qPrintable(failure));
     cloud.seed(kBusiness + "/clients/c2", {{"name", "Bo"}});
     gate.letThrough();
-    QVERIFY2(testsupport::waitFor([&] { return names.contains("Bo") || !failure.isEmpty(); }, 20000), qPrintable(failure));
+    QVERIFY2(testsupport::waitFor([&] { return names.contains("Bo") || !failure.isEmpty(); }, 20000),
+             qPrintable(failure));
     cloud.seed(kBusiness + "/clients/c3", {{"name", "Cvijeta"}});
-    QVERIFY2(testsupport::waitFor([&] { return names.contains("Cvijeta") || !failure.isEmpty(); }, 20000), qPrintable(failure));
+    QVERIFY2(testsupport::waitFor([&] { return names.contains("Cvijeta") || !failure.isEmpty(); }, 20000),
+             qPrintable(failure));
     QCOMPARE(failure, QString());
     QCOMPARE(heardBo, 1);
 }
@@ -454,19 +491,23 @@ void TstListenChannel::deskListenersGoOnAcrossAServerRestart() {
     QStringList names;
     int heardBo = 0;
     QString failure;
-    docs::ListenerRegistration registration = reader->collection("shop/b/clients").addSnapshotListener(
-        [&](const docs::QuerySnapshot &s) {
-            names.clear();
-            for (const auto &d : s.docs()) names << d.get("name").toString();
-            for (const auto &c : s.docChanges())
-                if (c.type == docs::DocumentChange::Type::Added && c.doc.get("name").toString() == "Bo") ++heardBo;
-        },
-        [&](const docs::DocsError &e) { failure = e.code() + ": " + e.message(); });
+    docs::ListenerRegistration registration =
+        reader->collection("shop/b/clients")
+            .addSnapshotListener(
+                [&](const docs::QuerySnapshot &s) {
+                    names.clear();
+                    for (const auto &d : s.docs()) names << d.get("name").toString();
+                    for (const auto &c : s.docChanges())
+                        if (c.type == docs::DocumentChange::Type::Added && c.doc.get("name").toString() == "Bo")
+                            ++heardBo;
+                },
+                [&](const docs::DocsError &e) { failure = e.code() + ": " + e.message(); });
     QVERIFY(testsupport::waitFor([&] { return names.contains("Ana"); }));
     cloud.restart();
     auto write = writer->doc("shop/b/clients/c2").set(QVariantMap{{"name", "Bo"}});
     testsupport::await(std::move(write));
-    QVERIFY2(testsupport::waitFor([&] { return names.contains("Bo") || !failure.isEmpty(); }, 30000), qPrintable(failure));
+    QVERIFY2(testsupport::waitFor([&] { return names.contains("Bo") || !failure.isEmpty(); }, 30000),
+             qPrintable(failure));
     auto another = writer->doc("shop/b/clients/c3").set(QVariantMap{{"name", "Cvijeta"}});
     testsupport::await(std::move(another));
     QVERIFY(testsupport::waitFor([&] { return names.contains("Cvijeta"); }, 30000));
@@ -478,7 +519,9 @@ void TstListenChannel::deskListenersGoOnAcrossAServerRestart() {
 // snapshot carries the documents changed since, and only the names of the others.
 void TstListenChannel::aTargetAddedFromItsReadTimeGetsWhatChanged() {
     TestCloud cloud;
-    cloud.seedAll({{"shop/b/clients/c1", {{"name", "Ana"}}}, {"shop/b/clients/c2", {{"name", "Bo"}}}, {"shop/b/clients/c5", {{"name", "Eda"}}}});
+    cloud.seedAll({{"shop/b/clients/c1", {{"name", "Ana"}}},
+                   {"shop/b/clients/c2", {{"name", "Bo"}}},
+                   {"shop/b/clients/c5", {{"name", "Eda"}}}});
     QString readTime;
     {
         Channel first(cloud, {});
@@ -495,17 +538,20 @@ void TstListenChannel::aTargetAddedFromItsReadTimeGetsWhatChanged() {
 
     Channel again(cloud, {});
     const auto query = [&](int id, const QString &from) {
-        QJsonObject spec{{"targetId", id},
-                         {"query", QJsonObject{{"parent", again.root + "/shop/b"},
-                                               {"structuredQuery", QJsonObject{{"from", QJsonArray{QJsonObject{{"collectionId", "clients"}}}}}}}},
-                         {"readTime", from}};
+        QJsonObject spec{
+            {"targetId", id},
+            {"query", QJsonObject{{"parent", again.root + "/shop/b"},
+                                  {"structuredQuery",
+                                   QJsonObject{{"from", QJsonArray{QJsonObject{{"collectionId", "clients"}}}}}}}},
+            {"readTime", from}};
         again.send({{"addTarget", spec}});
     };
     query(1, readTime);
     const QJsonObject snapshot = again.waitFor(Channel::of(1, "snapshot")).value("snapshot").toObject();
     const auto lastSegments = [](const QJsonArray &list, bool documents) {
         QStringList out;
-        for (const QJsonValue &v : list) out << (documents ? v.toObject().value("name").toString() : v.toString()).section('/', -1);
+        for (const QJsonValue &v : list)
+            out << (documents ? v.toObject().value("name").toString() : v.toString()).section('/', -1);
         out.sort();
         return out;
     };
@@ -520,16 +566,21 @@ void TstListenChannel::refusedTargets_data() {
     QTest::addColumn<QByteArray>("message");
     QTest::addColumn<QString>("status");  // of the error that answers it
     const QString root = docs::RestCodec::databaseRoot("zentavo-local");
-    QTest::newRow("target id beyond 32 bits") << QByteArray(R"({"addTarget":{"targetId":1e300,"document":")" + root.toUtf8() + R"(/a/b"}})")
-                                              << "INVALID_ARGUMENT";
-    QTest::newRow("target id 2^31") << QByteArray(R"({"addTarget":{"targetId":2147483648,"document":")" + root.toUtf8() + R"(/a/b"}})")
+    QTest::newRow("target id beyond 32 bits")
+        << QByteArray(R"({"addTarget":{"targetId":1e300,"document":")" + root.toUtf8() + R"(/a/b"}})")
+        << "INVALID_ARGUMENT";
+    QTest::newRow("target id 2^31") << QByteArray(R"({"addTarget":{"targetId":2147483648,"document":")" +
+                                                  root.toUtf8() + R"(/a/b"}})")
                                     << "INVALID_ARGUMENT";
-    QTest::newRow("fractional target id") << QByteArray(R"({"addTarget":{"targetId":1.5,"document":")" + root.toUtf8() + R"(/a/b"}})")
-                                          << "INVALID_ARGUMENT";
-    QTest::newRow("target id as text") << QByteArray(R"({"addTarget":{"targetId":"7","document":")" + root.toUtf8() + R"(/a/b"}})")
+    QTest::newRow("fractional target id")
+        << QByteArray(R"({"addTarget":{"targetId":1.5,"document":")" + root.toUtf8() + R"(/a/b"}})")
+        << "INVALID_ARGUMENT";
+    QTest::newRow("target id as text") << QByteArray(R"({"addTarget":{"targetId":"7","document":")" + root.toUtf8() +
+                                                     R"(/a/b"}})")
                                        << "INVALID_ARGUMENT";
-    QTest::newRow("half a surrogate pair in a name") << QByteArray(R"({"addTarget":{"targetId":7,"document":")" + root.toUtf8() + R"(/a/b\uD800"}})")
-                                                     << "INVALID_ARGUMENT";
+    QTest::newRow("half a surrogate pair in a name")
+        << QByteArray(R"({"addTarget":{"targetId":7,"document":")" + root.toUtf8() + R"(/a/b\uD800"}})")
+        << "INVALID_ARGUMENT";
     QTest::newRow("one target too many") << QByteArray("many") << "RESOURCE_EXHAUSTED";
 }
 
@@ -560,7 +611,9 @@ void TstListenChannel::refusedTargets() {
 void TstListenChannel::largeResultsArriveWhole() {
     TestCloud cloud;
     QList<QPair<QString, QVariantMap>> docs;
-    for (int n = 0; n < 300; ++n) docs.push_back({QStringLiteral("big/d%1").arg(n, 3, 10, QLatin1Char('0')), {{"n", n}, {"text", QString(2000, 'x')}}});
+    for (int n = 0; n < 300; ++n)
+        docs.push_back(
+            {QStringLiteral("big/d%1").arg(n, 3, 10, QLatin1Char('0')), {{"n", n}, {"text", QString(2000, 'x')}}});
     cloud.seedAll(docs);
     docs::Firestore db(cloud.baseUrl(), cloud.projectId());
     QList<qsizetype> sizes;
@@ -572,7 +625,8 @@ void TstListenChannel::largeResultsArriveWhole() {
     Channel raw(cloud, {});
     raw.addQuery(1, QString(), "big");
     raw.send({{"removeTarget", 99}});
-    QVERIFY(!raw.waitFor([](const QJsonObject &m) { return m.value("snapshot").toObject().contains("readTime"); }).isEmpty());
+    QVERIFY(!raw.waitFor([](const QJsonObject &m) { return m.value("snapshot").toObject().contains("readTime"); })
+                 .isEmpty());
     int parts = 0, documents = 0;
     for (const QJsonObject &m : raw.messages) {
         if (!m.contains("snapshot")) continue;
@@ -592,7 +646,8 @@ void TstListenChannel::commitsAroundAQueryReadArriveOnce() {
     QSemaphore entered, release;
     std::atomic<bool> held{false}, waitedOut{false};
     cloud.store().setAccessPolicy([&](const cloud::Caller &, const cloud::AccessRequest &r) -> std::optional<QString> {
-        if (r.operation == cloud::AccessRequest::Operation::List && r.path == QLatin1String("live") && !held.exchange(true)) {
+        if (r.operation == cloud::AccessRequest::Operation::List && r.path == QLatin1String("live") &&
+            !held.exchange(true)) {
             entered.release();
             if (!release.tryAcquire(1, 5000)) waitedOut = true;
         }
@@ -610,7 +665,8 @@ void TstListenChannel::commitsAroundAQueryReadArriveOnce() {
     std::atomic<int> written{0};
     std::thread writer([&] {
         for (int i = 0; i < kCommits; ++i) {
-            store.commit(cloud::Caller::system(), {docs::WriteBuilder::set(QStringLiteral("live/d%1").arg(i), QVariantMap{{"n", i}})});
+            store.commit(cloud::Caller::system(),
+                         {docs::WriteBuilder::set(QStringLiteral("live/d%1").arg(i), QVariantMap{{"n", i}})});
             ++written;
         }
     });
@@ -632,7 +688,8 @@ void TstListenChannel::commitsAroundAQueryReadArriveOnce() {
             const QJsonObject body = m.value(m.contains("snapshot") ? "snapshot" : "changes").toObject();
             if (m.contains("changes") && !snapshotWhole) changeBeforeSnapshot = true;
             if (m.contains("snapshot") && body.contains("readTime")) snapshotWhole = true;
-            for (const QJsonValue &d : body.value("documents").toArray()) ++seen[d.toObject().value("name").toString().section('/', -1)];
+            for (const QJsonValue &d : body.value("documents").toArray())
+                ++seen[d.toObject().value("name").toString().section('/', -1)];
         }
         return seen.size() == kStored + kCommits;
     };
@@ -699,10 +756,12 @@ void TstListenChannel::anOversizedFrameIsRefusedFromItsHead() {
     QVERIFY(client.upgraded);
     client.socket.write(RawSocketClient::frameHead(300ull * 1024 * 1024) + QByteArray(64 * 1024, 'a'));
     QByteArray answer;
-    QVERIFY(testsupport::waitFor([&] {
-        answer += client.socket.readAll();
-        return client.socket.state() != QAbstractSocket::ConnectedState || answer.contains('\x88');
-    }, 10000));
+    QVERIFY(testsupport::waitFor(
+        [&] {
+            answer += client.socket.readAll();
+            return client.socket.state() != QAbstractSocket::ConnectedState || answer.contains('\x88');
+        },
+        10000));
     // A close frame with 1009 ("message too big"), or the connection simply gone.
     if (answer.contains('\x88')) QVERIFY2(answer.contains(QByteArray("\x03\xf1", 2)), answer.toHex().constData());
     QVERIFY(healthy(cloud.baseUrl()));

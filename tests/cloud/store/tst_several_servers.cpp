@@ -73,8 +73,8 @@ private slots:
         auto throughB = b.newClient();
 
         QList<qint64> heard;
-        docs::ListenerRegistration registration = throughB->doc(QStringLiteral("c/counter")).addSnapshotListener(
-            [&heard](const docs::DocumentSnapshot &s) {
+        docs::ListenerRegistration registration =
+            throughB->doc(QStringLiteral("c/counter")).addSnapshotListener([&heard](const docs::DocumentSnapshot &s) {
                 if (s.exists() && !s.metadata().hasPendingWrites) heard << s.get(QStringLiteral("n")).toLongLong();
             });
         for (qint64 n = 1; n <= 20; ++n) {
@@ -87,7 +87,8 @@ private slots:
         }
         QVERIFY(testsupport::waitFor([&heard] { return !heard.isEmpty() && heard.last() == 20; }, 10000));
         // In commit order, each commit once.
-        for (qsizetype k = 1; k < heard.size(); ++k) QVERIFY2(heard[k] > heard[k - 1], qPrintable(QString::number(heard[k])));
+        for (qsizetype k = 1; k < heard.size(); ++k)
+            QVERIFY2(heard[k] > heard[k - 1], qPrintable(QString::number(heard[k])));
         // The same document, times included, on both.
         QCOMPARE(b.read(QStringLiteral("c/counter"))->updateTime, a.read(QStringLiteral("c/counter"))->updateTime);
     }
@@ -113,11 +114,13 @@ private slots:
         }
         QStringList winners;
         for (int r = 0; r < kRacers; ++r)
-            if (testsupport::await(std::move(tries[static_cast<size_t>(r)]))) winners << QStringLiteral("racer%1").arg(r);
+            if (testsupport::await(std::move(tries[static_cast<size_t>(r)])))
+                winners << QStringLiteral("racer%1").arg(r);
         QCOMPARE(winners.size(), 1);
         const auto stored = b.read(path);
         QVERIFY(stored);
-        QCOMPARE(stored->fields.value(sale ? QStringLiteral("soldTo") : QStringLiteral("bookedBy")).toString(), winners.first());
+        QCOMPARE(stored->fields.value(sale ? QStringLiteral("soldTo") : QStringLiteral("bookedBy")).toString(),
+                 winners.first());
         if (sale) QCOMPARE(stored->fields.value(QStringLiteral("stock")).toLongLong(), 0);
     }
 
@@ -126,20 +129,24 @@ private slots:
     void aKilledServerLosesNoAcknowledgedWrite() {
         ZD_REQUIRE_POSTGRES(postgres);
         TestCloud b(TestCloud::Access::Rules, onDatabase(postgres->newDatabase()));
-        testsupport::addOwner(b, testsupport::kOwner, {testsupport::accessEntry(testsupport::kAlpha, QStringLiteral("owner"))});
+        testsupport::addOwner(b, testsupport::kOwner,
+                              {testsupport::accessEntry(testsupport::kAlpha, QStringLiteral("owner"))});
         QTemporaryDir data;
         QProcess server;
         server.start(QStringLiteral(ZD_CLOUD_BINARY),
-                     {QStringLiteral("serve"), QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), data.path(),
-                      QStringLiteral("--store"), b.options().storeUrl, QStringLiteral("--signing-key-file"),
-                      b.options().signingKeyFile});
+                     {QStringLiteral("serve"), QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
+                      data.path(), QStringLiteral("--store"), b.options().storeUrl,
+                      QStringLiteral("--signing-key-file"), b.options().signingKeyFile});
         QVERIFY(server.waitForStarted(10000));
         QString line;
-        testsupport::waitFor([&] {
-            if (server.canReadLine()) line = QString::fromUtf8(server.readLine()).trimmed();
-            return line.startsWith(QLatin1String("listening on")) || server.state() == QProcess::NotRunning;
-        }, 20000);
-        QVERIFY2(line.startsWith(QLatin1String("listening on")), qPrintable(line + QString::fromUtf8(server.readAllStandardError())));
+        testsupport::waitFor(
+            [&] {
+                if (server.canReadLine()) line = QString::fromUtf8(server.readLine()).trimmed();
+                return line.startsWith(QLatin1String("listening on")) || server.state() == QProcess::NotRunning;
+            },
+            20000);
+        QVERIFY2(line.startsWith(QLatin1String("listening on")),
+                 qPrintable(line + QString::fromUtf8(server.readAllStandardError())));
         const QUrl a(line.section(QLatin1Char(' '), -1));
 
         // Signed in through the process: the accounts and the signing secret are shared.
@@ -172,7 +179,8 @@ private slots:
         QCOMPARE(acknowledged, 120);
         for (int n = 0; n < acknowledged; ++n) {
             const auto doc = b.read(testsupport::kAlpha + QStringLiteral("/a/%1").arg(n));
-            QVERIFY2(doc && doc->fields.value(QStringLiteral("n")).toLongLong() == n, qPrintable(QStringLiteral("commit %1 lost").arg(n)));
+            QVERIFY2(doc && doc->fields.value(QStringLiteral("n")).toLongLong() == n,
+                     qPrintable(QStringLiteral("commit %1 lost").arg(n)));
             QVERIFY(b.read(testsupport::kAlpha + QStringLiteral("/b/%1").arg(n)));
         }
         QCOMPARE(b.read(testsupport::kAlpha + QStringLiteral("/a/120")).has_value(),
@@ -192,15 +200,18 @@ private slots:
         QSignalSpy moved(&addresses, &platform::BackendAddresses::moved);
 
         qint64 heard = 0;
-        docs::ListenerRegistration registration = desk.doc(QStringLiteral("c/doc")).addSnapshotListener(
-            [&heard](const docs::DocumentSnapshot &s) { heard = s.get(QStringLiteral("v")).toLongLong(); });
+        docs::ListenerRegistration registration =
+            desk.doc(QStringLiteral("c/doc")).addSnapshotListener([&heard](const docs::DocumentSnapshot &s) {
+                heard = s.get(QStringLiteral("v")).toLongLong();
+            });
         QVERIFY(testsupport::waitFor([&heard] { return heard == 1; }));
 
         a.stop();
         auto other = b.newClient();
         auto write = other->doc(QStringLiteral("c/doc")).set(QVariantMap{{QStringLiteral("v"), 2}});
         testsupport::await(std::move(write));
-        QVERIFY2(testsupport::waitFor([&heard] { return heard == 2; }, 10000), "the listener was not added again on the other server");
+        QVERIFY2(testsupport::waitFor([&heard] { return heard == 2; }, 10000),
+                 "the listener was not added again on the other server");
         QCOMPARE(moved.count(), 1);
         QCOMPARE(addresses.current(), b.baseUrl());
         auto read = desk.doc(QStringLiteral("c/doc")).get(docs::Source::Server);
@@ -263,25 +274,35 @@ private slots:
             QProcess p;
             p.start(QStringLiteral(ZD_CLOUD_BINARY), args);
             p.waitForFinished(60000);
-            *output = QString::fromUtf8(p.readAllStandardOutput()).trimmed() + QString::fromUtf8(p.readAllStandardError()).trimmed();
+            *output = QString::fromUtf8(p.readAllStandardOutput()).trimmed() +
+                      QString::fromUtf8(p.readAllStandardError()).trimmed();
             return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
         };
         const QString database = postgres->newDatabase();
-        const QString file1 = work.filePath(QStringLiteral("alpha.export")), file2 = work.filePath(QStringLiteral("back.export"));
+        const QString file1 = work.filePath(QStringLiteral("alpha.export")),
+                      file2 = work.filePath(QStringLiteral("back.export"));
         QString exported, imported, again, back, refused;
-        QVERIFY2(cli({QStringLiteral("export"), QStringLiteral("--data"), embedded, QStringLiteral("--business"), testsupport::kAlpha,
-                      QStringLiteral("--file"), file1}, &exported), qPrintable(exported));
+        QVERIFY2(cli({QStringLiteral("export"), QStringLiteral("--data"), embedded, QStringLiteral("--business"),
+                      testsupport::kAlpha, QStringLiteral("--file"), file1},
+                     &exported),
+                 qPrintable(exported));
         QVERIFY2(exported.startsWith(QLatin1String("exported 2 documents, checksum ")), qPrintable(exported));
-        QVERIFY2(cli({QStringLiteral("import"), QStringLiteral("--store"), database, QStringLiteral("--file"), file1}, &imported),
+        QVERIFY2(cli({QStringLiteral("import"), QStringLiteral("--store"), database, QStringLiteral("--file"), file1},
+                     &imported),
                  qPrintable(imported));
         QCOMPARE(imported.section(QLatin1Char(','), 1), exported.section(QLatin1Char(','), 1));
-        QVERIFY(!cli({QStringLiteral("import"), QStringLiteral("--store"), database, QStringLiteral("--file"), file1}, &refused));
+        QVERIFY(!cli({QStringLiteral("import"), QStringLiteral("--store"), database, QStringLiteral("--file"), file1},
+                     &refused));
         QVERIFY2(refused.contains(QLatin1String("already")), qPrintable(refused));
 
-        QVERIFY2(cli({QStringLiteral("export"), QStringLiteral("--store"), database, QStringLiteral("--file"), file2}, &again), qPrintable(again));
+        QVERIFY2(cli({QStringLiteral("export"), QStringLiteral("--store"), database, QStringLiteral("--file"), file2},
+                     &again),
+                 qPrintable(again));
         QCOMPARE(again, exported);
         const QString home = work.filePath(QStringLiteral("home"));
-        QVERIFY2(cli({QStringLiteral("import"), QStringLiteral("--data"), home, QStringLiteral("--file"), file2}, &back), qPrintable(back));
+        QVERIFY2(
+            cli({QStringLiteral("import"), QStringLiteral("--data"), home, QStringLiteral("--file"), file2}, &back),
+            qPrintable(back));
         QCOMPARE(back.section(QLatin1Char(','), 1), exported.section(QLatin1Char(','), 1));
 
         TestCloud server(TestCloud::Access::Open, onDatabase(database));

@@ -48,9 +48,8 @@ const QString kAlpha = QStringLiteral("business_banja_luka/alpha");
 const QString kBeta = QStringLiteral("business_banja_luka/beta");
 
 QVariantMap ownerDoc(const QVariantList &levels, QVariantMap extra = {}) {
-    QVariantMap doc{{QStringLiteral("email"), kEmail},
-                    {QStringLiteral("active"), true},
-                    {QStringLiteral("accessLevels"), levels}};
+    QVariantMap doc{
+        {QStringLiteral("email"), kEmail}, {QStringLiteral("active"), true}, {QStringLiteral("accessLevels"), levels}};
     for (auto it = extra.cbegin(); it != extra.cend(); ++it) doc.insert(it.key(), it.value());
     return doc;
 }
@@ -92,7 +91,9 @@ struct Desk {
         const OwnerState s = session->state();
         return !announced.isEmpty() && s != OwnerState::loading && s != OwnerState::signedOut;
     }
-    void signIn(const QString &email = kEmail) { testsupport::await(auth->signInWithEmailAndPassword(email, kPassword)); }
+    void signIn(const QString &email = kEmail) {
+        testsupport::await(auth->signInWithEmailAndPassword(email, kPassword));
+    }
     // Signs in and waits until the session has resolved the user.
     OwnerState signInAndSettle(const QString &email = kEmail) {
         signIn(email);
@@ -158,19 +159,20 @@ void TstCoreAuth::featureFlags_data() {
         << QStringList{QStringLiteral("loyalty"), QString(), QStringLiteral(" ")};
     QTest::newRow("list: numbers by their text form")
         << QVariant(QVariantList{integer(7)}) << QStringList{QStringLiteral("7")} << QStringList{};
-    QTest::newRow("map: loose booleans")
-        << QVariant(QVariantMap{{QStringLiteral("pay"), QStringLiteral("yes")},
-                                {QStringLiteral("io"), integer(0)},
-                                {QStringLiteral("loyalty"), QStringLiteral("no")},
-                                {QStringLiteral("magacin"), QStringLiteral(" DA ")},
-                                {QStringLiteral("zc"), 0.5},
-                                {QStringLiteral("sD"), true},
-                                {QStringLiteral("mS"), null()}})
-        << QStringList{QStringLiteral("pay"), QStringLiteral("magacin"), QStringLiteral("zc"), QStringLiteral("sD")}
-        << QStringList{QStringLiteral("io"), QStringLiteral("loyalty"), QStringLiteral("mS")};
-    QTest::newRow("map: keys trimmed")
-        << QVariant(QVariantMap{{QStringLiteral(" pay "), true}, {QStringLiteral(" "), true}})
-        << QStringList{QStringLiteral("pay")} << QStringList{QString()};
+    QTest::newRow("map: loose booleans") << QVariant(QVariantMap{{QStringLiteral("pay"), QStringLiteral("yes")},
+                                                                 {QStringLiteral("io"), integer(0)},
+                                                                 {QStringLiteral("loyalty"), QStringLiteral("no")},
+                                                                 {QStringLiteral("magacin"), QStringLiteral(" DA ")},
+                                                                 {QStringLiteral("zc"), 0.5},
+                                                                 {QStringLiteral("sD"), true},
+                                                                 {QStringLiteral("mS"), null()}})
+                                         << QStringList{QStringLiteral("pay"), QStringLiteral("magacin"),
+                                                        QStringLiteral("zc"), QStringLiteral("sD")}
+                                         << QStringList{QStringLiteral("io"), QStringLiteral("loyalty"),
+                                                        QStringLiteral("mS")};
+    QTest::newRow("map: keys trimmed") << QVariant(
+                                              QVariantMap{{QStringLiteral(" pay "), true}, {QStringLiteral(" "), true}})
+                                       << QStringList{QStringLiteral("pay")} << QStringList{QString()};
     QTest::newRow("text: no features") << QVariant(QStringLiteral("pay")) << QStringList{}
                                        << QStringList{QStringLiteral("pay")};
     QTest::newRow("missing: no features") << QVariant() << QStringList{} << QStringList{QStringLiteral("pay")};
@@ -210,10 +212,9 @@ void TstCoreAuth::ownerAccessReadsTheDocument() {
 
     const QVariantMap first = entry(QStringLiteral("business_a/one"), QStringLiteral("slots"));
     const QVariantMap second = entry(QStringLiteral("business_a/two"), QStringLiteral("date"));
-    const OwnerAccess ordered = OwnerAccess::fromMap(
-        {{QStringLiteral("accessLevels"), QVariantList{first, second}},
-         {QStringLiteral("assignedBusinesses"), QVariantList{integer(3)}},
-         {QStringLiteral("email"), QStringLiteral("a@b.c")}});
+    const OwnerAccess ordered = OwnerAccess::fromMap({{QStringLiteral("accessLevels"), QVariantList{first, second}},
+                                                      {QStringLiteral("assignedBusinesses"), QVariantList{integer(3)}},
+                                                      {QStringLiteral("email"), QStringLiteral("a@b.c")}});
     QCOMPARE(ordered.accessLevels, (QList<QVariantMap>{first, second}));
 }
 
@@ -223,7 +224,8 @@ void TstCoreAuth::unreadableOwnerDoc_data() {
     QTest::newRow("accessLevels as a map") << QStringLiteral("accessLevels") << QVariant(QVariantMap{});
     QTest::newRow("accessLevels element a text")
         << QStringLiteral("accessLevels") << QVariant(QVariantList{QVariantMap{}, QStringLiteral("x")});
-    QTest::newRow("assignedBusinesses as a text") << QStringLiteral("assignedBusinesses") << QVariant(QStringLiteral("x"));
+    QTest::newRow("assignedBusinesses as a text")
+        << QStringLiteral("assignedBusinesses") << QVariant(QStringLiteral("x"));
     QTest::newRow("displayName as a number") << QStringLiteral("displayName") << integer(1);
     QTest::newRow("email as a boolean") << QStringLiteral("email") << QVariant(true);
 }
@@ -253,8 +255,9 @@ void TstCoreAuth::storesFromAccessLevels() {
                {QStringLiteral("active"), QStringLiteral("false")},
                {QStringLiteral("countrySlug"), integer(387)},
                {QStringLiteral("categorySlug"), QStringLiteral("frizer")}}),
-        entry(QStringLiteral("business_a/empty-name"), QStringLiteral("date"),
-              {{QStringLiteral("displayName"), QString()}, {QStringLiteral("businessName"), QStringLiteral("Ignored")}}),
+        entry(
+            QStringLiteral("business_a/empty-name"), QStringLiteral("date"),
+            {{QStringLiteral("displayName"), QString()}, {QStringLiteral("businessName"), QStringLiteral("Ignored")}}),
     };
     const QList<StoreContext> stores = access.stores();
     QCOMPARE(stores.size(), 3);
@@ -300,9 +303,9 @@ void TstCoreAuth::storeEntryWithWrongType() {
     QVERIFY_THROWS_EXCEPTION(AppError, access.stores());
 
     // A wrong "businessName" is not looked at while "displayName" is there.
-    access.accessLevels = {entry(QStringLiteral("business_a/b"), QStringLiteral("slots"),
-                                 {{QStringLiteral("displayName"), QStringLiteral("D")},
-                                  {QStringLiteral("businessName"), integer(1)}})};
+    access.accessLevels = {
+        entry(QStringLiteral("business_a/b"), QStringLiteral("slots"),
+              {{QStringLiteral("displayName"), QStringLiteral("D")}, {QStringLiteral("businessName"), integer(1)}})};
     QCOMPARE(access.stores().value(0).displayName, QStringLiteral("D"));
 }
 
@@ -315,14 +318,31 @@ void TstCoreAuth::storeGetters_data() {
     QTest::addColumn<bool>("reports");
     QTest::addColumn<bool>("restricted");
     QTest::addColumn<bool>("employee");
-    QTest::newRow("owner") << "business_banja_luka/salon-1" << "owner" << "business_banja_luka" << "banja_luka"
+    QTest::newRow("owner") << "business_banja_luka/salon-1"
+                           << "owner"
+                           << "business_banja_luka"
+                           << "banja_luka"
                            << "salon-1" << true << false << false;
-    QTest::newRow("manager, no prefix") << "sarajevo/x" << "manager" << "sarajevo" << "sarajevo" << "x" << true
-                                        << false << false;
-    QTest::newRow("employee_plus") << "business_/a/b" << "employee_plus" << "business_" << "" << "b" << true << true
-                                   << true;
-    QTest::newRow("employee, bare id") << "solo" << "employee" << "solo" << "solo" << "solo" << false << false << true;
-    QTest::newRow("unknown role") << "" << "boss" << "" << "" << "" << true << false << false;
+    QTest::newRow("manager, no prefix") << "sarajevo/x"
+                                        << "manager"
+                                        << "sarajevo"
+                                        << "sarajevo"
+                                        << "x" << true << false << false;
+    QTest::newRow("employee_plus") << "business_/a/b"
+                                   << "employee_plus"
+                                   << "business_"
+                                   << ""
+                                   << "b" << true << true << true;
+    QTest::newRow("employee, bare id") << "solo"
+                                       << "employee"
+                                       << "solo"
+                                       << "solo"
+                                       << "solo" << false << false << true;
+    QTest::newRow("unknown role") << ""
+                                  << "boss"
+                                  << ""
+                                  << ""
+                                  << "" << true << false << false;
 }
 
 void TstCoreAuth::storeGetters() {
@@ -356,21 +376,22 @@ void TstCoreAuth::sessionReachesEveryState_data() {
     QTest::addColumn<OwnerState>("expected");
     QTest::addColumn<QString>("failure");
 
-    const QVariantList oneStore{entry(kAlpha, QStringLiteral("slots"), {{QStringLiteral("role"), QStringLiteral("owner")}})};
+    const QVariantList oneStore{
+        entry(kAlpha, QStringLiteral("slots"), {{QStringLiteral("role"), QStringLiteral("owner")}})};
     QTest::newRow("email unverified") << false << ownerDoc(oneStore) << OwnerState::emailUnverified << QString();
     QTest::newRow("no owner record") << true << QVariantMap() << OwnerState::notOwner << QString();
     QTest::newRow("active is the text true")
         << true << ownerDoc(oneStore, {{QStringLiteral("active"), QStringLiteral("true")}}) << OwnerState::inactive
         << QString();
-    QTest::newRow("no usable store")
-        << true
-        << ownerDoc({entry(kAlpha, QString()), entry(QString(), QStringLiteral("slots")),
-                     entry(kBeta, QStringLiteral("slots"), {{QStringLiteral("active"), false}})})
-        << OwnerState::noAccess << QString();
+    QTest::newRow("no usable store") << true
+                                     << ownerDoc({entry(kAlpha, QString()), entry(QString(), QStringLiteral("slots")),
+                                                  entry(kBeta, QStringLiteral("slots"),
+                                                        {{QStringLiteral("active"), false}})})
+                                     << OwnerState::noAccess << QString();
     QTest::newRow("allowed") << true << ownerDoc(oneStore) << OwnerState::allowed << QString();
-    QTest::newRow("unreadable record")
-        << true << ownerDoc({}, {{QStringLiteral("accessLevels"), QStringLiteral("owner")}}) << OwnerState::loadFailed
-        << QStringLiteral("accessLevels");
+    QTest::newRow("unreadable record") << true
+                                       << ownerDoc({}, {{QStringLiteral("accessLevels"), QStringLiteral("owner")}})
+                                       << OwnerState::loadFailed << QStringLiteral("accessLevels");
     QTest::newRow("entry with a non-text role")
         << true << ownerDoc({entry(kAlpha, QStringLiteral("slots"), {{QStringLiteral("role"), integer(1)}})})
         << OwnerState::loadFailed << QStringLiteral("role");
@@ -432,7 +453,8 @@ void TstCoreAuth::failedResolveIsShownAndRetried() {
     const AppLocalizationsBs bs;
     QCOMPARE(OwnerSession::loadFailedNotice(&en, session.failure()),
              QStringLiteral("Checking your access failed: ") + session.failure());
-    QCOMPARE(OwnerSession::loadFailedNotice(&bs, QStringLiteral("x")), QStringLiteral("Provjera pristupa nije uspjela: x"));
+    QCOMPARE(OwnerSession::loadFailedNotice(&bs, QStringLiteral("x")),
+             QStringLiteral("Provjera pristupa nije uspjela: x"));
     QCOMPARE(OwnerSession::retryLabel(&en), QStringLiteral("Try again"));
 
     // An unreachable backend is tried again without the button, too: the desk goes on by itself
@@ -449,8 +471,10 @@ void TstCoreAuth::failedResolveIsShownAndRetried() {
 
 void TstCoreAuth::selectedStoreOutlivesRestartUntilAccessIsGone() {
     testsupport::createAccount(m_cloud->server(), kEmail, kPassword);
-    const QVariantMap alpha = entry(kAlpha, QStringLiteral("slots"), {{QStringLiteral("role"), QStringLiteral("owner")}});
-    const QVariantMap beta = entry(kBeta, QStringLiteral("slots"), {{QStringLiteral("role"), QStringLiteral("manager")}});
+    const QVariantMap alpha =
+        entry(kAlpha, QStringLiteral("slots"), {{QStringLiteral("role"), QStringLiteral("owner")}});
+    const QVariantMap beta =
+        entry(kBeta, QStringLiteral("slots"), {{QStringLiteral("role"), QStringLiteral("manager")}});
     const QString gamma = QStringLiteral("business_banja_luka/gamma");
     seedOwner(ownerDoc({alpha, beta, entry(gamma, QStringLiteral("slots"), {{QStringLiteral("active"), false}})}));
     m_cloud->seed(kBeta, {{QStringLiteral("n"), QStringLiteral("Beta")}});
@@ -500,19 +524,21 @@ void TstCoreAuth::selectedStoreOutlivesRestartUntilAccessIsGone() {
 void TstCoreAuth::storeHydratedFromBusinessDocument() {
     testsupport::createAccount(m_cloud->server(), kEmail, kPassword);
     const QString notADocument = QStringLiteral("business_banja_luka");
-    seedOwner(ownerDoc({entry(kAlpha, QStringLiteral("slots"),
-                              {{QStringLiteral("role"), QStringLiteral("employee_plus")},
-                               {QStringLiteral("countrySlug"), QStringLiteral("rs")}}),
-                        entry(kBeta, QStringLiteral("date"), {{QStringLiteral("displayName"), QStringLiteral("Beta iz zapisa")}}),
-                        entry(notADocument, QStringLiteral("slots"))},
-                       {{QStringLiteral("features"), QVariantList{QStringLiteral("loyalty")}},
-                        {QStringLiteral("defaultLanguage"), QStringLiteral(" en ")}}));
-    m_cloud->seed(kAlpha, {{QStringLiteral("n"), QStringLiteral("  Salon Ana ")},
-                           {QStringLiteral("flow"), QStringLiteral("tables")},
-                           {QStringLiteral("ft"), QVariantMap{{QStringLiteral("py"), false}, {QStringLiteral("mg"), true}}},
-                           {QStringLiteral("pay"), true},
-                           {QStringLiteral("segmenetedServices"), QStringLiteral("da")},
-                           {QStringLiteral("calendarLayoutMode"), QStringLiteral(" DENSE ")}});
+    seedOwner(ownerDoc(
+        {entry(kAlpha, QStringLiteral("slots"),
+               {{QStringLiteral("role"), QStringLiteral("employee_plus")},
+                {QStringLiteral("countrySlug"), QStringLiteral("rs")}}),
+         entry(kBeta, QStringLiteral("date"), {{QStringLiteral("displayName"), QStringLiteral("Beta iz zapisa")}}),
+         entry(notADocument, QStringLiteral("slots"))},
+        {{QStringLiteral("features"), QVariantList{QStringLiteral("loyalty")}},
+         {QStringLiteral("defaultLanguage"), QStringLiteral(" en ")}}));
+    m_cloud->seed(kAlpha,
+                  {{QStringLiteral("n"), QStringLiteral("  Salon Ana ")},
+                   {QStringLiteral("flow"), QStringLiteral("tables")},
+                   {QStringLiteral("ft"), QVariantMap{{QStringLiteral("py"), false}, {QStringLiteral("mg"), true}}},
+                   {QStringLiteral("pay"), true},
+                   {QStringLiteral("segmenetedServices"), QStringLiteral("da")},
+                   {QStringLiteral("calendarLayoutMode"), QStringLiteral(" DENSE ")}});
     platform::SettingsStore::instance().setString(AppLocaleManager::settingsKey(), QStringLiteral("bs"));
     AppLocaleManager locale;
     locale.load();

@@ -56,8 +56,8 @@ void addEcho(testkit::Backend &backend) {
 }
 
 QString htmlPage() {
-    return "<html><head><title>502 Bad Gateway</title></head>\n<body>\n<h1>Bad   Gateway</h1><p>"
-           + QString(200, 'x') + "</p></body></html>";
+    return "<html><head><title>502 Bad Gateway</title></head>\n<body>\n<h1>Bad   Gateway</h1><p>" + QString(200, 'x') +
+           "</p></body></html>";
 }
 
 }  // namespace
@@ -82,31 +82,59 @@ void TstFunctionClients::callableAnswers_data() {
     QTest::addColumn<QString>("error");   // the failure's text
 
     QTest::newRow("result object") << 200 << R"({"result":{"a":1,"b":{"c":[1,2.5]}}})"
-                                   << R"({"a":1,"b":{"c":[1,2.5]}})" << "";
-    QTest::newRow("scalar result") << 200 << R"({"result":5})" << R"({"result":5})" << "";
-    QTest::newRow("list result") << 200 << R"({"result":["x"]})" << R"({"result":["x"]})" << "";
-    QTest::newRow("empty object") << 200 << "{}" << R"({"result":null})" << "";
-    QTest::newRow("null result") << 200 << R"({"result":null})" << R"({"result":null})" << "";
-    QTest::newRow("bare JSON value") << 200 << "5" << R"({"result":null})" << "";
-    QTest::newRow("empty body") << 204 << "  \n" << R"({"result":null})" << "";
-    QTest::newRow("text body, 200") << 200 << "oops" << ""
+                                   << R"({"a":1,"b":{"c":[1,2.5]}})"
+                                   << "";
+    QTest::newRow("scalar result") << 200 << R"({"result":5})"
+                                   << R"({"result":5})"
+                                   << "";
+    QTest::newRow("list result") << 200 << R"({"result":["x"]})"
+                                 << R"({"result":["x"]})"
+                                 << "";
+    QTest::newRow("empty object") << 200 << "{}"
+                                  << R"({"result":null})"
+                                  << "";
+    QTest::newRow("null result") << 200 << R"({"result":null})"
+                                 << R"({"result":null})"
+                                 << "";
+    QTest::newRow("bare JSON value") << 200 << "5"
+                                     << R"({"result":null})"
+                                     << "";
+    QTest::newRow("empty body") << 204 << "  \n"
+                                << R"({"result":null})"
+                                << "";
+    QTest::newRow("text body, 200") << 200 << "oops"
+                                    << ""
                                     << "Exception: Callable raw1 returned an invalid server response.";
-    QTest::newRow("text body, 500") << 500 << "oops" << "" << "Exception: Callable raw1 failed with HTTP 500: oops";
-    QTest::newRow("empty body, 500") << 500 << "" << "" << "Exception: Callable raw1 failed with HTTP 500";
+    QTest::newRow("text body, 500") << 500 << "oops"
+                                    << ""
+                                    << "Exception: Callable raw1 failed with HTTP 500: oops";
+    QTest::newRow("empty body, 500") << 500 << ""
+                                     << ""
+                                     << "Exception: Callable raw1 failed with HTTP 500";
     QTest::newRow("HTML page, 502") << 502 << htmlPage() << ""
-                                    << "Exception: Callable raw1 failed with HTTP 502: 502 Bad Gateway Bad Gateway "
-                                           + QString(132, 'x');
-    QTest::newRow("403 with message") << 403 << R"({"error":{"message":"Zabranjeno.","status":"OK"}})" << ""
+                                    << "Exception: Callable raw1 failed with HTTP 502: 502 Bad Gateway Bad Gateway " +
+                                           QString(132, 'x');
+    QTest::newRow("403 with message") << 403 << R"({"error":{"message":"Zabranjeno.","status":"OK"}})"
+                                      << ""
                                       << "Exception: Zabranjeno.";
-    QTest::newRow("403 empty error") << 403 << R"({"error":{}})" << "" << "Exception: Callable failed with 403";
-    QTest::newRow("403 null message") << 403 << R"({"error":{"message":null}})" << ""
+    QTest::newRow("403 empty error") << 403 << R"({"error":{}})"
+                                     << ""
+                                     << "Exception: Callable failed with 403";
+    QTest::newRow("403 null message") << 403 << R"({"error":{"message":null}})"
+                                      << ""
                                       << "Exception: Callable failed with 403";
-    QTest::newRow("non-text message") << 403 << R"({"error":{"message":42}})" << "" << "Exception: 42";
-    QTest::newRow("error that is no object") << 400 << R"({"error":"x"})" << ""
+    QTest::newRow("non-text message") << 403 << R"({"error":{"message":42}})"
+                                      << ""
+                                      << "Exception: 42";
+    QTest::newRow("error that is no object") << 400 << R"({"error":"x"})"
+                                             << ""
                                              << R"(Exception: Callable raw1 failed with HTTP 400: {"error":"x"})";
-    QTest::newRow("200 with error") << 200 << R"({"error":{"message":"Ne može."},"result":{}})" << ""
+    QTest::newRow("200 with error") << 200 << R"({"error":{"message":"Ne može."},"result":{}})"
+                                    << ""
                                     << "Exception: Ne može.";
-    QTest::newRow("200 empty error") << 200 << R"({"error":{}})" << "" << "Exception: Callable failed.";
+    QTest::newRow("200 empty error") << 200 << R"({"error":{}})"
+                                     << ""
+                                     << "Exception: Callable failed.";
 }
 
 void TstFunctionClients::callableAnswers() {
@@ -161,7 +189,8 @@ void TstFunctionClients::callableThroughTheFunctionHost() {
     backend.addUser("alice");
     backend.signIn("alice");
 
-    const QVariantMap args{{"int", 5}, {"double", 2.5}, {"at", QVariantMap{{"__firestoreTimestampMs", qint64(1700000000000)}}}};
+    const QVariantMap args{
+        {"int", 5}, {"double", 2.5}, {"at", QVariantMap{{"__firestoreTimestampMs", qint64(1700000000000)}}}};
     const auto echoed = testkit::run(core::CallableFallback::call("echo", args));
     QVERIFY2(echoed.ok(), qPrintable(echoed.errorText()));
     QCOMPARE(echoed.value->value("email").toString(), QStringLiteral("alice@test.ba"));
@@ -192,14 +221,24 @@ void TstFunctionClients::functionsClientAnswers_data() {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("message");
     QTest::newRow("error with status and message")
-        << 400 << R"({"error":{"status":"INVALID_ARGUMENT","message":"Tekst je prazan."}})" << "invalid-argument"
+        << 400 << R"({"error":{"status":"INVALID_ARGUMENT","message":"Tekst je prazan."}})"
+        << "invalid-argument"
         << "Tekst je prazan.";
     // The review reply then shows its own text.
-    QTest::newRow("error without message") << 500 << R"({"error":{"status":"INTERNAL"}})" << "internal" << "";
-    QTest::newRow("error without status") << 403 << R"({"error":{"message":"Ne."}})" << "permission-denied" << "Ne.";
-    QTest::newRow("HTML page") << 502 << htmlPage() << "internal" << "Server je odgovorio statusom 502.";
-    QTest::newRow("text with 200") << 200 << "oops" << "internal" << "Server je vratio neispravan odgovor.";
-    QTest::newRow("200 without result") << 200 << "{}" << "internal" << "Server je vratio neispravan odgovor.";
+    QTest::newRow("error without message") << 500 << R"({"error":{"status":"INTERNAL"}})"
+                                           << "internal"
+                                           << "";
+    QTest::newRow("error without status") << 403 << R"({"error":{"message":"Ne."}})"
+                                          << "permission-denied"
+                                          << "Ne.";
+    QTest::newRow("HTML page") << 502 << htmlPage() << "internal"
+                               << "Server je odgovorio statusom 502.";
+    QTest::newRow("text with 200") << 200 << "oops"
+                                   << "internal"
+                                   << "Server je vratio neispravan odgovor.";
+    QTest::newRow("200 without result") << 200 << "{}"
+                                        << "internal"
+                                        << "Server je vratio neispravan odgovor.";
 }
 
 void TstFunctionClients::functionsClientAnswers() {

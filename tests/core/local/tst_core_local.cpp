@@ -36,12 +36,30 @@ private slots:
         QTest::addColumn<QString>("locale");  // empty = the system's
         QTest::addColumn<QString>("labelBs");
         QTest::addColumn<QString>("labelEn");
-        QTest::newRow("bs") << "bs" << "bs" << "Bosanski" << "Bosnian";
-        QTest::newRow("en") << "en" << "en" << "English" << "English";
-        QTest::newRow("sr-Latn") << "sr-Latn" << "sr_Latn" << "Srpski (latinica)" << "Serbian (Latin)";
-        QTest::newRow("sr without script") << "sr" << "" << "Sistemski" << "System default";
-        QTest::newRow("tags are exact") << " en" << "" << "Sistemski" << "System default";
-        QTest::newRow("tag case kept") << "EN" << "" << "Sistemski" << "System default";
+        QTest::newRow("bs") << "bs"
+                            << "bs"
+                            << "Bosanski"
+                            << "Bosnian";
+        QTest::newRow("en") << "en"
+                            << "en"
+                            << "English"
+                            << "English";
+        QTest::newRow("sr-Latn") << "sr-Latn"
+                                 << "sr_Latn"
+                                 << "Srpski (latinica)"
+                                 << "Serbian (Latin)";
+        QTest::newRow("sr without script") << "sr"
+                                           << ""
+                                           << "Sistemski"
+                                           << "System default";
+        QTest::newRow("tags are exact") << " en"
+                                        << ""
+                                        << "Sistemski"
+                                        << "System default";
+        QTest::newRow("tag case kept") << "EN"
+                                       << ""
+                                       << "Sistemski"
+                                       << "System default";
     }
     void localeTags() {
         QFETCH(QString, tag);
@@ -139,7 +157,8 @@ private slots:
         QCOMPARE(changed.size(), 4);
 
         // Stored as one JSON object, and read back by a new run.
-        const QJsonObject stored = QJsonDocument::fromJson(settings().getString("equipment_colors_v1")->toUtf8()).object();
+        const QJsonObject stored =
+            QJsonDocument::fromJson(settings().getString("equipment_colors_v1")->toUtf8()).object();
         QCOMPARE(stored.value(kShop + "|lamp").toInteger(), qint64(0xFF123456u));
         EquipmentColorPreferences next;
         next.load();
@@ -165,8 +184,8 @@ private slots:
         QTest::newRow("blank") << "   " << QStringList{} << 0u;
         QTest::newRow("text member skipped, number truncated and made opaque")
             << R"({"b|x": "0xFF0000FF", "b|y": 255.9, "b|z": null})" << QStringList{"b|y"} << 0xFF0000FFu;
-        QTest::newRow("negative and huge numbers") << R"({"b|n": -1, "b|h": 1e300})" << QStringList{"b|n"}
-                                                   << 0xFFFFFFFFu;
+        QTest::newRow("negative and huge numbers")
+            << R"({"b|n": -1, "b|h": 1e300})" << QStringList{"b|n"} << 0xFFFFFFFFu;
     }
     void storedText() {
         QFETCH(QString, stored);

@@ -56,7 +56,10 @@ QByteArray encode(const QImage &image, const char *format, int quality = 90) {
 QByteArray withOrientation(const QByteArray &jpeg, quint16 orientation) {
     QByteArray tiff("II*\0", 4);
     const auto le16 = [&](quint16 v) { tiff.append(char(v & 0xff)).append(char(v >> 8)); };
-    const auto le32 = [&](quint32 v) { le16(quint16(v & 0xffff)); le16(quint16(v >> 16)); };
+    const auto le32 = [&](quint32 v) {
+        le16(quint16(v & 0xffff));
+        le16(quint16(v >> 16));
+    };
     le32(8);       // first directory
     le16(1);       // one entry
     le16(0x0112);  // orientation
@@ -64,7 +67,7 @@ QByteArray withOrientation(const QByteArray &jpeg, quint16 orientation) {
     le32(1);
     le16(orientation);
     le16(0);
-    le32(0);       // no next directory
+    le32(0);  // no next directory
     QByteArray app1("\xFF\xE1", 2);
     const quint16 length = quint16(2 + 6 + tiff.size());
     app1.append(char(length >> 8)).append(char(length & 0xff));
@@ -88,7 +91,8 @@ QImage decoded(const PreparedUploadImage &prepared) {
 }
 
 bool near(QColor a, QColor b) {
-    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 && std::abs(a.blue() - b.blue()) < 40;
+    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
+           std::abs(a.blue() - b.blue()) < 40;
 }
 
 // 1600 x 1200: a red band on top, a blue one at the bottom, green between with a white circle in
@@ -117,10 +121,8 @@ struct CropOutcome {
 
 QCoro::Task<void> runCrop(QString path, QWidget *context, bool prepare, std::shared_ptr<CropOutcome> out) {
     try {
-        if (prepare)
-            out->prepared = co_await ImageUtils::prepareSlideshowUploadImage(context, path);
-        else
-            out->path = co_await ImageUtils::cropSlideshow16x9(path, context);
+        if (prepare) out->prepared = co_await ImageUtils::prepareSlideshowUploadImage(context, path);
+        else out->path = co_await ImageUtils::cropSlideshow16x9(path, context);
     } catch (const std::exception &e) {
         out->error = base::AppError::textOf(e);
     }
@@ -183,8 +185,7 @@ private slots:
         QImage image(source, QImage::Format_RGB32);
         image.fill(QColor(40, 120, 200));
         const QString path = file(QStringLiteral("in.png"), encode(image, "png"));
-        const PreparedUploadImage prepared =
-            logo ? logoImage(path, 75) : gallery(path, 65);
+        const PreparedUploadImage prepared = logo ? logoImage(path, 75) : gallery(path, 65);
         QVERIFY(prepared.bytes.startsWith("\xFF\xD8"));
         QCOMPARE(prepared.extension, QStringLiteral("jpg"));
         QCOMPARE(prepared.contentType, QStringLiteral("image/jpeg"));
@@ -278,8 +279,7 @@ private slots:
         } catch (const base::AppError &e) {
             QCOMPARE(e.text(), QStringLiteral("Exception: Odabrani fajl nije podržana slika."));
         }
-        QVERIFY_THROWS_EXCEPTION(base::AppError,
-                                 gallery(m_temp->filePath("missing.png"), 70));
+        QVERIFY_THROWS_EXCEPTION(base::AppError, gallery(m_temp->filePath("missing.png"), 70));
     }
 
     // The 16:9 frame inside the room the dialog leaves: never wider or taller than 16:9.
@@ -302,10 +302,12 @@ private slots:
         QTest::addColumn<QRectF>("selection");
         QTest::newRow("initial: centred cover") << CropTransform{0, 0, 0} << QRectF(0, 375, 4000, 2250);
         QTest::newRow("zoomed out snaps back to cover") << CropTransform{0.1, 0, -150} << QRectF(0, 375, 4000, 2250);
-        QTest::newRow("dragged past the top snaps to the edge") << CropTransform{0.4, 300, 200} << QRectF(0, 0, 4000, 2250);
+        QTest::newRow("dragged past the top snaps to the edge")
+            << CropTransform{0.4, 300, 200} << QRectF(0, 0, 4000, 2250);
         QTest::newRow("dragged past the bottom") << CropTransform{0.4, 0, -5000} << QRectF(0, 750, 4000, 2250);
         QTest::newRow("zoomed in twice") << CropTransform{0.8, -800, -600} << QRectF(1000, 750, 2000, 1125);
-        QTest::newRow("zoom held to four times cover") << CropTransform{10, -4800, -2700} << QRectF(3000, 1687.5, 1000, 562.5);
+        QTest::newRow("zoom held to four times cover")
+            << CropTransform{10, -4800, -2700} << QRectF(3000, 1687.5, 1000, 562.5);
     }
     void selection() {
         QFETCH(CropTransform, gesture);
@@ -394,9 +396,7 @@ private slots:
     }
 
     // What the user sees, in both looks; the picture is left in the dialog.
-    void cropDialogPicture_data() {
-        testsupport::addLookRows();
-    }
+    void cropDialogPicture_data() { testsupport::addLookRows(); }
     void cropDialogPicture() {
         QFETCH(bool, dark);
         core::applyAppTheme(dark);
@@ -424,8 +424,10 @@ private slots:
         const QString source = file("slide.jpg", withOrientation(encode(cropFixture(), "jpeg"), 6));
         auto out = std::make_shared<CropOutcome>();
         runCrop(source, &host, true, out);
-        QVERIFY(testsupport::waitFor([] { return testsupport::findWidget(QStringLiteral("slideshowCropApply")) &&
-                                                  testsupport::findWidget(QStringLiteral("slideshowCropApply"))->isEnabled(); }));
+        QVERIFY(testsupport::waitFor([] {
+            return testsupport::findWidget(QStringLiteral("slideshowCropApply")) &&
+                   testsupport::findWidget(QStringLiteral("slideshowCropApply"))->isEnabled();
+        }));
         QVERIFY(testsupport::click(QStringLiteral("slideshowCropApply")));
         QVERIFY(testsupport::waitFor([&] { return out->done; }));
         QVERIFY(out->prepared);

@@ -40,26 +40,40 @@ void TstR2MediaService::answers_data() {
     QTest::addColumn<QString>("expected");  // the result, or the failure's text
 
     QTest::newRow("presign, all three") << "presign" << 200
-                                        << "{\"key\":\"k\",\"uploadUrl\":\"http://u\",\"publicUrl\":\"http://p\"}" << "k|http://u|http://p";
-    QTest::newRow("presign without publicUrl") << "presign" << 201 << R"({"key":"k","uploadUrl":"u"})" << "k|u|";
+                                        << "{\"key\":\"k\",\"uploadUrl\":\"http://u\",\"publicUrl\":\"http://p\"}"
+                                        << "k|http://u|http://p";
+    QTest::newRow("presign without publicUrl") << "presign" << 201 << R"({"key":"k","uploadUrl":"u"})"
+                                               << "k|u|";
     QTest::newRow("presign, non-texts") << "presign" << 200 << R"({"key":5,"uploadUrl":null,"publicUrl":true})"
                                         << "5||true";
     QTest::newRow("presign refused, body as is") << "presign" << 403 << R"({"error":"no"})"
                                                  << "Exception: Presign failed (403): {\"error\":\"no\"}";
-    QTest::newRow("presign, status 299") << "presign" << 299 << R"({"key":"k"})" << "k||";
-    QTest::newRow("presign, status 300") << "presign" << 300 << "odd" << "Exception: Presign failed (300): odd";
-    QTest::newRow("presign, list") << "presign" << 200 << "[1]" << "Odgovor servera za slike nije JSON objekat: [1]";
-    QTest::newRow("presign, not JSON") << "presign" << 200 << "oops" << "FormatException: ";
-    QTest::newRow("prefix, integer") << "prefix" << 200 << R"({"deleted":7})" << "7";
-    QTest::newRow("prefix, numeric text") << "prefix" << 200 << R"({"deleted":" 7"})" << "7";
-    QTest::newRow("prefix, fraction") << "prefix" << 200 << R"({"deleted":7.5})" << "0";
-    QTest::newRow("prefix, word") << "prefix" << 200 << R"({"deleted":"seven"})" << "0";
-    QTest::newRow("prefix, missing") << "prefix" << 200 << "{}" << "0";
-    QTest::newRow("prefix refused") << "prefix" << 500 << "down" << "Exception: Delete prefix failed (500): down";
+    QTest::newRow("presign, status 299") << "presign" << 299 << R"({"key":"k"})"
+                                         << "k||";
+    QTest::newRow("presign, status 300") << "presign" << 300 << "odd"
+                                         << "Exception: Presign failed (300): odd";
+    QTest::newRow("presign, list") << "presign" << 200 << "[1]"
+                                   << "Odgovor servera za slike nije JSON objekat: [1]";
+    QTest::newRow("presign, not JSON") << "presign" << 200 << "oops"
+                                       << "FormatException: ";
+    QTest::newRow("prefix, integer") << "prefix" << 200 << R"({"deleted":7})"
+                                     << "7";
+    QTest::newRow("prefix, numeric text") << "prefix" << 200 << R"({"deleted":" 7"})"
+                                          << "7";
+    QTest::newRow("prefix, fraction") << "prefix" << 200 << R"({"deleted":7.5})"
+                                      << "0";
+    QTest::newRow("prefix, word") << "prefix" << 200 << R"({"deleted":"seven"})"
+                                  << "0";
+    QTest::newRow("prefix, missing") << "prefix" << 200 << "{}"
+                                     << "0";
+    QTest::newRow("prefix refused") << "prefix" << 500 << "down"
+                                    << "Exception: Delete prefix failed (500): down";
     QTest::newRow("delete, 404 body unchanged") << "delete" << 404 << "Not found: b1/x.jpg"
                                                 << "Exception: Remote delete failed (404): Not found: b1/x.jpg";
-    QTest::newRow("delete, any success body") << "delete" << 204 << "" << "";
-    QTest::newRow("upload refused") << "upload" << 400 << "bad" << "Exception: Upload failed (400): bad";
+    QTest::newRow("delete, any success body") << "delete" << 204 << ""
+                                              << "";
+    QTest::newRow("upload refused") << "upload" << 400 << "bad"
+                                    << "Exception: Upload failed (400): bad";
 }
 
 void TstR2MediaService::answers() {
@@ -104,10 +118,14 @@ void TstR2MediaService::requestsCarryTheTokenAndTheFields() {
     QCOMPARE(g_last.path(), QStringLiteral("/scripted/presign/reservation-chat-image-put"));
     QCOMPARE(g_last.header("content-type"), QByteArray("application/json"));
     QCOMPARE(g_last.header("authorization"), "Bearer " + backend.tokenOf("alice").toUtf8());
-    QCOMPARE(g_last.body, QByteArray(R"({"businessId":"b1","businessPath":"business_sarajevo/b1","reservationId":"r1","messageId":"m1"})"));
+    QCOMPARE(g_last.body,
+             QByteArray(
+                 R"({"businessId":"b1","businessPath":"business_sarajevo/b1","reservationId":"r1","messageId":"m1"})"));
 
     // The upload address is the credential: the bytes go there as they are, with their type only.
-    QVERIFY(testkit::run(service.uploadImageToPresignedUrl("bytes", "image/jpeg", backend.url("/scripted/up?sig=a%2Fb"))).ok());
+    QVERIFY(
+        testkit::run(service.uploadImageToPresignedUrl("bytes", "image/jpeg", backend.url("/scripted/up?sig=a%2Fb")))
+            .ok());
     QCOMPARE(g_last.method, QByteArray("PUT"));
     QCOMPARE(g_last.target, QByteArray("/scripted/up?sig=a%2Fb"));
     QCOMPARE(g_last.header("content-type"), QByteArray("image/jpeg"));

@@ -8,13 +8,13 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
-#include <QtTest/QSignalSpy>
-#include <QtTest/QTest>
 
 #include <stdexcept>
 
@@ -58,7 +58,8 @@ struct SampleCard {
         input->setPlaceholderText(QStringLiteral("Ime klijenta"));
         button = new QPushButton(QStringLiteral("Sačuvaj"));
         button->setObjectName("sampleButton");
-        for (QWidget *w : std::initializer_list<QWidget *>{title, subtitle, divider, input, button}) layout->addWidget(w);
+        for (QWidget *w : std::initializer_list<QWidget *>{title, subtitle, divider, input, button})
+            layout->addWidget(w);
     }
 };
 
@@ -95,9 +96,7 @@ private slots:
         QVERIFY(third.isDark());
     }
 
-    void themedSampleCard_data() {
-        testsupport::addLookRows();
-    }
+    void themedSampleCard_data() { testsupport::addLookRows(); }
     void themedSampleCard() {
         QFETCH(bool, dark);
         applyAppTheme(dark);
@@ -108,14 +107,15 @@ private slots:
         sample.page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sample.page));
         const QImage image = sample.page.grab().toImage();
-        const QString file = QDir(testsupport::outputDir())
-                                 .filePath(QStringLiteral("app_theme_%1.png").arg(dark ? "dark" : "light"));
+        const QString file =
+            QDir(testsupport::outputDir()).filePath(QStringLiteral("app_theme_%1.png").arg(dark ? "dark" : "light"));
         QVERIFY(image.save(file));
 
         QCOMPARE(pixelAt(image, &sample.page, {4, 4}), tokens.background.rgba());
         QCOMPARE(pixelAt(image, sample.card, {8, sample.card->height() / 2}), tokens.cardColor.rgba());
         QCOMPARE(pixelAt(image, sample.button, {4, sample.button->height() / 2}), AppTheme::accent().rgba());
-        QCOMPARE(pixelAt(image, sample.input, {sample.input->width() - 24, sample.input->height() / 2}), tokens.inputFill.rgba());
+        QCOMPARE(pixelAt(image, sample.input, {sample.input->width() - 24, sample.input->height() / 2}),
+                 tokens.inputFill.rgba());
         QCOMPARE(pixelAt(image, sample.divider, {sample.divider->width() / 2, 0}), tokens.divider.rgba());
         // The two looks differ where the table says.
         QVERIFY(AppTheme::dark().background != AppTheme::light().background);
@@ -126,16 +126,15 @@ private slots:
         // must stand out at least as well as in the light one (the blocked status was near-black
         // on the dark page).
         using Role = QColor platform::ThemeTokens::*;
-        const std::pair<const char *, Role> roles[] = {
-            {"success", &platform::ThemeTokens::success},
-            {"warning", &platform::ThemeTokens::warning},
-            {"error", &platform::ThemeTokens::error},
-            {"confirmed", &platform::ThemeTokens::statusConfirmed},
-            {"pending", &platform::ThemeTokens::statusPending},
-            {"blocked", &platform::ThemeTokens::statusBlocked},
-            {"done", &platform::ThemeTokens::statusDone},
-            {"no-show", &platform::ThemeTokens::statusNoShow},
-            {"cancelled", &platform::ThemeTokens::statusCancelled}};
+        const std::pair<const char *, Role> roles[] = {{"success", &platform::ThemeTokens::success},
+                                                       {"warning", &platform::ThemeTokens::warning},
+                                                       {"error", &platform::ThemeTokens::error},
+                                                       {"confirmed", &platform::ThemeTokens::statusConfirmed},
+                                                       {"pending", &platform::ThemeTokens::statusPending},
+                                                       {"blocked", &platform::ThemeTokens::statusBlocked},
+                                                       {"done", &platform::ThemeTokens::statusDone},
+                                                       {"no-show", &platform::ThemeTokens::statusNoShow},
+                                                       {"cancelled", &platform::ThemeTokens::statusCancelled}};
         const platform::ThemeTokens light = AppTheme::light();
         const platform::ThemeTokens dark = AppTheme::dark();
         auto contrastOn = [](QColor colour, const QColor &under) {
@@ -149,7 +148,10 @@ private slots:
                 const double inLight = contrastOn(light.*role, light.*under);
                 const double inDark = contrastOn(dark.*role, dark.*under);
                 QVERIFY2(inDark >= std::min(3.0, inLight),
-                         qPrintable(QStringLiteral("%1: %2 in the dark, %3 in the light").arg(QLatin1String(name)).arg(inDark).arg(inLight)));
+                         qPrintable(QStringLiteral("%1: %2 in the dark, %3 in the light")
+                                        .arg(QLatin1String(name))
+                                        .arg(inDark)
+                                        .arg(inLight)));
             }
         for (const platform::ThemeTokens &t : {light, dark})
             QVERIFY(platform::TonalPalette::contrast(t.onAccent, t.primary) >= 4.5);

@@ -11,9 +11,7 @@ QDateTime at(int y, int m, int d, int h = 10, int min = 0) { return QDateTime(QD
 class TstCalendarDateMath : public QObject {
     Q_OBJECT
 private slots:
-    void zoneHasDaylightSaving() {
-        QCOMPARE(at(2025, 3, 29, 0).secsTo(at(2025, 3, 31, 0)), qint64(47 * 3600));
-    }
+    void zoneHasDaylightSaving() { QCOMPARE(at(2025, 3, 29, 0).secsTo(at(2025, 3, 31, 0)), qint64(47 * 3600)); }
 
     void dayDifference_data() {
         QTest::addColumn<QDateTime>("a");
@@ -43,15 +41,15 @@ private slots:
             << QDate(2025, 9, 5) << at(2025, 9, 19) << QDate(2025, 9, 19) << QDate(2025, 9, 30);
         QTest::newRow("today's month on the 20th reaches into the next")
             << QDate(2025, 9, 1) << at(2025, 9, 20) << QDate(2025, 9, 20) << QDate(2025, 10, 31);
-        QTest::newRow("a future month is whole") << QDate(2025, 11, 17) << at(2025, 9, 25) << QDate(2025, 11, 1)
-                                                 << QDate(2025, 11, 30);
+        QTest::newRow("a future month is whole")
+            << QDate(2025, 11, 17) << at(2025, 9, 25) << QDate(2025, 11, 1) << QDate(2025, 11, 30);
         QTest::newRow("a past month is empty") << QDate(2025, 8, 31) << at(2025, 9, 1, 0, 0) << QDate() << QDate();
-        QTest::newRow("December reaches into January") << QDate(2025, 12, 1) << at(2025, 12, 24) << QDate(2025, 12, 24)
-                                                       << QDate(2026, 1, 31);
-        QTest::newRow("over the spring change") << QDate(2025, 3, 1) << at(2025, 3, 20, 23, 30) << QDate(2025, 3, 20)
-                                                << QDate(2025, 4, 30);
-        QTest::newRow("over the autumn change") << QDate(2025, 10, 1) << at(2025, 10, 25) << QDate(2025, 10, 25)
-                                                << QDate(2025, 11, 30);
+        QTest::newRow("December reaches into January")
+            << QDate(2025, 12, 1) << at(2025, 12, 24) << QDate(2025, 12, 24) << QDate(2026, 1, 31);
+        QTest::newRow("over the spring change")
+            << QDate(2025, 3, 1) << at(2025, 3, 20, 23, 30) << QDate(2025, 3, 20) << QDate(2025, 4, 30);
+        QTest::newRow("over the autumn change")
+            << QDate(2025, 10, 1) << at(2025, 10, 25) << QDate(2025, 10, 25) << QDate(2025, 11, 30);
     }
     void strip() {
         QFETCH(QDate, month);

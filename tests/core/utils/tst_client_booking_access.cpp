@@ -20,7 +20,8 @@ private slots:
         QCOMPARE(clientUidHash(""), QString());
         QCOMPARE(clientUidHash("   "), QString());
         // UTF-8 bytes, not UTF-16 or Latin-1.
-        QCOMPARE(clientUidHash(u"ž"_s), QStringLiteral("4b6877a9d48058e5c23046bd3cd92f4c7604f0c1f8509d42b9112e057023b872"));
+        QCOMPARE(clientUidHash(u"ž"_s),
+                 QStringLiteral("4b6877a9d48058e5c23046bd3cd92f4c7604f0c1f8509d42b9112e057023b872"));
     }
 
     void parseFilter_data() {
@@ -33,13 +34,14 @@ private slots:
             << entry(QVariantMap{{"enabled", "true"}, {"allowedClientUidHashes", QVariantMap{{kAbc, true}}}}) << false
             << QStringList{};
         QTest::newRow("disabled") << entry(QVariantMap{{"enabled", false}}) << false << QStringList{};
-        QTest::newRow("enabled without hashes allows nobody") << entry(QVariantMap{{"enabled", true}}) << true
-                                                              << QStringList{};
+        QTest::newRow("enabled without hashes allows nobody")
+            << entry(QVariantMap{{"enabled", true}}) << true << QStringList{};
         QTest::newRow("only boolean true values, keys cleaned")
-            << entry(QVariantMap{{"enabled", true},
-                                 {"allowedClientUidHashes",
-                                  QVariantMap{{" " + kAbc.toUpper() + " ", true}, {"b", false}, {"c", "true"},
-                                              {"d", 1}, {"  ", true}}}})
+            << entry(QVariantMap{
+                   {"enabled", true},
+                   {"allowedClientUidHashes",
+                    QVariantMap{
+                        {" " + kAbc.toUpper() + " ", true}, {"b", false}, {"c", "true"}, {"d", 1}, {"  ", true}}}})
             << true << QStringList{kAbc};
     }
     void parseFilter() {

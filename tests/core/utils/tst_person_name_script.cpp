@@ -20,11 +20,9 @@ private slots:
         QTest::newRow("cyrl anywhere, any case") << u"Ana"_s << " SR-CYRL-BA " << u"Ана"_s;
         QTest::newRow("capital digraphs") << u"DŽAMIJA LJUTA NJIVA"_s << "sr-Cyrl" << u"ЏАМИЈА ЉУТА ЊИВА"_s;
         QTest::newRow("small d with capital Ž is two letters") << u"dŽ lJ nJ"_s << "sr-Cyrl" << u"дЖ лЈ нЈ"_s;
-        QTest::newRow("digraph across syllables is still taken") << u"nadživjeti"_s << "sr-Cyrl"
-                                                                 << u"наџивјети"_s;
+        QTest::newRow("digraph across syllables is still taken") << u"nadživjeti"_s << "sr-Cyrl" << u"наџивјети"_s;
         QTest::newRow("letters without Cyrillic form stay") << u"Wyx Qo"_s << "sr-Cyrl" << u"Wyx Qо"_s;
-        QTest::newRow("mixed script converts the Latin letters") << u"Ana Петровић"_s << "sr-Cyrl"
-                                                                 << u"Ана Петровић"_s;
+        QTest::newRow("mixed script converts the Latin letters") << u"Ana Петровић"_s << "sr-Cyrl" << u"Ана Петровић"_s;
         QTest::newRow("pure Cyrillic unchanged") << u"Петар"_s << "sr-Cyrl" << u"Петар"_s;
         QTest::newRow("Cyrillic outside the table stays in Latin") << u"Щука Ѓ"_s << "bs" << u"Щuka Ѓ"_s;
         QTest::newRow("trimmed") << u"  Марко  "_s << "bs" << u"Marko"_s;

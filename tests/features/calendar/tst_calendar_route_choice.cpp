@@ -43,34 +43,69 @@ private slots:
         QTest::addColumn<QString>("shown");  // the centred text or the placeholder's message
 
         const QString path = QStringLiteral("business_banja_luka/alpha");
-        QTest::newRow("not allowed, en") << "en" << false << true << path << "slots" << "" << Kind::NoAccess << "" << ""
+        QTest::newRow("not allowed, en") << "en" << false << true << path << "slots"
+                                         << "" << Kind::NoAccess << ""
+                                         << ""
                                          << "You are not signed in or do not have access.";
-        QTest::newRow("not allowed, sr") << "sr" << false << true << path << "slots" << "" << Kind::NoAccess << "" << ""
+        QTest::newRow("not allowed, sr") << "sr" << false << true << path << "slots"
+                                         << "" << Kind::NoAccess << ""
+                                         << ""
                                          << "Nisi prijavljen ili nemaš pristup.";
-        QTest::newRow("no store, bs") << "bs" << true << false << "" << "" << "" << Kind::NoStore << "" << ""
+        QTest::newRow("no store, bs") << "bs" << true << false << ""
+                                      << ""
+                                      << "" << Kind::NoStore << ""
+                                      << ""
                                       << "Izaberi lokaciju u Home.";
-        QTest::newRow("no store, sr") << "sr" << true << false << "" << "" << "" << Kind::NoStore << "" << ""
+        QTest::newRow("no store, sr") << "sr" << true << false << ""
+                                      << ""
+                                      << "" << Kind::NoStore << ""
+                                      << ""
                                       << "Izaberi lokaciju na početnoj strani.";
-        QTest::newRow("no store, en") << "en" << true << false << "" << "" << "" << Kind::NoStore << "" << ""
+        QTest::newRow("no store, en") << "en" << true << false << ""
+                                      << ""
+                                      << "" << Kind::NoStore << ""
+                                      << ""
                                       << "Select a location in Home.";
-        QTest::newRow("slots") << "bs" << true << true << path << "slots" << "" << Kind::SlotsCalendar
-                               << "business_banja_luka" << "alpha" << "";
-        QTest::newRow("slots, blank parts dropped") << "bs" << true << true << " /business_banja_luka//alpha/x" << "slots" << ""
-                                                    << Kind::SlotsCalendar << "business_banja_luka" << "alpha" << "";
+        QTest::newRow("slots") << "bs" << true << true << path << "slots"
+                               << "" << Kind::SlotsCalendar << "business_banja_luka"
+                               << "alpha"
+                               << "";
+        QTest::newRow("slots, blank parts dropped") << "bs" << true << true << " /business_banja_luka//alpha/x"
+                                                    << "slots"
+                                                    << "" << Kind::SlotsCalendar << "business_banja_luka"
+                                                    << "alpha"
+                                                    << "";
         QTest::newRow("tables: city from the slug, id the last part")
-            << "bs" << true << true << "business_banja_luka/bistro/extra" << "tables" << "" << Kind::TablesDashboard
-            << "business_banja_luka" << "extra" << "";
-        QTest::newRow("one part") << "en" << true << true << "business_banja_luka/ " << "slots" << ""
-                                  << Kind::FlowNotImplemented << "" << " "
-                                  << "Invalid businessPath.\nExpected format \"collection/docId\".\nReceived: \"business_banja_luka/ \"";
-        QTest::newRow("date, bs") << "bs" << true << true << path << "date" << "" << Kind::FlowNotImplemented << "" << "alpha"
-                                  << "Ova lokacija koristi \"date\" flow.\nDesktop kalendar za date još nije implementiran.";
-        QTest::newRow("contact, en") << "en" << true << true << path << "contact" << "" << Kind::FlowNotImplemented << "" << "alpha"
-                                     << "This location uses the \"contact\" flow.\nDesktop calendar for contact is not implemented yet.";
-        QTest::newRow("flow compared exactly") << "en" << true << true << path << "Slots" << "" << Kind::FlowNotImplemented << ""
-                                               << "alpha" << "Unknown flow \"Slots\".\nSupport needs to be added in CalendarRouterPage.";
-        QTest::newRow("unknown flow, sr") << "sr" << true << true << path << "queue" << "" << Kind::FlowNotImplemented << ""
-                                          << "alpha" << "Nepoznat flow \"queue\".\nTreba dodati podršku u CalendarRouterPage.";
+            << "bs" << true << true << "business_banja_luka/bistro/extra"
+            << "tables"
+            << "" << Kind::TablesDashboard << "business_banja_luka"
+            << "extra"
+            << "";
+        QTest::newRow("one part")
+            << "en" << true << true << "business_banja_luka/ "
+            << "slots"
+            << "" << Kind::FlowNotImplemented << ""
+            << " "
+            << "Invalid businessPath.\nExpected format \"collection/docId\".\nReceived: \"business_banja_luka/ \"";
+        QTest::newRow("date, bs")
+            << "bs" << true << true << path << "date"
+            << "" << Kind::FlowNotImplemented << ""
+            << "alpha"
+            << "Ova lokacija koristi \"date\" flow.\nDesktop kalendar za date još nije implementiran.";
+        QTest::newRow("contact, en")
+            << "en" << true << true << path << "contact"
+            << "" << Kind::FlowNotImplemented << ""
+            << "alpha"
+            << "This location uses the \"contact\" flow.\nDesktop calendar for contact is not implemented yet.";
+        QTest::newRow("flow compared exactly")
+            << "en" << true << true << path << "Slots"
+            << "" << Kind::FlowNotImplemented << ""
+            << "alpha"
+            << "Unknown flow \"Slots\".\nSupport needs to be added in CalendarRouterPage.";
+        QTest::newRow("unknown flow, sr") << "sr" << true << true << path << "queue"
+                                          << "" << Kind::FlowNotImplemented << ""
+                                          << "alpha"
+                                          << "Nepoznat flow \"queue\".\nTreba dodati podršku u CalendarRouterPage.";
     }
     void choice() {
         QFETCH(QString, language);
@@ -84,7 +119,8 @@ private slots:
         QFETCH(QString, businessId);
         QFETCH(QString, shown);
         const auto l10n = l10n::lookupAppLocalizations(QLocale(language));
-        const std::optional<core::StoreContext> s = hasStore ? std::optional(store(businessPath, flow, layout)) : std::nullopt;
+        const std::optional<core::StoreContext> s =
+            hasStore ? std::optional(store(businessPath, flow, layout)) : std::nullopt;
         const CalendarRouteChoice c =
             CalendarRouteChoice::choose(allowed ? core::OwnerState::allowed : core::OwnerState::noAccess, s, *l10n);
         QCOMPARE(c.kind, kind);
@@ -94,7 +130,8 @@ private slots:
         if (kind == Kind::FlowNotImplemented) {
             QCOMPARE(c.message, shown);
             QCOMPARE(c.flow, flow);
-            QCOMPARE(c.title, language == QLatin1String("en") ? QStringLiteral("Calendar") : QStringLiteral("Kalendar"));
+            QCOMPARE(c.title,
+                     language == QLatin1String("en") ? QStringLiteral("Calendar") : QStringLiteral("Kalendar"));
         }
     }
 
@@ -102,8 +139,9 @@ private slots:
     void slotsCalendarValues() {
         const auto l10n = l10n::lookupAppLocalizations(QLocale(QStringLiteral("bs")));
         for (const QString &layout : {QStringLiteral("dense"), QStringLiteral("standard")}) {
-            const auto c = CalendarRouteChoice::choose(core::OwnerState::allowed,
-                                                       store(QStringLiteral("business_banja_luka/alpha"), QStringLiteral("slots"), layout), *l10n);
+            const auto c = CalendarRouteChoice::choose(
+                core::OwnerState::allowed,
+                store(QStringLiteral("business_banja_luka/alpha"), QStringLiteral("slots"), layout), *l10n);
             QCOMPARE(c.displayName, QStringLiteral("Salon Alfa"));
             QCOMPARE(c.categorySlug, QStringLiteral("frizer"));
             QCOMPARE(c.categoryName, QStringLiteral("Frizerski salon"));

@@ -33,7 +33,8 @@ private slots:
     }
 
     void followsTheSession() {
-        addOwner(*m_cloud, kOwner, {accessEntry(kAlpha, QStringLiteral("owner"), QStringLiteral("slots"), QStringLiteral("Salon Alfa"))});
+        addOwner(*m_cloud, kOwner,
+                 {accessEntry(kAlpha, QStringLiteral("owner"), QStringLiteral("slots"), QStringLiteral("Salon Alfa"))});
         TestContext ctx(*m_cloud);
         ctx.context().setLocalizations(l10n::lookupAppLocalizations(QLocale(QStringLiteral("en"))));
         CalendarRouterPage page(ctx.context());
@@ -48,19 +49,19 @@ private slots:
         QVERIFY(calendar);
         const auto &values = calendar->shell()->values();
         QCOMPARE((QStringList{values.business.cityCollection(), values.business.businessId(), values.businessName}),
-                 (QStringList{QStringLiteral("business_banja_luka"), QStringLiteral("alpha"), QStringLiteral("Salon Alfa")}));
+                 (QStringList{QStringLiteral("business_banja_luka"), QStringLiteral("alpha"),
+                              QStringLiteral("Salon Alfa")}));
 
         testsupport::await(ctx.session().signOut());
         QVERIFY(waitFor([&] { return page.choice().kind == CalendarRouterPage::Choice::Kind::NoAccess; }));
     }
 
-    void pictures_data() {
-        testsupport::addLookRows();
-    }
+    void pictures_data() { testsupport::addLookRows(); }
     // A flow without a desktop calendar: the notice the owner of such a store sees.
     void pictures() {
         QFETCH(bool, dark);
-        addOwner(*m_cloud, kOwner, {accessEntry(kAlpha, QStringLiteral("owner"), QStringLiteral("date"), QStringLiteral("Salon Alfa"))});
+        addOwner(*m_cloud, kOwner,
+                 {accessEntry(kAlpha, QStringLiteral("owner"), QStringLiteral("date"), QStringLiteral("Salon Alfa"))});
         TestContext ctx(*m_cloud);
         core::applyAppTheme(dark);
         QVERIFY(ctx.signIn(kOwner));
@@ -68,7 +69,8 @@ private slots:
         page.resize(900, 600);
         page.show();
         QVERIFY(findWidget<QWidget>(QStringLiteral("flowNotImplemented"), &page));
-        savePicture(&page, dark ? QStringLiteral("calendar_router_flow_dark") : QStringLiteral("calendar_router_flow_light"));
+        savePicture(&page,
+                    dark ? QStringLiteral("calendar_router_flow_dark") : QStringLiteral("calendar_router_flow_light"));
     }
 };
 

@@ -58,7 +58,8 @@ class TestClientActions : public QObject {
 
     docs::Firestore &fs() { return m_ctx->context().firestore(); }
     ClientOwnerActions actionsFor(const QString &clientId) {
-        return ClientOwnerActions(fs(), base::BusinessPath::fromCityCollection("business_banja_luka", "alpha"), clientId);
+        return ClientOwnerActions(fs(), base::BusinessPath::fromCityCollection("business_banja_luka", "alpha"),
+                                  clientId);
     }
 
 private slots:
@@ -67,9 +68,11 @@ private slots:
         addOwner(*m_cloud, kOwner, {accessEntry(kAlpha, "owner", "slots", "Salon Alfa")}, true,
                  {{"features", QVariantMap{{"loyalty", true}}}});
         m_cloud->seed(kAlpha, {{"name", "Salon Alfa"}, {"blockedUsers", QVariantMap{{"other,x@y,z", true}}}});
-        m_cloud->seed(kRecord + kAna, {{"name", "Ana"}, {"email", kAna}, {"phone", "061"}, {"loyaltyTotal", 0.2},
-                                        {"loyaltyPercentage", 0.15}});
-        m_cloud->seed(kIndex, {{"clients", QVariantMap{{kAnaKey, QVariantMap{{"id", kAna}, {"email", kAna}, {"name", "Ana"}}}}}});
+        m_cloud->seed(
+            kRecord + kAna,
+            {{"name", "Ana"}, {"email", kAna}, {"phone", "061"}, {"loyaltyTotal", 0.2}, {"loyaltyPercentage", 0.15}});
+        m_cloud->seed(
+            kIndex, {{"clients", QVariantMap{{kAnaKey, QVariantMap{{"id", kAna}, {"email", kAna}, {"name", "Ana"}}}}}});
         m_ctx = std::make_unique<TestContext>(*m_cloud);
         QVERIFY(m_ctx->signIn(kOwner));
     }
@@ -109,7 +112,8 @@ private slots:
         TestContext other(*m_cloud);
         QVERIFY(other.signIn(kOwner));
         ClientOwnerActions deskA = actionsFor(kAna);
-        ClientOwnerActions deskB(other.context().firestore(), base::BusinessPath::fromCityCollection("business_banja_luka", "alpha"), kAna);
+        ClientOwnerActions deskB(other.context().firestore(),
+                                 base::BusinessPath::fromCityCollection("business_banja_luka", "alpha"), kAna);
         QCoro::Task<> loyalty = deskB.setLoyaltyPercentage(20, kAna);
         QCoro::Task<> block = deskA.setTag(kAna, "blocked");
         QCoro::Task<> vip = deskB.setTag(kAna, "vip");
@@ -142,12 +146,14 @@ private slots:
         ClientOwnerActions a = actionsFor(kAna);
         testsupport::await(a.setPhone(" 062 333 ", kAna));
         QCOMPARE(fieldsOf(*m_cloud, kRecord + kAna).value("phone").toString(), QStringLiteral("062 333"));
-        QCOMPARE(fieldsOf(*m_cloud, kIndex).value("clients." + kAnaKey + ".phone").toString(), QStringLiteral("062 333"));
+        QCOMPARE(fieldsOf(*m_cloud, kIndex).value("clients." + kAnaKey + ".phone").toString(),
+                 QStringLiteral("062 333"));
         testsupport::await(a.setPhone("", kAna));
         QVERIFY(!fieldsOf(*m_cloud, kRecord + kAna).contains("phone"));
         QVERIFY(!fieldsOf(*m_cloud, kIndex).contains("clients." + kAnaKey + ".phone"));
         QVERIFY(docs::isTimestamp(fieldsOf(*m_cloud, kIndex).value("updatedAt")));
-        QCOMPARE(failureOf(a.setPhone(QString(41, '1'), kAna)), QStringLiteral("Broj telefona može imati najviše 40 znakova."));
+        QCOMPARE(failureOf(a.setPhone(QString(41, '1'), kAna)),
+                 QStringLiteral("Broj telefona može imati najviše 40 znakova."));
     }
 
     void loyaltyPercentage_data() {
@@ -198,9 +204,11 @@ private slots:
         testsupport::await(a.setConsultationExemption(true));
         QVERIFY(fieldsOf(*m_cloud, kWhitelist).value("clients." + kAna + ".c").toBool());
         // The chat's per-client map and the nested map hold it too.
-        m_cloud->seed(kWhitelist, {{"clients." + kAna + ".c", true},
-                                   {"clients." + kAna, QVariantMap{{"c", true}, {"hc", true}}},
-                                   {"clients", QVariantMap{{kAna, QVariantMap{{"c", true}}}, {"other", QVariantMap{{"c", true}}}}}});
+        m_cloud->seed(
+            kWhitelist,
+            {{"clients." + kAna + ".c", true},
+             {"clients." + kAna, QVariantMap{{"c", true}, {"hc", true}}},
+             {"clients", QVariantMap{{kAna, QVariantMap{{"c", true}}}, {"other", QVariantMap{{"c", true}}}}}});
         testsupport::await(a.setConsultationExemption(false));
         const QVariantMap data = fieldsOf(*m_cloud, kWhitelist);
         const clients::ClientExemptions e = clients::WhitelistedClientsDoc::exemptionsOf(data, kAna);
@@ -217,14 +225,19 @@ private slots:
         const QString mail = "nina@x.ba";
         const QString key = clients_index::ClientIndexKey::fromEmail(mail);
         m_cloud->seed(kRecord + mail, {{"name", "Nina"}, {"email", mail}, {"isManualClient", true}});
-        m_cloud->seed(kIndex, {{"clients." + key, QVariantMap{{"id", mail}, {"email", mail}, {"name", "Nina"}, {"phone", QVariant::fromValue(nullptr)},
-                                                             {"isManualClient", true}, {"firstLetter", "N"}}},
+        m_cloud->seed(kIndex, {{"clients." + key, QVariantMap{{"id", mail},
+                                                              {"email", mail},
+                                                              {"name", "Nina"},
+                                                              {"phone", QVariant::fromValue(nullptr)},
+                                                              {"isManualClient", true},
+                                                              {"firstLetter", "N"}}},
                                {"letters.N." + key, true}});
         testsupport::await(actionsFor(mail).setTag(mail, "vip"));
         const auto list = ClientsIndexDoc::parse(fieldsOf(*m_cloud, kIndex));
         QCOMPARE(list.size(), 1);
         QCOMPARE(list.first().key(), key);
-        QCOMPARE(ClientsIndexDoc::mergeEntries(fieldsOf(*m_cloud, kIndex)).value(key).value("tag").toString(), QStringLiteral("vip"));
+        QCOMPARE(ClientsIndexDoc::mergeEntries(fieldsOf(*m_cloud, kIndex)).value(key).value("tag").toString(),
+                 QStringLiteral("vip"));
     }
 
     // An index near the store's limit: the change is refused before anything is written.
@@ -257,16 +270,19 @@ private slots:
         const QString uid = "u1+2";
         m_cloud->seed(kRecord + uid, {{"name", "Mirza"}, {"email", "Mirza@X.ba"}});
         m_cloud->seed(kAlpha + "/reservations_slots/r1", {{"clientId", uid}, {"status", "done"}});
-        m_cloud->seed(kIndex, {{"clients", QVariantMap{{uid, QVariantMap{{"name", "Mirza"}}}, {kAnaKey, QVariantMap{{"name", "Ana"}}}}},
-                               {"clients." + uid, QVariantMap{{"name", "Mirza"}}},
-                               {"clients.u1__plus__2.tag", "vip"},
-                               {"clients.mirza__at__x__dot__ba.phone", "1"},
-                               {"clients.elsewhere", QVariantMap{{"id", uid}, {"name", "Mirza again"}}},
-                               {"clients.other.tag", "vip"},
-                               {"letters.M.mirza__at__x__dot__ba", true},
-                               {"letters.M.elsewhere", true},
-                               {"letters.A." + kAnaKey, true}});
-        testsupport::await(clients::OwnerClientMutations().deleteClient(base::BusinessPath::fromCityCollection(" business_banja_luka ", " alpha "), uid));
+        m_cloud->seed(
+            kIndex,
+            {{"clients", QVariantMap{{uid, QVariantMap{{"name", "Mirza"}}}, {kAnaKey, QVariantMap{{"name", "Ana"}}}}},
+             {"clients." + uid, QVariantMap{{"name", "Mirza"}}},
+             {"clients.u1__plus__2.tag", "vip"},
+             {"clients.mirza__at__x__dot__ba.phone", "1"},
+             {"clients.elsewhere", QVariantMap{{"id", uid}, {"name", "Mirza again"}}},
+             {"clients.other.tag", "vip"},
+             {"letters.M.mirza__at__x__dot__ba", true},
+             {"letters.M.elsewhere", true},
+             {"letters.A." + kAnaKey, true}});
+        testsupport::await(clients::OwnerClientMutations().deleteClient(
+            base::BusinessPath::fromCityCollection(" business_banja_luka ", " alpha "), uid));
         QVERIFY(!m_cloud->read(kRecord + uid));
         QVERIFY(m_cloud->read(kAlpha + "/reservations_slots/r1"));
         const QVariantMap index = fieldsOf(*m_cloud, kIndex);
@@ -282,13 +298,15 @@ private slots:
         QTest::addColumn<QStringList>("keysLeft");  // of the nested "clients" map
         const QVariantMap ana{{"id", kAna}, {"email", kAna}, {"name", "Ana"}};
         QTest::newRow("manual duplicate with the same e-mail")
-                << "m1" << QVariantMap{{"clients", QVariantMap{{kAnaKey, ana}, {"m1", QVariantMap{{"id", "m1"}, {"email", kAna}}}}}}
-                << QStringList{kAnaKey};
+            << "m1"
+            << QVariantMap{{"clients", QVariantMap{{kAnaKey, ana}, {"m1", QVariantMap{{"id", "m1"}, {"email", kAna}}}}}}
+            << QStringList{kAnaKey};
         QTest::newRow("record without an index entry")
-                << "m1" << QVariantMap{{"clients", QVariantMap{{kAnaKey, ana}}}} << QStringList{kAnaKey};
+            << "m1" << QVariantMap{{"clients", QVariantMap{{kAnaKey, ana}}}} << QStringList{kAnaKey};
         QTest::newRow("the original, its duplicate stays")
-                << kAna << QVariantMap{{"clients", QVariantMap{{kAnaKey, ana}, {"m1", QVariantMap{{"id", "m1"}, {"email", kAna}}}}}}
-                << QStringList{"m1"};
+            << kAna
+            << QVariantMap{{"clients", QVariantMap{{kAnaKey, ana}, {"m1", QVariantMap{{"id", "m1"}, {"email", kAna}}}}}}
+            << QStringList{"m1"};
     }
     void deletionKeepsOtherClientsEntries() {
         QFETCH(QString, clientId);
@@ -296,7 +314,9 @@ private slots:
         QFETCH(QStringList, keysLeft);
         m_cloud->seed(kRecord + "m1", {{"name", "Ana (ručno)"}, {"email", kAna}});
         m_cloud->seed(kIndex, index);
-        QCOMPARE(failureOf(clients::OwnerClientMutations().deleteClient(base::BusinessPath::fromCityCollection("business_banja_luka", "alpha"), clientId)), QString());
+        QCOMPARE(failureOf(clients::OwnerClientMutations().deleteClient(
+                     base::BusinessPath::fromCityCollection("business_banja_luka", "alpha"), clientId)),
+                 QString());
         QVERIFY(!m_cloud->read(kRecord + clientId));
         const QString other = clientId == kAna ? QStringLiteral("m1") : kAna;
         QVERIFY(m_cloud->read(kRecord + other));
@@ -305,12 +325,16 @@ private slots:
 
     void deletionRefusals() {
         clients::OwnerClientMutations m;
-        QCOMPARE(failureOf(m.deleteClient(base::BusinessPath::fromCityCollection("business_", "alpha"), kAna)), QStringLiteral("Neispravna business kolekcija."));
-        QCOMPARE(failureOf(m.deleteClient(base::BusinessPath::fromCityCollection("banja_luka", "alpha"), kAna)), QStringLiteral("Neispravna business kolekcija."));
-        QCOMPARE(failureOf(m.deleteClient(base::BusinessPath::fromCityCollection("business_banja_luka", "alpha"), "nobody")),
-                 QStringLiteral("Brisanje klijenta nije uspjelo: Klijent ne postoji."));
-        QCOMPARE(failureOf(m.deleteClient(base::BusinessPath::fromCityCollection("business_banja_luka", "alpha"), "a/b")),
-                 QStringLiteral("Brisanje klijenta nije uspjelo: Neispravan zahtjev."));
+        QCOMPARE(failureOf(m.deleteClient(base::BusinessPath::fromCityCollection("business_", "alpha"), kAna)),
+                 QStringLiteral("Neispravna business kolekcija."));
+        QCOMPARE(failureOf(m.deleteClient(base::BusinessPath::fromCityCollection("banja_luka", "alpha"), kAna)),
+                 QStringLiteral("Neispravna business kolekcija."));
+        QCOMPARE(
+            failureOf(m.deleteClient(base::BusinessPath::fromCityCollection("business_banja_luka", "alpha"), "nobody")),
+            QStringLiteral("Brisanje klijenta nije uspjelo: Klijent ne postoji."));
+        QCOMPARE(
+            failureOf(m.deleteClient(base::BusinessPath::fromCityCollection("business_banja_luka", "alpha"), "a/b")),
+            QStringLiteral("Brisanje klijenta nije uspjelo: Neispravan zahtjev."));
         QVERIFY(m_cloud->read(kRecord + kAna));
 
         // An owner of another business only.
@@ -318,8 +342,9 @@ private slots:
         addOwner(*m_cloud, "drugi@salon.ba", {accessEntry(kBeta, "owner")});
         m_ctx = std::make_unique<TestContext>(*m_cloud);
         QVERIFY(m_ctx->signIn("drugi@salon.ba"));
-        QCOMPARE(failureOf(m.deleteClient(base::BusinessPath::fromCityCollection("business_banja_luka", "alpha"), kAna)),
-                 QStringLiteral("Brisanje klijenta nije uspjelo: Nemate pristup ovom salonu."));
+        QCOMPARE(
+            failureOf(m.deleteClient(base::BusinessPath::fromCityCollection("business_banja_luka", "alpha"), kAna)),
+            QStringLiteral("Brisanje klijenta nije uspjelo: Nemate pristup ovom salonu."));
         QVERIFY(m_cloud->read(kRecord + kAna));
     }
 
@@ -328,15 +353,21 @@ private slots:
         m_cloud->seed(list, {{"emps", QVariantMap{{"e1", QVariantMap{{"name", "Mia"}}}}}});
         const QString hash = core_hash();
         const settings::employees::EmployeesRepo repo(fs());
-        testsupport::await(repo.setClientBookingPermission(base::BusinessPath::fromCityCollection("business_banja_luka", "alpha"), "e1", "  " + hash.toUpper() + " ", true));
-        QVariantMap filter = fieldsOf(*m_cloud, list).value("emps").toMap().value("e1").toMap().value("clientBookingFilter").toMap();
+        testsupport::await(
+            repo.setClientBookingPermission(base::BusinessPath::fromCityCollection("business_banja_luka", "alpha"),
+                                            "e1", "  " + hash.toUpper() + " ", true));
+        QVariantMap filter =
+            fieldsOf(*m_cloud, list).value("emps").toMap().value("e1").toMap().value("clientBookingFilter").toMap();
         QVERIFY(filter.value("enabled").toBool());
         QVERIFY(filter.value("allowedClientUidHashes").toMap().value(hash).toBool());
-        testsupport::await(repo.setClientBookingPermission(base::BusinessPath::fromCityCollection("business_banja_luka", "alpha"), "e1", hash, false));
-        filter = fieldsOf(*m_cloud, list).value("emps").toMap().value("e1").toMap().value("clientBookingFilter").toMap();
+        testsupport::await(repo.setClientBookingPermission(
+            base::BusinessPath::fromCityCollection("business_banja_luka", "alpha"), "e1", hash, false));
+        filter =
+            fieldsOf(*m_cloud, list).value("emps").toMap().value("e1").toMap().value("clientBookingFilter").toMap();
         QVERIFY(filter.value("enabled").toBool());
         QVERIFY(filter.value("allowedClientUidHashes").toMap().isEmpty());
-        QVERIFY(failureOf(repo.setClientBookingPermission(base::BusinessPath::fromCityCollection("business_banja_luka", "alpha"), "e1", "  ", true))
+        QVERIFY(failureOf(repo.setClientBookingPermission(
+                              base::BusinessPath::fromCityCollection("business_banja_luka", "alpha"), "e1", "  ", true))
                     .contains("clientUidHash"));
     }
 
@@ -345,5 +376,5 @@ private:
 };
 
 ZD_REGISTER_TEST(TestClientActions)
-#include "tst_client_actions.moc"
 #include "shared/base/business_path.h"
+#include "tst_client_actions.moc"

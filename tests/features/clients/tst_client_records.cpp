@@ -1,10 +1,10 @@
 // The readers of the client record, its history, the exemptions and the details page's width
 // rules: tables of stored forms and what the client book reads from them.
-#include "features/clients/clients_route_choice.h"
 #include "features/clients/client_details_layout.h"
 #include "features/clients/client_history_reading.h"
 #include "features/clients/client_record_doc.h"
 #include "features/clients/clients_index_controller.h"
+#include "features/clients/clients_route_choice.h"
 #include "l10n/app_localizations.h"
 #include "platform/docs/model/value.h"
 #include "shared/clients_index/clients_index_doc.h"
@@ -60,14 +60,20 @@ void TestClientRecords::record_data() {
     QTest::addColumn<QString>("phone");
     QTest::addColumn<double>("percent");
     QTest::addColumn<double>("balanceKm");
-    QTest::newRow("defaults") << QVariantMap{} << "(bez imena)" << "" << 0.0 << 0.0;
-    QTest::newRow("empty name stays empty") << QVariantMap{{"name", ""}} << "" << "" << 0.0 << 0.0;
-    QTest::newRow("clientPhone with blanks") << QVariantMap{{"name", "Ana"}, {"clientPhone", "  061 111  "}} << "Ana" << "061 111"
-                                            << 0.0 << 0.0;
-    QTest::newRow("15 %") << QVariantMap{{"loyaltyPercentage", 0.15}, {"loyaltyTotal", 0.125}} << "(bez imena)" << "" << 15.0 << 12.5;
-    QTest::newRow("over 100 %") << QVariantMap{{"loyaltyPercentage", 1.5}} << "(bez imena)" << "" << 100.0 << 0.0;
-    QTest::newRow("negative") << QVariantMap{{"loyaltyPercentage", -0.2}} << "(bez imena)" << "" << 0.0 << 0.0;
-    QTest::newRow("text number reads absent") << QVariantMap{{"loyaltyPercentage", "0.5"}, {"name", 7}} << "7" << "" << 0.0 << 0.0;
+    QTest::newRow("defaults") << QVariantMap{} << "(bez imena)"
+                              << "" << 0.0 << 0.0;
+    QTest::newRow("empty name stays empty") << QVariantMap{{"name", ""}} << ""
+                                            << "" << 0.0 << 0.0;
+    QTest::newRow("clientPhone with blanks") << QVariantMap{{"name", "Ana"}, {"clientPhone", "  061 111  "}} << "Ana"
+                                             << "061 111" << 0.0 << 0.0;
+    QTest::newRow("15 %") << QVariantMap{{"loyaltyPercentage", 0.15}, {"loyaltyTotal", 0.125}} << "(bez imena)"
+                          << "" << 15.0 << 12.5;
+    QTest::newRow("over 100 %") << QVariantMap{{"loyaltyPercentage", 1.5}} << "(bez imena)"
+                                << "" << 100.0 << 0.0;
+    QTest::newRow("negative") << QVariantMap{{"loyaltyPercentage", -0.2}} << "(bez imena)"
+                              << "" << 0.0 << 0.0;
+    QTest::newRow("text number reads absent") << QVariantMap{{"loyaltyPercentage", "0.5"}, {"name", 7}} << "7"
+                                              << "" << 0.0 << 0.0;
 }
 
 void TestClientRecords::record() {
@@ -85,7 +91,8 @@ void TestClientRecords::record() {
 
 void TestClientRecords::counts() {
     const ClientRecordDoc r = ClientRecordDoc::fromMap(
-        {{"counts", QVariantMap{{"total", "7"}, {"done", 4.9}, {"cancel_client", 1}, {"cancel_owner", 2}, {"no_show", "7.5"}}}});
+        {{"counts",
+          QVariantMap{{"total", "7"}, {"done", 4.9}, {"cancel_client", 1}, {"cancel_owner", 2}, {"no_show", "7.5"}}}});
     QCOMPARE(r.counts.total, 7);
     QCOMPARE(r.counts.done, 4);
     QCOMPARE(r.counts.cancelled, 3);
@@ -97,11 +104,16 @@ void TestClientRecords::accountId_data() {
     QTest::addColumn<QVariantMap>("data");
     QTest::addColumn<QString>("clientId");
     QTest::addColumn<QString>("account");
-    QTest::newRow("stored uid wins") << QVariantMap{{"uid", " u9 "}, {"clientUid", ""}} << "ana@x.ba" << "u9";
-    QTest::newRow("account id as document id") << QVariantMap{} << "uid123" << "uid123";
-    QTest::newRow("e-mail id") << QVariantMap{} << "ana@x.ba" << "";
-    QTest::newRow("key form of an e-mail") << QVariantMap{} << "ana__at__x__dot__ba" << "";
-    QTest::newRow("manual client") << QVariantMap{{"isManualClient", true}} << "manual_abc" << "";
+    QTest::newRow("stored uid wins") << QVariantMap{{"uid", " u9 "}, {"clientUid", ""}} << "ana@x.ba"
+                                     << "u9";
+    QTest::newRow("account id as document id") << QVariantMap{} << "uid123"
+                                               << "uid123";
+    QTest::newRow("e-mail id") << QVariantMap{} << "ana@x.ba"
+                               << "";
+    QTest::newRow("key form of an e-mail") << QVariantMap{} << "ana__at__x__dot__ba"
+                                           << "";
+    QTest::newRow("manual client") << QVariantMap{{"isManualClient", true}} << "manual_abc"
+                                   << "";
 }
 
 void TestClientRecords::accountId() {
@@ -130,7 +142,9 @@ void TestClientRecords::tags() {
 void TestClientRecords::historyOrderAndNames() {
     const QVariantList history{
         QVariantMap{{"dateYmd", "2025-01-01"}, {"employeeId", "e1"}, {"employeeName", "Newer name"}},
-        QVariantMap{{"startAt", ts(2000)}, {"employeeId", "e1"}, {"employeeName", "Old"},
+        QVariantMap{{"startAt", ts(2000)},
+                    {"employeeId", "e1"},
+                    {"employeeName", "Old"},
                     {"services", QVariantList{QVariantMap{{"id", "s1"}, {"name", "Oldest cut"}}}}},
         QVariantMap{{"dateYmd", "2025-03-01"}},
         QVariantMap{{"startAt", ts(5000)}, {"services", QVariantList{QVariantMap{{"id", "s1"}, {"name", "New cut"}}}}},
@@ -151,9 +165,12 @@ void TestClientRecords::historyOrderAndNames() {
 void TestClientRecords::prettySlug_data() {
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("label");
-    QTest::newRow("dashes") << "hair-cut--long" << "Hair Cut Long";
-    QTest::newRow("color-and-cut") << "color-and-cut" << "Color And Cut";
-    QTest::newRow("only dashes") << "--" << "--";
+    QTest::newRow("dashes") << "hair-cut--long"
+                            << "Hair Cut Long";
+    QTest::newRow("color-and-cut") << "color-and-cut"
+                                   << "Color And Cut";
+    QTest::newRow("only dashes") << "--"
+                                 << "--";
 }
 
 void TestClientRecords::prettySlug() {
@@ -167,10 +184,13 @@ void TestClientRecords::exemptions_data() {
     QTest::addColumn<bool>("consultation");
     QTest::addColumn<bool>("healthCard");
     const QString id = "ana@x.ba";
-    QTest::newRow("nested") << QVariantMap{{"clients", QVariantMap{{id, QVariantMap{{"c", true}, {"hc", true}}}}}} << true << true;
-    QTest::newRow("per-client map") << QVariantMap{{"clients." + id, QVariantMap{{"c", true}, {"hc", false}}}} << true << false;
+    QTest::newRow("nested") << QVariantMap{{"clients", QVariantMap{{id, QVariantMap{{"c", true}, {"hc", true}}}}}}
+                            << true << true;
+    QTest::newRow("per-client map") << QVariantMap{{"clients." + id, QVariantMap{{"c", true}, {"hc", false}}}} << true
+                                    << false;
     QTest::newRow("single flags") << QVariantMap{{"clients." + id + ".hc", true}} << false << true;
-    QTest::newRow("only true counts") << QVariantMap{{"clients." + id + ".c", "true"}, {"clients." + id + ".hc", 1}} << false << false;
+    QTest::newRow("only true counts") << QVariantMap{{"clients." + id + ".c", "true"}, {"clients." + id + ".hc", 1}}
+                                      << false << false;
     QTest::newRow("clients not a map") << QVariantMap{{"clients", "x"}} << false << false;
 }
 
@@ -188,7 +208,8 @@ void TestClientRecords::blockedKeyAndConsultations() {
     QVERIFY(businessConsultationEnabled({{"features", QVariantList{" Consultations "}}}));
     QVERIFY(businessConsultationEnabled({{"consultations_enabled", true}}));
     QVERIFY(!businessConsultationEnabled({{"consultations", "true"}}));
-    QVERIFY(!businessConsultationEnabled({{"features", QVariantMap{{"consultations", false}}}, {"ft", QVariantMap{{"cn", true}}}}));
+    QVERIFY(!businessConsultationEnabled(
+        {{"features", QVariantMap{{"consultations", false}}}, {"ft", QVariantMap{{"cn", true}}}}));
 }
 
 void TestClientRecords::pageReader_data() {
@@ -200,16 +221,20 @@ void TestClientRecords::pageReader_data() {
     QTest::newRow("full date") << QVariantMap{{"dateYmd", "2025-03-07"}, {"status", " Completed "}, {"totalPrice", 25}}
                                << "07.03.25" << QString::fromUtf8("Završena") << QStringList() << "25";
     QTest::newRow("short parts") << QVariantMap{{"dateYmd", "2025-3-7"}, {"status", "no-show"}, {"totalPrice", 25.5}}
-                                 << "7.3.25" << "no-show" << QStringList() << "25.50";
+                                 << "7.3.25"
+                                 << "no-show" << QStringList() << "25.50";
     QTest::newRow("other text") << QVariantMap{{"dateYmd", "7.3.2025"}, {"status", ""}, {"servicesTotal", "dvadeset"}}
-                                << "7.3.2025" << "Nepoznato" << QStringList() << "dvadeset";
-    QTest::newRow("names repeat and blank")
-        << QVariantMap{{"serviceNames", QVariantList{"Cut", " Cut ", ""}}} << "" << "Nepoznato" << QStringList{"Cut"} << "0";
-    QTest::newRow("services fallback")
-        << QVariantMap{{"serviceNames", QVariantList{}}, {"services", QVariantList{QVariantMap{{"name", "Color"}}, "Wash"}}}
-        << "" << "Nepoznato" << QStringList{"Color", "Wash"} << "0";
-    QTest::newRow("ids last") << QVariantMap{{"serviceIds", QVariantList{"s1"}}, {"totalPrice", 20.0}} << "" << "Nepoznato"
-                              << QStringList{"s1"} << "20";
+                                << "7.3.2025"
+                                << "Nepoznato" << QStringList() << "dvadeset";
+    QTest::newRow("names repeat and blank") << QVariantMap{{"serviceNames", QVariantList{"Cut", " Cut ", ""}}} << ""
+                                            << "Nepoznato" << QStringList{"Cut"} << "0";
+    QTest::newRow("services fallback") << QVariantMap{{"serviceNames", QVariantList{}},
+                                                      {"services",
+                                                       QVariantList{QVariantMap{{"name", "Color"}}, "Wash"}}}
+                                       << ""
+                                       << "Nepoznato" << QStringList{"Color", "Wash"} << "0";
+    QTest::newRow("ids last") << QVariantMap{{"serviceIds", QVariantList{"s1"}}, {"totalPrice", 20.0}} << ""
+                              << "Nepoznato" << QStringList{"s1"} << "20";
 }
 
 void TestClientRecords::pageReader() {
@@ -234,8 +259,10 @@ void TestClientRecords::sale_data() {
                             {"a", QVariantMap{{"n", ""}, {"q", "3"}, {"p", 10}}},
                             {"c", QVariantMap{{"n", "Gel"}, {"q", 0}, {"p", 99}}}};
     QTest::newRow("sum of kept lines") << QVariantMap{{"i", lines}} << true << 15.5 << qint64(5) << "Artikal a";
-    QTest::newRow("tp and tq win") << QVariantMap{{"i", lines}, {"tp", 40}, {"tq", "7"}} << true << 40.0 << qint64(7) << "Artikal a";
-    QTest::newRow("all quantities 0") << QVariantMap{{"i", QVariantMap{{"x", QVariantMap{{"q", 0}}}}}} << false << 0.0 << qint64(0) << "";
+    QTest::newRow("tp and tq win") << QVariantMap{{"i", lines}, {"tp", 40}, {"tq", "7"}} << true << 40.0 << qint64(7)
+                                   << "Artikal a";
+    QTest::newRow("all quantities 0") << QVariantMap{{"i", QVariantMap{{"x", QVariantMap{{"q", 0}}}}}} << false << 0.0
+                                      << qint64(0) << "";
 }
 
 void TestClientRecords::sale() {
@@ -259,14 +286,21 @@ void TestClientRecords::tile_data() {
     QTest::addColumn<QString>("statusLine");
     const QDateTime local(QDate(2025, 3, 7), QTime(9, 5));
     QTest::newRow("start time, never the end")
-        << QVariantMap{{"dateYmd", "2025-03-07"}, {"startAt", ts(local.toMSecsSinceEpoch())}, {"endAt", ts(local.toMSecsSinceEpoch() + 3600000)},
-                       {"status", "Done "}, {"employeeName", "Mia"}}
+        << QVariantMap{{"dateYmd", "2025-03-07"},
+                       {"startAt", ts(local.toMSecsSinceEpoch())},
+                       {"endAt", ts(local.toMSecsSinceEpoch() + 3600000)},
+                       {"status", "Done "},
+                       {"employeeName", "Mia"}}
         << QString::fromUtf8("2025-03-07 • 09:05") << QString::fromUtf8("Završena • Mia");
-    QTest::newRow("stored start text") << QVariantMap{{"dateYmd", "2025-03-07"}, {"startHm", "10:30"}, {"status", "denied"}}
+    QTest::newRow("stored start text") << QVariantMap{{"dateYmd", "2025-03-07"},
+                                                      {"startHm", "10:30"},
+                                                      {"status", "denied"}}
                                        << QString::fromUtf8("2025-03-07 • 10:30") << "denied";
-    QTest::newRow("no time, blank status") << QVariantMap{{"dateYmd", "2025-03-07"}, {"status", " "}, {"employeeName", "Mia"}}
-                                           << "2025-03-07" << QString::fromUtf8("  • Mia");
-    QTest::newRow("nothing") << QVariantMap{} << "" << "";
+    QTest::newRow("no time, blank status")
+        << QVariantMap{{"dateYmd", "2025-03-07"}, {"status", " "}, {"employeeName", "Mia"}} << "2025-03-07"
+        << QString::fromUtf8("  • Mia");
+    QTest::newRow("nothing") << QVariantMap{} << ""
+                             << "";
 }
 
 void TestClientRecords::tile() {
@@ -284,7 +318,8 @@ void TestClientRecords::cardTagAndLoyalty_data() {
     QTest::addColumn<QString>("tag");
     QTest::addColumn<int>("loyalty");
     const QString key = "ana__at__x__dot__ba";
-    const QVariantMap nested{{"clients", QVariantMap{{key, QVariantMap{{"email", "ana@x.ba"}, {"name", "Ana"}, {"tag", "vip"}}}}}};
+    const QVariantMap nested{
+        {"clients", QVariantMap{{key, QVariantMap{{"email", "ana@x.ba"}, {"name", "Ana"}, {"tag", "vip"}}}}}};
     QTest::newRow("nested only") << nested << "vip" << 0;
     QVariantMap both = nested;
     both.insert("clients." + key + ".tag", "risk");
@@ -309,7 +344,8 @@ void TestClientRecords::cardTagAndLoyalty() {
     // A single field under the plain e-mail also stands as an entry of its own ("ana@x"): the
     // card of Ana's own key is the one looked at.
     const auto list = clients_index::ClientsIndexDoc::parse(data);
-    const auto ana = std::find_if(list.cbegin(), list.cend(), [](const auto &c) { return c.key() == "ana__at__x__dot__ba"; });
+    const auto ana =
+        std::find_if(list.cbegin(), list.cend(), [](const auto &c) { return c.key() == "ana__at__x__dot__ba"; });
     QVERIFY(ana != list.cend());
     const ClientCardInfo info = ClientsIndexController::cardInfoFromData(data, *ana);
     QCOMPARE(info.tag, tag);
@@ -350,8 +386,8 @@ void TestClientRecords::loyaltyArithmetic() {
     QVERIFY(!parseTypedNumber("Infinity"));
     QCOMPARE(clampLoyaltyPercent(150), 100.0);
     QCOMPARE(clampLoyaltyPercent(-3), 0.0);
-    QCOMPARE(adjustedLoyaltyBalance(0.2, 30, false), 0.0);   // never below 0
-    QCOMPARE(adjustedLoyaltyBalance(0.2, -5, true), 0.25);   // the sign typed is ignored
+    QCOMPARE(adjustedLoyaltyBalance(0.2, 30, false), 0.0);  // never below 0
+    QCOMPARE(adjustedLoyaltyBalance(0.2, -5, true), 0.25);  // the sign typed is ignored
 }
 
 void TestClientRecords::routeChoice_data() {
@@ -359,8 +395,9 @@ void TestClientRecords::routeChoice_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("message");
     QTest::newRow("slots") << "slots" << int(ClientsRouteChoice::Kind::ClientsIndex) << "";
-    QTest::newRow("tables") << "tables" << int(ClientsRouteChoice::Kind::FlowNotImplemented)
-                            << QString::fromUtf8("Ova lokacija koristi \"tables\" flow.\nKlijenti za tables još nisu implementirani.");
+    QTest::newRow("tables")
+        << "tables" << int(ClientsRouteChoice::Kind::FlowNotImplemented)
+        << QString::fromUtf8("Ova lokacija koristi \"tables\" flow.\nKlijenti za tables još nisu implementirani.");
     QTest::newRow("other") << "queue" << int(ClientsRouteChoice::Kind::FlowNotImplemented)
                            << QString::fromUtf8("Nepoznat flow \"queue\".\nTreba dodati podršku u ClientsRouterPage.");
 }
@@ -379,7 +416,8 @@ void TestClientRecords::routeChoice() {
         QCOMPARE(c.cityCollection, QStringLiteral("business_banja_luka"));
         QCOMPARE(c.businessId, QStringLiteral("alpha"));
     }
-    QCOMPARE(ClientsRouteChoice::choose(core::OwnerState::allowed, std::nullopt, kEn).text, QStringLiteral("Select a location in Home."));
+    QCOMPARE(ClientsRouteChoice::choose(core::OwnerState::allowed, std::nullopt, kEn).text,
+             QStringLiteral("Select a location in Home."));
 }
 
 ZD_REGISTER_TEST(TestClientRecords)

@@ -6,11 +6,11 @@
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/client_booking_access.h"
 #include "features/calendar/common/employees_store.h"
-#include "features/clients/clients_router_page.h"
 #include "features/clients/client_details_page.h"
 #include "features/clients/client_history_views.h"
 #include "features/clients/clients_index_controller.h"
 #include "features/clients/clients_index_page.h"
+#include "features/clients/clients_router_page.h"
 #include "features/clients/letter_chip.h"
 #include "platform/docs/model/value.h"
 #include "platform/ui/modal_overlay.h"
@@ -25,8 +25,8 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtTest/QTest>
-#include <QtWidgets/QComboBox>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -47,15 +47,23 @@ QVariant ts(const QDateTime &t) { return QVariant::fromValue(docs::Timestamp::fr
 
 QVariantMap historyEntry(int i) {
     const QDateTime start(QDate(2025, 3, 1).addDays(i), QTime(9 + i % 6, 30));
-    QVariantMap e{{"dateYmd", start.date().toString(Qt::ISODate)}, {"startAt", ts(start)}, {"endAt", ts(start.addSecs(3600))},
-                  {"status", i % 3 ? "done" : "cancelled"}, {"employeeName", "Mia"}, {"servicesText", "Šišanje, Feniranje"},
-                  {"serviceNames", QVariantList{QString::fromUtf8("Šišanje"), "Feniranje"}}, {"totalPrice", 25 + i}};
+    QVariantMap e{{"dateYmd", start.date().toString(Qt::ISODate)},
+                  {"startAt", ts(start)},
+                  {"endAt", ts(start.addSecs(3600))},
+                  {"status", i % 3 ? "done" : "cancelled"},
+                  {"employeeName", "Mia"},
+                  {"servicesText", "Šišanje, Feniranje"},
+                  {"serviceNames", QVariantList{QString::fromUtf8("Šišanje"), "Feniranje"}},
+                  {"totalPrice", 25 + i}};
     if (i == 9) {
         e.insert("sale", QVariantMap{{"i", QVariantMap{{"a", QVariantMap{{"n", "Sampon"}, {"q", 2}, {"p", 18}}},
                                                        {"b", QVariantMap{{"n", "Gel"}, {"q", 1}, {"p", 7.5}}}}}});
         e.insert("totalSpentCombined", 59.5);
-        e.insert("inventory", QVariantList{QVariantMap{{"serviceName", "Farbanje"},
-                                                       {"fields", QVariantList{QVariantMap{{"label", "Boja"}, {"type", "text"}, {"textValue", "7.1"}}}}}});
+        e.insert(
+            "inventory",
+            QVariantList{QVariantMap{
+                {"serviceName", "Farbanje"},
+                {"fields", QVariantList{QVariantMap{{"label", "Boja"}, {"type", "text"}, {"textValue", "7.1"}}}}}});
     }
     return e;
 }
@@ -65,25 +73,48 @@ void seedBook(TestCloud &cloud) {
     for (int i = 0; i < 10; ++i) history << historyEntry(i);
     cloud.seed(kAlpha, {{"name", "Salon Alfa"}});
     cloud.seed(kRecords + "ana@x.ba",
-               {{"name", QString::fromUtf8("Ana Marić")}, {"email", "ana@x.ba"}, {"phone", "+387 61 111 222"}, {"tag", "vip"},
-                {"loyaltyPercentage", 0.1}, {"loyaltyTotal", 0.255}, {"totalSpent", 420.5}, {"totalSpentServices", 380},
-                {"totalSpentSales", 40.5}, {"counts", QVariantMap{{"total", 12}, {"done", 9}, {"cancel_client", 2}, {"no_show", 1}}},
-                {"employeesCount", QVariantMap{{"e1", 8}, {"e9", 4}}}, {"servicesCount", QVariantMap{{"hair-cut", 7}, {"s1", 5}}},
-                {"history", history}, {"clientUid", "uid-ana"}});
+               {{"name", QString::fromUtf8("Ana Marić")},
+                {"email", "ana@x.ba"},
+                {"phone", "+387 61 111 222"},
+                {"tag", "vip"},
+                {"loyaltyPercentage", 0.1},
+                {"loyaltyTotal", 0.255},
+                {"totalSpent", 420.5},
+                {"totalSpentServices", 380},
+                {"totalSpentSales", 40.5},
+                {"counts", QVariantMap{{"total", 12}, {"done", 9}, {"cancel_client", 2}, {"no_show", 1}}},
+                {"employeesCount", QVariantMap{{"e1", 8}, {"e9", 4}}},
+                {"servicesCount", QVariantMap{{"hair-cut", 7}, {"s1", 5}}},
+                {"history", history},
+                {"clientUid", "uid-ana"}});
     cloud.seed(kRecords + "bora@x.ba", {{"name", "Bora"}, {"email", "bora@x.ba"}});
-    cloud.seed(kIndex, {{"clients", QVariantMap{{"ana__at__x__dot__ba", QVariantMap{{"id", "ana@x.ba"}, {"email", "ana@x.ba"},
-                                                                                     {"name", QString::fromUtf8("Ana Marić")}, {"phone", "+387 61 111 222"},
-                                                                                     {"tag", "vip"}, {"loyaltyPercentage", 0.1}}},
-                                                 {"bora__at__x__dot__ba", QVariantMap{{"id", "bora@x.ba"}, {"email", "bora@x.ba"}, {"name", "Bora"}}}}},
-                        {"clients.cedo__at__x__dot__ba", QVariantMap{{"id", "cedo@x.ba"}, {"email", "cedo@x.ba"}, {"name", QString::fromUtf8("Čedo")},
-                                                                     {"firstLetter", QString::fromUtf8("Č")}}},
-                        {"clients.mirza__at__x__dot__ba", QVariantMap{{"id", "mirza@x.ba"}, {"email", "mirza@x.ba"}, {"name", "Mirza"},
-                                                                      {"firstLetter", "M"}, {"phone", "061 999 000"}}},
-                        {"clients.mirza__at__x__dot__ba.tag", "risk"}});
-    cloud.seed(kAlpha + "/employees/list",
-               {{"emps", QVariantMap{{"e1", QVariantMap{{"displayName", "Mia"}, {"sortOrder", 1},
-                                                        {"clientBookingFilter", QVariantMap{{"enabled", true}, {"allowedClientUidHashes", QVariantMap{}}}}}},
-                                     {"e2", QVariantMap{{"displayName", "Lea"}, {"sortOrder", 2}}}}}});
+    cloud.seed(kIndex,
+               {{"clients", QVariantMap{{"ana__at__x__dot__ba", QVariantMap{{"id", "ana@x.ba"},
+                                                                            {"email", "ana@x.ba"},
+                                                                            {"name", QString::fromUtf8("Ana Marić")},
+                                                                            {"phone", "+387 61 111 222"},
+                                                                            {"tag", "vip"},
+                                                                            {"loyaltyPercentage", 0.1}}},
+                                        {"bora__at__x__dot__ba",
+                                         QVariantMap{{"id", "bora@x.ba"}, {"email", "bora@x.ba"}, {"name", "Bora"}}}}},
+                {"clients.cedo__at__x__dot__ba", QVariantMap{{"id", "cedo@x.ba"},
+                                                             {"email", "cedo@x.ba"},
+                                                             {"name", QString::fromUtf8("Čedo")},
+                                                             {"firstLetter", QString::fromUtf8("Č")}}},
+                {"clients.mirza__at__x__dot__ba", QVariantMap{{"id", "mirza@x.ba"},
+                                                              {"email", "mirza@x.ba"},
+                                                              {"name", "Mirza"},
+                                                              {"firstLetter", "M"},
+                                                              {"phone", "061 999 000"}}},
+                {"clients.mirza__at__x__dot__ba.tag", "risk"}});
+    cloud.seed(
+        kAlpha + "/employees/list",
+        {{"emps",
+          QVariantMap{{"e1", QVariantMap{{"displayName", "Mia"},
+                                         {"sortOrder", 1},
+                                         {"clientBookingFilter",
+                                          QVariantMap{{"enabled", true}, {"allowedClientUidHashes", QVariantMap{}}}}}},
+                      {"e2", QVariantMap{{"displayName", "Lea"}, {"sortOrder", 2}}}}}});
 }
 
 QList<QWidget *> findAll(const QString &name, QWidget *root) { return root->findChildren<QWidget *>(name); }
@@ -130,7 +161,8 @@ private slots:
         QVERIFY(page);
         ClientsIndexController &c = page->controller();
         QVERIFY(waitFor([&] { return c.allClients().size() == 4; }));
-        QCOMPARE(shownNames(c), QStringList({QString::fromUtf8("Ana Marić"), "Bora", "Mirza", QString::fromUtf8("Čedo")}));
+        QCOMPARE(shownNames(c),
+                 QStringList({QString::fromUtf8("Ana Marić"), "Bora", "Mirza", QString::fromUtf8("Čedo")}));
         // The pane shows the first client (the search field may hold the focus, and then nothing
         // is stored as chosen) in a pane of its own.
         QCOMPARE(c.shownClient()->id(), QStringLiteral("ana@x.ba"));
@@ -161,7 +193,8 @@ private slots:
         auto *list = findWidget<QListView>("clientsList", page);
         const QModelIndex bora = list->model()->index(1, 0);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(bora).center());
-        QVERIFY(waitFor([&] { return page->pane() && page->pane()->objectName() == QStringLiteral("client-pane-bora@x.ba"); }));
+        QVERIFY(waitFor(
+            [&] { return page->pane() && page->pane()->objectName() == QStringLiteral("client-pane-bora@x.ba"); }));
     }
 
     void letterHighlightMovesOverAShortAnimation() {
@@ -184,7 +217,8 @@ private slots:
         QVERIFY(m->highlight() < 1.0);
         QVERIFY(all->highlight() > 0.0);
         QVERIFY(waitFor([&] { return m->highlight() == 1.0 && all->highlight() == 0.0; }, 2000));
-        QVERIFY2(clock.elapsed() >= detail::LetterChip::kAnimationMs - 20, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() >= detail::LetterChip::kAnimationMs - 20,
+                 qPrintable(QString::number(clock.elapsed())));
 
         // A search sends the letter back to "All", animated the same way.
         findWidget<QLineEdit>("clientsSearch", page)->setText("ana");
@@ -214,10 +248,12 @@ private slots:
         auto *tag = findWidget<QComboBox>("clientTagDropdown", details);
         QVERIFY(shownWhole(tag));
         QVERIFY(tag->width() >= tag->sizeHint().width());
-        QCOMPARE(findWidget<QPushButton>("editLoyaltyButton", details)->property("zdVariant").toString(), QStringLiteral("text"));
+        QCOMPARE(findWidget<QPushButton>("editLoyaltyButton", details)->property("zdVariant").toString(),
+                 QStringLiteral("text"));
         // The client cards narrow with their column.
         auto *list = findWidget<QListView>("clientsList", page);
-        QVERIFY(waitFor([&] { return list->visualRect(list->model()->index(0, 0)).width() <= list->viewport()->width(); }));
+        QVERIFY(
+            waitFor([&] { return list->visualRect(list->model()->index(0, 0)).width() <= list->viewport()->width(); }));
     }
 
     void standAloneDetailsHistoryAndPictures_data() { addLookRows(); }
@@ -229,7 +265,8 @@ private slots:
         nav.resize(1280, 1000);
         nav.show();
         nav.push(new QWidget);
-        nav.push(new ClientDetailsPage(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"), "ana@x.ba", false));
+        nav.push(new ClientDetailsPage(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"),
+                                       "ana@x.ba", false));
         auto *page = qobject_cast<ClientDetailsPage *>(nav.topPage());
         QVERIFY(waitForWidget<QWidget>("heroClientCard", page));
         QCOMPARE(findWidget<QLabel>("historyCountLine", page)->text(), QStringLiteral("Zadnjih 6 od ukupno 10"));
@@ -243,7 +280,8 @@ private slots:
         // The newest tile carries the sale.
         auto tiles = findAll("historyTile", page);
         QVERIFY(findWidget<QLabel>("tileSaleLine", tiles.first()));
-        QCOMPARE(findWidget<QLabel>("tileSaleLine", tiles.first())->text(), QString::fromUtf8("Prodaja • 3 kom • 25.50 BAM"));
+        QCOMPARE(findWidget<QLabel>("tileSaleLine", tiles.first())->text(),
+                 QString::fromUtf8("Prodaja • 3 kom • 25.50 BAM"));
         // The page may rebuild its tiles as the last snapshots arrive: picture the tile shown now.
         testsupport::processQueued();
         tiles = findAll("historyTile", page);
@@ -273,11 +311,13 @@ private slots:
         platform::Navigator nav;
         nav.resize(1100, 900);
         nav.show();
-        nav.push(new ClientDetailsPage(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"), "ana@x.ba", false));
+        nav.push(new ClientDetailsPage(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"),
+                                       "ana@x.ba", false));
         auto *page = qobject_cast<ClientDetailsPage *>(nav.topPage());
         QVERIFY(waitForWidget<QWidget>("heroClientCard", page));
         const QString suffix = dark ? "_dark" : "_light";
-        for (const QString &name : {QStringLiteral("phoneDialog"), QStringLiteral("loyaltyDialog"), QStringLiteral("loyaltyAdjustDialog")}) {
+        for (const QString &name :
+             {QStringLiteral("phoneDialog"), QStringLiteral("loyaltyDialog"), QStringLiteral("loyaltyAdjustDialog")}) {
             if (name == "phoneDialog") page->showPhoneDialog("061", "ana@x.ba");
             else if (name == "loyaltyDialog") page->showLoyaltyDialog("ana@x.ba", 0.1);
             else page->showLoyaltyAdjustDialog("ana@x.ba", true, 0.255);
@@ -313,7 +353,8 @@ private slots:
         platform::Navigator nav;
         nav.resize(1099, 900);
         nav.show();
-        nav.push(new ClientDetailsPage(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"), "ana@x.ba", false));
+        nav.push(new ClientDetailsPage(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"),
+                                       "ana@x.ba", false));
         auto *page = qobject_cast<ClientDetailsPage *>(nav.topPage());
         QVERIFY(waitForWidget<QWidget>("heroClientCard", page));
         const auto pillValueSize = [&] {
@@ -326,13 +367,15 @@ private slots:
         };
         QCOMPARE(pillValueSize(), 14);
         QVERIFY(!tileIsOneLine());
-        const int countRowPadding = findWidget<QLabel>("countLabel", page)->parentWidget()->layout()->contentsMargins().top();
+        const int countRowPadding =
+            findWidget<QLabel>("countLabel", page)->parentWidget()->layout()->contentsMargins().top();
 
         nav.resize(1100, 900);
         QVERIFY(waitFor([&] { return pillValueSize() == 13; }));
         QVERIFY(tileIsOneLine());
         QCOMPARE(page->findChildren<QLabel *>("infoPillLabel").first()->font().pixelSize(), 11);
-        QVERIFY(findWidget<QLabel>("countLabel", page)->parentWidget()->layout()->contentsMargins().top() < countRowPadding);
+        QVERIFY(findWidget<QLabel>("countLabel", page)->parentWidget()->layout()->contentsMargins().top() <
+                countRowPadding);
 
         nav.resize(1099, 900);
         QVERIFY(waitFor([&] { return pillValueSize() == 14; }));
@@ -344,7 +387,8 @@ private slots:
         platform::Navigator nav;
         nav.resize(1100, 900);
         nav.show();
-        nav.push(new ClientDetailsPage(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"), "bora@x.ba", false));
+        nav.push(new ClientDetailsPage(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"),
+                                       "bora@x.ba", false));
         auto *page = qobject_cast<ClientDetailsPage *>(nav.topPage());
         QVERIFY(waitForWidget<QWidget>("heroClientCard", page));
         findWidget<QPushButton>("clientPhoneButton", page)->click();
@@ -352,8 +396,10 @@ private slots:
         QVERIFY(field);
         field->setText("  065 123  ");
         QTest::keyClick(field, Qt::Key_Return);
-        QVERIFY(waitFor([&] { return m_cloud->read(kRecords + "bora@x.ba")->fields.value("phone") == QStringLiteral("065 123"); }));
-        QVERIFY(waitFor([&] { return findWidget<QPushButton>("clientPhoneButton", page)->text() == QStringLiteral("065 123"); }));
+        QVERIFY(waitFor(
+            [&] { return m_cloud->read(kRecords + "bora@x.ba")->fields.value("phone") == QStringLiteral("065 123"); }));
+        QVERIFY(waitFor(
+            [&] { return findWidget<QPushButton>("clientPhoneButton", page)->text() == QStringLiteral("065 123"); }));
     }
 
     void bookingAccessSwitch() {
@@ -361,13 +407,15 @@ private slots:
         platform::Navigator nav;
         nav.resize(1100, 900);
         nav.show();
-        nav.push(new ClientDetailsPage(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"), "ana@x.ba", false));
+        nav.push(new ClientDetailsPage(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"),
+                                       "ana@x.ba", false));
         auto *page = qobject_cast<ClientDetailsPage *>(nav.topPage());
         QVERIFY(waitForWidget<QWidget>("accessRow:e1", page));
         findWidget<QAbstractButton>("accessSwitch:e1", page)->click();
         const QString hash = core::clientUidHash("uid-ana");
         QVERIFY(waitFor([&] {
-            const QVariantMap e1 = m_cloud->read(kAlpha + "/employees/list")->fields.value("emps").toMap().value("e1").toMap();
+            const QVariantMap e1 =
+                m_cloud->read(kAlpha + "/employees/list")->fields.value("emps").toMap().value("e1").toMap();
             return e1.value("clientBookingFilter").toMap().value("allowedClientUidHashes").toMap().value(hash).toBool();
         }));
         QVERIFY(waitFor([&] {
@@ -376,7 +424,8 @@ private slots:
         }));
         // A manual client has no account: the text, no switches.
         m_cloud->seed(kRecords + "manual_1", {{"name", "Bez naloga"}, {"isManualClient", true}});
-        nav.push(new ClientDetailsPage(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"), "manual_1", false));
+        nav.push(new ClientDetailsPage(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"),
+                                       "manual_1", false));
         auto *manual = qobject_cast<ClientDetailsPage *>(nav.topPage());
         QVERIFY(waitForWidget<QWidget>("bookingAccessSection", manual));
         QVERIFY(!findWidget<QWidget>("accessRow:e1", manual));
@@ -389,7 +438,8 @@ private slots:
         nav.resize(1100, 900);
         nav.show();
         nav.push(new QWidget);
-        nav.push(new ClientDetailsPage(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"), "bora@x.ba", false));
+        nav.push(new ClientDetailsPage(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"),
+                                       "bora@x.ba", false));
         auto *page = qobject_cast<ClientDetailsPage *>(nav.topPage());
         QVERIFY(waitForWidget<QWidget>("deleteClientButton", page));
         findWidget<QPushButton>("deleteClientButton", page)->click();
@@ -400,17 +450,20 @@ private slots:
         QVERIFY(!m_cloud->read(kRecords + "bora@x.ba"));
         QVERIFY(!m_cloud->read(kIndex)->fields.value("clients").toMap().contains("bora__at__x__dot__ba"));
 
-        auto *embedded = new ClientDetailsPage(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"), "ana@x.ba", true);
+        auto *embedded = new ClientDetailsPage(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"),
+                                               "ana@x.ba", true);
         nav.push(embedded);
         QVERIFY(waitForWidget<QWidget>("deleteClientButton", embedded));
         embedded->deleteClient("Ana");
         confirm = waitForWidget<QPushButton>("dialogAction_confirm");
         QVERIFY(confirm);
         confirm->click();
-        QVERIFY(waitFor([&] {
-            auto *title = findWidget<QLabel>("stateInfoTitle", embedded);
-            return title && title->text() == QStringLiteral("Klijent ne postoji");
-        }, 10000));
+        QVERIFY(waitFor(
+            [&] {
+                auto *title = findWidget<QLabel>("stateInfoTitle", embedded);
+                return title && title->text() == QStringLiteral("Klijent ne postoji");
+            },
+            10000));
         QCOMPARE(nav.topPage(), embedded);
     }
 
@@ -422,5 +475,5 @@ private slots:
 };
 
 ZD_REGISTER_TEST(TestClientsScreens)
-#include "tst_clients_screens.moc"
 #include "shared/base/business_path.h"
+#include "tst_clients_screens.moc"

@@ -56,15 +56,16 @@ private slots:
         QTest::addColumn<bool>("showsRing");
         QTest::addColumn<QString>("sentence");
         const QString none = QStringLiteral("Trenutno nema potvrđenih rezervacija.");
-        QTest::newRow("pending wins") << QStringList{"pending", "pending", "confirmed", "confirmed", "confirmed"} << false
-                                      << QList<int>{2, 3, 0, 0, 0} << false
+        QTest::newRow("pending wins") << QStringList{"pending", "pending", "confirmed", "confirmed", "confirmed"}
+                                      << false << QList<int>{2, 3, 0, 0, 0} << false
                                       << QStringLiteral("Imaš 2 rezervacija koje čekaju reakciju.");
         QTest::newRow("confirmed") << QStringList{"confirmed", "confirmed", "confirmed", "done"} << false
-                                   << QList<int>{0, 3, 1, 0, 0} << false << QStringLiteral("Danas imaš 3 potvrđenih rezervacija.");
+                                   << QList<int>{0, 3, 1, 0, 0} << false
+                                   << QStringLiteral("Danas imaš 3 potvrđenih rezervacija.");
         QTest::newRow("counted nowhere") << QStringList{"approval_pending", "denied", "blocked", "canceled"} << false
                                          << QList<int>{0, 0, 0, 0, 0} << false << none;
-        QTest::newRow("side figures") << QStringList{"no_show", "cancelled", "cancelled"} << false << QList<int>{0, 0, 0, 1, 2}
-                                      << false << none;
+        QTest::newRow("side figures") << QStringList{"no_show", "cancelled", "cancelled"} << false
+                                      << QList<int>{0, 0, 0, 1, 2} << false << none;
         QTest::newRow("loading with nothing") << QStringList{} << true << QList<int>{0, 0, 0, 0, 0} << true << none;
         QTest::newRow("loading with some") << QStringList{"pending"} << true << QList<int>{1, 0, 0, 0, 0} << false
                                            << QStringLiteral("Imaš 1 rezervacija koje čekaju reakciju.");
@@ -132,7 +133,8 @@ private slots:
         QFETCH(QStringList, keys);
         QCOMPARE(keysOf(HomeEntries::visible(store, role)), keys);
         QVERIFY(HomeEntries::of(HomeEntryKind::LogOut).danger && !HomeEntries::of(HomeEntryKind::LogOut).chevron);
-        QVERIFY(HomeEntries::of(HomeEntryKind::DeleteAccount).danger && HomeEntries::of(HomeEntryKind::DeleteAccount).gapBefore);
+        QVERIFY(HomeEntries::of(HomeEntryKind::DeleteAccount).danger &&
+                HomeEntries::of(HomeEntryKind::DeleteAccount).gapBefore);
     }
 
     void storeNotice_data() {
@@ -141,10 +143,14 @@ private slots:
         QTest::addColumn<bool>("hasStores");
         QTest::addColumn<int>("notice");
         QTest::newRow("store selected") << int(core::OwnerState::allowed) << true << true << int(HomeStoreNotice::None);
-        QTest::newRow("stores, none selected") << int(core::OwnerState::allowed) << false << true << int(HomeStoreNotice::None);
-        QTest::newRow("allowed without stores") << int(core::OwnerState::allowed) << false << false << int(HomeStoreNotice::NoLocations);
-        QTest::newRow("no access") << int(core::OwnerState::noAccess) << false << false << int(HomeStoreNotice::NoAccess);
-        QTest::newRow("signed out") << int(core::OwnerState::signedOut) << false << true << int(HomeStoreNotice::NoAccess);
+        QTest::newRow("stores, none selected")
+            << int(core::OwnerState::allowed) << false << true << int(HomeStoreNotice::None);
+        QTest::newRow("allowed without stores")
+            << int(core::OwnerState::allowed) << false << false << int(HomeStoreNotice::NoLocations);
+        QTest::newRow("no access") << int(core::OwnerState::noAccess) << false << false
+                                   << int(HomeStoreNotice::NoAccess);
+        QTest::newRow("signed out") << int(core::OwnerState::signedOut) << false << true
+                                    << int(HomeStoreNotice::NoAccess);
     }
     void storeNotice() {
         QFETCH(int, state);
@@ -159,18 +165,35 @@ private slots:
         QTest::addColumn<QString>("after");
         QTest::addColumn<QString>("system");
         QTest::addColumn<QString>("stored");  // "-" = nothing written
-        QTest::newRow("bs to en") << "bs" << "en" << "bs" << "en";
-        QTest::newRow("to the system's") << "en" << "-" << "sr-Latn" << "sr-Latn";
-        QTest::newRow("system without a tag") << "en" << "-" << "" << "bs";
-        QTest::newRow("unchanged") << "en" << "en" << "bs" << "-";
-        QTest::newRow("both none") << "-" << "-" << "bs" << "-";
+        QTest::newRow("bs to en") << "bs"
+                                  << "en"
+                                  << "bs"
+                                  << "en";
+        QTest::newRow("to the system's") << "en"
+                                         << "-"
+                                         << "sr-Latn"
+                                         << "sr-Latn";
+        QTest::newRow("system without a tag") << "en"
+                                              << "-"
+                                              << ""
+                                              << "bs";
+        QTest::newRow("unchanged") << "en"
+                                   << "en"
+                                   << "bs"
+                                   << "-";
+        QTest::newRow("both none") << "-"
+                                   << "-"
+                                   << "bs"
+                                   << "-";
     }
     void languageToStore() {
         QFETCH(QString, before);
         QFETCH(QString, after);
         QFETCH(QString, system);
         QFETCH(QString, stored);
-        const auto opt = [](const QString &v) { return v == QStringLiteral("-") ? std::nullopt : std::optional<QString>(v); };
+        const auto opt = [](const QString &v) {
+            return v == QStringLiteral("-") ? std::nullopt : std::optional<QString>(v);
+        };
         QCOMPARE(DefaultLanguageWriter::valueToStore(opt(before), opt(after), system), opt(stored));
     }
 
@@ -196,7 +219,8 @@ private slots:
         }
         TestContext other(cloud);
         QVERIFY(other.signIn(QStringLiteral("nov@salon.ba")));
-        testsupport::await(other.context().get<DefaultLanguageWriter>().saveDefaultLanguageToOwnerDoc(QStringLiteral("sr-Latn")));
+        testsupport::await(
+            other.context().get<DefaultLanguageWriter>().saveDefaultLanguageToOwnerDoc(QStringLiteral("sr-Latn")));
         const auto made = cloud.read(QStringLiteral("owners/nov@salon.ba"));
         QVERIFY(made);
         QCOMPARE(made->fields.value(QStringLiteral("defaultLanguage")).toString(), QStringLiteral("sr-Latn"));

@@ -47,8 +47,8 @@ void seedToday(TestCloud &cloud) {
     const QString base = kAlpha + QStringLiteral("/reservations_slots/");
     const QStringList statuses{"pending", "pending", "confirmed", "done", "no_show", "approval_pending"};
     for (int i = 0; i < statuses.size(); ++i)
-        cloud.seed(base + QString::number(i), {{"status", statuses[i]}, {"clientName", "Ana"},
-                                               {"startAt", ts(kNow.addSecs(3600 * (i + 1)))}});
+        cloud.seed(base + QString::number(i),
+                   {{"status", statuses[i]}, {"clientName", "Ana"}, {"startAt", ts(kNow.addSecs(3600 * (i + 1)))}});
 }
 
 QString labelText(const QString &name, QWidget *root) {
@@ -86,7 +86,9 @@ bool tapEntry(HomePage *page, const QString &name) {
 class TstHomeScreens : public QObject {
     Q_OBJECT
 private slots:
-    void init() { platform::Clock::setNowForTesting([] { return kNow; }); }
+    void init() {
+        platform::Clock::setNowForTesting([] { return kNow; });
+    }
     void cleanup() {
         platform::Clock::setNowForTesting({});
         core::applyAppTheme(false);
@@ -97,7 +99,8 @@ private slots:
     void ownerWithFigures() {
         QFETCH(bool, dark);
         TestCloud cloud;
-        addOwner(cloud, kOwner, {accessEntry(kAlpha, QStringLiteral("owner"), QStringLiteral("slots"), QStringLiteral("Salon Alfa"))});
+        addOwner(cloud, kOwner,
+                 {accessEntry(kAlpha, QStringLiteral("owner"), QStringLiteral("slots"), QStringLiteral("Salon Alfa"))});
         seedToday(cloud);
         TestContext ctx(cloud);
         QVERIFY(ctx.signIn(kOwner));
@@ -105,16 +108,20 @@ private slots:
         HomePage page(ctx.context());
         page.resize(kWindowFirstSize);
         page.show();
-        QVERIFY(waitFor([&] { return labelText(QStringLiteral("todayPending"), &page) == QStringLiteral("2"); }, 10000));
+        QVERIFY(
+            waitFor([&] { return labelText(QStringLiteral("todayPending"), &page) == QStringLiteral("2"); }, 10000));
         QCOMPARE(labelText(QStringLiteral("todayConfirmed"), &page), QStringLiteral("1"));
         QCOMPARE(labelText(QStringLiteral("todayDone"), &page), QStringLiteral("1"));
-        QCOMPARE(labelText(QStringLiteral("todaySentence"), &page), QStringLiteral("Imaš 2 rezervacija koje čekaju reakciju."));
+        QCOMPARE(labelText(QStringLiteral("todaySentence"), &page),
+                 QStringLiteral("Imaš 2 rezervacija koje čekaju reakciju."));
         QCOMPARE(labelText(QStringLiteral("todayNoShow"), &page), QStringLiteral("No show: 1"));
-        QCOMPARE(entryKeys(&page), (QStringList{"announcement", "reviews", "staffAccess", "darkMode", "language", "problemReport",
-                                                "deleteAccount", "logOut"}));
-        QCOMPARE(labelText(QStringLiteral("homeVersion"), &page), QStringLiteral("Verzija ") + app::PackageInfo::current().version);
+        QCOMPARE(entryKeys(&page), (QStringList{"announcement", "reviews", "staffAccess", "darkMode", "language",
+                                                "problemReport", "deleteAccount", "logOut"}));
+        QCOMPARE(labelText(QStringLiteral("homeVersion"), &page),
+                 QStringLiteral("Verzija ") + app::PackageInfo::current().version);
         QVERIFY(!page.messagingToken());
-        QCOMPARE(page.listKey(), (ctx.context().theme().isDark() ? QStringLiteral("true|") : QStringLiteral("false|")) + kAlpha);
+        QCOMPARE(page.listKey(),
+                 (ctx.context().theme().isDark() ? QStringLiteral("true|") : QStringLiteral("false|")) + kAlpha);
         savePicture(&page, dark ? QStringLiteral("home_owner_dark") : QStringLiteral("home_owner_light"));
     }
 
@@ -133,10 +140,16 @@ private slots:
         HomePage page(ctx.context());
         page.resize(kWindowFirstSize);
         page.show();
-        QCOMPARE(entryKeys(&page), (QStringList{"announcement", "darkMode", "language", "problemReport", "deleteAccount", "logOut"}));
+        QCOMPARE(entryKeys(&page),
+                 (QStringList{"announcement", "darkMode", "language", "problemReport", "deleteAccount", "logOut"}));
         QCOMPARE(labelText(QStringLiteral("homeHeaderTitle"), &page), QStringLiteral("Početna"));
         QVERIFY(findWidget(QStringLiteral("todayOverviewCard"), &page));
-        QVERIFY(waitFor([&] { return labelText(QStringLiteral("todaySentence"), &page) == QStringLiteral("Trenutno nema potvrđenih rezervacija."); }, 10000));
+        QVERIFY(waitFor(
+            [&] {
+                return labelText(QStringLiteral("todaySentence"), &page) ==
+                       QStringLiteral("Trenutno nema potvrđenih rezervacija.");
+            },
+            10000));
         savePicture(&page, dark ? QStringLiteral("home_employee_dark") : QStringLiteral("home_employee_light"));
     }
 
@@ -146,7 +159,8 @@ private slots:
         QFETCH(bool, dark);
         TestCloud cloud;
         addOwner(cloud, kOwner, QVariantList{});
-        cloud.seed(QStringLiteral("owners/") + kOwner, {{"email", kOwner}, {"active", true}, {"accessLevels", QVariantList{}}});
+        cloud.seed(QStringLiteral("owners/") + kOwner,
+                   {{"email", kOwner}, {"active", true}, {"accessLevels", QVariantList{}}});
         TestContext ctx(cloud);
         QVERIFY(ctx.signIn(kOwner));
         QCOMPARE(ctx.session().state(), core::OwnerState::noAccess);
@@ -158,7 +172,8 @@ private slots:
         QVERIFY(findWidget(QStringLiteral("homeNotice"), &page));
         QVERIFY(!findWidget(QStringLiteral("todayOverviewCard"), &page));
         QCOMPARE(entryKeys(&page).first(), QStringLiteral("darkMode"));
-        QVERIFY(page.findChildren<QLabel *>(QStringLiteral("homeCardTitle")).first()->text() == QStringLiteral("No access"));
+        QVERIFY(page.findChildren<QLabel *>(QStringLiteral("homeCardTitle")).first()->text() ==
+                QStringLiteral("No access"));
         savePicture(&page, dark ? QStringLiteral("home_no_access_dark") : QStringLiteral("home_no_access_light"));
     }
 
@@ -166,8 +181,9 @@ private slots:
     // (the list starts at the top) and signing out.
     void inTheDesk() {
         TestCloud cloud;
-        addOwner(cloud, kOwner, {accessEntry(kAlpha, QStringLiteral("owner"), QStringLiteral("slots"), QStringLiteral("Salon Alfa")),
-                                 accessEntry(kBeta, QStringLiteral("owner"), QStringLiteral("slots"), QStringLiteral("Salon Beta"))});
+        addOwner(cloud, kOwner,
+                 {accessEntry(kAlpha, QStringLiteral("owner"), QStringLiteral("slots"), QStringLiteral("Salon Alfa")),
+                  accessEntry(kBeta, QStringLiteral("owner"), QStringLiteral("slots"), QStringLiteral("Salon Beta"))});
         DeskApp desk(cloud, 1280, 500);
         QVERIFY(desk.signInThroughThePage());
         QVERIFY(waitFor([&] { return desk.location() == QStringLiteral("/home") && homeOf(desk); }, 10000));
@@ -233,7 +249,8 @@ private slots:
         for (bool dark : {false, true}) {
             desk.setDark(dark);
             QVERIFY(waitForAnimations(desk.window()));
-            savePicture(desk.window(), dark ? QStringLiteral("home_language_sheet_dark") : QStringLiteral("home_language_sheet_light"));
+            savePicture(desk.window(), dark ? QStringLiteral("home_language_sheet_dark")
+                                            : QStringLiteral("home_language_sheet_light"));
         }
         // The marked one does nothing.
         QVERIFY(click(QStringLiteral("languageChoice:bs")));
@@ -243,9 +260,15 @@ private slots:
         QCOMPARE(desk.context().locale().localeTag(), std::optional<QString>(QStringLiteral("en")));
         QVERIFY(waitFor([&] { return stored() == QStringLiteral("en"); }, 10000));
         QVERIFY(!before);
-        QVERIFY(waitFor([&] { return homeOf(desk) && labelText(QStringLiteral("homeHeaderTitle"), homeOf(desk)) == QStringLiteral("Home"); }));
+        QVERIFY(waitFor([&] {
+            return homeOf(desk) && labelText(QStringLiteral("homeHeaderTitle"), homeOf(desk)) == QStringLiteral("Home");
+        }));
         QCOMPARE(homeOf(desk)->scrollArea()->verticalScrollBar()->value(), 0);
-        QVERIFY(cloud.read(QStringLiteral("owners/") + kOwner)->fields.value(QStringLiteral("features")).toMap().value(QStringLiteral("loyalty")).toBool());
+        QVERIFY(cloud.read(QStringLiteral("owners/") + kOwner)
+                    ->fields.value(QStringLiteral("features"))
+                    .toMap()
+                    .value(QStringLiteral("loyalty"))
+                    .toBool());
 
         // Dismissed: nothing written.
         const docs::Timestamp written = cloud.read(QStringLiteral("owners/") + kOwner)->updateTime;
@@ -260,7 +283,10 @@ private slots:
         QVERIFY(tapEntry(homeOf(desk), QStringLiteral("homeEntry:language")));
         QVERIFY(click(waitForWidget(QStringLiteral("languageChoice:sr-Latn"))));
         QVERIFY(waitFor([&] { return stored() == QStringLiteral("sr-Latn"); }, 10000));
-        QVERIFY(waitFor([&] { return homeOf(desk) && labelText(QStringLiteral("homeHeaderTitle"), homeOf(desk)) == QStringLiteral("Početna"); }));
+        QVERIFY(waitFor([&] {
+            return homeOf(desk) &&
+                   labelText(QStringLiteral("homeHeaderTitle"), homeOf(desk)) == QStringLiteral("Početna");
+        }));
 
         // The system's language: no stored tag, the language then shown written.
         QVERIFY(tapEntry(homeOf(desk), QStringLiteral("homeEntry:language")));

@@ -30,7 +30,9 @@ QString failureOf(const std::function<void()> &f) {
 }
 
 // The value at a dotted path of a nested map (test data has no dotted ids).
-QVariant at(const QVariantMap &m, const QString &dotted) { return docs::valueAt(m, docs::FieldPath(dotted.split('.'))); }
+QVariant at(const QVariantMap &m, const QString &dotted) {
+    return docs::valueAt(m, docs::FieldPath(dotted.split('.')));
+}
 
 bool isServerTime(const QVariant &v) {
     const auto s = docs::asSentinel(v);
@@ -72,10 +74,12 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<qint64>("quantity");
         QTest::addColumn<double>("price");
-        QTest::newRow("key wins over id") << "12" << QVariantMap{{"id", i64(7)}, {"n", " Gel "}, {"q", i64(3)}, {"p", 4.5}} << qint64(12)
-                                          << "Gel" << qint64(3) << 4.5;
+        QTest::newRow("key wins over id")
+            << "12" << QVariantMap{{"id", i64(7)}, {"n", " Gel "}, {"q", i64(3)}, {"p", 4.5}} << qint64(12) << "Gel"
+            << qint64(3) << 4.5;
         QTest::newRow("no number, no id") << "abc" << QVariantMap{{"n", "X"}} << qint64(0) << "X" << qint64(0) << 0.0;
-        QTest::newRow("id truncated") << "abc" << QVariantMap{{"id", 7.9}, {"q", 2.7}} << qint64(7) << "" << qint64(2) << 0.0;
+        QTest::newRow("id truncated") << "abc" << QVariantMap{{"id", 7.9}, {"q", 2.7}} << qint64(7) << "" << qint64(2)
+                                      << 0.0;
         QTest::newRow("empty map") << "5" << QVariantMap{} << qint64(5) << "" << qint64(0) << 0.0;
         QTest::newRow("integer price") << "5" << QVariantMap{{"p", i64(3)}} << qint64(5) << "" << qint64(0) << 3.0;
     }
@@ -94,17 +98,19 @@ private slots:
         QVERIFY(!failureOf([] { WarehouseItem::fromCompactMap("1", {{"n", i64(5)}}); }).isEmpty());
         QVERIFY(!failureOf([] { WarehouseItem::fromCompactMap("1", {{"q", "5"}}); }).isEmpty());
         QVERIFY(!failureOf([] { MagacinSaleHistoryEntry::fromMap({{"totalPriceBam", "1"}}, "d", "s"); }).isEmpty());
-        QVERIFY(!failureOf([] { MagacinSaleHistoryEntry::fromMap({{"items", QVariantMap{{"1", QVariantMap{{"q", true}}}}}}, "d", "s"); })
-                     .isEmpty());
+        QVERIFY(
+            !failureOf([] {
+                 MagacinSaleHistoryEntry::fromMap({{"items", QVariantMap{{"1", QVariantMap{{"q", true}}}}}}, "d", "s");
+             }).isEmpty());
         // saleType is read whatever it holds.
         QVERIFY(failureOf([] { MagacinSaleHistoryEntry::fromMap({{"saleType", i64(3)}}, "d", "s"); }).isEmpty());
     }
 
     void entryReader() {
         const QVariantMap lines{{"1", QVariantMap{{"n", " Gel "}, {"p", 9.0}}}, {"2", "not a map"}};
-        const auto e = MagacinSaleHistoryEntry::fromMap({{"items", lines}, {"active", "false"}, {"saleType", "reservation "},
-                                                         {"monthKey", " 2024-03 "}},
-                                                        "2024-03-05", "s1");
+        const auto e = MagacinSaleHistoryEntry::fromMap(
+            {{"items", lines}, {"active", "false"}, {"saleType", "reservation "}, {"monthKey", " 2024-03 "}},
+            "2024-03-05", "s1");
         QCOMPARE(e.operationCount, qint64(1));
         QCOMPARE(e.lines.size(), 1);
         QCOMPARE(e.lines[0].ops, qint64(1));
@@ -115,8 +121,8 @@ private slots:
         QCOMPARE(e.monthKey, QStringLiteral("2024-03"));
         QVERIFY(!e.soldAtStored);
 
-        const auto m = MagacinSaleHistoryEntry::fromMap({{"saleType", "Reservation"}, {"active", false}, {"items", QVariantList{1, 2}}},
-                                                        "d", "s");
+        const auto m = MagacinSaleHistoryEntry::fromMap(
+            {{"saleType", "Reservation"}, {"active", false}, {"items", QVariantList{1, 2}}}, "d", "s");
         QCOMPARE(m.type, MagacinSaleType::manual);
         QVERIFY(!m.active);
         QVERIFY(m.lines.isEmpty());
@@ -141,7 +147,8 @@ private slots:
         QCOMPARE(salesHistoryDayDocId(sold), QStringLiteral("2024-03-06"));
         QCOMPARE(dayKey(sold), QStringLiteral("06"));
         // A time held in UTC is still keyed by the local date.
-        QCOMPARE(salesHistoryDayDocId(QDateTime(QDate(2024, 3, 5), QTime(23, 30), Qt::UTC)), QStringLiteral("2024-03-06"));
+        QCOMPARE(salesHistoryDayDocId(QDateTime(QDate(2024, 3, 5), QTime(23, 30), Qt::UTC)),
+                 QStringLiteral("2024-03-06"));
     }
 
     void prices_data() {
@@ -176,7 +183,8 @@ class TestMagacinPlans : public QObject {
 
 private slots:
     void expandDotted() {
-        const QVariantMap m = magacin::detail::expandDotted({{{"u"}, 1}, {{"i", "7", "q"}, 2}, {{"x"}, 3}, {{"x", "y"}, 4}, {{"s", "a.b", "q"}, 5}});
+        const QVariantMap m = magacin::detail::expandDotted(
+            {{{"u"}, 1}, {{"i", "7", "q"}, 2}, {{"x"}, 3}, {{"x", "y"}, 4}, {{"s", "a.b", "q"}, 5}});
         QCOMPARE(m.value("u").toInt(), 1);
         QCOMPARE(m.value("i").toMap().value("7").toMap().value("q").toInt(), 2);
         QCOMPARE(m.value("x").toMap().value("y").toInt(), 4);  // the earlier leaf gave way to a map
@@ -193,7 +201,8 @@ private slots:
         QTest::addColumn<double>("amount");
         QTest::newRow("later override") << QList<MagacinSaleLine>{{"1", 2, {}}, {"1", 3, 4.5}} << qint64(5) << 22.5;
         QTest::newRow("override kept") << QList<MagacinSaleLine>{{"1", 2, 4.5}, {"1", 3, {}}} << qint64(5) << 22.5;
-        QTest::newRow("zero lines dropped") << QList<MagacinSaleLine>{{"1", 0, 100.0}, {"1", 2, {}}, {"1", -1, {}}} << qint64(2) << 20.0;
+        QTest::newRow("zero lines dropped")
+            << QList<MagacinSaleLine>{{"1", 0, 100.0}, {"1", 2, {}}, {"1", -1, {}}} << qint64(2) << 20.0;
     }
     void lineMerging() {
         QFETCH(QList<MagacinSaleLine>, lines);
@@ -207,18 +216,29 @@ private slots:
     void lineFailures() {
         QCOMPARE(failureOf([] { prepareLines({{"1", 0, {}}}); }), QStringLiteral("Prodaja ne sadrzi nijedan artikal."));
         const QVariantMap items = itemsDoc({item(1, "Gel", 2, 1.0)});
-        QCOMPARE(failureOf([&] { buildManualSalePlan(prepareLines({{"9", 1, {}}}), m_keys, "s", items, {}, false); }),
+        QCOMPARE(failureOf([&] {
+                     buildManualSalePlan(prepareLines({{"9", 1, {}}}), m_keys, "s", items, {}, false);
+                 }),
                  QStringLiteral("Artikal 9 nije pronadjen."));
-        QCOMPARE(failureOf([&] { buildManualSalePlan(prepareLines({{"1", 2, {}}, {"1", 1, {}}}), m_keys, "s", items, {}, false); }),
+        QCOMPARE(failureOf([&] {
+                     buildManualSalePlan(prepareLines({{"1", 2, {}}, {"1", 1, {}}}), m_keys, "s", items, {}, false);
+                 }),
                  QStringLiteral("Nema dovoljno stanja za Gel."));
     }
 
     void manualSaleMaps() {
         const QVariantMap items = itemsDoc({item(1, "Gel", 10, 3.2), item(2, "Sampon", 4, 5.0)});
-        const QVariantMap monthly{{"tq", i64(4)}, {"tp", 10.0}, {"tmc", i64(2)}, {"trc", i64(7)},
-                                  {"d", QVariantMap{{"05", QVariantMap{{"tq", i64(1)}, {"trc", i64(3)},
-                                                                       {"i", QVariantMap{{"1", QVariantMap{{"q", i64(1)}, {"rc", i64(3)}}}}}}}}}};
-        const auto plan = buildManualSalePlan(prepareLines({{"1", 2, {}}, {"2", 1, {}}}), m_keys, "sale1", items, monthly, false);
+        const QVariantMap monthly{
+            {"tq", i64(4)},
+            {"tp", 10.0},
+            {"tmc", i64(2)},
+            {"trc", i64(7)},
+            {"d",
+             QVariantMap{{"05", QVariantMap{{"tq", i64(1)},
+                                            {"trc", i64(3)},
+                                            {"i", QVariantMap{{"1", QVariantMap{{"q", i64(1)}, {"rc", i64(3)}}}}}}}}}};
+        const auto plan =
+            buildManualSalePlan(prepareLines({{"1", 2, {}}, {"2", 1, {}}}), m_keys, "sale1", items, monthly, false);
         QCOMPARE(plan.result, (MagacinSaleResult{3, 11.4}));
         const QVariantMap w = magacin::detail::expandDotted(plan.warehouseWrite);
         QCOMPARE(at(w, "i.1.q"), i64(8));
@@ -253,20 +273,32 @@ private slots:
         QCOMPARE(e.value("dayKey").toString(), QStringLiteral("05"));
         QVERIFY(isServerTime(e.value("createdAt")));
         QVERIFY(isServerTime(plan.dayWrite.value("createdAt")));
-        QVERIFY(!buildManualSalePlan(prepareLines({{"1", 1, {}}}), m_keys, "s", items, {}, true).dayWrite.contains("createdAt"));
+        QVERIFY(!buildManualSalePlan(prepareLines({{"1", 1, {}}}), m_keys, "s", items, {}, true)
+                     .dayWrite.contains("createdAt"));
     }
 
     void reservationSaleAccumulates() {
         const QVariantMap items = itemsDoc({item(1, "Gel", 10, 3.0), item(2, "Vosak", 10, 8.0)});
-        const QVariantMap reservation{{"status", " Confirmed "},
-                                      {"sale", QVariantMap{{"tq", i64(2)}, {"tp", 16.0}, {"saleHistoryDayId", "2024-03-04"},
-                                                           {"i", QVariantMap{{"2", QVariantMap{{"q", i64(2)}, {"p", 16.0}}}}}}}};
-        const QVariantMap day{{"sales", QVariantMap{{"reservation_r1",
-                                                     QVariantMap{{"saleType", "reservation"}, {"active", true}, {"totalQuantity", i64(2)},
-                                                                 {"totalPriceBam", 16.0}, {"operationCount", i64(1)},
-                                                                 {"items", QVariantMap{{"2", QVariantMap{{"q", i64(2)}, {"p", 16.0}, {"ops", i64(1)}}}}}}}}}};
-        const auto plan = buildReservationSalePlan(prepareLines({{"1", 1, {}}, {"2", 1, 7.0}}), m_keys, "reservation_r1", "r1",
-                                                    "business_x/b/reservations_slots/r1", QString(), items, {}, reservation, day, true);
+        const QVariantMap reservation{
+            {"status", " Confirmed "},
+            {"sale", QVariantMap{{"tq", i64(2)},
+                                 {"tp", 16.0},
+                                 {"saleHistoryDayId", "2024-03-04"},
+                                 {"i", QVariantMap{{"2", QVariantMap{{"q", i64(2)}, {"p", 16.0}}}}}}}};
+        const QVariantMap day{
+            {"sales",
+             QVariantMap{
+                 {"reservation_r1",
+                  QVariantMap{
+                      {"saleType", "reservation"},
+                      {"active", true},
+                      {"totalQuantity", i64(2)},
+                      {"totalPriceBam", 16.0},
+                      {"operationCount", i64(1)},
+                      {"items", QVariantMap{{"2", QVariantMap{{"q", i64(2)}, {"p", 16.0}, {"ops", i64(1)}}}}}}}}}};
+        const auto plan = buildReservationSalePlan(prepareLines({{"1", 1, {}}, {"2", 1, 7.0}}), m_keys,
+                                                   "reservation_r1", "r1", "business_x/b/reservations_slots/r1",
+                                                   QString(), items, {}, reservation, day, true);
         QCOMPARE(plan.result, (MagacinSaleResult{2, 10.0}));  // this operation alone
         QVERIFY(!plan.replaceEntry);
         const QVariantMap e = at(plan.dayWrite, "sales.reservation_r1").toMap();
@@ -293,8 +325,8 @@ private slots:
         // A rolled-back entry of the day starts afresh.
         QVariantMap rolled = day;
         rolled = mergedInto(rolled, magacin::detail::expandDotted({{{"sales", "reservation_r1", "active"}, false}}));
-        const auto fresh = buildReservationSalePlan(prepareLines({{"1", 1, {}}}), m_keys, "reservation_r1", "r1", "p", {}, items, {},
-                                                     {{"status", "pending"}}, rolled, true);
+        const auto fresh = buildReservationSalePlan(prepareLines({{"1", 1, {}}}), m_keys, "reservation_r1", "r1", "p",
+                                                    {}, items, {}, {{"status", "pending"}}, rolled, true);
         QVERIFY(fresh.replaceEntry);
         const QVariantMap f = at(fresh.dayWrite, "sales.reservation_r1").toMap();
         QCOMPARE(f.value("operationCount"), i64(1));
@@ -319,8 +351,8 @@ private slots:
         if (status.isValid()) reservation.insert("status", status);
         // Over the stock: the status speaks first.
         const QString failure = failureOf([&] {
-            buildReservationSalePlan(prepareLines({{"1", 5, {}}}), m_keys, "s", "r", "p", {}, itemsDoc({item(1, "Gel", 1, 1)}), {},
-                                      reservation, {}, false);
+            buildReservationSalePlan(prepareLines({{"1", 5, {}}}), m_keys, "s", "r", "p", {},
+                                     itemsDoc({item(1, "Gel", 1, 1)}), {}, reservation, {}, false);
         });
         QCOMPARE(failure, allowed ? QStringLiteral("Nema dovoljno stanja za Gel.")
                                   : QStringLiteral("Prodaja je dozvoljena samo za aktivnu rezervaciju."));
@@ -337,9 +369,18 @@ private slots:
         entry.operationCount = 1;
         entry.lines = {{"1", "Gel", 2, 20, 1}, {"9", "Stari", 3, 30, 1}};
         const QVariantMap items{{"ni", i64(4)}, {"i", QVariantMap{{"1", item(1, "Gel", 1, 10).toMap()}}}};
-        const QVariantMap monthly{{"tq", i64(3)}, {"tp", 100.0}, {"tmc", i64(1)}, {"trc", i64(2)},
-                                  {"d", QVariantMap{{"05", QVariantMap{{"tq", i64(9)}, {"tp", 10.0}, {"tmc", i64(4)},
-                                                                       {"i", QVariantMap{{"1", QVariantMap{{"q", i64(1)}, {"p", 40.0}, {"mc", i64(1)}}}}}}}}}};
+        const QVariantMap monthly{
+            {"tq", i64(3)},
+            {"tp", 100.0},
+            {"tmc", i64(1)},
+            {"trc", i64(2)},
+            {"d",
+             QVariantMap{
+                 {"05",
+                  QVariantMap{{"tq", i64(9)},
+                              {"tp", 10.0},
+                              {"tmc", i64(4)},
+                              {"i", QVariantMap{{"1", QVariantMap{{"q", i64(1)}, {"p", 40.0}, {"mc", i64(1)}}}}}}}}}};
         const auto plan = buildRollbackPlan(monthly, entry, items);
         const QVariantMap w = magacin::detail::expandDotted(plan.warehouseWrite);
         QCOMPARE(at(w, "i.1.q"), i64(3));
@@ -396,18 +437,27 @@ private slots:
         QTest::addColumn<qint64>("headerQuantity");
         QTest::addColumn<double>("headerTotal");
         QTest::newRow("no stock, no entry") << QStringList{"add:2", "plus:2"} << "" << qint64(0) << 0.0;
-        QTest::newRow("add stops at the stock") << QStringList{"add:1", "add:1", "add:1", "add:1", "plus:1"} << "1×3@10" << qint64(3) << 30.0;
-        QTest::newRow("minus at 1 drops the override") << QStringList{"add:1", "unit:1=4", "minus:1", "add:1"} << "1×1@10" << qint64(1) << 10.0;
-        QTest::newRow("override survives quantity changes") << QStringList{"add:1", "unit:1=4", "plus:1"} << "1×2@4" << qint64(2) << 8.0;
-        QTest::newRow("stock gone, minus removes") << QStringList{"add:1", "add:1", "stock:1=0", "minus:1"} << "" << qint64(0) << 0.0;
-        QTest::newRow("stock fell, minus clamps") << QStringList{"add:1", "add:1", "add:1", "stock:1=1", "minus:1"} << "1×1@10" << qint64(1) << 10.0;
-        QTest::newRow("stale header after a price change") << QStringList{"add:1", "price:1=12"} << "1×1@12" << qint64(1) << 10.0;
-        QTest::newRow("header follows at the next change") << QStringList{"add:1", "price:1=12", "plus:1"} << "1×2@12" << qint64(2) << 24.0;
-        QTest::newRow("same price is an override") << QStringList{"add:1", "unit:1=10", "price:1=12"} << "1×1@10" << qint64(1) << 10.0;
+        QTest::newRow("add stops at the stock")
+            << QStringList{"add:1", "add:1", "add:1", "add:1", "plus:1"} << "1×3@10" << qint64(3) << 30.0;
+        QTest::newRow("minus at 1 drops the override")
+            << QStringList{"add:1", "unit:1=4", "minus:1", "add:1"} << "1×1@10" << qint64(1) << 10.0;
+        QTest::newRow("override survives quantity changes")
+            << QStringList{"add:1", "unit:1=4", "plus:1"} << "1×2@4" << qint64(2) << 8.0;
+        QTest::newRow("stock gone, minus removes")
+            << QStringList{"add:1", "add:1", "stock:1=0", "minus:1"} << "" << qint64(0) << 0.0;
+        QTest::newRow("stock fell, minus clamps")
+            << QStringList{"add:1", "add:1", "add:1", "stock:1=1", "minus:1"} << "1×1@10" << qint64(1) << 10.0;
+        QTest::newRow("stale header after a price change")
+            << QStringList{"add:1", "price:1=12"} << "1×1@12" << qint64(1) << 10.0;
+        QTest::newRow("header follows at the next change")
+            << QStringList{"add:1", "price:1=12", "plus:1"} << "1×2@12" << qint64(2) << 24.0;
+        QTest::newRow("same price is an override")
+            << QStringList{"add:1", "unit:1=10", "price:1=12"} << "1×1@10" << qint64(1) << 10.0;
         QTest::newRow("zero price") << QStringList{"add:1", "unit:1=0"} << "1×1@0" << qint64(1) << 0.0;
         QTest::newRow("plus without entry adds one") << QStringList{"plus:1"} << "1×1@10" << qint64(1) << 10.0;
         QTest::newRow("minus without entry") << QStringList{"minus:1"} << "" << qint64(0) << 0.0;
-        QTest::newRow("ordered by id") << QStringList{"stock:2=5", "add:2", "add:1"} << "1×1@10 2×1@5" << qint64(2) << 15.0;
+        QTest::newRow("ordered by id") << QStringList{"stock:2=5", "add:2", "add:1"} << "1×1@10 2×1@5" << qint64(2)
+                                       << 15.0;
     }
     void rules() {
         QFETCH(QStringList, steps);
@@ -449,7 +499,8 @@ private slots:
     }
 
     void search() {
-        const QList<WarehouseItem> items{item(1, QString::fromUtf8("Šampon"), 1, 1), item(2, "Gel", 1, 1), item(13, "Vosak", 1, 1)};
+        const QList<WarehouseItem> items{item(1, QString::fromUtf8("Šampon"), 1, 1), item(2, "Gel", 1, 1),
+                                         item(13, "Vosak", 1, 1)};
         QCOMPARE(filterItems(items, QString::fromUtf8("ŠAM")).size(), 1);
         QCOMPARE(filterItems(items, "   ").size(), 3);
         QCOMPARE(filterItems(items, "13").size(), 0);  // names only

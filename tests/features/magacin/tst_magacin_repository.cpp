@@ -84,8 +84,9 @@ class TestMagacinRepository : public QObject {
         return d ? d->updateTime : docs::Timestamp();
     }
     void seedItems(qint64 gel = 5, qint64 vosak = 4) {
-        m_cloud->seed(kItems, {{"ni", i64(2)},
-                               {"i", QVariantMap{{"1", itemMap(1, "Gel", gel, 3.2)}, {"2", itemMap(2, "Vosak", vosak, 5.0)}}}});
+        m_cloud->seed(kItems,
+                      {{"ni", i64(2)},
+                       {"i", QVariantMap{{"1", itemMap(1, "Gel", gel, 3.2)}, {"2", itemMap(2, "Vosak", vosak, 5.0)}}}});
     }
     void seedReservation(const QString &status = "confirmed") {
         m_cloud->seed(kReservation, {{"status", status}, {"clientName", "Ana"}});
@@ -103,7 +104,8 @@ private slots:
 
     void emptyRequestFailsBeforeAnyRead() {
         m_cloud->stop();
-        QCOMPARE(failureOf(repo().sellItems(m_store, request({{"1", 0, {}}}))), QStringLiteral("Prodaja ne sadrzi nijedan artikal."));
+        QCOMPARE(failureOf(repo().sellItems(m_store, request({{"1", 0, {}}}))),
+                 QStringLiteral("Prodaja ne sadrzi nijedan artikal."));
         QCOMPARE(failureOf(repo().sellItemsForReservation(m_store, reservationRequest({}), kReservation)),
                  QStringLiteral("Prodaja ne sadrzi nijedan artikal."));
         // A path of another business is refused before any read too.
@@ -127,12 +129,14 @@ private slots:
         const auto before = updated(kItems);
         QCOMPARE(failureOf(repo().sellItemsForReservation(m_store, reservationRequest({{"1", 1, {}}}), path)),
                  QStringLiteral("Rezervacija ne pripada odabranoj lokaciji."));
-        QCOMPARE(failureOf(repo().deleteReservationSale(m_store, path)), QStringLiteral("Rezervacija ne pripada odabranoj lokaciji."));
+        QCOMPARE(failureOf(repo().deleteReservationSale(m_store, path)),
+                 QStringLiteral("Rezervacija ne pripada odabranoj lokaciji."));
         QCOMPARE(updated(kItems), before);
     }
 
     void manualSaleWritesItsThreeDocuments() {
-        const MagacinSaleResult r = testsupport::await(repo().sellItems(m_store, request({{"1", 2, {}}, {"2", 1, {}}})));
+        const MagacinSaleResult r =
+            testsupport::await(repo().sellItems(m_store, request({{"1", 2, {}}, {"2", 1, {}}})));
         QCOMPARE(r, (MagacinSaleResult{3, 11.4}));
         QCOMPARE(field(kItems, "i.1.q"), i64(3));
         QCOMPARE(field(kItems, "i.1.n").toString(), QStringLiteral("Gel"));  // untouched leaves stay
@@ -163,8 +167,10 @@ private slots:
         testsupport::await(repo().sellItems(m_store, request({{"1", 5, {}}})));
         QCOMPARE(field(kItems, "i.1.q"), i64(0));
         const auto items = updated(kItems), month = updated(kMonth), day = updated(kDay);
-        QCOMPARE(failureOf(repo().sellItems(m_store, request({{"2", 1, {}}, {"1", 1, {}}}))), QStringLiteral("Nema dovoljno stanja za Gel."));
-        QCOMPARE(failureOf(repo().sellItems(m_store, request({{"7", 1, {}}}))), QStringLiteral("Artikal 7 nije pronadjen."));
+        QCOMPARE(failureOf(repo().sellItems(m_store, request({{"2", 1, {}}, {"1", 1, {}}}))),
+                 QStringLiteral("Nema dovoljno stanja za Gel."));
+        QCOMPARE(failureOf(repo().sellItems(m_store, request({{"7", 1, {}}}))),
+                 QStringLiteral("Artikal 7 nije pronadjen."));
         QCOMPARE(updated(kItems), items);
         QCOMPARE(updated(kMonth), month);
         QCOMPARE(updated(kDay), day);
@@ -174,7 +180,8 @@ private slots:
     void unreachableBackendBooksNothing() {
         // The desk follows the items (so it holds them), then loses the backend.
         QList<WarehouseItem> seen;
-        docs::ListenerRegistration reg = repo().watchWarehouseItems(m_store, [&](const QList<WarehouseItem> &l) { seen = l; });
+        docs::ListenerRegistration reg =
+            repo().watchWarehouseItems(m_store, [&](const QList<WarehouseItem> &l) { seen = l; });
         QVERIFY(waitFor([&] { return seen.size() == 2; }));
         m_cloud->stop();
         QVERIFY(!failureOf(repo().sellItems(m_store, request({{"1", 1, {}}}))).isEmpty());
@@ -235,7 +242,8 @@ private slots:
         QCOMPARE(field(kMonth, "tmc"), i64(0));
         QCOMPARE(field(kDay, "sales." + saleId + ".active"), QVariant(false));
         QVERIFY(docs::isTimestamp(field(kDay, "sales." + saleId + ".deletedAt")));
-        QCOMPARE(failureOf(repo().deleteManualSale(m_store, "2024-03-05", "nope")), QStringLiteral("Prodaja nije pronađena."));
+        QCOMPARE(failureOf(repo().deleteManualSale(m_store, "2024-03-05", "nope")),
+                 QStringLiteral("Prodaja nije pronađena."));
     }
 
     void reservationSale() {
@@ -243,8 +251,8 @@ private slots:
         const MagacinSaleResult r1 = testsupport::await(
             repo().sellItemsForReservation(m_store, reservationRequest({{"1", 2, {}}}), kReservation));
         QCOMPARE(r1, (MagacinSaleResult{2, 6.4}));
-        const MagacinSaleResult r2 = testsupport::await(
-            repo().sellItemsForReservation(m_store, reservationRequest({{"1", 1, 4.0}, {"2", 1, {}}}, kSoldAt.addSecs(600)), kReservation));
+        const MagacinSaleResult r2 = testsupport::await(repo().sellItemsForReservation(
+            m_store, reservationRequest({{"1", 1, 4.0}, {"2", 1, {}}}, kSoldAt.addSecs(600)), kReservation));
         QCOMPARE(r2, (MagacinSaleResult{2, 9.0}));  // this operation alone
         const QString e = "sales.reservation_r1.";
         QCOMPARE(field(kDay, e + "operationCount"), i64(2));
@@ -268,7 +276,8 @@ private slots:
         seedReservation("done");
         QCOMPARE(failureOf(repo().sellItemsForReservation(m_store, reservationRequest({{"1", 99, {}}}), kReservation)),
                  QStringLiteral("Prodaja je dozvoljena samo za aktivnu rezervaciju."));
-        QCOMPARE(failureOf(repo().sellItemsForReservation(m_store, reservationRequest({{"1", 1, {}}}), kAlpha + "/reservations_slots/nema")),
+        QCOMPARE(failureOf(repo().sellItemsForReservation(m_store, reservationRequest({{"1", 1, {}}}),
+                                                          kAlpha + "/reservations_slots/nema")),
                  QStringLiteral("Rezervacija ne postoji."));
         QCOMPARE(field(kItems, "i.1.q"), i64(2));
     }
@@ -309,7 +318,8 @@ private slots:
     void twoDayRollbackGivesBackBothDays() {
         seedReservation();
         const QDateTime dayBefore(QDate(2024, 2, 29), QTime(18, 0));
-        testsupport::await(repo().sellItemsForReservation(m_store, reservationRequest({{"1", 2, {}}}, dayBefore), kReservation));
+        testsupport::await(
+            repo().sellItemsForReservation(m_store, reservationRequest({{"1", 2, {}}}, dayBefore), kReservation));
         testsupport::await(repo().sellItemsForReservation(m_store, reservationRequest({{"2", 1, {}}}), kReservation));
         QCOMPARE(field(kReservation, "sale.saleHistoryDayIds").toList(), (QVariantList{"2024-02-29", "2024-03-05"}));
         QCOMPARE(field(kItems, "i.1.q"), i64(3));
@@ -329,18 +339,22 @@ private slots:
         // A summary written before the list of days: its one day, then the day of "u", then today.
         seedReservation();
         testsupport::await(repo().sellItemsForReservation(m_store, reservationRequest({{"1", 1, {}}}), kReservation));
-        m_cloud->seed(kReservation, {{"status", "confirmed"},
-                                     {"sale", QVariantMap{{"u", QVariant::fromValue(docs::Timestamp::fromDateTime(kSoldAt))}}}});
+        m_cloud->seed(kReservation,
+                      {{"status", "confirmed"},
+                       {"sale", QVariantMap{{"u", QVariant::fromValue(docs::Timestamp::fromDateTime(kSoldAt))}}}});
         testsupport::await(repo().deleteReservationSale(m_store, kReservation));
         QCOMPARE(field(kDay, "sales.reservation_r1.active"), QVariant(false));
         QCOMPARE(field(kItems, "i.1.q"), i64(5));
 
         m_cloud->seed(kReservation, {{"status", "confirmed"}, {"sale", QVariantMap{{"tq", i64(1)}}}});
         platform::Clock::setNowForTesting([] { return kSoldAt; });
-        QCOMPARE(failureOf(repo().deleteReservationSale(m_store, kReservation)), QStringLiteral("Prodaja na rezervaciji je već obrisana."));
+        QCOMPARE(failureOf(repo().deleteReservationSale(m_store, kReservation)),
+                 QStringLiteral("Prodaja na rezervaciji je već obrisana."));
         platform::Clock::setNowForTesting([] { return kSoldAt.addDays(3); });
-        QCOMPARE(failureOf(repo().deleteReservationSale(m_store, kReservation)), QStringLiteral("Prodaja na rezervaciji nije pronađena."));
-        QCOMPARE(failureOf(repo().deleteReservationSale(m_store, kReservation + "y")), QStringLiteral("Rezervacija ne postoji."));
+        QCOMPARE(failureOf(repo().deleteReservationSale(m_store, kReservation)),
+                 QStringLiteral("Prodaja na rezervaciji nije pronađena."));
+        QCOMPARE(failureOf(repo().deleteReservationSale(m_store, kReservation + "y")),
+                 QStringLiteral("Rezervacija ne postoji."));
     }
 
     void editDuringAnotherDesksSale() {
@@ -358,21 +372,25 @@ private slots:
     }
 
     void watches() {
-        m_cloud->seed(kItems, {{"i", QVariantMap{{"10", itemMap(10, "Z", 1, 1)}, {"2", itemMap(2, "A", 1, 1)}, {"x", "not a map"}}}});
+        m_cloud->seed(
+            kItems,
+            {{"i", QVariantMap{{"10", itemMap(10, "Z", 1, 1)}, {"2", itemMap(2, "A", 1, 1)}, {"x", "not a map"}}}});
         QList<WarehouseItem> items{WarehouseItem{}};
-        docs::ListenerRegistration a = repo().watchWarehouseItems(m_store, [&](const QList<WarehouseItem> &l) { items = l; });
+        docs::ListenerRegistration a =
+            repo().watchWarehouseItems(m_store, [&](const QList<WarehouseItem> &l) { items = l; });
         QVERIFY(waitFor([&] { return items.size() == 2; }));
         QCOMPARE(items[0].id, qint64(2));
         QCOMPARE(items[1].id, qint64(10));
 
         QList<WarehouseItem> none{WarehouseItem{}};
-        docs::ListenerRegistration b = repo().watchWarehouseItems(storeOf(kBeta), [&](const QList<WarehouseItem> &l) { none = l; });
+        docs::ListenerRegistration b =
+            repo().watchWarehouseItems(storeOf(kBeta), [&](const QList<WarehouseItem> &l) { none = l; });
         QVERIFY(waitFor([&] { return none.isEmpty(); }));
 
         QString error;
         m_cloud->seed(kItems, {{"i", QVariantMap{{"1", QVariantMap{{"n", i64(5)}}}}}});
-        docs::ListenerRegistration c = repo().watchWarehouseItems(m_store, [](const QList<WarehouseItem> &) {},
-                                                                  [&](const QString &e) { error = e; });
+        docs::ListenerRegistration c = repo().watchWarehouseItems(
+            m_store, [](const QList<WarehouseItem> &) {}, [&](const QString &e) { error = e; });
         QVERIFY(waitFor([&] { return !error.isEmpty(); }));
 
         // Today's counter sales, newest first, without reservation sales or undone ones.
@@ -383,9 +401,11 @@ private slots:
         testsupport::await(repo().sellItems(m_store, request({{"1", 1, {}}}, now.addSecs(-5))));
         testsupport::await(repo().sellItems(m_store, request({{"2", 1, {}}}, now.addSecs(-1))));
         testsupport::await(repo().sellItems(m_store, request({{"1", 1, {}}}, now.addSecs(-3))));
-        testsupport::await(repo().sellItemsForReservation(m_store, reservationRequest({{"1", 1, {}}}, now), kReservation));
+        testsupport::await(
+            repo().sellItemsForReservation(m_store, reservationRequest({{"1", 1, {}}}, now), kReservation));
         QList<MagacinSaleHistoryEntry> sales;
-        docs::ListenerRegistration d = repo().watchManualSalesHistory(m_store, [&](const QList<MagacinSaleHistoryEntry> &l) { sales = l; });
+        docs::ListenerRegistration d =
+            repo().watchManualSalesHistory(m_store, [&](const QList<MagacinSaleHistoryEntry> &l) { sales = l; });
         QVERIFY(waitFor([&] { return sales.size() == 3; }));
         QCOMPARE(sales[0].lines.first().name, QStringLiteral("Vosak"));
         QVERIFY(sales[1].soldAt > sales[2].soldAt);

@@ -171,7 +171,8 @@ private slots:
         magacin::MagacinSellRequest r;
         r.soldAt = evening.addSecs(-60);
         r.lines = {{"1", 1, {}}};
-        testsupport::await(magacin::MagacinRepository(m_ctx->context().firestore()).sellItems(*m_ctx->session().selectedStore(), r));
+        testsupport::await(
+            magacin::MagacinRepository(m_ctx->context().firestore()).sellItems(*m_ctx->session().selectedStore(), r));
         QVERIFY(waitFor([&] { return labelText("todaySalesCount") == QStringLiteral("1"); }));
         const QString facts = "todaySaleFacts_" + page.todaySales().first().saleId;
         QVERIFY(waitFor([&] { return labelText(facts) == QStringLiteral("23:49 • 1 kom • 3.20 BAM"); }));
@@ -192,8 +193,10 @@ private slots:
         QVERIFY(click("itemAdd_2", &page));
         // Another desk sells three of the four meanwhile.
         m_cloud->seed(kItems, {{"i", QVariantMap{{"2", itemMap(2, "Vosak", 1, 5.0)}}}});
-        QVERIFY(waitFor([&] { return findWidget<QAbstractButton>("checkPlus_2", &page) &&
-                                     !findWidget<QAbstractButton>("checkPlus_2", &page)->isEnabled(); }));
+        QVERIFY(waitFor([&] {
+            return findWidget<QAbstractButton>("checkPlus_2", &page) &&
+                   !findWidget<QAbstractButton>("checkPlus_2", &page)->isEnabled();
+        }));
         QVERIFY(click("magacinSellButton", &page));
         QVERIFY(click(waitForWidget("dialogAction_confirm")));
         QVERIFY(snackbarShows(&page, QStringLiteral("Prodaja nije uspjela: Nema dovoljno stanja za Vosak.")));
@@ -329,7 +332,8 @@ private slots:
         QVERIFY(click("editorModeSubtract"));
         QVERIFY(typeText("editorQuantity", "3"));
         QVERIFY(click("dialogAction_save"));
-        QVERIFY(snackbarShows(sheet, QStringLiteral("Greška pri čuvanju robe: Ne možeš oduzeti više od trenutnog stanja.")));
+        QVERIFY(snackbarShows(sheet,
+                              QStringLiteral("Greška pri čuvanju robe: Ne možeš oduzeti više od trenutnog stanja.")));
         QCOMPARE(at(*m_cloud, kItems, "i.1.q"), i64(1));
         // The sheet and its snack bar go before the page does.
         platform::Snackbar::clear(sheet);
@@ -370,7 +374,9 @@ private slots:
         QVERIFY(snackbarShows(&host, QStringLiteral("Prodaja dodana na rezervaciju: 2 kom")));
         QCOMPARE(at(*m_cloud, kReservation, "sale.tq"), i64(2));
         QCOMPARE(at(*m_cloud, kAlpha + "/sales_history/" + QDate::currentDate().toString("yyyy-MM-dd"),
-                    "sales.reservation_r1.employeeId").toString(), QStringLiteral(""));
+                    "sales.reservation_r1.employeeId")
+                     .toString(),
+                 QStringLiteral(""));
 
         // A finished reservation refuses the sale; the sheet stays with its check.
         m_cloud->seed(kReservation, {{"status", "done"}});
@@ -380,7 +386,8 @@ private slots:
         QVERIFY(click("itemAdd_2", sheet));
         QVERIFY(click("reservationSellButton", sheet));
         QVERIFY(click(waitForWidget("dialogAction_confirm")));
-        QVERIFY(snackbarShows(sheet, QStringLiteral("Prodaja nije uspjela: Prodaja je dozvoljena samo za aktivnu rezervaciju.")));
+        QVERIFY(snackbarShows(
+            sheet, QStringLiteral("Prodaja nije uspjela: Prodaja je dozvoljena samo za aktivnu rezervaciju.")));
         QVERIFY(waitForWidget("checkLine_2", sheet));
         platform::ModalOverlay::dismissAll();
         QVERIFY(!testsupport::await(std::move(refused)));
@@ -419,8 +426,9 @@ private slots:
         savePicture(&page, "magacin_item_editor" + look);
         platform::ModalOverlay::dismissAll();
 
-        auto task = magacin::ReservationSaleSheet::open(&page, m_ctx->context().firestore(), *m_ctx->session().selectedStore(),
-                                                        kReservation, "r1", "Ana Marić", "e1");
+        auto task =
+            magacin::ReservationSaleSheet::open(&page, m_ctx->context().firestore(), *m_ctx->session().selectedStore(),
+                                                kReservation, "r1", "Ana Marić", "e1");
         QWidget *sale = waitForWidget("reservationSaleSheet");
         QVERIFY(waitForWidget("itemAdd_1", sale));
         QVERIFY(click("itemAdd_1", sale));

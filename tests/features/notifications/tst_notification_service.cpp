@@ -2,6 +2,7 @@
 // as the owner of a "slots" business, its app-wide listener and its service, and the documents
 // changed on the backend as clients and the server would change them.
 
+#include "app/app_services.h"
 #include "core/app_context.h"
 #include "core/auth/owner_session.h"
 #include "core/utils/live_reservations_feed.h"
@@ -9,7 +10,6 @@
 #include "features/notifications/desktop_owner_notification_service.h"
 #include "features/notifications/notifications_store.h"
 #include "features/notifications/reservation_focus_link.h"
-#include "app/app_services.h"
 #include "platform/desktop/clock.h"
 #include "platform/desktop/settings_store.h"
 #include "platform/docs/model/value.h"
@@ -45,19 +45,21 @@ QVariant ts(const QDateTime &dt) { return QVariant::fromValue(docs::Timestamp::f
 QString pathOf(const QString &id) { return testsupport::kAlpha + QStringLiteral("/reservations_slots/") + id; }
 
 QVariantMap reservation(const QString &status, const QVariantMap &extra = {}) {
-    QVariantMap r{{QStringLiteral("status"), status},
-                  {QStringLiteral("clientName"), QStringLiteral("Ana Anić")},
-                  {QStringLiteral("employeeId"), QStringLiteral("e1")},
-                  {QStringLiteral("employeeName"), QStringLiteral("Radnik A")},
-                  {QStringLiteral("services"), QVariantList{QVariantMap{{QStringLiteral("name"), QStringLiteral("Šišanje")}}}},
-                  {QStringLiteral("startAt"), ts(QDateTime(QDate(2025, 3, 3), QTime(9, 5)))},
-                  {QStringLiteral("endAt"), ts(QDateTime(QDate(2025, 3, 3), QTime(9, 35)))}};
+    QVariantMap r{
+        {QStringLiteral("status"), status},
+        {QStringLiteral("clientName"), QStringLiteral("Ana Anić")},
+        {QStringLiteral("employeeId"), QStringLiteral("e1")},
+        {QStringLiteral("employeeName"), QStringLiteral("Radnik A")},
+        {QStringLiteral("services"), QVariantList{QVariantMap{{QStringLiteral("name"), QStringLiteral("Šišanje")}}}},
+        {QStringLiteral("startAt"), ts(QDateTime(QDate(2025, 3, 3), QTime(9, 5)))},
+        {QStringLiteral("endAt"), ts(QDateTime(QDate(2025, 3, 3), QTime(9, 35)))}};
     for (auto it = extra.cbegin(); it != extra.cend(); ++it) r.insert(it.key(), it.value());
     return r;
 }
 
-QVariantMap chatUnread(int owner) { return {{QStringLiteral("chat_unread"), QVariantMap{{QStringLiteral("owner"), owner}}}}; }
-
+QVariantMap chatUnread(int owner) {
+    return {{QStringLiteral("chat_unread"), QVariantMap{{QStringLiteral("owner"), owner}}}};
+}
 
 // A settings store whose list writes can be refused.
 class FlakySettings : public platform::FileSettingsStore {
@@ -101,25 +103,27 @@ private slots:
     void transitions_data() {
         QTest::addColumn<QVariantMap>("before");
         QTest::addColumn<QVariantMap>("after");
-        QTest::addColumn<QStringList>("ids");      // suffixes after the reservation id
+        QTest::addColumn<QStringList>("ids");       // suffixes after the reservation id
         QTest::addColumn<QStringList>("bodyEnds");  // of each notification, in order
         const auto r = reservation;
         QTest::newRow("blocked to pending") << r("blocked", {}) << r("pending", {}) << QStringList() << QStringList();
-        QTest::newRow("pending to blocked") << r("pending", {}) << r("blocked", chatUnread(3)) << QStringList() << QStringList();
-        QTest::newRow("pending to confirmed") << r("pending", {}) << r("confirmed", {})
-                                              << QStringList{"status:_confirmed"}
-                                              << QStringList{"Radnik A \u2022 Potvrđena"};
-        QTest::newRow("to approval pending") << r("confirmed", {}) << r("approval_pending", {})
-                                             << QStringList{"status:_approval_pending"}
-                                             << QStringList{"\u2022 approval_pending"};
+        QTest::newRow("pending to blocked")
+            << r("pending", {}) << r("blocked", chatUnread(3)) << QStringList() << QStringList();
+        QTest::newRow("pending to confirmed")
+            << r("pending", {}) << r("confirmed", {}) << QStringList{"status:_confirmed"}
+            << QStringList{"Radnik A \u2022 Potvrđena"};
+        QTest::newRow("to approval pending")
+            << r("confirmed", {}) << r("approval_pending", {}) << QStringList{"status:_approval_pending"}
+            << QStringList{"\u2022 approval_pending"};
         QTest::newRow("unread 0 to 2") << r("pending", {}) << r("pending", chatUnread(2)) << QStringList{"chat:_2"}
                                        << QStringList{"09:05 \u2022 Šišanje \u2022 Ana Anić"};
         QTest::newRow("unread 2 to 1") << r("pending", chatUnread(2)) << r("pending", chatUnread(1)) << QStringList()
                                        << QStringList();
-        QTest::newRow("status and unread") << r("pending", {}) << r("no-show", chatUnread(1))
-                                           << QStringList{"status:_no_show", "chat:_1"}
-                                           << QStringList{"\u2022 No-show", "\u2022 Ana Anić"};
-        QTest::newRow("cancelled") << r("pending", {}) << r("cancelled", chatUnread(4)) << QStringList() << QStringList();
+        QTest::newRow("status and unread")
+            << r("pending", {}) << r("no-show", chatUnread(1)) << QStringList{"status:_no_show", "chat:_1"}
+            << QStringList{"\u2022 No-show", "\u2022 Ana Anić"};
+        QTest::newRow("cancelled") << r("pending", {}) << r("cancelled", chatUnread(4)) << QStringList()
+                                   << QStringList();
     }
     void transitions() {
         QFETCH(QVariantMap, before);
@@ -142,17 +146,20 @@ private slots:
         for (const auto &args : std::as_const(*m_spy)) {
             const auto item = args.at(0).value<AppNotificationItem>();
             const QString kind = item.id.startsWith(QStringLiteral("owner_desktop_status_")) ? QStringLiteral("status")
-                                                                                           : QStringLiteral("chat");
+                                                                                             : QStringLiteral("chat");
             got << kind + u':' + item.id.section(id, 1);
             bodies << item.body;
             if (kind == QStringLiteral("status")) {
                 QCOMPARE(item.title, QStringLiteral("Promjena statusa rezervacije"));
-                QCOMPARE(item.data.value(QStringLiteral("type")).toString(), DesktopOwnerNotificationService::typeStatusChanged);
-                QCOMPARE(item.data.value(QStringLiteral("previousStatus")).toString(), before.value(QStringLiteral("status")).toString());
+                QCOMPARE(item.data.value(QStringLiteral("type")).toString(),
+                         DesktopOwnerNotificationService::typeStatusChanged);
+                QCOMPARE(item.data.value(QStringLiteral("previousStatus")).toString(),
+                         before.value(QStringLiteral("status")).toString());
             } else {
                 QCOMPARE(item.title, QStringLiteral("Nova poruka"));
-                QCOMPARE(item.data.value(QStringLiteral("ownerUnread")).toLongLong(),
-                         after.value(QStringLiteral("chat_unread")).toMap().value(QStringLiteral("owner")).toLongLong());
+                QCOMPARE(
+                    item.data.value(QStringLiteral("ownerUnread")).toLongLong(),
+                    after.value(QStringLiteral("chat_unread")).toMap().value(QStringLiteral("owner")).toLongLong());
             }
             QCOMPARE(item.data.value(QStringLiteral("reservationDocId")).toString(), id);
         }
@@ -168,7 +175,8 @@ private slots:
         QVariantMap r = reservation(QStringLiteral("pending"));
         r.remove(QStringLiteral("clientName"));
         r.insert(QStringLiteral("services"), QVariantList{QVariantMap{{QStringLiteral("name"), QStringLiteral("  ")}}});
-        r.insert(QStringLiteral("serviceNames"), QVariantList{QVariant::fromValue(nullptr), QStringLiteral(" Pranje ")});
+        r.insert(QStringLiteral("serviceNames"),
+                 QVariantList{QVariant::fromValue(nullptr), QStringLiteral(" Pranje ")});
         r.remove(QStringLiteral("employeeName"));
         m_cloud->seed(pathOf(id), r);
         QVERIFY(waitFor([&] { return m_spy->count() == 1; }));
@@ -179,23 +187,27 @@ private slots:
         QCOMPARE(item.createdAt, kNow);
         QVERIFY(!item.isRead);
         const qint64 startMs = QDateTime(QDate(2025, 3, 3), QTime(9, 5)).toMSecsSinceEpoch();
-        QCOMPARE(item.deeplink, QStringLiteral("zentavodesk://reservation_slots_focus?cityCollection=business_banja_luka"
-                                               "&businessId=alpha&reservationDocId=Ana%20%2B1%20!*'()&startAt=") +
-                                    QString::number(startMs));
+        QCOMPARE(item.deeplink,
+                 QStringLiteral("zentavodesk://reservation_slots_focus?cityCollection=business_banja_luka"
+                                "&businessId=alpha&reservationDocId=Ana%20%2B1%20!*'()&startAt=") +
+                     QString::number(startMs));
         const ReservationFocusLink parsed = ReservationFocusLink::parse(item.deeplink);
         QVERIFY(parsed.isValid());
         QCOMPARE(parsed.reservationDocId, id);
         QCOMPARE(parsed.startAt->toMSecsSinceEpoch(), startMs);
-        const QVariantMap expected{{"type", "reservation_created"}, {"cityCollection", kCity}, {"businessId", kBusiness},
-                                   {"reservationDocId", id}, {"startAt", startMs}, {"status", "pending"},
-                                   {"clientName", "Klijent"}, {"employeeName", "e1"}, {"serviceLabel", "Pranje"}};
+        const QVariantMap expected{
+            {"type", "reservation_created"}, {"cityCollection", kCity}, {"businessId", kBusiness},
+            {"reservationDocId", id},        {"startAt", startMs},      {"status", "pending"},
+            {"clientName", "Klijent"},       {"employeeName", "e1"},    {"serviceLabel", "Pranje"}};
         QCOMPARE(item.data, expected);
         QCOMPARE(store().items().first().id, item.id);
 
-        m_cloud->commit({docs::WriteBuilder::update(pathOf(id), {{QStringLiteral("status"), QStringLiteral("cancelled")}})});
+        m_cloud->commit(
+            {docs::WriteBuilder::update(pathOf(id), {{QStringLiteral("status"), QStringLiteral("cancelled")}})});
         QVERIFY(waitFor([&] { return !listener().dataById(id); }));
         const int held = store().items().size();
-        m_cloud->commit({docs::WriteBuilder::update(pathOf(id), {{QStringLiteral("status"), QStringLiteral("pending")}})});
+        m_cloud->commit(
+            {docs::WriteBuilder::update(pathOf(id), {{QStringLiteral("status"), QStringLiteral("pending")}})});
         QVERIFY(waitFor([&] { return m_spy->count() == 2; }));
         QCOMPARE(m_spy->at(1).at(0).value<AppNotificationItem>().id, item.id);
         QCOMPARE(store().items().size(), held);

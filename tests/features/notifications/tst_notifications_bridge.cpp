@@ -2,10 +2,10 @@
 // reservations written on the backend, the system's notifications recorded and the links opened
 // through a recording opener.
 
+#include "app/app_services.h"
 #include "core/app_context.h"
 #include "core/auth/owner_session.h"
 #include "core/theme/apply_app_theme.h"
-#include "app/app_services.h"
 #include "features/notifications/desktop_owner_notification_service.h"
 #include "features/notifications/desktop_owner_notifications_bridge.h"
 #include "features/notifications/desktop_toast_card.h"
@@ -54,10 +54,11 @@ struct Bridged {
         auto recording = std::make_unique<platform::RecordingDesktopNotifier>();
         notifier = recording.get();
         platform::DesktopNotifier::setInstance(std::move(recording));
-        platform::MethodChannel::setHandler(QStringLiteral("desktop_notifications"), [this](const QString &method, const QVariant &) {
-            if (method == QStringLiteral("playAlertSound")) ++sounds;
-            return QVariant();
-        });
+        platform::MethodChannel::setHandler(QStringLiteral("desktop_notifications"),
+                                            [this](const QString &method, const QVariant &) {
+                                                if (method == QStringLiteral("playAlertSound")) ++sounds;
+                                                return QVariant();
+                                            });
         opener.open = [this](const QString &link) {
             opened << link;
             return true;
@@ -187,17 +188,21 @@ private slots:
     void heldEmptyAndRefused() {
         Bridged &b = *m_bridged;
         QVERIFY(b.book(*m_cloud, QStringLiteral("r1")));
-        m_cloud->commit({docs::WriteBuilder::update(pathOf("r1"), {{QStringLiteral("status"), QStringLiteral("cancelled")}})});
+        m_cloud->commit(
+            {docs::WriteBuilder::update(pathOf("r1"), {{QStringLiteral("status"), QStringLiteral("cancelled")}})});
         QVERIFY(click(b.bridge->toast()));  // read, so the reopened one is seen to stay read
         b.opened.clear();
         QVERIFY(waitFor([&] { return !b.bridge->toast(); }));
-        m_cloud->commit({docs::WriteBuilder::update(pathOf("r1"), {{QStringLiteral("status"), QStringLiteral("pending")}})});
+        m_cloud->commit(
+            {docs::WriteBuilder::update(pathOf("r1"), {{QStringLiteral("status"), QStringLiteral("pending")}})});
         QVERIFY(waitFor([&] { return b.toastId() == kNew + "r1"; }, 10000));
         QCOMPARE(b.sounds, 2);
         QCOMPARE(b.notifier->shown().size(), 2);
         QVERIFY(b.isRead(kNew + "r1"));
 
-        AppNotificationItem plain{.id = QStringLiteral("plain"), .title = QStringLiteral("Bez linka"), .createdAt = QDateTime::currentDateTime()};
+        AppNotificationItem plain{.id = QStringLiteral("plain"),
+                                  .title = QStringLiteral("Bez linka"),
+                                  .createdAt = QDateTime::currentDateTime()};
         b.store().add(plain);
         emit b.ctx.services().notificationService().notificationAdded(plain);
         QCOMPARE(b.toastId(), QStringLiteral("plain"));
@@ -232,9 +237,11 @@ private:
     void savePictureOfToast(Bridged &b, const QString &name) {
         for (bool dark : {false, true}) {
             core::applyAppTheme(dark);
-            AppNotificationItem shown{.id = QStringLiteral("picture") + QString::number(dark), .title = QStringLiteral("Nova rezervacija"),
-                                      .body = QStringLiteral("11.03.2025 10:00 \u2022 Ana Anić \u2022 Šišanje \u2022 Radnik A"),
-                                      .createdAt = QDateTime::currentDateTime()};
+            AppNotificationItem shown{
+                .id = QStringLiteral("picture") + QString::number(dark),
+                .title = QStringLiteral("Nova rezervacija"),
+                .body = QStringLiteral("11.03.2025 10:00 \u2022 Ana Anić \u2022 Šišanje \u2022 Radnik A"),
+                .createdAt = QDateTime::currentDateTime()};
             emit b.ctx.services().notificationService().notificationAdded(shown);
             QVERIFY(b.bridge->toast());
             savePicture(&b.window, name + (dark ? QStringLiteral("_dark") : QStringLiteral("_light")));

@@ -31,7 +31,8 @@ const QString kBooked = QStringLiteral("klijent-rezervacija-1");
 QPair<QString, QVariantMap> clientBooking(const cloud::DemoSeed::Documents &documents) {
     const QString day = kMonday.addDays(2).toString(Qt::ISODate);
     for (const auto &[path, fields] : documents) {
-        if (!path.contains(QStringLiteral("/reservations_slots/")) || fields.value(QStringLiteral("dateYmd")) != day) continue;
+        if (!path.contains(QStringLiteral("/reservations_slots/")) || fields.value(QStringLiteral("dateYmd")) != day)
+            continue;
         QVariantMap booked = fields;
         booked.insert(QStringLiteral("reservationId"), kBooked);
         booked.insert(QStringLiteral("status"), QStringLiteral("pending"));
@@ -73,8 +74,8 @@ private slots:
         QCOMPARE(desk.notifications()->unreadCount(), 0);
 
         cloud.seed(path, booking);
-        auto *bridge = findWidget<notifications::DesktopOwnerNotificationsBridge>(QStringLiteral("desktopOwnerNotificationsBridge"),
-                                                                                  desk.window());
+        auto *bridge = findWidget<notifications::DesktopOwnerNotificationsBridge>(
+            QStringLiteral("desktopOwnerNotificationsBridge"), desk.window());
         QVERIFY(bridge);
         QVERIFY(waitFor([&] { return bridge->toast() != nullptr; }, 10000));
         QCOMPARE(notifier->shown().size(), 1);
@@ -88,12 +89,14 @@ private slots:
         QVERIFY(click(bridge->toast()));
         QVERIFY(waitFor([&] { return desk.location() == QStringLiteral("/calendar"); }));
         calendar::CalendarSlotsDesktopPage *page = nullptr;
-        QVERIFY(waitFor([&] {
-            page = desk.window()->findChild<calendar::CalendarSlotsDesktopPage *>();
-            if (!page || !page->shell()) return false;
-            const auto &opened = page->shell()->controller().selectedReservation;
-            return opened && opened->docId == kBooked;
-        }, 15000));
+        QVERIFY(waitFor(
+            [&] {
+                page = desk.window()->findChild<calendar::CalendarSlotsDesktopPage *>();
+                if (!page || !page->shell()) return false;
+                const auto &opened = page->shell()->controller().selectedReservation;
+                return opened && opened->docId == kBooked;
+            },
+            15000));
         QCOMPARE(page->shell()->controller().selectedDay, kMonday.addDays(2));
         QVERIFY(waitFor([&] { return bell->badgeCount() == 0; }));
         QCOMPARE(desk.notifications()->unreadCount(), 0);

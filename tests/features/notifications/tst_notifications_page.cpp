@@ -135,7 +135,8 @@ private slots:
         chat.body = QStringLiteral("11.03.2025 11:30 \u2022 Pranje \u2022 Mira Mirić");
         store.add(chat);
         QVERIFY(processQueued());
-        savePicture(&page, dark ? QStringLiteral("notifications_page_dark") : QStringLiteral("notifications_page_light"));
+        savePicture(&page,
+                    dark ? QStringLiteral("notifications_page_dark") : QStringLiteral("notifications_page_light"));
     }
 
 private:

@@ -67,17 +67,25 @@ private slots:
         QTest::addColumn<bool>("isRead");
         QTest::addColumn<QString>("deeplink");
         QTest::addColumn<int>("dataSize");
-        QTest::newRow("whole") << R"({"id":"a","title":"t","body":"b","deeplink":"l","createdAt":1500,"isRead":true,"data":{"k":1}})"
-                               << true << "a" << qint64(1500) << true << "l" << 1;
-        QTest::newRow("text date dropped") << R"({"id":"a","createdAt":"1500"})" << false << "" << qint64(0) << false << "" << 0;
-        QTest::newRow("data list dropped") << R"({"id":"a","createdAt":1,"data":[1]})" << false << "" << qint64(0) << false << "" << 0;
-        QTest::newRow("date beyond range dropped") << R"({"id":"a","createdAt":1e17})" << false << "" << qint64(0) << false << "" << 0;
+        QTest::newRow("whole")
+            << R"({"id":"a","title":"t","body":"b","deeplink":"l","createdAt":1500,"isRead":true,"data":{"k":1}})"
+            << true << "a" << qint64(1500) << true << "l" << 1;
+        QTest::newRow("text date dropped")
+            << R"({"id":"a","createdAt":"1500"})" << false << "" << qint64(0) << false << "" << 0;
+        QTest::newRow("data list dropped")
+            << R"({"id":"a","createdAt":1,"data":[1]})" << false << "" << qint64(0) << false << "" << 0;
+        QTest::newRow("date beyond range dropped")
+            << R"({"id":"a","createdAt":1e17})" << false << "" << qint64(0) << false << "" << 0;
         QTest::newRow("not an object dropped") << R"(["a"])" << false << "" << qint64(0) << false << "" << 0;
         QTest::newRow("no json dropped") << "{id" << false << "" << qint64(0) << false << "" << 0;
-        QTest::newRow("text true is unread") << R"({"id":"a","createdAt":5,"isRead":"true"})" << true << "a" << qint64(5) << false << "" << 0;
-        QTest::newRow("one is unread") << R"({"id":"a","createdAt":5,"isRead":1})" << true << "a" << qint64(5) << false << "" << 0;
-        QTest::newRow("fraction truncated, number id") << R"({"id":7,"createdAt":1500.9,"deeplink":null})" << true << "7" << qint64(1500) << false << "" << 0;
-        QTest::newRow("no date is the epoch") << R"({"id":"a","data":null})" << true << "a" << qint64(0) << false << "" << 0;
+        QTest::newRow("text true is unread")
+            << R"({"id":"a","createdAt":5,"isRead":"true"})" << true << "a" << qint64(5) << false << "" << 0;
+        QTest::newRow("one is unread") << R"({"id":"a","createdAt":5,"isRead":1})" << true << "a" << qint64(5) << false
+                                       << "" << 0;
+        QTest::newRow("fraction truncated, number id")
+            << R"({"id":7,"createdAt":1500.9,"deeplink":null})" << true << "7" << qint64(1500) << false << "" << 0;
+        QTest::newRow("no date is the epoch")
+            << R"({"id":"a","data":null})" << true << "a" << qint64(0) << false << "" << 0;
     }
     void storedEntryIsReadLeniently() {
         QFETCH(QString, json);
@@ -102,11 +110,13 @@ private slots:
     void storedTextRoundTrips() {
         const AppNotificationItem original = item(QStringLiteral("x\"y"), 1741000000123);
         const QString json = original.toJson();
-        QVERIFY2(QRegularExpression(QStringLiteral(
-                     R"(^\{"id":.*,"title":.*,"body":.*,"deeplink":.*,"createdAt":1741000000123,"isRead":false,"data":\{.*\}\}$)"))
-                     .match(json)
-                     .hasMatch(),
-                 qPrintable(json));
+        QVERIFY2(
+            QRegularExpression(
+                QStringLiteral(
+                    R"(^\{"id":.*,"title":.*,"body":.*,"deeplink":.*,"createdAt":1741000000123,"isRead":false,"data":\{.*\}\}$)"))
+                .match(json)
+                .hasMatch(),
+            qPrintable(json));
         const auto back = AppNotificationItem::fromJson(json);
         QVERIFY(back);
         QCOMPARE(back->toMap(), original.toMap());

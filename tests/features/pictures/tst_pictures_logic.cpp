@@ -67,7 +67,8 @@ QString objectFile(TestCloud &cloud, const QString &publicUrl) {
 
 int objectsIn(TestCloud &cloud, const QString &folder) {
     int n = 0;
-    QDirIterator it(cloud.dataDir() + "/media/business_banja_luka/alpha/" + folder, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(cloud.dataDir() + "/media/business_banja_luka/alpha/" + folder, QDir::Files,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
         ++n;
@@ -148,14 +149,20 @@ private slots:
         QTest::newRow("200") << 200 << both << "http://u/1|http://p/1";
         QTest::newRow("201") << 201 << both << "http://u/1|http://p/1";
         QTest::newRow("299") << 299 << both << "http://u/1|http://p/1";
-        QTest::newRow("300") << 300 << "moved" << "Exception: Presign failed (300): moved";
-        QTest::newRow("refused, body as is") << 403 << "Nemate pristup." << "Exception: Presign failed (403): Nemate pristup.";
-        QTest::newRow("not JSON") << 200 << "<html>" << "FormatException: ";
-        QTest::newRow("a list") << 200 << "[]" << "Odgovor servera za slike nije JSON objekat: []";
-        QTest::newRow("empty publicUrl") << 200 << R"({"uploadUrl":"http://u/1","publicUrl":""})"
-                                         << R"(Exception: Presign response missing uploadUrl/publicUrl: {"publicUrl":"","uploadUrl":"http://u/1"})";
-        QTest::newRow("no uploadUrl") << 200 << R"({"publicUrl":"http://p/1"})"
-                                      << R"(Exception: Presign response missing uploadUrl/publicUrl: {"publicUrl":"http://p/1","uploadUrl":""})";
+        QTest::newRow("300") << 300 << "moved"
+                             << "Exception: Presign failed (300): moved";
+        QTest::newRow("refused, body as is") << 403 << "Nemate pristup."
+                                             << "Exception: Presign failed (403): Nemate pristup.";
+        QTest::newRow("not JSON") << 200 << "<html>"
+                                  << "FormatException: ";
+        QTest::newRow("a list") << 200 << "[]"
+                                << "Odgovor servera za slike nije JSON objekat: []";
+        QTest::newRow("empty publicUrl")
+            << 200 << R"({"uploadUrl":"http://u/1","publicUrl":""})"
+            << R"(Exception: Presign response missing uploadUrl/publicUrl: {"publicUrl":"","uploadUrl":"http://u/1"})";
+        QTest::newRow("no uploadUrl")
+            << 200 << R"({"publicUrl":"http://p/1"})"
+            << R"(Exception: Presign response missing uploadUrl/publicUrl: {"publicUrl":"http://p/1","uploadUrl":""})";
     }
     void presignAnswers() {
         QFETCH(int, status);
@@ -166,12 +173,15 @@ private slots:
         g_status = status;
         g_body = body.toUtf8();
         const BusinessMediaRequests requests(backend.url("/scripted/"));
-        const auto out = testkit::run(requests.presignBusinessPut(kBusiness, "1700000000000.jpg", BusinessMediaFolder::Slideshow));
+        const auto out =
+            testkit::run(requests.presignBusinessPut(kBusiness, "1700000000000.jpg", BusinessMediaFolder::Slideshow));
         const QString got = out.ok() ? out.value->uploadUrl + "|" + out.value->publicUrl : out.errorText();
         QVERIFY2(got.startsWith(expected), qPrintable(got));
         QCOMPARE(g_last.path(), QStringLiteral("/scripted/presign/business-media-put"));
         const QVariantMap sent = QJsonDocument::fromJson(g_last.body).toVariant().toMap();
-        QCOMPARE(sent, (QVariantMap{{"businessId", "alpha"}, {"folder", "slideshow"}, {"filename", "1700000000000.jpg"},
+        QCOMPARE(sent, (QVariantMap{{"businessId", "alpha"},
+                                    {"folder", "slideshow"},
+                                    {"filename", "1700000000000.jpg"},
                                     {"businessPath", kAlpha}}));
     }
 
@@ -212,8 +222,8 @@ private slots:
         QTest::newRow("no id, name with a blank") << QVariantMap{{"name", "Lice "}} << "lice";
         QTest::newRow("blank id") << QVariantMap{{"id", "  "}, {"name", "Nokti"}} << "nokti";
         QTest::newRow("id wins, trimmed") << QVariantMap{{"id", " Kosa "}, {"name", "Frizure"}} << "Kosa";
-        QTest::newRow("Unicode lower case") << QVariantMap{{"name", QString::fromUtf8("ŠIŠANJE ĐAKA")}}
-                                            << QString::fromUtf8("šišanje đaka");
+        QTest::newRow("Unicode lower case")
+            << QVariantMap{{"name", QString::fromUtf8("ŠIŠANJE ĐAKA")}} << QString::fromUtf8("šišanje đaka");
     }
     void categoryIds() {
         QFETCH(QVariantMap, meta);
@@ -230,7 +240,8 @@ private slots:
         QTest::newRow("lJ and nJ letter by letter") << "lJ nJ" << QString::fromUtf8("лЈ нЈ");
         QTest::newRow("Wax keeps W and x") << "Wax" << QString::fromUtf8("Wаx");
         QTest::newRow("already Cyrillic") << QString::fromUtf8("Лице") << QString::fromUtf8("Лице");
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void serbianCyrillic() {
         QFETCH(QString, latin);
@@ -240,7 +251,8 @@ private slots:
 
     void normalizeAndFallback() {
         using T = pictures::GalleryCategoryTranslationService;
-        const QVariantMap answer{{"en", "  Hair "}, {"de", ""}, {" ", "x"}, {"hu", QVariant::fromValue(nullptr)}, {"ru", 5}};
+        const QVariantMap answer{
+            {"en", "  Hair "}, {"de", ""}, {" ", "x"}, {"hu", QVariant::fromValue(nullptr)}, {"ru", 5}};
         QCOMPARE(T::normalize(answer), (base::LocalizedStrings{{"en", "Hair"}, {"ru", "5"}}));
         QCOMPARE(T::normalize(QVariantList{"en"}), base::LocalizedStrings());
         const base::LocalizedStrings fallback = T::fallback("Njega lica");
@@ -257,7 +269,8 @@ private slots:
         Desk desk;
         const pictures::GalleryCategoryTranslationService service;
         // Nobody signed in: the function refuses and the local names serve.
-        QCOMPARE(await(service.translate(kBusiness, " Frizure ")), pictures::GalleryCategoryTranslationService::fallback("Frizure"));
+        QCOMPARE(await(service.translate(kBusiness, " Frizure ")),
+                 pictures::GalleryCategoryTranslationService::fallback("Frizure"));
         QVERIFY(desk.signIn());
         const base::LocalizedStrings server = await(service.translate(kBusiness, "Njega lica"));
         QCOMPARE(server.value("sr-Cyrl"), QString::fromUtf8("Њега лица"));
@@ -271,7 +284,8 @@ private slots:
         Desk desk;
         QVERIFY(desk.signIn());
         const pictures::GalleryRepository gallery = desk.gallery();
-        const QStringList files{imageFile(desk.files, "a.jpg", Qt::red), imageFile(desk.files, "b.png", Qt::blue, "PNG")};
+        const QStringList files{imageFile(desk.files, "a.jpg", Qt::red),
+                                imageFile(desk.files, "b.png", Qt::blue, "PNG")};
         QCOMPARE(await(gallery.addImages(files, std::nullopt)), 2);
         QCOMPARE(await(gallery.addImages({imageFile(desk.files, "c.jpg", Qt::green)}, QStringLiteral("Frizure"))), 1);
         QCOMPARE(await(gallery.addImages({}, std::nullopt)), 0);
@@ -284,7 +298,8 @@ private slots:
         QStringList names;
         for (const QVariant &u : urls) {
             const QString url = u.toMap().value("url").toString();
-            QVERIFY2(url.contains("/media/business_banja_luka/alpha/gallery/") && url.endsWith(".jpg"), qPrintable(url));
+            QVERIFY2(url.contains("/media/business_banja_luka/alpha/gallery/") && url.endsWith(".jpg"),
+                     qPrintable(url));
             QVERIFY(QFile::exists(objectFile(desk.cloud, url)));
             names.append(url.section('/', -1));
         }
@@ -351,7 +366,8 @@ private slots:
         QVERIFY(waitFor([&] { return !QFile::exists(objectFile(desk.cloud, urls.at(0))); }, 10000));
         const QVariantMap late{{"url", "https://cdn.example/late.jpg"}, {"category", "Boje"}};
         const QVariantList lateList{late};
-        desk.cloud.commit({docs::WriteBuilder::update(kGallery, QVariantMap{{"urls", docs::FieldValue::arrayUnion(lateList)}})});
+        desk.cloud.commit(
+            {docs::WriteBuilder::update(kGallery, QVariantMap{{"urls", docs::FieldValue::arrayUnion(lateList)}})});
         await(std::move(task));
         QCOMPARE(outcome->value_or(-1), 3);
         QCOMPARE(fieldsOf(desk.cloud, kGallery).value("urls").toList(), QVariantList{late});
@@ -386,7 +402,8 @@ private slots:
         const QString old = desk.upload(BusinessMediaFolder::Logo, Qt::red);
         desk.cloud.seed(kAlpha, {{"name", "Salon Alfa"}, {"logoUrl", old}});
         const pictures::LogoSlideshowRepository logo = desk.logo();
-        QCOMPARE(await(logo.uploadLogo(imageFile(desk.files, "logo.png", Qt::darkGreen, "PNG"))), QStringLiteral("Logo sačuvan."));
+        QCOMPARE(await(logo.uploadLogo(imageFile(desk.files, "logo.png", Qt::darkGreen, "PNG"))),
+                 QStringLiteral("Logo sačuvan."));
         QVariantMap biz = fieldsOf(desk.cloud, kAlpha);
         const QString fresh = biz.value("lg").toString();
         QVERIFY2(fresh.contains("/alpha/logo/") && fresh.endsWith(".jpg"), qPrintable(fresh));
@@ -410,8 +427,10 @@ private slots:
     void slideshowAdds() {
         Desk desk;
         QVERIFY(desk.signIn());
-        desk.cloud.seed(kAlpha, {{"name", "Salon Alfa"}, {"sl", QVariantList{"https://c/1.jpg", "https://c/2.jpg"}},
-                                 {"slideshowImages", QVariantList{"https://c/3.jpg", "https://c/1.jpg", "https://c/4.jpg"}}});
+        desk.cloud.seed(kAlpha,
+                        {{"name", "Salon Alfa"},
+                         {"sl", QVariantList{"https://c/1.jpg", "https://c/2.jpg"}},
+                         {"slideshowImages", QVariantList{"https://c/3.jpg", "https://c/1.jpg", "https://c/4.jpg"}}});
         const pictures::LogoSlideshowRepository logo = desk.logo();
         const QStringList shown = base::CanonicalBusinessDoc::readSlideshowImages(fieldsOf(desk.cloud, kAlpha));
         QCOMPARE(shown.size(), 4);
@@ -421,7 +440,8 @@ private slots:
         QVERIFY(plan.trimmed);
         QCOMPARE(logo.tooManyChosenText(plan.remaining), QStringLiteral("Možeš dodati još najviše 2 slika."));
         PrepareCounting prepare;
-        QCOMPARE(await(logo.uploadSlides(plan.kept, prepare.function())), QStringLiteral("Dodano 2 slika u slideshow."));
+        QCOMPARE(await(logo.uploadSlides(plan.kept, prepare.function())),
+                 QStringLiteral("Dodano 2 slika u slideshow."));
         QCOMPARE(*prepare.calls, 2);
         const QVariantList sl = fieldsOf(desk.cloud, kAlpha).value("sl").toList();
         QCOMPARE(sl.size(), 4);
@@ -433,7 +453,8 @@ private slots:
         PrepareCounting cancelSecond;
         cancelSecond.cancelAt = 1;
         const int before = objectsIn(desk.cloud, "slideshow");
-        QCOMPARE(await(logo.uploadSlides(chosen, cancelSecond.function())), QStringLiteral("Crop otkazan. Upload je prekinut."));
+        QCOMPARE(await(logo.uploadSlides(chosen, cancelSecond.function())),
+                 QStringLiteral("Crop otkazan. Upload je prekinut."));
         QCOMPARE(*cancelSecond.calls, 2);
         QCOMPARE(fieldsOf(desk.cloud, kAlpha).value("sl").toList(), QVariantList());
         QCOMPARE(objectsIn(desk.cloud, "slideshow"), before + 1);
@@ -446,23 +467,30 @@ private slots:
         QVERIFY(desk.signIn());
         const QString a = desk.upload(BusinessMediaFolder::Slideshow, Qt::red);
         const QString b = desk.upload(BusinessMediaFolder::Slideshow, Qt::green);
-        desk.cloud.seed(kAlpha, {{"name", "Salon Alfa"}, {"sl", QVariantList{a, "https://c/1.jpg"}},
+        desk.cloud.seed(kAlpha, {{"name", "Salon Alfa"},
+                                 {"sl", QVariantList{a, "https://c/1.jpg"}},
                                  {"slideshowImages", QVariantList{b, "https://c/2.jpg"}}});
         const pictures::LogoSlideshowRepository logo = desk.logo();
         QCOMPARE(await(logo.removeSlide(b)), QStringLiteral("Slideshow slika uklonjena."));
         QVERIFY(!QFile::exists(objectFile(desk.cloud, b)));
         QVariantMap biz = fieldsOf(desk.cloud, kAlpha);
-        QCOMPARE(base::CanonicalBusinessDoc::readSlideshowImages(biz), (QStringList{a, "https://c/1.jpg", "https://c/2.jpg"}));
+        QCOMPARE(base::CanonicalBusinessDoc::readSlideshowImages(biz),
+                 (QStringList{a, "https://c/1.jpg", "https://c/2.jpg"}));
 
-        QCOMPARE(await(logo.saveReordered({"https://c/2.jpg", a, "https://c/1.jpg"})), QStringLiteral("Redoslijed sačuvan."));
+        QCOMPARE(await(logo.saveReordered({"https://c/2.jpg", a, "https://c/1.jpg"})),
+                 QStringLiteral("Redoslijed sačuvan."));
         biz = fieldsOf(desk.cloud, kAlpha);
         QCOMPARE(biz.value("sl").toList(), (QVariantList{"https://c/2.jpg", a, "https://c/1.jpg"}));
-        QCOMPARE(base::CanonicalBusinessDoc::readSlideshowImages(biz), (QStringList{"https://c/2.jpg", a, "https://c/1.jpg"}));
+        QCOMPARE(base::CanonicalBusinessDoc::readSlideshowImages(biz),
+                 (QStringList{"https://c/2.jpg", a, "https://c/1.jpg"}));
 
         // The order was taken before "https://c/1.jpg" went and "https://c/9.jpg" came.
-        desk.cloud.seed(kAlpha, {{"name", "Salon Alfa"}, {"sl", QVariantList{"https://c/2.jpg", a, "https://c/9.jpg"}}});
-        QCOMPARE(await(logo.saveReordered({"https://c/1.jpg", a, "https://c/2.jpg"})), QStringLiteral("Redoslijed sačuvan."));
-        QCOMPARE(fieldsOf(desk.cloud, kAlpha).value("sl").toList(), (QVariantList{a, "https://c/2.jpg", "https://c/9.jpg"}));
+        desk.cloud.seed(kAlpha,
+                        {{"name", "Salon Alfa"}, {"sl", QVariantList{"https://c/2.jpg", a, "https://c/9.jpg"}}});
+        QCOMPARE(await(logo.saveReordered({"https://c/1.jpg", a, "https://c/2.jpg"})),
+                 QStringLiteral("Redoslijed sačuvan."));
+        QCOMPARE(fieldsOf(desk.cloud, kAlpha).value("sl").toList(),
+                 (QVariantList{a, "https://c/2.jpg", "https://c/9.jpg"}));
     }
 
     // What a failing step leaves behind, and the message it reports.
@@ -470,12 +498,19 @@ private slots:
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("message");  // its beginning
         QTest::addColumn<int>("objectsLeft");  // in the operation's folder, after it
-        QTest::newRow("logo, business document missing") << "logo" << "Logo upload greška: " << 1;
-        QTest::newRow("logo, not a picture") << "logo-bad-file" << "Logo upload greška: Exception: Odabrani fajl nije podržana slika." << 0;
-        QTest::newRow("remove logo of another business") << "remove-foreign-logo" << "Greška: " << 0;
-        QTest::newRow("slides, business document missing") << "slides" << "Slideshow upload greška: " << 2;
-        QTest::newRow("remove a slide of another business") << "remove-foreign-slide" << "Greška: " << 0;
-        QTest::newRow("order, business document missing") << "order" << "Greška: " << 0;
+        QTest::newRow("logo, business document missing") << "logo"
+                                                         << "Logo upload greška: " << 1;
+        QTest::newRow("logo, not a picture")
+            << "logo-bad-file"
+            << "Logo upload greška: Exception: Odabrani fajl nije podržana slika." << 0;
+        QTest::newRow("remove logo of another business") << "remove-foreign-logo"
+                                                         << "Greška: " << 0;
+        QTest::newRow("slides, business document missing") << "slides"
+                                                           << "Slideshow upload greška: " << 2;
+        QTest::newRow("remove a slide of another business") << "remove-foreign-slide"
+                                                            << "Greška: " << 0;
+        QTest::newRow("order, business document missing") << "order"
+                                                          << "Greška: " << 0;
     }
     void leftovers() {
         QFETCH(QString, operation);
@@ -519,15 +554,18 @@ private slots:
         QTest::addColumn<QVariantMap>("business");
         QTest::addColumn<QVariantMap>("gallery");
         QTest::addColumn<QString>("figures");  // logo|slides|pictures|categories, or "error"
-        const QVariantList five{QVariantMap{{"url", "u1"}, {"category", "A"}}, QVariantMap{{"url", "u2"}, {"category", " A "}},
-                                QVariantMap{{"url", "u3"}, {"category", "B"}}, QVariantMap{{"url", "u4"}, {"category", " "}},
-                                QVariantMap{{"url", "u5"}, {"category", QVariant::fromValue(nullptr)}}};
+        const QVariantList five{
+            QVariantMap{{"url", "u1"}, {"category", "A"}}, QVariantMap{{"url", "u2"}, {"category", " A "}},
+            QVariantMap{{"url", "u3"}, {"category", "B"}}, QVariantMap{{"url", "u4"}, {"category", " "}},
+            QVariantMap{{"url", "u5"}, {"category", QVariant::fromValue(nullptr)}}};
         QTest::newRow("nothing") << QVariantMap() << QVariantMap() << "0|0|0|0";
         QTest::newRow("five pictures, two categories") << QVariantMap() << QVariantMap{{"urls", five}} << "0|0|5|2";
         QTest::newRow("a text element counts as a picture")
             << QVariantMap() << QVariantMap{{"urls", QVariantList{"x", QVariantMap{{"category", "A"}}}}} << "0|0|2|1";
         QTest::newRow("logo under the older key, slides of both keys")
-            << QVariantMap{{"lg", " "}, {"logoUrl", "https://c/l.jpg"}, {"sl", QVariantList{"a", "b"}},
+            << QVariantMap{{"lg", " "},
+                           {"logoUrl", "https://c/l.jpg"},
+                           {"sl", QVariantList{"a", "b"}},
                            {"slideshowImages", QVariantList{"b", "c"}}}
             << QVariantMap{{"urls", QVariant::fromValue(nullptr)}} << "1|3|0|0";
         QTest::newRow("urls not a list") << QVariantMap() << QVariantMap{{"urls", "u1"}} << "error";
@@ -539,7 +577,11 @@ private slots:
         QString got;
         try {
             const pictures::PicturesOverview o = pictures::PicturesOverview::fromDocuments(business, gallery);
-            got = QStringLiteral("%1|%2|%3|%4").arg(int(o.hasLogo)).arg(o.slideshowCount).arg(o.galleryImageCount).arg(o.galleryCategoryCount);
+            got = QStringLiteral("%1|%2|%3|%4")
+                      .arg(int(o.hasLogo))
+                      .arg(o.slideshowCount)
+                      .arg(o.galleryImageCount)
+                      .arg(o.galleryCategoryCount);
         } catch (const std::exception &) {
             got = "error";
         }
@@ -549,7 +591,8 @@ private slots:
     // The gallery's readers: chips sorted by code unit, "All" never one, the shown pictures.
     void galleryReaders() {
         const GalleryImagesDoc doc = GalleryImagesDoc::fromMap(
-            {{"urls", QVariantList{QVariantMap{{"url", "u1"}, {"category", "lice"}}, QVariantMap{{"url", "u2"}, {"category", " Kosa "}},
+            {{"urls", QVariantList{QVariantMap{{"url", "u1"}, {"category", "lice"}},
+                                   QVariantMap{{"url", "u2"}, {"category", " Kosa "}},
                                    QVariantMap{{"url", "u3"}, {"category", "All"}}, 7, QVariantMap{{"url", "u4"}}}},
              {"categories", QVariantList{" Nokti", "", "Kosa", "All"}}});
         QCOMPARE(doc.categoryNames(), (QStringList{"Kosa", "Nokti", "lice"}));

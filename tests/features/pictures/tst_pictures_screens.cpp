@@ -110,7 +110,8 @@ class TestPicturesScreens : public QObject {
         const QString path = imageFile(QStringLiteral("up%1.jpg").arg(++n), colour, QSize(480, 300));
         const core::PreparedUploadImage image = await(core::ImageUtils::prepareGalleryUploadImage(path, 80));
         const QString name = QString::number(1700000000000LL + n) + ".jpg";
-        return await(pictures::BusinessMediaRequests(platform::BackendSettings::workerUrl()).upload(base::BusinessPath::parse(kAlpha), image, name, folder));
+        return await(pictures::BusinessMediaRequests(platform::BackendSettings::workerUrl())
+                         .upload(base::BusinessPath::parse(kAlpha), image, name, folder));
     }
 
     static bool allImagesSettled(QWidget *root) {
@@ -161,23 +162,29 @@ private slots:
             QCOMPARE(findWidget<QLabel>("picturesChipLogo", hub)->text(), QStringLiteral("Bez loga"));
             QCOMPARE(findWidget<QLabel>("picturesChipGallery", hub)->text(), QStringLiteral("Galerija: 0"));
             QVERIFY(!findWidget<pictures::detail::InfoChip>("picturesChipGallery", hub)->isHighlighted());
-            QCOMPARE(findWidget<QLabel>("picturesTileLogoSubtitle", hub)->text(), QStringLiteral("Dodaj logo i naslovne slike"));
-            QCOMPARE(findWidget<QLabel>("picturesTileGallerySubtitle", hub)->text(), QStringLiteral("Dodaj slike u galeriju"));
+            QCOMPARE(findWidget<QLabel>("picturesTileLogoSubtitle", hub)->text(),
+                     QStringLiteral("Dodaj logo i naslovne slike"));
+            QCOMPARE(findWidget<QLabel>("picturesTileGallerySubtitle", hub)->text(),
+                     QStringLiteral("Dodaj slike u galeriju"));
             picture(hub, dark ? "pictures_hub_empty_dark" : "pictures_hub_empty_light");
         }
         core::applyAppTheme(false);
-        m_cloud->seed(kAlpha, {{"name", "Salon Alfa"}, {"sl", QVariantList{"https://c/1.jpg", "https://c/2.jpg"}},
+        m_cloud->seed(kAlpha, {{"name", "Salon Alfa"},
+                               {"sl", QVariantList{"https://c/1.jpg", "https://c/2.jpg"}},
                                {"slideshowImages", QVariantList{"https://c/3.jpg"}}});
-        const QVariantList five{QVariantMap{{"url", "u1"}, {"category", "A"}}, QVariantMap{{"url", "u2"}, {"category", " A "}},
-                                QVariantMap{{"url", "u3"}, {"category", "B"}}, QVariantMap{{"url", "u4"}, {"category", " "}},
-                                QVariantMap{{"url", "u5"}, {"category", ""}}};
+        const QVariantList five{
+            QVariantMap{{"url", "u1"}, {"category", "A"}}, QVariantMap{{"url", "u2"}, {"category", " A "}},
+            QVariantMap{{"url", "u3"}, {"category", "B"}}, QVariantMap{{"url", "u4"}, {"category", " "}},
+            QVariantMap{{"url", "u5"}, {"category", ""}}};
         m_cloud->seed(kGallery, {{"urls", five}});
         for (bool dark : {false, true}) {
             core::applyAppTheme(dark);
             auto *hub = show(new pictures::PicturesSettingsPage(ctx(), store()));
             QVERIFY(waitFor([&] { return hub->overview().has_value(); }));
-            QCOMPARE(findWidget<QLabel>("picturesTileLogoSubtitle", hub)->text(), QString::fromUtf8("Bez loga • 3 slika"));
-            QCOMPARE(findWidget<QLabel>("picturesTileGallerySubtitle", hub)->text(), QString::fromUtf8("5 slika • 2 kategorija"));
+            QCOMPARE(findWidget<QLabel>("picturesTileLogoSubtitle", hub)->text(),
+                     QString::fromUtf8("Bez loga • 3 slika"));
+            QCOMPARE(findWidget<QLabel>("picturesTileGallerySubtitle", hub)->text(),
+                     QString::fromUtf8("5 slika • 2 kategorija"));
             QCOMPARE(findWidget<QLabel>("picturesChipCategories", hub)->text(), QStringLiteral("Kategorije: 2"));
             picture(hub, dark ? "pictures_hub_filled_dark" : "pictures_hub_filled_light");
         }
@@ -185,7 +192,9 @@ private slots:
         m_cloud->seed(kGallery, {{"urls", "u1"}});
         auto *hub = show(new pictures::PicturesSettingsPage(ctx(), store()));
         QVERIFY(waitForWidget("picturesErrorText", hub));
-        QVERIFY(findWidget<QLabel>("picturesErrorText", hub)->text().startsWith(QStringLiteral("Greška pri učitavanju slika.\n")));
+        QVERIFY(findWidget<QLabel>("picturesErrorText", hub)
+                    ->text()
+                    .startsWith(QStringLiteral("Greška pri učitavanju slika.\n")));
         QVERIFY(!findWidget("picturesTileGallery", hub));
     }
 
@@ -211,11 +220,13 @@ private slots:
         const QString u1 = upload(BusinessMediaFolder::Gallery, Qt::darkCyan);
         const QString u2 = upload(BusinessMediaFolder::Gallery, Qt::darkMagenta);
         const QString u3 = upload(BusinessMediaFolder::Gallery, Qt::darkYellow);
-        m_cloud->seed(kGallery, {{"urls", QVariantList{QVariantMap{{"url", u1}, {"category", "Frizure"}},
-                                                       QVariantMap{{"url", u2}, {"category", QVariant::fromValue(nullptr)}},
-                                                       QVariantMap{{"url", u3}, {"category", "Nokti"}},
-                                                       QVariantMap{{"url", "https://127.0.0.1:1/gone.jpg"}, {"category", "Nokti"}}}},
-                                 {"categories", QVariantList{"Frizure", "Lice"}}});
+        m_cloud->seed(
+            kGallery,
+            {{"urls", QVariantList{QVariantMap{{"url", u1}, {"category", "Frizure"}},
+                                   QVariantMap{{"url", u2}, {"category", QVariant::fromValue(nullptr)}},
+                                   QVariantMap{{"url", u3}, {"category", "Nokti"}},
+                                   QVariantMap{{"url", "https://127.0.0.1:1/gone.jpg"}, {"category", "Nokti"}}}},
+             {"categories", QVariantList{"Frizure", "Lice"}}});
         for (bool dark : {false, true}) {
             core::applyAppTheme(dark);
             auto *page = show(new pictures::GalleryPage(ctx(), store(), platform::BackendSettings::workerUrl()));
@@ -227,10 +238,13 @@ private slots:
             QCOMPARE(findWidget<QLabel>("galleryShownPill", page)->text(), QStringLiteral("2 slika"));
             QCOMPARE(findWidget<QLabel>("galleryTotal", page)->text(), QStringLiteral("4"));
             QCOMPARE(findWidget<QPushButton>("galleryAdd", page)->text(), QStringLiteral("Dodaj u \"Nokti\""));
-            QVERIFY(waitFor([&] {
-                auto *broken = findWidget<pictures::detail::NetworkImage>("networkImage", findWidget("galleryTile:1", page));
-                return broken && broken->state() == pictures::detail::NetworkImage::State::Broken;
-            }, 10000));
+            QVERIFY(waitFor(
+                [&] {
+                    auto *broken =
+                        findWidget<pictures::detail::NetworkImage>("networkImage", findWidget("galleryTile:1", page));
+                    return broken && broken->state() == pictures::detail::NetworkImage::State::Broken;
+                },
+                10000));
             picture(page, dark ? "gallery_category_dark" : "gallery_category_light");
         }
         core::applyAppTheme(false);
@@ -238,7 +252,8 @@ private slots:
         QVERIFY(waitFor([&] { return page->hasSnapshot(); }));
         QVERIFY(waitFor([&] { return click("galleryChip:Lice", page); }));
         QVERIFY(waitForWidget("galleryEmpty", page));
-        QCOMPARE(findWidget<QLabel>("galleryEmptyText", page)->text(), QStringLiteral("Trenutno nema slika u kategoriji \"Lice\"."));
+        QCOMPARE(findWidget<QLabel>("galleryEmptyText", page)->text(),
+                 QStringLiteral("Trenutno nema slika u kategoriji \"Lice\"."));
 
         // A cancelled pick: nothing written, not busy.
         QSignalSpy done(page, &pictures::GalleryPage::operationFinished);
@@ -265,7 +280,8 @@ private slots:
         platform::Snackbar::clear(m_nav.get());
         QVERIFY(waitFor([&] { return click("galleryTileDelete:0", page); }));
         QVERIFY(waitForWidget("dialogAction_confirm"));
-        QCOMPARE(findWidget<QLabel>("dialogText")->text(), QStringLiteral("Slika će biti obrisana i sa Cloudflare storage-a."));
+        QCOMPARE(findWidget<QLabel>("dialogText")->text(),
+                 QStringLiteral("Slika će biti obrisana i sa Cloudflare storage-a."));
         savePicture(m_nav.get(), "gallery_confirm_delete_image_light");
         QVERIFY(click("dialogAction_confirm"));
         QVERIFY(waitFor([&] { return done.size() == 2; }, 10000));
@@ -277,7 +293,8 @@ private slots:
         QVERIFY(waitFor([&] { return click("galleryChipDelete", page); }));
         QVERIFY(waitForWidget("dialogAction_confirm"));
         QCOMPARE(findWidget<QLabel>("dialogTitle")->text(), QStringLiteral("Obriši kategoriju \"Lice\"?"));
-        QCOMPARE(findWidget<QLabel>("dialogText")->text(), QStringLiteral("Ovo briše kategoriju i 1 slika (uključujući Cloudflare)."));
+        QCOMPARE(findWidget<QLabel>("dialogText")->text(),
+                 QStringLiteral("Ovo briše kategoriju i 1 slika (uključujući Cloudflare)."));
         savePicture(m_nav.get(), "gallery_confirm_delete_category_light");
         QVERIFY(click("dialogAction_confirm"));
         QVERIFY(waitFor([&] { return done.size() == 3; }, 10000));
@@ -306,7 +323,8 @@ private slots:
     // A category known only through its pictures loses its chip with its last picture, and the
     // page goes back to all pictures.
     void vanishedChipResetsToAll() {
-        m_cloud->seed(kGallery, {{"urls", QVariantList{QVariantMap{{"url", "https://c/1.jpg"}, {"category", "Lice"}}}}});
+        m_cloud->seed(kGallery,
+                      {{"urls", QVariantList{QVariantMap{{"url", "https://c/1.jpg"}, {"category", "Lice"}}}}});
         auto *page = show(new pictures::GalleryPage(ctx(), store(), platform::BackendSettings::workerUrl()));
         QVERIFY(waitFor([&] { return page->hasSnapshot(); }));
         QVERIFY(waitFor([&] { return click("galleryChip:Lice", page); }));
@@ -320,20 +338,25 @@ private slots:
     // the real dialog, the full slideshow, and a drag of the first slide to the end.
     void logoAndSlideshow() {
         const QString logo = upload(BusinessMediaFolder::Logo, Qt::darkRed);
-        const QStringList slides{upload(BusinessMediaFolder::Slideshow, Qt::darkBlue), upload(BusinessMediaFolder::Slideshow, Qt::darkGreen),
+        const QStringList slides{upload(BusinessMediaFolder::Slideshow, Qt::darkBlue),
+                                 upload(BusinessMediaFolder::Slideshow, Qt::darkGreen),
                                  "https://127.0.0.1:1/broken.jpg"};
-        m_cloud->seed(kAlpha, {{"name", "Salon Alfa"}, {"lg", logo}, {"sl", QVariantList(slides.begin(), slides.end())}});
+        m_cloud->seed(kAlpha,
+                      {{"name", "Salon Alfa"}, {"lg", logo}, {"sl", QVariantList(slides.begin(), slides.end())}});
         for (bool dark : {false, true}) {
             core::applyAppTheme(dark);
-            auto *page = show(new pictures::LogoAndSlideshowPage(ctx(), store(), platform::BackendSettings::workerUrl()));
+            auto *page =
+                show(new pictures::LogoAndSlideshowPage(ctx(), store(), platform::BackendSettings::workerUrl()));
             QVERIFY(waitFor([&] { return page->hasSnapshot() && findWidget("slideThumb:2", page); }));
             QCOMPARE(findWidget<QLabel>("slideshowChip", page)->text(), QStringLiteral("Slideshow: 3 / 6"));
             QCOMPARE(findWidget<QPushButton>("logoUpload", page)->text(), QStringLiteral("Zamijeni"));
             findWidget<QScrollArea>("logoSlideshowScroll", page)->ensureWidgetVisible(findWidget("slideThumb:2", page));
-            QVERIFY(waitFor([&] {
-                auto *thumb = findWidget<pictures::detail::NetworkImage>("slideThumb:2", page);
-                return thumb && thumb->state() == pictures::detail::NetworkImage::State::Broken;
-            }, 10000));
+            QVERIFY(waitFor(
+                [&] {
+                    auto *thumb = findWidget<pictures::detail::NetworkImage>("slideThumb:2", page);
+                    return thumb && thumb->state() == pictures::detail::NetworkImage::State::Broken;
+                },
+                10000));
             QVERIFY(findWidget("slideDelete:2", page) && findWidget("slideHandle:2", page));
             picture(page, dark ? "logo_slideshow_filled_dark" : "logo_slideshow_filled_light");
         }
@@ -348,13 +371,17 @@ private slots:
         QVERIFY(drag(findWidget("slideHandle:0", page), list, QPoint(last->x() + 20, last->geometry().bottom() + 6)));
         QVERIFY(waitFor([&] { return done.size() == 1; }, 10000));
         QCOMPARE(snackText(), QStringLiteral("Redoslijed sačuvan."));
-        QCOMPARE(fieldsOf(*m_cloud, kAlpha).value("sl").toList(), (QVariantList{slides.at(1), slides.at(2), slides.at(0)}));
+        QCOMPARE(fieldsOf(*m_cloud, kAlpha).value("sl").toList(),
+                 (QVariantList{slides.at(1), slides.at(2), slides.at(0)}));
 
         // Four shown, three chosen: two go through the crop.
-        m_cloud->seed(kAlpha, {{"name", "Salon Alfa"}, {"lg", logo},
-                               {"sl", QVariantList{"https://c/1.jpg", "https://c/2.jpg", "https://c/3.jpg", "https://c/4.jpg"}}});
+        m_cloud->seed(
+            kAlpha, {{"name", "Salon Alfa"},
+                     {"lg", logo},
+                     {"sl", QVariantList{"https://c/1.jpg", "https://c/2.jpg", "https://c/3.jpg", "https://c/4.jpg"}}});
         QVERIFY(waitFor([&] { return page->pictures().slides.size() == 4; }));
-        m_picked->multi = {imageFile("s1.jpg", Qt::red, QSize(800, 600)), imageFile("s2.jpg", Qt::green, QSize(800, 600)),
+        m_picked->multi = {imageFile("s1.jpg", Qt::red, QSize(800, 600)),
+                           imageFile("s2.jpg", Qt::green, QSize(800, 600)),
                            imageFile("s3.jpg", Qt::blue, QSize(800, 600))};
         platform::Snackbar::clear(m_nav.get());
         QVERIFY(waitFor([&] { return click("slideshowAdd", page); }));
@@ -362,10 +389,12 @@ private slots:
         for (int crop = 0; crop < 2; ++crop) {
             // The next file's dialog, not the one just closed.
             QPushButton *apply = nullptr;
-            QVERIFY(waitFor([&] {
-                apply = findWidget<QPushButton>("slideshowCropApply");
-                return apply && apply != previous.data() && apply->isEnabled();
-            }, 15000));
+            QVERIFY(waitFor(
+                [&] {
+                    apply = findWidget<QPushButton>("slideshowCropApply");
+                    return apply && apply != previous.data() && apply->isEnabled();
+                },
+                15000));
             if (crop == 0) {
                 QCOMPARE(snackText(), QStringLiteral("Možeš dodati još najviše 2 slika."));
                 savePicture(m_nav.get(), "logo_slideshow_crop_light");
@@ -390,7 +419,8 @@ private slots:
     void emptyLogoPageAndUpload() {
         for (bool dark : {false, true}) {
             core::applyAppTheme(dark);
-            auto *page = show(new pictures::LogoAndSlideshowPage(ctx(), store(), platform::BackendSettings::workerUrl()));
+            auto *page =
+                show(new pictures::LogoAndSlideshowPage(ctx(), store(), platform::BackendSettings::workerUrl()));
             QVERIFY(waitFor([&] { return page->hasSnapshot(); }));
             QCOMPARE(findWidget<QLabel>("logoTitle", page)->text(), QStringLiteral("Nema logo-a"));
             QCOMPARE(findWidget<QPushButton>("logoUpload", page)->text(), QStringLiteral("Upload logo"));

@@ -21,8 +21,10 @@ class TestReportKit : public QObject {
     Q_OBJECT
 private slots:
     void palettesFollowBrightness() {
-        const auto light = platform::ThemeTokens::fromSeed(platform::ThemeTokens::defaultSeed(), platform::Brightness::Light);
-        const auto dark = platform::ThemeTokens::fromSeed(platform::ThemeTokens::defaultSeed(), platform::Brightness::Dark);
+        const auto light =
+            platform::ThemeTokens::fromSeed(platform::ThemeTokens::defaultSeed(), platform::Brightness::Light);
+        const auto dark =
+            platform::ThemeTokens::fromSeed(platform::ThemeTokens::defaultSeed(), platform::Brightness::Dark);
         QCOMPARE(ReportsSimpleUi::of(dark).surface, QColor::fromRgba(0xFF171D25));
         QCOMPARE(ReportsSimpleUi::of(light).surface, QColor::fromRgba(0xFFFFFFFF));
         QCOMPARE(ReportsSimpleUi::of(dark).accent, dark.primary);
@@ -41,21 +43,51 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");
-        QTest::newRow("short") << "short" << "2025-03-07" << "07.03.25";
-        QTest::newRow("short two parts") << "short" << "2025-3" << "2025-3";
-        QTest::newRow("short empty") << "short" << "" << "";
-        QTest::newRow("short one-char year") << "short" << "5-03-07" << "5-03-07";
-        QTest::newRow("short four parts") << "short" << "2025-03-07-x" << "2025-03-07-x";
-        QTest::newRow("year end") << "yearEnd" << "2025-03-07" << "07.03.25";
-        QTest::newRow("year end one char") << "yearEnd" << "5-03-07" << "07.03.5";
-        QTest::newRow("first three") << "firstThree" << "2025-03-07-x" << "07.03.25";
-        QTest::newRow("first three short") << "firstThree" << "2025-03" << "2025-03";
-        QTest::newRow("dotted") << "dotted" << "2025-03-07" << "07.03.2025.";
-        QTest::newRow("dotted other") << "dotted" << "x" << "x";
-        QTest::newRow("reversed") << "reversed" << "2025-03-07" << "07.03.2025";
-        QTest::newRow("reversed two") << "reversed" << "2025-03" << "03.2025";
-        QTest::newRow("month") << "ym" << "2025-03" << "03.25";
-        QTest::newRow("month three parts") << "ym" << "2025-03-01" << "2025-03-01";
+        QTest::newRow("short") << "short"
+                               << "2025-03-07"
+                               << "07.03.25";
+        QTest::newRow("short two parts") << "short"
+                                         << "2025-3"
+                                         << "2025-3";
+        QTest::newRow("short empty") << "short"
+                                     << ""
+                                     << "";
+        QTest::newRow("short one-char year") << "short"
+                                             << "5-03-07"
+                                             << "5-03-07";
+        QTest::newRow("short four parts") << "short"
+                                          << "2025-03-07-x"
+                                          << "2025-03-07-x";
+        QTest::newRow("year end") << "yearEnd"
+                                  << "2025-03-07"
+                                  << "07.03.25";
+        QTest::newRow("year end one char") << "yearEnd"
+                                           << "5-03-07"
+                                           << "07.03.5";
+        QTest::newRow("first three") << "firstThree"
+                                     << "2025-03-07-x"
+                                     << "07.03.25";
+        QTest::newRow("first three short") << "firstThree"
+                                           << "2025-03"
+                                           << "2025-03";
+        QTest::newRow("dotted") << "dotted"
+                                << "2025-03-07"
+                                << "07.03.2025.";
+        QTest::newRow("dotted other") << "dotted"
+                                      << "x"
+                                      << "x";
+        QTest::newRow("reversed") << "reversed"
+                                  << "2025-03-07"
+                                  << "07.03.2025";
+        QTest::newRow("reversed two") << "reversed"
+                                      << "2025-03"
+                                      << "03.2025";
+        QTest::newRow("month") << "ym"
+                               << "2025-03"
+                               << "03.25";
+        QTest::newRow("month three parts") << "ym"
+                                           << "2025-03-01"
+                                           << "2025-03-01";
     }
     void dayTexts() {
         QFETCH(QString, kind);

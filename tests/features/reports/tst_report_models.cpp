@@ -1,6 +1,7 @@
 // The report sections read into the models the report pages and the export show: each Part's
 // lenient reading, the figures the pages derive, the heat map bins and the vacation report.
 
+#include "features/reports/report_format.h"
 #include "features/reports/slots_final/cancellations/cancellation_models.h"
 #include "features/reports/slots_final/clients/clients_models.h"
 #include "features/reports/slots_final/employees/employees_models.h"
@@ -12,7 +13,6 @@
 #include "features/reports/slots_final/reservation_details/reservation_details_models.h"
 #include "features/reports/slots_final/reservations/reservations_models.h"
 #include "features/reports/slots_final/services/services_models.h"
-#include "features/reports/report_format.h"
 #include "features/reports/vacation_report.h"
 #include "support/test_main.h"
 
@@ -31,7 +31,8 @@ QVariantMap json(const char *text) {
     return doc.object().toVariantMap();
 }
 
-calendar::EmployeeMini employee(const QString &name, qint64 sortOrder, const QList<calendar::EmployeeDateRange> &ranges) {
+calendar::EmployeeMini employee(const QString &name, qint64 sortOrder,
+                                const QList<calendar::EmployeeDateRange> &ranges) {
     calendar::EmployeeMini e;
     e.id = name.toLower();
     e.displayName = name;
@@ -52,12 +53,14 @@ private slots:
         QTest::addColumn<qint64>("shownTotal");
         QTest::addColumn<QString>("success");
         QTest::addColumn<qint64>("noShow");
-        QTest::newRow("newer, stored total 0") << QByteArray(R"({"totals":{"totalReservations":0},"status":{"done":2,"cancelled":2}})")
-                                               << true << qint64(4) << "0.0%" << qint64(0);
-        QTest::newRow("older without a rate") << QByteArray(R"({"kpis":{"totalReservations":4,"done":3}})") << true << qint64(4)
-                                              << "75.0%" << qint64(0);
-        QTest::newRow("older with a rate") << QByteArray(R"({"kpis":{"totalReservations":4,"done":3,"successRate":0.5}})")
-                                           << true << qint64(4) << "50.0%" << qint64(0);
+        QTest::newRow("newer, stored total 0")
+            << QByteArray(R"({"totals":{"totalReservations":0},"status":{"done":2,"cancelled":2}})") << true
+            << qint64(4) << "0.0%" << qint64(0);
+        QTest::newRow("older without a rate")
+            << QByteArray(R"({"kpis":{"totalReservations":4,"done":3}})") << true << qint64(4) << "75.0%" << qint64(0);
+        QTest::newRow("older with a rate")
+            << QByteArray(R"({"kpis":{"totalReservations":4,"done":3,"successRate":0.5}})") << true << qint64(4)
+            << "50.0%" << qint64(0);
         QTest::newRow("only meta") << QByteArray(R"({"meta":{"x":1}})") << true << qint64(0) << "0.0%" << qint64(0);
         QTest::newRow("topServices null selects the newer form")
             << QByteArray(R"({"topServices":null,"kpis":{"noShow":3}})") << true << qint64(0) << "0.0%" << qint64(0);
@@ -115,7 +118,7 @@ private slots:
 
     // 12.113 / 12.116: one binning for both maps.
     void heatBinning() {
-        const QList<HeatInputCell> cells{{2, 21, 3, 1}, {2, 23, 4, 2}, {2, 5, 100, 0},  {3, 9, 2, 0},
+        const QList<HeatInputCell> cells{{2, 21, 3, 1}, {2, 23, 4, 2}, {2, 5, 100, 0}, {3, 9, 2, 0},
                                          {3, 9, 14, 9}, {1, 6, 7, 0},  {8, 10, 50, 0}, {4, 12, 0, 0}};
         const ReportHeatGrid grid = ReportHeatGrid::bin(cells);
         QCOMPARE(grid.at(0, 5).value, 7.0);  // Monday 21 + 23
@@ -149,13 +152,27 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::addColumn<QString>("by");
         QTest::addColumn<QString>("label");
-        QTest::newRow("client cancels") << "Dupla rezervacija" << "client" << "Otkazao klijent";
-        QTest::newRow("client_cancel") << "client_cancel" << "owner" << "Otkazao klijent";
-        QTest::newRow("owner_cancel") << "owner_cancel" << "owner" << "Bez razloga";
-        QTest::newRow("blank") << "  " << "owner" << "Bez razloga";
-        QTest::newRow("known label") << "Dupla rezervacija" << "owner" << "Dupla rezervacija";
-        QTest::newRow("unknown label") << "Kiša" << "owner" << "Kiša";
-        QTest::newRow("case counts") << "Client_cancel" << "Client" << "Client_cancel";
+        QTest::newRow("client cancels") << "Dupla rezervacija"
+                                        << "client"
+                                        << "Otkazao klijent";
+        QTest::newRow("client_cancel") << "client_cancel"
+                                       << "owner"
+                                       << "Otkazao klijent";
+        QTest::newRow("owner_cancel") << "owner_cancel"
+                                      << "owner"
+                                      << "Bez razloga";
+        QTest::newRow("blank") << "  "
+                               << "owner"
+                               << "Bez razloga";
+        QTest::newRow("known label") << "Dupla rezervacija"
+                                     << "owner"
+                                     << "Dupla rezervacija";
+        QTest::newRow("unknown label") << "Kiša"
+                                       << "owner"
+                                       << "Kiša";
+        QTest::newRow("case counts") << "Client_cancel"
+                                     << "Client"
+                                     << "Client_cancel";
     }
     void cancellationLabels() {
         QFETCH(QString, reason);
@@ -174,7 +191,8 @@ private slots:
         QCOMPARE(labels, (QStringList{"No-show", "Neplanirano", "Otkazao klijent", "Bez razloga"}));
         QCOMPARE(rows[0].count, 3);  // the summary replaces what the rows gathered
         // Without no-shows in the summary the gathered label stays.
-        const auto gathered = CancellationReportModel::fromAny(json(R"({"reasons":[{"reason":"No-show","count":9,"totalPrice":90}]})"));
+        const auto gathered =
+            CancellationReportModel::fromAny(json(R"({"reasons":[{"reason":"No-show","count":9,"totalPrice":90}]})"));
         QCOMPARE(gathered.statusRows().value(0).count, 9);
         QCOMPARE(CancellationReportModel::fromAny({}).statusRows().size(), 0);
     }
@@ -195,7 +213,8 @@ private slots:
         QCOMPARE(groups[1].categories[0].categoryName, QStringLiteral("Kosa"));  // 15 KM each: first met first
         QCOMPARE(groups[1].categories[0].reasons[0].count, 3);
         QCOMPARE(groups[0].categories[0].categoryName, QStringLiteral("Bez kategorije"));
-        const auto day = CancellationDayRow::fromAny(json(R"({"no_show":2,"noShow":5,"duplicateBooking":"3","otherReasonTotalPrice":"4.5"})"));
+        const auto day = CancellationDayRow::fromAny(
+            json(R"({"no_show":2,"noShow":5,"duplicateBooking":"3","otherReasonTotalPrice":"4.5"})"));
         QCOMPARE(day->countForReason(QStringLiteral("No-show")), 2);
         QCOMPARE(day->countForReason(QStringLiteral("Dupla rezervacija")), 3);
         QCOMPARE(day->priceForReason(QStringLiteral("Drugo")), 4.5);
@@ -267,7 +286,8 @@ private slots:
         QCOMPARE(derived.summary.soldItemsQuantity, 2);
         QVERIFY(derived.summary.hasWarehouse);
         QCOMPARE(derived.warehouseItems.size(), 1);
-        const auto sent = FinanceSectionData::fromResponse(json(R"({"summary":{"hasWarehouse":"true"},"heatByHour":[{}]})"));
+        const auto sent =
+            FinanceSectionData::fromResponse(json(R"({"summary":{"hasWarehouse":"true"},"heatByHour":[{}]})"));
         QVERIFY(!sent.summary.hasWarehouse);
         QVERIFY(derived.revenueByDay[0].hasSales());
         QVERIFY(!RevenueByDayRow{}.hasSales());
@@ -296,7 +316,8 @@ private slots:
         QTest::newRow("whole work days, mixed rates")
             << QByteArray(R"({"workDays":5,"totals":{"revenueDone":1200.5,"payrollDone":420},
                 "categories":[{"revenueDone":1200,"payrollDone":420,"payrollPercent":35,"mixedRates":true}]})")
-            << QVariant(qint64(5)) << QStringList{"5", "1200.50 KM", "420 KM", "1200 KM", "420 KM  (35% efekt.)", "", ""};
+            << QVariant(qint64(5))
+            << QStringList{"5", "1200.50 KM", "420 KM", "1200 KM", "420 KM  (35% efekt.)", "", ""};
         QTest::newRow("5.0 days read 0, text true is not mixed")
             << QByteArray(R"({"categories":[{"payrollDone":850,"payrollPercent":40,"mixedRates":"true"},
                 {"payrollPercent":12.5},{"payrollDone":1}]})")
@@ -336,7 +357,8 @@ private slots:
         QCOMPARE(services.rows[1].days[1].revenue, 1.0);
         QCOMPARE(services.grandTotalKm(), 15.5);
         QCOMPARE(serviceDaysKey(services.rows[1]), QStringLiteral("svc_days_Boja"));
-        QCOMPARE(ServicesSectionData::fromAny(json(R"({"services":{"services":[{"serviceName":"A"}]}})")).rows.size(), 1);
+        QCOMPARE(ServicesSectionData::fromAny(json(R"({"services":{"services":[{"serviceName":"A"}]}})")).rows.size(),
+                 1);
         QCOMPARE(ServicesSectionData::fromAny(json(R"({"services":[{"serviceName":"A"}]})")).rows.size(), 1);
 
         QVERIFY(ClientsSectionData::fromAny(json(R"({"clients":[{"clientName":"A"}]})")).isEmpty());
@@ -397,12 +419,18 @@ private slots:
         QTest::addColumn<QList<calendar::EmployeeDateRange>>("ranges");
         QTest::addColumn<int>("merged");
         using R = calendar::EmployeeDateRange;
-        QTest::newRow("touching") << QList<R>{{QDate(2025, 8, 1), QDate(2025, 8, 5)}, {QDate(2025, 8, 6), QDate(2025, 8, 9)}} << 1;
-        QTest::newRow("a day apart") << QList<R>{{QDate(2025, 8, 1), QDate(2025, 8, 5)}, {QDate(2025, 8, 7), QDate(2025, 8, 9)}} << 2;
+        QTest::newRow("touching") << QList<R>{{QDate(2025, 8, 1), QDate(2025, 8, 5)},
+                                              {QDate(2025, 8, 6), QDate(2025, 8, 9)}}
+                                  << 1;
+        QTest::newRow("a day apart") << QList<R>{{QDate(2025, 8, 1), QDate(2025, 8, 5)},
+                                                 {QDate(2025, 8, 7), QDate(2025, 8, 9)}}
+                                     << 2;
         // Across the autumn clock change the day after the 26th is 25 hours away: still touching.
         QTest::newRow("across the clock change")
             << QList<R>{{QDate(2025, 10, 20), QDate(2025, 10, 26)}, {QDate(2025, 10, 27), QDate(2025, 10, 31)}} << 1;
-        QTest::newRow("inside") << QList<R>{{QDate(2025, 8, 1), QDate(2025, 8, 20)}, {QDate(2025, 8, 3), QDate(2025, 8, 4)}} << 1;
+        QTest::newRow("inside") << QList<R>{{QDate(2025, 8, 1), QDate(2025, 8, 20)},
+                                            {QDate(2025, 8, 3), QDate(2025, 8, 4)}}
+                                << 1;
     }
     void vacationMerge() {
         QFETCH(QList<calendar::EmployeeDateRange>, ranges);
@@ -416,7 +444,8 @@ private slots:
         calendar::EmployeeSchedule closed = plain;
         closed.closedDays.insert(QStringLiteral("2025-09-05"));
         QCOMPARE(vacationWorkingDays(closed, {QDate(2025, 9, 4), QDate(2025, 9, 9)}), 3);
-        QVERIFY(!detail::clipRange({QDate(2025, 5, 1), QDate(2025, 6, 30)}, activeVacationReportPeriod(QDate(2025, 7, 1))));
+        QVERIFY(
+            !detail::clipRange({QDate(2025, 5, 1), QDate(2025, 6, 30)}, activeVacationReportPeriod(QDate(2025, 7, 1))));
     }
 };
 

@@ -33,11 +33,11 @@
 #include "support/ui_test_helpers.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
-#include <QtTest/QTest>
 
 using namespace reports;
 using testsupport::ReportSeed;
@@ -84,11 +84,13 @@ class TestReportViews : public QObject {
 
     // Every view of the busy month's answer, by picture name.
     QList<QPair<QString, QWidget *>> allViews() {
-        return {{"report-overview", new OverviewReportView(ctx(), *OverviewModel::fromAny(m_month.value("overview").toMap()))},
+        return {{"report-overview",
+                 new OverviewReportView(ctx(), *OverviewModel::fromAny(m_month.value("overview").toMap()))},
                 {"report-reservations",
                  new ReservationsReportView(ctx(), *ReservationsModel::fromAny(m_month.value("reservations").toMap()))},
                 {"report-reservation-details",
-                 new ReservationDetailsReportView(ctx(), ReservationDetailsReport::fromAny(m_month.value("reservationDetails")))},
+                 new ReservationDetailsReportView(
+                     ctx(), ReservationDetailsReport::fromAny(m_month.value("reservationDetails")))},
                 {"report-cancellations", new ReportsCancellationsPage(ctx(), m_month)},
                 {"report-finance", new ReportsFinancePage(ctx(), m_month)},
                 {"report-employees", new ReportsEmployeesPage(ctx(), m_month)},
@@ -107,12 +109,15 @@ private slots:
                               {testsupport::accessEntry(kBusy, "owner"), testsupport::accessEntry(kVacation, "owner")});
         m_ctx = std::make_unique<testsupport::TestContext>(*m_cloud);
         QVERIFY(m_ctx->signIn(testsupport::kOwner));
-        const QVariantMap args{{"cityCollection", "business_sarajevo"}, {"businessId", "salon_busy"},
-                               {"startDate", "2025-03-01"},         {"endDate", "2025-03-31"},
-                               {"tz", "Europe/Sarajevo"},
-                               {"sections", QStringList{"overview", "reservations", "reservation_details", "cancellations",
-                                                        "finance", "employees", "payroll", "services", "clients"}},
-                               {"moneyFilter", QVariantMap{{"version", 1}, {"done", true}, {"noShow", true}}}};
+        const QVariantMap args{
+            {"cityCollection", "business_sarajevo"},
+            {"businessId", "salon_busy"},
+            {"startDate", "2025-03-01"},
+            {"endDate", "2025-03-31"},
+            {"tz", "Europe/Sarajevo"},
+            {"sections", QStringList{"overview", "reservations", "reservation_details", "cancellations", "finance",
+                                     "employees", "payroll", "services", "clients"}},
+            {"moneyFilter", QVariantMap{{"version", 1}, {"done", true}, {"noShow", true}}}};
         m_month = testsupport::await(core::CallableFallback::call(QStringLiteral("reportsSlotsMegaCached"), args));
         QVariantMap months = args;
         months.insert("sections", QStringList{"months"});
@@ -144,7 +149,8 @@ private slots:
             QVERIFY(!testsupport::savePicture(finance.view, "report-finance-960" + look).isEmpty());
             Host employees(new ReportsEmployeesPage(ctx(), m_month), {960, 900});
             QVERIFY(!testsupport::savePicture(employees.view, "report-employees-960" + look).isEmpty());
-            Host tiles(new ReservationDetailsReportView(ctx(), ReservationDetailsReport::fromAny(m_month.value("reservationDetails"))),
+            Host tiles(new ReservationDetailsReportView(
+                           ctx(), ReservationDetailsReport::fromAny(m_month.value("reservationDetails"))),
                        {700, 900});
             QVERIFY(!testsupport::savePicture(tiles.view, "report-reservation-details-tiles" + look).isEmpty());
         }
@@ -161,7 +167,8 @@ private slots:
     void twoByTwoFrom980() {
         QFETCH(int, width);
         QFETCH(int, columns);
-        for (QWidget *page : QList<QWidget *>{new ReportsFinancePage(ctx(), m_month), new ReportsEmployeesPage(ctx(), m_month)}) {
+        for (QWidget *page :
+             QList<QWidget *>{new ReportsFinancePage(ctx(), m_month), new ReportsEmployeesPage(ctx(), m_month)}) {
             Host host(page, {1400, 800});
             auto *grid = page->findChild<detail::ReportColumnsGrid *>();
             QVERIFY(grid);
@@ -173,9 +180,10 @@ private slots:
 
     // Three employees at 1440: the third card alone on the left half of its row.
     void oddEmployeeCountLeavesTheRightHalfEmpty() {
-        ReportsResponse response{{"employees", QVariantMap{{"employees", QVariantList{QVariantMap{{"employeeName", "A"}},
-                                                                                   QVariantMap{{"employeeName", "B"}},
-                                                                                   QVariantMap{{"employeeName", "C"}}}}}}};
+        ReportsResponse response{
+            {"employees", QVariantMap{{"employees", QVariantList{QVariantMap{{"employeeName", "A"}},
+                                                                 QVariantMap{{"employeeName", "B"}},
+                                                                 QVariantMap{{"employeeName", "C"}}}}}}};
         Host host(new ReportsEmployeesPage(ctx(), response));
         const auto cards = host.view->findChildren<detail::ReportCard *>(QStringLiteral("employeeReportCard"));
         QCOMPARE(cards.size(), 3);
@@ -202,11 +210,12 @@ private slots:
 
     // Names, services and reasons from the answer are shown as typed.
     void textsShownAsTyped() {
-        const QVariantMap section{{"employees", QVariantList{QVariantMap{
-                                                    {"employeeName", "<b>x</b>"},
-                                                    {"reservations", QVariantList{QVariantMap{{"clientName", "<i>y</i>"},
-                                                                                              {"status", "cancelled"},
-                                                                                              {"cancelReason", "<u>z</u>"}}}}}}}};
+        const QVariantMap section{
+            {"employees",
+             QVariantList{QVariantMap{{"employeeName", "<b>x</b>"},
+                                      {"reservations", QVariantList{QVariantMap{{"clientName", "<i>y</i>"},
+                                                                                {"status", "cancelled"},
+                                                                                {"cancelReason", "<u>z</u>"}}}}}}}};
         Host host(new ReservationDetailsReportView(ctx(), ReservationDetailsReport::fromAny(section)));
         auto *name = host.view->findChild<QLabel *>(QStringLiteral("employeeReservationsName"));
         QCOMPARE(name->text(), QStringLiteral("<b>x</b>"));
@@ -267,12 +276,16 @@ private slots:
         detail::ReportHeatCanvas canvas(grid, HeatGridConfig::reservations(), 2);
         canvas.resize(400, canvas.sizeHint().height());
         const QImage image = canvas.grab().toImage();
-        const auto hueAt = [&](int row, int band) { return image.pixelColor(canvas.squareRect(row, band).center() + QPoint(0, 12)).hsvHue(); };
+        const auto hueAt = [&](int row, int band) {
+            return image.pixelColor(canvas.squareRect(row, band).center() + QPoint(0, 12)).hsvHue();
+        };
         QVERIFY(qAbs(hueAt(0, 1) - 120) <= 2);
         QVERIFY(qAbs(hueAt(0, 2) - 60) <= 2);
-        QCOMPARE(canvas.fillOf(1, 0), platform::ThemeTokens::withAlpha(platform::ThemeTokens::current().surfaceContainerHighest, 0.35));
+        QCOMPARE(canvas.fillOf(1, 0),
+                 platform::ThemeTokens::withAlpha(platform::ThemeTokens::current().surfaceContainerHighest, 0.35));
         QCOMPARE(grid.scaleMax(), 10.0);  // the 03:00 cell counts nowhere
-        QCOMPARE(canvas.tooltipAt(canvas.squareRect(0, 1).center()), QString::fromUtf8("bin=09-12 Ukupno=10 Uspješne=4"));
+        QCOMPARE(canvas.tooltipAt(canvas.squareRect(0, 1).center()),
+                 QString::fromUtf8("bin=09-12 Ukupno=10 Uspješne=4"));
         QCOMPARE(canvas.tooltipAt(QPoint(2, 2)), QString());
     }
 
@@ -312,10 +325,12 @@ private slots:
                                {"endDate", period.start.addDays(to).toString(Qt::ISODate)}};
         };
         m_cloud->seed(kVacation + "/employees/list",
-                      {{"emps", QVariantMap{{"e1", QVariantMap{{"displayName", "Beta"}, {"sortOrder", 1},
+                      {{"emps", QVariantMap{{"e1", QVariantMap{{"displayName", "Beta"},
+                                                               {"sortOrder", 1},
                                                                {"vacationRanges", QVariantList{range(10, 14)}}}},
                                             {"e2", QVariantMap{{"displayName", "alfa"}, {"sortOrder", 1}}},
-                                            {"e3", QVariantMap{{"displayName", "Cana"}, {"sortOrder", 0},
+                                            {"e3", QVariantMap{{"displayName", "Cana"},
+                                                               {"sortOrder", 0},
                                                                {"vacationRanges", QVariantList{range(30, 31)}}}},
                                             {"e4", QVariantMap{{"displayName", "Dora"}, {"sortOrder", 2}}}}}});
         auto &store = ctx().get<calendar::EmployeesStore>();
@@ -331,18 +346,19 @@ private slots:
         QCOMPARE(page->grid()->columnsFor(999), 2);
         QCOMPARE(page->grid()->columnsFor(650), 2);
         QCOMPARE(page->grid()->columnsFor(649), 1);
-        QCOMPARE(page->findChild<QLabel *>(QStringLiteral("vacationOnLeave"))->text().section(" / ", 1), QStringLiteral("4"));
+        QCOMPARE(page->findChild<QLabel *>(QStringLiteral("vacationOnLeave"))->text().section(" / ", 1),
+                 QStringLiteral("4"));
         for (const auto brightness : {platform::Brightness::Light, platform::Brightness::Dark}) {
             useTheme(brightness);
             Host shown(new VacationReportPage(ctx(), "business_sarajevo", "salon_vacation"));
-            QVERIFY(!testsupport::savePicture(shown.view, brightness == platform::Brightness::Dark ? "report-vacation-dark"
-                                                                                                  : "report-vacation-light")
+            QVERIFY(!testsupport::savePicture(shown.view, brightness == platform::Brightness::Dark
+                                                              ? "report-vacation-dark"
+                                                              : "report-vacation-light")
                          .isEmpty());
         }
         useTheme(platform::Brightness::Light);
 
         testsupport::await(std::move(loading));
-
     }
 };
 

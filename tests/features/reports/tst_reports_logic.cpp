@@ -53,7 +53,8 @@ private slots:
         QTest::newRow("filter sent") << QStringList{"payroll"} << QVariant()
                                      << QVariant(ReportMoneyFilterSelection::legacyDefault(true).requestPayload())
                                      << (six + QStringList{"moneyFilter"});
-        QTest::newRow("sections verbatim") << QStringList{" Overview", "x", "overview"} << QVariant() << QVariant() << six;
+        QTest::newRow("sections verbatim")
+            << QStringList{" Overview", "x", "overview"} << QVariant() << QVariant() << six;
     }
     void request() {
         QFETCH(QStringList, sections);
@@ -126,9 +127,9 @@ private slots:
         QTest::newRow("a list") << QVariant("[1]") << false << false << QStringList();
         QTest::newRow("nothing selected") << QVariant(R"({"done":false,"noShow":false,"cancelledReasons":[]})") << true
                                           << false << QStringList{"other"};
-        QTest::newRow("stored reasons")
-            << QVariant(R"({"done":false,"cancelledReasons":["duplicate","DUPLICATE","x"]})") << true << true
-            << QStringList{"duplicate"};
+        QTest::newRow("stored reasons") << QVariant(
+                                               R"({"done":false,"cancelledReasons":["duplicate","DUPLICATE","x"]})")
+                                        << true << true << QStringList{"duplicate"};
     }
     void moneyFilterLoad() {
         QFETCH(QVariant, stored);
@@ -137,7 +138,8 @@ private slots:
         QFETCH(QStringList, reasons);
         const QString path = QStringLiteral("business_sarajevo/load_") + QTest::currentDataTag();
         if (stored.isValid())
-            platform::SettingsStore::instance().setString(ReportMoneyFilterPreferences::storageKey(path), stored.toString());
+            platform::SettingsStore::instance().setString(ReportMoneyFilterPreferences::storageKey(path),
+                                                          stored.toString());
         const ReportMoneyFilterSelection s = ReportMoneyFilterPreferences::load(path, includeOthers);
         QCOMPARE(s.isExplicit, isExplicit);
         QCOMPARE(s.requestPayload().value("cancelledReasons").toStringList(), reasons);

@@ -78,7 +78,8 @@ bool switchOn(const wchar_t *name) { return environment(name) == L"1"; }
 
 std::string utf8(const std::wstring &text) {
     if (text.empty()) return {};
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(length), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), length, nullptr, nullptr);
     return out;
@@ -176,7 +177,8 @@ void render(ZdViewController *controller) {
     HDC screen = GetDC(controller->view);
     HDC memory = CreateCompatibleDC(screen);
     if (controller->frame) DeleteObject(controller->frame);
-    controller->frame = CreateCompatibleBitmap(screen, client.right > 0 ? client.right : 1, client.bottom > 0 ? client.bottom : 1);
+    controller->frame =
+        CreateCompatibleBitmap(screen, client.right > 0 ? client.right : 1, client.bottom > 0 ? client.bottom : 1);
     HGDIOBJ previous = SelectObject(memory, controller->frame);
     HBRUSH fill = CreateSolidBrush(RGB(15, 118, 110));
     FillRect(memory, &client, fill);
@@ -250,8 +252,7 @@ LRESULT CALLBACK viewProcedure(HWND window, UINT message, WPARAM wparam, LPARAM 
         EndPaint(window, &paint);
         return 0;
     }
-    default:
-        return DefWindowProcW(window, message, wparam, lparam);
+    default: return DefWindowProcW(window, message, wparam, lparam);
     }
 }
 

@@ -75,10 +75,8 @@ constexpr const wchar_t *kThemeKey = L"Software\\Microsoft\\Windows\\CurrentVers
 
 // Sets the user's "AppsUseLightTheme" (or removes it) for one test.
 void setAppsUseLightTheme(const DWORD *value) {
-    if (value)
-        RegSetKeyValueW(HKEY_CURRENT_USER, kThemeKey, L"AppsUseLightTheme", REG_DWORD, value, sizeof(*value));
-    else
-        RegDeleteKeyValueW(HKEY_CURRENT_USER, kThemeKey, L"AppsUseLightTheme");
+    if (value) RegSetKeyValueW(HKEY_CURRENT_USER, kThemeKey, L"AppsUseLightTheme", REG_DWORD, value, sizeof(*value));
+    else RegDeleteKeyValueW(HKEY_CURRENT_USER, kThemeKey, L"AppsUseLightTheme");
 }
 
 bool classRegistered() {
@@ -96,7 +94,11 @@ void utf8FromUtf16() {
     const Row rows[] = {
         {"null", nullptr, ""},
         {"empty", L"", ""},
-        {"letters outside ASCII", L"\u010Ca\u010Dak", "\xC4\x8C" "a" "\xC4\x8D" "ak"},
+        {"letters outside ASCII", L"\u010Ca\u010Dak",
+         "\xC4\x8C"
+         "a"
+         "\xC4\x8D"
+         "ak"},
         {"a pair beyond the BMP", L"\xD83D\xDE00", "\xF0\x9F\x98\x80"},
         {"a lone surrogate", L"a\xD800z", ""},
     };
@@ -111,7 +113,12 @@ void argumentsAfterTheProgramPath() {
     const Row rows[] = {
         {L"prog.exe a \"b c\"", {"a", "b c"}},
         {L"\"C:\\Program Files\\Zentavo Desk\\prog.exe\"", {}},
-        {L"prog.exe \u010Ca\u010Dak \"\"", {"\xC4\x8C" "a" "\xC4\x8D" "ak", ""}},
+        {L"prog.exe \u010Ca\u010Dak \"\"",
+         {"\xC4\x8C"
+          "a"
+          "\xC4\x8D"
+          "ak",
+          ""}},
     };
     for (const Row &row : rows) {
         const std::vector<std::string> got = host::detail::argumentsOfCommandLine(row.commandLine);
@@ -126,7 +133,8 @@ void createScalesToTheMonitorDpiAndStaysHidden() {
         UINT dpi;
         RECT expected;
     };
-    const Row rows[] = {{144, {15, 15, 15 + 1920, 15 + 1080}}, {120, {12, 12, 12 + 1600, 12 + 900}}, {96, {10, 10, 1290, 730}}};
+    const Row rows[] = {
+        {144, {15, 15, 15 + 1920, 15 + 1080}}, {120, {12, 12, 12 + 1600, 12 + 900}}, {96, {10, 10, 1290, 730}}};
     for (const Row &row : rows) {
         FakeSystem system;
         FakeSystem::dpi = row.dpi;
@@ -186,7 +194,8 @@ void titleBarFollowsTheApplicationTheme() {
         DWORD value;
         int expected;  // -1: no call
     };
-    const Row rows[] = {{"dark applications", true, 0, TRUE}, {"light applications", true, 1, FALSE}, {"no value", false, 0, -1}};
+    const Row rows[] = {
+        {"dark applications", true, 0, TRUE}, {"light applications", true, 1, FALSE}, {"no value", false, 0, -1}};
     for (const Row &row : rows) {
         FakeSystem system;
         setAppsUseLightTheme(row.present ? &row.value : nullptr);
@@ -273,10 +282,12 @@ void programResources(const std::wstring &program) {
     if (fixed) {
         CHECK(fixed->dwProductVersionMS == MAKELONG(ZD_EXPECTED_MINOR, ZD_EXPECTED_MAJOR));
         CHECK(fixed->dwProductVersionLS == MAKELONG(ZD_EXPECTED_BUILD, ZD_EXPECTED_PATCH));
-        CHECK(fixed->dwFileVersionMS == fixed->dwProductVersionMS && fixed->dwFileVersionLS == fixed->dwProductVersionLS);
+        CHECK(fixed->dwFileVersionMS == fixed->dwProductVersionMS &&
+              fixed->dwFileVersionLS == fixed->dwProductVersionLS);
     }
 
-    HMODULE module = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    HMODULE module =
+        LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     CHECK(module != nullptr);
     if (!module) return;
     // The icon group 101: one 256 x 256 image (0 stands for 256) of 32 bits.

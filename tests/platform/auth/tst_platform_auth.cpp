@@ -73,7 +73,9 @@ struct LinkedDesk {
 
     LinkedDesk() {
         auto record = [](const QString &email, bool active, const QVariantMap &entry) {
-            return QVariantMap{{"email", email}, {"active", active}, {"assignedBusinesses", QVariantList{kBusiness}},
+            return QVariantMap{{"email", email},
+                               {"active", active},
+                               {"assignedBusinesses", QVariantList{kBusiness}},
                                {"accessLevels", QVariantList{entry}}};
         };
         const QVariantMap on{{"businessPath", kBusiness}, {"role", "owner"}, {"active", true}};
@@ -96,8 +98,13 @@ struct FirstEvent {
     QString first;
     docs::ListenerRegistration registration;
     explicit FirstEvent(const docs::DocumentReference &ref) {
-        registration = ref.addSnapshotListener([this](const docs::DocumentSnapshot &) { if (first.isEmpty()) first = "snapshot"; },
-                                               [this](const docs::DocsError &e) { if (first.isEmpty()) first = e.code(); });
+        registration = ref.addSnapshotListener(
+            [this](const docs::DocumentSnapshot &) {
+                if (first.isEmpty()) first = "snapshot";
+            },
+            [this](const docs::DocsError &e) {
+                if (first.isEmpty()) first = e.code();
+            });
     }
     QString wait() {
         testsupport::waitFor([this] { return !first.isEmpty(); }, 5000);
@@ -123,7 +130,9 @@ signals:
 class HeldKeychain : public platform::KeychainSessionStorage {
 public:
     HeldKeychain(Gate *gate, int *jobs)
-        : KeychainSessionStorage(QStringLiteral("Zentavo Desk test"), QStringLiteral("held")), m_gate(gate), m_jobs(jobs) {}
+        : KeychainSessionStorage(QStringLiteral("Zentavo Desk test"), QStringLiteral("held")),
+          m_gate(gate),
+          m_jobs(jobs) {}
 
 protected:
     QCoro::Task<ReadResult> runJob(Job, QByteArray) override {
@@ -185,7 +194,8 @@ private slots:
         QVERIFY(testsupport::waitFor([&] { return log.deliveries.size() == 1; }, 5000));
         QCOMPARE(log.deliveries[0], std::nullopt);
 
-        const auto credential = await(c->createUserWithEmailAndPassword(QStringLiteral("novi@salon.ba"), QStringLiteral("abcdef")));
+        const auto credential =
+            await(c->createUserWithEmailAndPassword(QStringLiteral("novi@salon.ba"), QStringLiteral("abcdef")));
         QCOMPARE(log.deliveries.size(), 2);
         QCOMPARE(log.deliveries[1]->uid, credential.user.uid);
         QCOMPARE(log.deliveries[1]->emailVerified, false);
@@ -330,11 +340,13 @@ private slots:
                                          << "The email address or the password is incorrect.";
         QTest::newRow("taken address") << kEmail << kPassword << true << "email-already-in-use"
                                        << "The email address is already in use by another account.";
-        QTest::newRow("weak password") << "novi@salon.ba" << "abcde" << true << "weak-password"
+        QTest::newRow("weak password") << "novi@salon.ba"
+                                       << "abcde" << true << "weak-password"
                                        << "Password should be at least 6 characters";
         QTest::newRow("bad address") << "novi@salon/ba" << kPassword << true << "invalid-email"
                                      << "The email address is badly formatted.";
-        QTest::newRow("no backend") << kEmail << kPassword << false << "network-request-failed" << "";
+        QTest::newRow("no backend") << kEmail << kPassword << false << "network-request-failed"
+                                    << "";
     }
     void clientErrors() {
         QFETCH(QString, email);
@@ -348,10 +360,8 @@ private slots:
         }
         AuthClient c(platform::AuthClientOptions{url, {}, {}});
         try {
-            if (signUp)
-                await(c.createUserWithEmailAndPassword(email, password));
-            else
-                await(c.signInWithEmailAndPassword(email, password));
+            if (signUp) await(c.createUserWithEmailAndPassword(email, password));
+            else await(c.signInWithEmailAndPassword(email, password));
             QFAIL("no failure");
         } catch (const AuthException &e) {
             QCOMPARE(e.code(), code);
@@ -401,15 +411,17 @@ private slots:
         await(service.signOut());  // the Google client fails twice; that is ignored
         QCOMPARE(c->currentUser(), std::nullopt);
         // The password is passed exactly as typed, blanks included.
-        QCOMPARE(codeOf([&] { await(service.signInEmail(QStringLiteral("razmak@salon.ba"), QStringLiteral("tajna"))); }),
-                 QStringLiteral("invalid-credential"));
+        QCOMPARE(
+            codeOf([&] { await(service.signInEmail(QStringLiteral("razmak@salon.ba"), QStringLiteral("tajna"))); }),
+            QStringLiteral("invalid-credential"));
         await(service.signInEmail(QStringLiteral("\tRAZMAK@salon.ba "), QStringLiteral("  tajna  ")));
         QCOMPARE(c->currentUser()->email, QStringLiteral("razmak@salon.ba"));
 
         // Every AuthService acts on the same signed-in user.
         StateLog log;
         log.listen(*c, c.get());
-        auto viaOther = core::AuthService(*c).authChanges(c.get(), [&log](const std::optional<AuthUser> &u) { log.deliveries << u; });
+        auto viaOther = core::AuthService(*c).authChanges(
+            c.get(), [&log](const std::optional<AuthUser> &u) { log.deliveries << u; });
         QVERIFY(testsupport::waitFor([&] { return log.deliveries.size() == 2; }, 5000));
         await(core::AuthService(*c).signOut());
         QCOMPARE(log.deliveries.size(), 4);
@@ -439,7 +451,9 @@ private slots:
         QCOMPARE(listener.wait(), allowed ? QStringLiteral("snapshot") : expected);
         QCOMPARE(docsCodeOf([&] { await(business.get(docs::Source::Server)); }), expected);
         QCOMPARE(docsCodeOf([&] { await(business.collection("reservations_slots").get()); }), expected);
-        QCOMPARE(docsCodeOf([&] { await(business.collection("reservations_slots").doc("r2").set({{"status", "pending"}})); }),
+        QCOMPARE(docsCodeOf([&] {
+                     await(business.collection("reservations_slots").doc("r2").set({{"status", "pending"}}));
+                 }),
                  expected);
         QCOMPARE(desk.cloud.read(LinkedDesk::kBusiness + "/reservations_slots/r2").has_value(), allowed);
     }
@@ -497,9 +511,8 @@ private slots:
         // Without a credential store that answers, the fallback keeps the session in the file
         // and does not wait longer than its timeout.
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zentavo-test-bus");
-        auto keychain = std::make_shared<platform::KeychainSessionStorage>(QStringLiteral("Zentavo Desk test"),
-                                                                           QStringLiteral("session-test"),
-                                                                           std::chrono::milliseconds(2000));
+        auto keychain = std::make_shared<platform::KeychainSessionStorage>(
+            QStringLiteral("Zentavo Desk test"), QStringLiteral("session-test"), std::chrono::milliseconds(2000));
         auto file = std::make_shared<platform::FileSessionStorage>(m_dir->filePath("fallback/session"));
         platform::FallbackSessionStorage fallback(keychain, file);
         QElapsedTimer timer;

@@ -135,7 +135,8 @@ private slots:
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (daemon.isEmpty()) QSKIP("dbus-daemon is not installed (package dbus-daemon)");
         QProcess bus;
-        bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        bus.start(daemon,
+                  {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         QVERIFY(bus.waitForStarted());
         QVERIFY(bus.waitForReadyRead(5000));
         const QString address = QString::fromUtf8(bus.readLine()).trimmed();
@@ -155,7 +156,8 @@ private slots:
         QSignalSpy clicked(&notifier, &platform::DesktopNotifier::clicked);
         QSignalSpy closed(&notifier, &platform::DesktopNotifier::closed);
         QSignalSpy failed(&notifier, &platform::DesktopNotifier::failed);
-        notifier.show({QStringLiteral("n-1"), QStringLiteral("Nova rezervacija"), QStringLiteral("<b>Ana</b> & co, 10:00")});
+        notifier.show(
+            {QStringLiteral("n-1"), QStringLiteral("Nova rezervacija"), QStringLiteral("<b>Ana</b> & co, 10:00")});
         notifier.show({QStringLiteral("n-2"), QStringLiteral("Otkazano"), QStringLiteral("Mia"), true});
         QVERIFY(QTest::qWaitFor([&] { return server.calls.size() == 2; }));
         const auto &c = server.calls.first();
@@ -212,20 +214,27 @@ private slots:
         platform::MethodChannel channel(QStringLiteral("desktop_notifications"));
         auto outcome = std::make_shared<Outcome<QVariant>>();
         channel.invokeMethod(QStringLiteral("playAlertSound"))
-            .then([outcome](const QVariant &v) { outcome->done = true; outcome->value = v; },
-                  [outcome](const std::exception &e) {
-                      outcome->done = true;
-                      outcome->error = base::AppError::textOf(e);
-                  });
+            .then(
+                [outcome](const QVariant &v) {
+                    outcome->done = true;
+                    outcome->value = v;
+                },
+                [outcome](const std::exception &e) {
+                    outcome->done = true;
+                    outcome->error = base::AppError::textOf(e);
+                });
         QVERIFY(QTest::qWaitFor([&] { return outcome->done; }));
         QCOMPARE(outcome->error, QStringLiteral("MissingPluginException(No implementation found for method "
                                                 "playAlertSound on channel desktop_notifications)"));
         platform::playAlertSound();  // the same call, its failure swallowed
-        QTest::qWait(0);  // its queued failure runs (and is swallowed) here
+        QTest::qWait(0);             // its queued failure runs (and is swallowed) here
 
         int played = 0;
         platform::MethodChannel::setHandler(QStringLiteral("desktop_notifications"),
-                                            [&](const QString &m, const QVariant &) { played += m == QStringLiteral("playAlertSound"); return QVariant(); });
+                                            [&](const QString &m, const QVariant &) {
+                                                played += m == QStringLiteral("playAlertSound");
+                                                return QVariant();
+                                            });
         platform::playAlertSound();
         QCOMPARE(played, 1);
         platform::MethodChannel::setHandler(QStringLiteral("desktop_notifications"), {});
@@ -267,8 +276,10 @@ private slots:
     void shareAndPositionAreNotAvailable_data() {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("message");
-        QTest::newRow("bs") << "bs" << "Nije dostupno na ovoj platformi.";
-        QTest::newRow("en") << "en" << "Not available on this platform.";
+        QTest::newRow("bs") << "bs"
+                            << "Nije dostupno na ovoj platformi.";
+        QTest::newRow("en") << "en"
+                            << "Not available on this platform.";
     }
     void shareAndPositionAreNotAvailable() {
         QFETCH(QString, locale);
@@ -277,7 +288,8 @@ private slots:
         QLocale::setDefault(QLocale(locale));
         QStringList errors;
         auto collect = [&errors](const std::exception &e) { errors << base::AppError::textOf(e); };
-        platform::Share::instance().shareFiles({QStringLiteral("/tmp/a.pdf")}, QStringLiteral("Izvještaj"), {})
+        platform::Share::instance()
+            .shareFiles({QStringLiteral("/tmp/a.pdf")}, QStringLiteral("Izvještaj"), {})
             .then([] {}, collect);
         platform::Geolocation::instance().checkPermission().then([](auto) {}, collect);
         platform::Geolocation::instance().currentPosition().then([](auto) {}, collect);
@@ -325,8 +337,9 @@ private slots:
         QVERIFY(cancelled->value->isEmpty());
 
         auto saved = std::make_shared<Outcome<QString>>();
-        dialogs.saveLocation(&window, QStringLiteral("Zentavo_finance_2025-03-01_2025-03-31.pdf"), QStringLiteral("PDF"),
-                             {QStringLiteral("pdf")})
+        dialogs
+            .saveLocation(&window, QStringLiteral("Zentavo_finance_2025-03-01_2025-03-31.pdf"), QStringLiteral("PDF"),
+                          {QStringLiteral("pdf")})
             .then([saved](std::optional<QString> p) {
                 saved->done = true;
                 saved->value = p;
@@ -339,7 +352,8 @@ private slots:
         dialog->selectFile(QStringLiteral("Zentavo_finance_2025-03-01_2025-03-31.pdf"));
         static_cast<QDialog *>(dialog)->accept();
         QVERIFY(QTest::qWaitFor([&] { return saved->done; }));
-        QCOMPARE(saved->value.value_or(QString()), dir.filePath(QStringLiteral("Zentavo_finance_2025-03-01_2025-03-31.pdf")));
+        QCOMPARE(saved->value.value_or(QString()),
+                 dir.filePath(QStringLiteral("Zentavo_finance_2025-03-01_2025-03-31.pdf")));
     }
 };
 

@@ -31,7 +31,9 @@ QString codeOf(const std::function<void()> &f) {
     return {};
 }
 
-QString show(const QVariant &v) { return QString::fromUtf8(QJsonDocument(RestCodec::encodeValue(v)).toJson(QJsonDocument::Compact)); }
+QString show(const QVariant &v) {
+    return QString::fromUtf8(QJsonDocument(RestCodec::encodeValue(v)).toJson(QJsonDocument::Compact));
+}
 
 QVariant i(qint64 n) { return QVariant::fromValue<qint64>(n); }
 
@@ -72,7 +74,9 @@ struct QueryRecorder {
     QStringList changes(int n) const {
         QStringList out;
         for (const auto &c : snaps.at(n).docChanges()) {
-            const char *t = c.type == DocumentChange::Type::Added ? "added" : c.type == DocumentChange::Type::Modified ? "modified" : "removed";
+            const char *t = c.type == DocumentChange::Type::Added      ? "added"
+                            : c.type == DocumentChange::Type::Modified ? "modified"
+                                                                       : "removed";
             out << QStringLiteral("%1:%2:%3:%4").arg(t, c.doc.id()).arg(c.oldIndex).arg(c.newIndex);
         }
         return out;
@@ -122,7 +126,8 @@ private slots:
                 QCOMPARE(local.exists(), c.after.has_value());
                 if (c.after) {
                     const QVariant expected = writecases::resolve(*c.after, nullValue());
-                    QVERIFY2(identicalValues(local.data(), expected), qPrintable(show(local.data()) + " != " + show(expected)));
+                    QVERIFY2(identicalValues(local.data(), expected),
+                             qPrintable(show(local.data()) + " != " + show(expected)));
                 }
             }
             await(std::move(task));
@@ -142,7 +147,8 @@ private slots:
         QCOMPARE(stored.has_value(), c.after.has_value());
         if (c.after) {
             const QVariant expected = writecases::resolve(*c.after, QVariant::fromValue(stored->updateTime));
-            QVERIFY2(identicalValues(stored->fields, expected), qPrintable(show(stored->fields) + " != " + show(expected)));
+            QVERIFY2(identicalValues(stored->fields, expected),
+                     qPrintable(show(stored->fields) + " != " + show(expected)));
             const DocumentSnapshot server = await(ref.get(Source::Server));
             QVERIFY(identicalMaps(server.data(), stored->fields));
             QCOMPARE(server.updateTime(), stored->updateTime);
@@ -177,14 +183,20 @@ private slots:
                        {"biz/b1/res/r4", {{"emp", "e1"}}},
                        {"biz/b2/res/r5", {{"startAt", ts(250)}, {"emp", "e1"}}}});
         Firestore &db = cloud.firestore();
-        const Query q = db.collection("biz/b1/res").where("startAt", ">=", QDateTime::fromSecsSinceEpoch(150)).orderBy("startAt");
+        const Query q =
+            db.collection("biz/b1/res").where("startAt", ">=", QDateTime::fromSecsSinceEpoch(150)).orderBy("startAt");
         QuerySnapshot s = await(q.get());
         QStringList ids;
         for (const auto &d : s.docs()) ids << d.id();
         QCOMPARE(ids, (QStringList{"r3", "r2"}));
-        QCOMPARE(await(db.collection("biz/b1/res").where("emp", "==", "e1").orderBy("startAt", true).limit(1).get()).docs().first().id(), "r3");
+        QCOMPARE(await(db.collection("biz/b1/res").where("emp", "==", "e1").orderBy("startAt", true).limit(1).get())
+                     .docs()
+                     .first()
+                     .id(),
+                 "r3");
         QCOMPARE(await(db.collection("biz/b1/res").where("emp", "in", QVariantList{"e2", "e9"}).get()).size(), 1);
-        QCOMPARE(codeOf([&] { db.collection("biz/b1/res").where("emp", "~=", "x"); }), QStringLiteral("invalid-argument"));
+        QCOMPARE(codeOf([&] { db.collection("biz/b1/res").where("emp", "~=", "x"); }),
+                 QStringLiteral("invalid-argument"));
         // A local write that is not confirmed yet is part of the result.
         // The write's values and reference are named: the task runs after this statement.
         const QVariantMap r0{{"startAt", ts(160)}, {"emp", "e3"}};
@@ -282,7 +294,9 @@ private slots:
         };
         QCoro::Task<> moveA = db.doc("k/a").update(QVariantMap{{"n", 35}});
         QCoro::Task<> addE = db.doc("k/e").set({{"n", 5}});
-        QVERIFY(waitFor([&] { return shown(rec.snaps.last()) == QStringList({"e=5", "b=20", "c=30", "a=35", "d=40"}); }));
+        QVERIFY(waitFor([&] {
+            return shown(rec.snaps.last()) == QStringList({"e=5", "b=20", "c=30", "a=35", "d=40"});
+        }));
         await(std::move(moveA));
         await(std::move(addE));
         QVERIFY(agrees());
@@ -361,7 +375,8 @@ private slots:
         DocumentReference ref = db.doc("o/d");
         // Made without waiting: the second must not overtake the first.
         QCoro::Task<> first = ref.set({{"n", 1}, {"log", QVariantList{"a"}}});
-        QCoro::Task<> second = ref.update(QVariantMap{{"n", FieldValue::increment(qint64(1))}, {"log", FieldValue::arrayUnion({"b"})}});
+        QCoro::Task<> second =
+            ref.update(QVariantMap{{"n", FieldValue::increment(qint64(1))}, {"log", FieldValue::arrayUnion({"b"})}});
         await(std::move(second));
         await(std::move(first));
         QCOMPARE(cloud.read("o/d")->fields.value("n"), i(2));
@@ -408,17 +423,19 @@ private slots:
 
         // Rules of use: reads before writes; an update of a document read as missing.
         QCOMPARE(codeOf([&] {
-            await(db.runTransaction([&](Transaction &tx) -> QCoro::Task<> {
-                tx.set(db.doc("t/x"), {});
-                co_await tx.get(counter);
-            }));
-        }), QStringLiteral("invalid-argument"));
+                     await(db.runTransaction([&](Transaction &tx) -> QCoro::Task<> {
+                         tx.set(db.doc("t/x"), {});
+                         co_await tx.get(counter);
+                     }));
+                 }),
+                 QStringLiteral("invalid-argument"));
         QCOMPARE(codeOf([&] {
-            await(db.runTransaction([&](Transaction &tx) -> QCoro::Task<> {
-                co_await tx.get(db.doc("t/none"));
-                tx.update(db.doc("t/none"), QVariantMap{{QStringLiteral("a"), 1}});
-            }));
-        }), QStringLiteral("not-found"));
+                     await(db.runTransaction([&](Transaction &tx) -> QCoro::Task<> {
+                         co_await tx.get(db.doc("t/none"));
+                         tx.update(db.doc("t/none"), QVariantMap{{QStringLiteral("a"), 1}});
+                     }));
+                 }),
+                 QStringLiteral("not-found"));
     }
 
     void racingTransactionsBothCount() {
@@ -456,7 +473,8 @@ private slots:
         // While the listener waits to reconnect, the document changes on the backend.
         cloud.start();
         cloud.seed("r/d", {{"n", 2}});
-        QVERIFY(waitFor([&] { return rec.snaps.last().get("n") == i(2) && !rec.snaps.last().metadata().isFromCache; }, 10000));
+        QVERIFY(waitFor([&] { return rec.snaps.last().get("n") == i(2) && !rec.snaps.last().metadata().isFromCache; },
+                        10000));
         QVERIFY(rec.errors.isEmpty());
         QVERIFY(rec.registration.isActive());
     }
@@ -473,10 +491,11 @@ private slots:
 
     void refusedListenReportsAndStops() {
         TestCloud cloud;
-        cloud.store().setAccessPolicy([](const cloud::Caller &, const cloud::AccessRequest &r) -> std::optional<QString> {
-            if (r.path.startsWith("secret")) return QStringLiteral("Missing or insufficient permissions.");
-            return std::nullopt;
-        });
+        cloud.store().setAccessPolicy(
+            [](const cloud::Caller &, const cloud::AccessRequest &r) -> std::optional<QString> {
+                if (r.path.startsWith("secret")) return QStringLiteral("Missing or insufficient permissions.");
+                return std::nullopt;
+            });
         cloud.seed("secret/s", {{"a", 1}});
         DocRecorder doc;
         doc.listen(cloud.firestore().doc("secret/s"));

@@ -6,8 +6,8 @@
 #include "platform/docs/model/structured_query.h"
 #include "platform/docs/model/write.h"
 #include "platform/docs/model/write_builder.h"
-#include "write_cases.h"
 #include "support/test_main.h"
+#include "write_cases.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QTimeZone>
@@ -33,7 +33,9 @@ Write buildWrite(const writecases::Case &c, const QString &path) {
     return {};
 }
 
-QString show(const QVariant &v) { return QString::fromUtf8(QJsonDocument(RestCodec::encodeValue(v)).toJson(QJsonDocument::Compact)); }
+QString show(const QVariant &v) {
+    return QString::fromUtf8(QJsonDocument(RestCodec::encodeValue(v)).toJson(QJsonDocument::Compact));
+}
 
 Document doc(const QString &path, QVariantMap fields) { return Document{path, std::move(fields), {}, {}}; }
 
@@ -165,18 +167,26 @@ private slots:
     void valuesRoundTrip_data() {
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QByteArray>("json");
-        QTest::newRow("int64 max") << QVariant::fromValue(std::numeric_limits<qint64>::max()) << QByteArray(R"({"integerValue":"9223372036854775807"})");
-        QTest::newRow("int64 min") << QVariant::fromValue(std::numeric_limits<qint64>::min()) << QByteArray(R"({"integerValue":"-9223372036854775808"})");
+        QTest::newRow("int64 max") << QVariant::fromValue(std::numeric_limits<qint64>::max())
+                                   << QByteArray(R"({"integerValue":"9223372036854775807"})");
+        QTest::newRow("int64 min") << QVariant::fromValue(std::numeric_limits<qint64>::min())
+                                   << QByteArray(R"({"integerValue":"-9223372036854775808"})");
         QTest::newRow("double") << QVariant(1.5) << QByteArray(R"({"doubleValue":1.5})");
-        QTest::newRow("NaN") << QVariant(std::numeric_limits<double>::quiet_NaN()) << QByteArray(R"({"doubleValue":"NaN"})");
-        QTest::newRow("-inf") << QVariant(-std::numeric_limits<double>::infinity()) << QByteArray(R"({"doubleValue":"-Infinity"})");
+        QTest::newRow("NaN") << QVariant(std::numeric_limits<double>::quiet_NaN())
+                             << QByteArray(R"({"doubleValue":"NaN"})");
+        QTest::newRow("-inf") << QVariant(-std::numeric_limits<double>::infinity())
+                              << QByteArray(R"({"doubleValue":"-Infinity"})");
         QTest::newRow("null") << nullValue() << QByteArray(R"({"nullValue":null})");
-        QTest::newRow("timestamp") << QVariant::fromValue(Timestamp(1700000000, 123456000)) << QByteArray(R"({"timestampValue":"2023-11-14T22:13:20.123456Z"})");
+        QTest::newRow("timestamp") << QVariant::fromValue(Timestamp(1700000000, 123456000))
+                                   << QByteArray(R"({"timestampValue":"2023-11-14T22:13:20.123456Z"})");
         QTest::newRow("empty map") << QVariant(QVariantMap()) << QByteArray(R"({"mapValue":{}})");
         QTest::newRow("empty list") << QVariant(QVariantList()) << QByteArray(R"({"arrayValue":{}})");
-        QTest::newRow("nested") << QVariant(QVariantMap{{"a.b", QVariantList{writecases::i(1), QVariantMap{{"x", true}}}}})
-                                << QByteArray(R"({"mapValue":{"fields":{"a.b":{"arrayValue":{"values":[{"integerValue":"1"},{"mapValue":{"fields":{"x":{"booleanValue":true}}}}]}}}}})");
-        QTest::newRow("geo") << QVariant::fromValue(GeoPoint{43.85, 18.41}) << QByteArray(R"({"geoPointValue":{"latitude":43.85,"longitude":18.41}})");
+        QTest::newRow("nested")
+            << QVariant(QVariantMap{{"a.b", QVariantList{writecases::i(1), QVariantMap{{"x", true}}}}})
+            << QByteArray(
+                   R"({"mapValue":{"fields":{"a.b":{"arrayValue":{"values":[{"integerValue":"1"},{"mapValue":{"fields":{"x":{"booleanValue":true}}}}]}}}}})");
+        QTest::newRow("geo") << QVariant::fromValue(GeoPoint{43.85, 18.41})
+                             << QByteArray(R"({"geoPointValue":{"latitude":43.85,"longitude":18.41}})");
     }
     void valuesRoundTrip() {
         QFETCH(QVariant, value);
@@ -216,31 +226,44 @@ private slots:
         const QVariant refused;
         QTest::newRow("escapes") << QByteArray("{\"stringValue\":\"q\\\"b\\\\s\\/ \\b\\f\\n\\r\\t\\u00e9\"}")
                                  << QVariant(QStringLiteral("q\"b\\s/ \b\f\n\r\t\u00e9")) << QString();
-        QTest::newRow("surrogate pair") << QByteArray("{\"stringValue\":\"\\ud83d\\ude00x\"}") << QVariant(QString::fromUtf8("\xf0\x9f\x98\x80x")) << QString();
-        QTest::newRow("lone surrogate kept") << QByteArray("{\"stringValue\":\"a\\udc00\"}") << QVariant(QStringLiteral("a") + QChar(0xdc00)) << QString();
+        QTest::newRow("surrogate pair") << QByteArray("{\"stringValue\":\"\\ud83d\\ude00x\"}")
+                                        << QVariant(QString::fromUtf8("\xf0\x9f\x98\x80x")) << QString();
+        QTest::newRow("lone surrogate kept") << QByteArray("{\"stringValue\":\"a\\udc00\"}")
+                                             << QVariant(QStringLiteral("a") + QChar(0xdc00)) << QString();
         QTest::newRow("raw UTF-8") << QByteArray("{\"stringValue\":\"\xc4\x87\xe2\x82\xac\xf0\x9f\x98\x80\"}")
                                    << QVariant(QString::fromUtf8("\xc4\x87\xe2\x82\xac\xf0\x9f\x98\x80")) << QString();
-        QTest::newRow("unknown escape stands for itself") << QByteArray("{\"stringValue\":\"\\x\"}") << QVariant(QStringLiteral("x")) << QString();
-        QTest::newRow("escaped type name") << QByteArray("{\"string\\u0056alue\":\"v\"}") << QVariant(QStringLiteral("v")) << QString();
-        QTest::newRow("repeated name keeps the last") << QByteArray("{\"stringValue\":\"a\",\"stringValue\":\"b\"}") << QVariant(QStringLiteral("b")) << QString();
-        QTest::newRow("white space and byte order mark") << QByteArray("\xef\xbb\xbf {\n \"integerValue\" : \"-42\" } ") << QVariant::fromValue<qint64>(-42) << QString();
-        QTest::newRow("integer as a number") << QByteArray("{\"integerValue\":7}") << QVariant::fromValue<qint64>(7) << QString();
-        QTest::newRow("integer text with a sign") << QByteArray("{\"integerValue\":\"+12\"}") << QVariant::fromValue<qint64>(12) << QString();
-        QTest::newRow("double with exponent") << QByteArray("{\"doubleValue\":-1.5e3}") << QVariant(-1500.0) << QString();
+        QTest::newRow("unknown escape stands for itself")
+            << QByteArray("{\"stringValue\":\"\\x\"}") << QVariant(QStringLiteral("x")) << QString();
+        QTest::newRow("escaped type name")
+            << QByteArray("{\"string\\u0056alue\":\"v\"}") << QVariant(QStringLiteral("v")) << QString();
+        QTest::newRow("repeated name keeps the last") << QByteArray("{\"stringValue\":\"a\",\"stringValue\":\"b\"}")
+                                                      << QVariant(QStringLiteral("b")) << QString();
+        QTest::newRow("white space and byte order mark") << QByteArray("\xef\xbb\xbf {\n \"integerValue\" : \"-42\" } ")
+                                                         << QVariant::fromValue<qint64>(-42) << QString();
+        QTest::newRow("integer as a number")
+            << QByteArray("{\"integerValue\":7}") << QVariant::fromValue<qint64>(7) << QString();
+        QTest::newRow("integer text with a sign")
+            << QByteArray("{\"integerValue\":\"+12\"}") << QVariant::fromValue<qint64>(12) << QString();
+        QTest::newRow("double with exponent")
+            << QByteArray("{\"doubleValue\":-1.5e3}") << QVariant(-1500.0) << QString();
         QTest::newRow("null as text") << QByteArray("{\"nullValue\":\"NULL_VALUE\"}") << nullValue() << QString();
         QVariant deep(QStringLiteral("deep"));
         for (int i = 0; i < 300; ++i) deep = QVariantMap{{"m", deep}};
         QTest::newRow("300 nested maps") << nestedMaps(300) << deep << QString();
 
-        QTest::newRow("integer past 64 bits") << QByteArray("{\"integerValue\":\"99999999999999999999\"}") << refused
-                                              << QStringLiteral("Invalid integerValue: expected a 64-bit integer as text.");
-        QTest::newRow("a nested field names its path") << QByteArray("{\"mapValue\":{\"fields\":{\"a\":{\"mapValue\":{\"fields\":{\"b\":{\"stringValue\":1}}}}}}}")
-                                                        << refused << QStringLiteral("Field \"a\": Field \"b\": Invalid stringValue.");
-        QTest::newRow("unknown type") << QByteArray("{\"colourValue\":\"red\"}") << refused << QStringLiteral("Invalid value: unknown value type \"colourValue\".");
+        QTest::newRow("integer past 64 bits")
+            << QByteArray("{\"integerValue\":\"99999999999999999999\"}") << refused
+            << QStringLiteral("Invalid integerValue: expected a 64-bit integer as text.");
+        QTest::newRow("a nested field names its path")
+            << QByteArray("{\"mapValue\":{\"fields\":{\"a\":{\"mapValue\":{\"fields\":{\"b\":{\"stringValue\":1}}}}}}}")
+            << refused << QStringLiteral("Field \"a\": Field \"b\": Invalid stringValue.");
+        QTest::newRow("unknown type") << QByteArray("{\"colourValue\":\"red\"}") << refused
+                                      << QStringLiteral("Invalid value: unknown value type \"colourValue\".");
         QTest::newRow("two types, the first bad") << QByteArray("{\"stringValue\":5,\"integerValue\":\"1\"}") << refused
                                                   << QStringLiteral("Invalid value: more than one value type given.");
-        QTest::newRow("list in list") << QByteArray("{\"arrayValue\":{\"values\":[{\"integerValue\":\"1\"},{\"arrayValue\":{}}]}}") << refused
-                                      << QStringLiteral("Invalid value: an array cannot directly hold another array.");
+        QTest::newRow("list in list")
+            << QByteArray("{\"arrayValue\":{\"values\":[{\"integerValue\":\"1\"},{\"arrayValue\":{}}]}}") << refused
+            << QStringLiteral("Invalid value: an array cannot directly hold another array.");
 
         QTest::newRow("unterminated string") << QByteArray("{\"stringValue\":\"abc") << refused << QString();
         QTest::newRow("bad UTF-8") << QByteArray("{\"stringValue\":\"a\xff\"}") << refused << QString();
@@ -250,7 +273,8 @@ private slots:
         QTest::newRow("bad \\u escape") << QByteArray("{\"stringValue\":\"\\u12g4\"}") << refused << QString();
         QTest::newRow("number out of range") << QByteArray("{\"doubleValue\":1e400}") << refused << QString();
         QTest::newRow("missing comma") << QByteArray("{\"stringValue\":\"a\" \"b\":1}") << refused << QString();
-        QTest::newRow("trailing comma") << QByteArray("{\"arrayValue\":{\"values\":[{\"nullValue\":null},]}}") << refused << QString();
+        QTest::newRow("trailing comma") << QByteArray("{\"arrayValue\":{\"values\":[{\"nullValue\":null},]}}")
+                                        << refused << QString();
         QTest::newRow("garbage after the value") << QByteArray("{\"nullValue\":null} x") << refused << QString();
         QTest::newRow("ends after a number") << QByteArray("{\"integerValue\":1") << refused << QString();
         QTest::newRow("ends after a name") << QByteArray("{\"stringValue\"") << refused << QString();
@@ -288,9 +312,13 @@ private slots:
 
     // A list of documents where one is of the wrong shape: that one is skipped with its reason.
     void readerSkipsABadDocument() {
-        const QByteArray text = "[{\"name\":\"" + kRoot.toUtf8() + "/c/a\",\"fields\":{\"n\":{\"integerValue\":\"1\"}}},"
-                                "{\"name\":\"" + kRoot.toUtf8() + "/c/b\",\"fields\":{\"n\":{\"integerValue\":\"x\"}}},"
-                                "{\"name\":\"" + kRoot.toUtf8() + "/c/c\",\"updateTime\":\"2026-01-02T03:04:05.5Z\"}]";
+        const QByteArray text = "[{\"name\":\"" + kRoot.toUtf8() +
+                                "/c/a\",\"fields\":{\"n\":{\"integerValue\":\"1\"}}},"
+                                "{\"name\":\"" +
+                                kRoot.toUtf8() +
+                                "/c/b\",\"fields\":{\"n\":{\"integerValue\":\"x\"}}},"
+                                "{\"name\":\"" +
+                                kRoot.toUtf8() + "/c/c\",\"updateTime\":\"2026-01-02T03:04:05.5Z\"}]";
         RestJsonReader reader(text);
         QStringList paths, reasons;
         QVERIFY(reader.beginArray());
@@ -334,25 +362,30 @@ private slots:
             x ^= x >> 7;
             x ^= x << 17;
             const qint64 seconds = -62135596800 + qint64(x % quint64(253402300800 + 62135596800));
-            const QString expected = QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc()).toString("yyyy-MM-ddTHH:mm:ss") + "Z";
+            const QString expected =
+                QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc()).toString("yyyy-MM-ddTHH:mm:ss") + "Z";
             QCOMPARE(Timestamp(seconds, 0).toRfc3339(), expected);
             QCOMPARE(Timestamp::parseRfc3339(expected), std::optional<Timestamp>(Timestamp(seconds, 0)));
         }
     }
 
     void timestampOffsetsAndCase() {
-        QCOMPARE(Timestamp::parseRfc3339(QStringLiteral("2024-02-29t10:00:00+01:30z").chopped(1)), std::optional<Timestamp>(Timestamp(1709195400, 0)));
-        QCOMPARE(Timestamp::parseRfc3339(QStringLiteral("1970-01-01T00:00:00.1-00:01")), std::optional<Timestamp>(Timestamp(60, 100000000)));
-        QCOMPARE(Timestamp::parseRfc3339(QStringLiteral("1970-01-01T00:00:00z")), std::optional<Timestamp>(Timestamp(0, 0)));
+        QCOMPARE(Timestamp::parseRfc3339(QStringLiteral("2024-02-29t10:00:00+01:30z").chopped(1)),
+                 std::optional<Timestamp>(Timestamp(1709195400, 0)));
+        QCOMPARE(Timestamp::parseRfc3339(QStringLiteral("1970-01-01T00:00:00.1-00:01")),
+                 std::optional<Timestamp>(Timestamp(60, 100000000)));
+        QCOMPARE(Timestamp::parseRfc3339(QStringLiteral("1970-01-01T00:00:00z")),
+                 std::optional<Timestamp>(Timestamp(0, 0)));
     }
 
     void refusesBadTimestamps_data() {
         QTest::addColumn<QString>("text");
-        for (const char *t : {"2023-02-29T00:00:00Z", "2023-01-01T24:00:00Z", "2023-01-01T00:60:00Z", "2023-01-01T00:00:60Z",
-                              "0000-01-01T00:00:00Z", "2023-13-01T00:00:00Z", "2023-00-10T00:00:00Z", "2023-04-31T00:00:00Z",
-                              "2023-01-01T00:00:00.1234567890Z", "2023-01-01T00:00:00.Z", "2023-01-01T00:00:00",
-                              "2023-01-01 00:00:00Z", "2023-01-01T00:00:00Z ", "2023-1-01T00:00:00Z", "2023-01-01T00:00:00+0100",
-                              "2023-01-01T00:00:00+01:0", ""})
+        for (const char *t :
+             {"2023-02-29T00:00:00Z", "2023-01-01T24:00:00Z", "2023-01-01T00:60:00Z", "2023-01-01T00:00:60Z",
+              "0000-01-01T00:00:00Z", "2023-13-01T00:00:00Z", "2023-00-10T00:00:00Z", "2023-04-31T00:00:00Z",
+              "2023-01-01T00:00:00.1234567890Z", "2023-01-01T00:00:00.Z", "2023-01-01T00:00:00", "2023-01-01 00:00:00Z",
+              "2023-01-01T00:00:00Z ", "2023-1-01T00:00:00Z", "2023-01-01T00:00:00+0100", "2023-01-01T00:00:00+01:0",
+              ""})
             QTest::newRow(*t ? t : "empty") << QString::fromLatin1(t);
         QTest::newRow("non-ASCII digit") << QString::fromUtf8("2023-01-0\xd9\xa1T00:00:00Z");
     }
@@ -365,7 +398,8 @@ private slots:
         QString error;
         const auto t = RestCodec::decodeTimestamp(QJsonValue("2026-01-02T03:04:05.123456789+01:00"), &error);
         QVERIFY2(t, qPrintable(error));
-        QCOMPARE(*t, Timestamp(QDateTime(QDate(2026, 1, 2), QTime(2, 4, 5), QTimeZone::utc()).toSecsSinceEpoch(), 123456000));
+        QCOMPARE(*t, Timestamp(QDateTime(QDate(2026, 1, 2), QTime(2, 4, 5), QTimeZone::utc()).toSecsSinceEpoch(),
+                               123456000));
     }
 
     void queries_data() {
@@ -376,20 +410,32 @@ private slots:
         using Op = FieldFilter::Op;
         const FieldPath n{"n"}, t{"t"}, tags{"tags"}, s{"s"};
         const QVariant ts = QVariant::fromValue(Timestamp(2000, 0));
-        QTest::newRow("all, by name") << QList<FieldFilter>{} << QList<OrderBy>{} << -1 << QStringList{"a", "b", "c", "d", "e"};
-        QTest::newRow("order by type, then value") << QList<FieldFilter>{} << QList<OrderBy>{{n, false}} << -1 << QStringList{"e", "c", "a", "b", "d"};
-        QTest::newRow("order drops documents without the field") << QList<FieldFilter>{} << QList<OrderBy>{{t, false}} << -1 << QStringList{"a", "d", "b"};
-        QTest::newRow("descending, ties by name descending") << QList<FieldFilter>{} << QList<OrderBy>{{s, true}} << -1 << QStringList{"e", "c", "b", "a", "d"};
-        QTest::newRow("range compares one kind only") << QList<FieldFilter>{{n, Op::GreaterThanOrEqual, writecases::i(2)}} << QList<OrderBy>{} << -1 << QStringList{"a", "b"};
-        QTest::newRow("integer equals double") << QList<FieldFilter>{{n, Op::Equal, 2.0}} << QList<OrderBy>{} << -1 << QStringList{"a"};
-        QTest::newRow("not equal skips null and missing") << QList<FieldFilter>{{n, Op::NotEqual, writecases::i(2)}} << QList<OrderBy>{} << -1 << QStringList{"c", "b", "d"};
-        QTest::newRow("in") << QList<FieldFilter>{{s, Op::In, QVariantList{"x", "z"}}} << QList<OrderBy>{} << -1 << QStringList{"a", "b", "c"};
-        QTest::newRow("array contains") << QList<FieldFilter>{{tags, Op::ArrayContains, "vip"}} << QList<OrderBy>{} << -1 << QStringList{"a", "d"};
-        QTest::newRow("time range with order and limit")
-            << QList<FieldFilter>{{t, Op::GreaterThanOrEqual, ts}} << QList<OrderBy>{{t, false}} << 2 << QStringList{"d", "b"};
+        QTest::newRow("all, by name") << QList<FieldFilter>{} << QList<OrderBy>{} << -1
+                                      << QStringList{"a", "b", "c", "d", "e"};
+        QTest::newRow("order by type, then value")
+            << QList<FieldFilter>{} << QList<OrderBy>{{n, false}} << -1 << QStringList{"e", "c", "a", "b", "d"};
+        QTest::newRow("order drops documents without the field")
+            << QList<FieldFilter>{} << QList<OrderBy>{{t, false}} << -1 << QStringList{"a", "d", "b"};
+        QTest::newRow("descending, ties by name descending")
+            << QList<FieldFilter>{} << QList<OrderBy>{{s, true}} << -1 << QStringList{"e", "c", "b", "a", "d"};
+        QTest::newRow("range compares one kind only")
+            << QList<FieldFilter>{{n, Op::GreaterThanOrEqual, writecases::i(2)}} << QList<OrderBy>{} << -1
+            << QStringList{"a", "b"};
+        QTest::newRow("integer equals double")
+            << QList<FieldFilter>{{n, Op::Equal, 2.0}} << QList<OrderBy>{} << -1 << QStringList{"a"};
+        QTest::newRow("not equal skips null and missing") << QList<FieldFilter>{{n, Op::NotEqual, writecases::i(2)}}
+                                                          << QList<OrderBy>{} << -1 << QStringList{"c", "b", "d"};
+        QTest::newRow("in") << QList<FieldFilter>{{s, Op::In, QVariantList{"x", "z"}}} << QList<OrderBy>{} << -1
+                            << QStringList{"a", "b", "c"};
+        QTest::newRow("array contains") << QList<FieldFilter>{{tags, Op::ArrayContains, "vip"}} << QList<OrderBy>{}
+                                        << -1 << QStringList{"a", "d"};
+        QTest::newRow("time range with order and limit") << QList<FieldFilter>{{t, Op::GreaterThanOrEqual, ts}}
+                                                         << QList<OrderBy>{{t, false}} << 2 << QStringList{"d", "b"};
         QTest::newRow("date-time filter value meets stored timestamps")
-            << QList<FieldFilter>{{t, Op::LessThan, QDateTime::fromSecsSinceEpoch(2000)}} << QList<OrderBy>{} << -1 << QStringList{"a"};
-        QTest::newRow("two filters") << QList<FieldFilter>{{s, Op::Equal, "x"}, {n, Op::LessThan, writecases::i(3)}} << QList<OrderBy>{} << -1 << QStringList{"a"};
+            << QList<FieldFilter>{{t, Op::LessThan, QDateTime::fromSecsSinceEpoch(2000)}} << QList<OrderBy>{} << -1
+            << QStringList{"a"};
+        QTest::newRow("two filters") << QList<FieldFilter>{{s, Op::Equal, "x"}, {n, Op::LessThan, writecases::i(3)}}
+                                     << QList<OrderBy>{} << -1 << QStringList{"a"};
     }
     void queries() {
         QFETCH(QList<FieldFilter>, filters);

@@ -1,8 +1,8 @@
 // The kept-alive HTTP client against a scripted peer: every way an answer can be framed, the
 // connection kept between requests, a kept connection the peer closed, and the failures.
 #include "platform/net/keep_alive_http_client.h"
-#include "support/await_task.h"
 #include "platform/net/tls_trust.h"
+#include "support/await_task.h"
 #include "support/test_certificate.h"
 #include "support/test_main.h"
 #include "support/test_support.h"
@@ -54,11 +54,13 @@ public:
                         const QByteArray head = buffer->left(end);
                         qsizetype length = 0;
                         for (const QByteArray &line : head.split('\n'))
-                            if (line.toLower().startsWith("content-length:")) length = line.mid(15).trimmed().toLongLong();
+                            if (line.toLower().startsWith("content-length:"))
+                                length = line.mid(15).trimmed().toLongLong();
                         if (buffer->size() < end + 4 + length) return;
                         requests.append(buffer->left(end + 4 + length));
                         buffer->remove(0, end + 4 + length);
-                        answer(socket, answers.isEmpty() ? Answer{{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"}} : answers.takeFirst());
+                        answer(socket, answers.isEmpty() ? Answer{{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"}}
+                                                         : answers.takeFirst());
                     }
                 });
                 connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -109,23 +111,28 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("keptOpen");
-        QTest::newRow("length, one part") << QList<QByteArray>{"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello"} << false << 200
-                                          << QByteArray("hello") << true;
+        QTest::newRow("length, one part") << QList<QByteArray>{"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello"}
+                                          << false << 200 << QByteArray("hello") << true;
         QTest::newRow("length, split in the headers and the body")
-            << QList<QByteArray>{"HTTP/1.1 404 Not Found\r\nConte", "nt-Length: 11\r\n\r\nnot", " here", " :("} << false << 404
-            << QByteArray("not here :(") << true;
+            << QList<QByteArray>{"HTTP/1.1 404 Not Found\r\nConte", "nt-Length: 11\r\n\r\nnot", " here", " :("} << false
+            << 404 << QByteArray("not here :(") << true;
         QTest::newRow("chunked, split anywhere")
-            << QList<QByteArray>{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhel", "lo\r\n6;x=1\r\n world\r", "\n0\r\n", "\r\n"}
+            << QList<QByteArray>{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhel",
+                                 "lo\r\n6;x=1\r\n world\r", "\n0\r\n", "\r\n"}
             << false << 200 << QByteArray("hello world") << true;
-        QTest::newRow("chunked with a trailer") << QList<QByteArray>{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\nX-T: 1\r\n\r\n"}
-                                                << false << 200 << QByteArray("ab") << true;
-        QTest::newRow("until the peer closes") << QList<QByteArray>{"HTTP/1.1 200 OK\r\n\r\nsome", " more"} << true << 200
-                                               << QByteArray("some more") << false;
-        QTest::newRow("no content") << QList<QByteArray>{"HTTP/1.1 204 No Content\r\n\r\n"} << false << 204 << QByteArray() << true;
-        QTest::newRow("interim answer first") << QList<QByteArray>{"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 201 Created\r\nContent-Length: 1\r\n\r\n1"}
-                                              << false << 201 << QByteArray("1") << true;
-        QTest::newRow("connection: close") << QList<QByteArray>{"HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 2\r\n\r\nok"}
-                                           << true << 200 << QByteArray("ok") << false;
+        QTest::newRow("chunked with a trailer")
+            << QList<QByteArray>{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\nX-T: 1\r\n\r\n"}
+            << false << 200 << QByteArray("ab") << true;
+        QTest::newRow("until the peer closes") << QList<QByteArray>{"HTTP/1.1 200 OK\r\n\r\nsome", " more"} << true
+                                               << 200 << QByteArray("some more") << false;
+        QTest::newRow("no content") << QList<QByteArray>{"HTTP/1.1 204 No Content\r\n\r\n"} << false << 204
+                                    << QByteArray() << true;
+        QTest::newRow("interim answer first")
+            << QList<QByteArray>{"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 201 Created\r\nContent-Length: 1\r\n\r\n1"}
+            << false << 201 << QByteArray("1") << true;
+        QTest::newRow("connection: close")
+            << QList<QByteArray>{"HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 2\r\n\r\nok"} << true << 200
+            << QByteArray("ok") << false;
     }
     void answerFraming() {
         QFETCH(QList<QByteArray>, parts);
@@ -197,7 +204,8 @@ private slots:
         notPem.close();
         QVERIFY(!platform::TlsTrust::trustCertificatesIn(notPem.fileName(), &why));
         QVERIFY2(why.contains("certifikat"), qPrintable(why));
-        QVERIFY(platform::TlsTrust::trustCertificatesIn(testsupport::writeTestCertificateFiles(dir.path()).first, &why));
+        QVERIFY(
+            platform::TlsTrust::trustCertificatesIn(testsupport::writeTestCertificateFiles(dir.path()).first, &why));
         peer.connections = 0;
         KeepAliveHttpClient client(peer.origin());
         QCOMPARE(get(client).body, QByteArray("secret"));

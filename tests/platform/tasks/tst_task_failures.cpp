@@ -51,7 +51,8 @@ private slots:
         std::exception_ptr error;
         try {
             if (kind == 0) throw base::AppError::stateError(QStringLiteral("zauzeto"));
-            if (kind == 1) throw docs::DocsError(QStringLiteral("permission-denied"), QStringLiteral("Nemate pristup."));
+            if (kind == 1)
+                throw docs::DocsError(QStringLiteral("permission-denied"), QStringLiteral("Nemate pristup."));
             if (kind == 2) throw std::runtime_error("kvar");
             throw 7;
         } catch (...) {

@@ -43,13 +43,15 @@ private slots:
     void loadsFromTheMediaFiles() {
         testsupport::TestCloud cloud;
         platform::SettingsStore::useFolder(m_settings.path());
-        platform::SettingsStore::instance().setString(platform::BackendSettings::kBackendUrl, cloud.baseUrl().toString());
+        platform::SettingsStore::instance().setString(platform::BackendSettings::kBackendUrl,
+                                                      cloud.baseUrl().toString());
         ImageLoader::clearCache();
         const QString folder = cloud.dataDir() + "/media/business_sa/b1/gallery";
         QVERIFY(QDir().mkpath(folder));
         QImage picture(40, 30, QImage::Format_RGB32);
         picture.fill(Qt::darkGreen);
-        for (int i = 0; i < ImageLoader::kCacheSize + 4; ++i) QVERIFY(picture.save(folder + QStringLiteral("/%1.png").arg(i)));
+        for (int i = 0; i < ImageLoader::kCacheSize + 4; ++i)
+            QVERIFY(picture.save(folder + QStringLiteral("/%1.png").arg(i)));
         QFile junk(folder + "/99.jpg");
         QVERIFY(junk.open(QIODevice::WriteOnly));
         junk.write("not a picture");

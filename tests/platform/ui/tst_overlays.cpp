@@ -90,9 +90,8 @@ private slots:
 
         QVERIFY(Snackbar::show(w.page, QStringLiteral("Drugo"), 0) == nullptr);  // waits its turn
         QCOMPARE(Snackbar::current(w.page)->text(), QStringLiteral("Sačuvano"));
-        QVERIFY(QTest::qWaitFor([&] {
-            return Snackbar::current(w.page) && Snackbar::current(w.page)->text() == QStringLiteral("Drugo");
-        }));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return Snackbar::current(w.page) && Snackbar::current(w.page)->text() == QStringLiteral("Drugo"); }));
         // Duration 0 stays until removed: it outlasts one of the first one's duration, shown
         // after it in another window.
         {
@@ -106,9 +105,8 @@ private slots:
         Snackbar::show(w.page, QStringLiteral("Treće"), 0);
         Snackbar::show(w.page, QStringLiteral("Četvrto"), 0);
         Snackbar::removeCurrent(w.page);
-        QVERIFY(QTest::qWaitFor([&] {
-            return Snackbar::current(w.page) && Snackbar::current(w.page)->text() == QStringLiteral("Treće");
-        }));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return Snackbar::current(w.page) && Snackbar::current(w.page)->text() == QStringLiteral("Treće"); }));
         Snackbar::clear(w.page);
         QVERIFY(testsupport::processQueued());  // the turn in which the next one would show
         QVERIFY(!Snackbar::current(w.page));
@@ -214,8 +212,8 @@ private slots:
         QFETCH(int, contentHeight);
         Window w;
         auto *content = sheetContent(QStringLiteral("body"), contentHeight);
-        auto result = capture(platform::showSheet(w.page, content,
-                                                  fullHeight ? ModalOptions::fullHeightSheet() : ModalOptions::sheet()));
+        auto result = capture(
+            platform::showSheet(w.page, content, fullHeight ? ModalOptions::fullHeightSheet() : ModalOptions::sheet()));
         QVERIFY(QTest::qWaitFor([&] { return content->isVisible(); }));
         ModalOverlay *sheet = ModalOverlay::of(content);
         QCOMPARE(sheet->geometry(), QRect(w.window.mapToGlobal(QPoint(0, 0)), w.window.size()));
@@ -281,10 +279,8 @@ private slots:
         QCOMPARE(dialog->card()->geometry().center(), dialog->rect().center());
         if (how == QStringLiteral("click outside"))
             QTest::mouseClick(dialog->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-        else if (how == QStringLiteral("escape"))
-            QTest::keyClick(content, Qt::Key_Escape);
-        else
-            QTest::mouseClick(content, Qt::BackButton);
+        else if (how == QStringLiteral("escape")) QTest::keyClick(content, Qt::Key_Escape);
+        else QTest::mouseClick(content, Qt::BackButton);
         // A dismissal completes the dialog at once or through a queued call.
         if (dismissible) QVERIFY(QTest::qWaitFor([&] { return result->done; }));
         else QVERIFY(testsupport::processQueued());
@@ -309,9 +305,10 @@ private slots:
         QFETCH(QString, press);
         QFETCH(bool, answer);
         Window w;
-        auto result = capture(platform::showConfirm(w.page, QStringLiteral("Obrisati kategoriju?"),
-                                                    QStringLiteral("Kategorija \"Kosa\" i sve usluge unutar nje će biti obrisane."),
-                                                    QStringLiteral("Odustani"), QStringLiteral("Obriši"), true));
+        auto result = capture(
+            platform::showConfirm(w.page, QStringLiteral("Obrisati kategoriju?"),
+                                  QStringLiteral("Kategorija \"Kosa\" i sve usluge unutar nje će biti obrisane."),
+                                  QStringLiteral("Odustani"), QStringLiteral("Obriši"), true));
         auto *text = testsupport::waitForWidget<QLabel>(QStringLiteral("dialogText"));
         QVERIFY(text);
         QCOMPARE(text->text(), QStringLiteral("Kategorija \"Kosa\" i sve usluge unutar nje će biti obrisane."));
@@ -322,9 +319,8 @@ private slots:
 
         // An alert completes however it is closed.
         auto done = std::make_shared<bool>(false);
-        platform::showAlert(w.page, QStringLiteral("Greška pri prijavi"), QStringLiteral("Wrong password")).then([done] {
-            *done = true;
-        });
+        platform::showAlert(w.page, QStringLiteral("Greška pri prijavi"), QStringLiteral("Wrong password"))
+            .then([done] { *done = true; });
         QVERIFY(testsupport::waitForWidget(QStringLiteral("dialogAction_ok")));
         QVERIFY(testsupport::click(QStringLiteral("dialogAction_ok")));
         QVERIFY(QTest::qWaitFor([&] { return *done; }));

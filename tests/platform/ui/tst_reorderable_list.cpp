@@ -6,8 +6,8 @@
 
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 
@@ -113,8 +113,7 @@ private slots:
         QCOMPARE(order.count(), 1);
         QCOMPARE(order.first().first().toStringList(), QStringList({"b", "c", "a", "d"}));
         QCOMPARE(finished.count(), 1);
-        QCOMPARE(f.list->ids(), movesRows ? QStringList({"b", "c", "a", "d"})
-                                          : QStringList({"a", "b", "c", "d"}));
+        QCOMPARE(f.list->ids(), movesRows ? QStringList({"b", "c", "a", "d"}) : QStringList({"a", "b", "c", "d"}));
         QVERIFY(!f.list->isDragging());
 
         // Upwards, above the middle of the first row: to the top.
@@ -163,15 +162,13 @@ private slots:
     void picture() {
         for (bool dark : {false, true}) {
             platform::applyTheme(platform::ThemeTokens::fromSeed(
-                platform::ThemeTokens::defaultSeed(),
-                dark ? platform::Brightness::Dark : platform::Brightness::Light));
+                platform::ThemeTokens::defaultSeed(), dark ? platform::Brightness::Dark : platform::Brightness::Light));
             Fixture f;
-            QVERIFY(!testsupport::savePicture(&f.window, dark ? "reorderable_list_dark"
-                                                              : "reorderable_list_light")
+            QVERIFY(!testsupport::savePicture(&f.window, dark ? "reorderable_list_dark" : "reorderable_list_light")
                          .isEmpty());
         }
-        platform::applyTheme(platform::ThemeTokens::fromSeed(platform::ThemeTokens::defaultSeed(),
-                                                             platform::Brightness::Light));
+        platform::applyTheme(
+            platform::ThemeTokens::fromSeed(platform::ThemeTokens::defaultSeed(), platform::Brightness::Light));
     }
 };
 

@@ -72,43 +72,44 @@ struct App {
         std::vector<Route> routes;
         routes.push_back(Route::page(QStringLiteral("/login"), page(), {}, QStringLiteral("login")));
         routes.push_back(Route::page(QStringLiteral("/register"), page()));
-        routes.push_back(Route::shell(
-            QStringLiteral("shell"),
-            [this](const RouteState &, Navigator *nav) {
-                ++shellsBuilt;
-                auto *frame = new QWidget;
-                frame->setObjectName(QStringLiteral("shellFrame"));
-                auto *l = new QVBoxLayout(frame);
-                l->addWidget(new QLabel(QStringLiteral("sidebar")));
-                l->addWidget(nav);
-                return frame;
-            },
-            {
-                Route::page(QStringLiteral("/home"), page()),
-                Route::shell(QStringLiteral("calendar-shell"),
-                             [this](const RouteState &, Navigator *nav) {
-                                 ++calendarShellsBuilt;
-                                 auto *frame = new QWidget;
-                                 frame->setObjectName(QStringLiteral("calendarFrame"));
-                                 (new QVBoxLayout(frame))->addWidget(nav);
-                                 return frame;
-                             },
-                             {
-                                 Route::page(QStringLiteral("/calendar"), page(),
-                                             {Route::page(QStringLiteral("overview"), page())}),
-                                 Route::page(QStringLiteral("/calendar/reservation/:docId"), page(), {},
-                                             QStringLiteral("reservation")),
-                             }),
-                Route::page(QStringLiteral("/settings"), page()),
-                Route::page(QStringLiteral("/settings/services"), page()),
-                Route::page(QStringLiteral("/settings/full"), page()).inNavigator(QStringLiteral("root")),
-            }));
+        routes.push_back(
+            Route::shell(QStringLiteral("shell"),
+                         [this](const RouteState &, Navigator *nav) {
+                             ++shellsBuilt;
+                             auto *frame = new QWidget;
+                             frame->setObjectName(QStringLiteral("shellFrame"));
+                             auto *l = new QVBoxLayout(frame);
+                             l->addWidget(new QLabel(QStringLiteral("sidebar")));
+                             l->addWidget(nav);
+                             return frame;
+                         },
+                         {
+                             Route::page(QStringLiteral("/home"), page()),
+                             Route::shell(QStringLiteral("calendar-shell"),
+                                          [this](const RouteState &, Navigator *nav) {
+                                              ++calendarShellsBuilt;
+                                              auto *frame = new QWidget;
+                                              frame->setObjectName(QStringLiteral("calendarFrame"));
+                                              (new QVBoxLayout(frame))->addWidget(nav);
+                                              return frame;
+                                          },
+                                          {
+                                              Route::page(QStringLiteral("/calendar"), page(),
+                                                          {Route::page(QStringLiteral("overview"), page())}),
+                                              Route::page(QStringLiteral("/calendar/reservation/:docId"), page(), {},
+                                                          QStringLiteral("reservation")),
+                                          }),
+                             Route::page(QStringLiteral("/settings"), page()),
+                             Route::page(QStringLiteral("/settings/services"), page()),
+                             Route::page(QStringLiteral("/settings/full"), page()).inNavigator(QStringLiteral("root")),
+                         }));
         router = std::make_unique<Router>(std::move(routes), QStringLiteral("/login"));
         if (withRedirect) {
             router->setRedirect([this](const RouteState &t) -> std::optional<QString> {
                 const bool signInPage = t.location.startsWith(QStringLiteral("/login")) ||
                                         t.location.startsWith(QStringLiteral("/register"));
-                if (signedIn.value()) return signInPage ? std::optional<QString>(QStringLiteral("/home")) : std::nullopt;
+                if (signedIn.value())
+                    return signInPage ? std::optional<QString>(QStringLiteral("/home")) : std::nullopt;
                 return signInPage ? std::nullopt : std::optional<QString>(QStringLiteral("/login"));
             });
             router->setRefreshListenable(&signedIn);
@@ -140,21 +141,56 @@ private slots:
         QTest::addColumn<QString>("shownLocation");
         QTest::addColumn<QString>("param");
         QTest::addColumn<QString>("queryTab");
-        QTest::newRow("plain") << "/home" << "/home" << "/home" << "" << "";
-        QTest::newRow("trailing slash") << "/home/" << "/home" << "/home" << "" << "";
-        QTest::newRow("query kept") << "/settings?tab=a+b" << "/settings" << "/settings?tab=a+b" << "" << "a b";
+        QTest::newRow("plain") << "/home"
+                               << "/home"
+                               << "/home"
+                               << ""
+                               << "";
+        QTest::newRow("trailing slash") << "/home/"
+                                        << "/home"
+                                        << "/home"
+                                        << ""
+                                        << "";
+        QTest::newRow("query kept") << "/settings?tab=a+b"
+                                    << "/settings"
+                                    << "/settings?tab=a+b"
+                                    << ""
+                                    << "a b";
         QTest::newRow("path parameter") << "/calendar/reservation/2025-03-01_10-00emp_1?tab=chat"
                                         << "/calendar/reservation/:docId"
                                         << "/calendar/reservation/2025-03-01_10-00emp_1?tab=chat"
-                                        << "2025-03-01_10-00emp_1" << "chat";
-        QTest::newRow("encoded parameter") << "/calendar/reservation/a%20b" << "/calendar/reservation/:docId"
-                                           << "/calendar/reservation/a%20b" << "a b" << "";
-        QTest::newRow("nested page") << "/calendar/overview" << "/calendar/overview" << "/calendar/overview" << ""
+                                        << "2025-03-01_10-00emp_1"
+                                        << "chat";
+        QTest::newRow("encoded parameter") << "/calendar/reservation/a%20b"
+                                           << "/calendar/reservation/:docId"
+                                           << "/calendar/reservation/a%20b"
+                                           << "a b"
+                                           << "";
+        QTest::newRow("nested page") << "/calendar/overview"
+                                     << "/calendar/overview"
+                                     << "/calendar/overview"
+                                     << ""
                                      << "";
-        QTest::newRow("missing parameter") << "/calendar/reservation" << "" << "/calendar/reservation" << "" << "";
-        QTest::newRow("longer than any route") << "/home/extra" << "" << "/home/extra" << "" << "";
-        QTest::newRow("unknown") << "/nowhere" << "" << "/nowhere" << "" << "";
-        QTest::newRow("case matters") << "/Home" << "" << "/Home" << "" << "";
+        QTest::newRow("missing parameter") << "/calendar/reservation"
+                                           << ""
+                                           << "/calendar/reservation"
+                                           << ""
+                                           << "";
+        QTest::newRow("longer than any route") << "/home/extra"
+                                               << ""
+                                               << "/home/extra"
+                                               << ""
+                                               << "";
+        QTest::newRow("unknown") << "/nowhere"
+                                 << ""
+                                 << "/nowhere"
+                                 << ""
+                                 << "";
+        QTest::newRow("case matters") << "/Home"
+                                      << ""
+                                      << "/Home"
+                                      << ""
+                                      << "";
     }
     void locationsMatchTheTable() {
         QFETCH(QString, location);
@@ -445,7 +481,7 @@ private slots:
         QCOMPARE(locationSeenAfter, QStringLiteral("/settings"));
         QVERIFY(pageVisibleAfter);
         QVERIFY(testsupport::processQueued());  // a second run would be queued by now
-        QCOMPARE(afterCalls, 1);  // once
+        QCOMPARE(afterCalls, 1);                // once
     }
 
     void transientUiIsClosedAndNavigatorsPopToTheirFirstPage() {
@@ -469,7 +505,8 @@ private slots:
         menu->popup(QPoint(10, 10));
         QVERIFY(testsupport::waitFor([&] { return menu->isVisible(); }));
 
-        app.router->closeTransientUi({QStringLiteral("calendar-shell"), QStringLiteral("shell"), QStringLiteral("root")});
+        app.router->closeTransientUi(
+            {QStringLiteral("calendar-shell"), QStringLiteral("shell"), QStringLiteral("root")});
         QVERIFY(!menu || !menu->isVisible());
         QVERIFY(platform::ModalOverlay::openOverlays().isEmpty());
         QVERIFY(testsupport::waitFor([&] { return sheet->done && dialog->done; }));
@@ -495,13 +532,22 @@ private slots:
         app.signedIn.setValue(true);
         QWidget *shellFrame = testsupport::findWidget(QStringLiteral("shellFrame"), &app.window);
         QStringList asked;
-        platform::BackGuard::install(shellFrame, [&] { asked << QStringLiteral("shell"); return true; });
+        platform::BackGuard::install(shellFrame, [&] {
+            asked << QStringLiteral("shell");
+            return true;
+        });
         Page *home = app.shown();
-        platform::BackGuard::install(home, [&] { asked << QStringLiteral("page"); return innerTakes; });
+        platform::BackGuard::install(home, [&] {
+            asked << QStringLiteral("page");
+            return innerTakes;
+        });
         // A guard on a page that is not on screen is not asked.
         app.router->push(QStringLiteral("/settings"));
         Page *settings = app.shown();
-        platform::BackGuard::install(settings, [&] { asked << QStringLiteral("settings"); return innerTakes; });
+        platform::BackGuard::install(settings, [&] {
+            asked << QStringLiteral("settings");
+            return innerTakes;
+        });
         auto *field = new QLineEdit(settings);
         field->show();
         field->setFocus();
@@ -543,7 +589,10 @@ private slots:
         app.router->push(QStringLiteral("/settings"));
         Page *settings = app.shown();
         int asked = 0;
-        platform::BackGuard::install(settings, [&] { ++asked; return true; });
+        platform::BackGuard::install(settings, [&] {
+            ++asked;
+            return true;
+        });
         auto *field = new QLineEdit(settings);
         field->show();
         field->setFocus();

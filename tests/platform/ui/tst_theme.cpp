@@ -41,8 +41,11 @@ private slots:
     void schemeFromSeedIsReadableInBothModes_data() {
         QTest::addColumn<QColor>("seed");
         QTest::addColumn<Brightness>("brightness");
-        for (const auto &[name, rgb] : {std::pair{"orange", 0xFF9800}, {"purple", 0x6750A4}, {"blue", 0x1976D2},
-                                        {"green", 0x43A047}, {"grey", 0x808080}}) {
+        for (const auto &[name, rgb] : {std::pair{"orange", 0xFF9800},
+                                        {"purple", 0x6750A4},
+                                        {"blue", 0x1976D2},
+                                        {"green", 0x43A047},
+                                        {"grey", 0x808080}}) {
             QTest::newRow(qPrintable(QStringLiteral("%1 light").arg(name))) << QColor(QRgb(rgb)) << Brightness::Light;
             QTest::newRow(qPrintable(QStringLiteral("%1 dark").arg(name))) << QColor(QRgb(rgb)) << Brightness::Dark;
         }
@@ -55,13 +58,17 @@ private slots:
         QCOMPARE(t.isDark(), dark);
 
         // Every "on" colour is legible on the colour it sits on.
-        const std::pair<QColor, QColor> pairs[] = {
-            {t.onPrimary, t.primary},     {t.onPrimaryContainer, t.primaryContainer},
-            {t.onSecondary, t.secondary}, {t.onSecondaryContainer, t.secondaryContainer},
-            {t.onError, t.error},         {t.onErrorContainer, t.errorContainer},
-            {t.onSurface, t.surface},     {t.onSurfaceVariant, t.surfaceVariant},
-            {t.onInverseSurface, t.inverseSurface}, {t.buttonForeground, t.buttonBackground},
-            {t.snackbarForeground, t.snackbarBackground}};
+        const std::pair<QColor, QColor> pairs[] = {{t.onPrimary, t.primary},
+                                                   {t.onPrimaryContainer, t.primaryContainer},
+                                                   {t.onSecondary, t.secondary},
+                                                   {t.onSecondaryContainer, t.secondaryContainer},
+                                                   {t.onError, t.error},
+                                                   {t.onErrorContainer, t.errorContainer},
+                                                   {t.onSurface, t.surface},
+                                                   {t.onSurfaceVariant, t.surfaceVariant},
+                                                   {t.onInverseSurface, t.inverseSurface},
+                                                   {t.buttonForeground, t.buttonBackground},
+                                                   {t.snackbarForeground, t.snackbarBackground}};
         for (const auto &[fg, bg] : pairs)
             QVERIFY2(TonalPalette::contrast(fg, bg) >= 4.5,
                      qPrintable(fg.name() + " on " + bg.name() + " contrast " +
@@ -90,15 +97,21 @@ private slots:
         QTest::addColumn<QString>("expected");
         ThemeTokens t = ThemeTokens::fromSeed(QColor(0xFF9800), Brightness::Dark);
         const QString primary = t.primary.name();
-        QTest::newRow("role") << "color: {primary};" << "color: " + primary + ";";
+        QTest::newRow("role") << "color: {primary};"
+                              << "color: " + primary + ";";
         QTest::newRow("role at an opacity") << "background: {primary/0.14};"
                                             << QStringLiteral("background: rgba(%1, %2, %3, 0.14);")
-                                                   .arg(t.primary.red()).arg(t.primary.green()).arg(t.primary.blue());
+                                                   .arg(t.primary.red())
+                                                   .arg(t.primary.green())
+                                                   .arg(t.primary.blue());
         QTest::newRow("inside a selector's block")
             << "QPushButton#ok { color: {onSurface}; border-radius: {buttonRadius}px; }"
-            << "QPushButton#ok { color: " + t.onSurface.name() + "; border-radius: " + QString::number(t.buttonRadius) + "px; }";
-        QTest::newRow("unknown name stays") << "QLabel { color: {nosuch}; }" << "QLabel { color: {nosuch}; }";
-        QTest::newRow("bad opacity stays") << "color: {primary/x};" << "color: {primary/x};";
+            << "QPushButton#ok { color: " + t.onSurface.name() + "; border-radius: " + QString::number(t.buttonRadius) +
+                   "px; }";
+        QTest::newRow("unknown name stays") << "QLabel { color: {nosuch}; }"
+                                            << "QLabel { color: {nosuch}; }";
+        QTest::newRow("bad opacity stays") << "color: {primary/x};"
+                                           << "color: {primary/x};";
     }
     void styleTemplatesTakeTheirValuesFromTheTokens() {
         QFETCH(QString, styleTemplate);
@@ -124,7 +137,8 @@ private slots:
         ThemeTokens t = ThemeTokens::fromSeed(QColor(0xFF9800), Brightness::Dark);
         t.buttonBackground = QColor(0xFF9800);  // what an application override looks like
         QSignalSpy changed(&ThemeTokens::changes(), &platform::ChangeNotifier::changed);
-        QTest::failOnWarning(QRegularExpression(QStringLiteral("style ?sheet"), QRegularExpression::CaseInsensitiveOption));
+        QTest::failOnWarning(
+            QRegularExpression(QStringLiteral("style ?sheet"), QRegularExpression::CaseInsensitiveOption));
         platform::applyTheme(t);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(ThemeTokens::current().buttonBackground, QColor(0xFF9800));
@@ -177,10 +191,8 @@ private slots:
         const int red = pixelsNear(img, QColor(0xE5, 0x39, 0x35), 60);
         // A real icon covers a good part of its box in one solid shape; the letters of an
         // unknown name would be thin strokes, and are not drawn at all.
-        if (known)
-            QVERIFY2(red > 32 * 32 / 8, qPrintable(QString::number(red)));
-        else
-            QCOMPARE(red, 0);
+        if (known) QVERIFY2(red > 32 * 32 / 8, qPrintable(QString::number(red)));
+        else QCOMPARE(red, 0);
     }
 
     void demoPageInLightAndDark() {

@@ -25,32 +25,67 @@ void TestBusinessPath::parse_data() {
     QTest::addColumn<QString>("slug");
     QTest::addColumn<QString>("id");
     const auto all = BusinessPath::Parts::All;
-    QTest::newRow("valid") << "business_sarajevo/salon-1" << all << true << "business_sarajevo" << "sarajevo" << "salon-1";
-    QTest::newRow("unicode") << "business_бања-лука/salon-šđčćž" << all << true << "business_бања-лука" << "бања-лука"
+    QTest::newRow("valid") << "business_sarajevo/salon-1" << all << true << "business_sarajevo"
+                           << "sarajevo"
+                           << "salon-1";
+    QTest::newRow("unicode") << "business_бања-лука/salon-šđčćž" << all << true << "business_бања-лука"
+                             << "бања-лука"
                              << "salon-šđčćž";
-    QTest::newRow("blank inside the id") << "business_sa/b 1" << all << true << "business_sa" << "sa" << "b 1";
+    QTest::newRow("blank inside the id") << "business_sa/b 1" << all << true << "business_sa"
+                                         << "sa"
+                                         << "b 1";
     // The first part of a path without the prefix is read whole (a store may hold such a path).
-    QTest::newRow("prefix missing") << "sarajevo/salon-1" << all << false << "sarajevo" << "sarajevo" << "salon-1";
-    QTest::newRow("prefix inside") << "xbusiness_sa/b1" << all << false << "xbusiness_sa" << "xbusiness_sa" << "b1";
-    QTest::newRow("empty slug") << "business_/salon-1" << all << false << "business_" << "" << "salon-1";
-    QTest::newRow("empty id") << "business_sa/" << all << false << "business_sa" << "sa" << "";
-    QTest::newRow("empty collection") << "/salon-1" << all << false << "" << "" << "salon-1";
-    QTest::newRow("empty") << "" << all << false << "" << "" << "";
-    QTest::newRow("one part") << "solo" << all << false << "solo" << "solo" << "solo";
+    QTest::newRow("prefix missing") << "sarajevo/salon-1" << all << false << "sarajevo"
+                                    << "sarajevo"
+                                    << "salon-1";
+    QTest::newRow("prefix inside") << "xbusiness_sa/b1" << all << false << "xbusiness_sa"
+                                   << "xbusiness_sa"
+                                   << "b1";
+    QTest::newRow("empty slug") << "business_/salon-1" << all << false << "business_"
+                                << ""
+                                << "salon-1";
+    QTest::newRow("empty id") << "business_sa/" << all << false << "business_sa"
+                              << "sa"
+                              << "";
+    QTest::newRow("empty collection") << "/salon-1" << all << false << ""
+                                      << ""
+                                      << "salon-1";
+    QTest::newRow("empty") << "" << all << false << ""
+                           << ""
+                           << "";
+    QTest::newRow("one part") << "solo" << all << false << "solo"
+                              << "solo"
+                              << "solo";
     // A "/" inside a part makes three parts: the id is the last one.
-    QTest::newRow("slash in the id") << "business_sa/b1/x" << all << false << "business_sa" << "sa" << "x";
-    QTest::newRow("dot dot") << "business_sa/.." << all << false << "business_sa" << "sa" << "..";
-    QTest::newRow("dot") << "business_sa/." << all << false << "business_sa" << "sa" << ".";
-    QTest::newRow("dot collection") << "./b1" << all << false << "." << "." << "b1";
+    QTest::newRow("slash in the id") << "business_sa/b1/x" << all << false << "business_sa"
+                                     << "sa"
+                                     << "x";
+    QTest::newRow("dot dot") << "business_sa/.." << all << false << "business_sa"
+                             << "sa"
+                             << "..";
+    QTest::newRow("dot") << "business_sa/." << all << false << "business_sa"
+                         << "sa"
+                         << ".";
+    QTest::newRow("dot collection") << "./b1" << all << false << "."
+                                    << "."
+                                    << "b1";
     // Nothing is trimmed: callers that trim do it before they parse.
-    QTest::newRow("blank before") << " business_sa/b1" << all << false << " business_sa" << " business_sa" << "b1";
-    QTest::newRow("blank after") << "business_sa/b1 " << all << true << "business_sa" << "sa" << "b1 ";
-    QTest::newRow("empty parts dropped") << "business_sa//b 1/" << BusinessPath::Parts::NonEmpty << true << "business_sa"
-                                         << "sa" << "b 1";
+    QTest::newRow("blank before") << " business_sa/b1" << all << false << " business_sa"
+                                  << " business_sa"
+                                  << "b1";
+    QTest::newRow("blank after") << "business_sa/b1 " << all << true << "business_sa"
+                                 << "sa"
+                                 << "b1 ";
+    QTest::newRow("empty parts dropped") << "business_sa//b 1/" << BusinessPath::Parts::NonEmpty << true
+                                         << "business_sa"
+                                         << "sa"
+                                         << "b 1";
     QTest::newRow("blank part kept") << "business_sa/ /b1" << BusinessPath::Parts::NonEmpty << false << "business_sa"
-                                     << "sa" << "b1";
+                                     << "sa"
+                                     << "b1";
     QTest::newRow("blank parts dropped") << "business_sa/ /b1" << BusinessPath::Parts::NonBlank << true << "business_sa"
-                                         << "sa" << "b1";
+                                         << "sa"
+                                         << "b1";
 }
 
 void TestBusinessPath::parse() {
@@ -72,9 +107,11 @@ void TestBusinessPath::build_data() {
     QTest::newRow("empty slug") << BusinessPath::fromParts("", "b1") << false << "business_/b1";
     QTest::newRow("slash in the slug") << BusinessPath::fromParts("sa/x", "b1") << false << "business_sa/x/b1";
     QTest::newRow("dot dot id") << BusinessPath::fromParts("sa", "..") << false << "business_sa/..";
-    QTest::newRow("from the collection") << BusinessPath::fromCityCollection("business_sa", "b1") << true << "business_sa/b1";
+    QTest::newRow("from the collection") << BusinessPath::fromCityCollection("business_sa", "b1") << true
+                                         << "business_sa/b1";
     QTest::newRow("collection without prefix") << BusinessPath::fromCityCollection("sa", "b1") << false << "sa/b1";
-    QTest::newRow("enclosing a document") << BusinessPath::enclosing("business_sa/b1/services/list") << true << "business_sa/b1";
+    QTest::newRow("enclosing a document")
+        << BusinessPath::enclosing("business_sa/b1/services/list") << true << "business_sa/b1";
     QTest::newRow("enclosing a collection") << BusinessPath::enclosing("business_sa") << false << "";
 }
 

@@ -28,13 +28,17 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("address");
         QTest::newRow("short key wins") << QVariantMap{{"n", "Salon A"}, {"name", "Old"}, {"ad", " Ulica 1 "}}
-                                        << "Salon A" << "Ulica 1";
+                                        << "Salon A"
+                                        << "Ulica 1";
         QTest::newRow("blank short key falls back to the long one")
-            << QVariantMap{{"n", "   "}, {"name", "  Salon B "}, {"address", "Trg 2"}} << "Salon B" << "Trg 2";
-        QTest::newRow("null short key falls back") << QVariantMap{{"n", docs::nullValue()}, {"name", "C"}} << "C" << "";
-        QTest::newRow("both missing") << QVariantMap{} << "" << "";
-        QTest::newRow("number stored as name reads as its text") << QVariantMap{{"n", i64(42)}, {"ad", 1.5}}
-                                                                 << "42" << "1.5";
+            << QVariantMap{{"n", "   "}, {"name", "  Salon B "}, {"address", "Trg 2"}} << "Salon B"
+            << "Trg 2";
+        QTest::newRow("null short key falls back") << QVariantMap{{"n", docs::nullValue()}, {"name", "C"}} << "C"
+                                                   << "";
+        QTest::newRow("both missing") << QVariantMap{} << ""
+                                      << "";
+        QTest::newRow("number stored as name reads as its text") << QVariantMap{{"n", i64(42)}, {"ad", 1.5}} << "42"
+                                                                 << "1.5";
     }
     void texts() {
         QFETCH(QVariantMap, doc);
@@ -47,9 +51,10 @@ private slots:
     void everyTextReaderUsesItsOwnKeys() {
         const QVariantMap shortDoc{{"n", "n"},   {"f", "slots"}, {"c", "c"},   {"cd", "cd"}, {"d", "d"},
                                    {"ad", "ad"}, {"em", "em"},   {"ph", "ph"}, {"lg", "lg"}};
-        const QVariantMap longDoc{{"name", "n"},   {"flow", "slots"}, {"category", "c"}, {"categoryDisplayName", "cd"},
-                                  {"description", "d"}, {"address", "ad"},   {"email", "em"},   {"phone", "ph"},
-                                  {"logoUrl", "lg"}};
+        const QVariantMap longDoc{
+            {"name", "n"},        {"flow", "slots"}, {"category", "c"}, {"categoryDisplayName", "cd"},
+            {"description", "d"}, {"address", "ad"}, {"email", "em"},   {"phone", "ph"},
+            {"logoUrl", "lg"}};
         for (const QVariantMap &doc : {shortDoc, longDoc}) {
             QCOMPARE(CanonicalBusinessDoc::readName(doc), QStringLiteral("n"));
             QCOMPARE(CanonicalBusinessDoc::readFlow(doc), QStringLiteral("slots"));
@@ -105,10 +110,10 @@ private slots:
         QTest::addColumn<QVariant>("lng");
         QTest::newRow("list of numbers") << QVariantMap{{"gp", QVariantList{43.85, i64(18)}}} << QVariant(43.85)
                                          << QVariant(18.0);
-        QTest::newRow("list of numeric texts") << QVariantMap{{"gp", QVariantList{" 43.5 ", "-18.25"}}}
-                                               << QVariant(43.5) << QVariant(-18.25);
-        QTest::newRow("decimal comma is not a number here") << QVariantMap{{"gp", QVariantList{"43,5", "18"}}}
-                                                            << QVariant() << QVariant(18.0);
+        QTest::newRow("list of numeric texts")
+            << QVariantMap{{"gp", QVariantList{" 43.5 ", "-18.25"}}} << QVariant(43.5) << QVariant(-18.25);
+        QTest::newRow("decimal comma is not a number here")
+            << QVariantMap{{"gp", QVariantList{"43,5", "18"}}} << QVariant() << QVariant(18.0);
         QTest::newRow("one element falls back to geo")
             << QVariantMap{{"gp", QVariantList{1.0}}, {"geo", QVariantMap{{"lat", 2.0}, {"lng", "3"}}}} << QVariant(2.0)
             << QVariant(3.0);
@@ -129,8 +134,9 @@ private slots:
     void social() {
         const QVariantMap expectEmpty{{"instagram", ""}, {"facebook", ""}, {"website", ""}, {"tiktok", ""}};
         QCOMPARE(CanonicalBusinessDoc::readSocial({}), expectEmpty);
-        const QVariantMap doc{{"so", QVariantMap{{"ig", " @a "}, {"facebook", "fb.com/b"}, {"wb", ""}, {"website", "w"}}},
-                              {"social", QVariantMap{{"tiktok", "ignored: so is a map"}}}};
+        const QVariantMap doc{
+            {"so", QVariantMap{{"ig", " @a "}, {"facebook", "fb.com/b"}, {"wb", ""}, {"website", "w"}}},
+            {"social", QVariantMap{{"tiktok", "ignored: so is a map"}}}};
         const QVariantMap expect{{"instagram", "@a"}, {"facebook", "fb.com/b"}, {"website", "w"}, {"tiktok", ""}};
         QCOMPARE(CanonicalBusinessDoc::readSocial(doc), expect);
         const QVariantMap legacy{{"so", "broken"}, {"social", QVariantMap{{"tt", "@t"}}}};
@@ -140,25 +146,26 @@ private slots:
     void workingHours_data() {
         QTest::addColumn<QVariantMap>("doc");
         QTest::addColumn<QVariantMap>("expected");
-        QTest::newRow("short forms")
-            << QVariantMap{{"wh", QVariantMap{{"mo", QVariantList{"09:00", "17:00"}},
-                                              {"tu", i64(0)},
-                                              {"we", QVariantMap{{"start", "10:00"}}},
-                                              {"th", QVariantList{"08:00"}},
-                                              {"fr", false},
-                                              {"sa", "closed"}}}}
-            << QVariantMap{{"mon", dayOpen("09:00", "17:00")},
-                           {"tue", dayClosed()},
-                           {"wed", QVariantMap{{"open", false}, {"start", "10:00"}, {"end", ""}}},
-                           {"fri", dayClosed()}};
+        QTest::newRow("short forms") << QVariantMap{{"wh", QVariantMap{{"mo", QVariantList{"09:00", "17:00"}},
+                                                                       {"tu", i64(0)},
+                                                                       {"we", QVariantMap{{"start", "10:00"}}},
+                                                                       {"th", QVariantList{"08:00"}},
+                                                                       {"fr", false},
+                                                                       {"sa", "closed"}}}}
+                                     << QVariantMap{
+                                            {"mon", dayOpen("09:00", "17:00")},
+                                            {"tue", dayClosed()},
+                                            {"wed", QVariantMap{{"open", false}, {"start", "10:00"}, {"end", ""}}},
+                                            {"fri", dayClosed()}};
         QTest::newRow("long day key when the short one is missing or null")
-            << QVariantMap{{"wh", QVariantMap{{"mo", docs::nullValue()},
-                                              {"mon", QVariantMap{{"open", "da"}, {"start", "07:00"}, {"end", "12:00"}}},
-                                              {"sun", 0.0}}}}
+            << QVariantMap{{"wh",
+                            QVariantMap{{"mo", docs::nullValue()},
+                                        {"mon", QVariantMap{{"open", "da"}, {"start", "07:00"}, {"end", "12:00"}}},
+                                        {"sun", 0.0}}}}
             << QVariantMap{{"mon", dayOpen("07:00", "12:00")}, {"sun", dayClosed()}};
         QTest::newRow("legacy workingHours with long day keys")
-            << QVariantMap{{"workingHours", QVariantMap{{"tue", QVariantMap{{"open", true}, {"start", "09:00"},
-                                                                             {"end", "15:00"}}}}}}
+            << QVariantMap{{"workingHours",
+                            QVariantMap{{"tue", QVariantMap{{"open", true}, {"start", "09:00"}, {"end", "15:00"}}}}}}
             << QVariantMap{{"tue", dayOpen("09:00", "15:00")}};
         QTest::newRow("short map present wins over legacy")
             << QVariantMap{{"wh", QVariantMap{{"mo", i64(0)}}}, {"workingHours", QVariantMap{{"tue", i64(0)}}}}
@@ -183,13 +190,12 @@ private slots:
         QTest::newRow("short key off hides a top-level alias")
             << QVariantMap{{"ft", QVariantMap{{"py", false}}}, {"pay", true}} << "py" << features::payAliases()
             << false;
-        QTest::newRow("legacy features map") << QVariantMap{{"features", QVariantMap{{"eq", "yes"}}}} << "eq"
-                                             << features::equipmentAliases() << true;
+        QTest::newRow("legacy features map")
+            << QVariantMap{{"features", QVariantMap{{"eq", "yes"}}}} << "eq" << features::equipmentAliases() << true;
         QTest::newRow("alias off, later alias on")
             << QVariantMap{{"ft", QVariantMap{{"equipment", false}}}, {"pribor_enabled", i64(1)}} << "eq"
             << features::equipmentAliases() << true;
-        QTest::newRow("misspelt alias at top level") << QVariantMap{{"segmenetedServices", "da"}} << "sg" << sg
-                                                     << true;
+        QTest::newRow("misspelt alias at top level") << QVariantMap{{"segmenetedServices", "da"}} << "sg" << sg << true;
         QTest::newRow("aliases are matched with their case")
             << QVariantMap{{"ft", QVariantMap{{"SegmentedServices", true}}}} << "sg" << sg << false;
         QTest::newRow("duration edit list lacks the misspelt aliases")
@@ -212,8 +218,9 @@ private slots:
     // and turns no other switch on. The aliases are spelt out here as stored documents hold them.
     void everyStoreSwitchAlias() {
         const QList<std::pair<QString, QStringList>> stored{
-            {"sg", {"segmentedservices", "segmentedServices", "segmented_services", "segmenetedservices",
-                    "segmenetedServices", "segmeneted_services"}},
+            {"sg",
+             {"segmentedservices", "segmentedServices", "segmented_services", "segmenetedservices",
+              "segmenetedServices", "segmeneted_services"}},
             {"ss", {"selectiveServices", "selective_services", "selectiveservices"}},
             {"py", {"pay", "payEnabled", "pay_enabled"}},
             {"io", {"includeOthers", "include_others"}},
@@ -224,18 +231,26 @@ private slots:
             {"mg", {"magacin", "magacinEnabled", "magacin_enabled"}},
             {"cn", {"consultations", "consultationsEnabled", "consultations_enabled"}},
             {"sD", {"serviceOnDemand", "service_on_demand", "serviceondemand"}},
-            {"zc", {"healthCard", "healthCards", "healthCardEnabled", "healthCardsEnabled", "health_card", "health_cards"}},
+            {"zc",
+             {"healthCard", "healthCards", "healthCardEnabled", "healthCardsEnabled", "health_card", "health_cards"}},
             {"wa", {"workAllocationEnabled", "serviceWorkAllocationEnabled"}},
             {"nG", {"noGuest", "noGuestEnabled"}},
         };
         const QHash<QString, QStringList> lists{
-            {"sg", features::segmentedServicesAliases()}, {"ss", features::selectiveServicesAliases()},
-            {"py", features::payAliases()},               {"io", features::includeOthersAliases()},
-            {"iv", features::inventoryAliases()},         {"eq", features::equipmentAliases()},
-            {"dE", features::dualEmployeeAliases()},      {"mS", features::manualServicesAliases()},
-            {"mg", features::magacinAliases()},           {"cn", features::consultationsAliases()},
-            {"sD", features::serviceOnDemandAliases()},   {"zc", features::healthCardAliases()},
-            {"wa", features::workAllocationAliases()},    {"nG", features::noGuestAliases()},
+            {"sg", features::segmentedServicesAliases()},
+            {"ss", features::selectiveServicesAliases()},
+            {"py", features::payAliases()},
+            {"io", features::includeOthersAliases()},
+            {"iv", features::inventoryAliases()},
+            {"eq", features::equipmentAliases()},
+            {"dE", features::dualEmployeeAliases()},
+            {"mS", features::manualServicesAliases()},
+            {"mg", features::magacinAliases()},
+            {"cn", features::consultationsAliases()},
+            {"sD", features::serviceOnDemandAliases()},
+            {"zc", features::healthCardAliases()},
+            {"wa", features::workAllocationAliases()},
+            {"nG", features::noGuestAliases()},
         };
         for (const auto &[key, aliases] : stored) {
             for (const QString &alias : aliases) {
@@ -259,17 +274,20 @@ private slots:
         QTest::addColumn<bool>("multiSlot");
         QTest::addColumn<bool>("allowMultipleServices");
         QTest::newRow("defaults") << QVariantMap{} << false << false << false << true;
-        QTest::newRow("short false does not hide long true")
-            << rules({{"aa", false}, {"autoAccept", true}, {"ac", false}, {"allowCancel", "da"}, {"mu", "0"},
-                      {"multiSlot", i64(1)}})
-            << true << true << true << true;
-        QTest::newRow("ms false beats long true") << rules({{"ms", false}, {"allowMultipleServices", true}}) << false
-                                                  << false << false << false;
-        QTest::newRow("ms null falls to long") << rules({{"ms", docs::nullValue()}, {"allowMultipleServices", "no"}})
-                                               << false << false << false << false;
+        QTest::newRow("short false does not hide long true") << rules({{"aa", false},
+                                                                       {"autoAccept", true},
+                                                                       {"ac", false},
+                                                                       {"allowCancel", "da"},
+                                                                       {"mu", "0"},
+                                                                       {"multiSlot", i64(1)}})
+                                                             << true << true << true << true;
+        QTest::newRow("ms false beats long true")
+            << rules({{"ms", false}, {"allowMultipleServices", true}}) << false << false << false << false;
+        QTest::newRow("ms null falls to long")
+            << rules({{"ms", docs::nullValue()}, {"allowMultipleServices", "no"}}) << false << false << false << false;
         QTest::newRow("ms other text is false") << rules({{"ms", "maybe"}}) << false << false << false << false;
-        QTest::newRow("legacy reservationRules") << QVariantMap{{"reservationRules", QVariantMap{{"autoAccept", true}}}}
-                                                 << true << false << false << true;
+        QTest::newRow("legacy reservationRules")
+            << QVariantMap{{"reservationRules", QVariantMap{{"autoAccept", true}}}} << true << false << false << true;
     }
     void ruleFlags() {
         QFETCH(QVariantMap, doc);
@@ -297,18 +315,19 @@ private slots:
         QTest::newRow("decimal text falls through to the long key")
             << rules({{"cb", "12.5"}, {"cancelDeadlineHours", "6"}}) << qint64(6) << qint64(0) << qint64(0)
             << QVariant();
-        QTest::newRow("decimal text and nothing else gives the default") << rules({{"cb", "12.5"}}) << qint64(24)
-                                                                         << qint64(0) << qint64(0) << QVariant();
+        QTest::newRow("decimal text and nothing else gives the default")
+            << rules({{"cb", "12.5"}}) << qint64(24) << qint64(0) << qint64(0) << QVariant();
         QTest::newRow("top-level deadline is the last fall-back")
             << QVariantMap{{"rr", QVariantMap{{"cb", "x"}}}, {"cancelDeadlineHours", i64(48)}} << qint64(48)
             << qint64(0) << qint64(0) << QVariant();
-        QTest::newRow("long keys") << rules({{"maxDaysAheadDays", "14"}, {"minLeadTimeMin", i64(15)},
+        QTest::newRow("long keys") << rules({{"maxDaysAheadDays", "14"},
+                                             {"minLeadTimeMin", i64(15)},
                                              {"multiSlotThreshold", i64(70)}})
                                    << qint64(24) << qint64(14) << qint64(15) << QVariant(qint64(70));
-        QTest::newRow("not-a-number double is not an integer") << rules({{"cb", qQNaN()}, {"mt", qInf()}})
-                                                               << qint64(24) << qint64(0) << qint64(0) << QVariant();
-        QTest::newRow("a boolean is not an integer") << rules({{"md", true}}) << qint64(24) << qint64(0) << qint64(0)
-                                                     << QVariant();
+        QTest::newRow("not-a-number double is not an integer")
+            << rules({{"cb", qQNaN()}, {"mt", qInf()}}) << qint64(24) << qint64(0) << qint64(0) << QVariant();
+        QTest::newRow("a boolean is not an integer")
+            << rules({{"md", true}}) << qint64(24) << qint64(0) << qint64(0) << QVariant();
     }
     void ruleNumbers() {
         QFETCH(QVariantMap, doc);
@@ -355,17 +374,14 @@ private slots:
         const QVariant del = docs::FieldValue::deleteField();
         const QVariant now = docs::FieldValue::serverTimestamp();
         QTest::newRow("deadline and threshold apply")
-            << 0
-            << QVariantMap{{"aa", true},       {"ac", true}, {"ms", false},      {"mu", true}, {"v", i64(1)},
-                           {"ua", now},        {"ml", i64(30)}, {"md", i64(60)}, {"cb", i64(12)}, {"mt", i64(50)}};
+            << 0 << QVariantMap{{"aa", true}, {"ac", true},    {"ms", false},   {"mu", true},    {"v", i64(1)},
+                                {"ua", now},  {"ml", i64(30)}, {"md", i64(60)}, {"cb", i64(12)}, {"mt", i64(50)}};
         QTest::newRow("flags off delete deadline and threshold")
-            << 1
-            << QVariantMap{{"aa", false}, {"ac", false}, {"ms", true}, {"mu", false}, {"v", i64(1)},
-                           {"ua", now},   {"cb", del},   {"mt", del}};
+            << 1 << QVariantMap{{"aa", false}, {"ac", false}, {"ms", true}, {"mu", false},
+                                {"v", i64(1)}, {"ua", now},   {"cb", del},  {"mt", del}};
         QTest::newRow("flags on without values delete too")
-            << 2
-            << QVariantMap{{"aa", false}, {"ac", true}, {"ms", true}, {"mu", true}, {"v", i64(1)},
-                           {"ua", now},   {"cb", del},  {"mt", del}};
+            << 2 << QVariantMap{{"aa", false}, {"ac", true}, {"ms", true}, {"mu", true},
+                                {"v", i64(1)}, {"ua", now},  {"cb", del},  {"mt", del}};
     }
     void buildReservationRules() {
         QFETCH(int, variant);

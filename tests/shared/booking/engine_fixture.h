@@ -67,7 +67,8 @@ inline booking::ServiceSegmentPick segment(const QString &id, const QString &kin
 
 inline QVariantMap workingHours(const QString &start, const QString &end) {
     QVariantMap hours;
-    for (const QString &key : weekdays()) hours.insert(key, QVariantMap{{"open", true}, {"start", start}, {"end", end}});
+    for (const QString &key : weekdays())
+        hours.insert(key, QVariantMap{{"open", true}, {"start", start}, {"end", end}});
     return hours;
 }
 

@@ -2,8 +2,8 @@
 // day, the checks of one day, manual slot order, the editor's working copy and what it stores,
 // the special-shift fields, and the closed-day entry as bookings read it.
 
-#include "shared/booking/availability_rules.h"
 #include "platform/docs/model/value.h"
+#include "shared/booking/availability_rules.h"
 #include "support/test_main.h"
 
 #include <QtTest/QTest>
@@ -14,12 +14,15 @@ namespace {
 
 QVariantMap hm(const QString &start, const QString &end) { return {{"start", start}, {"end", end}}; }
 
-QVariantMap shiftDay(const QString &start, const QString &end, const QVariant &period, const QVariantList &breaks = {}) {
-    return {{"enabled", true}, {"manual", false}, {"shift", hm(start, end)}, {"periodMin", period}, {"breaks", breaks}, {"slots", QVariantList{}}};
+QVariantMap shiftDay(const QString &start, const QString &end, const QVariant &period,
+                     const QVariantList &breaks = {}) {
+    return {{"enabled", true},     {"manual", false},  {"shift", hm(start, end)},
+            {"periodMin", period}, {"breaks", breaks}, {"slots", QVariantList{}}};
 }
 
 QVariantMap manualDay(const QVariantList &slotList) {
-    return {{"enabled", true}, {"manual", true}, {"shift", hm("09:00", "17:00")}, {"periodMin", 30}, {"breaks", QVariantList{}}, {"slots", slotList}};
+    return {{"enabled", true}, {"manual", true},           {"shift", hm("09:00", "17:00")},
+            {"periodMin", 30}, {"breaks", QVariantList{}}, {"slots", slotList}};
 }
 
 QStringList starts(const QVariantList &slotList) {
@@ -28,7 +31,9 @@ QStringList starts(const QVariantList &slotList) {
     return out;
 }
 
-QString name(const NamedRange &r) { return QString(r.kind == NamedRange::Kind::Slot ? "S" : "B") + QString::number(r.n); }
+QString name(const NamedRange &r) {
+    return QString(r.kind == NamedRange::Kind::Slot ? "S" : "B") + QString::number(r.n);
+}
 
 // A compact form of the checks' findings, in their order.
 QStringList render(const QList<DayIssue> &issues) {
@@ -95,21 +100,30 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("last");
         QTest::addColumn<QStringList>("missing");
-        QTest::newRow("09-17 by 30") << shiftDay("09:00", "17:00", 30) << 16 << "09:00" << "16:30" << QStringList{};
-        QTest::newRow("break on the grid") << shiftDay("09:00", "17:00", 30, {hm("12:00", "12:30")}) << 15 << "09:00" << "16:30"
-                                           << QStringList{"12:00"};
-        QTest::newRow("break across two slots") << shiftDay("09:00", "17:00", 30, {hm("12:10", "12:40")}) << 14 << "09:00" << "16:30"
-                                                << QStringList{"12:00", "12:30"};
-        QTest::newRow("period 45 leaves the rest") << shiftDay("09:00", "17:00", 45) << 10 << "09:00" << "15:45" << QStringList{};
-        QTest::newRow("shorter than one period") << shiftDay("09:00", "09:20", 30) << 0 << "" << "" << QStringList{};
-        QTest::newRow("unreadable period is 30") << shiftDay("09:00", "17:00", "abc") << 16 << "09:00" << "16:30" << QStringList{};
-        QTest::newRow("period as text") << shiftDay("09:00", "17:00", "45") << 10 << "09:00" << "15:45" << QStringList{};
-        QTest::newRow("reversed break ignored") << shiftDay("09:00", "17:00", 30, {hm("13:00", "12:00")}) << 16 << "09:00" << "16:30"
-                                                << QStringList{};
-        QTest::newRow("zero period") << shiftDay("09:00", "17:00", 0) << 0 << "" << "" << QStringList{};
+        QTest::newRow("09-17 by 30") << shiftDay("09:00", "17:00", 30) << 16 << "09:00"
+                                     << "16:30" << QStringList{};
+        QTest::newRow("break on the grid") << shiftDay("09:00", "17:00", 30, {hm("12:00", "12:30")}) << 15 << "09:00"
+                                           << "16:30" << QStringList{"12:00"};
+        QTest::newRow("break across two slots")
+            << shiftDay("09:00", "17:00", 30, {hm("12:10", "12:40")}) << 14 << "09:00"
+            << "16:30" << QStringList{"12:00", "12:30"};
+        QTest::newRow("period 45 leaves the rest") << shiftDay("09:00", "17:00", 45) << 10 << "09:00"
+                                                   << "15:45" << QStringList{};
+        QTest::newRow("shorter than one period") << shiftDay("09:00", "09:20", 30) << 0 << ""
+                                                 << "" << QStringList{};
+        QTest::newRow("unreadable period is 30") << shiftDay("09:00", "17:00", "abc") << 16 << "09:00"
+                                                 << "16:30" << QStringList{};
+        QTest::newRow("period as text") << shiftDay("09:00", "17:00", "45") << 10 << "09:00"
+                                        << "15:45" << QStringList{};
+        QTest::newRow("reversed break ignored")
+            << shiftDay("09:00", "17:00", 30, {hm("13:00", "12:00")}) << 16 << "09:00"
+            << "16:30" << QStringList{};
+        QTest::newRow("zero period") << shiftDay("09:00", "17:00", 0) << 0 << ""
+                                     << "" << QStringList{};
         QVariantMap noShift = shiftDay("", "", 30);
         noShift.insert("shift", "not a map");
-        QTest::newRow("shift not a map is 09-17") << noShift << 16 << "09:00" << "16:30" << QStringList{};
+        QTest::newRow("shift not a map is 09-17") << noShift << 16 << "09:00"
+                                                  << "16:30" << QStringList{};
     }
     void generation() {
         QFETCH(QVariantMap, day);
@@ -135,27 +149,33 @@ private slots:
         off.insert("enabled", false);
         QTest::newRow("a day off is never checked") << off << QStringList{};
         QTest::newRow("valid shift") << shiftDay("09:00", "17:00", 30, {hm("12:00", "12:30")}) << QStringList{};
-        QTest::newRow("shift order, no break outside") << shiftDay("17:00", "09:00", 30, {hm("12:00", "12:30")}) << QStringList{"shiftOrder"};
+        QTest::newRow("shift order, no break outside")
+            << shiftDay("17:00", "09:00", 30, {hm("12:00", "12:30")}) << QStringList{"shiftOrder"};
         QTest::newRow("break outside") << shiftDay("09:00", "17:00", 30, {hm("08:30", "09:30")})
                                        << QStringList{"breakOutside1(09:00-17:00)"};
-        QTest::newRow("break at the shift start is inside") << shiftDay("09:00", "17:00", 30, {hm("09:00", "09:30")}) << QStringList{};
-        QTest::newRow("touching breaks") << shiftDay("09:00", "17:00", 30, {hm("12:00", "12:30"), hm("12:30", "13:00")}) << QStringList{};
-        QTest::newRow("overlapping breaks") << shiftDay("09:00", "17:00", 30, {hm("12:00", "12:30"), hm("12:15", "12:45")})
-                                            << QStringList{"overlap(B1,B2)"};
+        QTest::newRow("break at the shift start is inside")
+            << shiftDay("09:00", "17:00", 30, {hm("09:00", "09:30")}) << QStringList{};
+        QTest::newRow("touching breaks") << shiftDay("09:00", "17:00", 30, {hm("12:00", "12:30"), hm("12:30", "13:00")})
+                                         << QStringList{};
+        QTest::newRow("overlapping breaks")
+            << shiftDay("09:00", "17:00", 30, {hm("12:00", "12:30"), hm("12:15", "12:45")})
+            << QStringList{"overlap(B1,B2)"};
         QTest::newRow("break order skipped by overlaps")
             << shiftDay("09:00", "17:00", 30, {hm("13:00", "12:00"), hm("12:00", "12:30"), hm("12:15", "12:45")})
             << QStringList{"breakOrder1", "overlap(B2,B3)"};
         QTest::newRow("unreadable period") << shiftDay("09:00", "17:00", "abc") << QStringList{"period"};
-        QTest::newRow("everything at once, in order")
-            << shiftDay("10:00", "09:00", 0, {hm("12:00", "12:00")}) << QStringList{"shiftOrder", "period", "breakOrder1"};
+        QTest::newRow("everything at once, in order") << shiftDay("10:00", "09:00", 0, {hm("12:00", "12:00")})
+                                                      << QStringList{"shiftOrder", "period", "breakOrder1"};
         QTest::newRow("manual without slots") << manualDay({}) << QStringList{"manualEmpty"};
         QTest::newRow("manual overlaps pairwise")
             << manualDay({hm("10:00", "11:00"), hm("10:15", "11:15"), hm("10:30", "11:30")})
             << QStringList{"overlap(S1,S2)", "overlap(S1,S3)", "overlap(S2,S3)"};
         QTest::newRow("manual per-slot messages before overlaps")
-            << manualDay({QVariantMap{{"start", "10:00"}}, hm("11:00", "10:00"), hm("09:00", "10:00"), hm("09:30", "10:30")})
+            << manualDay(
+                   {QVariantMap{{"start", "10:00"}}, hm("11:00", "10:00"), hm("09:00", "10:00"), hm("09:30", "10:30")})
             << QStringList{"slotRequired1", "slotOrder2", "overlap(S3,S4)"};
-        QTest::newRow("manual touching slots") << manualDay({hm("09:00", "09:30"), hm("09:30", "10:00")}) << QStringList{};
+        QTest::newRow("manual touching slots")
+            << manualDay({hm("09:00", "09:30"), hm("09:30", "10:00")}) << QStringList{};
         QVariantMap manualBadShift = manualDay({hm("09:00", "09:30")});
         manualBadShift.insert("shift", hm("17:00", "09:00"));
         manualBadShift.insert("periodMin", 0);
@@ -174,33 +194,43 @@ private slots:
         list << hm("09:00", "09:30") << hm("", "12:00") << QVariant("09:15");
         QCOMPARE(booking::sortAndUniqueSlots(list), (QVariantList{hm("09:00", "09:30"), hm("10:00", "10:30")}));
         // Only start and end are kept of each slot.
-        QCOMPARE(booking::sortAndUniqueSlots({QVariantMap{{"start", "08:00"}, {"end", "08:30"}, {"x", 1}}}), (QVariantList{hm("08:00", "08:30")}));
+        QCOMPARE(booking::sortAndUniqueSlots({QVariantMap{{"start", "08:00"}, {"end", "08:30"}, {"x", 1}}}),
+                 (QVariantList{hm("08:00", "08:30")}));
     }
 
     void compaction_data() {
         QTest::addColumn<QVariantMap>("mon");
         QTest::addColumn<QVariantMap>("stored");
-        QTest::newRow("default shift") << shiftDay("09:00", "17:00", 30) << QVariantMap{{"enabled", true}, {"periodMin", 30}};
+        QTest::newRow("default shift") << shiftDay("09:00", "17:00", 30)
+                                       << QVariantMap{{"enabled", true}, {"periodMin", 30}};
         QTest::newRow("with a break") << shiftDay("09:00", "17:00", 30, {hm("12:00", "12:30")})
-                                      << QVariantMap{{"enabled", true}, {"periodMin", 30}, {"breaks", QVariantList{hm("12:00", "12:30")}}};
+                                      << QVariantMap{{"enabled", true},
+                                                     {"periodMin", 30},
+                                                     {"breaks", QVariantList{hm("12:00", "12:30")}}};
         QTest::newRow("other shift") << shiftDay("08:00", "17:00", 30)
-                                     << QVariantMap{{"enabled", true}, {"periodMin", 30}, {"shift", hm("08:00", "17:00")}};
+                                     << QVariantMap{
+                                            {"enabled", true}, {"periodMin", 30}, {"shift", hm("08:00", "17:00")}};
         QVariantMap off = shiftDay("08:00", "12:00", 30, {hm("10:00", "10:30")});
         off.insert("enabled", false);
         QTest::newRow("day off keeps nothing") << off << QVariantMap{{"enabled", false}};
         QTest::newRow("manual day") << manualDay({hm("09:00", "09:30")})
-                                    << QVariantMap{{"enabled", true}, {"periodMin", 30}, {"manual", true}, {"slots", QVariantList{hm("09:00", "09:30")}}};
-        QTest::newRow("manual day without complete slots") << manualDay({hm(" ", "09:30")})
-                                                           << QVariantMap{{"enabled", true}, {"periodMin", 30}, {"manual", true}};
+                                    << QVariantMap{{"enabled", true},
+                                                   {"periodMin", 30},
+                                                   {"manual", true},
+                                                   {"slots", QVariantList{hm("09:00", "09:30")}}};
+        QTest::newRow("manual day without complete slots")
+            << manualDay({hm(" ", "09:30")}) << QVariantMap{{"enabled", true}, {"periodMin", 30}, {"manual", true}};
         QVariantMap extra = hm("12:00", "12:30");
         extra.insert("note", "ručak");
         QTest::newRow("blank break dropped, others kept whole")
             << shiftDay("09:00", "17:00", 30, {hm("  ", "13:00"), extra})
             << QVariantMap{{"enabled", true}, {"periodMin", 30}, {"breaks", QVariantList{extra}}};
-        QTest::newRow("only a blank break") << shiftDay("09:00", "17:00", 30, {hm("  ", "13:00")})
-                                            << QVariantMap{{"enabled", true}, {"periodMin", 30}};
-        QTest::newRow("period as text") << shiftDay("09:00", "17:00", "45") << QVariantMap{{"enabled", true}, {"periodMin", 45}};
-        QTest::newRow("unreadable period") << shiftDay("09:00", "17:00", "abc") << QVariantMap{{"enabled", true}, {"periodMin", 30}};
+        QTest::newRow("only a blank break")
+            << shiftDay("09:00", "17:00", 30, {hm("  ", "13:00")}) << QVariantMap{{"enabled", true}, {"periodMin", 30}};
+        QTest::newRow("period as text") << shiftDay("09:00", "17:00", "45")
+                                        << QVariantMap{{"enabled", true}, {"periodMin", 45}};
+        QTest::newRow("unreadable period")
+            << shiftDay("09:00", "17:00", "abc") << QVariantMap{{"enabled", true}, {"periodMin", 30}};
     }
     void compaction() {
         QFETCH(QVariantMap, mon);
@@ -245,16 +275,23 @@ private slots:
         QCOMPARE(bareDays.value("mon").toMap().value("shift").toMap(), hm("09:00", "17:00"));
 
         const QVariantMap stored{
-            {"days", QVariantMap{{"mon", QVariantMap{{"enabled", true}, {"manual", true}, {"periodMin", 30}, {"slots", QVariantList{"09:00", "10:00"}}}},
-                                 {"tue", QVariantMap{{"enabled", "yes"}, {"periodMin", "0"}, {"shift", QVariantMap{{"end", "15:00"}}},
-                                                     {"breaks", QVariantList{hm("12:00", "12:30"), 5}}, {"slots", QVariantList{hm("09:00", "09:30")}}}},
+            {"days", QVariantMap{{"mon", QVariantMap{{"enabled", true},
+                                                     {"manual", true},
+                                                     {"periodMin", 30},
+                                                     {"slots", QVariantList{"09:00", "10:00"}}}},
+                                 {"tue", QVariantMap{{"enabled", "yes"},
+                                                     {"periodMin", "0"},
+                                                     {"shift", QVariantMap{{"end", "15:00"}}},
+                                                     {"breaks", QVariantList{hm("12:00", "12:30"), 5}},
+                                                     {"slots", QVariantList{hm("09:00", "09:30")}}}},
                                  {"wed", "not a map"},
                                  {"thu", QVariantMap{{"enabled", false}, {"periodMin", "45"}}}}},
             {"dateOverrides", QVariantMap{{"2026-03-05", QVariantMap{{"enabled", true}}}, {"x", "y"}}}};
         const QVariantMap draft = normalizeAvailability(stored);
         const QVariantMap days = draft.value("days").toMap();
         // The older manual form: one slot of one period per start.
-        QCOMPARE(days.value("mon").toMap().value("slots").toList(), (QVariantList{hm("09:00", "09:30"), hm("10:00", "10:30")}));
+        QCOMPARE(days.value("mon").toMap().value("slots").toList(),
+                 (QVariantList{hm("09:00", "09:30"), hm("10:00", "10:30")}));
         const QVariantMap tue = days.value("tue").toMap();
         QCOMPARE(tue.value("enabled"), QVariant(true));  // not a boolean: the template's
         QCOMPARE(tue.value("periodMin").toLongLong(), 30);
@@ -276,8 +313,11 @@ private slots:
         QCOMPARE(employeeLabel({{"firstName", "Ana"}, {"lastName", "Kovač"}}, "e1"), QString("Ana Kovač"));
         QCOMPARE(employeeLabel({{"lastName", "Kovač"}}, "e1"), QString("Kovač"));
         QCOMPARE(employeeLabel({}, "e1"), QString("e1"));
-        const QVariantMap emps{{"e1", QVariantMap{{"displayName", "zora"}}}, {"e2", QVariantMap{{"displayName", "Ana"}}},
-                               {"b9", QVariantMap{}}, {"e4", "not a map"}, {"e5", QVariantMap{{"displayName", "Ćamil"}}}};
+        const QVariantMap emps{{"e1", QVariantMap{{"displayName", "zora"}}},
+                               {"e2", QVariantMap{{"displayName", "Ana"}}},
+                               {"b9", QVariantMap{}},
+                               {"e4", "not a map"},
+                               {"e5", QVariantMap{{"displayName", "Ćamil"}}}};
         QStringList order;
         for (const auto &e : sortedEmployeeEntries(emps)) order << e.first;
         // Code units, not collation: "ć" sorts after "z".
@@ -294,7 +334,9 @@ private slots:
         thu.insert("enabled", false);
         days.insert("thu", thu);
         draft.insert("days", days);
-        draft.insert("dateOverrides", QVariantMap{{"2026-03-06", QVariantMap{{"shift", QVariantMap{{"end", "13:00"}}}, {"periodMin", "20"}}}});
+        draft.insert(
+            "dateOverrides",
+            QVariantMap{{"2026-03-06", QVariantMap{{"shift", QVariantMap{{"end", "13:00"}}}, {"periodMin", "20"}}}});
         const SpecialFields start;
         // 5 March 2026 is a Thursday: the weekday's shift, also when the day is off.
         QCOMPARE(syncSpecialFields(draft, QDate(2026, 3, 5), start), (SpecialFields{"10:00", "18:00", 45}));
@@ -320,8 +362,11 @@ private slots:
         QCOMPARE(o.value("updatedAt"), docs::FieldValue::serverTimestamp());
         QVariantMap rest = o;
         rest.remove("updatedAt");
-        QVERIFY(docs::identicalValues(rest, QVariantMap{{"enabled", true}, {"manual", false}, {"periodMin", 30},
-                                                        {"shift", hm("08:00", "14:00")}, {"breaks", QVariantList{}}}));
+        QVERIFY(docs::identicalValues(rest, QVariantMap{{"enabled", true},
+                                                        {"manual", false},
+                                                        {"periodMin", 30},
+                                                        {"shift", hm("08:00", "14:00")},
+                                                        {"breaks", QVariantList{}}}));
     }
 
     void closedDayEntries_data() {
@@ -331,8 +376,10 @@ private slots:
         QTest::newRow("false") << QVariant(false) << false;
         QTest::newRow("type closed") << QVariant(QVariantMap{{"type", "Closed"}}) << true;
         QTest::newRow("type other") << QVariant(QVariantMap{{"type", "vacation"}}) << false;
-        QTest::newRow("isClosed wins over closed") << QVariant(QVariantMap{{"isClosed", false}, {"closed", true}}) << false;
-        QTest::newRow("closed while isClosed is null") << QVariant(QVariantMap{{"isClosed", docs::nullValue()}, {"closed", true}}) << true;
+        QTest::newRow("isClosed wins over closed")
+            << QVariant(QVariantMap{{"isClosed", false}, {"closed", true}}) << false;
+        QTest::newRow("closed while isClosed is null")
+            << QVariant(QVariantMap{{"isClosed", docs::nullValue()}, {"closed", true}}) << true;
         QTest::newRow("empty map") << QVariant(QVariantMap{}) << false;
         QTest::newRow("a text") << QVariant("closed") << false;
     }

@@ -37,7 +37,8 @@ struct DualCall {
     QString day = kDay;
 
     QList<ManualGeneratedSlotOption> run() const {
-        const QList<QVariantMap> maps = serviceMaps.isEmpty() ? QList<QVariantMap>{service.toReservationMap()} : serviceMaps;
+        const QList<QVariantMap> maps =
+            serviceMaps.isEmpty() ? QList<QVariantMap>{service.toReservationMap()} : serviceMaps;
         return ManualGeneratedSlotEngine::buildDualEmployeeStarts(workingHours, dayAt(day), day, weekdayOf(day), locks,
                                                                   employees, capacities, usedKeys, maps, equipment,
                                                                   step, service);
@@ -190,8 +191,9 @@ void TestDualEmployeeStarts::withoutPlannerEquipmentMustBeFree() {
     const auto options = call.run();
     // Step 30: the 09:30 step of a 09:00 start overlaps the quarter hour 09:45.
     QCOMPARE(startsOf(options).mid(0, 2), (QStringList{"10:00", "10:30"}));
-    QCOMPARE(options.first().keys.mid(4), (QStringList{"res_chair_0|2025-03-10|10:00", "res_chair_0|2025-03-10|10:15",
-                                                       "res_chair_0|2025-03-10|10:30", "res_chair_0|2025-03-10|10:45"}));
+    QCOMPARE(options.first().keys.mid(4),
+             (QStringList{"res_chair_0|2025-03-10|10:00", "res_chair_0|2025-03-10|10:15",
+                          "res_chair_0|2025-03-10|10:30", "res_chair_0|2025-03-10|10:45"}));
 }
 
 // Both builders on the days the clocks change: a 09:00 to 17:00 shift gives the starts and
@@ -222,16 +224,16 @@ void TestClockChangeDays::sameStartsAsAnOrdinaryDay() {
     segmented.segments = {segment("A", "active", 30, 0), segment("P", "passive", 20, 1), segment("B", "active", 30, 2)};
     const auto segmentedOn = [&](const QString &ymd) {
         return ManualGeneratedSlotEngine::buildSegmentedStarts(workingHours("09:00", "17:00"), dayAt(ymd), ymd,
-                                                               weekdayOf(ymd), {}, employees, {}, {}, 15,
-                                                               employees[0], segmented);
+                                                               weekdayOf(ymd), {}, employees, {}, {}, 15, employees[0],
+                                                               segmented);
     };
     const auto dualOn = [&](const QString &ymd) {
         return ManualGeneratedSlotEngine::buildDualEmployeeStarts({}, dayAt(ymd), ymd, weekdayOf(ymd), {}, employees,
                                                                   {}, {}, {dualService().toReservationMap()}, false, 30,
                                                                   dualService());
     };
-    for (const auto &[expected, got] : {std::pair{segmentedOn(ordinary), segmentedOn(day)},
-                                        std::pair{dualOn(ordinary), dualOn(day)}}) {
+    for (const auto &[expected, got] :
+         {std::pair{segmentedOn(ordinary), segmentedOn(day)}, std::pair{dualOn(ordinary), dualOn(day)}}) {
         QCOMPARE(got.size(), expected.size());
         QVERIFY(!got.isEmpty());
         QCOMPARE(got.first().start, QDateTime(QDate::fromString(day, Qt::ISODate), QTime(9, 0)));
@@ -258,28 +260,32 @@ void TestClockChangeDays::startsThatAreNoTimes_data() {
     QTest::addColumn<QStringList>("segmentedStarts");
     const QList<int> usual{30, 30};
     QTest::newRow("spring forward: 02:00 and 02:30 do not exist")
-        << "2025-03-30" << QVariantList{} << usual << QStringList{"00:00", "00:30", "01:00", "03:00", "03:30", "04:00", "04:30"}
+        << "2025-03-30" << QVariantList{} << usual
+        << QStringList{"00:00", "00:30", "01:00", "03:00", "03:30", "04:00", "04:30"}
         << QStringList{"00:00", "00:30", "03:00", "03:30", "04:00", "04:30"};
     QTest::newRow("an ordinary night") << "2025-03-23" << QVariantList{} << usual
-                                       << QStringList{"00:00", "00:30", "01:00", "01:30", "02:00", "02:30", "03:00",
-                                                      "03:30", "04:00", "04:30"}
-                                       << QStringList{"00:00", "00:30", "01:00", "01:30", "02:00", "02:30", "03:00",
-                                                      "03:30", "04:00", "04:30"};
-    QTest::newRow("a zero-length segment") << "2025-03-23" << QVariantList{} << QList<int>{30, 0, 30}
-                                           << QStringList{"00:00", "00:30", "01:00", "01:30", "02:00", "02:30", "03:00",
-                                                          "03:30", "04:00", "04:30"}
-                                           << QStringList{};
-    QTest::newRow("a segment of negative length") << "2025-03-23" << QVariantList{} << QList<int>{30, -30, 30}
-                                                  << QStringList{"00:00", "00:30", "01:00", "01:30", "02:00", "02:30",
-                                                                 "03:00", "03:30", "04:00", "04:30"}
-                                                  << QStringList{};
-    const auto slot = [](const QString &start, const QString &end) { return QVariantMap{{"start", start}, {"end", end}}; };
+                                       << QStringList{"00:00", "00:30", "01:00", "01:30", "02:00",
+                                                      "02:30", "03:00", "03:30", "04:00", "04:30"}
+                                       << QStringList{"00:00", "00:30", "01:00", "01:30", "02:00",
+                                                      "02:30", "03:00", "03:30", "04:00", "04:30"};
+    QTest::newRow("a zero-length segment")
+        << "2025-03-23" << QVariantList{} << QList<int>{30, 0, 30}
+        << QStringList{"00:00", "00:30", "01:00", "01:30", "02:00", "02:30", "03:00", "03:30", "04:00", "04:30"}
+        << QStringList{};
+    QTest::newRow("a segment of negative length")
+        << "2025-03-23" << QVariantList{} << QList<int>{30, -30, 30}
+        << QStringList{"00:00", "00:30", "01:00", "01:30", "02:00", "02:30", "03:00", "03:30", "04:00", "04:30"}
+        << QStringList{};
+    const auto slot = [](const QString &start, const QString &end) {
+        return QVariantMap{{"start", start}, {"end", end}};
+    };
     QTest::newRow("manual slots far past the day are no slots")
-        << "2025-03-23" << QVariantList{slot("35000000:00", "35000001:00"), slot("10:00", "11:00"), slot("23:30", "99:00")}
-        << usual << QStringList{"10:00"} << QStringList{"10:00"};
+        << "2025-03-23"
+        << QVariantList{slot("35000000:00", "35000001:00"), slot("10:00", "11:00"), slot("23:30", "99:00")} << usual
+        << QStringList{"10:00"} << QStringList{"10:00"};
     QTest::newRow("manual slots before the day are no slots")
-        << "2025-03-23" << QVariantList{slot("-5:00", "10:30"), slot("10:30", "11:30")} << usual
-        << QStringList{"10:30"} << QStringList{"10:30"};
+        << "2025-03-23" << QVariantList{slot("-5:00", "10:30"), slot("10:30", "11:30")} << usual << QStringList{"10:30"}
+        << QStringList{"10:30"};
 }
 
 void TestClockChangeDays::startsThatAreNoTimes() {

@@ -64,7 +64,8 @@ public:
     ReferencePlanner(const EquipmentCapacities &caps, const QSet<QString> &used, const QList<QVariantMap> &services,
                      int base)
         : m_caps(caps), m_blocked(detail::blockedKeys(used)) {
-        for (int i = 0; i < services.size(); ++i) m_services.append(detail::PlannerService::fromMap(caps, services[i], i));
+        for (int i = 0; i < services.size(); ++i)
+            m_services.append(detail::PlannerService::fromMap(caps, services[i], i));
         m_base = (base + 14) / 15 * 15;
         m_total = m_base;
         for (const auto &s : m_services) {
@@ -120,7 +121,8 @@ private:
         }
         const auto &s = m_services[order[k]];
         if (s.affectsDuration && s.equipmentId) {
-            tryUnits(order, k, offset + s.plannedDurationMin, offset, s.plannedDurationMin, std::nullopt, placed, taken);
+            tryUnits(order, k, offset + s.plannedDurationMin, offset, s.plannedDurationMin, std::nullopt, placed,
+                     taken);
         } else if (s.affectsDuration) {
             placed.append({order[k], offset, -1, {}, std::nullopt});
             fill(order, k + 1, offset + s.plannedDurationMin, placed, taken);
@@ -205,15 +207,21 @@ void TestEquipmentPlanner::refusalsInCheckOrder_data() {
     QTest::addColumn<int>("variant");
     QTest::addColumn<QString>("message");
     QTest::newRow("start at 10:05") << 0 << QString::fromUtf8("Početak plana pribora mora biti na 15-minutnoj mreži.");
-    QTest::newRow("start with 30 seconds") << 1 << QString::fromUtf8("Početak plana pribora mora biti na 15-minutnoj mreži.");
+    QTest::newRow("start with 30 seconds")
+        << 1 << QString::fromUtf8("Početak plana pribora mora biti na 15-minutnoj mreži.");
     QTest::newRow("negative base") << 2 << QString::fromUtf8("Neispravno osnovno trajanje rezervacije.");
-    QTest::newRow("nine services") << 3 << QString::fromUtf8("Previše usluga za sigurno automatsko raspoređivanje pribora.");
+    QTest::newRow("nine services") << 3
+                                   << QString::fromUtf8("Previše usluga za sigurno automatsko raspoređivanje pribora.");
     QTest::newRow("negative duration, first in the list") << 4 << QString::fromUtf8("Neispravno trajanje usluge.");
-    QTest::newRow("two equipment, first in the list") << 5 << QString::fromUtf8("Jedna usluga može koristiti najviše jednu vrstu pribora.");
+    QTest::newRow("two equipment, first in the list")
+        << 5 << QString::fromUtf8("Jedna usluga može koristiti najviše jednu vrstu pribora.");
     QTest::newRow("equipment without capacity") << 6 << QString::fromUtf8("Nedostaje kapacitet pribora za uslugu.");
-    QTest::newRow("equipment, nothing to plan") << 7 << QString::fromUtf8("Usluga sa priborom mora imati planirano trajanje.");
+    QTest::newRow("equipment, nothing to plan")
+        << 7 << QString::fromUtf8("Usluga sa priborom mora imati planirano trajanje.");
     QTest::newRow("equipment no service needs")
-        << 8 << QString::fromUtf8("Nije moguće povezati sav pribor sa konkretnim uslugama. Uredite usluge prije premještanja.");
+        << 8
+        << QString::fromUtf8(
+               "Nije moguće povezati sav pribor sa konkretnim uslugama. Uredite usluge prije premještanja.");
     QTest::newRow("lone floating service") << 9 << QString::fromUtf8("Nema slobodnog pribora za ovaj termin.");
     QTest::newRow("every unit blocked") << 10 << QString::fromUtf8("Nema slobodnog pribora za ovaj termin.");
 }
@@ -273,10 +281,18 @@ void TestEquipmentPlanner::readingAndAccepted() {
 void TestEquipmentPlanner::serviceWithEquipmentOnTheGrid() {
     const EquipmentPlanV2Result r = buildEquipmentPlanV2({{"a", 1}}, {}, {svc("s", 20, "a")}, kTen);
     const QVariantMap expected{
-        {"serviceId", "s"}, {"serviceNameSnapshot", "Usluga s"}, {"orderIndex", i64(0)}, {"originalIndex", i64(0)},
-        {"startOffsetMin", i64(0)}, {"actualEndOffsetMin", i64(20)}, {"endOffsetMin", i64(30)},
-        {"actualDurationMin", i64(20)}, {"plannedDurationMin", i64(30)}, {"equipmentId", "a"},
-        {"equipmentUnitIndex", i64(0)}, {"lockedPeriods", QVariantList{"10:00", "10:15"}},
+        {"serviceId", "s"},
+        {"serviceNameSnapshot", "Usluga s"},
+        {"orderIndex", i64(0)},
+        {"originalIndex", i64(0)},
+        {"startOffsetMin", i64(0)},
+        {"actualEndOffsetMin", i64(20)},
+        {"endOffsetMin", i64(30)},
+        {"actualDurationMin", i64(20)},
+        {"plannedDurationMin", i64(30)},
+        {"equipmentId", "a"},
+        {"equipmentUnitIndex", i64(0)},
+        {"lockedPeriods", QVariantList{"10:00", "10:15"}},
         {"equipmentKeys", QVariantList{key("a_0", "10:00"), key("a_0", "10:15")}},
     };
     QVERIFY2(docs::identicalMaps(entryAt(r, 0), expected), qPrintable(QVariant(entryAt(r, 0)).toString()));
@@ -285,7 +301,8 @@ void TestEquipmentPlanner::serviceWithEquipmentOnTheGrid() {
     QVERIFY(docs::identicalValues(r.services.value(0), svc("s", 20, "a")));
 
     // Two services on one unit run one after the other.
-    const EquipmentPlanV2Result two = buildEquipmentPlanV2({{"a", 1}}, {}, {svc("x", 30, "a"), svc("y", 30, "a")}, kTen);
+    const EquipmentPlanV2Result two =
+        buildEquipmentPlanV2({{"a", 1}}, {}, {svc("x", 30, "a"), svc("y", 30, "a")}, kTen);
     QCOMPARE(entryAt(two, 1).value("startOffsetMin").toLongLong(), 30);
     QCOMPARE(entryAt(two, 1).value("equipmentUnitIndex").toLongLong(), 0);
     QCOMPARE(two.durationMin, 60);
@@ -306,8 +323,8 @@ void TestEquipmentPlanner::reordersWhenTheGivenOrderIsBlocked() {
 
 void TestEquipmentPlanner::floatingService() {
     // Placed where its unit is free: 15 minutes in.
-    EquipmentPlanV2Result r = buildEquipmentPlanV2({{"a", 1}}, {key("a_0", "10:00")},
-                                                   {svc("f", 30, "a", false), svc("long", 60)}, kTen);
+    EquipmentPlanV2Result r =
+        buildEquipmentPlanV2({{"a", 1}}, {key("a_0", "10:00")}, {svc("f", 30, "a", false), svc("long", 60)}, kTen);
     QVariantMap floating = entryAt(r, 0);
     QCOMPARE(floating.value("startOffsetMin").toLongLong(), 15);
     QCOMPARE(floating.value("lockedPeriods").toList(), (QVariantList{"10:15", "10:30"}));
@@ -338,8 +355,10 @@ void TestEquipmentPlanner::withoutEquipment() {
     QCOMPARE(r.durationMin, 75);
     QVERIFY(r.keys.isEmpty());
     const QVariantMap explanation{{"strategy", "minMaxUtilization_thenMaxFreeCapacity_thenStableOrder"},
-                                  {"maxUtilization", 0.0}, {"totalFreeCapacity", i64(0)},
-                                  {"originalOrderDistance", i64(0)}, {"equipmentPeriodMin", i64(15)}};
+                                  {"maxUtilization", 0.0},
+                                  {"totalFreeCapacity", i64(0)},
+                                  {"originalOrderDistance", i64(0)},
+                                  {"equipmentPeriodMin", i64(15)}};
     QVERIFY(docs::identicalMaps(r.equipmentPlanExplanation, explanation));
 }
 
@@ -366,7 +385,8 @@ void TestEquipmentPlanner::matchesThePlainSearch() {
         for (int i = 0; i < n; ++i) {
             const QString eq = equipment[rng.bounded(3)];
             // Equipment needs minutes to plan: 0 only for services without.
-            const int minutes = durations[(eq.isEmpty() ? 0 : 1) + rng.bounded(durations.size() - (eq.isEmpty() ? 0 : 1))];
+            const int minutes =
+                durations[(eq.isEmpty() ? 0 : 1) + rng.bounded(durations.size() - (eq.isEmpty() ? 0 : 1))];
             services << svc(QString("s%1").arg(i), minutes, eq, rng.bounded(10) < 7);
         }
         EquipmentCapacities caps;
@@ -376,7 +396,8 @@ void TestEquipmentPlanner::matchesThePlainSearch() {
         }
         QSet<QString> used;
         for (int k = int(rng.bounded(5)); k > 0; --k)
-            used << key(QString("%1_%2").arg(rng.bounded(2) ? "a" : "b").arg(rng.bounded(2)), times[rng.bounded(times.size())]);
+            used << key(QString("%1_%2").arg(rng.bounded(2) ? "a" : "b").arg(rng.bounded(2)),
+                        times[rng.bounded(times.size())]);
         const int base = QList<int>{0, 0, 10, 15, 30}[rng.bounded(5)];
         const QString tag = QString("round %1").arg(round);
 

@@ -49,33 +49,44 @@ void TestManualEngineEmployee::weekdayDays_data() {
     QTest::addColumn<int>("breaks");
 
     const QVariantMap on{{"enabled", true}};
-    QTest::newRow("no availability: every day off") << QVariantMap{} << "mon" << false << "09:00" << "17:00" << 30 << 0;
+    QTest::newRow("no availability: every day off") << QVariantMap{} << "mon" << false << "09:00"
+                                                    << "17:00" << 30 << 0;
     QTest::newRow("older entry keeps days under availability")
-        << QVariantMap{{"availability", QVariantMap{{"mon", on}}}} << "mon" << true << "09:00" << "17:00" << 30 << 0;
+        << QVariantMap{{"availability", QVariantMap{{"mon", on}}}} << "mon" << true << "09:00"
+        << "17:00" << 30 << 0;
     QTest::newRow("with days, a weekday beside it is not read")
-        << QVariantMap{{"availability", QVariantMap{{"days", QVariantMap{{"mon", on}}}, {"tue", on}}}} << "tue"
-        << false << "09:00" << "17:00" << 30 << 0;
+        << QVariantMap{{"availability", QVariantMap{{"days", QVariantMap{{"mon", on}}}, {"tue", on}}}} << "tue" << false
+        << "09:00"
+        << "17:00" << 30 << 0;
     QTest::newRow("shift, period and breaks read")
         << QVariantMap{{"availability",
-                        QVariantMap{{"days", QVariantMap{{"wed", QVariantMap{{"enabled", true},
-                                                                             {"periodMin", 20.7},
-                                                                             {"shift", QVariantMap{{"startHm", "08:00"}, {"end", "16:00"}}},
-                                                                             {"breaks", QVariantList{QVariantMap{{"start", "12:00"}, {"end", "12:30"}}, "x"}}}}}}}}}
-        << "wed" << true << "08:00" << "16:00" << 20 << 1;
+                        QVariantMap{
+                            {"days",
+                             QVariantMap{
+                                 {"wed",
+                                  QVariantMap{{"enabled", true},
+                                              {"periodMin", 20.7},
+                                              {"shift", QVariantMap{{"startHm", "08:00"}, {"end", "16:00"}}},
+                                              {"breaks", QVariantList{QVariantMap{{"start", "12:00"}, {"end", "12:30"}},
+                                                                      "x"}}}}}}}}}
+        << "wed" << true << "08:00"
+        << "16:00" << 20 << 1;
     QTest::newRow("not a weekday key") << QVariantMap{{"availability", QVariantMap{{"days", QVariantMap{{"mon", on}}}}}}
-                                       << "holiday" << false << "09:00" << "17:00" << 30 << 0;
+                                       << "holiday" << false << "09:00"
+                                       << "17:00" << 30 << 0;
     // Wrongly typed values are skipped and their defaults kept.
     QTest::newRow("availability not a map") << QVariantMap{{"availability", "x"}} << "mon" << false << "09:00"
                                             << "17:00" << 30 << 0;
     QTest::newRow("days not a map: the days beside it count")
-        << QVariantMap{{"availability", QVariantMap{{"days", 5}, {"mon", on}}}} << "mon" << true << "09:00" << "17:00"
-        << 30 << 0;
+        << QVariantMap{{"availability", QVariantMap{{"days", 5}, {"mon", on}}}} << "mon" << true << "09:00"
+        << "17:00" << 30 << 0;
     QTest::newRow("shift, period and breaks of the wrong type")
         << QVariantMap{{"availability", QVariantMap{{"days", QVariantMap{{"mon", QVariantMap{{"enabled", "true"},
                                                                                              {"periodMin", "45"},
                                                                                              {"shift", "09-17"},
                                                                                              {"breaks", "none"}}}}}}}}
-        << "mon" << false << "09:00" << "17:00" << 30 << 0;
+        << "mon" << false << "09:00"
+        << "17:00" << 30 << 0;
 }
 
 void TestManualEngineEmployee::weekdayDays() {
@@ -100,7 +111,8 @@ void TestManualEngineEmployee::dateOverrideReplacesTheDay() {
     availability["days"] = days;
     availability["dateOverrides"] = QVariantMap{
         {"2025-03-10", QVariantMap{{"enabled", false}}},  // a Monday
-        {"2025-03-16", QVariantMap{{"enabled", true}, {"manual", true},
+        {"2025-03-16", QVariantMap{{"enabled", true},
+                                   {"manual", true},
                                    {"slots", QVariantList{QVariantMap{{"start", "10:00"}, {"end", "11:00"}}}}}},
         {"2025-03-17", "not a map"},
     };
@@ -118,14 +130,15 @@ void TestManualEngineEmployee::dateOverrideReplacesTheDay() {
 }
 
 void TestManualEngineEmployee::closedDates() {
-    const QVariantMap entry{{"vacationsMap", QVariantMap{
-                                                 {"2025-05-01", true},
-                                                 {"2025-05-02", QVariantMap{{"type", "CLOSED"}}},
-                                                 {"2025-05-03", QVariantMap{{"isClosed", false}, {"closed", true}}},
-                                                 {"2025-05-04", QVariantMap{{"closed", true}}},
-                                                 {"2025-05-05", "closed"},
-                                                 {"2025-05-06", QVariantMap{{"isClosed", QVariant::fromValue(nullptr)}, {"closed", true}}},
-                                             }}};
+    const QVariantMap entry{
+        {"vacationsMap", QVariantMap{
+                             {"2025-05-01", true},
+                             {"2025-05-02", QVariantMap{{"type", "CLOSED"}}},
+                             {"2025-05-03", QVariantMap{{"isClosed", false}, {"closed", true}}},
+                             {"2025-05-04", QVariantMap{{"closed", true}}},
+                             {"2025-05-05", "closed"},
+                             {"2025-05-06", QVariantMap{{"isClosed", QVariant::fromValue(nullptr)}, {"closed", true}}},
+                         }}};
     const ManualEngineEmployee e = ManualEngineEmployee::fromMap("e1", entry);
     QCOMPARE(QSet<QString>(e.closedDates), (QSet<QString>{"2025-05-01", "2025-05-02", "2025-05-04", "2025-05-06"}));
     QVERIFY(e.isClosedOn(dayAt("2025-05-01"), "2025-05-01"));
@@ -142,13 +155,14 @@ void TestManualEngineEmployee::vacations_data() {
     QTest::newRow("time stamp end, later that day") << july << QDateTime(QDate(2025, 7, 10), QTime(23, 30)) << true;
     QTest::newRow("the day after") << july << QDateTime(QDate(2025, 7, 11), QTime(0, 0)) << false;
     QTest::newRow("the day before") << july << QDateTime(QDate(2025, 6, 30), QTime(23, 59)) << false;
-    QTest::newRow("only a start: ignored") << QVariantMap{{"from", "2025-07-01"}}
-                                           << QDateTime(QDate(2025, 7, 1), QTime(10, 0)) << false;
+    QTest::newRow("only a start: ignored")
+        << QVariantMap{{"from", "2025-07-01"}} << QDateTime(QDate(2025, 7, 1), QTime(10, 0)) << false;
     QTest::newRow("reversed: no day") << QVariantMap{{"from", "2025-07-10"}, {"to", "2025-07-01"}}
                                       << QDateTime(QDate(2025, 7, 5), QTime(10, 0)) << false;
-    QTest::newRow("unparsable text: ignored") << QVariantMap{{"from", "soon"}, {"to", "2025-07-01"}}
-                                              << QDateTime(QDate(2025, 7, 1), QTime(10, 0)) << false;
-    QTest::newRow("date-time texts") << QVariantMap{{"startDate", "2025-07-01T18:00:00"}, {"endDate", "2025-07-02T08:00:00"}}
+    QTest::newRow("unparsable text: ignored")
+        << QVariantMap{{"from", "soon"}, {"to", "2025-07-01"}} << QDateTime(QDate(2025, 7, 1), QTime(10, 0)) << false;
+    QTest::newRow("date-time texts") << QVariantMap{{"startDate", "2025-07-01T18:00:00"},
+                                                    {"endDate", "2025-07-02T08:00:00"}}
                                      << QDateTime(QDate(2025, 7, 2), QTime(20, 0)) << true;
     // A UTC text counts by its local day: 22:30 UTC on 1 July is 00:30 on 2 July here.
     QTest::newRow("utc text, local day") << QVariantMap{{"from", "2025-07-01T22:30:00Z"}, {"to", "2025-07-03"}}
@@ -191,7 +205,8 @@ void TestManualEngineEmployee::permissions() {
     QVariantMap segments;
     if (stored.isValid()) segments.insert("seg", stored);
     const ManualEngineEmployee e = ManualEngineEmployee::fromMap(
-        "e1", {{"serviceOverrides", QVariantMap{{"svc", QVariantMap{{"enabled", true}, {"segmentPermissions", segments}}}}}});
+        "e1",
+        {{"serviceOverrides", QVariantMap{{"svc", QVariantMap{{"enabled", true}, {"segmentPermissions", segments}}}}}});
     const ManualEngineSegmentPermission p = e.segmentPermission("svc", "seg");
     QTEST(p.canReceive, "canReceive");
     QTEST(p.canHandOff, "canHandOff");
@@ -220,16 +235,16 @@ void TestManualEngineEmployee::namesColourAndActive_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<qint64>("color");
     QTest::addColumn<bool>("active");
-    QTest::newRow("blank display name, first name") << QVariantMap{{"displayName", "  "}, {"firstName", "Ana"}}
-                                                    << "Ana" << qint64(0xFF9E9E9E) << true;
-    QTest::newRow("first and last name") << QVariantMap{{"firstName", " Ana "}, {"lastName", " Kovač "}}
-                                         << "Ana Kovač" << qint64(0xFF9E9E9E) << true;
+    QTest::newRow("blank display name, first name")
+        << QVariantMap{{"displayName", "  "}, {"firstName", "Ana"}} << "Ana" << qint64(0xFF9E9E9E) << true;
+    QTest::newRow("first and last name") << QVariantMap{{"firstName", " Ana "}, {"lastName", " Kovač "}} << "Ana Kovač"
+                                         << qint64(0xFF9E9E9E) << true;
     QTest::newRow("no names: the id") << QVariantMap{} << "e1" << qint64(0xFF9E9E9E) << true;
     QTest::newRow("colour truncated, inactive")
         << QVariantMap{{"displayName", " Bo "}, {"color", 4278190335.9}, {"isActive", false}} << "Bo"
         << qint64(4278190335) << false;
-    QTest::newRow("colour text, active text") << QVariantMap{{"color", "0xFF000000"}, {"isActive", "false"}} << "e1"
-                                              << qint64(0xFF9E9E9E) << true;
+    QTest::newRow("colour text, active text")
+        << QVariantMap{{"color", "0xFF000000"}, {"isActive", "false"}} << "e1" << qint64(0xFF9E9E9E) << true;
 }
 
 void TestManualEngineEmployee::namesColourAndActive() {
@@ -273,11 +288,15 @@ void TestManualEngineEmployee::businessWindow_data() {
     QTest::addColumn<int>("start");  // -1: none
     QTest::addColumn<int>("end");
     QTest::newRow("open") << QVariant(QVariantMap{{"open", true}, {"start", "09:00"}, {"end", "17:00"}}) << 540 << 1020;
-    QTest::newRow("end 24:00") << QVariant(QVariantMap{{"open", true}, {"start", "09:00"}, {"end", "24:00"}}) << -1 << -1;
-    QTest::newRow("reversed") << QVariant(QVariantMap{{"open", true}, {"start", "17:00"}, {"end", "09:00"}}) << -1 << -1;
+    QTest::newRow("end 24:00") << QVariant(QVariantMap{{"open", true}, {"start", "09:00"}, {"end", "24:00"}}) << -1
+                               << -1;
+    QTest::newRow("reversed") << QVariant(QVariantMap{{"open", true}, {"start", "17:00"}, {"end", "09:00"}}) << -1
+                              << -1;
     QTest::newRow("closed") << QVariant(QVariantMap{{"open", false}, {"start", "09:00"}, {"end", "17:00"}}) << -1 << -1;
-    QTest::newRow("open as text") << QVariant(QVariantMap{{"open", "true"}, {"start", "09:00"}, {"end", "17:00"}}) << -1 << -1;
-    QTest::newRow("no end") << QVariant(QVariantMap{{"open", true}, {"start", "09:00"}, {"end", QVariant::fromValue(nullptr)}})
+    QTest::newRow("open as text") << QVariant(QVariantMap{{"open", "true"}, {"start", "09:00"}, {"end", "17:00"}}) << -1
+                                  << -1;
+    QTest::newRow("no end") << QVariant(QVariantMap{
+                                   {"open", true}, {"start", "09:00"}, {"end", QVariant::fromValue(nullptr)}})
                             << -1 << -1;
     QTest::newRow("missing day") << QVariant() << -1 << -1;
 }

@@ -41,10 +41,16 @@ ServiceQuestionAnswerPick answer(const QString &id, int minutes, double money,
 // multiple-choice question (b1 +15 min, b2 +0 min +4).
 ServicePick withQuestionnaire() {
     ServicePick p = service(QStringLiteral("s1"), 30, 10);
-    ServiceQuestionPick q1{QStringLiteral("q1"), QStringLiteral("Length?"), true, false,
-                           {answer(QStringLiteral("a1"), 10, 2.5, QStringLiteral("seg1")),
-                            answer(QStringLiteral("a2"), -5, -0.5)}};
-    ServiceQuestionPick q2{QStringLiteral("q2"), QStringLiteral("Extras?"), false, true,
+    ServiceQuestionPick q1{
+        QStringLiteral("q1"),
+        QStringLiteral("Length?"),
+        true,
+        false,
+        {answer(QStringLiteral("a1"), 10, 2.5, QStringLiteral("seg1")), answer(QStringLiteral("a2"), -5, -0.5)}};
+    ServiceQuestionPick q2{QStringLiteral("q2"),
+                           QStringLiteral("Extras?"),
+                           false,
+                           true,
                            {answer(QStringLiteral("b1"), 15, 0), answer(QStringLiteral("b2"), 0, 4)}};
     p.questions = {q1, q2};
     return p;
@@ -116,8 +122,7 @@ void TestManualReserveDraft::resolvedPick_data() {
     QTest::newRow("10 + 2.5 rounds to 13") << Answers{{"q1", {"a1"}}} << 40 << 13;
     QTest::newRow("10 - 0.5 rounds away from zero to 10") << Answers{{"q1", {"a2"}}} << 25 << 10;
     QTest::newRow("several answers add up") << Answers{{"q1", {"a1"}}, {"q2", {"b1", "b2"}}} << 55 << 17;
-    QTest::newRow("unknown answer and question add nothing")
-        << Answers{{"q1", {"zz"}}, {"q9", {"a1"}}} << 30 << 10;
+    QTest::newRow("unknown answer and question add nothing") << Answers{{"q1", {"zz"}}, {"q9", {"a1"}}} << 30 << 10;
 }
 
 void TestManualReserveDraft::resolvedPick() {
@@ -167,9 +172,9 @@ void TestManualReserveDraft::reservationMapOfFullPick() {
     p.segments[1].isActive = false;
     p.equipment = {{QStringLiteral("chair"), 2}};
     // Chosen in another order than the question lists them, plus an answer no longer offered.
-    p.selectedAnswerIdsByQuestion = {{QStringLiteral("q1"), {QStringLiteral("a1")}},
-                                     {QStringLiteral("q2"), {QStringLiteral("b2"), QStringLiteral("gone"),
-                                                             QStringLiteral("b1")}}};
+    p.selectedAnswerIdsByQuestion = {
+        {QStringLiteral("q1"), {QStringLiteral("a1")}},
+        {QStringLiteral("q2"), {QStringLiteral("b2"), QStringLiteral("gone"), QStringLiteral("b1")}}};
 
     const QVariantMap expected{
         {"id", "s1"},
@@ -184,24 +189,44 @@ void TestManualReserveDraft::reservationMapOfFullPick() {
          QVariantMap{{"q1", QVariantList{"a1"}}, {"q2", QVariantList{"b2", "gone", "b1"}}}},
         {"questionnaireAnswers",
          QVariantList{
-             QVariantMap{{"questionId", "q1"}, {"question", "Length?"}, {"answerId", "a1"},
-                         {"answer", "answer a1"}, {"extraDurationMin", i64(10)}, {"extraPrice", 2.5},
+             QVariantMap{{"questionId", "q1"},
+                         {"question", "Length?"},
+                         {"answerId", "a1"},
+                         {"answer", "answer a1"},
+                         {"extraDurationMin", i64(10)},
+                         {"extraPrice", 2.5},
                          {"targetSegmentId", "seg1"}},
-             QVariantMap{{"questionId", "q2"}, {"question", "Extras?"}, {"answerId", "b1"},
-                         {"answer", "answer b1"}, {"extraDurationMin", i64(15)}, {"extraPrice", 0.0},
+             QVariantMap{{"questionId", "q2"},
+                         {"question", "Extras?"},
+                         {"answerId", "b1"},
+                         {"answer", "answer b1"},
+                         {"extraDurationMin", i64(15)},
+                         {"extraPrice", 0.0},
                          {"targetSegmentId", docs::nullValue()}},
-             QVariantMap{{"questionId", "q2"}, {"question", "Extras?"}, {"answerId", "b2"},
-                         {"answer", "answer b2"}, {"extraDurationMin", i64(0)}, {"extraPrice", 4.0},
+             QVariantMap{{"questionId", "q2"},
+                         {"question", "Extras?"},
+                         {"answerId", "b2"},
+                         {"answer", "answer b2"},
+                         {"extraDurationMin", i64(0)},
+                         {"extraPrice", 4.0},
                          {"targetSegmentId", docs::nullValue()}},
          }},
         {"segmentedEnabled", true},
         {"equipment", QVariantMap{{"chair", i64(2)}}},
         {"segments",
          QVariantList{
-             QVariantMap{{"id", "wash"}, {"name", "WASH"}, {"kind", "active"}, {"durationMin", i64(15)},
-                         {"position", i64(0)}, {"isActive", true}},
-             QVariantMap{{"id", "wait"}, {"name", "WAIT"}, {"kind", "passive"}, {"durationMin", i64(20)},
-                         {"position", i64(1)}, {"isActive", false}},
+             QVariantMap{{"id", "wash"},
+                         {"name", "WASH"},
+                         {"kind", "active"},
+                         {"durationMin", i64(15)},
+                         {"position", i64(0)},
+                         {"isActive", true}},
+             QVariantMap{{"id", "wait"},
+                         {"name", "WAIT"},
+                         {"kind", "passive"},
+                         {"durationMin", i64(20)},
+                         {"position", i64(1)},
+                         {"isActive", false}},
          }},
     };
     const QVariantMap got = p.toReservationMap();
@@ -212,8 +237,8 @@ void TestManualReserveDraft::reservationMapOfFullPick() {
 
 void TestManualReserveDraft::reservationMapLeavesOutWhatIsEmpty() {
     ServicePick p = withQuestionnaire();
-    const QStringList always{"affectsDuration", "categoryId", "categoryName", "durationMin",
-                             "id", "name", "price", "segmentedEnabled"};
+    const QStringList always{"affectsDuration", "categoryId",      "categoryName", "durationMin", "id", "name",
+                             "price",           "segmentedEnabled"};
     QCOMPARE(p.toReservationMap().keys(), always);
 
     // A choice that matches no offered answer keeps the map but writes no answer entry.

@@ -100,7 +100,8 @@ void TestReservationCreateRules::locksOfEachKind() {
     ReservationPayload dual = ownerBooking(at(10, 0), at(11, 0));
     dual.dualEmployee = true;
     dual.employeeIds = QStringList{"A", "B"};
-    QCOMPARE(locksOf(ReservationCreateRules::claimOf(requestOf(dual))), (QList<Lock>{{"A", 600, 660}, {"B", 600, 660}}));
+    QCOMPARE(locksOf(ReservationCreateRules::claimOf(requestOf(dual))),
+             (QList<Lock>{{"A", 600, 660}, {"B", 600, 660}}));
 
     // Segmented: one lock per segment with an employee, none for the passive one; its keys and
     // equipment keys are all taken.
@@ -108,8 +109,11 @@ void TestReservationCreateRules::locksOfEachKind() {
     seg.status = "pending";
     seg.segmentedServices = true;
     const auto entry = [](const char *id, const QVariant &employee, const QDateTime &from, const QDateTime &to) {
-        return QVariantMap{{"segmentId", id}, {"kind", base::isNone(employee) ? "passive" : "active"},
-                           {"employeeId", employee}, {"startAt", ts(from)}, {"endAt", ts(to)}};
+        return QVariantMap{{"segmentId", id},
+                           {"kind", base::isNone(employee) ? "passive" : "active"},
+                           {"employeeId", employee},
+                           {"startAt", ts(from)},
+                           {"endAt", ts(to)}};
     };
     seg.segmentPlan = QList<QVariantMap>{entry("wash", "A", at(10, 0), at(10, 30)),
                                          entry("wait", docs::nullValue(), at(10, 30), at(11, 0)),
@@ -139,8 +143,7 @@ void TestReservationCreateRules::refusedRequests_data() {
     QTest::newRow("no start") << "startAt" << none;
     QTest::newRow("start as text") << "startAt" << QVariant("2025-03-10T10:00:00");
     QTest::newRow("end before start") << "endAt" << ts(at(9, 0));
-    QTest::newRow("start on another day")
-        << "startAt" << ts(QDateTime(QDate(2025, 3, 9), QTime(23, 0)));
+    QTest::newRow("start on another day") << "startAt" << ts(QDateTime(QDate(2025, 3, 9), QTime(23, 0)));
     QTest::newRow("key of another day") << "usedSlotKeys" << QVariant(QVariantList{"A|2025-03-11|10:00"});
     QTest::newRow("key of another employee") << "usedSlotKeys" << QVariant(QVariantList{"X|2025-03-10|10:00"});
     QTest::newRow("key that does not parse") << "usedSlotKeys" << QVariant(QVariantList{"A|2025-03-10"});
@@ -149,11 +152,12 @@ void TestReservationCreateRules::refusedRequests_data() {
     QTest::newRow("no employee") << "employeeId" << QVariant("  ");
     QTest::newRow("segment outside the booking")
         << "segmentPlan"
-        << QVariant(QVariantList{QVariantMap{{"employeeId", "A"}, {"startAt", ts(at(10, 30))}, {"endAt", ts(at(11, 30))}}});
+        << QVariant(
+               QVariantList{QVariantMap{{"employeeId", "A"}, {"startAt", ts(at(10, 30))}, {"endAt", ts(at(11, 30))}}});
     QTest::newRow("segments without any employee")
         << "segmentPlan"
-        << QVariant(QVariantList{QVariantMap{{"employeeId", docs::nullValue()}, {"startAt", ts(at(10, 0))},
-                                             {"endAt", ts(at(11, 0))}}});
+        << QVariant(QVariantList{
+               QVariantMap{{"employeeId", docs::nullValue()}, {"startAt", ts(at(10, 0))}, {"endAt", ts(at(11, 0))}}});
     QTest::newRow("segment plan not a list") << "segmentPlan" << QVariant("x");
     QTest::newRow("two employees without their ids") << "dualEmployee" << QVariant(true);
 }

@@ -23,7 +23,8 @@ const QDateTime kNow(QDate(2025, 3, 1), QTime(8, 0));
 
 // A working week of 09:00-17:00 on a 30-minute period.
 QVariantMap week(const QVariantMap &dayChanges = {}) {
-    QVariantMap day{{"enabled", true}, {"periodMin", i64(30)}, {"shift", QVariantMap{{"startHm", "09:00"}, {"endHm", "17:00"}}}};
+    QVariantMap day{
+        {"enabled", true}, {"periodMin", i64(30)}, {"shift", QVariantMap{{"startHm", "09:00"}, {"endHm", "17:00"}}}};
     for (auto it = dayChanges.cbegin(); it != dayChanges.cend(); ++it) day.insert(it.key(), it.value());
     QVariantMap days;
     for (const char *d : {"mon", "tue", "wed", "thu", "fri", "sat", "sun"}) days.insert(d, day);
@@ -39,13 +40,22 @@ QVariantMap employee(const QString &name, bool performsS1, const QVariantMap &ex
 
 // Ana's confirmed reservation R1 on Monday 10 March 2025, 10:00-11:00, as the calendar leaves it.
 QVariantMap reservationR1() {
-    return {{"reservationId", "R1"}, {"status", "confirmed"}, {"employeeId", "A"}, {"employeeName", "Ana"},
-            {"startAt", ts(mon(10, 0))}, {"endAt", ts(mon(11, 0))}, {"dateYmd", "2025-03-10"},
-            {"usedSlotsDocId", "2025-03-10"}, {"clientName", "Mia"},
+    return {{"reservationId", "R1"},
+            {"status", "confirmed"},
+            {"employeeId", "A"},
+            {"employeeName", "Ana"},
+            {"startAt", ts(mon(10, 0))},
+            {"endAt", ts(mon(11, 0))},
+            {"dateYmd", "2025-03-10"},
+            {"usedSlotsDocId", "2025-03-10"},
+            {"clientName", "Mia"},
             {"usedSlotKeys", QVariantList{"A|2025-03-10|10:00", "A|2025-03-10|10:30"}},
             {"services", QVariantList{QVariantMap{{"id", "s1"}, {"name", "Šišanje"}, {"durationMin", i64(60)}}}},
-            {"slots", QVariantList{QVariantMap{{"durationMin", i64(60)}, {"startAt", ts(mon(10, 0))},
-                                               {"endAt", ts(mon(11, 0))}, {"startHm", "10:00"}, {"endHm", "11:00"}}}}};
+            {"slots", QVariantList{QVariantMap{{"durationMin", i64(60)},
+                                               {"startAt", ts(mon(10, 0))},
+                                               {"endAt", ts(mon(11, 0))},
+                                               {"startHm", "10:00"},
+                                               {"endHm", "11:00"}}}}};
 }
 
 QVariantMap lock(const QString &r, const QString &employee, const QString &day, int s, int e) {
@@ -130,20 +140,21 @@ void TestReservationMovePlanner::refusals_data() {
     QTest::newRow("another day: possible") << none << none << none << none << self << tue(10, 0) << "";
     QTest::newRow("status with a capital") << QVariantMap{{"status", "Pending"}} << none << none << none << self
                                            << tue(10, 0) << "Mogu se premjestiti samo aktivne rezervacije.";
-    QTest::newRow("a start already past") << none << none << none << none << self << QDateTime(QDate(2025, 2, 28), QTime(10, 0))
-                                          << "Izaberite budući termin.";
-    QTest::newRow("a part without an employee") << dual << none << none << none << self << tue(10, 0)
-                                                << "Izaberite radnika za svaki dio rezervacije.";
+    QTest::newRow("a start already past") << none << none << none << none << self
+                                          << QDateTime(QDate(2025, 2, 28), QTime(10, 0)) << "Izaberite budući termin.";
+    QTest::newRow("a part without an employee")
+        << dual << none << none << none << self << tue(10, 0) << "Izaberite radnika za svaki dio rezervacije.";
     QTest::newRow("nothing changes") << none << none << none << none << self << mon(10, 0)
                                      << "Izaberite drugi termin ili radnika.";
-    QTest::newRow("same start, another employee") << none << none << none << none << Assign{{"A", "B"}} << mon(10, 0) << "";
-    QTest::newRow("segmented without a plan") << QVariantMap{{"segmentedservices", true}} << none << none << none << self
-                                              << tue(10, 0) << "Nedostaje plan segmenata rezervacije.";
+    QTest::newRow("same start, another employee")
+        << none << none << none << none << Assign{{"A", "B"}} << mon(10, 0) << "";
+    QTest::newRow("segmented without a plan") << QVariantMap{{"segmentedservices", true}} << none << none << none
+                                              << self << tue(10, 0) << "Nedostaje plan segmenata rezervacije.";
     QTest::newRow("both parts to one employee") << dual << none << none << none << Assign{{"A", "A"}, {"B", "A"}}
                                                 << tue(10, 0) << "Ova usluga zahtijeva dva različita radnika.";
-    QTest::newRow("capacity that does not read") << QVariantMap{{"equipmentRequirements", QVariantMap{{"fen", "x"}}}}
-                                                 << none << none << none << self << tue(10, 0)
-                                                 << "Neispravan kapacitet pribora.";
+    QTest::newRow("capacity that does not read")
+        << QVariantMap{{"equipmentRequirements", QVariantMap{{"fen", "x"}}}} << none << none << none << self
+        << tue(10, 0) << "Neispravan kapacitet pribora.";
     QTest::newRow("equipment keys without requirements")
         << QVariantMap{{"usedEquipmentKeys", QVariantList{"res_fen_0|2025-03-10|10:00"}}} << none << none << none
         << self << tue(10, 0) << "Nedostaju podaci o potrebnom priboru. Uredite usluge prije premještanja.";
@@ -151,21 +162,26 @@ void TestReservationMovePlanner::refusals_data() {
         << merged(dual, {{"equipmentRequirements", QVariantMap{{"fen", i64(1)}}}}) << none << eqOn << none
         << Assign{{"A", "A"}, {"B", "B"}} << tue(10, 0)
         << "Segmentiranu ili dualnu rezervaciju sa priborom prvo uredite prije premještanja.";
-    QTest::newRow("feature on, no services") << QVariantMap{{"services", QVariantList{}}} << none << eqOn << none << self
-                                             << tue(10, 0)
-                                             << "Rezervacija nema podatke o uslugama. Uredite usluge prije premještanja.";
+    QTest::newRow("feature on, no services")
+        << QVariantMap{{"services", QVariantList{}}} << none << eqOn << none << self << tue(10, 0)
+        << "Rezervacija nema podatke o uslugama. Uredite usluge prije premještanja.";
     QTest::newRow("an hour from 23:30")
-        << none << QVariantMap{{"A", employee("Ana", true, {{"availability", week({{"shift", QVariantMap{{"startHm", "00:00"}, {"endHm", "24:00"}}}})}})}}
+        << none
+        << QVariantMap{{"A", employee("Ana", true,
+                                      {{"availability",
+                                        week({{"shift", QVariantMap{{"startHm", "00:00"}, {"endHm", "24:00"}}}})}})}}
         << none << none << self << tue(23, 30) << "Trajanje mora biti unutar jednog dana.";
     QTest::newRow("a reservation without its end") << QVariantMap{{"endAt", removed}} << none << none << none << self
                                                    << tue(10, 0) << "Rezervacija nema ispravno vrijeme.";
     QTest::newRow("a segment outside the reservation")
-        << QVariantMap{{"segmentPlan", QVariantList{QVariantMap{{"employeeId", "A"}, {"startAt", ts(mon(10, 30))},
-                                                               {"endAt", ts(mon(11, 30))}}}}}
+        << QVariantMap{{"segmentPlan",
+                        QVariantList{QVariantMap{
+                            {"employeeId", "A"}, {"startAt", ts(mon(10, 30))}, {"endAt", ts(mon(11, 30))}}}}}
         << none << none << none << self << tue(10, 0) << "Neispravan raspon segmenta.";
     QTest::newRow("only passive segments")
-        << QVariantMap{{"segmentPlan", QVariantList{QVariantMap{{"employeeId", removed}, {"startAt", ts(mon(10, 0))},
-                                                               {"endAt", ts(mon(11, 0))}}}}}
+        << QVariantMap{{"segmentPlan",
+                        QVariantList{QVariantMap{
+                            {"employeeId", removed}, {"startAt", ts(mon(10, 0))}, {"endAt", ts(mon(11, 0))}}}}}
         << none << none << none << self << tue(10, 0) << "Rezervacija nema radne segmente.";
     QTest::newRow("an employee without the service") << none << none << none << none << Assign{{"A", "C"}} << tue(10, 0)
                                                      << "Radnik ne obavlja sve usluge ove rezervacije.";
@@ -177,25 +193,28 @@ void TestReservationMovePlanner::refusals_data() {
     QTest::newRow("opens at 10:30 (wh)") << none << none
                                          << QVariantMap{{"wh", QVariantMap{{"tu", QVariantList{"10:30", "17:00"}}}}}
                                          << none << self << tue(10, 0) << "Termin je izvan radnog vremena salona.";
-    QTest::newRow("open 10:00-11:00 (wh)") << none << none
-                                           << QVariantMap{{"wh", QVariantMap{{"tu", QVariantList{"10:00", "11:00"}}}}}
-                                           << none << self << tue(10, 0) << "";
+    QTest::newRow("open 10:00-11:00 (wh)")
+        << none << none << QVariantMap{{"wh", QVariantMap{{"tu", QVariantList{"10:00", "11:00"}}}}} << none << self
+        << tue(10, 0) << "";
     QTest::newRow("closes at 10:45 (older form)")
         << none << none
-        << QVariantMap{{"workingHours", QVariantMap{{"tue", QVariantMap{{"open", true}, {"start", "09:00"}, {"end", "10:45"}}}}}}
+        << QVariantMap{{"workingHours",
+                        QVariantMap{{"tue", QVariantMap{{"open", true}, {"start", "09:00"}, {"end", "10:45"}}}}}}
         << none << self << tue(10, 0) << "Termin je izvan radnog vremena salona.";
-    QTest::newRow("employee inactive") << none << QVariantMap{{"A", employee("Ana", true, {{"isActive", false}})}} << none
-                                       << none << self << tue(10, 0) << "Radnik nije dostupan u izabranom terminu.";
+    QTest::newRow("employee inactive") << none << QVariantMap{{"A", employee("Ana", true, {{"isActive", false}})}}
+                                       << none << none << self << tue(10, 0)
+                                       << "Radnik nije dostupan u izabranom terminu.";
     QTest::newRow("employee's closed day")
         << none << QVariantMap{{"A", employee("Ana", true, {{"vacationsMap", QVariantMap{{"2025-03-11", true}}}})}}
         << none << none << self << tue(10, 0) << "Radnik nije dostupan u izabranom terminu.";
     QTest::newRow("employee's vacation")
         << none
-        << QVariantMap{{"A", employee("Ana", true, {{"vacationRanges", QVariantList{QVariantMap{{"startDate", "2025-03-11"},
-                                                                                              {"endDate", "2025-03-12"}}}}})}}
+        << QVariantMap{{"A", employee("Ana", true,
+                                      {{"vacationRanges", QVariantList{QVariantMap{{"startDate", "2025-03-11"},
+                                                                                   {"endDate", "2025-03-12"}}}}})}}
         << none << none << self << tue(10, 0) << "Radnik nije dostupan u izabranom terminu.";
-    QTest::newRow("after the employee's shift") << none << none << none << none << self << tue(16, 30)
-                                                << "Radnik nije dostupan u izabranom terminu.";
+    QTest::newRow("after the employee's shift")
+        << none << none << none << none << self << tue(16, 30) << "Radnik nije dostupan u izabranom terminu.";
     QTest::newRow("another reservation's lock")
         << none << none << none
         << QVariantMap{{"l", QVariantMap{{"R2_A_630_690", lock("R2", "A", "2025-03-11", 630, 690)}}}} << self
@@ -247,16 +266,26 @@ void TestReservationMovePlanner::validMoveReleasesAndLocks() {
     const ReservationMovePlan p = s.planner().plan({{"A", "A"}}, kNow, tue(14, 0));
     QCOMPARE(p.start, tue(14, 0));
     const QVariantMap expected{
-        {"employeeId", "A"}, {"employeeName", "Ana"}, {"employeeColor", i64(0xFF1976D2)},
-        {"primaryEmployeeId", "A"}, {"primaryEmployeeName", "Ana"},
-        {"startAt", ts(tue(14, 0))}, {"endAt", ts(tue(15, 0))},
-        {"dateYmd", "2025-03-11"}, {"usedSlotsDocId", "2025-03-11"}, {"monthYyyyMm", "2025-03"},
-        {"slotKey", "2025-03-11_14-00A"}, {"snapMinutes", i64(30)},
+        {"employeeId", "A"},
+        {"employeeName", "Ana"},
+        {"employeeColor", i64(0xFF1976D2)},
+        {"primaryEmployeeId", "A"},
+        {"primaryEmployeeName", "Ana"},
+        {"startAt", ts(tue(14, 0))},
+        {"endAt", ts(tue(15, 0))},
+        {"dateYmd", "2025-03-11"},
+        {"usedSlotsDocId", "2025-03-11"},
+        {"monthYyyyMm", "2025-03"},
+        {"slotKey", "2025-03-11_14-00A"},
+        {"snapMinutes", i64(30)},
         {"usedSlotKeys", QVariantList{"A|2025-03-11|14:00", "A|2025-03-11|14:30"}},
         {"usedEquipmentKeys", QVariantList{}},
         {"usedSlotKeysByEmployee", QVariantMap{{"A", QVariantList{"A|2025-03-11|14:00", "A|2025-03-11|14:30"}}}},
-        {"slots", QVariantList{QVariantMap{{"durationMin", i64(60)}, {"startAt", ts(tue(14, 0))},
-                                           {"endAt", ts(tue(15, 0))}, {"startHm", "14:00"}, {"endHm", "15:00"}}}}};
+        {"slots", QVariantList{QVariantMap{{"durationMin", i64(60)},
+                                           {"startAt", ts(tue(14, 0))},
+                                           {"endAt", ts(tue(15, 0))},
+                                           {"startHm", "14:00"},
+                                           {"endHm", "15:00"}}}}};
     QVERIFY(docs::identicalMaps(p.reservationData, expected));
 
     // Every document of the old and the new day and month, the old one emptied of R1, the new
@@ -279,13 +308,23 @@ void TestReservationMovePlanner::segmentedMove() {
     s.reservation.insert("segmentedservices", true);
     s.reservation.insert("endAt", ts(mon(11, 30)));
     s.reservation.insert("employeeIds", QVariantList{"A"});
-    s.reservation.insert("segmentPlan", QVariantList{
-        QVariantMap{{"segmentId", "wash"}, {"kind", "active"}, {"employeeId", "A"}, {"employeeName", "Ana"},
-                    {"startAt", ts(mon(10, 0))}, {"endAt", ts(mon(10, 30))}},
-        QVariantMap{{"segmentId", "wait"}, {"kind", "passive"}, {"employeeId", docs::nullValue()},
-                    {"startAt", ts(mon(10, 30))}, {"endAt", ts(mon(11, 0))}},
-        QVariantMap{{"segmentId", "cut"}, {"kind", "active"}, {"employeeId", "B"}, {"employeeName", "Ben"},
-                    {"startAt", ts(mon(11, 0))}, {"endAt", ts(mon(11, 30))}}});
+    s.reservation.insert("segmentPlan", QVariantList{QVariantMap{{"segmentId", "wash"},
+                                                                 {"kind", "active"},
+                                                                 {"employeeId", "A"},
+                                                                 {"employeeName", "Ana"},
+                                                                 {"startAt", ts(mon(10, 0))},
+                                                                 {"endAt", ts(mon(10, 30))}},
+                                                     QVariantMap{{"segmentId", "wait"},
+                                                                 {"kind", "passive"},
+                                                                 {"employeeId", docs::nullValue()},
+                                                                 {"startAt", ts(mon(10, 30))},
+                                                                 {"endAt", ts(mon(11, 0))}},
+                                                     QVariantMap{{"segmentId", "cut"},
+                                                                 {"kind", "active"},
+                                                                 {"employeeId", "B"},
+                                                                 {"employeeName", "Ben"},
+                                                                 {"startAt", ts(mon(11, 0))},
+                                                                 {"endAt", ts(mon(11, 30))}}});
     const ReservationMovePlan p = s.planner().plan({{"A", "B"}, {"B", "A"}}, kNow, tue(9, 0));
     const QVariantList plan = p.reservationData.value("segmentPlan").toList();
     QCOMPARE(plan.size(), 3);
@@ -312,12 +351,14 @@ void TestReservationMovePlanner::equipmentUnits_data() {
     QTest::addColumn<QVariantMap>("k");
     QTest::addColumn<QString>("error");
     QTest::addColumn<QString>("firstKey");
-    QTest::newRow("all free") << QVariantMap{} << "" << "res_fen_0|2025-03-11|10:00";
-    QTest::newRow("unit 0 taken in one quarter hour")
-        << QVariantMap{{"res_fen_0|2025-03-11|10:35", true}} << "" << "res_fen_1|2025-03-11|10:00";
-    QTest::newRow("both taken")
-        << QVariantMap{{"res_fen_0|2025-03-11|10:45", true}, {"res_fen_1|2025-03-11|10:00", true}}
-        << "Nema slobodnog pribora za ovaj termin." << "";
+    QTest::newRow("all free") << QVariantMap{} << ""
+                              << "res_fen_0|2025-03-11|10:00";
+    QTest::newRow("unit 0 taken in one quarter hour") << QVariantMap{{"res_fen_0|2025-03-11|10:35", true}} << ""
+                                                      << "res_fen_1|2025-03-11|10:00";
+    QTest::newRow("both taken") << QVariantMap{{"res_fen_0|2025-03-11|10:45", true},
+                                               {"res_fen_1|2025-03-11|10:00", true}}
+                                << "Nema slobodnog pribora za ovaj termin."
+                                << "";
 }
 
 void TestReservationMovePlanner::equipmentUnits() {
@@ -345,8 +386,10 @@ void TestReservationMovePlanner::equipmentPlannerWithTheFeatureOn() {
     s.business = {{"ft", QVariantMap{{"eq", true}}}};
     s.reservation.insert("equipmentRequirements", QVariantMap{{"fen", i64(1)}});
     s.reservation.insert("manualBaseDurationMin", i64(0));
-    s.reservation.insert("services", QVariantList{QVariantMap{{"id", "s1"}, {"name", "Šišanje"}, {"durationMin", i64(60)},
-                                                              {"equipment", QVariantMap{{"fen", i64(1)}}}}});
+    s.reservation.insert(
+        "services",
+        QVariantList{QVariantMap{
+            {"id", "s1"}, {"name", "Šišanje"}, {"durationMin", i64(60)}, {"equipment", QVariantMap{{"fen", i64(1)}}}}});
     const ReservationMovePlan p = s.planner().plan({{"A", "A"}}, kNow, tue(10, 0));
     QCOMPARE(p.reservationData.value("equipmentPlanVersion").toLongLong(), 2);
     QCOMPARE(p.reservationData.value("equipmentPlan").toList().size(), 1);
@@ -380,8 +423,10 @@ void TestReservationMovePlanner::manualSlotsFit() {
 
 void TestReservationMovePlanner::dayOptions() {
     Snapshot s;
-    s.emps.insert("A", employee("Ana", true, {{"availability", week({{"periodMin", i64(0)},
-                                                                    {"shift", QVariantMap{{"startHm", "09:00"}, {"endHm", "12:00"}}}})}}));
+    s.emps.insert(
+        "A", employee("Ana", true,
+                      {{"availability", week({{"periodMin", i64(0)},
+                                              {"shift", QVariantMap{{"startHm", "09:00"}, {"endHm", "12:00"}}}})}}));
     s.usedSlots.insert("2025-03-11", {{"l", QVariantMap{{"R2_A_600_630", lock("R2", "A", "2025-03-11", 600, 630)}}}});
     QList<QDateTime> starts;
     for (const auto &p : s.planner().options({{"A", "A"}}, QDate(2025, 3, 11), kNow)) starts << p.start;
@@ -415,7 +460,8 @@ void TestReservationMovePlanner::moveVersion() {
     const QString version = reservationMoveVersion(r);
     QCOMPARE(reservationMoveVersion(merged(r, {{"clientName", "Lana"}, {"chat_unread", i64(2)}})), version);
     QVERIFY(reservationMoveVersion(merged(r, {{"startAt", ts(mon(10, 30))}})) != version);
-    QVERIFY(reservationMoveVersion(merged(r, {{"segmentPlan", QVariantList{QVariantMap{{"segmentId", "x"}}}}})) != version);
+    QVERIFY(reservationMoveVersion(merged(r, {{"segmentPlan", QVariantList{QVariantMap{{"segmentId", "x"}}}}})) !=
+            version);
     // The same instant given as a date-time is the same version.
     QCOMPARE(reservationMoveVersion(merged(r, {{"startAt", mon(10, 0)}, {"endAt", mon(11, 0)}})), version);
 }
@@ -430,7 +476,8 @@ void TestReservationMovePlanner::baseDuration_data() {
     QTest::newRow("stored as text") << QVariantMap{{"manualBaseDurationMin", "10"}} << 10;
     QTest::newRow("the rest of the booked time") << QVariantMap{{"services", services}} << 15;
     QTest::newRow("no rest") << QVariantMap{{"services", QVariantList{QVariantMap{{"durationMin", i64(60)}}}}} << 0;
-    QTest::newRow("negative stored: from the times") << QVariantMap{{"manualBaseDurationMin", i64(-1)}, {"services", services}} << 15;
+    QTest::newRow("negative stored: from the times")
+        << QVariantMap{{"manualBaseDurationMin", i64(-1)}, {"services", services}} << 15;
     QTest::newRow("times not both there") << QVariantMap{{"services", services}, {"endAt", "11:00"}} << 0;
 }
 

@@ -27,18 +27,18 @@ QByteArray firstDifference(const QVariantMap &expected, const QVariantMap &actua
     keys.sort();
     for (const QString &k : keys) {
         if (!expected.contains(k) || !actual.contains(k) || !docs::identicalValues(expected[k], actual[k])) {
-            return (k + ": expected " + (expected.contains(k) ? base::textForm(expected[k]) : "(absent)") +
-                    ", got " + (actual.contains(k) ? base::textForm(actual[k]) : "(absent)"))
+            return (k + ": expected " + (expected.contains(k) ? base::textForm(expected[k]) : "(absent)") + ", got " +
+                    (actual.contains(k) ? base::textForm(actual[k]) : "(absent)"))
                 .toUtf8();
         }
     }
     return {};
 }
 
-#define COMPARE_DOC(actual, expected)                                                              \
-    do {                                                                                           \
-        const QByteArray diff = firstDifference(expected, actual);                                 \
-        QVERIFY2(diff.isEmpty(), diff.constData());                                                \
+#define COMPARE_DOC(actual, expected)                              \
+    do {                                                           \
+        const QByteArray diff = firstDifference(expected, actual); \
+        QVERIFY2(diff.isEmpty(), diff.constData());                \
     } while (false)
 
 const QVariantMap kService{{"id", "s1"}, {"name", "Šišanje"}, {"durationMin", i64(45)}};
@@ -105,8 +105,11 @@ QVariantMap directDocument() {
         {"monthYyyyMm", "2025-03"},
         {"startAt", ts(at(10, 10, 0))},
         {"endAt", ts(at(10, 11, 0))},
-        {"slots", QVariantList{QVariantMap{{"durationMin", i64(60)}, {"startAt", ts(at(10, 10, 0))},
-                                           {"endAt", ts(at(10, 11, 0))}, {"startHm", "10:00"}, {"endHm", "11:00"}}}},
+        {"slots", QVariantList{QVariantMap{{"durationMin", i64(60)},
+                                           {"startAt", ts(at(10, 10, 0))},
+                                           {"endAt", ts(at(10, 11, 0))},
+                                           {"startHm", "10:00"},
+                                           {"endHm", "11:00"}}}},
         {"usedSlotKeys", QVariantList{"emp_1|2025-03-10|10:00"}},
         {"bookingSource", "owner_app"},
         {"status", "confirmed"},
@@ -178,12 +181,12 @@ void TestReservationPayload::segmentedBooking() {
     p.usedEquipmentKeys = QStringList{fen};
     p.usedSlotKeysByEmployee = QMap<QString, QStringList>{{"emp_1", ana}, {"emp_2", ben}};
     p.equipmentRequirements = EquipmentCapacities{{"fen", 2}};
-    const QVariantMap wash{{"segmentId", "wash"}, {"segmentName", "Pranje"}, {"kind", "active"},
-                           {"employeeId", "emp_1"}, {"employeeName", "Ana"},
-                           {"startAt", ts(at(10, 10, 0))}, {"endAt", ts(at(10, 10, 30))}};
-    const QVariantMap wait{{"segmentId", "wait"}, {"segmentName", "Čekanje"}, {"kind", "passive"},
-                           {"employeeId", kNull}, {"employeeName", kNull},
-                           {"startAt", ts(at(10, 10, 30))}, {"endAt", ts(at(10, 11, 0))}};
+    const QVariantMap wash{{"segmentId", "wash"},        {"segmentName", "Pranje"}, {"kind", "active"},
+                           {"employeeId", "emp_1"},      {"employeeName", "Ana"},   {"startAt", ts(at(10, 10, 0))},
+                           {"endAt", ts(at(10, 10, 30))}};
+    const QVariantMap wait{{"segmentId", "wait"},       {"segmentName", "Čekanje"}, {"kind", "passive"},
+                           {"employeeId", kNull},       {"employeeName", kNull},    {"startAt", ts(at(10, 10, 30))},
+                           {"endAt", ts(at(10, 11, 0))}};
     p.segmentPlan = QList<QVariantMap>{wash, wait};
 
     QVariantMap expected = directDocument();
@@ -192,8 +195,8 @@ void TestReservationPayload::segmentedBooking() {
     expected.insert("usedSlotKeys", QVariantList{ana[0], ana[1], ben[0], ben[1], fen});
     expected.insert("segmentedservices", true);
     expected.insert("segmentPlan", QVariantList{wash, wait});
-    expected.insert("usedSlotKeysByEmployee", QVariantMap{{"emp_1", QVariantList{ana[0], ana[1]}},
-                                                         {"emp_2", QVariantList{ben[0], ben[1]}}});
+    expected.insert("usedSlotKeysByEmployee",
+                    QVariantMap{{"emp_1", QVariantList{ana[0], ana[1]}}, {"emp_2", QVariantList{ben[0], ben[1]}}});
     expected.insert("equipmentRequirements", QVariantMap{{"fen", i64(2)}});
     expected.insert("usedEquipmentKeys", QVariantList{fen});
     COMPARE_DOC(p.toFirestore(), expected);
@@ -270,8 +273,11 @@ void TestReservationPayload::block() {
         {"startAt", ts(at(10, 9, 0))},
         {"endAt", ts(at(10, 11, 0))},
         // One slot and the single key of the start, whatever the block's length.
-        {"slots", QVariantList{QVariantMap{{"durationMin", i64(120)}, {"startAt", ts(at(10, 9, 0))},
-                                           {"endAt", ts(at(10, 11, 0))}, {"startHm", "09:00"}, {"endHm", "11:00"}}}},
+        {"slots", QVariantList{QVariantMap{{"durationMin", i64(120)},
+                                           {"startAt", ts(at(10, 9, 0))},
+                                           {"endAt", ts(at(10, 11, 0))},
+                                           {"startHm", "09:00"},
+                                           {"endHm", "11:00"}}}},
         {"usedSlotKeys", QVariantList{"emp_1|2025-03-10|09:00"}},
         {"bookingSource", "owner_app"},
         {"status", "blocked"},
@@ -308,21 +314,26 @@ void TestReservationPayload::idAndDayOfTheLocalStart_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<qint64>("durationMin");
     QTest::newRow("five past midnight") << at(7, 0, 5) << at(7, 0, 35) << "2025-03-07_00-05emp_1700000000000"
-                                        << "2025-03-07" << "emp_1700000000000|2025-03-07|00:05" << qint64(30);
+                                        << "2025-03-07"
+                                        << "emp_1700000000000|2025-03-07|00:05" << qint64(30);
     QTest::newRow("1 February") << QDateTime(QDate(2025, 2, 1), QTime(9, 30))
                                 << QDateTime(QDate(2025, 2, 1), QTime(10, 0)) << "2025-02-01_09-30emp_1700000000000"
-                                << "2025-02-01" << "emp_1700000000000|2025-02-01|09:30" << qint64(30);
+                                << "2025-02-01"
+                                << "emp_1700000000000|2025-02-01|09:30" << qint64(30);
     QTest::newRow("across midnight keeps the start's day")
-        << at(7, 23, 30) << at(8, 0, 30) << "2025-03-07_23-30emp_1700000000000" << "2025-03-07"
+        << at(7, 23, 30) << at(8, 0, 30) << "2025-03-07_23-30emp_1700000000000"
+        << "2025-03-07"
         << "emp_1700000000000|2025-03-07|23:30" << qint64(60);
-    QTest::newRow("59 minutes 59 seconds") << at(7, 9, 0) << at(7, 9, 0).addSecs(59 * 60 + 59)
-                                           << "2025-03-07_09-00emp_1700000000000" << "2025-03-07"
-                                           << "emp_1700000000000|2025-03-07|09:00" << qint64(59);
+    QTest::newRow("59 minutes 59 seconds")
+        << at(7, 9, 0) << at(7, 9, 0).addSecs(59 * 60 + 59) << "2025-03-07_09-00emp_1700000000000"
+        << "2025-03-07"
+        << "emp_1700000000000|2025-03-07|09:00" << qint64(59);
     // 23:30 UTC is already the next day in Sarajevo.
-    QTest::newRow("start given in UTC")
-        << QDateTime(QDate(2025, 3, 7), QTime(23, 30), QTimeZone::utc())
-        << QDateTime(QDate(2025, 3, 8), QTime(0, 0), QTimeZone::utc()) << "2025-03-08_00-30emp_1700000000000"
-        << "2025-03-08" << "emp_1700000000000|2025-03-08|00:30" << qint64(30);
+    QTest::newRow("start given in UTC") << QDateTime(QDate(2025, 3, 7), QTime(23, 30), QTimeZone::utc())
+                                        << QDateTime(QDate(2025, 3, 8), QTime(0, 0), QTimeZone::utc())
+                                        << "2025-03-08_00-30emp_1700000000000"
+                                        << "2025-03-08"
+                                        << "emp_1700000000000|2025-03-08|00:30" << qint64(30);
 }
 
 void TestReservationPayload::idAndDayOfTheLocalStart() {

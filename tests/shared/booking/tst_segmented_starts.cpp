@@ -51,8 +51,8 @@ struct Call {
             if (e.id == selected) selectedEmployee = e;
         }
         return ManualGeneratedSlotEngine::buildSegmentedStarts(workingHours, dayAt(day), day, weekdayOf(day), locks,
-                                                               employees, capacities, usedKeys, step,
-                                                               selectedEmployee, service);
+                                                               employees, capacities, usedKeys, step, selectedEmployee,
+                                                               service);
     }
 };
 
@@ -137,16 +137,18 @@ void TestSegmentedStarts::selectedEmployeeDoesBothSegments() {
     const ManualGeneratedSlotOption &o = options.first();
     QCOMPARE(planOf(o), QStringLiteral("A:e1 P:- B:e1"));  // equal preference: the previous employee again
     QCOMPARE(o.end, QDateTime(QDate(2025, 3, 10), QTime(10, 20)));
-    const QStringList keys{"e1|2025-03-10|09:00", "e1|2025-03-10|09:15", "e1|2025-03-10|09:50",
-                           "e1|2025-03-10|10:05"};
+    const QStringList keys{"e1|2025-03-10|09:00", "e1|2025-03-10|09:15", "e1|2025-03-10|09:50", "e1|2025-03-10|10:05"};
     QCOMPARE(o.keys, keys);
     QCOMPARE(o.usedSlotKeysByEmployee, (KeysByEmployee{{"e1", keys}}));
     QVERIFY(o.isSegmented() && !o.isDualEmployee());
     QVERIFY(o.employeeIds.isEmpty() && o.employeeColors.isEmpty());
 
     const QVariantList plan = *o.segmentPlan();
-    const QVariantMap passive{{"segmentId", "P"}, {"segmentName", "P"}, {"kind", "passive"},
-                              {"employeeId", docs::nullValue()}, {"employeeName", docs::nullValue()},
+    const QVariantMap passive{{"segmentId", "P"},
+                              {"segmentName", "P"},
+                              {"kind", "passive"},
+                              {"employeeId", docs::nullValue()},
+                              {"employeeName", docs::nullValue()},
                               {"startAt", QDateTime(QDate(2025, 3, 10), QTime(9, 30))},
                               {"endAt", QDateTime(QDate(2025, 3, 10), QTime(9, 50))}};
     QVERIFY(docs::identicalMaps(plan[1].toMap(), passive));
@@ -220,7 +222,8 @@ void TestSegmentedStarts::nameTieAndInactiveSegmentFlag() {
     QVERIFY(segmentPreferenceComparator(call.employees[2], call.employees[1], std::nullopt, "e1", a, call.service) < 0);
     QVERIFY(segmentPreferenceComparator(call.employees[1], call.employees[0], std::nullopt, "e1", a, call.service) < 0);
     // On equal preference the previous employee, then the selected one, come first.
-    QVERIFY(segmentPreferenceComparator(call.employees[1], call.employees[2], QString("e2"), "e1", a, call.service) < 0);
+    QVERIFY(segmentPreferenceComparator(call.employees[1], call.employees[2], QString("e2"), "e1", a, call.service) <
+            0);
     ServiceSegmentPick b = call.service.segments[2];
     QVERIFY(segmentPreferenceComparator(call.employees[0], call.employees[2], std::nullopt, "e1", b, call.service) < 0);
     QCOMPARE(segmentPreferenceComparator(call.employees[1], call.employees[1], std::nullopt, "e1", b, call.service), 0);

@@ -99,12 +99,18 @@ void TestSlotEngineRanges::locks_data() {
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("end");
     QTest::addColumn<bool>("overlaps");
-    QTest::newRow("same range") << "e1" << "2025-03-10" << 600 << 660 << true;
-    QTest::newRow("overlapping end") << "e1" << "2025-03-10" << 570 << 601 << true;
-    QTest::newRow("ends as the lock begins") << "e1" << "2025-03-10" << 540 << 600 << false;
-    QTest::newRow("starts as the lock ends") << "e1" << "2025-03-10" << 660 << 720 << false;
-    QTest::newRow("another employee") << "e2" << "2025-03-10" << 600 << 660 << false;
-    QTest::newRow("another day") << "e1" << "2025-03-11" << 600 << 660 << false;
+    QTest::newRow("same range") << "e1"
+                                << "2025-03-10" << 600 << 660 << true;
+    QTest::newRow("overlapping end") << "e1"
+                                     << "2025-03-10" << 570 << 601 << true;
+    QTest::newRow("ends as the lock begins") << "e1"
+                                             << "2025-03-10" << 540 << 600 << false;
+    QTest::newRow("starts as the lock ends") << "e1"
+                                             << "2025-03-10" << 660 << 720 << false;
+    QTest::newRow("another employee") << "e2"
+                                      << "2025-03-10" << 600 << 660 << false;
+    QTest::newRow("another day") << "e1"
+                                 << "2025-03-11" << 600 << 660 << false;
 }
 
 void TestSlotEngineRanges::locks() {
@@ -168,8 +174,8 @@ void TestSlotEngineRanges::equipmentAllocation_data() {
 
     const QStringList none{"none"};
     QTest::newRow("no equipment") << Capacities{} << QStringList{} << 600 << 660 << 30 << QStringList{};
-    QTest::newRow("one unit, used at 10:00") << Capacities{{"chair", 1}} << QStringList{unitKey("chair_0", "10:00")}
-                                             << 600 << 660 << 30 << none;
+    QTest::newRow("one unit, used at 10:00")
+        << Capacities{{"chair", 1}} << QStringList{unitKey("chair_0", "10:00")} << 600 << 660 << 30 << none;
     QTest::newRow("two units: the second")
         << Capacities{{"chair", 2}} << QStringList{unitKey("chair_0", "10:00")} << 600 << 660 << 30
         << QStringList{unitKey("chair_1", "10:00"), unitKey("chair_1", "10:15"), unitKey("chair_1", "10:30"),
@@ -186,9 +192,10 @@ void TestSlotEngineRanges::equipmentAllocation_data() {
     // steps 10:20 and 10:40 of a 20-minute grid, although no key text is the same.
     QTest::newRow("step 20 meets quarter-hour keys")
         << Capacities{{"chair", 2}} << QStringList{unitKey("chair_0", "10:15"), unitKey("chair_0", "10:30")} << 620
-        << 660 << 20 << QStringList{unitKey("chair_1", "10:15"), unitKey("chair_1", "10:30"), unitKey("chair_1", "10:45")};
-    QTest::newRow("step 20, only unit held") << Capacities{{"chair", 1}} << QStringList{unitKey("chair_0", "10:30")}
-                                             << 620 << 640 << 20 << none;
+        << 660 << 20
+        << QStringList{unitKey("chair_1", "10:15"), unitKey("chair_1", "10:30"), unitKey("chair_1", "10:45")};
+    QTest::newRow("step 20, only unit held")
+        << Capacities{{"chair", 1}} << QStringList{unitKey("chair_0", "10:30")} << 620 << 640 << 20 << none;
     QTest::newRow("step 20, a quarter hour after the range")
         << Capacities{{"chair", 1}} << QStringList{unitKey("chair_0", "10:45")} << 620 << 640 << 20
         << QStringList{unitKey("chair_0", "10:15"), unitKey("chair_0", "10:30")};
@@ -210,7 +217,8 @@ void TestSlotEngineRanges::equipmentAllocation() {
     QFETCH(QStringList, expected);
     EquipmentCapacities caps;
     for (const auto &[id, n] : capacities) caps.insert(id, n);
-    const auto keys = allocateEquipmentKeys("2025-03-10", end, caps, step, start, QSet<QString>(used.cbegin(), used.cend()));
+    const auto keys =
+        allocateEquipmentKeys("2025-03-10", end, caps, step, start, QSet<QString>(used.cbegin(), used.cend()));
     if (expected == QStringList{"none"}) {
         QVERIFY(!keys);
     } else {
@@ -254,8 +262,9 @@ void TestSlotEngineRanges::secondBookingOfOneChair() {
     const QList<ManualEngineEmployee> workers{worker("a", "Ana", "09:15"), worker("b", "Bojan", "09:15")};
     const auto options = ManualGeneratedSlotEngine::buildDualEmployeeStarts(
         {}, dayAt(day), day, weekdayOf(day), {}, workers, chair, {}, {first.toReservationMap()}, false, 30, first);
-    const auto booked = std::find_if(options.cbegin(), options.cend(),
-                                     [](const ManualGeneratedSlotOption &o) { return o.start.time() == QTime(10, 15); });
+    const auto booked = std::find_if(options.cbegin(), options.cend(), [](const ManualGeneratedSlotOption &o) {
+        return o.start.time() == QTime(10, 15);
+    });
     QVERIFY(booked != options.cend());
     QVariantMap stored;
     for (const QString &key : booked->keys)
@@ -266,7 +275,9 @@ void TestSlotEngineRanges::secondBookingOfOneChair() {
     QCOMPARE(allocateEquipmentKeys(day, end, chair, 15, start, used.usedKeys).has_value(), free);
 
     // The equipment planner.
-    const QVariantMap service{{"id", "s1"}, {"name", "Pranje"}, {"durationMin", i64(end - start)},
+    const QVariantMap service{{"id", "s1"},
+                              {"name", "Pranje"},
+                              {"durationMin", i64(end - start)},
                               {"equipment", QVariantMap{{"chair", i64(1)}}}};
     const QDateTime startAt = dateWithMinutes(dayAt(day), start);
     bool plannerFree = true;
@@ -292,18 +303,26 @@ void TestSlotEngineRanges::secondBookingOfOneChair() {
     QCOMPARE(createFree, free);
 
     // The move planner: a booking of another employee on the next day, moved onto the chair.
-    const QVariantMap week{{"days", QVariantMap{{"mon", QVariantMap{{"enabled", true}, {"periodMin", i64(15)},
-                                                                  {"shift", QVariantMap{{"startHm", "08:00"},
-                                                                                        {"endHm", "18:00"}}}}},
-                                               {"tue", QVariantMap{{"enabled", true}}}}}};
-    const QVariantMap emps{{"C", QVariantMap{{"displayName", "Cvijeta"}, {"availability", week},
-                                             {"serviceOverrides", QVariantMap{{"s1", QVariantMap{{"enabled", true}}}}}}}};
+    const QVariantMap week{
+        {"days", QVariantMap{{"mon", QVariantMap{{"enabled", true},
+                                                 {"periodMin", i64(15)},
+                                                 {"shift", QVariantMap{{"startHm", "08:00"}, {"endHm", "18:00"}}}}},
+                             {"tue", QVariantMap{{"enabled", true}}}}}};
+    const QVariantMap emps{
+        {"C", QVariantMap{{"displayName", "Cvijeta"},
+                          {"availability", week},
+                          {"serviceOverrides", QVariantMap{{"s1", QVariantMap{{"enabled", true}}}}}}}};
     const QDateTime tuesday(QDate(2025, 3, 11), QTime(12, 0));
     const auto ts = [](const QDateTime &dt) { return QVariant::fromValue(docs::Timestamp::fromDateTime(dt)); };
-    const QVariantMap moved{{"reservationId", "R2"}, {"status", "confirmed"}, {"employeeId", "C"},
-                            {"startAt", ts(tuesday)}, {"endAt", ts(tuesday.addSecs((end - start) * 60))},
-                            {"dateYmd", "2025-03-11"}, {"usedSlotsDocId", "2025-03-11"},
-                            {"services", QVariantList{service}}, {"equipmentRequirements", QVariantMap{{"chair", i64(1)}}}};
+    const QVariantMap moved{{"reservationId", "R2"},
+                            {"status", "confirmed"},
+                            {"employeeId", "C"},
+                            {"startAt", ts(tuesday)},
+                            {"endAt", ts(tuesday.addSecs((end - start) * 60))},
+                            {"dateYmd", "2025-03-11"},
+                            {"usedSlotsDocId", "2025-03-11"},
+                            {"services", QVariantList{service}},
+                            {"equipmentRequirements", QVariantMap{{"chair", i64(1)}}}};
     const ReservationMovePlanner planner("R2", moved, {{"emps", emps}}, {}, {{day, {{"k", stored}, {"keys", stored}}}});
     bool moveFree = true;
     try {

@@ -91,10 +91,14 @@ void TestUsedSlots::keyParsing() {
 void TestUsedSlots::equipmentProjection_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("projection");  // empty: none
-    QTest::newRow("floored") << "res_chair_0|2025-03-10|10:20" << "res_chair_0|2025-03-10|10:15";
-    QTest::newRow("on grid, short form") << " res_chair_1|2025-03-10|9:0 " << "res_chair_1|2025-03-10|09:00";
-    QTest::newRow("employee key") << "emp_1|2025-03-10|10:20" << "";
-    QTest::newRow("unparsable") << "res_chair_0|2025-03-10" << "";
+    QTest::newRow("floored") << "res_chair_0|2025-03-10|10:20"
+                             << "res_chair_0|2025-03-10|10:15";
+    QTest::newRow("on grid, short form") << " res_chair_1|2025-03-10|9:0 "
+                                         << "res_chair_1|2025-03-10|09:00";
+    QTest::newRow("employee key") << "emp_1|2025-03-10|10:20"
+                                  << "";
+    QTest::newRow("unparsable") << "res_chair_0|2025-03-10"
+                                << "";
 }
 
 void TestUsedSlots::equipmentProjection() {
@@ -108,25 +112,28 @@ void TestUsedSlots::storedDocument() {
     QVERIFY(UsedSlotMonthData::fromStoredMap({}).employeeLocks.isEmpty());
 
     const QVariantMap stored{
-        {"k", QVariantMap{{"res_chair_0|2025-03-10|10:20", true}, {"res_chair_1|2025-03-10|10:20", false},
+        {"k", QVariantMap{{"res_chair_0|2025-03-10|10:20", true},
+                          {"res_chair_1|2025-03-10|10:20", false},
                           {"emp_9|2025-03-10|10:00", true}}},
-        {"l", QVariantMap{{"R2_b_600_630", QVariantMap{{"i", "b"}, {"d", "2025-03-10"}, {"s", 600}, {"e", 630}, {"r", "R2"}}},
-                          {"R1_a_540_600", QVariantMap{{"i", "a"}, {"d", "2025-03-10"}, {"s", 540}, {"e", 600}, {"r", "R1"}}},
-                          {"A0", QVariantMap{{"i", "a"}, {"d", "2025-03-10"}, {"s", 540}, {"e", 560}, {"r", "R0"}}},
-                          {"early", QVariantMap{{"i", "z"}, {"d", "2025-03-09"}, {"s", 900}, {"e", 930}, {"r", "R3"}}}}},
+        {"l",
+         QVariantMap{
+             {"R2_b_600_630", QVariantMap{{"i", "b"}, {"d", "2025-03-10"}, {"s", 600}, {"e", 630}, {"r", "R2"}}},
+             {"R1_a_540_600", QVariantMap{{"i", "a"}, {"d", "2025-03-10"}, {"s", 540}, {"e", 600}, {"r", "R1"}}},
+             {"A0", QVariantMap{{"i", "a"}, {"d", "2025-03-10"}, {"s", 540}, {"e", 560}, {"r", "R0"}}},
+             {"early", QVariantMap{{"i", "z"}, {"d", "2025-03-09"}, {"s", 900}, {"e", 930}, {"r", "R3"}}}}},
         // 09:00 of a is covered by a stored lock; 11:00 is not and becomes a legacy lock.
-        {"keys", QVariantMap{{"a|2025-03-10|09:00", true}, {"a|2025-03-10|11:00", true},
-                             {"res_mirror_0|2025-03-10|08:05", true}, {"garbage", true}}},
+        {"keys", QVariantMap{{"a|2025-03-10|09:00", true},
+                             {"a|2025-03-10|11:00", true},
+                             {"res_mirror_0|2025-03-10|08:05", true},
+                             {"garbage", true}}},
     };
     const auto data = UsedSlotMonthData::fromStoredMap(stored);
     QCOMPARE(data.usedKeys, (QSet<QString>{"res_chair_0|2025-03-10|10:20", "res_chair_0|2025-03-10|10:15",
                                            "res_mirror_0|2025-03-10|08:05", "res_mirror_0|2025-03-10|08:00"}));
     QCOMPARE(lockStrings(data.employeeLocks),
-             (QStringList{"z 2025-03-09 900-930 R3 early",
-                          "a 2025-03-10 540-560 R0 A0",
-                          "a 2025-03-10 540-600 R1 R1_a_540_600",
-                          "a 2025-03-10 660-675 legacy legacy|a|2025-03-10|660|660|0",
-                          "b 2025-03-10 600-630 R2 R2_b_600_630"}));
+             (QStringList{
+                 "z 2025-03-09 900-930 R3 early", "a 2025-03-10 540-560 R0 A0", "a 2025-03-10 540-600 R1 R1_a_540_600",
+                 "a 2025-03-10 660-675 legacy legacy|a|2025-03-10|660|660|0", "b 2025-03-10 600-630 R2 R2_b_600_630"}));
 }
 
 void TestUsedSlots::lockValues_data() {
@@ -154,8 +161,10 @@ void TestUsedSlots::lockValues() {
     QCOMPARE(QStringLiteral("%1-%2").arg(lock->startMinute).arg(lock->endMinute), expected);
     QCOMPARE(lock->lockId, QStringLiteral(" id "));  // stored key, untrimmed
     QCOMPARE(lock->employeeId, QStringLiteral("emp"));
-    QCOMPARE(lock->toMap(), (QVariantMap{{"i", "emp"}, {"d", "2025-03-10"}, {"s", qint64(540)},
-                                         {"e", qint64(600)}, {"r", lock->reservationId}}));
+    QCOMPARE(
+        lock->toMap(),
+        (QVariantMap{
+            {"i", "emp"}, {"d", "2025-03-10"}, {"s", qint64(540)}, {"e", qint64(600)}, {"r", lock->reservationId}}));
 }
 
 void TestUsedSlots::legacyRuns_data() {
@@ -208,15 +217,16 @@ void TestUsedSlots::reservationKeys() {
 
 void TestUsedSlots::releasedMaps() {
     const QVariantMap stored{
-        {"keys", QVariantMap{{"a|2025-03-10|09:00", true}, {"res_x_0|2025-03-10|09:00", true}, {"o|2025-03-10|09:00", true}}},
+        {"keys",
+         QVariantMap{{"a|2025-03-10|09:00", true}, {"res_x_0|2025-03-10|09:00", true}, {"o|2025-03-10|09:00", true}}},
         {"k", QVariantMap{{"res_x_0|2025-03-10|09:00", true}, {"res_y_0|2025-03-10|09:00", true}}},
         {"l", QVariantMap{{"mine", QVariantMap{{"r", " R1 "}}},
                           {"other", QVariantMap{{"r", "R2"}}},
                           {"named", QVariantMap{{"r", "R3"}}}}},
     };
     const QVariantMap before = stored;
-    const QVariantMap out = buildReleasedUsedSlotMaps(
-        stored, {"a|2025-03-10|09:00", "res_x_0|2025-03-10|09:00"}, "R1", {"named"});
+    const QVariantMap out =
+        buildReleasedUsedSlotMaps(stored, {"a|2025-03-10|09:00", "res_x_0|2025-03-10|09:00"}, "R1", {"named"});
     QCOMPARE(stored, before);
     QCOMPARE(out.value("keys").toMap().keys(), QStringList{"o|2025-03-10|09:00"});
     QCOMPARE(out.value("k").toMap().keys(), QStringList{"res_y_0|2025-03-10|09:00"});
@@ -231,14 +241,19 @@ void TestUsedSlots::usedSlotsDocResolution_data() {
     QTest::addColumn<QString>("docId");
     QTest::addColumn<QString>("day");
     QTest::newRow("stored id wins") << QVariantMap{{"usedSlotsDocId", " 2025-03-10 "}, {"dateYmd", "2025-03-11"}}
-                                    << "2025-03-10" << "2025-03-11";
-    QTest::newRow("day") << QVariantMap{{"usedSlotsDocId", ""}, {"dateYmd", "2025-03-11"}} << "2025-03-11" << "2025-03-11";
-    QTest::newRow("start time stamp") << QVariantMap{{"startAt", ts(2025, 3, 12, 23, 30)}} << "2025-03-12" << "2025-03-12";
+                                    << "2025-03-10"
+                                    << "2025-03-11";
+    QTest::newRow("day") << QVariantMap{{"usedSlotsDocId", ""}, {"dateYmd", "2025-03-11"}} << "2025-03-11"
+                         << "2025-03-11";
+    QTest::newRow("start time stamp") << QVariantMap{{"startAt", ts(2025, 3, 12, 23, 30)}} << "2025-03-12"
+                                      << "2025-03-12";
     QTest::newRow("date-time start does not count")
-        << QVariantMap{{"startAt", QDateTime(QDate(2025, 3, 12), QTime(9, 0))}, {"monthYyyyMm", "2025-03"}}
-        << "2025-03" << "";
-    QTest::newRow("month document") << QVariantMap{{"dateYmd", " "}, {"monthYyyyMm", " 2025-03 "}} << "2025-03" << "";
-    QTest::newRow("nothing") << QVariantMap{} << "" << "";
+        << QVariantMap{{"startAt", QDateTime(QDate(2025, 3, 12), QTime(9, 0))}, {"monthYyyyMm", "2025-03"}} << "2025-03"
+        << "";
+    QTest::newRow("month document") << QVariantMap{{"dateYmd", " "}, {"monthYyyyMm", " 2025-03 "}} << "2025-03"
+                                    << "";
+    QTest::newRow("nothing") << QVariantMap{} << ""
+                             << "";
 }
 
 void TestUsedSlots::usedSlotsDocResolution() {
@@ -274,19 +289,29 @@ void TestUsedSlots::locksFromReservation_data() {
     const QVariant start = ts(2025, 3, 10, 9, 0), end = ts(2025, 3, 10, 10, 30);
     QTest::newRow("plain") << QVariantMap{{"employeeId", " emp_1 "}, {"startAt", start}, {"endAt", end}}
                            << QStringList{"emp_1 2025-03-10 540-630 R R_emp_1_540_630"};
-    QTest::newRow("dual, two ids")
-        << QVariantMap{{"dualEmployee", "Yes"}, {"employeeIds", QVariantList{"a", " b ", "a"}},
-                       {"employeeId", "a"}, {"startAt", start}, {"endAt", end}}
-        << QStringList{"a 2025-03-10 540-630 R R_a_540_630", "b 2025-03-10 540-630 R R_b_540_630"};
+    QTest::newRow("dual, two ids") << QVariantMap{{"dualEmployee", "Yes"},
+                                                  {"employeeIds", QVariantList{"a", " b ", "a"}},
+                                                  {"employeeId", "a"},
+                                                  {"startAt", start},
+                                                  {"endAt", end}}
+                                   << QStringList{"a 2025-03-10 540-630 R R_a_540_630",
+                                                  "b 2025-03-10 540-630 R R_b_540_630"};
     QTest::newRow("dual, three ids falls to the plain rule")
-        << QVariantMap{{"dualEmployee", true}, {"employeeIds", QVariantList{"a", "b", "c"}},
-                       {"employeeId", "c"}, {"startAt", start}, {"endAt", end}}
+        << QVariantMap{{"dualEmployee", true},
+                       {"employeeIds", QVariantList{"a", "b", "c"}},
+                       {"employeeId", "c"},
+                       {"startAt", start},
+                       {"endAt", end}}
         << QStringList{"c 2025-03-10 540-630 R R_c_540_630"};
     QTest::newRow("segmented uses the keys")
-        << QVariantMap{{"segmentedservices", true}, {"employeeId", "A"}, {"startAt", start}, {"endAt", end},
+        << QVariantMap{{"segmentedservices", true},
+                       {"employeeId", "A"},
+                       {"startAt", start},
+                       {"endAt", end},
                        {"usedSlotKeysByEmployee",
-                        QVariantMap{{"A", QVariantList{"A|2025-03-10|09:00", "A|2025-03-10|09:15", "A|2025-03-10|10:00"}},
-                                    {"B", QVariantList{"B|2025-03-10|09:30"}}}}}
+                        QVariantMap{
+                            {"A", QVariantList{"A|2025-03-10|09:00", "A|2025-03-10|09:15", "A|2025-03-10|10:00"}},
+                            {"B", QVariantList{"B|2025-03-10|09:30"}}}}}
         << QStringList{"A 2025-03-10 540-570 R R_A_540_570", "A 2025-03-10 600-615 R R_A_600_615",
                        "B 2025-03-10 570-571 R R_B_570_571"};
     QTest::newRow("segmented flag read from the second spelling")
@@ -294,10 +319,11 @@ void TestUsedSlots::locksFromReservation_data() {
         << QStringList{};
     QTest::newRow("no times: plain keys without equipment")
         << QVariantMap{{"employeeId", "A"},
-                       {"usedSlotKeys", QVariantList{"A|2025-03-10|09:00", "A|2025-03-10|09:30", "res_x_0|2025-03-10|09:00"}}}
+                       {"usedSlotKeys",
+                        QVariantList{"A|2025-03-10|09:00", "A|2025-03-10|09:30", "res_x_0|2025-03-10|09:00"}}}
         << QStringList{"A 2025-03-10 540-600 R R_A_540_600"};
-    QTest::newRow("end before start, no keys") << QVariantMap{{"employeeId", "A"}, {"startAt", end}, {"endAt", start}}
-                                               << QStringList{};
+    QTest::newRow("end before start, no keys")
+        << QVariantMap{{"employeeId", "A"}, {"startAt", end}, {"endAt", start}} << QStringList{};
 }
 
 void TestUsedSlots::locksFromReservation() {
@@ -316,7 +342,8 @@ void TestUsedSlots::keyRunsAndSingleKeyStep_data() {
     QTest::newRow("repeats stay in the run") << QStringList{"09:00", "09:00", "09:30"} << 1 << QStringList{"540-600"};
     QTest::newRow("single key, release") << QStringList{"09:30"} << 1 << QStringList{"570-571"};
     QTest::newRow("single key, new lock gets the period") << QStringList{"09:30"} << 15 << QStringList{"570-585"};
-    QTest::newRow("period does not change a run's own step") << QStringList{"09:00", "09:30"} << 15 << QStringList{"540-600"};
+    QTest::newRow("period does not change a run's own step")
+        << QStringList{"09:00", "09:30"} << 15 << QStringList{"540-600"};
 }
 
 void TestUsedSlots::keyRunsAndSingleKeyStep() {
@@ -335,7 +362,8 @@ void TestUsedSlots::keyRunsAndSingleKeyStep() {
 
 void TestUsedSlots::releaseMergeData() {
     const QVariantMap data{
-        {"keys", QVariantMap{{"A|2025-03-10|09:00", true}, {"res_x_0|2025-03-10|09:00", true}, {"O|2025-03-10|09:00", true}}},
+        {"keys",
+         QVariantMap{{"A|2025-03-10|09:00", true}, {"res_x_0|2025-03-10|09:00", true}, {"O|2025-03-10|09:00", true}}},
         {"k", QVariantMap{{"res_y_0|2025-03-10|09:00", true}}},
         {"l", QVariantMap{{"R_A_540_570", QVariantMap{{"r", "R"}}},
                           {"server-form", QVariantMap{{"r", "R"}, {"i", "A"}}},
@@ -343,7 +371,8 @@ void TestUsedSlots::releaseMergeData() {
     };
     const QList<UsedSlotEmployeeLock> locks{{"R_A_540_570", "R", "A", "2025-03-10", 540, 570}};
     const QVariantMap out = releaseUsedSlotDeleteMergeData(
-        locks, "R", data, {"A|2025-03-10|09:00", "res_x_0|2025-03-10|09:00", "res_y_0|2025-03-10|09:00", "A|2025-03-10|10:00"});
+        locks, "R", data,
+        {"A|2025-03-10|09:00", "res_x_0|2025-03-10|09:00", "res_y_0|2025-03-10|09:00", "A|2025-03-10|10:00"});
     QCOMPARE(out.value("keys").toMap().keys(), (QStringList{"A|2025-03-10|09:00", "res_x_0|2025-03-10|09:00"}));
     QCOMPARE(out.value("k").toMap().keys(), QStringList{"res_y_0|2025-03-10|09:00"});
     QCOMPARE(out.value("l").toMap().keys(), (QStringList{"R_A_540_570", "server-form"}));
@@ -353,7 +382,8 @@ void TestUsedSlots::releaseMergeData() {
     QVERIFY(docs::asSentinel(out.value("updatedAt")).has_value());
 
     // Nothing of the reservation's left: only the stamp is written.
-    const QVariantMap none = releaseUsedSlotDeleteMergeData({}, "R", {{"keys", QVariantMap{{"O|x|09:00", true}}}}, {"A|x|09:00"});
+    const QVariantMap none =
+        releaseUsedSlotDeleteMergeData({}, "R", {{"keys", QVariantMap{{"O|x|09:00", true}}}}, {"A|x|09:00"});
     QCOMPARE(none.keys(), QStringList{"updatedAt"});
     QVERIFY_THROWS_EXCEPTION(UsedSlotsFormatError, releaseUsedSlotDeleteMergeData({}, "R", {{"l", "x"}}, {}));
 }
@@ -362,13 +392,15 @@ void TestUsedSlots::pathFallbacks() {
     const QVariantMap blank{{"businessId", " "}, {"citySlug", ""}};
     QCOMPARE(withReservationPathFallbacks(blank, base::BusinessPath::fromCityCollection("business_sarajevo", "biz")),
              (QVariantMap{{"businessId", "biz"}, {"citySlug", "sarajevo"}}));
-    QCOMPARE(withReservationPathFallbacks({}, base::BusinessPath::fromCityCollection("sarajevo", "biz")), (QVariantMap{{"businessId", "biz"}}));
+    QCOMPARE(withReservationPathFallbacks({}, base::BusinessPath::fromCityCollection("sarajevo", "biz")),
+             (QVariantMap{{"businessId", "biz"}}));
     const QVariantMap kept{{"businessId", "own"}, {"citySlug", "mostar"}};
-    QCOMPARE(withReservationPathFallbacks(kept, base::BusinessPath::fromCityCollection("business_sarajevo", "biz")), kept);
+    QCOMPARE(withReservationPathFallbacks(kept, base::BusinessPath::fromCityCollection("business_sarajevo", "biz")),
+             kept);
     QCOMPARE(resolveReservationIdForLocks({{"reservationId", " R1 "}}, "doc"), QStringLiteral("R1"));
     QCOMPARE(resolveReservationIdForLocks({{"reservationId", " "}}, " doc "), QStringLiteral("doc"));
 }
 
 ZD_REGISTER_TEST(TestUsedSlots)
-#include "tst_used_slots.moc"
 #include "shared/base/business_path.h"
+#include "tst_used_slots.moc"

@@ -96,8 +96,8 @@ void TestClientsIndex::malformedNamesChangeNothing_data() {
 void TestClientsIndex::malformedNamesChangeNothing() {
     QFETCH(QString, field);
     QFETCH(QVariant, value);
-    const QVariantMap data{{"clients", QVariantMap{{"k", entry("Ana")}, {"skip", "not a map"}, {"empty", QVariantMap{}}}},
-                           {field, value}};
+    const QVariantMap data{
+        {"clients", QVariantMap{{"k", entry("Ana")}, {"skip", "not a map"}, {"empty", QVariantMap{}}}}, {field, value}};
     const QList<ClientDoc> list = ClientsIndexDoc::parse(data);
     QCOMPARE(list.size(), 1);
     QCOMPARE(list.first().name().value_or(""), QStringLiteral("Ana"));
@@ -126,7 +126,8 @@ void TestClientsIndex::entryReading() {
     QCOMPARE(one({{"clients", QVariantMap{{"k", indexLetter}}}}).firstLetter(), QStringLiteral("M"));
 
     // A wrong-typed field reads as its text or as absent; the entry stays listed.
-    const ClientDoc odd = one({{"clients", QVariantMap{{"k", QVariantMap{{"name", 42}, {"phone", QVariantMap{}}, {"email", "a@b.c"}}}}}});
+    const ClientDoc odd =
+        one({{"clients", QVariantMap{{"k", QVariantMap{{"name", 42}, {"phone", QVariantMap{}}, {"email", "a@b.c"}}}}}});
     QCOMPARE(odd.name().value_or(""), QStringLiteral("42"));
     QVERIFY(!odd.phone());
 }
@@ -135,7 +136,8 @@ void TestClientsIndex::utf8OrderDecidesBetweenKeys() {
     // The whole-entry name sorts before its own single fields in every order, so the single
     // field always wins, also next to keys with characters beyond the first plane.
     const QString key = QString::fromUtf8("k\xF0\x9F\x98\x80");
-    const QVariantMap data{{"clients." + key, entry("Whole")}, {"clients." + key + ".name", "Single"},
+    const QVariantMap data{{"clients." + key, entry("Whole")},
+                           {"clients." + key + ".name", "Single"},
                            {QString::fromUtf8("clients.k\xEF\xBF\xBD"), entry("Other")}};
     const QList<ClientDoc> list = ClientsIndexDoc::parse(data);
     QCOMPARE(list.size(), 2);
@@ -146,10 +148,10 @@ void TestClientsIndex::utf8OrderDecidesBetweenKeys() {
 
 void TestClientsIndex::sortOrder() {
     const QVariantMap data{{"clients", QVariantMap{{"1", entry(QString::fromUtf8("Čedo"))},
-                                                  {"2", entry("zora")},
-                                                  {"3", QVariantMap{{"email", "x@y.z"}}},
-                                                  {"4", entry("Ana", "b@x.ba")},
-                                                  {"5", entry("ana", "a@x.ba")}}}};
+                                                   {"2", entry("zora")},
+                                                   {"3", QVariantMap{{"email", "x@y.z"}}},
+                                                   {"4", entry("Ana", "b@x.ba")},
+                                                   {"5", entry("ana", "a@x.ba")}}}};
     QStringList keys;
     for (const ClientDoc &c : ClientsIndexDoc::parse(data)) keys << c.key();
     // No name first; equal names by e-mail; "č" after "z" (code units).
@@ -178,9 +180,12 @@ void TestClientsIndex::initials_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("initials");
     QTest::newRow("three words") << QString::fromUtf8("Ana Marić Kovač") << "AM";
-    QTest::newRow("one word") << "ana" << "A";
-    QTest::newRow("blank") << "   " << "?";
-    QTest::newRow("spaces around and between") << "  ana    \t marić  " << "AM";
+    QTest::newRow("one word") << "ana"
+                              << "A";
+    QTest::newRow("blank") << "   "
+                           << "?";
+    QTest::newRow("spaces around and between") << "  ana    \t marić  "
+                                               << "AM";
     QTest::newRow("letters with marks") << QString::fromUtf8("šejla đukić") << QString::fromUtf8("ŠĐ");
 }
 
@@ -196,27 +201,64 @@ void TestClientsIndex::search_data() {
     QTest::addColumn<QString>("query");
     QTest::addColumn<bool>("matches");
     const QString cevap = QString::fromUtf8("Ćamil Đozić");
-    QTest::newRow("empty query") << "Ana" << "" << "" << true;
-    QTest::newRow("only signs") << "Ana" << "" << "?!-" << true;
-    QTest::newRow("only Cyrillic") << "Ana" << "" << QString::fromUtf8("Марко") << true;
-    QTest::newRow("marks in the name, none in the query") << cevap << "" << "camil dozic" << true;
-    QTest::newRow("marks in the query, none in the name") << "Camil Dozic" << "" << QString::fromUtf8("ćamil đozić") << true;
-    QTest::newRow("capital mark") << "Cedo" << "" << QString::fromUtf8("ČEDO") << true;
-    QTest::newRow("đ does not find dj") << "Djordje" << "" << QString::fromUtf8("đorđe") << false;
-    QTest::newRow("every word somewhere") << "Ana Maric" << "" << "maric ana" << true;
-    QTest::newRow("one word missing") << "Ana Maric" << "" << "ana kovac" << false;
-    QTest::newRow("e-mail") << "Ana" << "" << "ana@x" << true;
-    QTest::newRow("local form finds international") << "Ana" << "+387 61 123 456" << "061 123" << true;
-    QTest::newRow("international finds local") << "Ana" << "061123456" << "0038761123" << true;
-    QTest::newRow("digits inside") << "Ana" << "061-123-456" << "123456" << true;
-    QTest::newRow("other digits") << "Ana" << "061123456" << "062" << false;
-    QTest::newRow("0 reduces to nothing") << "Ana" << "" << "0" << true;
-    QTest::newRow("00387 reduces to nothing") << "Ana" << "" << "00387" << true;
-    QTest::newRow("3870 reduces to nothing") << "Ana" << "" << "3870" << true;
-    QTest::newRow("0387 keeps 387") << "Ana" << "061123456" << "0387" << false;
-    QTest::newRow("0387 by its digits") << "Ana" << "061 387 22" << "0387" << true;
-    QTest::newRow("words and digits, words nowhere") << "Ana" << "061 555" << "zzz 555" << true;
-    QTest::newRow("digit-free query, no word") << "Ana" << "061 555" << "mirza" << false;
+    QTest::newRow("empty query") << "Ana"
+                                 << ""
+                                 << "" << true;
+    QTest::newRow("only signs") << "Ana"
+                                << ""
+                                << "?!-" << true;
+    QTest::newRow("only Cyrillic") << "Ana"
+                                   << "" << QString::fromUtf8("Марко") << true;
+    QTest::newRow("marks in the name, none in the query") << cevap << ""
+                                                          << "camil dozic" << true;
+    QTest::newRow("marks in the query, none in the name") << "Camil Dozic"
+                                                          << "" << QString::fromUtf8("ćamil đozić") << true;
+    QTest::newRow("capital mark") << "Cedo"
+                                  << "" << QString::fromUtf8("ČEDO") << true;
+    QTest::newRow("đ does not find dj") << "Djordje"
+                                        << "" << QString::fromUtf8("đorđe") << false;
+    QTest::newRow("every word somewhere") << "Ana Maric"
+                                          << ""
+                                          << "maric ana" << true;
+    QTest::newRow("one word missing") << "Ana Maric"
+                                      << ""
+                                      << "ana kovac" << false;
+    QTest::newRow("e-mail") << "Ana"
+                            << ""
+                            << "ana@x" << true;
+    QTest::newRow("local form finds international") << "Ana"
+                                                    << "+387 61 123 456"
+                                                    << "061 123" << true;
+    QTest::newRow("international finds local") << "Ana"
+                                               << "061123456"
+                                               << "0038761123" << true;
+    QTest::newRow("digits inside") << "Ana"
+                                   << "061-123-456"
+                                   << "123456" << true;
+    QTest::newRow("other digits") << "Ana"
+                                  << "061123456"
+                                  << "062" << false;
+    QTest::newRow("0 reduces to nothing") << "Ana"
+                                          << ""
+                                          << "0" << true;
+    QTest::newRow("00387 reduces to nothing") << "Ana"
+                                              << ""
+                                              << "00387" << true;
+    QTest::newRow("3870 reduces to nothing") << "Ana"
+                                             << ""
+                                             << "3870" << true;
+    QTest::newRow("0387 keeps 387") << "Ana"
+                                    << "061123456"
+                                    << "0387" << false;
+    QTest::newRow("0387 by its digits") << "Ana"
+                                        << "061 387 22"
+                                        << "0387" << true;
+    QTest::newRow("words and digits, words nowhere") << "Ana"
+                                                     << "061 555"
+                                                     << "zzz 555" << true;
+    QTest::newRow("digit-free query, no word") << "Ana"
+                                               << "061 555"
+                                               << "mirza" << false;
 }
 
 void TestClientsIndex::search() {
@@ -234,14 +276,17 @@ void TestClientsIndex::search() {
 void TestClientsIndex::normalisedText_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("normalised");
-    QTest::newRow("blanks around and between") << "  ANA \t Marić " << "ana maric";
+    QTest::newRow("blanks around and between") << "  ANA \t Marić "
+                                               << "ana maric";
     QTest::newRow("local capitals and small letters") << QString::fromUtf8("ČĆŠĐŽ čćšđž") << "ccsdz ccsdz";
-    QTest::newRow("e-mail and phone signs") << "Mail@X.BA 061/111" << "mail@x ba 061 111";
+    QTest::newRow("e-mail and phone signs") << "Mail@X.BA 061/111"
+                                            << "mail@x ba 061 111";
     QTest::newRow("other marked letters become blanks") << QString::fromUtf8("Ünal Öz") << "nal z";
     QTest::newRow("no-break space") << QString::fromUtf8("A\u00A0B") << "a b";
     QTest::newRow("dotted capital I") << QString::fromUtf8("İva") << "i va";
     QTest::newRow("Cyrillic") << QString::fromUtf8("Марко 7") << "7";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestClientsIndex::normalisedText() {
@@ -255,12 +300,21 @@ void TestClientsIndex::keys_data() {
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("email");
     QTest::addColumn<QString>("key");
-    QTest::newRow("e-mail with capitals, dots and plus")
-        << " Ana.Maric+x@Mail.ba " << "" << "ana__dot__maric__plus__x__at__mail__dot__ba";
-    QTest::newRow("manual id unchanged") << "manual_AbC123" << "" << "manual_AbC123";
-    QTest::newRow("account id keeps its dots") << "uid.with.dots" << "" << "uid.with.dots";
-    QTest::newRow("slash in an id") << "a/b" << "" << "a__slash__b";
-    QTest::newRow("blank id, e-mail") << "  " << "A@B.c" << "a__at__b__dot__c";
+    QTest::newRow("e-mail with capitals, dots and plus") << " Ana.Maric+x@Mail.ba "
+                                                         << ""
+                                                         << "ana__dot__maric__plus__x__at__mail__dot__ba";
+    QTest::newRow("manual id unchanged") << "manual_AbC123"
+                                         << ""
+                                         << "manual_AbC123";
+    QTest::newRow("account id keeps its dots") << "uid.with.dots"
+                                               << ""
+                                               << "uid.with.dots";
+    QTest::newRow("slash in an id") << "a/b"
+                                    << ""
+                                    << "a__slash__b";
+    QTest::newRow("blank id, e-mail") << "  "
+                                      << "A@B.c"
+                                      << "a__at__b__dot__c";
 }
 
 void TestClientsIndex::keys() {
@@ -280,10 +334,16 @@ void TestClientsIndex::manualLetter_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("email");
     QTest::addColumn<QString>("letter");
-    QTest::newRow("small a") << " ana" << "" << "A";
+    QTest::newRow("small a") << " ana"
+                             << ""
+                             << "A";
     QTest::newRow("Č kept") << QString::fromUtf8("čedo") << "" << QString::fromUtf8("Č");
-    QTest::newRow("no name, e-mail") << "" << "xena@a.b" << "X";
-    QTest::newRow("nothing") << "" << "" << "#";
+    QTest::newRow("no name, e-mail") << ""
+                                     << "xena@a.b"
+                                     << "X";
+    QTest::newRow("nothing") << ""
+                             << ""
+                             << "#";
 }
 
 void TestClientsIndex::manualLetter() {

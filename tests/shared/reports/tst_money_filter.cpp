@@ -35,8 +35,10 @@ private slots:
 
     void storedReading() {
         const QVariantMap stored = QJsonDocument::fromJson(
-            R"({"done":"true","noShow":1,"cancelledReasons":["duplicate","DUPLICATE","word"],
-                "excludedEmployeeIds":["  e1 ", "", 7]})").toVariant().toMap();
+                                       R"({"done":"true","noShow":1,"cancelledReasons":["duplicate","DUPLICATE","word"],
+                "excludedEmployeeIds":["  e1 ", "", 7]})")
+                                       .toVariant()
+                                       .toMap();
         const MoneyFilter f = MoneyFilter::fromStoredMap(stored);
         QVERIFY(!f.done);
         QVERIFY(!f.noShow);
@@ -49,14 +51,19 @@ private slots:
     void requestReading_data() {
         QTest::addColumn<QString>("json");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("full") << R"({"version":1,"done":true,"noShow":false,"cancelledReasons":["other"],"excludedEmployeeIds":["a"]})" << true;
+        QTest::newRow("full")
+            << R"({"version":1,"done":true,"noShow":false,"cancelledReasons":["other"],"excludedEmployeeIds":["a"]})"
+            << true;
         QTest::newRow("lists absent") << R"({"version":1,"done":false,"noShow":true})" << true;
         QTest::newRow("version 2") << R"({"version":2,"done":true,"noShow":false})" << false;
         QTest::newRow("version missing") << R"({"done":true,"noShow":false})" << false;
         QTest::newRow("flag as text") << R"({"version":1,"done":"true","noShow":false})" << false;
-        QTest::newRow("unknown reason") << R"({"version":1,"done":true,"noShow":false,"cancelledReasons":["x"]})" << false;
-        QTest::newRow("reasons not a list") << R"({"version":1,"done":true,"noShow":false,"cancelledReasons":"other"})" << false;
-        QTest::newRow("id a number") << R"({"version":1,"done":true,"noShow":false,"excludedEmployeeIds":[3]})" << false;
+        QTest::newRow("unknown reason") << R"({"version":1,"done":true,"noShow":false,"cancelledReasons":["x"]})"
+                                        << false;
+        QTest::newRow("reasons not a list")
+            << R"({"version":1,"done":true,"noShow":false,"cancelledReasons":"other"})" << false;
+        QTest::newRow("id a number") << R"({"version":1,"done":true,"noShow":false,"excludedEmployeeIds":[3]})"
+                                     << false;
         QTest::newRow("not a map") << R"([1])" << false;
     }
     void requestReading() {
@@ -67,9 +74,9 @@ private slots:
     }
 
     void payrollPercents() {
-        const QVariantMap stored{{QStringLiteral(" cat "), 40},      {QStringLiteral("over"), 130.0},
-                                 {QStringLiteral("zero"), 0},        {QStringLiteral("text"), QStringLiteral("30")},
-                                 {QStringLiteral(""), 10},           {QStringLiteral("neg"), -5}};
+        const QVariantMap stored{{QStringLiteral(" cat "), 40}, {QStringLiteral("over"), 130.0},
+                                 {QStringLiteral("zero"), 0},   {QStringLiteral("text"), QStringLiteral("30")},
+                                 {QStringLiteral(""), 10},      {QStringLiteral("neg"), -5}};
         const QMap<QString, double> m = reporting::parsePayrollMap(stored);
         QCOMPARE(m, (QMap<QString, double>{{QStringLiteral("cat"), 40.0}, {QStringLiteral("over"), 100.0}}));
         QVERIFY(reporting::parsePayrollMap(QStringLiteral("x")).isEmpty());

@@ -98,11 +98,13 @@ DatePill::DatePill(const QDate &day, QWidget *parent) : QWidget(parent) {
     row->setContentsMargins(0, 0, 0, 0);
     auto *pill = new QFrame;
     pill->setObjectName(QStringLiteral("chatDatePillBox"));
-    pill->setStyleSheet(QStringLiteral("#chatDatePillBox { background: %1; border: 1px solid %2; border-radius: 13px; }")
-                            .arg(cssOf(orFallback(t.surfaceContainerHighest, t.surface)), cssOf(withAlpha(t.outlineVariant, 0.35))));
+    pill->setStyleSheet(
+        QStringLiteral("#chatDatePillBox { background: %1; border: 1px solid %2; border-radius: 13px; }")
+            .arg(cssOf(orFallback(t.surfaceContainerHighest, t.surface)), cssOf(withAlpha(t.outlineVariant, 0.35))));
     auto *inner = new QHBoxLayout(pill);
     inner->setContentsMargins(12, 6, 12, 6);
-    m_label = label(day.toString(QStringLiteral("dd.MM.yyyy")), t.onSurfaceVariant, 12, QFont::Bold, QStringLiteral("chatDatePillText"));
+    m_label = label(day.toString(QStringLiteral("dd.MM.yyyy")), t.onSurfaceVariant, 12, QFont::Bold,
+                    QStringLiteral("chatDatePillText"));
     inner->addWidget(m_label);
     row->addStretch();
     row->addWidget(pill);
@@ -128,7 +130,11 @@ QCoro::Task<void> loadViewer(QPointer<ChatImageViewer> target, QString url,
 }  // namespace
 
 ChatInlineImage::ChatInlineImage(QString imageUrl, int maxWidth, int maxHeight, QColor iconColor, QWidget *parent)
-    : QWidget(parent), m_url(std::move(imageUrl)), m_maxWidth(maxWidth), m_maxHeight(maxHeight), m_iconColor(iconColor) {
+    : QWidget(parent),
+      m_url(std::move(imageUrl)),
+      m_maxWidth(maxWidth),
+      m_maxHeight(maxHeight),
+      m_iconColor(iconColor) {
     setObjectName(QStringLiteral("chatInlineImage"));
     setCursor(Qt::PointingHandCursor);
     m_spinner = new platform::CircularProgress(24, this);
@@ -138,7 +144,8 @@ ChatInlineImage::ChatInlineImage(QString imageUrl, int maxWidth, int maxHeight, 
     m_broken->hide();
     setFixedSize(sizeHint());
     auto done = [](ChatInlineImage *self, std::optional<QImage> image) { self->finish(std::move(image)); };
-    platform::startDetached(loadInto(QPointer<ChatInlineImage>(this), m_url, done), QStringLiteral("Loading a chat image"));
+    platform::startDetached(loadInto(QPointer<ChatInlineImage>(this), m_url, done),
+                            QStringLiteral("Loading a chat image"));
 }
 
 void ChatInlineImage::setMaxWidth(int maxWidth) {
@@ -182,7 +189,8 @@ void ChatInlineImage::paintEvent(QPaintEvent *) {
         const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
         p.drawImage(target, m_image);
     } else {
-        p.fillRect(rect(), withAlpha(platform::ThemeTokens::current().shadow, m_state == State::Failed ? 31 / 255.0 : 15 / 255.0));
+        p.fillRect(rect(), withAlpha(platform::ThemeTokens::current().shadow,
+                                     m_state == State::Failed ? 31 / 255.0 : 15 / 255.0));
     }
     m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
     m_broken->move((width() - m_broken->width()) / 2, (height() - m_broken->height()) / 2);
@@ -236,7 +244,8 @@ void ChatImageViewer::paintEvent(QPaintEvent *) {
         p.setPen(Qt::NoPen);
         p.setBrush(withAlpha(t.onMediaBackdrop, 20 / 255.0));
         p.drawRoundedRect(box, 20, 20);
-        const QIcon broken = platform::materialIcon(QStringLiteral("broken_image"), withAlpha(t.onMediaBackdrop, 179 / 255.0));
+        const QIcon broken =
+            platform::materialIcon(QStringLiteral("broken_image"), withAlpha(t.onMediaBackdrop, 179 / 255.0));
         broken.paint(&p, QRect((box.center() - QPointF(21, 21)).toPoint(), QSize(42, 42)));
         return;
     }
@@ -292,14 +301,15 @@ MessageBubble::MessageBubble(const ChatMsg &message, bool isFirstInGroup, bool i
     column->setContentsMargins(owner ? 0 : 8, 0, owner ? 8 : 0, 0);
     column->setSpacing(3);
     if (isFirstInGroup && !owner) {
-        auto *who = label(english ? QStringLiteral("Client") : QStringLiteral("Klijent"), t.onSurfaceVariant, 12, QFont::ExtraBold,
-                          QStringLiteral("chatClientLabel"));
+        auto *who = label(english ? QStringLiteral("Client") : QStringLiteral("Klijent"), t.onSurfaceVariant, 12,
+                          QFont::ExtraBold, QStringLiteral("chatClientLabel"));
         column->addWidget(who, 0, Qt::AlignLeft);
     }
     m_bubble = new QFrame;
     m_bubble->setObjectName(QStringLiteral("chatBubble"));
-    m_bubble->setStyleSheet(QStringLiteral("#chatBubble { background: %1; border-radius: 16px; %2 }")
-                                .arg(cssOf(fill), owner ? QString() : QStringLiteral("border: 1px solid %1;").arg(cssOf(outline))));
+    m_bubble->setStyleSheet(
+        QStringLiteral("#chatBubble { background: %1; border-radius: 16px; %2 }")
+            .arg(cssOf(fill), owner ? QString() : QStringLiteral("border: 1px solid %1;").arg(cssOf(outline))));
     auto *inner = new QVBoxLayout(m_bubble);
     inner->setContentsMargins(12, 10, 12, 8);
     inner->setSpacing(0);
@@ -325,12 +335,14 @@ MessageBubble::MessageBubble(const ChatMsg &message, bool isFirstInGroup, bool i
         m_text = text;
     }
     inner->addSpacing(6);
-    auto *time = label(message.createdAt.toString(QStringLiteral("HH:mm")), timeColor, 11, QFont::DemiBold, QStringLiteral("chatMessageTime"));
+    auto *time = label(message.createdAt.toString(QStringLiteral("HH:mm")), timeColor, 11, QFont::DemiBold,
+                       QStringLiteral("chatMessageTime"));
     inner->addWidget(time, 0, Qt::AlignRight);
     column->addWidget(m_bubble, 0, owner ? Qt::AlignRight : Qt::AlignLeft);
 
     if (isLastInGroup) {
-        m_tail = new BubbleTail(BubbleTailPainter(fill, owner ? std::nullopt : std::optional<QColor>(outline), owner), this);
+        m_tail =
+            new BubbleTail(BubbleTailPainter(fill, owner ? std::nullopt : std::optional<QColor>(outline), owner), this);
         m_tail->raise();
     }
     m_hold = new QTimer(this);
@@ -402,7 +414,8 @@ HealthCardDialog::HealthCardDialog(const QVariantMap &card, QWidget *parent) : Q
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFixedWidth(520);
     scroll->setMinimumHeight(160);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("healthCardAnswers"));
     auto *v = new QVBoxLayout(content);

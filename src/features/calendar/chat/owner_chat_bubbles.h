@@ -24,7 +24,7 @@ class QTimer;
 namespace platform {
 class CircularProgress;
 class Icon;
-}
+}  // namespace platform
 
 namespace calendar::detail {
 
@@ -92,7 +92,10 @@ public:
     bool loaded() const { return !m_image.isNull(); }
     double scale() const { return m_scale; }
     // As large as the window it is shown over; the overlay holds it inside.
-    void setPreferredSize(const QSize &size) { m_preferred = size; updateGeometry(); }
+    void setPreferredSize(const QSize &size) {
+        m_preferred = size;
+        updateGeometry();
+    }
     QSize sizeHint() const override { return m_preferred; }
     QSize minimumSizeHint() const override { return QSize(200, 200); }
 

@@ -18,8 +18,7 @@ class AppContext;
 namespace calendar {
 
 struct OwnerChatClientPageMaker {
-    std::function<QWidget *(core::AppContext &context, const base::BusinessPath &business,
-                            const QString &clientId)>
+    std::function<QWidget *(core::AppContext &context, const base::BusinessPath &business, const QString &clientId)>
         make;
 };
 

@@ -48,7 +48,8 @@ QString OwnerChatConsultation::clientDocId(const QVariantMap &data) {
 QCoro::Task<std::optional<QVariantMap>> OwnerChatConsultation::loadClientHealthCard(QVariantMap data) const {
     const QString clientId = clientDocId(data);
     if (!m_identity || clientId.isEmpty()) co_return std::nullopt;
-    const docs::DocumentReference ref = m_firestore.doc(base::BusinessDocs::healthCard(m_identity->business(), clientId));
+    const docs::DocumentReference ref =
+        m_firestore.doc(base::BusinessDocs::healthCard(m_identity->business(), clientId));
     const docs::DocumentSnapshot snap = co_await ref.get();
     if (!snap.exists()) co_return std::nullopt;
     const QVariantMap card = snap.data();
@@ -87,7 +88,8 @@ QStringList OwnerChatConsultation::deletableImageUrls(const QVariantMap &reserva
     if (base.isEmpty()) return out;
     const QString prefix = base + QLatin1Char('/');
     const QStringList folders{
-        identity.cityCollection + QLatin1Char('/') + identity.businessId + QStringLiteral("/chat/") + identity.reservationId + QLatin1Char('/'),
+        identity.cityCollection + QLatin1Char('/') + identity.businessId + QStringLiteral("/chat/") +
+            identity.reservationId + QLatin1Char('/'),
         // Pictures stored before keys named the whole business.
         identity.businessId + QStringLiteral("/chat/") + identity.reservationId + QLatin1Char('/')};
     const std::optional<QVariantMap> messages = base::asMap(reservation.value(QStringLiteral("chat_messages")));

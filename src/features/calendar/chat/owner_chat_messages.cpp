@@ -61,7 +61,8 @@ QList<ChatMsg> OwnerChatMessages::read(const QVariantMap &reservationData) {
         if (m.text.isEmpty() && m.imageUrl.isEmpty()) continue;
         out.append(m);
     }
-    std::stable_sort(out.begin(), out.end(), [](const ChatMsg &a, const ChatMsg &b) { return a.createdAt < b.createdAt; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const ChatMsg &a, const ChatMsg &b) { return a.createdAt < b.createdAt; });
     return out;
 }
 
@@ -98,7 +99,8 @@ QList<ChatItem> OwnerChatMessages::buildChatItems(const QList<ChatMsg> &messages
 }
 
 std::optional<ChatReservationIdentity> OwnerChatMessages::parseReservationIdentity(const QString &reservationPath) {
-    const std::optional<booking::ReservationChatPath> pieces = booking::ReservationChatPath::readPieces(reservationPath);
+    const std::optional<booking::ReservationChatPath> pieces =
+        booking::ReservationChatPath::readPieces(reservationPath);
     if (!pieces) return std::nullopt;
     return ChatReservationIdentity{pieces->cityCollection(), pieces->businessId(), pieces->reservationId()};
 }
@@ -108,7 +110,8 @@ bool OwnerChatMessages::isConsultation(const QVariantMap &data, const QVariantMa
 }
 
 bool OwnerChatMessages::isServiceOnDemand(const QVariantMap &data, const QVariantMap &fallback) {
-    return exactlyTrue(data, QStringLiteral("serviceOnDemand")) || exactlyTrue(fallback, QStringLiteral("serviceOnDemand"));
+    return exactlyTrue(data, QStringLiteral("serviceOnDemand")) ||
+           exactlyTrue(fallback, QStringLiteral("serviceOnDemand"));
 }
 
 bool OwnerChatMessages::useLocalChatLabels(const QString &localeName) {
@@ -131,7 +134,8 @@ QString OwnerChatMessages::chatDeleteBody(bool local, bool hasImage) {
         return local ? QString::fromUtf8("Ovo će obrisati poruku i ukloniti sliku sa Cloudflare-a.")
                      : QStringLiteral("This will also delete the image from Cloudflare.");
     }
-    return local ? QString::fromUtf8("Ova radnja se ne može poništiti.") : QStringLiteral("This action cannot be undone.");
+    return local ? QString::fromUtf8("Ova radnja se ne može poništiti.")
+                 : QStringLiteral("This action cannot be undone.");
 }
 
 bool OwnerChatReadMark::take(const QString &reservationPath, qint64 ownerUnread) {

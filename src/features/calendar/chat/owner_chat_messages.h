@@ -5,11 +5,11 @@
 // chat belongs to and the labels of deleting a message.
 
 #include <QtCore/QDate>
-#include "shared/base/business_path.h"
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QVariantMap>
+#include "shared/base/business_path.h"
 
 #include <optional>
 
@@ -18,9 +18,9 @@ namespace calendar {
 // One message as shown.
 struct ChatMsg {
     QString id;
-    QString text;      // trimmed; "" when absent
-    QString imageUrl;  // trimmed; "" when absent
-    QString sender;    // as stored: "owner" is the owner, anything else the client
+    QString text;         // trimmed; "" when absent
+    QString imageUrl;     // trimmed; "" when absent
+    QString sender;       // as stored: "owner" is the owner, anything else the client
     QDateTime createdAt;  // 1 January 1970 00:00 local time when it cannot be read
 
     bool isOwner() const { return sender == QLatin1String("owner"); }
@@ -31,11 +31,11 @@ struct ChatMsg {
 struct ChatItem {
     enum class Kind { DatePill, Message, Gap };
     Kind kind = Kind::Gap;
-    QDate day;          // DatePill
-    ChatMsg message;    // Message
+    QDate day;        // DatePill
+    ChatMsg message;  // Message
     bool isFirstInGroup = false;
     bool isLastInGroup = false;
-    int gap = 0;        // Gap: its height
+    int gap = 0;  // Gap: its height
 };
 
 // The business and reservation of a chat's path (pieces after dropping empty ones).
@@ -64,7 +64,6 @@ public:
     // "consultation" (or "serviceOnDemand") exactly true in `data`, else in `fallback`.
     static bool isConsultation(const QVariantMap &data, const QVariantMap &fallback);
     static bool isServiceOnDemand(const QVariantMap &data, const QVariantMap &fallback);
-
 
     // The locale's language (deprecated codes in their current form), lower-cased, is sr, bs or hr.
     static bool useLocalChatLabels(const QString &localeName);

@@ -1,7 +1,7 @@
 #include "features/calendar/chat/owner_chat_reservation_feed.h"
 
-#include "features/calendar/common/slot_global_listener.h"
 #include "features/calendar/chat/owner_chat_messages.h"
+#include "features/calendar/common/slot_global_listener.h"
 
 namespace calendar {
 

@@ -12,7 +12,9 @@ namespace calendar {
 
 namespace {
 
-QString textOf(std::exception_ptr error) { return platform::errorText(error, QStringLiteral("Exception: unknown error")); }
+QString textOf(std::exception_ptr error) {
+    return platform::errorText(error, QStringLiteral("Exception: unknown error"));
+}
 
 QCoro::Task<void> deleteQuietly(core::R2MediaService media, QString url) {
     try {
@@ -48,10 +50,12 @@ QCoro::Task<ChatSendOutcome> OwnerChatSendPipeline::send(QString reservationPath
     bool uploaded = false;
     QString messageId;
     try {
-        const std::optional<ChatReservationIdentity> identity = OwnerChatMessages::parseReservationIdentity(reservationPath);
+        const std::optional<ChatReservationIdentity> identity =
+            OwnerChatMessages::parseReservationIdentity(reservationPath);
         if (!identity) throw base::AppError::exception(QStringLiteral("invalid reservation path"));
         messageId = OwnerReservationChatSender::buildMessageId();
-        const base::BusinessPath business = base::BusinessPath::fromCityCollection(identity->cityCollection, identity->businessId);
+        const base::BusinessPath business =
+            base::BusinessPath::fromCityCollection(identity->cityCollection, identity->businessId);
         upload = co_await m_media.presignReservationChatImagePut(business, identity->reservationId, messageId);
         co_await m_media.uploadImageToPresignedUrl(image->bytes, image->contentType, upload.uploadUrl);
         uploaded = true;

@@ -72,7 +72,8 @@ QCoro::Task<void> OwnerReservationChatSender::sendImage(QString reservationPath,
     co_await callRequest(std::move(request));
 }
 
-QCoro::Task<void> OwnerReservationChatSender::updateMessage(QString reservationPath, QString messageId, QString text) const {
+QCoro::Task<void> OwnerReservationChatSender::updateMessage(QString reservationPath, QString messageId,
+                                                            QString text) const {
     ChatCallRequest request = updateRequest(reservationPath, messageId, text);
     co_await callRequest(std::move(request));
 }

@@ -1,9 +1,9 @@
 #include "features/calendar/chat/owner_reservation_chat_sheet.h"
 
 #include "core/app_context.h"
-#include "features/calendar/common/slot_global_listener.h"
 #include "features/calendar/chat/owner_chat_reservation_feed.h"
 #include "features/calendar/chat/owner_reservation_chat_view.h"
+#include "features/calendar/common/slot_global_listener.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/theme_tokens.h"
 
@@ -14,7 +14,8 @@
 
 namespace calendar {
 
-OwnerReservationChatSheet::OwnerReservationChatSheet(core::AppContext &context, OwnerChatSheetRequest request, QWidget *parent)
+OwnerReservationChatSheet::OwnerReservationChatSheet(core::AppContext &context, OwnerChatSheetRequest request,
+                                                     QWidget *parent)
     : QWidget(parent), m_request(std::move(request)) {
     setObjectName(QStringLiteral("ownerReservationChatSheet"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -89,7 +90,8 @@ void OwnerReservationChatSheet::paintEvent(QPaintEvent *) {
     p.drawPath(path);
 }
 
-QCoro::Task<void> OwnerReservationChatSheet::open(core::AppContext &context, QWidget *from, OwnerChatSheetRequest request) {
+QCoro::Task<void> OwnerReservationChatSheet::open(core::AppContext &context, QWidget *from,
+                                                  OwnerChatSheetRequest request) {
     auto *sheet = new OwnerReservationChatSheet(context, std::move(request));
     platform::ModalOptions options = platform::ModalOptions::fullHeightSheet();
     options.transparent = true;

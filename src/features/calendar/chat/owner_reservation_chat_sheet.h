@@ -26,7 +26,7 @@ struct OwnerChatSheetRequest {
     QString title;
     QString subtitle;
     QVariantMap reservationData;
-    bool dense = false;       // the business uses the dense calendar layout
+    bool dense = false;  // the business uses the dense calendar layout
 };
 
 class OwnerReservationChatSheet : public QWidget {

@@ -9,6 +9,7 @@
 #include "features/calendar/chat/owner_reservation_chat_sender.h"
 #include "l10n/app_localizations.h"
 #include "platform/net/backend_settings.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/icon.h"
@@ -16,7 +17,6 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/snackbar.h"
 #include "platform/ui/theme_tokens.h"
-#include "platform/tasks/task_failures.h"
 #include "shared/base/app_error.h"
 
 #include <QtCore/QEasingCurve>
@@ -42,7 +42,9 @@ namespace {
 
 QString cssOf(const QColor &c) { return platform::ThemeTokens::css(c); }
 
-QString textOf(std::exception_ptr error) { return platform::errorText(error, QStringLiteral("Exception: unknown error")); }
+QString textOf(std::exception_ptr error) {
+    return platform::errorText(error, QStringLiteral("Exception: unknown error"));
+}
 
 // The read mark is a courtesy to the counters: its failure is not the owner's concern.
 QCoro::Task<void> markReadQuietly(QString path) {
@@ -88,22 +90,29 @@ QPushButton *rowButton(const QString &name, const QString &text, const QString &
     b->setIcon(platform::materialIcon(icon, iconColor));
     b->setIconSize(QSize(18, 18));
     if (look == QLatin1String("filled")) {
-        b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 18px; padding: 7px 14px; font-weight: 600; }"
-                                        "QPushButton:disabled { background: %3; }")
-                             .arg(cssOf(t.primary), cssOf(t.onPrimary), cssOf(t.surfaceVariant)));
+        b->setStyleSheet(
+            QStringLiteral(
+                "QPushButton { background: %1; color: %2; border: none; border-radius: 18px; padding: 7px 14px; font-weight: 600; }"
+                "QPushButton:disabled { background: %3; }")
+                .arg(cssOf(t.primary), cssOf(t.onPrimary), cssOf(t.surfaceVariant)));
     } else if (look == QLatin1String("outlined")) {
-        b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: 18px; padding: 6px 14px; font-weight: 600; }")
-                             .arg(cssOf(t.primary), cssOf(t.outline)));
+        b->setStyleSheet(
+            QStringLiteral(
+                "QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: 18px; padding: 6px 14px; font-weight: 600; }")
+                .arg(cssOf(t.primary), cssOf(t.outline)));
     } else {
-        b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none; padding: 6px 10px; font-weight: 600; }")
-                             .arg(cssOf(t.primary)));
+        b->setStyleSheet(
+            QStringLiteral(
+                "QPushButton { background: transparent; color: %1; border: none; padding: 6px 10px; font-weight: 600; }")
+                .arg(cssOf(t.primary)));
     }
     return b;
 }
 
 }  // namespace
 
-OwnerReservationChatView::OwnerReservationChatView(core::AppContext &context, OwnerReservationChatViewSpec spec, QWidget *parent)
+OwnerReservationChatView::OwnerReservationChatView(core::AppContext &context, OwnerReservationChatViewSpec spec,
+                                                   QWidget *parent)
     : QWidget(parent), m_context(context), m_spec(std::move(spec)) {
     setObjectName(QStringLiteral("ownerReservationChatView"));
     build();
@@ -120,7 +129,9 @@ OwnerReservationChatView::~OwnerReservationChatView() = default;
 
 bool OwnerReservationChatView::english() const { return m_context.localizations()->isEnglish(); }
 
-QString OwnerReservationChatView::errorPrefix() const { return english() ? QStringLiteral("Error: ") : QString::fromUtf8("Greška: "); }
+QString OwnerReservationChatView::errorPrefix() const {
+    return english() ? QStringLiteral("Error: ") : QString::fromUtf8("Greška: ");
+}
 
 void OwnerReservationChatView::showSnack(const QString &text) { platform::Snackbar::show(this, text); }
 
@@ -185,7 +196,8 @@ void OwnerReservationChatView::build() {
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }"));
     m_area->addWidget(m_scroll);
     QScrollBar *bar = m_scroll->verticalScrollBar();
     connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int max) {
@@ -227,15 +239,18 @@ void OwnerReservationChatView::build() {
     m_imageButton->setIcon(platform::materialIcon(QStringLiteral("photo")));
     m_imageButton->setIconSize(QSize(24, 24));
     m_imageButton->setAutoRaise(true);
-    connect(m_imageButton, &QToolButton::clicked, this, [this] { platform::startDetached(pickImage(), QStringLiteral("Pick image")); });
+    connect(m_imageButton, &QToolButton::clicked, this,
+            [this] { platform::startDetached(pickImage(), QStringLiteral("Pick image")); });
     row->addWidget(m_imageButton, 0, Qt::AlignBottom);
     m_input = new QTextEdit;
     m_input->setObjectName(QStringLiteral("chatInput"));
     m_input->setAcceptRichText(false);
     m_input->setTabChangesFocus(true);
     m_input->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_input->setStyleSheet(QStringLiteral("QTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 16px; padding: 6px 10px; }")
-                               .arg(cssOf(t.inputFill), cssOf(t.onSurface), cssOf(t.inputBorder)));
+    m_input->setStyleSheet(
+        QStringLiteral(
+            "QTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 16px; padding: 6px 10px; }")
+            .arg(cssOf(t.inputFill), cssOf(t.onSurface), cssOf(t.inputBorder)));
     m_input->installEventFilter(new EnterSends(m_input, [this] { send(); }));
     // One line that grows to four.
     const auto fit = [this] {
@@ -251,8 +266,10 @@ void OwnerReservationChatView::build() {
     m_sendButton->setIcon(platform::materialIcon(QStringLiteral("send"), t.onPrimary));
     m_sendButton->setIconSize(QSize(20, 20));
     m_sendButton->setFixedSize(44, 44);
-    m_sendButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 22px; } QPushButton:disabled { background: %2; }")
-                                    .arg(cssOf(t.primary), cssOf(t.surfaceVariant)));
+    m_sendButton->setStyleSheet(
+        QStringLiteral(
+            "QPushButton { background: %1; border: none; border-radius: 22px; } QPushButton:disabled { background: %2; }")
+            .arg(cssOf(t.primary), cssOf(t.surfaceVariant)));
     connect(m_sendButton, &QPushButton::clicked, this, [this] { send(); });
     row->addWidget(m_sendButton, 0, Qt::AlignBottom);
     cv->addLayout(row);
@@ -273,8 +290,9 @@ void OwnerReservationChatView::refreshComposer() {
     m_sendButton->setEnabled(!m_sending);
     platform::setButtonBusy(m_sendButton, m_sending);
     m_pendingBox->setVisible(m_pendingImage.has_value());
-    m_input->setPlaceholderText(m_pendingImage ? QStringLiteral("Add a caption (optional)…")
-                                               : (english() ? QStringLiteral("Write a message…") : QString::fromUtf8("Napiši poruku…")));
+    m_input->setPlaceholderText(
+        m_pendingImage ? QStringLiteral("Add a caption (optional)…")
+                       : (english() ? QStringLiteral("Write a message…") : QString::fromUtf8("Napiši poruku…")));
 }
 
 void OwnerReservationChatView::updateView(OwnerReservationChatViewSpec spec) {
@@ -342,9 +360,12 @@ void OwnerReservationChatView::rebuildList() {
         case ChatItem::Kind::Gap: v->addSpacing(item.gap); break;
         case ChatItem::Kind::Message: {
             const ChatMsg message = item.message;
-            v->addWidget(new detail::MessageBubble(message, item.isFirstInGroup, item.isLastInGroup, en, [self, message] {
-                if (self) platform::startDetached(self->showMessageActions(message), QStringLiteral("Show message actions"));
-            }));
+            v->addWidget(
+                new detail::MessageBubble(message, item.isFirstInGroup, item.isLastInGroup, en, [self, message] {
+                    if (self)
+                        platform::startDetached(self->showMessageActions(message),
+                                                QStringLiteral("Show message actions"));
+                }));
             break;
         }
         }
@@ -379,18 +400,33 @@ void OwnerReservationChatView::rebuildConsultationRow() {
     h->setSpacing(8);
     QList<QPushButton *> buttons;
     if (OwnerChatMessages::isServiceOnDemand(m_data, m_spec.reservationData)) {
-        auto *finish = rowButton(QStringLiteral("chatFinishInquiry"), QString::fromUtf8("Završi"), QStringLiteral("check"), QStringLiteral("filled"));
-        connect(finish, &QPushButton::clicked, this, [this] { platform::startDetached(finishServiceOnDemand(), QStringLiteral("Finish service on demand")); });
+        auto *finish = rowButton(QStringLiteral("chatFinishInquiry"), QString::fromUtf8("Završi"),
+                                 QStringLiteral("check"), QStringLiteral("filled"));
+        connect(finish, &QPushButton::clicked, this, [this] {
+            platform::startDetached(finishServiceOnDemand(), QStringLiteral("Finish service on demand"));
+        });
         buttons << finish;
     } else {
-        auto *client = rowButton(QStringLiteral("chatClientButton"), QStringLiteral("Klijent"), QStringLiteral("person"), QStringLiteral("outlined"));
-        connect(client, &QPushButton::clicked, this, [this] { platform::startDetached(openClientDetails(), QStringLiteral("Open client details")); });
-        auto *card = rowButton(QStringLiteral("chatHealthCardButton"), QStringLiteral("Karton"), QStringLiteral("health_and_safety"), QStringLiteral("outlined"));
-        connect(card, &QPushButton::clicked, this, [this] { platform::startDetached(showHealthCard(), QStringLiteral("Show health card")); });
-        auto *done = rowButton(QStringLiteral("chatFinishConsultation"), QString::fromUtf8("Završi"), QStringLiteral("check"), QStringLiteral("filled"));
-        connect(done, &QPushButton::clicked, this, [this] { platform::startDetached(setConsultationStatus(OwnerChatConsultation::kDone), QStringLiteral("Set consultation status")); });
-        auto *cancel = rowButton(QStringLiteral("chatCancelConsultation"), QString::fromUtf8("Otkaži"), QStringLiteral("close"), QStringLiteral("text"));
-        connect(cancel, &QPushButton::clicked, this, [this] { platform::startDetached(setConsultationStatus(OwnerChatConsultation::kCancelled), QStringLiteral("Set consultation status")); });
+        auto *client = rowButton(QStringLiteral("chatClientButton"), QStringLiteral("Klijent"),
+                                 QStringLiteral("person"), QStringLiteral("outlined"));
+        connect(client, &QPushButton::clicked, this,
+                [this] { platform::startDetached(openClientDetails(), QStringLiteral("Open client details")); });
+        auto *card = rowButton(QStringLiteral("chatHealthCardButton"), QStringLiteral("Karton"),
+                               QStringLiteral("health_and_safety"), QStringLiteral("outlined"));
+        connect(card, &QPushButton::clicked, this,
+                [this] { platform::startDetached(showHealthCard(), QStringLiteral("Show health card")); });
+        auto *done = rowButton(QStringLiteral("chatFinishConsultation"), QString::fromUtf8("Završi"),
+                               QStringLiteral("check"), QStringLiteral("filled"));
+        connect(done, &QPushButton::clicked, this, [this] {
+            platform::startDetached(setConsultationStatus(OwnerChatConsultation::kDone),
+                                    QStringLiteral("Set consultation status"));
+        });
+        auto *cancel = rowButton(QStringLiteral("chatCancelConsultation"), QString::fromUtf8("Otkaži"),
+                                 QStringLiteral("close"), QStringLiteral("text"));
+        connect(cancel, &QPushButton::clicked, this, [this] {
+            platform::startDetached(setConsultationStatus(OwnerChatConsultation::kCancelled),
+                                    QStringLiteral("Set consultation status"));
+        });
         buttons << client << card << done << cancel;
     }
     for (QPushButton *b : buttons) {
@@ -511,11 +547,13 @@ QCoro::Task<void> OwnerReservationChatView::showMessageActions(ChatMsg message) 
     content->setObjectName(QStringLiteral("chatMessageActions"));
     auto *v = new QVBoxLayout(content);
     v->setContentsMargins(8, 12, 8, 12);
-    auto *remove = new QPushButton(platform::materialIcon(QStringLiteral("delete")), OwnerChatMessages::chatDeleteLabel(local));
+    auto *remove =
+        new QPushButton(platform::materialIcon(QStringLiteral("delete")), OwnerChatMessages::chatDeleteLabel(local));
     remove->setObjectName(QStringLiteral("chatDeleteAction"));
     remove->setFlat(true);
     remove->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 12px 16px; border: none; }"));
-    connect(remove, &QPushButton::clicked, remove, [remove] { platform::ModalOverlay::closeOverlayOf(remove, QStringLiteral("delete")); });
+    connect(remove, &QPushButton::clicked, remove,
+            [remove] { platform::ModalOverlay::closeOverlayOf(remove, QStringLiteral("delete")); });
     v->addWidget(remove);
     const QVariant choice = co_await platform::showSheet(this, content);
     if (!self || choice.toString() != QLatin1String("delete")) co_return;
@@ -596,7 +634,8 @@ QCoro::Task<void> OwnerReservationChatView::showHealthCard() {
 }
 
 QCoro::Task<void> OwnerReservationChatView::openClientDetails() {
-    const std::optional<ChatReservationIdentity> id = OwnerChatMessages::parseReservationIdentity(m_spec.reservationPath);
+    const std::optional<ChatReservationIdentity> id =
+        OwnerChatMessages::parseReservationIdentity(m_spec.reservationPath);
     const QString clientId = OwnerChatConsultation::clientDocId(currentData());
     const OwnerChatClientPageMaker *maker = m_context.find<OwnerChatClientPageMaker>();
     if (!id || clientId.isEmpty() || !maker || !maker->make) co_return;

@@ -36,7 +36,7 @@ struct OwnerReservationChatViewSpec {
     QString title;
     QString subtitle;
     qint64 ownerUnread = 0;
-    bool embedded = false;  // inside another panel: never its own close button
+    bool embedded = false;          // inside another panel: never its own close button
     std::function<void()> onClose;  // closes whatever holds the view; the consultation actions call it too
     QVariantMap reservationData;
 };
@@ -71,9 +71,9 @@ public:
     QCoro::Task<void> finishServiceOnDemand();
 
 signals:
-    void applied();           // after every application of reservation data
-    void sendFinished();      // after every send, whatever its outcome
-    void actionFinished();    // after every consultation action
+    void applied();         // after every application of reservation data
+    void sendFinished();    // after every send, whatever its outcome
+    void actionFinished();  // after every consultation action
 
 private:
     void build();
@@ -98,7 +98,8 @@ private:
     OwnerChatReadMark m_readMark;
     bool m_didInitialScroll = false;
     bool m_atEnd = false;
-    int m_rowKind = -1;  // the consultation row shown: 0 none, 1 consultation, 2 inquiry  // the list shows its end: it keeps doing so while rows take their sizes
+    int m_rowKind = -1;  // the consultation row shown: 0 none, 1 consultation, 2 inquiry  // the list shows its end: it
+                         // keeps doing so while rows take their sizes
     qsizetype m_lastMessageCount = 0;
     std::optional<core::PreparedUploadImage> m_pendingImage;
 

@@ -27,7 +27,8 @@ QString minToHm(int minutes) {
     return QStringLiteral("%1:%2").arg(h, 2, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0'));
 }
 
-bool manualSlotsCoverRange(int startMinute, int endMinute, const QList<booking::ManualSlot> &manualSlots, int periodMin) {
+bool manualSlotsCoverRange(int startMinute, int endMinute, const QList<booking::ManualSlot> &manualSlots,
+                           int periodMin) {
     if (startMinute >= endMinute) return false;
     QList<std::pair<int, int>> pairs;
     for (const booking::ManualSlot &s : manualSlots) {
@@ -54,7 +55,7 @@ bool fitsEmployeeDay(const booking::AvailabilityDay &day, int startMinute, int e
 }
 
 bool hasEmployeeLockConflict(const QString &dayText, const QString &employeeId, int startMinute, int endMinute,
-                              const QList<booking::UsedSlotEmployeeLock> &locks) {
+                             const QList<booking::UsedSlotEmployeeLock> &locks) {
     return std::any_of(locks.cbegin(), locks.cend(), [&](const booking::UsedSlotEmployeeLock &lock) {
         return lock.employeeId == employeeId && lock.dateYmd == dayText && startMinute < lock.endMinute &&
                lock.startMinute < endMinute;
@@ -72,8 +73,8 @@ QList<booking::UsedSlotEmployeeLock> occupiedEmployeeLocksExcludingReservation(
 }
 
 bool employeeCanTakeRange(const QString &dayText, const QString &weekdayKey, const booking::Employee &employee,
-                           const QDateTime &start, const QDateTime &end,
-                           const QList<booking::UsedSlotEmployeeLock> &occupiedLocks, int periodMin) {
+                          const QDateTime &start, const QDateTime &end,
+                          const QList<booking::UsedSlotEmployeeLock> &occupiedLocks, int periodMin) {
     if (!employee.isActive) return false;
     const auto vacationDay = employee.vacationDays.constFind(dayText);
     if (vacationDay != employee.vacationDays.cend() && vacationDay->closed) return false;

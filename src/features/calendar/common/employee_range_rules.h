@@ -14,12 +14,13 @@
 namespace calendar::detail {
 
 bool employeeCanTakeRange(const QString &dayText, const QString &weekdayKey, const booking::Employee &employee,
-                           const QDateTime &start, const QDateTime &end,
-                           const QList<booking::UsedSlotEmployeeLock> &occupiedLocks, int periodMin);
+                          const QDateTime &start, const QDateTime &end,
+                          const QList<booking::UsedSlotEmployeeLock> &occupiedLocks, int periodMin);
 bool fitsEmployeeDay(const booking::AvailabilityDay &day, int startMinute, int endMinute, int periodMin);
-bool manualSlotsCoverRange(int startMinute, int endMinute, const QList<booking::ManualSlot> &manualSlots, int periodMin);
+bool manualSlotsCoverRange(int startMinute, int endMinute, const QList<booking::ManualSlot> &manualSlots,
+                           int periodMin);
 bool hasEmployeeLockConflict(const QString &dayText, const QString &employeeId, int startMinute, int endMinute,
-                              const QList<booking::UsedSlotEmployeeLock> &locks);
+                             const QList<booking::UsedSlotEmployeeLock> &locks);
 QList<booking::UsedSlotEmployeeLock> occupiedEmployeeLocksExcludingReservation(
     const QString &reservationId, const booking::UsedSlotMonthData &usedSlots);
 

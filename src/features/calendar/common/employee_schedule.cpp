@@ -78,7 +78,8 @@ std::optional<QDate> dateOnlyFrom(const QVariant &value) {
         if (!dt.isValid()) return std::nullopt;
         return booking::localDate(dt);
     }
-    if (const auto ts = docs::asTimestamp(value)) return booking::localDate(booking::localDateTimeFromMs(ts->toMillis()));
+    if (const auto ts = docs::asTimestamp(value))
+        return booking::localDate(booking::localDateTimeFromMs(ts->toMillis()));
     return std::nullopt;
 }
 
@@ -154,7 +155,8 @@ EmployeeSchedule EmployeeSchedule::fromEmployeeMap(const QVariantMap &entry) {
     if (overrides.typeId() == QMetaType::QVariantMap) {
         const QVariantMap m = overrides.toMap();
         for (auto it = m.cbegin(); it != m.cend(); ++it) {
-            if (it.value().typeId() == QMetaType::QVariantMap) s.dateOverrides.insert(it.key(), EmployeeWorkDay::fromMap(it.value().toMap()));
+            if (it.value().typeId() == QMetaType::QVariantMap)
+                s.dateOverrides.insert(it.key(), EmployeeWorkDay::fromMap(it.value().toMap()));
         }
     }
     const QVariant vacationsMap = entry.value(QStringLiteral("vacationsMap"));
@@ -164,7 +166,8 @@ EmployeeSchedule EmployeeSchedule::fromEmployeeMap(const QVariantMap &entry) {
             if (detail::isClosedVacationValue(it.value())) s.closedDays.insert(it.key());
         }
     }
-    const QVariant ranges = base::firstNonNull(entry, {"vacationRanges", "vacationsRanges", "vacationPeriods", "vacations"});
+    const QVariant ranges =
+        base::firstNonNull(entry, {"vacationRanges", "vacationsRanges", "vacationPeriods", "vacations"});
     if (ranges.typeId() == QMetaType::QVariantList) {
         for (const QVariant &e : ranges.toList()) {
             if (e.typeId() != QMetaType::QVariantMap) continue;

@@ -132,8 +132,7 @@ QCoro::Task<> EmployeesStore::load(base::BusinessPath business) {
 QCoro::Task<> EmployeesStore::readStore(QString key, base::BusinessPath business) {
     QPointer<EmployeesStore> self(this);
     // Named before the co_await: g++ 12 mishandles a temporary built inside one.
-    const docs::DocumentReference ref = m_firestore->doc(
-        base::BusinessDocs::employeesList(business));
+    const docs::DocumentReference ref = m_firestore->doc(base::BusinessDocs::employeesList(business));
     const docs::DocumentSnapshot snapshot = co_await ref.get();
     if (!self) co_return;
     if (snapshot.exists()) m_plans.insert(key, buildVacationRetentionPlan(snapshot.data(), platform::Clock::now()));
@@ -187,8 +186,7 @@ QCoro::Task<> EmployeesStore::cleanExpiredVacations(base::BusinessPath business)
     if (!m_plans.value(key).hasChanges()) co_return;
     QPointer<EmployeesStore> self(this);
     try {
-        const docs::DocumentReference ref = m_firestore->doc(
-            base::BusinessDocs::employeesList(business));
+        const docs::DocumentReference ref = m_firestore->doc(base::BusinessDocs::employeesList(business));
         // Named: g++ 12 destroys a lambda temporary passed inside a co_await expression twice.
         auto body = [ref](docs::Transaction &t) { return cleanInTransaction(t, ref); };
         const VacationRetentionPlan written = co_await m_firestore->runTransaction(std::move(body));
@@ -227,38 +225,34 @@ bool EmployeesStore::replaceEmployee(const QString &key, const QString &employee
     return true;
 }
 
-void EmployeesStore::updateClientBookingPermission(bool allowed, const base::BusinessPath &business, const QString &clientUidHash,
-                                                   const QString &employeeId) {
-    replaceEmployee(storeKey(business), employeeId,
-                    [&](const EmployeeMini &e) -> std::optional<EmployeeMini> {
-                        if (!e.allowedClientUidHashes) return std::nullopt;
-                        QSet<QString> hashes = *e.allowedClientUidHashes;
-                        if (allowed) hashes.insert(clientUidHash);
-                        else hashes.remove(clientUidHash);
-                        return e.copyWith({.allowedClientUidHashes = hashes});
-                    });
+void EmployeesStore::updateClientBookingPermission(bool allowed, const base::BusinessPath &business,
+                                                   const QString &clientUidHash, const QString &employeeId) {
+    replaceEmployee(storeKey(business), employeeId, [&](const EmployeeMini &e) -> std::optional<EmployeeMini> {
+        if (!e.allowedClientUidHashes) return std::nullopt;
+        QSet<QString> hashes = *e.allowedClientUidHashes;
+        if (allowed) hashes.insert(clientUidHash);
+        else hashes.remove(clientUidHash);
+        return e.copyWith({.allowedClientUidHashes = hashes});
+    });
 }
 
 void EmployeesStore::updateClientBookingFilter(const std::optional<QSet<QString>> &allowedClientUidHashes,
-                                               const base::BusinessPath &business,
-                                               const QString &employeeId) {
-    replaceEmployee(storeKey(business), employeeId,
-                    [&](const EmployeeMini &e) -> std::optional<EmployeeMini> {
-                        return e.copyWith({.allowedClientUidHashes = allowedClientUidHashes,
-                                           .clearAllowedClientUidHashes = !allowedClientUidHashes});
-                    });
+                                               const base::BusinessPath &business, const QString &employeeId) {
+    replaceEmployee(storeKey(business), employeeId, [&](const EmployeeMini &e) -> std::optional<EmployeeMini> {
+        return e.copyWith(
+            {.allowedClientUidHashes = allowedClientUidHashes, .clearAllowedClientUidHashes = !allowedClientUidHashes});
+    });
 }
 
-void EmployeesStore::updateVacationRanges(const base::BusinessPath &business,
-                                          const QString &employeeId, const QList<EmployeeDateRange> &ranges) {
-    replaceEmployee(storeKey(business), employeeId,
-                    [&](const EmployeeMini &e) -> std::optional<EmployeeMini> {
-                        return e.copyWith({.schedule = e.schedule.copyWith(ranges)});
-                    });
+void EmployeesStore::updateVacationRanges(const base::BusinessPath &business, const QString &employeeId,
+                                          const QList<EmployeeDateRange> &ranges) {
+    replaceEmployee(storeKey(business), employeeId, [&](const EmployeeMini &e) -> std::optional<EmployeeMini> {
+        return e.copyWith({.schedule = e.schedule.copyWith(ranges)});
+    });
 }
 
-void EmployeesStore::updateVacationDays(const base::BusinessPath &business,
-                                        const QString &employeeId, const QList<QPair<QDate, QDate>> &days) {
+void EmployeesStore::updateVacationDays(const base::BusinessPath &business, const QString &employeeId,
+                                        const QList<QPair<QDate, QDate>> &days) {
     QList<EmployeeDateRange> ranges;
     for (const auto &[first, last] : days) ranges.append(EmployeeDateRange{first, last});
     updateVacationRanges(business, employeeId, ranges);

@@ -53,11 +53,10 @@ public:
     // The failure of the last read of the selected business (its shown text).
     const std::optional<QString> &error() const { return m_error; }
 
-    void updateClientBookingPermission(bool allowed, const base::BusinessPath &business,
-                                       const QString &clientUidHash, const QString &employeeId);
+    void updateClientBookingPermission(bool allowed, const base::BusinessPath &business, const QString &clientUidHash,
+                                       const QString &employeeId);
     void updateClientBookingFilter(const std::optional<QSet<QString>> &allowedClientUidHashes,
-                                   const base::BusinessPath &business,
-                                   const QString &employeeId) override;
+                                   const base::BusinessPath &business, const QString &employeeId) override;
     void updateVacationDays(const base::BusinessPath &business, const QString &employeeId,
                             const QList<QPair<QDate, QDate>> &days) override;
     void updateVacationRanges(const base::BusinessPath &business, const QString &employeeId,

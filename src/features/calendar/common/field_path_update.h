@@ -18,8 +18,8 @@ public:
     using Entry = std::pair<QStringList, QVariant>;
 
     void set(const QStringList &path, const QVariant &value) {
-        const auto it = std::find_if(m_entries.begin(), m_entries.end(),
-                                     [&](const Entry &e) { return e.first == path; });
+        const auto it =
+            std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry &e) { return e.first == path; });
         if (it != m_entries.end()) it->second = value;
         else m_entries.append({path, value});
     }

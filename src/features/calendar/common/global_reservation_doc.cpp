@@ -8,11 +8,16 @@ namespace calendar {
 
 const QSet<QString> &ActiveReservationStatuses::all() {
     static const QSet<QString> statuses{
-        QStringLiteral("pending"),           QStringLiteral("confirmed"),
-        QStringLiteral("approval_pending"),  QStringLiteral("blocked"),
-        QStringLiteral("done"),              QStringLiteral("no_show"),
-        QStringLiteral("no-show"),           QStringLiteral("consultation_pending"),
-        QStringLiteral("consultation_active"), QStringLiteral("consultation_done"),
+        QStringLiteral("pending"),
+        QStringLiteral("confirmed"),
+        QStringLiteral("approval_pending"),
+        QStringLiteral("blocked"),
+        QStringLiteral("done"),
+        QStringLiteral("no_show"),
+        QStringLiteral("no-show"),
+        QStringLiteral("consultation_pending"),
+        QStringLiteral("consultation_active"),
+        QStringLiteral("consultation_done"),
         QStringLiteral("consultation_cancelled"),
     };
     return statuses;
@@ -44,14 +49,14 @@ QString normalizeStatus(const QVariant &value) {
 }
 
 std::optional<GlobalReservationDoc> parseDoc(const QString &id, const std::optional<QVariantMap> &data,
-                                              const std::optional<QDate> &startDay) {
+                                             const std::optional<QDate> &startDay) {
     std::optional<qint64> midnight;
     if (startDay) midnight = QDateTime(*startDay, QTime(0, 0)).toMSecsSinceEpoch();
     return parseDocFromMidnight(id, data, midnight);
 }
 
 std::optional<GlobalReservationDoc> parseDocFromMidnight(const QString &id, const std::optional<QVariantMap> &data,
-                                                          const std::optional<qint64> &startMidnightMs) {
+                                                         const std::optional<qint64> &startMidnightMs) {
     if (!data) return std::nullopt;
     QVariantMap copy = *data;
 
@@ -66,7 +71,8 @@ std::optional<GlobalReservationDoc> parseDocFromMidnight(const QString &id, cons
     // Written only where it differs, so that the copy shares the document's map until then.
     const auto writeStatus = [&copy, &status](const QString &key) {
         const auto it = copy.constFind(key);
-        if (it == copy.cend() || it->typeId() != QMetaType::QString || it->toString() != status) copy.insert(key, status);
+        if (it == copy.cend() || it->typeId() != QMetaType::QString || it->toString() != status)
+            copy.insert(key, status);
     };
     writeStatus(QStringLiteral("status"));
     if (isConsultation) writeStatus(QStringLiteral("consultationStatus"));

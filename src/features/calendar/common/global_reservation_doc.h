@@ -38,11 +38,11 @@ QString normalizeStatus(const QVariant &value);
 // The listener's parse of one document; none for a document without data or one that starts
 // before `startDay` (a local day; none watches every day).
 std::optional<GlobalReservationDoc> parseDoc(const QString &id, const std::optional<QVariantMap> &data,
-                                              const std::optional<QDate> &startDay);
+                                             const std::optional<QDate> &startDay);
 // The same with the start day's local midnight given in milliseconds since the epoch (the
 // listener computes it once per snapshot).
 std::optional<GlobalReservationDoc> parseDocFromMidnight(const QString &id, const std::optional<QVariantMap> &data,
-                                                          const std::optional<qint64> &startMidnightMs);
+                                                         const std::optional<qint64> &startMidnightMs);
 
 }  // namespace detail
 

@@ -27,9 +27,8 @@ QCoro::Task<std::optional<QString>> showOwnerCancellationReasonPicker(QWidget *c
         row->setCursor(Qt::PointingHandCursor);
         row->setStyleSheet(QStringLiteral("text-align: left;"));
         row->setIconSize(QSize(22, 22));
-        QObject::connect(row, &QPushButton::clicked, row, [row, reason = reasons[i]] {
-            platform::ModalOverlay::closeOverlayOf(row, reason);
-        });
+        QObject::connect(row, &QPushButton::clicked, row,
+                         [row, reason = reasons[i]] { platform::ModalOverlay::closeOverlayOf(row, reason); });
         layout->addWidget(row);
     }
 

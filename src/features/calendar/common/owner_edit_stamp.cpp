@@ -18,8 +18,7 @@ QVariant timestampOf(const QDateTime &dt) { return QVariant::fromValue(docs::Tim
 
 QVariantMap OwnerEditRecord::segmentReassign(const QString &fromEmployeeId, const QString &toEmployeeId,
                                              const std::optional<QString> &segmentName, const QDateTime &start,
-                                             const QDateTime &end, const QString &ownerUid,
-                                             const QString &ownerEmail) {
+                                             const QDateTime &end, const QString &ownerUid, const QString &ownerEmail) {
     QVariantMap r{{QStringLiteral("type"), QStringLiteral("segment_reassign")},
                   {QStringLiteral("fromEmployeeId"), fromEmployeeId},
                   {QStringLiteral("toEmployeeId"), toEmployeeId},

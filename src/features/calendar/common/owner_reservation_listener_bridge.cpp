@@ -10,13 +10,12 @@
 
 namespace calendar {
 
-OwnerReservationListenerBridge::OwnerReservationListenerBridge(core::OwnerSession &session, SlotGlobalListener &listener,
-                                                               EmployeesStore &employees,
+OwnerReservationListenerBridge::OwnerReservationListenerBridge(core::OwnerSession &session,
+                                                               SlotGlobalListener &listener, EmployeesStore &employees,
                                                                core::EquipmentColorPreferences &colors, QObject *parent)
     : QObject(parent), m_session(session), m_listener(listener), m_employees(employees), m_colors(colors) {
     setObjectName(QStringLiteral("ownerReservationListenerBridge"));
-    m_sessionConnection =
-        connect(&session, &core::OwnerSession::changed, this, [this] { startSync(); });
+    m_sessionConnection = connect(&session, &core::OwnerSession::changed, this, [this] { startSync(); });
     startSync();
 }
 

@@ -76,8 +76,7 @@ QString OwnerReservationServerMutations::ymd(const QDateTime &date) {
 }
 
 OwnerReservationServerMutations::Request OwnerReservationServerMutations::setTerminalRequest(
-    const base::BusinessPath &business, const QString &reason,
-    const QString &reservationId, const QString &status) {
+    const base::BusinessPath &business, const QString &reason, const QString &reservationId, const QString &status) {
     return {QStringLiteral("ownerSetReservationTerminal"),
             {{QStringLiteral("citySlug"), citySlug(business.cityCollection())},
              {QStringLiteral("businessId"), business.businessId()},
@@ -87,8 +86,8 @@ OwnerReservationServerMutations::Request OwnerReservationServerMutations::setTer
 }
 
 OwnerReservationServerMutations::Request OwnerReservationServerMutations::createRequest(
-    const base::BusinessPath &business, const QVariantMap &reservationData,
-    const QString &reservationId, const QString &usedSlotsDocId) {
+    const base::BusinessPath &business, const QVariantMap &reservationData, const QString &reservationId,
+    const QString &usedSlotsDocId) {
     return {QStringLiteral("ownerCreateSlotReservation"),
             {{QStringLiteral("citySlug"), business.citySlug()},
              {QStringLiteral("businessId"), business.businessId()},
@@ -97,9 +96,10 @@ OwnerReservationServerMutations::Request OwnerReservationServerMutations::create
              {QStringLiteral("reservationData"), encode(reservationDataForServerCreate(reservationData))}}};
 }
 
-OwnerReservationServerMutations::Request OwnerReservationServerMutations::moveRequest(
-    const QVariantMap &assignments, const QString &businessPath, const QString &reservationId,
-    const QDateTime &startAt) {
+OwnerReservationServerMutations::Request OwnerReservationServerMutations::moveRequest(const QVariantMap &assignments,
+                                                                                      const QString &businessPath,
+                                                                                      const QString &reservationId,
+                                                                                      const QDateTime &startAt) {
     QVariantMap args = parseBusinessPath(businessPath);
     const QDateTime local = startAt.toLocalTime();
     const QTime t = local.time();
@@ -114,8 +114,7 @@ OwnerReservationServerMutations::Request OwnerReservationServerMutations::moveRe
 }
 
 OwnerReservationServerMutations::Request OwnerReservationServerMutations::updateServicesRequest(
-    const base::BusinessPath &business, const QString &reservationId,
-    const QList<booking::ServicePick> &services) {
+    const base::BusinessPath &business, const QString &reservationId, const QList<booking::ServicePick> &services) {
     QList<QVariantMap> entries;
     for (const booking::ServicePick &pick : services) entries << pick.toReservationMap();
     return {QStringLiteral("ownerUpdateSlotReservationServices"),
@@ -126,8 +125,7 @@ OwnerReservationServerMutations::Request OwnerReservationServerMutations::update
 }
 
 OwnerReservationServerMutations::Request OwnerReservationServerMutations::setWorkAllocationsRequest(
-    const base::BusinessPath &business, const QString &reservationId,
-    const QList<QVariantMap> &workAllocations) {
+    const base::BusinessPath &business, const QString &reservationId, const QList<QVariantMap> &workAllocations) {
     return {QStringLiteral("ownerSetReservationWorkAllocations"),
             {{QStringLiteral("citySlug"), citySlug(business.cityCollection())},
              {QStringLiteral("businessId"), business.businessId()},
@@ -136,8 +134,8 @@ OwnerReservationServerMutations::Request OwnerReservationServerMutations::setWor
 }
 
 OwnerReservationServerMutations::Request OwnerReservationServerMutations::reviewBookingApprovalRequest(
-    bool approve, const base::BusinessPath &business, const QString &reason,
-    const QString &requirementType, const QString &reservationId) {
+    bool approve, const base::BusinessPath &business, const QString &reason, const QString &requirementType,
+    const QString &reservationId) {
     const QString type = requirementType.trimmed().toLower();
     QString kind;
     if (type == QLatin1String("consultation")) kind = QStringLiteral("ConsultationReservation");
@@ -154,20 +152,19 @@ QCoro::Task<void> OwnerReservationServerMutations::call(QString name, QVariantMa
     try {
         co_await core::CallableFallback::call(name, arguments);
     } catch (const std::exception &e) {
-        throw base::AppError::stateError(QStringLiteral("Serverska izmjena nije uspjela: ") + base::AppError::textOf(e));
+        throw base::AppError::stateError(QStringLiteral("Serverska izmjena nije uspjela: ") +
+                                         base::AppError::textOf(e));
     }
 }
 
-QCoro::Task<void> OwnerReservationServerMutations::setTerminal(base::BusinessPath business,
-                                                               QString reason, QString reservationId,
-                                                               QString status) const {
+QCoro::Task<void> OwnerReservationServerMutations::setTerminal(base::BusinessPath business, QString reason,
+                                                               QString reservationId, QString status) const {
     const Request r = setTerminalRequest(business, reason, reservationId, status);
     co_await call(r.name, r.arguments);
 }
 
-QCoro::Task<void> OwnerReservationServerMutations::create(base::BusinessPath business,
-                                                          QVariantMap reservationData, QString reservationId,
-                                                          QString usedSlotsDocId) const {
+QCoro::Task<void> OwnerReservationServerMutations::create(base::BusinessPath business, QVariantMap reservationData,
+                                                          QString reservationId, QString usedSlotsDocId) const {
     const Request r = createRequest(business, reservationData, reservationId, usedSlotsDocId);
     co_await call(r.name, r.arguments);
 }
@@ -178,8 +175,7 @@ QCoro::Task<void> OwnerReservationServerMutations::move(QVariantMap assignments,
     co_await call(r.name, r.arguments);
 }
 
-QCoro::Task<void> OwnerReservationServerMutations::updateServices(base::BusinessPath business,
-                                                                  QString reservationId,
+QCoro::Task<void> OwnerReservationServerMutations::updateServices(base::BusinessPath business, QString reservationId,
                                                                   QList<booking::ServicePick> services) const {
     const Request r = updateServicesRequest(business, reservationId, services);
     co_await call(r.name, r.arguments);
@@ -192,11 +188,10 @@ QCoro::Task<void> OwnerReservationServerMutations::setWorkAllocations(base::Busi
     co_await call(r.name, r.arguments);
 }
 
-QCoro::Task<void> OwnerReservationServerMutations::reviewBookingApproval(bool approve, base::BusinessPath business, QString reason,
-                                                                         QString requirementType,
+QCoro::Task<void> OwnerReservationServerMutations::reviewBookingApproval(bool approve, base::BusinessPath business,
+                                                                         QString reason, QString requirementType,
                                                                          QString reservationId) const {
-    const Request r =
-        reviewBookingApprovalRequest(approve, business, reason, requirementType, reservationId);
+    const Request r = reviewBookingApprovalRequest(approve, business, reason, requirementType, reservationId);
     co_await call(r.name, r.arguments);
 }
 

@@ -32,10 +32,10 @@ public:
 
     // Each fails with base::AppError (a state error) carrying the Bosnian message; validation
     // happens before any request.
-    QCoro::Task<void> setTerminal(base::BusinessPath business, QString reason,
-                                  QString reservationId, QString status) const;
-    QCoro::Task<void> create(base::BusinessPath business, QVariantMap reservationData,
-                             QString reservationId, QString usedSlotsDocId) const;
+    QCoro::Task<void> setTerminal(base::BusinessPath business, QString reason, QString reservationId,
+                                  QString status) const;
+    QCoro::Task<void> create(base::BusinessPath business, QVariantMap reservationData, QString reservationId,
+                             QString usedSlotsDocId) const;
     QCoro::Task<void> move(QVariantMap assignments, QString businessPath, QString reservationId,
                            QDateTime startAt) const;
     // Each pick is sent as its reservation service entry, in order.
@@ -43,24 +43,19 @@ public:
                                      QList<booking::ServicePick> services) const;
     QCoro::Task<void> setWorkAllocations(base::BusinessPath business, QString reservationId,
                                          QList<QVariantMap> workAllocations) const;
-    QCoro::Task<void> reviewBookingApproval(bool approve, base::BusinessPath business,
-                                            QString reason, QString requirementType,
-                                            QString reservationId) const;
+    QCoro::Task<void> reviewBookingApproval(bool approve, base::BusinessPath business, QString reason,
+                                            QString requirementType, QString reservationId) const;
 
     // The requests the operations send (they throw the same validation errors).
-    static Request setTerminalRequest(const base::BusinessPath &business,
-                                      const QString &reason, const QString &reservationId,
-                                      const QString &status);
-    static Request createRequest(const base::BusinessPath &business,
-                                 const QVariantMap &reservationData, const QString &reservationId,
-                                 const QString &usedSlotsDocId);
+    static Request setTerminalRequest(const base::BusinessPath &business, const QString &reason,
+                                      const QString &reservationId, const QString &status);
+    static Request createRequest(const base::BusinessPath &business, const QVariantMap &reservationData,
+                                 const QString &reservationId, const QString &usedSlotsDocId);
     static Request moveRequest(const QVariantMap &assignments, const QString &businessPath,
                                const QString &reservationId, const QDateTime &startAt);
-    static Request updateServicesRequest(const base::BusinessPath &business,
-                                         const QString &reservationId,
+    static Request updateServicesRequest(const base::BusinessPath &business, const QString &reservationId,
                                          const QList<booking::ServicePick> &services);
-    static Request setWorkAllocationsRequest(const base::BusinessPath &business,
-                                             const QString &reservationId,
+    static Request setWorkAllocationsRequest(const base::BusinessPath &business, const QString &reservationId,
                                              const QList<QVariantMap> &workAllocations);
     static Request reviewBookingApprovalRequest(bool approve, const base::BusinessPath &business, const QString &reason,
                                                 const QString &requirementType, const QString &reservationId);

@@ -1,7 +1,7 @@
 #include "features/calendar/common/owner_reservations_repo.h"
 
-#include "features/calendar/common/owner_segment_edits_repo.h"
 #include "features/calendar/common/owner_reservation_server_mutations.h"
+#include "features/calendar/common/owner_segment_edits_repo.h"
 #include "platform/desktop/clock.h"
 #include "platform/docs/document_reference.h"
 #include "platform/docs/firestore.h"
@@ -24,15 +24,14 @@ namespace {
 OwnerReservationsRepo::OwnerReservationsRepo(docs::Firestore &firestore, const platform::AuthClient &auth)
     : m_firestore(&firestore), m_auth(&auth) {}
 
-QCoro::Task<void> OwnerReservationsRepo::cancelReservation(base::BusinessPath business,
-                                                           QString reason, QString reservationId) {
+QCoro::Task<void> OwnerReservationsRepo::cancelReservation(base::BusinessPath business, QString reason,
+                                                           QString reservationId) {
     const OwnerReservationServerMutations mutations;
     const QString status = QStringLiteral("cancelled");
     co_await mutations.setTerminal(business, reason, reservationId, status);
 }
 
-QCoro::Task<void> OwnerReservationsRepo::denyReservation(base::BusinessPath business,
-                                                         QString reservationId) {
+QCoro::Task<void> OwnerReservationsRepo::denyReservation(base::BusinessPath business, QString reservationId) {
     const OwnerReservationServerMutations mutations;
     const QString reason = QStringLiteral("owner_denied");
     const QString status = QStringLiteral("denied");
@@ -87,8 +86,7 @@ void OwnerReservationsRepo::checkServicesForUpdate(const QList<booking::ServiceP
     booking::checkEditedServices(maps);
 }
 
-QCoro::Task<void> OwnerReservationsRepo::updateReservationServices(base::BusinessPath business,
-                                                                   QString reservationId,
+QCoro::Task<void> OwnerReservationsRepo::updateReservationServices(base::BusinessPath business, QString reservationId,
                                                                    QList<booking::ServicePick> services) {
     checkServicesForUpdate(services);
     const OwnerReservationServerMutations mutations;
@@ -96,7 +94,7 @@ QCoro::Task<void> OwnerReservationsRepo::updateReservationServices(base::Busines
 }
 
 QCoro::Task<void> OwnerReservationsRepo::cancelSlotsBatch(docs::Firestore *firestore, docs::WriteBatch &batch,
-                                                           QVariantMap data, QString documentId) {
+                                                          QVariantMap data, QString documentId) {
     const QString docId = booking::resolveUsedSlotsDocId(data);
     const QString businessId = base::textForm(data.value(QStringLiteral("businessId")));
     const QString citySlug = base::textForm(data.value(QStringLiteral("citySlug")));
@@ -119,8 +117,7 @@ QCoro::Task<void> OwnerReservationsRepo::cancelSlotsBatch(docs::Firestore *fires
     batch.set(ref, merge, docs::SetOptions{true});
 }
 
-QCoro::Task<void> OwnerReservationsRepo::deleteBlockedReservation(base::BusinessPath business,
-                                                                  QString reservationId) {
+QCoro::Task<void> OwnerReservationsRepo::deleteBlockedReservation(base::BusinessPath business, QString reservationId) {
     docs::Firestore *firestore = m_firestore;
     const docs::DocumentReference ref = firestore->doc(base::BusinessDocs::reservation(business, reservationId));
     const docs::DocumentSnapshot snapshot = co_await ref.get();
@@ -172,18 +169,16 @@ QCoro::Task<void> OwnerReservationsRepo::moveReservationSegmentToEmployee(Reserv
                                                                           QString targetEmployeeId,
                                                                           QString targetEmployeeName) {
     const OwnerSegmentEditsRepo edits(*m_firestore, *m_auth);
-    co_await edits.moveReservationSegmentToEmployee(block, business,
-                                                                      reservationId, targetEmployeeId,
-                                                                      targetEmployeeName);
+    co_await edits.moveReservationSegmentToEmployee(block, business, reservationId, targetEmployeeId,
+                                                    targetEmployeeName);
 }
 
 QCoro::Task<void> OwnerReservationsRepo::moveWholeSegmentedReservationToEmployee(
-    ReservationBlock block, base::BusinessPath business, QString reservationId,
-    qint64 targetEmployeeColor, QString targetEmployeeId, QString targetEmployeeName) {
+    ReservationBlock block, base::BusinessPath business, QString reservationId, qint64 targetEmployeeColor,
+    QString targetEmployeeId, QString targetEmployeeName) {
     const OwnerSegmentEditsRepo edits(*m_firestore, *m_auth);
-    co_await edits.moveWholeSegmentedReservationToEmployee(
-        block, business, reservationId, targetEmployeeColor, targetEmployeeId,
-        targetEmployeeName);
+    co_await edits.moveWholeSegmentedReservationToEmployee(block, business, reservationId, targetEmployeeColor,
+                                                           targetEmployeeId, targetEmployeeName);
 }
 
 QCoro::Task<void> OwnerReservationsRepo::editSegmentedReservationSegmentDuration(base::BusinessPath business,
@@ -191,8 +186,8 @@ QCoro::Task<void> OwnerReservationsRepo::editSegmentedReservationSegmentDuration
                                                                                  QString reservationId,
                                                                                  SegmentAddress segment) {
     const OwnerSegmentEditsRepo edits(*m_firestore, *m_auth);
-    co_await edits.editSegmentedReservationSegmentDuration(
-        business, newDurationMin, slotPeriodMin, reservationId, segment);
+    co_await edits.editSegmentedReservationSegmentDuration(business, newDurationMin, slotPeriodMin, reservationId,
+                                                           segment);
 }
 
 }  // namespace calendar

@@ -32,8 +32,7 @@ public:
     // `auth`: whose user is named as the editor of the segment edits.
     OwnerReservationsRepo(docs::Firestore &firestore, const platform::AuthClient &auth);
 
-    QCoro::Task<void> cancelReservation(base::BusinessPath business, QString reason,
-                                        QString reservationId);
+    QCoro::Task<void> cancelReservation(base::BusinessPath business, QString reason, QString reservationId);
     QCoro::Task<void> denyReservation(base::BusinessPath business, QString reservationId);
     // Any other status the owner picks ("confirmed", "done", ...): the reservation's own
     // "status" and "updatedAt", in a transaction that refuses when the reservation is gone or its
@@ -50,16 +49,16 @@ public:
     // Deletes a time block and releases its used slots, in one batch.
     QCoro::Task<void> deleteBlockedReservation(base::BusinessPath business, QString reservationId);
     // Sets a reservation finished today back to "confirmed", in a transaction.
-    QCoro::Task<void> reopenTodayFinishedReservation(base::BusinessPath business,
-                                                     QString reservationId);
-    QCoro::Task<void> moveReservationSegmentToEmployee(ReservationBlock block, base::BusinessPath business, QString reservationId,
-                                                       QString targetEmployeeId, QString targetEmployeeName);
-    QCoro::Task<void> moveWholeSegmentedReservationToEmployee(ReservationBlock block, base::BusinessPath business, QString reservationId,
-                                                              qint64 targetEmployeeColor, QString targetEmployeeId,
-                                                              QString targetEmployeeName);
-    QCoro::Task<void> editSegmentedReservationSegmentDuration(base::BusinessPath business,
-                                                              int newDurationMin, int slotPeriodMin,
-                                                              QString reservationId, SegmentAddress segment);
+    QCoro::Task<void> reopenTodayFinishedReservation(base::BusinessPath business, QString reservationId);
+    QCoro::Task<void> moveReservationSegmentToEmployee(ReservationBlock block, base::BusinessPath business,
+                                                       QString reservationId, QString targetEmployeeId,
+                                                       QString targetEmployeeName);
+    QCoro::Task<void> moveWholeSegmentedReservationToEmployee(ReservationBlock block, base::BusinessPath business,
+                                                              QString reservationId, qint64 targetEmployeeColor,
+                                                              QString targetEmployeeId, QString targetEmployeeName);
+    QCoro::Task<void> editSegmentedReservationSegmentDuration(base::BusinessPath business, int newDurationMin,
+                                                              int slotPeriodMin, QString reservationId,
+                                                              SegmentAddress segment);
 
     // The checks of updateReservationServices, before any request.
     static void checkServicesForUpdate(const QList<booking::ServicePick> &services);
@@ -68,8 +67,8 @@ private:
     docs::Firestore *m_firestore;
     const platform::AuthClient *m_auth;
 
-    static QCoro::Task<void> cancelSlotsBatch(docs::Firestore *firestore, docs::WriteBatch &batch,
-                                               QVariantMap data, QString documentId);
+    static QCoro::Task<void> cancelSlotsBatch(docs::Firestore *firestore, docs::WriteBatch &batch, QVariantMap data,
+                                              QString documentId);
     static QString todayYmdLocal();
 };
 

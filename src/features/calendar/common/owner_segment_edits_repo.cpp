@@ -63,7 +63,8 @@ void addUpdate(docs::Transaction &transaction, const docs::DocumentReference &re
     transaction.update(ref, fields);
 }
 
-void addUsedSlotsWrite(docs::Transaction &transaction, const docs::DocumentReference &ref, const UsedSlotsWrite &write) {
+void addUsedSlotsWrite(docs::Transaction &transaction, const docs::DocumentReference &ref,
+                       const UsedSlotsWrite &write) {
     if (write.createWithMerge) transaction.set(ref, write.mergeData, docs::SetOptions{true});
     else addUpdate(transaction, ref, write.update);
 }
@@ -98,8 +99,8 @@ QCoro::Task<void> reassignInTransaction(docs::Transaction &transaction, docs::Fi
     transaction.update(ref, writes.reservationUpdate);
 }
 
-QCoro::Task<void> reassign(docs::Firestore *firestore, base::BusinessPath business,
-                           detail::SegmentMoveInput input, PrepareMove prepare, FinishMove finish) {
+QCoro::Task<void> reassign(docs::Firestore *firestore, base::BusinessPath business, detail::SegmentMoveInput input,
+                           PrepareMove prepare, FinishMove finish) {
     auto body = [firestore, business, input, prepare, finish](docs::Transaction &t) {
         return reassignInTransaction(t, firestore, business, input, prepare, finish);
     };
@@ -123,16 +124,15 @@ QCoro::Task<void> editDurationInTransaction(docs::Transaction &transaction, docs
     const docs::DocumentSnapshot employees = co_await transaction.get(employeesRef);
     const docs::DocumentReference businessRef = firestore->doc(business.path());
     const docs::DocumentSnapshot businessDoc = co_await transaction.get(businessRef);
-    if (!base::CanonicalBusinessDoc::featureEnabled(businessDoc.data(), QStringLiteral("sg"),
-                                                   {QStringLiteral("segmentedservices"),
-                                                    QStringLiteral("segmentedServices"),
-                                                    QStringLiteral("segmented_services")})) {
+    if (!base::CanonicalBusinessDoc::featureEnabled(
+            businessDoc.data(), QStringLiteral("sg"),
+            {QStringLiteral("segmentedservices"), QStringLiteral("segmentedServices"),
+             QStringLiteral("segmented_services")})) {
         fail(QStringLiteral("Uređivanje segmenata nije uključeno za ovaj salon."));
     }
     const detail::SegmentedDurationEditComputed edit = computed([&] {
-        return detail::buildSegmentedDurationEdit(employees.data(), newDurationMin, ownerEmail, ownerUid,
-                                                   slotPeriodMin, reservation, segment, used.data(),
-                                                   snapshot.id());
+        return detail::buildSegmentedDurationEdit(employees.data(), newDurationMin, ownerEmail, ownerUid, slotPeriodMin,
+                                                  reservation, segment, used.data(), snapshot.id());
     });
 
     if (used.exists()) addUpdate(transaction, usedRef, edit.usedSlotsUpdate);
@@ -154,39 +154,35 @@ QCoro::Task<void> OwnerSegmentEditsRepo::moveReservationSegmentToEmployee(Reserv
     if (targetEmployeeId == block.employeeId) co_return;
     docs::Firestore *firestore = m_firestore;
     const auto owner = signedInOwner(*m_auth);
-    co_await moveReservationSegmentToEmployeeWindowsSafe(firestore, block, business,
-                                                          reservationId, targetEmployeeId, targetEmployeeName, owner.first,
-                                                          owner.second);
+    co_await moveReservationSegmentToEmployeeWindowsSafe(firestore, block, business, reservationId, targetEmployeeId,
+                                                         targetEmployeeName, owner.first, owner.second);
 }
 
 QCoro::Task<void> OwnerSegmentEditsRepo::moveReservationSegmentToEmployeeWindowsSafe(
-    docs::Firestore *firestore, ReservationBlock block, base::BusinessPath business,
-    QString reservationId, QString targetEmployeeId, QString targetEmployeeName, QString ownerEmail,
-    QString ownerUid) {
-    const detail::SegmentMoveInput input{block, reservationId, targetEmployeeId, targetEmployeeName, 0, ownerUid,
-                                         ownerEmail};
-    co_await reassign(firestore, business, input, detail::prepareSegmentMove,
-                      detail::finishSegmentMove);
+    docs::Firestore *firestore, ReservationBlock block, base::BusinessPath business, QString reservationId,
+    QString targetEmployeeId, QString targetEmployeeName, QString ownerEmail, QString ownerUid) {
+    const detail::SegmentMoveInput input{block, reservationId, targetEmployeeId, targetEmployeeName,
+                                         0,     ownerUid,      ownerEmail};
+    co_await reassign(firestore, business, input, detail::prepareSegmentMove, detail::finishSegmentMove);
 }
 
 QCoro::Task<void> OwnerSegmentEditsRepo::moveWholeSegmentedReservationToEmployee(
-    ReservationBlock block, base::BusinessPath business, QString reservationId,
-    qint64 targetEmployeeColor, QString targetEmployeeId, QString targetEmployeeName) const {
+    ReservationBlock block, base::BusinessPath business, QString reservationId, qint64 targetEmployeeColor,
+    QString targetEmployeeId, QString targetEmployeeName) const {
     docs::Firestore *firestore = m_firestore;
     const auto owner = signedInOwner(*m_auth);
     co_await moveWholeSegmentedReservationToEmployeeWindowsSafe(firestore, block, business, reservationId,
-                                                                 targetEmployeeColor,
-                                                                 targetEmployeeId, targetEmployeeName, owner.first, owner.second);
+                                                                targetEmployeeColor, targetEmployeeId,
+                                                                targetEmployeeName, owner.first, owner.second);
 }
 
 QCoro::Task<void> OwnerSegmentEditsRepo::moveWholeSegmentedReservationToEmployeeWindowsSafe(
-    docs::Firestore *firestore, ReservationBlock block, base::BusinessPath business,
-    QString reservationId, qint64 targetEmployeeColor, QString targetEmployeeId, QString targetEmployeeName,
-    QString ownerEmail, QString ownerUid) {
-    const detail::SegmentMoveInput input{block,    reservationId, targetEmployeeId, targetEmployeeName, targetEmployeeColor,
-                                         ownerUid, ownerEmail};
-    co_await reassign(firestore, business, input, detail::prepareWholeSegmentedMove,
-                      detail::finishWholeSegmentedMove);
+    docs::Firestore *firestore, ReservationBlock block, base::BusinessPath business, QString reservationId,
+    qint64 targetEmployeeColor, QString targetEmployeeId, QString targetEmployeeName, QString ownerEmail,
+    QString ownerUid) {
+    const detail::SegmentMoveInput input{
+        block, reservationId, targetEmployeeId, targetEmployeeName, targetEmployeeColor, ownerUid, ownerEmail};
+    co_await reassign(firestore, business, input, detail::prepareWholeSegmentedMove, detail::finishWholeSegmentedMove);
 }
 
 QCoro::Task<void> OwnerSegmentEditsRepo::editSegmentedReservationSegmentDuration(base::BusinessPath business,
@@ -198,9 +194,8 @@ QCoro::Task<void> OwnerSegmentEditsRepo::editSegmentedReservationSegmentDuration
     if (newDurationMin % slotPeriodMin != 0) fail(QStringLiteral("Trajanje segmenta mora pratiti period slota."));
     docs::Firestore *firestore = m_firestore;
     const auto owner = signedInOwner(*m_auth);
-    co_await editSegmentedReservationSegmentDurationWindowsSafe(firestore, business, newDurationMin,
-                                                                 slotPeriodMin, reservationId, segment, owner.first,
-                                                                 owner.second);
+    co_await editSegmentedReservationSegmentDurationWindowsSafe(firestore, business, newDurationMin, slotPeriodMin,
+                                                                reservationId, segment, owner.first, owner.second);
 }
 
 QCoro::Task<void> OwnerSegmentEditsRepo::editSegmentedReservationSegmentDurationWindowsSafe(

@@ -31,29 +31,30 @@ public:
 
     // Every failure a user can meet is an base::AppError state error with the shown message;
     // read and commit failures of the store pass through unchanged.
-    QCoro::Task<void> moveReservationSegmentToEmployee(ReservationBlock block, base::BusinessPath business, QString reservationId,
-                                                       QString targetEmployeeId, QString targetEmployeeName) const;
+    QCoro::Task<void> moveReservationSegmentToEmployee(ReservationBlock block, base::BusinessPath business,
+                                                       QString reservationId, QString targetEmployeeId,
+                                                       QString targetEmployeeName) const;
     // `targetEmployeeColor`: 0xAARRGGBB.
-    QCoro::Task<void> moveWholeSegmentedReservationToEmployee(ReservationBlock block, base::BusinessPath business, QString reservationId,
-                                                              qint64 targetEmployeeColor, QString targetEmployeeId,
+    QCoro::Task<void> moveWholeSegmentedReservationToEmployee(ReservationBlock block, base::BusinessPath business,
+                                                              QString reservationId, qint64 targetEmployeeColor,
+                                                              QString targetEmployeeId,
                                                               QString targetEmployeeName) const;
     // `segment`: the plan entry as the editor showed it; refused when the stored entry differs.
-    QCoro::Task<void> editSegmentedReservationSegmentDuration(base::BusinessPath business,
-                                                              int newDurationMin, int slotPeriodMin,
-                                                              QString reservationId, SegmentAddress segment) const;
+    QCoro::Task<void> editSegmentedReservationSegmentDuration(base::BusinessPath business, int newDurationMin,
+                                                              int slotPeriodMin, QString reservationId,
+                                                              SegmentAddress segment) const;
 
 private:
     static QCoro::Task<void> moveReservationSegmentToEmployeeWindowsSafe(
-        docs::Firestore *firestore, ReservationBlock block, base::BusinessPath business,
-        QString reservationId, QString targetEmployeeId, QString targetEmployeeName, QString ownerEmail,
-        QString ownerUid);
+        docs::Firestore *firestore, ReservationBlock block, base::BusinessPath business, QString reservationId,
+        QString targetEmployeeId, QString targetEmployeeName, QString ownerEmail, QString ownerUid);
     static QCoro::Task<void> moveWholeSegmentedReservationToEmployeeWindowsSafe(
-        docs::Firestore *firestore, ReservationBlock block, base::BusinessPath business,
-        QString reservationId, qint64 targetEmployeeColor, QString targetEmployeeId, QString targetEmployeeName,
-        QString ownerEmail, QString ownerUid);
+        docs::Firestore *firestore, ReservationBlock block, base::BusinessPath business, QString reservationId,
+        qint64 targetEmployeeColor, QString targetEmployeeId, QString targetEmployeeName, QString ownerEmail,
+        QString ownerUid);
     static QCoro::Task<void> editSegmentedReservationSegmentDurationWindowsSafe(
-        docs::Firestore *firestore, base::BusinessPath business, int newDurationMin,
-        int slotPeriodMin, QString reservationId, SegmentAddress segment, QString ownerEmail, QString ownerUid);
+        docs::Firestore *firestore, base::BusinessPath business, int newDurationMin, int slotPeriodMin,
+        QString reservationId, SegmentAddress segment, QString ownerEmail, QString ownerUid);
 
     docs::Firestore *m_firestore;
     const platform::AuthClient *m_auth;

@@ -63,13 +63,11 @@ namespace detail {
 
 std::optional<QDateTime> toDate(const QVariant &value) { return booking::timestampOrWallClock(value); }
 
-QList<ReservationEquipmentSegment> equipmentSegments(const QVariantMap &data,
-                                                      const std::optional<QDateTime> &start) {
+QList<ReservationEquipmentSegment> equipmentSegments(const QVariantMap &data, const std::optional<QDateTime> &start) {
     QList<ReservationEquipmentSegment> out;
     const QVariant version = data.value(QStringLiteral("equipmentPlanVersion"));
     const QVariant plan = data.value(QStringLiteral("equipmentPlan"));
-    if (!start || !base::isNumber(version) || version.toDouble() != 2 ||
-        plan.typeId() != QMetaType::QVariantList) {
+    if (!start || !base::isNumber(version) || version.toDouble() != 2 || plan.typeId() != QMetaType::QVariantList) {
         return out;
     }
     for (const QVariant &e : plan.toList()) {
@@ -153,11 +151,10 @@ QList<ReservationBlock> ReservationBlock::fromDocMany(const QString &docId, cons
     } else if (const auto manual = data.constFind(QStringLiteral("isManualClient")); manual != data.cend()) {
         base.isManualClient = manual->typeId() == QMetaType::Bool && manual->toBool();
     } else {
-        base.isManualClient =
-            textForm(data.value(QStringLiteral("bookingSource"))) == QLatin1String("owner_app") &&
-            textForm(base::firstNonNull(data, {kClientUid, kUserId})).trimmed().isEmpty() &&
-            !textForm(data.value(QStringLiteral("clientId"))).trimmed().isEmpty() &&
-            base.clientLine != QLatin1String("BLOCK");
+        base.isManualClient = textForm(data.value(QStringLiteral("bookingSource"))) == QLatin1String("owner_app") &&
+                              textForm(base::firstNonNull(data, {kClientUid, kUserId})).trimmed().isEmpty() &&
+                              !textForm(data.value(QStringLiteral("clientId"))).trimmed().isEmpty() &&
+                              base.clientLine != QLatin1String("BLOCK");
     }
     base.ownerUnreadCount = ownerUnread(data.value(QStringLiteral("chat_unread")));
     base.notes = textForm(data.value(QStringLiteral("notes")));
@@ -208,8 +205,7 @@ QList<ReservationBlock> ReservationBlock::fromDocMany(const QString &docId, cons
             for (const QVariant &e : nameList.toList()) names << textForm(e).trimmed();
         }
         const QVariant colorsValue = data.value(QStringLiteral("employeeColors"));
-        const QVariantMap colors =
-            colorsValue.typeId() == QMetaType::QVariantMap ? colorsValue.toMap() : QVariantMap();
+        const QVariantMap colors = colorsValue.typeId() == QMetaType::QVariantMap ? colorsValue.toMap() : QVariantMap();
         if (ids.size() == 2 && startAt && endAt) {
             for (qsizetype i = 0; i < ids.size(); ++i) {
                 ReservationBlock b = base;
@@ -265,7 +261,9 @@ QList<ReservationBlock> ReservationBlock::fromDocMany(const QString &docId, cons
             const QVariantMap m = e.toMap();
             const auto s = docs::asTimestamp(m.value(QStringLiteral("startAt")));
             const auto en = docs::asTimestamp(m.value(QStringLiteral("endAt")));
-            if (s && en) pairs.append({booking::localDateTimeFromMs(s->toMillis()), booking::localDateTimeFromMs(en->toMillis())});
+            if (s && en)
+                pairs.append(
+                    {booking::localDateTimeFromMs(s->toMillis()), booking::localDateTimeFromMs(en->toMillis())});
         }
     }
     QList<detail::Seg> runs = detail::mergeSlotRuns(pairs);

@@ -84,8 +84,7 @@ struct SegmentBlockData {
 
 // A stored time stamp as a local date-time, a date-time unchanged, anything else none.
 std::optional<QDateTime> toDate(const QVariant &value);
-QList<ReservationEquipmentSegment> equipmentSegments(const QVariantMap &data,
-                                                      const std::optional<QDateTime> &start);
+QList<ReservationEquipmentSegment> equipmentSegments(const QVariantMap &data, const std::optional<QDateTime> &start);
 QStringList legacyEquipmentIds(const QVariantMap &data);
 // Slots merged into runs: a new run starts only after a gap of at least one whole minute.
 QList<Seg> mergeSlotRuns(QList<Seg> pairs);

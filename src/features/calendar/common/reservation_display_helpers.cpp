@@ -32,7 +32,8 @@ std::optional<QString> pendingApprovalStatusLabel(const QVariantMap &data, bool 
     if (base::textForm(data.value(QStringLiteral("status"))).trimmed() != QLatin1String("approval_pending")) {
         return std::nullopt;
     }
-    const QStringList pending = booking::pendingApprovals(booking::requiredApprovals(data), booking::approvalReviews(data));
+    const QStringList pending =
+        booking::pendingApprovals(booking::requiredApprovals(data), booking::approvalReviews(data));
     const bool consultation = pending.contains(QStringLiteral("consultation"));
     const bool healthCard = pending.contains(QStringLiteral("health_card"));
 
@@ -46,9 +47,7 @@ std::optional<QString> pendingApprovalStatusLabel(const QVariantMap &data, bool 
 
 namespace detail {
 
-std::optional<QDateTime> timestampLikeToDateTime(const QVariant &value) {
-    return booking::timestampOrDateTime(value);
-}
+std::optional<QDateTime> timestampLikeToDateTime(const QVariant &value) { return booking::timestampOrDateTime(value); }
 
 QStringList parseStringList(const QVariant &value) {
     const auto list = base::asList(value);

@@ -59,8 +59,7 @@ void ReservationSnapshotState::remove(const QString &id) {
     m_entries.erase(it);
 }
 
-void ReservationSnapshotState::apply(const QList<ReservationDocChange> &changes,
-                                     const std::optional<QDate> &startDay) {
+void ReservationSnapshotState::apply(const QList<ReservationDocChange> &changes, const std::optional<QDate> &startDay) {
     std::optional<qint64> midnight;
     if (startDay) midnight = QDateTime(*startDay, QTime(0, 0)).toMSecsSinceEpoch();
 
@@ -87,7 +86,8 @@ void ReservationSnapshotState::apply(const QList<ReservationDocChange> &changes,
                     } else {
                         // After the document's earlier blocks of the same start.
                         qsizetype i = lowerBound(m_blocks, start, doc->id, blockMs, blockDocId);
-                        while (i < m_blocks.size() && m_blocks[i].docId == doc->id && blockMs(m_blocks[i]) == start) ++i;
+                        while (i < m_blocks.size() && m_blocks[i].docId == doc->id && blockMs(m_blocks[i]) == start)
+                            ++i;
                         m_blocks.insert(i, std::move(b));
                     }
                 }

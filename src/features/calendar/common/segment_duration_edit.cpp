@@ -1,7 +1,7 @@
 #include "features/calendar/common/segment_duration_edit.h"
 
-#include "features/calendar/common/employee_schedule.h"
 #include "features/calendar/common/employee_range_rules.h"
+#include "features/calendar/common/employee_schedule.h"
 #include "features/calendar/common/owner_edit_stamp.h"
 #include "features/calendar/common/segment_reassignment.h"
 #include "platform/docs/model/value.h"
@@ -49,7 +49,7 @@ QDate parseYmd(const QString &text) {
 }
 
 QSet<QString> occupiedEquipmentKeysExcludingReservation(const QVariantMap &reservation,
-                                                         const booking::UsedSlotMonthData &parsed) {
+                                                        const booking::UsedSlotMonthData &parsed) {
     QSet<QString> occupied = parsed.usedKeys;
     for (const QString &key : booking::allReservationUsedSlotKeys(reservation)) {
         if (!key.trimmed().startsWith(QLatin1String("res_"))) continue;
@@ -73,8 +73,8 @@ QList<std::pair<QString, qint64>> parseEquipmentRequirements(const QVariant &val
 }
 
 std::optional<QStringList> allocateEquipmentKeys(const QString &day, int startMinute, int endMinute,
-                                                  const QList<std::pair<QString, qint64>> &requirements,
-                                                  int periodMin, const QSet<QString> &occupied) {
+                                                 const QList<std::pair<QString, qint64>> &requirements, int periodMin,
+                                                 const QSet<QString> &occupied) {
     QStringList out;
     if (periodMin < 1) periodMin = 1;
     for (const auto &[rawId, count] : requirements) {
@@ -128,14 +128,17 @@ QVariantList updateServiceDurations(const QVariant &services, int durationMin) {
 }
 
 const QString &segmentPlanChangedMessage() {
-    static const QString m = QStringLiteral("Plan segmenata je u međuvremenu promijenjen. Osvježi prikaz i pokušaj ponovo.");
+    static const QString m =
+        QStringLiteral("Plan segmenata je u međuvremenu promijenjen. Osvježi prikaz i pokušaj ponovo.");
     return m;
 }
 
-SegmentedDurationEditComputed buildSegmentedDurationEdit(
-    const QVariantMap &employeesListData, int newDurationMin, const QString &ownerEmail, const QString &ownerUid,
-    int slotPeriodMin, const QVariantMap &reservation, const SegmentAddress &segment, const QVariantMap &usedSlotsData,
-    const QString &reservationDocId) {
+SegmentedDurationEditComputed buildSegmentedDurationEdit(const QVariantMap &employeesListData, int newDurationMin,
+                                                         const QString &ownerEmail, const QString &ownerUid,
+                                                         int slotPeriodMin, const QVariantMap &reservation,
+                                                         const SegmentAddress &segment,
+                                                         const QVariantMap &usedSlotsData,
+                                                         const QString &reservationDocId) {
     if (slotPeriodMin < 1) fail(QStringLiteral("Neispravan period slota."));
     const QString status = textForm(reservation.value(QStringLiteral("status"))).trimmed().toLower();
     if (status != QLatin1String("pending") && status != QLatin1String("confirmed")) {
@@ -143,9 +146,8 @@ SegmentedDurationEditComputed buildSegmentedDurationEdit(
     }
     const QVariant plan = reservation.value(QStringLiteral("segmentPlan"));
     const QVariant segFirst = reservation.value(QStringLiteral("segmentedservices"));
-    const bool segmented = booking::parseBool(!base::isNone(segFirst)
-                                          ? segFirst
-                                          : reservation.value(QStringLiteral("segmentedServices")));
+    const bool segmented =
+        booking::parseBool(!base::isNone(segFirst) ? segFirst : reservation.value(QStringLiteral("segmentedServices")));
     if (!segmented && !isNonEmptyList(plan)) fail(QStringLiteral("Rezervacija nema segmentirani plan."));
     const QString day = textForm(reservation.value(QStringLiteral("dateYmd"))).trimmed();
     if (day.isEmpty() || !isNonEmptyList(plan)) fail(QStringLiteral("Rezervacija nema validan segment plan."));
@@ -166,8 +168,9 @@ SegmentedDurationEditComputed buildSegmentedDurationEdit(
                       textForm(m.value(QStringLiteral("segmentName"))).trimmed()});
     }
     if (items.isEmpty()) fail(QStringLiteral("Rezervacija nema parsabilne segmente."));
-    std::stable_sort(items.begin(), items.end(),
-                     [](const EditableSegmentPlanItem &a, const EditableSegmentPlanItem &b) { return a.start < b.start; });
+    std::stable_sort(
+        items.begin(), items.end(),
+        [](const EditableSegmentPlanItem &a, const EditableSegmentPlanItem &b) { return a.start < b.start; });
     qsizetype segmentIndex = -1;
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (items[i].position == segment.position) segmentIndex = i;
@@ -206,8 +209,9 @@ SegmentedDurationEditComputed buildSegmentedDurationEdit(
     }
     // Written in stored order, so that only the times change.
     QList<EditableSegmentPlanItem> inStoredOrder = newItems;
-    std::sort(inStoredOrder.begin(), inStoredOrder.end(),
-              [](const EditableSegmentPlanItem &a, const EditableSegmentPlanItem &b) { return a.position < b.position; });
+    std::sort(
+        inStoredOrder.begin(), inStoredOrder.end(),
+        [](const EditableSegmentPlanItem &a, const EditableSegmentPlanItem &b) { return a.position < b.position; });
     for (const EditableSegmentPlanItem &item : inStoredOrder) newPlan.append(item.source);
 
     const QStringList oldKeys = booking::allReservationUsedSlotKeys(reservation);
@@ -223,7 +227,8 @@ SegmentedDurationEditComputed buildSegmentedDurationEdit(
     QHash<QString, booking::Employee> employees;
     const QVariantMap emps = empsValue.toMap();
     for (auto it = emps.cbegin(); it != emps.cend(); ++it) {
-        if (it.value().typeId() == QMetaType::QVariantMap) employees.insert(it.key(), booking::Employee::fromMap(it.key(), it.value().toMap()));
+        if (it.value().typeId() == QMetaType::QVariantMap)
+            employees.insert(it.key(), booking::Employee::fromMap(it.key(), it.value().toMap()));
     }
     const QString weekday = weekdayKey(parseYmd(day));
 
@@ -262,9 +267,9 @@ SegmentedDurationEditComputed buildSegmentedDurationEdit(
             break;
         }
     }
-    const auto equipmentKeys = allocateEquipmentKeys(day, booking::minuteOfDay(newStart), booking::minuteOfDay(newEnd),
-                                                      parseEquipmentRequirements(requirementsValue), slotPeriodMin,
-                                                      occupiedEquipment);
+    const auto equipmentKeys =
+        allocateEquipmentKeys(day, booking::minuteOfDay(newStart), booking::minuteOfDay(newEnd),
+                              parseEquipmentRequirements(requirementsValue), slotPeriodMin, occupiedEquipment);
     if (!equipmentKeys) fail(QStringLiteral("Nema slobodnog pribora za novo trajanje rezervacije."));
 
     QStringList all = *equipmentKeys;
@@ -306,7 +311,8 @@ SegmentedDurationEditComputed buildSegmentedDurationEdit(
                              {QStringLiteral("updatedAt"), docs::FieldValue::serverTimestamp()}};
 
     QVariantMap byEmployee;
-    for (const auto &[employee, keys] : newKeysByEmployee) byEmployee.insert(employee, QVariant(distinctSorted(keys)).toList());
+    for (const auto &[employee, keys] : newKeysByEmployee)
+        byEmployee.insert(employee, QVariant(distinctSorted(keys)).toList());
     QVariantMap &r = out.reservationUpdate;
     r.insert(QStringLiteral("segmentPlan"), newPlan);
     r.insert(QStringLiteral("usedSlotKeysByEmployee"), byEmployee);
@@ -319,9 +325,10 @@ SegmentedDurationEditComputed buildSegmentedDurationEdit(
     r.insert(QStringLiteral("endAt"), timestampOf(newEnd));
     r.insert(QStringLiteral("slots"), slotList);
     if (!services.isEmpty()) r.insert(QStringLiteral("services"), services);
-    addOwnerEditStamp(r, OwnerEditRecord::segmentDurationEdit(edited.segmentName, oldDurationMin, newDurationMin,
-                                                              ownerUid, ownerEmail),
-                      ownerUid, ownerEmail);
+    addOwnerEditStamp(
+        r,
+        OwnerEditRecord::segmentDurationEdit(edited.segmentName, oldDurationMin, newDurationMin, ownerUid, ownerEmail),
+        ownerUid, ownerEmail);
     return out;
 }
 

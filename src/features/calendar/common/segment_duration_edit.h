@@ -46,22 +46,24 @@ struct SegmentedDurationEditComputed {
 
 // `reservationDocId` gives the lock reservation id when the document has no "reservationId".
 // Throws base::AppError with the Bosnian message of the first failing check.
-SegmentedDurationEditComputed buildSegmentedDurationEdit(
-    const QVariantMap &employeesListData, int newDurationMin, const QString &ownerEmail, const QString &ownerUid,
-    int slotPeriodMin, const QVariantMap &reservation, const SegmentAddress &segment, const QVariantMap &usedSlotsData,
-    const QString &reservationDocId);
+SegmentedDurationEditComputed buildSegmentedDurationEdit(const QVariantMap &employeesListData, int newDurationMin,
+                                                         const QString &ownerEmail, const QString &ownerUid,
+                                                         int slotPeriodMin, const QVariantMap &reservation,
+                                                         const SegmentAddress &segment,
+                                                         const QVariantMap &usedSlotsData,
+                                                         const QString &reservationDocId);
 // The refusal when the stored entry is no longer the one the editor showed.
 const QString &segmentPlanChangedMessage();
 
 QDate parseYmd(const QString &text);
 QSet<QString> occupiedEquipmentKeysExcludingReservation(const QVariantMap &reservation,
-                                                         const booking::UsedSlotMonthData &parsed);
+                                                        const booking::UsedSlotMonthData &parsed);
 // Equipment id -> positive unit count, in key order.
 QList<std::pair<QString, qint64>> parseEquipmentRequirements(const QVariant &value);
 // One free unit of each equipment for [start, end); none when some equipment has no free unit.
 std::optional<QStringList> allocateEquipmentKeys(const QString &day, int startMinute, int endMinute,
-                                                  const QList<std::pair<QString, qint64>> &requirements,
-                                                  int periodMin, const QSet<QString> &occupied);
+                                                 const QList<std::pair<QString, qint64>> &requirements, int periodMin,
+                                                 const QSet<QString> &occupied);
 QVariantMap slotMap(const QDate &date, int durationMin, int startMinute);
 QVariantList updateServiceDurations(const QVariant &services, int durationMin);
 

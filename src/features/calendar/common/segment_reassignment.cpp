@@ -105,7 +105,8 @@ UsedSlotsWrite usedSlotsWrite(const std::optional<QVariantMap> &usedSlotsData, c
         return write;
     }
     write.update.set({QStringLiteral("updatedAt")}, docs::FieldValue::serverTimestamp());
-    for (const QString &k : releasedKeys) write.update.set({QStringLiteral("keys"), k}, docs::FieldValue::deleteField());
+    for (const QString &k : releasedKeys)
+        write.update.set({QStringLiteral("keys"), k}, docs::FieldValue::deleteField());
     for (const QString &k : newKeys) write.update.set({QStringLiteral("keys"), k}, true);
     addLockWrites(write.update, oldLocks, lockReservationId, *usedSlotsData, newLocks);
     return write;
@@ -166,7 +167,8 @@ SegmentMovePrepared prepareSegmentMove(const SegmentMoveInput &input, const QVar
     p.usedSlotsDocId = booking::resolveUsedSlotsDocId(reservation);
     if (p.day.isEmpty() || p.usedSlotsDocId.isEmpty()) fail("Rezervacija nema validne slot podatke.");
 
-    p.keysByEmployee = booking::parseUsedSlotKeysByEmployee(reservation.value(QStringLiteral("usedSlotKeysByEmployee")));
+    p.keysByEmployee =
+        booking::parseUsedSlotKeysByEmployee(reservation.value(QStringLiteral("usedSlotKeysByEmployee")));
     const QStringList *source = keysOf(p.keysByEmployee, input.block.employeeId);
     p.sourceKeys = source ? *source : QStringList();
     if (p.sourceKeys.isEmpty()) fail("Segment nema zaključane slotove na izvornom zaposlenom.");
@@ -198,8 +200,7 @@ SegmentEditWrites finishSegmentMove(const SegmentMovePrepared &p, const std::opt
 
     // The moved keys stand for the segment itself: the target is locked from its start to its end.
     const QList<booking::ActiveSegmentSpan> movedSpan{
-        {in.targetEmployeeId, p.day, booking::minuteOfDay(in.block.start),
-         booking::minuteOfDay(in.block.end)}};
+        {in.targetEmployeeId, p.day, booking::minuteOfDay(in.block.start), booking::minuteOfDay(in.block.end)}};
     const booking::KeysByEmployee targetKeys{{in.targetEmployeeId, p.newKeys}};
     const auto targetLocks =
         booking::buildEmployeeLocksOfKnownLengths(lockReservationId, targetKeys, movedSpan, period);
@@ -251,8 +252,8 @@ SegmentEditWrites finishSegmentMove(const SegmentMovePrepared &p, const std::opt
     if (!matched) fail("Nisam pronašao segment koji treba premjestiti.");
 
     const auto oldLocks = booking::buildEmployeeLocksFromReservationData(p.reservation, lockReservationId);
-    const auto newLocks = booking::buildEmployeeLocksOfKnownLengths(
-        lockReservationId, updated, booking::activeSegmentSpans(newPlan), period);
+    const auto newLocks = booking::buildEmployeeLocksOfKnownLengths(lockReservationId, updated,
+                                                                    booking::activeSegmentSpans(newPlan), period);
 
     SegmentEditWrites w;
     if (usedSlotsData) {
@@ -279,7 +280,8 @@ SegmentMovePrepared prepareWholeSegmentedMove(const SegmentMoveInput &input, con
     p.reservation = reservation;
     p.usedSlotsDocId = booking::resolveUsedSlotsDocId(reservation);
     if (p.usedSlotsDocId.isEmpty()) fail("Rezervacija nema validne slot podatke.");
-    p.keysByEmployee = booking::parseUsedSlotKeysByEmployee(reservation.value(QStringLiteral("usedSlotKeysByEmployee")));
+    p.keysByEmployee =
+        booking::parseUsedSlotKeysByEmployee(reservation.value(QStringLiteral("usedSlotKeysByEmployee")));
     QStringList old;
     for (const auto &entry : p.keysByEmployee) old += entry.second;
     p.movedKeys = distinctSorted(old);
@@ -336,10 +338,10 @@ SegmentEditWrites finishWholeSegmentedMove(const SegmentMovePrepared &p,
         {QStringLiteral("primaryEmployeeId"), in.targetEmployeeId},
         {QStringLiteral("primaryEmployeeName"), in.targetEmployeeName},
         {QStringLiteral("employeeColor"), in.targetEmployeeColor}};
-    addOwnerEditStamp(w.reservationUpdate,
-                      OwnerEditRecord::wholeSegmentedReassign(in.block.employeeId, in.targetEmployeeId, in.ownerUid,
-                                                              in.ownerEmail),
-                      in.ownerUid, in.ownerEmail);
+    addOwnerEditStamp(
+        w.reservationUpdate,
+        OwnerEditRecord::wholeSegmentedReassign(in.block.employeeId, in.targetEmployeeId, in.ownerUid, in.ownerEmail),
+        in.ownerUid, in.ownerEmail);
     return w;
 }
 

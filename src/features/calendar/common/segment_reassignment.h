@@ -4,8 +4,8 @@
 // segment. The checks and the writes are computed here from the documents as read; the
 // repository reads and commits them in one batch.
 
-#include "features/calendar/common/reservation_block.h"
 #include "features/calendar/common/field_path_update.h"
+#include "features/calendar/common/reservation_block.h"
 #include "shared/booking/used_slot_lock_rules.h"
 
 #include <QtCore/QString>

@@ -17,10 +17,11 @@ SlotGlobalListener::~SlotGlobalListener() = default;
 
 bool SlotGlobalListener::isSubscribed() const { return m_subscription && m_subscription->isActive(); }
 
-void SlotGlobalListener::attach(const base::BusinessPath &business,
-                                std::optional<QDateTime> startDay) {
+void SlotGlobalListener::attach(const base::BusinessPath &business, std::optional<QDateTime> startDay) {
     const QDate day = startDay.value_or(platform::Clock::now()).toLocalTime().date();
-    if (m_cityCollection == business.cityCollection() && m_businessId == business.businessId() && m_startDay == day && m_subscription) return;
+    if (m_cityCollection == business.cityCollection() && m_businessId == business.businessId() && m_startDay == day &&
+        m_subscription)
+        return;
     detach(false);
     m_cityCollection = business.cityCollection();
     m_businessId = business.businessId();

@@ -33,8 +33,7 @@ public:
     // Sets the query up (its data arrives later). `startDay` defaults to now; only its day
     // counts. Removing a listener is immediate, so two attaches in a row never leave two
     // subscriptions.
-    void attach(const base::BusinessPath &business,
-                std::optional<QDateTime> startDay = std::nullopt);
+    void attach(const base::BusinessPath &business, std::optional<QDateTime> startDay = std::nullopt);
     void detach(bool notify = true);
     // The active document's data, or none.
     std::optional<QVariantMap> dataById(const QString &id) const;

@@ -20,7 +20,8 @@ QCoro::Task<booking::UsedSlotMonthData> fetch(docs::DocumentReference ref) {
 
 }  // namespace
 
-QCoro::Task<booking::UsedSlotMonthData> UsedSlotsRepo::fetchMonthData(base::BusinessPath business, QString docId) const {
+QCoro::Task<booking::UsedSlotMonthData> UsedSlotsRepo::fetchMonthData(base::BusinessPath business,
+                                                                      QString docId) const {
     return fetch(m_firestore->doc(monthRef(business, docId)));
 }
 

@@ -27,7 +27,11 @@ namespace calendar {
 namespace detail {
 
 DesktopDayChip::DesktopDayChip(const QDate &day, bool selected, bool dense, bool english, QWidget *parent)
-    : QAbstractButton(parent), m_day(day), m_selected(selected), m_selectedness(selected ? 1 : 0), m_dense(dense),
+    : QAbstractButton(parent),
+      m_day(day),
+      m_selected(selected),
+      m_selectedness(selected ? 1 : 0),
+      m_dense(dense),
       m_english(english) {
     setObjectName(QStringLiteral("dayChip_") + day.toString(Qt::ISODate));
     setCursor(Qt::PointingHandCursor);
@@ -80,7 +84,8 @@ void DesktopDayChip::paintEvent(QPaintEvent *) {
     p.setFont(small);
     p.setPen(blend(QColor(Qt::gray), t.primary, sel));
     const QRectF r = rect();
-    p.drawText(QRectF(r.left(), r.top() + 3, r.width(), r.height() / 2 - 2), Qt::AlignHCenter | Qt::AlignBottom, weekdayText());
+    p.drawText(QRectF(r.left(), r.top() + 3, r.width(), r.height() / 2 - 2), Qt::AlignHCenter | Qt::AlignBottom,
+               weekdayText());
     QFont big = font();
     big.setPixelSize(m_dense ? 13 : 15);
     big.setBold(true);
@@ -146,7 +151,8 @@ namespace {
 QStringList menuRows(const QList<EmployeeMini> &employees) {
     QStringList rows;
     rows.reserve(employees.size());
-    for (const EmployeeMini &e : employees) rows << e.id + QLatin1Char('|') + e.displayName + QLatin1Char('|') + QString::number(e.color);
+    for (const EmployeeMini &e : employees)
+        rows << e.id + QLatin1Char('|') + e.displayName + QLatin1Char('|') + QString::number(e.color);
     return rows;
 }
 
@@ -163,7 +169,8 @@ void EmployeesDropdownButton::setController(CalendarSlotsDesktopController *cont
 
 void EmployeesDropdownButton::refresh() {
     if (!m_controller) return;
-    setText(QStringLiteral("(%1/%2)").arg(m_controller->selectedEmployeeIds.size()).arg(m_controller->employees.size()));
+    setText(
+        QStringLiteral("(%1/%2)").arg(m_controller->selectedEmployeeIds.size()).arg(m_controller->employees.size()));
     if (!m_menu) return;
     if (m_menuRows != menuRows(m_controller->employees)) {
         rebuildMenu();
@@ -388,7 +395,8 @@ void CalendarHeaderStrip::bindScroll() {
 void CalendarHeaderStrip::setFocusMode(bool focusMode, std::function<void()> onToggle) {
     m_onFocusToggle = std::move(onToggle);
     // The same tooltips in every language.
-    m_focusToggle->setIcon(platform::materialIcon(focusMode ? QStringLiteral("fullscreen_exit") : QStringLiteral("fullscreen")));
+    m_focusToggle->setIcon(
+        platform::materialIcon(focusMode ? QStringLiteral("fullscreen_exit") : QStringLiteral("fullscreen")));
     m_focusToggle->setToolTip(focusMode ? QStringLiteral("Izlaz iz fokusa") : QStringLiteral("Fokus mod"));
 }
 
@@ -413,8 +421,8 @@ bool CalendarHeaderStrip::handlePointerSignal(const QPoint &angleDelta, const QP
 }
 
 bool CalendarHeaderStrip::eventFilter(QObject *watched, QEvent *event) {
-    const bool inStrip = watched == m_strip->viewport() || watched == m_stripContent ||
-                         qobject_cast<detail::DesktopDayChip *>(watched);
+    const bool inStrip =
+        watched == m_strip->viewport() || watched == m_stripContent || qobject_cast<detail::DesktopDayChip *>(watched);
     if (inStrip && event->type() == QEvent::Wheel) {
         const auto *wheel = static_cast<QWheelEvent *>(event);
         if (handlePointerSignal(wheel->angleDelta(), wheel->pixelDelta())) return true;
@@ -474,9 +482,11 @@ void CalendarHeaderStrip::refresh(CalendarSlotsDesktopController &c, bool dense,
         const bool has = c.hasReservationsForDay(d);
         const bool isToday = d == today;
         if (!has && !isToday) return QString();
-        const QString colour = has && isToday
-                                   ? QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2)").arg(primary, positive)
-                                   : has ? positive : primary;
+        const QString colour =
+            has && isToday
+                ? QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2)").arg(primary, positive)
+            : has ? positive
+                  : primary;
         return QStringLiteral("margin-left: %1px; margin-right: %1px; border-radius: 2px; background: %2;")
             .arg(chipWidth / 2 - 3)
             .arg(colour);

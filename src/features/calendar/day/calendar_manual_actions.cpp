@@ -6,15 +6,15 @@
 
 #include "core/app_context.h"
 #include "core/auth/owner_session.h"
+#include "features/calendar/common/owner_cancel_reason_picker.h"
+#include "features/calendar/common/owner_reservations_repo.h"
+#include "features/calendar/common/reservation_display_helpers.h"
 #include "features/calendar/day/desktop_quick_status_action.h"
 #include "features/calendar/manual/block_reason_sheet.h"
 #include "features/calendar/manual/clients_repo.h"
 #include "features/calendar/manual/manual_generated_times_sheet.h"
 #include "features/calendar/manual/manual_reserve_sheet.h"
 #include "features/calendar/manual/reservation_repo.h"
-#include "features/calendar/common/owner_reservations_repo.h"
-#include "features/calendar/common/owner_cancel_reason_picker.h"
-#include "features/calendar/common/reservation_display_helpers.h"
 #include "l10n/app_localizations.h"
 #include "platform/desktop/clock.h"
 #include "platform/docs/firestore.h"
@@ -68,9 +68,7 @@ private:
 
 }  // namespace
 
-QString CalendarSlotsDesktopShell::businessDocPath() const {
-    return m_values.business.path();
-}
+QString CalendarSlotsDesktopShell::businessDocPath() const { return m_values.business.path(); }
 
 QCoro::Task<QVariantMap> CalendarSlotsDesktopShell::readDoc(QString path) {
     const ReservationRepo repo(m_context.firestore());
@@ -86,10 +84,9 @@ QCoro::Task<detail::DesktopBusinessBookingMeta> CalendarSlotsDesktopShell::loadB
 }
 
 QCoro::Task<booking::ExistingClientPick> CalendarSlotsDesktopShell::upsertClientByEmail(QString email, QString name,
-                                                                                         std::optional<QString> phone) {
+                                                                                        std::optional<QString> phone) {
     const ClientsRepo repo(m_context.firestore());
-    QCoro::Task<booking::ExistingClientPick> upsert =
-        repo.upsertClientByEmail(m_values.business, email, name, phone);
+    QCoro::Task<booking::ExistingClientPick> upsert = repo.upsertClientByEmail(m_values.business, email, name, phone);
     booking::ExistingClientPick pick = co_await std::move(upsert);
     co_return booking::ExistingClientPick(pick);
 }
@@ -109,7 +106,8 @@ QCoro::Task<> CalendarSlotsDesktopShell::showManualActionsSheet(QHash<QString, E
     column->setContentsMargins(24, 12, 24, 24);
     column->setSpacing(12);
     column->addWidget(dragHandle(), 0, Qt::AlignHCenter);
-    auto *title = plainLabel(en ? QStringLiteral("Selection") : QStringLiteral("Selekcija"), QStringLiteral("manualActionsTitle"));
+    auto *title = plainLabel(en ? QStringLiteral("Selection") : QStringLiteral("Selekcija"),
+                             QStringLiteral("manualActionsTitle"));
     title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 17px;"));
     column->addWidget(title);
     column->addWidget(plainLabel(label, QStringLiteral("manualActionsSelection")));
@@ -154,13 +152,13 @@ QCoro::Task<> CalendarSlotsDesktopShell::createManualReservation(QHash<QString, 
     ManualReserveSheetOptions options;
     options.dualEmployeeEnabled = dualSwitch;
     options.noGuestEnabled = noGuestSwitch;
-    QCoro::Task<std::optional<ManualReserveDraft>> sheet = showManualReserveSheet(
-        this, m_context, m_values.business, segmentedSwitch, options);
+    QCoro::Task<std::optional<ManualReserveDraft>> sheet =
+        showManualReserveSheet(this, m_context, m_values.business, segmentedSwitch, options);
     const std::optional<ManualReserveDraft> draft = co_await std::move(sheet);
     if (!self || !draft) co_return;
     if (noGuestSwitch && std::holds_alternative<booking::GuestPick>(draft->client)) {
-        platform::Snackbar::show(this, QStringLiteral("Za ručnu rezervaciju izaberi postojećeg klijenta ili napravi novog."),
-                                 4000);
+        platform::Snackbar::show(
+            this, QStringLiteral("Za ručnu rezervaciju izaberi postojećeg klijenta ili napravi novog."), 4000);
         co_return;
     }
 
@@ -187,8 +185,7 @@ QCoro::Task<> CalendarSlotsDesktopShell::createManualReservation(QHash<QString, 
         if (!self) co_return;
         if (const auto *existing = std::get_if<booking::ExistingClientPick>(&draft->client)) {
             const ClientsRepo repo(m_context.firestore());
-            QCoro::Task<booking::ExistingClientPick> hydrate =
-                repo.hydrateClient(m_values.business, *existing);
+            QCoro::Task<booking::ExistingClientPick> hydrate = repo.hydrateClient(m_values.business, *existing);
             const booking::ExistingClientPick hydrated = co_await std::move(hydrate);
             if (!self) co_return;
             in.client = detail::clientValuesOf(hydrated, en);
@@ -239,7 +236,8 @@ QCoro::Task<> CalendarSlotsDesktopShell::createManualReservation(QHash<QString, 
         co_return;
     }
     m_state->clearManualSelection();
-    platform::Snackbar::show(this, (en ? QStringLiteral("Reserved: ") : QStringLiteral("Rezervisano: ")) + payload->clientName);
+    platform::Snackbar::show(
+        this, (en ? QStringLiteral("Reserved: ") : QStringLiteral("Rezervisano: ")) + payload->clientName);
 }
 
 QCoro::Task<> CalendarSlotsDesktopShell::createManualBlock(QHash<QString, EmployeeMini> employeesById) {
@@ -289,7 +287,8 @@ QCoro::Task<> CalendarSlotsDesktopShell::createManualBlock(QHash<QString, Employ
         co_return;
     }
     m_state->clearManualSelection();
-    platform::Snackbar::show(this, (en ? QStringLiteral("Blocked: ") : QStringLiteral("Blokirano: ")) + draft->reason.trimmed());
+    platform::Snackbar::show(
+        this, (en ? QStringLiteral("Blocked: ") : QStringLiteral("Blokirano: ")) + draft->reason.trimmed());
 }
 
 QCoro::Task<std::optional<booking::ManualGeneratedSlotOption>> CalendarSlotsDesktopShell::pickGeneratedManualSlot(
@@ -343,12 +342,13 @@ QCoro::Task<std::optional<booking::ManualGeneratedSlotOption>> CalendarSlotsDesk
             used.usedKeys, step, *laneEmployee, booking.services.first());
     }
     if (options.isEmpty()) {
-        platform::Snackbar::show(this, dual ? QStringLiteral("Nema vremena u kojem su dva radnika istovremeno slobodna.")
-                                            : QStringLiteral("Nema dostupnih vremena za odabranu uslugu i radnika."));
+        platform::Snackbar::show(this, dual
+                                           ? QStringLiteral("Nema vremena u kojem su dva radnika istovremeno slobodna.")
+                                           : QStringLiteral("Nema dostupnih vremena za odabranu uslugu i radnika."));
         co_return Result();
     }
-    QCoro::Task<Result> sheet = showManualGeneratedTimesSheet(this, dual, options, segmented, booking.totalDurationMin(),
-                                                              booking.totalPrice());
+    QCoro::Task<Result> sheet =
+        showManualGeneratedTimesSheet(this, dual, options, segmented, booking.totalDurationMin(), booking.totalPrice());
     const Result chosen = co_await std::move(sheet);
     if (!self) co_return Result();
     co_return Result(chosen);
@@ -363,14 +363,15 @@ QCoro::Task<> CalendarSlotsDesktopShell::quickStatusPicker(ReservationBlock bloc
     const QString errorPrefix = en ? QStringLiteral("Error: ") : QString::fromUtf8("Greška: ");
 
     if (detail::isBlockStatus(block.status)) {
-        const QString text = en ? QStringLiteral("This will free the blocked time and permanently delete the block from Firebase.")
-                             : l10n->language() == l10n::AppLocalizations::Language::SrLatn
-                                 ? QString::fromUtf8("Ovo će osloboditi blokirano vreme i trajno obrisati blok sa Firebasea.")
-                                 : QString::fromUtf8("Ovo će osloboditi blokirano vrijeme i trajno obrisati blok sa Firebasea.");
-        QCoro::Task<bool> confirm = platform::showConfirm(
-            this, en ? QStringLiteral("Remove block?") : QStringLiteral("Ukloniti blok?"), text,
-            en ? QStringLiteral("Cancel") : QString::fromUtf8("Otkaži"),
-            en ? QStringLiteral("Remove block") : QStringLiteral("Ukloni blok"), true);
+        const QString text =
+            en ? QStringLiteral("This will free the blocked time and permanently delete the block from Firebase.")
+            : l10n->language() == l10n::AppLocalizations::Language::SrLatn
+                ? QString::fromUtf8("Ovo će osloboditi blokirano vreme i trajno obrisati blok sa Firebasea.")
+                : QString::fromUtf8("Ovo će osloboditi blokirano vrijeme i trajno obrisati blok sa Firebasea.");
+        QCoro::Task<bool> confirm =
+            platform::showConfirm(this, en ? QStringLiteral("Remove block?") : QStringLiteral("Ukloniti blok?"), text,
+                                  en ? QStringLiteral("Cancel") : QString::fromUtf8("Otkaži"),
+                                  en ? QStringLiteral("Remove block") : QStringLiteral("Ukloni blok"), true);
         const bool yes = co_await std::move(confirm);
         if (!yes || !self) co_return;
         std::optional<QString> failure;
@@ -384,11 +385,10 @@ QCoro::Task<> CalendarSlotsDesktopShell::quickStatusPicker(ReservationBlock bloc
         if (failure) {
             platform::Snackbar::show(this, errorPrefix + *failure);
         } else {
-            platform::Snackbar::show(
-                this, en ? QStringLiteral("The block was removed and the time is available again.")
-                      : l10n->language() == l10n::AppLocalizations::Language::SrLatn
-                          ? QStringLiteral("Blok je uklonjen i vreme je ponovo dostupno.")
-                          : QStringLiteral("Blok je uklonjen i vrijeme je ponovo dostupno."));
+            platform::Snackbar::show(this, en ? QStringLiteral("The block was removed and the time is available again.")
+                                           : l10n->language() == l10n::AppLocalizations::Language::SrLatn
+                                               ? QStringLiteral("Blok je uklonjen i vreme je ponovo dostupno.")
+                                               : QStringLiteral("Blok je uklonjen i vrijeme je ponovo dostupno."));
         }
         co_return;
     }

@@ -124,16 +124,24 @@ CalendarSidePanel::CalendarSidePanel(core::AppContext &context, QWidget *parent)
     m_frameLayout->addWidget(m_noResults, 1);
     root->addWidget(m_frame);
 
-    connect(m_expand, &QToolButton::clicked, this, [this] { if (m_controller) m_controller->toggleSideCollapsed(); });
-    connect(m_collapse, &QToolButton::clicked, this, [this] { if (m_controller) m_controller->toggleSideCollapsed(); });
+    connect(m_expand, &QToolButton::clicked, this, [this] {
+        if (m_controller) m_controller->toggleSideCollapsed();
+    });
+    connect(m_collapse, &QToolButton::clicked, this, [this] {
+        if (m_controller) m_controller->toggleSideCollapsed();
+    });
     connect(m_searchToggle, &QToolButton::clicked, this, &CalendarSidePanel::toggleSearch);
     connect(m_search, &QLineEdit::textChanged, this, &CalendarSidePanel::requestRebuild);
     connect(m_clear, &QToolButton::clicked, this, [this] {
         m_search->clear();
         m_search->setFocus(Qt::OtherFocusReason);
     });
-    connect(m_pendingTab, &QPushButton::clicked, this, [this] { if (m_controller) m_controller->setTab(DesktopSideTab::pending); });
-    connect(m_confirmedTab, &QPushButton::clicked, this, [this] { if (m_controller) m_controller->setTab(DesktopSideTab::confirmed); });
+    connect(m_pendingTab, &QPushButton::clicked, this, [this] {
+        if (m_controller) m_controller->setTab(DesktopSideTab::pending);
+    });
+    connect(m_confirmedTab, &QPushButton::clicked, this, [this] {
+        if (m_controller) m_controller->setTab(DesktopSideTab::confirmed);
+    });
     rebuild();
 }
 
@@ -187,9 +195,8 @@ void CalendarSidePanel::applyLook() {
                               .arg(detail::cssColor(look.surface), detail::cssColor(look.outline))
                               .arg(CalendarSlotsDesktopConstants::cardRadius);
     if (m_frame->styleSheet() != frame) m_frame->setStyleSheet(frame);
-    const QString title = QStringLiteral("color:%1;font-size:%2px;font-weight:800;")
-                              .arg(detail::cssColor(look.text))
-                              .arg(look.px(16));
+    const QString title =
+        QStringLiteral("color:%1;font-size:%2px;font-weight:800;").arg(detail::cssColor(look.text)).arg(look.px(16));
     if (m_title->styleSheet() != title) m_title->setStyleSheet(title);
 }
 
@@ -206,13 +213,15 @@ void CalendarSidePanel::rebuild() {
     applyLook();
     const bool details = c->sideMode == DesktopSideMode::details;
     // Only what changed is set: a new icon or text repaints its widget, on every notification.
-    const QString title = details ? (en ? QStringLiteral("Reservation details") : QStringLiteral("Detalji rezervacije"))
-                                  : (en ? QStringLiteral("Active reservations") : QStringLiteral("Aktivne rezervacije"));
+    const QString title = details
+                              ? (en ? QStringLiteral("Reservation details") : QStringLiteral("Detalji rezervacije"))
+                              : (en ? QStringLiteral("Active reservations") : QStringLiteral("Aktivne rezervacije"));
     if (m_title->text() != title) m_title->setText(title);
     m_searchToggle->setVisible(!details);
     if (m_searchToggleShowsClose != m_searchOpen) {
         m_searchToggleShowsClose = m_searchOpen;
-        m_searchToggle->setIcon(platform::materialIcon(m_searchOpen ? QStringLiteral("close") : QStringLiteral("search")));
+        m_searchToggle->setIcon(
+            platform::materialIcon(m_searchOpen ? QStringLiteral("close") : QStringLiteral("search")));
     }
     m_searchRow->setVisible(!details && m_searchOpen);
     m_clear->setVisible(!m_search->text().isEmpty());
@@ -255,9 +264,10 @@ void CalendarSidePanel::updateList() {
     const detail::SidePanelLook look = detail::SidePanelLook::current(m_dense);
     const detail::SidePanelEntry::Texts texts{m_context.localizations()->isEnglish(),
                                               m_context.localizations()->locale().bcp47Name()};
-    const QString lookKey = QStringList{look.dark ? QStringLiteral("dark") : QStringLiteral("light"), QString::number(look.scale),
-                                        look.primary.name(), look.text.name(), texts.localeTag}
-                                .join(QLatin1Char('|'));
+    const QString lookKey =
+        QStringList{look.dark ? QStringLiteral("dark") : QStringLiteral("light"), QString::number(look.scale),
+                    look.primary.name(), look.text.name(), texts.localeTag}
+            .join(QLatin1Char('|'));
     if (lookKey != m_entriesLook) {
         // Another look or language: every entry is made anew.
         for (detail::SidePanelEntry *entry : std::as_const(m_entries)) {
@@ -279,7 +289,9 @@ void CalendarSidePanel::updateList() {
         if (!entry) {
             entry = new detail::SidePanelEntry(look, [this, controller](const ReservationBlock &tapped) {
                 // After the click: opening rebuilds the panel.
-                QTimer::singleShot(0, this, [controller, tapped] { if (controller) controller->openReservation(tapped); });
+                QTimer::singleShot(0, this, [controller, tapped] {
+                    if (controller) controller->openReservation(tapped);
+                });
             });
             entry->setBlock(b, texts);
         } else if (!(entry->block() == b)) {

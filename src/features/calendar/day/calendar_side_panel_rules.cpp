@@ -30,8 +30,7 @@ QString normalizeClientSearch(const QString &text) {
         case 0x0111:  // đ
             c = QLatin1Char('d');
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return out;
@@ -110,7 +109,7 @@ DetailsViewDerived deriveDetailsView(const DesktopReservationDetails &details, c
 }
 
 QList<DetailsActionButton> actionButtons(const l10n::AppLocalizations &l10n, const DesktopReservationDetails &details,
-                                          const DetailsViewDerived &derived, const QDateTime &now, const QDate &today) {
+                                         const DetailsViewDerived &derived, const QDateTime &now, const QDate &today) {
     using Kind = DetailsActionButton::Kind;
     const QString &s = derived.status;
     const bool started = !(now < details.block.start);
@@ -135,7 +134,8 @@ QList<DetailsActionButton> actionButtons(const l10n::AppLocalizations &l10n, con
         if (stored == ymd(today)) status(QStringLiteral("Ponovo otvori"), QStringLiteral("confirmed"));
         return out;
     } else if (s == QLatin1String("blocked") || s == QLatin1String("block")) {
-        status(l10n.text(QStringLiteral("Ukloni blok"), QStringLiteral("Remove block")), QStringLiteral("__delete_block__"));
+        status(l10n.text(QStringLiteral("Ukloni blok"), QStringLiteral("Remove block")),
+               QStringLiteral("__delete_block__"));
         return out;
     } else {
         return out;

@@ -6,8 +6,6 @@
 
 #include "features/calendar/day/calendar_slots_desktop_models.h"
 #include "features/calendar/details/reservation_details_readers.h"
-#include "features/calendar/day/calendar_slots_desktop_models.h"
-#include "features/calendar/details/reservation_details_readers.h"
 #include "shared/base/business_path.h"
 
 #include <QtCore/QDate>
@@ -55,7 +53,7 @@ struct DetailsViewDerived {
     QString status;  // trimmed, lower case
     QList<ReservationSegmentViewItem> plan;
     bool segmentSwitch = false;
-    bool isSegmented = false;  // by its switches or a parsed plan
+    bool isSegmented = false;   // by its switches or a parsed plan
     bool segmentedDoc = false;  // by its switches or any non-empty stored plan
     bool workAllocationAllowed = false;
     bool chatShown = false;
@@ -87,7 +85,7 @@ struct DetailsActionButton {
 // `now`: the moment the list is built (finishing and no-show wait for the start); `today`: the
 // local day a finished reservation must carry to be reopened.
 QList<DetailsActionButton> actionButtons(const l10n::AppLocalizations &l10n, const DesktopReservationDetails &details,
-                                          const DetailsViewDerived &derived, const QDateTime &now, const QDate &today);
+                                         const DetailsViewDerived &derived, const QDateTime &now, const QDate &today);
 
 // The client page's id: only one plain path segment names a client of this business.
 std::optional<QString> clientPageId(const DesktopReservationDetails &details);

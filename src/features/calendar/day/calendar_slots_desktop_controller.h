@@ -5,9 +5,9 @@
 // panel's tab, mode and selection, the timeline's view settings and the loading and error state.
 // Every view of the calendar rebuilds when it notifies.
 
-#include "features/calendar/day/calendar_slots_desktop_models.h"
 #include "features/calendar/common/employee_mini.h"
 #include "features/calendar/common/reservation_block.h"
+#include "features/calendar/day/calendar_slots_desktop_models.h"
 #include "platform/ui/change_notifier.h"
 #include "platform/ui/scroll_controller.h"
 #include "shared/base/business_path.h"

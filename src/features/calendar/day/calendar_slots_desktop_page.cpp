@@ -3,16 +3,16 @@
 #include "core/app_context.h"
 #include "core/local/equipment_color_preferences.h"
 #include "core/theme/theme_manager.h"
+#include "features/calendar/common/employees_store.h"
+#include "features/calendar/common/owner_reservations_repo.h"
+#include "features/calendar/common/slot_global_listener.h"
 #include "features/calendar/day/calendar_header_strip.h"
 #include "features/calendar/day/calendar_side_panel.h"
 #include "features/calendar/day/calendar_side_panel_rules.h"
 #include "features/calendar/day/calendar_timeline_panel.h"
 #include "features/calendar/day/calendar_toolbar.h"
-#include "features/calendar/hubs/desktop_reservation_hubs.h"
-#include "features/calendar/common/employees_store.h"
-#include "features/calendar/common/owner_reservations_repo.h"
-#include "features/calendar/common/slot_global_listener.h"
 #include "features/calendar/day/timeline/timeline_layout.h"
+#include "features/calendar/hubs/desktop_reservation_hubs.h"
 #include "features/notifications/owner_desktop_reservation_focus_bus.h"
 #include "features/settings/calendar_view_settings_manager.h"
 #include "features/shell/desktop_shell_controller.h"
@@ -22,13 +22,13 @@
 #include "platform/ui/back_guard.h"
 #include "platform/ui/theme_tokens.h"
 
-#include <QtWidgets/QFrame>
-#include <QtWidgets/QHBoxLayout>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QPushButton>
 #include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
@@ -134,7 +134,9 @@ CalendarSlotsDesktopShell::CalendarSlotsDesktopShell(core::AppContext &context, 
     barRow->addWidget(cancel);
     auto *actions = new QPushButton(en ? QStringLiteral("Actions") : QStringLiteral("Akcije"));
     actions->setObjectName(QStringLiteral("manualSelectionActions"));
-    connect(actions, &QPushButton::clicked, this, [this] { platform::startDetached(showManualActionsSheet(employeesById()), QStringLiteral("Show manual actions sheet")); });
+    connect(actions, &QPushButton::clicked, this, [this] {
+        platform::startDetached(showManualActionsSheet(employeesById()), QStringLiteral("Show manual actions sheet"));
+    });
     barRow->addWidget(actions);
     m_selectionBar->hide();
     column->addWidget(m_selectionBar);
@@ -173,7 +175,7 @@ void CalendarSlotsDesktopShell::refresh() {
     CalendarSlotsDesktopController &c = m_state->controller();
     c.applyCalendarViewSettings(m_context.get<settings::CalendarViewSettingsManager>().settings());
     m_state->hubLists.refreshDerivedReservationViews(m_context.get<SlotGlobalListener>(), m_values.business,
-                                                      platform::Clock::now());
+                                                     platform::Clock::now());
     if (c.loading) {
         m_stack->setCurrentWidget(m_progress);
         return;
@@ -245,7 +247,8 @@ void CalendarSlotsDesktopShell::onTapEmptyLane(const QString &employeeId, int mi
 }
 
 void CalendarSlotsDesktopShell::onDragSelectionLane(const QString &employeeId, int startMinute, int endMinute) {
-    if (auto next = detail::selectionAfterDrag(m_state->selection(), selectionInput(employeeId), startMinute, endMinute))
+    if (auto next =
+            detail::selectionAfterDrag(m_state->selection(), selectionInput(employeeId), startMinute, endMinute))
         m_state->setSelection(*next);
 }
 

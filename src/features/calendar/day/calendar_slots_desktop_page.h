@@ -7,10 +7,6 @@
 #include "features/calendar/day/desktop_layout_rules.h"
 #include "features/calendar/day/manual_booking_values.h"
 #include "features/calendar/day/manual_selection_rules.h"
-#include "features/calendar/day/calendar_slots_desktop_shell_state.h"
-#include "features/calendar/day/desktop_layout_rules.h"
-#include "features/calendar/day/manual_booking_values.h"
-#include "features/calendar/day/manual_selection_rules.h"
 #include "shared/base/business_path.h"
 
 #include <QCoro/QCoroTask>
@@ -94,7 +90,7 @@ public:
 private:
     QCoro::Task<detail::DesktopBusinessBookingMeta> loadBusinessBookingMeta();
     QCoro::Task<booking::ExistingClientPick> upsertClientByEmail(QString email, QString name,
-                                                                  std::optional<QString> phone);
+                                                                 std::optional<QString> phone);
     QCoro::Task<QVariantMap> readDoc(QString path);
     QString businessDocPath() const;
     detail::SelectionInput selectionInput(const QString &employeeId) const;

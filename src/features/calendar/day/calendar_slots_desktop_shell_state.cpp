@@ -29,8 +29,7 @@ void CalendarSlotsDesktopShellState::initState() {
 
 void CalendarSlotsDesktopShellState::bindController() {
     m_controller = std::make_unique<CalendarSlotsDesktopController>(
-        m_business, *m_services.employeesStore, *m_services.globalListener, *m_services.repo,
-        *m_services.settings);
+        m_business, *m_services.employeesStore, *m_services.globalListener, *m_services.repo, *m_services.settings);
     // Not awaited: the controller notifies as it goes, and a disposed controller's load stops.
     m_controller->load();
     connect(m_controller.get(), &platform::ChangeNotifier::changed, this,
@@ -102,7 +101,8 @@ void CalendarSlotsDesktopShellState::handleFocusRequest() {
     if (m_disposed || !m_controller) return;
     const auto &request = m_services.focusBus->current.value();
     if (!request) return;
-    if (request->cityCollection != m_business.cityCollection() || request->businessId != m_business.businessId()) return;
+    if (request->cityCollection != m_business.cityCollection() || request->businessId != m_business.businessId())
+        return;
     const auto target = *request;
     clearManualSelection();
     pendingFocusDocId = target.reservationDocId;

@@ -19,8 +19,9 @@ CalendarTimelinePanel::CalendarTimelinePanel(QWidget *parent) : QWidget(parent),
 }
 
 QString CalendarTimelinePanel::identityKey(const CalendarSlotsDesktopController &c) {
-    QStringList parts{QDateTime(c.selectedDay, QTime(0, 0)).toString(Qt::ISODateWithMs), QString::number(c.visibleStartHour),
-                      QString::number(c.visibleEndHour), QString::number(c.maxVisibleEmployees)};
+    QStringList parts{QDateTime(c.selectedDay, QTime(0, 0)).toString(Qt::ISODateWithMs),
+                      QString::number(c.visibleStartHour), QString::number(c.visibleEndHour),
+                      QString::number(c.maxVisibleEmployees)};
     for (const EmployeeMini &e : c.visibleEmployees()) parts << e.id;
     return parts.join(QLatin1Char('|'));
 }

@@ -65,7 +65,8 @@ void SegmentedExpectedBar::paintEvent(QPaintEvent *) {
     for (int i = 0; i < l.count; ++i) {
         const QColor c = i < l.green ? t.positive : i < l.green + l.red ? t.negative : t.track;
         p.setBrush(c);
-        p.drawRoundedRect(QRectF(i * (l.segmentWidth + l.gap), 0, l.segmentWidth, height()), height() / 2.0, height() / 2.0);
+        p.drawRoundedRect(QRectF(i * (l.segmentWidth + l.gap), 0, l.segmentWidth, height()), height() / 2.0,
+                          height() / 2.0);
     }
 }
 
@@ -130,10 +131,10 @@ CalendarToolbar::CalendarToolbar(QWidget *parent) : QWidget(parent) {
 
 void CalendarToolbar::refresh(const CalendarSlotsDesktopController &c, bool en) {
     m_title->setText(en ? QStringLiteral("Calendar") : QStringLiteral("Kalendar"));
-    const QStringList labels = en ? QStringList{"Total", "Pending", "Confirmed", "Completed", "No-show"}
-                                  : QStringList{QStringLiteral("Ukupno"), QStringLiteral("Na čekanju"),
-                                                QStringLiteral("Potvrđena"), QStringLiteral("Završena"),
-                                                QStringLiteral("Nije došao")};
+    const QStringList labels =
+        en ? QStringList{"Total", "Pending", "Confirmed", "Completed", "No-show"}
+           : QStringList{QStringLiteral("Ukupno"), QStringLiteral("Na čekanju"), QStringLiteral("Potvrđena"),
+                         QStringLiteral("Završena"), QStringLiteral("Nije došao")};
     const auto f = c.selectedDayFigures();
     const QList<int> values{f.total, f.pending, f.confirmed, f.done, f.noShow};
     for (int i = 0; i < m_chips.size(); ++i) m_chips[i]->set(labels[i], QString::number(values[i]));

@@ -11,18 +11,14 @@ StripPointerKind stripPointerKindOf(const QPointingDevice *device) {
     if (!device) return StripPointerKind::Mouse;
     switch (device->type()) {
     case QInputDevice::DeviceType::Mouse:
-    case QInputDevice::DeviceType::Puck:
-        return StripPointerKind::Mouse;
-    case QInputDevice::DeviceType::TouchScreen:
-        return StripPointerKind::Touch;
-    case QInputDevice::DeviceType::TouchPad:
-        return StripPointerKind::Trackpad;
+    case QInputDevice::DeviceType::Puck: return StripPointerKind::Mouse;
+    case QInputDevice::DeviceType::TouchScreen: return StripPointerKind::Touch;
+    case QInputDevice::DeviceType::TouchPad: return StripPointerKind::Trackpad;
     case QInputDevice::DeviceType::Stylus:
     case QInputDevice::DeviceType::Airbrush:
         return device->pointerType() == QPointingDevice::PointerType::Eraser ? StripPointerKind::InvertedStylus
-                                                                              : StripPointerKind::Stylus;
-    default:
-        return StripPointerKind::Unknown;
+                                                                             : StripPointerKind::Stylus;
+    default: return StripPointerKind::Unknown;
     }
 }
 

@@ -55,11 +55,8 @@ bool DesktopDateStripScrollBehavior::eventFilter(QObject *watched, QEvent *event
         bar->setValue(qRound(*offset));
         return true;
     }
-    case QEvent::MouseButtonRelease:
-        m_pressedButton = nullptr;
-        return m_drag.release();
-    default:
-        return false;
+    case QEvent::MouseButtonRelease: m_pressedButton = nullptr; return m_drag.release();
+    default: return false;
     }
 }
 

@@ -75,15 +75,17 @@ QPushButton *panelButton(const SidePanelLook &look, const QString &name, const Q
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
     const QString font = QStringLiteral("font-size:%1px;font-weight:600;").arg(look.px(14));
-    b->setStyleSheet(filled ? QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:%4px;padding:7px 10px;%3}")
-                                  .arg(cssColor(look.primary), cssColor(fg), font)
-                                  .arg(platform::ThemeTokens::current().chipRadius)
-                            : QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
-                                             "border-radius:%5px;padding:6px 10px;%3}"
-                                             "QPushButton:disabled{color:%4;}")
-                                  .arg(cssColor(look.text), cssColor(look.dark ? withAlpha(Qt::white, 0.2) : withAlpha(Qt::black, 0.2)),
-                                       font, cssColor(withAlpha(look.muted, 0.6)))
-                                  .arg(platform::ThemeTokens::current().chipRadius));
+    b->setStyleSheet(
+        filled
+            ? QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:%4px;padding:7px 10px;%3}")
+                  .arg(cssColor(look.primary), cssColor(fg), font)
+                  .arg(platform::ThemeTokens::current().chipRadius)
+            : QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
+                             "border-radius:%5px;padding:6px 10px;%3}"
+                             "QPushButton:disabled{color:%4;}")
+                  .arg(cssColor(look.text), cssColor(look.dark ? withAlpha(Qt::white, 0.2) : withAlpha(Qt::black, 0.2)),
+                       font, cssColor(withAlpha(look.muted, 0.6)))
+                  .arg(platform::ThemeTokens::current().chipRadius));
     return b;
 }
 
@@ -137,8 +139,9 @@ void TabButton::setSelectedLook(const SidePanelLook &look, bool selected) {
     const QColor fill = selected ? withAlpha(look.primary, look.dark ? 0.14 : 0.10) : t.timelineWorking;
     const QColor border = selected ? withAlpha(look.primary, 0.35) : t.timelineFrame;
     const QColor text = selected ? look.primary : look.text;
-    const QString style = QStringLiteral("QPushButton{background:%1;border:1px solid %2;color:%3;border-radius:%5px;"
-                                         "padding:6px 4px;font-size:%4px;font-weight:800;}")
+    const QString style = QStringLiteral(
+                              "QPushButton{background:%1;border:1px solid %2;color:%3;border-radius:%5px;"
+                              "padding:6px 4px;font-size:%4px;font-weight:800;}")
                               .arg(cssColor(fill), cssColor(border), cssColor(text))
                               .arg(look.px(13))
                               .arg(t.chipRadius);
@@ -153,7 +156,8 @@ DesktopServiceDetailsBlock::DesktopServiceDetailsBlock(const SidePanelLook &look
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 10);
     v->setSpacing(6);
-    v->addWidget(panelLabel(look, english ? QStringLiteral("Services") : QStringLiteral("Usluge"), 12, 700, look.muted));
+    v->addWidget(
+        panelLabel(look, english ? QStringLiteral("Services") : QStringLiteral("Usluge"), 12, 700, look.muted));
     bool priced = false;
     double total = 0;
     for (const ReservationServiceDetail &s : services) {
@@ -179,11 +183,12 @@ DesktopServiceDetailsBlock::DesktopServiceDetailsBlock(const SidePanelLook &look
         auto *top = new QHBoxLayout;
         top->addWidget(panelLabel(look, s.name, 14, 800, look.text, QStringLiteral("sideServiceName")), 1);
         if (base::isNumber(s.price))
-            top->addWidget(panelLabel(look, km(s.price.toDouble()), 14, 700, look.text, QStringLiteral("sideServicePrice")));
+            top->addWidget(
+                panelLabel(look, km(s.price.toDouble()), 14, 700, look.text, QStringLiteral("sideServicePrice")));
         cv->addLayout(top);
         if (s.durationMin && *s.durationMin >= 1)
-            cv->addWidget(panelLabel(look, QString::number(*s.durationMin) + QStringLiteral(" min"), 12, 500, look.muted,
-                                     QStringLiteral("sideServiceDuration")));
+            cv->addWidget(panelLabel(look, QString::number(*s.durationMin) + QStringLiteral(" min"), 12, 500,
+                                     look.muted, QStringLiteral("sideServiceDuration")));
         for (const ReservationServiceAnswerDetail &a : s.questionnaireAnswers) {
             auto *answer = panelLabel(look, s.name + QString::fromUtf8(" – ") + a.answer, 12, 500, look.muted,
                                       QStringLiteral("sideServiceAnswer"));
@@ -196,8 +201,10 @@ DesktopServiceDetailsBlock::DesktopServiceDetailsBlock(const SidePanelLook &look
             }
         }
         for (const ReservationServiceResourceFieldDetail &f : s.resourceFields)
-            cv->addWidget(panelLabel(look, f.label + QStringLiteral(": ") + (f.hasValue() ? f.displayValue() : QStringLiteral("Nije uneseno")),
-                                     12, 500, look.text, QStringLiteral("sideServiceField")));
+            cv->addWidget(panelLabel(
+                look,
+                f.label + QStringLiteral(": ") + (f.hasValue() ? f.displayValue() : QStringLiteral("Nije uneseno")), 12,
+                500, look.text, QStringLiteral("sideServiceField")));
         v->addWidget(card);
     }
     if (priced) {
@@ -222,16 +229,22 @@ DesktopSaleBlock::DesktopSaleBlock(const SidePanelLook &look, const ReservationS
     title.first()->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     static_cast<QLabel *>(title.first())->setWordWrap(false);
     if (saleEnabled && onAddMore) {
-        auto *more = panelButton(look, QStringLiteral("sideSaleAddMore"), QStringLiteral("add_shopping_cart"), QString::fromUtf8("Dodaj još"));
+        auto *more = panelButton(look, QStringLiteral("sideSaleAddMore"), QStringLiteral("add_shopping_cart"),
+                                 QString::fromUtf8("Dodaj još"));
         connect(more, &QPushButton::clicked, this, [onAddMore] { onAddMore(); });
         title << more;
     }
-    auto *del = panelButton(look, QStringLiteral("sideSaleDelete"), QStringLiteral("delete"), QString::fromUtf8("Obriši"));
-    connect(del, &QPushButton::clicked, this, [onDelete] { if (onDelete) onDelete(); });
+    auto *del =
+        panelButton(look, QStringLiteral("sideSaleDelete"), QStringLiteral("delete"), QString::fromUtf8("Obriši"));
+    connect(del, &QPushButton::clicked, this, [onDelete] {
+        if (onDelete) onDelete();
+    });
     title << del;
     v->addWidget(new WrapRow(title));
-    v->addWidget(panelLabel(look, QString::fromUtf8("Prodaja je već dodana na ovu rezervaciju. Novi unos će se sabrati na postojeću listu."),
-                            12, 500, look.muted));
+    v->addWidget(panelLabel(
+        look,
+        QString::fromUtf8("Prodaja je već dodana na ovu rezervaciju. Novi unos će se sabrati na postojeću listu."), 12,
+        500, look.muted));
     auto kpi = [&](const QString &label, const QString &value, const QString &name) {
         auto *box = new QFrame;
         box->setObjectName(name);
@@ -244,7 +257,8 @@ DesktopSaleBlock::DesktopSaleBlock(const SidePanelLook &look, const ReservationS
     };
     auto *kpis = new QHBoxLayout;
     kpis->setSpacing(6);
-    kpis->addWidget(kpi(QStringLiteral("Artikli"), QString::number(summary.totalQuantity), QStringLiteral("sideSaleItems")), 1);
+    kpis->addWidget(
+        kpi(QStringLiteral("Artikli"), QString::number(summary.totalQuantity), QStringLiteral("sideSaleItems")), 1);
     kpis->addWidget(kpi(QStringLiteral("Ukupno"), bam(summary.totalPrice), QStringLiteral("sideSaleTotal")), 1);
     v->addLayout(kpis);
     for (const ReservationSaleLine &l : summary.lines) {
@@ -256,11 +270,10 @@ DesktopSaleBlock::DesktopSaleBlock(const SidePanelLook &look, const ReservationS
     }
 }
 
-DesktopSegmentDetailsBlock::DesktopSegmentDetailsBlock(const SidePanelLook &look,
-                                                       const QList<ReservationSegmentViewItem> &segments,
-                                                       std::function<void()> onEditPlan,
-                                                       std::function<void(const ReservationSegmentViewItem &)> onMoveSegment,
-                                                       std::function<void()> onMoveWhole, QWidget *parent)
+DesktopSegmentDetailsBlock::DesktopSegmentDetailsBlock(
+    const SidePanelLook &look, const QList<ReservationSegmentViewItem> &segments, std::function<void()> onEditPlan,
+    std::function<void(const ReservationSegmentViewItem &)> onMoveSegment, std::function<void()> onMoveWhole,
+    QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("sideSegmentBlock"));
     auto *v = new QVBoxLayout(this);
@@ -279,8 +292,9 @@ DesktopSegmentDetailsBlock::DesktopSegmentDetailsBlock(const SidePanelLook &look
         v->addWidget(whole);
     }
     v->addWidget(panelLabel(look, QStringLiteral("Plan segmenata"), 12, 700, look.muted));
-    v->addWidget(panelLabel(look, onEditPlan ? QStringLiteral("Promjena trajanja automatski pomjera sve naredne segmente.")
-                                             : QStringLiteral("Plan segmenata je dostupan samo za pregled."),
+    v->addWidget(panelLabel(look,
+                            onEditPlan ? QStringLiteral("Promjena trajanja automatski pomjera sve naredne segmente.")
+                                       : QStringLiteral("Plan segmenata je dostupan samo za pregled."),
                             12, 500, look.muted, QStringLiteral("sideSegmentHint")));
     for (const ReservationSegmentViewItem &s : segments) {
         auto *card = new QFrame;
@@ -297,16 +311,18 @@ DesktopSegmentDetailsBlock::DesktopSegmentDetailsBlock(const SidePanelLook &look
         const QColor tint = passive ? look.muted : look.primary;
         auto *mark = new QLabel(passive ? QStringLiteral("Pasivni") : QStringLiteral("Aktivni"));
         mark->setObjectName(QStringLiteral("sideSegmentKind"));
-        mark->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:9px;padding:2px 8px;font-size:%3px;font-weight:800;")
-                                .arg(cssColor(tint), cssColor(withAlpha(tint, 0.12)))
-                                .arg(look.px(11)));
+        mark->setStyleSheet(
+            QStringLiteral("color:%1;background:%2;border-radius:9px;padding:2px 8px;font-size:%3px;font-weight:800;")
+                .arg(cssColor(tint), cssColor(withAlpha(tint, 0.12)))
+                .arg(look.px(11)));
         top->addWidget(mark, 0, Qt::AlignTop);
         cv->addLayout(top);
         cv->addWidget(panelLabel(look, fmtHm(s.start) + QStringLiteral(" - ") + fmtHm(s.end), 12, 700, look.muted,
                                  QStringLiteral("sideSegmentTime")));
         QString employee = s.employeeName;
-        if (passive) employee = s.employeeName.isEmpty() ? QStringLiteral("Pasivni segment")
-                                                         : s.employeeName + QString::fromUtf8(" • Pasivni segment");
+        if (passive)
+            employee = s.employeeName.isEmpty() ? QStringLiteral("Pasivni segment")
+                                                : s.employeeName + QString::fromUtf8(" • Pasivni segment");
         if (!employee.isEmpty())
             cv->addWidget(panelLabel(look, employee, 13, 600, look.text, QStringLiteral("sideSegmentEmployee")));
         if (!s.segmentName.isEmpty() && !s.serviceName.isEmpty())

@@ -4,8 +4,8 @@
 // list tab button, the services, sale and segment plan blocks of the details card and its
 // label-over-value row. Each is built from what it shows and the callbacks its buttons call.
 
-#include "features/calendar/details/reservation_service_details.h"
 #include "features/calendar/details/reservation_details_readers.h"
+#include "features/calendar/details/reservation_service_details.h"
 
 #include <QtGui/QColor>
 #include <QtWidgets/QFrame>
@@ -64,8 +64,8 @@ private:
 class DesktopServiceDetailsBlock : public QWidget {
     Q_OBJECT
 public:
-    DesktopServiceDetailsBlock(const SidePanelLook &look, const QList<ReservationServiceDetail> &services,
-                               bool english, QWidget *parent = nullptr);
+    DesktopServiceDetailsBlock(const SidePanelLook &look, const QList<ReservationServiceDetail> &services, bool english,
+                               QWidget *parent = nullptr);
 };
 
 class DesktopSaleBlock : public QFrame {

@@ -26,17 +26,15 @@ bool isNumber(const QVariant &v) {
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
+    case QMetaType::Float: return true;
+    default: return false;
     }
 }
 
 const QStringList &equipmentAliases() {
-    static const QStringList aliases{QStringLiteral("equipment"),    QStringLiteral("equipmentEnabled"),
+    static const QStringList aliases{QStringLiteral("equipment"),         QStringLiteral("equipmentEnabled"),
                                      QStringLiteral("equipment_enabled"), QStringLiteral("pribor"),
-                                     QStringLiteral("priborEnabled"), QStringLiteral("pribor_enabled")};
+                                     QStringLiteral("priborEnabled"),     QStringLiteral("pribor_enabled")};
     return aliases;
 }
 
@@ -95,10 +93,10 @@ ManualClientValues clientValuesOf(const booking::ExistingClientPick &pick, bool 
         v.clientId = idSource;
     }
     const QString name = pick.name.trimmed();
-    v.clientName = !name.isEmpty() ? name
+    v.clientName = !name.isEmpty()       ? name
                    : !idSource.isEmpty() ? idSource
-                   : english ? QStringLiteral("Client")
-                             : QStringLiteral("Klijent");
+                   : english             ? QStringLiteral("Client")
+                                         : QStringLiteral("Klijent");
     v.clientEmail = nonEmpty(pick.email, true);
     v.clientPhone = nonEmpty(pick.phone);
     v.clientFCM = nonEmpty(pick.clientFCM);
@@ -251,8 +249,7 @@ QList<booking::ManualEngineEmployee> engineEmployeesOf(const QVariantMap &listDo
     QList<booking::ManualEngineEmployee> out;
     const auto it = listDoc.constFind(QStringLiteral("emps"));
     if (it == listDoc.constEnd() || it->isNull()) return out;
-    if (it->typeId() != QMetaType::QVariantMap)
-        throw base::AppError::formatError(QStringLiteral("emps nije mapa."));
+    if (it->typeId() != QMetaType::QVariantMap) throw base::AppError::formatError(QStringLiteral("emps nije mapa."));
     const QVariantMap emps = it->toMap();
     for (auto e = emps.constBegin(); e != emps.constEnd(); ++e) {
         if (e->typeId() != QMetaType::QVariantMap) continue;
@@ -262,7 +259,7 @@ QList<booking::ManualEngineEmployee> engineEmployeesOf(const QVariantMap &listDo
 }
 
 int segmentedPeriodMinForDay(int fallback, const QString &dayText, const QString &weekdayKey,
-                              const QList<booking::ManualEngineEmployee> &employees, const QDate &day) {
+                             const QList<booking::ManualEngineEmployee> &employees, const QDate &day) {
     std::optional<int> smallest;
     const QDateTime at(day, QTime(12, 0));
     for (const booking::ManualEngineEmployee &e : employees) {

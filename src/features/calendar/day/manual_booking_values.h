@@ -21,7 +21,6 @@
 
 namespace calendar {
 
-
 namespace detail {
 
 // Read fresh from the business document at every booking or block.
@@ -120,7 +119,7 @@ QList<booking::ManualEngineEmployee> engineEmployeesOf(const QVariantMap &listDo
 // The smallest period of the employees who work on the day's weekday (active, not closed, not
 // on vacation), else the fallback when positive, else 30.
 int segmentedPeriodMinForDay(int fallback, const QString &dayText, const QString &weekdayKey,
-                              const QList<booking::ManualEngineEmployee> &employees, const QDate &day);
+                             const QList<booking::ManualEngineEmployee> &employees, const QDate &day);
 
 }  // namespace detail
 }  // namespace calendar

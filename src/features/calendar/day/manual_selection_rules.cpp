@@ -41,8 +41,7 @@ QDateTime fromMinuteOfDay(const QDate &day, int minute) {
     return QDateTime(day, QTime(m / 60, m % 60));
 }
 
-bool isRangeFree(const QString &employeeId, int a, int b, const QList<ReservationBlock> &dayBlocks,
-                  const QDate &day) {
+bool isRangeFree(const QString &employeeId, int a, int b, const QList<ReservationBlock> &dayBlocks, const QDate &day) {
     const int lo = std::min(a, b);
     const int hi = std::max(a, b);
     if (lo >= hi) return false;
@@ -126,7 +125,7 @@ std::optional<ManualSelection> selectionAfterDrag(const ManualSelection &current
 }
 
 QString selectionLabel(const ManualSelection &selection, const QDate &selectedDay,
-                        const QList<EmployeeMini> &employees) {
+                       const QList<EmployeeMini> &employees) {
     if (!selection.isComplete()) return {};
     const int lo = std::min(*selection.startMinute, *selection.endMinute);
     const int hi = std::max(*selection.startMinute, *selection.endMinute);

@@ -5,9 +5,9 @@
 // press or a drag on a lane makes of the selection. Times are minutes from the selected day's
 // midnight (1440 is 24:00); every range is half-open.
 
-#include "features/calendar/day/calendar_slots_desktop_shell_state.h"
 #include "features/calendar/common/employee_mini.h"
 #include "features/calendar/common/reservation_block.h"
+#include "features/calendar/day/calendar_slots_desktop_shell_state.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
@@ -26,8 +26,7 @@ int snapFloor(int minute, int step);
 QDateTime fromMinuteOfDay(const QDate &day, int minute);
 // No live block of the employee overlaps [min(a, b), max(a, b)); an empty range is not free.
 // A block's minutes count from `day`'s midnight, so one that ends on a later date ends at 1440.
-bool isRangeFree(const QString &employeeId, int a, int b, const QList<ReservationBlock> &dayBlocks,
-                  const QDate &day);
+bool isRangeFree(const QString &employeeId, int a, int b, const QList<ReservationBlock> &dayBlocks, const QDate &day);
 
 // What the lanes' gestures make of a selection; none when it stays as it is.
 struct SelectionInput {
@@ -46,6 +45,6 @@ std::optional<ManualSelection> selectionAfterDrag(const ManualSelection &current
 // "09:00–10:30  •  Ana"; empty unless the selection is complete. The employee's name from
 // `employees`, else its id.
 QString selectionLabel(const ManualSelection &selection, const QDate &selectedDay,
-                        const QList<EmployeeMini> &employees);
+                       const QList<EmployeeMini> &employees);
 
 }  // namespace calendar::detail

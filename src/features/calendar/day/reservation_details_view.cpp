@@ -11,6 +11,7 @@
 #include "features/calendar/common/reservation_display_helpers.h"
 #include "features/calendar/day/calendar_side_panel_rules.h"
 #include "features/calendar/day/desktop_detail_blocks.h"
+#include "features/calendar/details/owner_reservation_actions.h"
 #include "features/calendar/details/reservation_action_dialogs.h"
 #include "features/calendar/details/reservation_resources_editor.h"
 #include "features/calendar/details/segment_plan_editor.h"
@@ -18,7 +19,6 @@
 #include "features/calendar/details/work_allocation_sheet.h"
 #include "features/calendar/manual/manual_reserve_sheet.h"
 #include "features/calendar/move/reservation_move_flow.h"
-#include "features/calendar/details/owner_reservation_actions.h"
 #include "features/magacin/reservation_sale_sheet.h"
 #include "l10n/app_localizations.h"
 #include "platform/desktop/clock.h"
@@ -68,10 +68,11 @@ QLabel *pill(const SidePanelLook &look, const QString &name, const QString &text
     auto *l = new QLabel(text);
     l->setObjectName(name);
     l->setTextFormat(Qt::PlainText);
-    l->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border:1px solid %3;border-radius:11px;padding:2px 9px;"
-                                    "font-size:%4px;font-weight:700;}")
-                         .arg(cssColor(color), cssColor(withAlpha(color, 0.12)), cssColor(withAlpha(color, 0.35)))
-                         .arg(look.px(12)));
+    l->setStyleSheet(
+        QStringLiteral("QLabel{color:%1;background:%2;border:1px solid %3;border-radius:11px;padding:2px 9px;"
+                       "font-size:%4px;font-weight:700;}")
+            .arg(cssColor(color), cssColor(withAlpha(color, 0.12)), cssColor(withAlpha(color, 0.35)))
+            .arg(look.px(12)));
     return l;
 }
 
@@ -89,11 +90,7 @@ void ReservationDetailsView::later(F action) {
 
 ReservationDetailsView::ReservationDetailsView(core::AppContext &context, CalendarSlotsDesktopController &controller,
                                                bool dense, QWidget *parent)
-    : QWidget(parent),
-      m_context(context),
-      m_controller(&controller),
-      m_business(controller.business),
-      m_dense(dense) {
+    : QWidget(parent), m_context(context), m_controller(&controller), m_business(controller.business), m_dense(dense) {
     setObjectName(QStringLiteral("reservationDetailsView"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -213,8 +210,9 @@ void ReservationDetailsView::rebuild() {
     col->setSpacing(8);
     bool chatShown = false;
     if (!details) {
-        auto *empty = panelLabel(look, en ? QStringLiteral("No reservation selected.") : QStringLiteral("Nema odabrane rezervacije."),
-                                 14, 500, look.muted, QStringLiteral("sideDetailsEmpty"));
+        auto *empty = panelLabel(
+            look, en ? QStringLiteral("No reservation selected.") : QStringLiteral("Nema odabrane rezervacije."), 14,
+            500, look.muted, QStringLiteral("sideDetailsEmpty"));
         empty->setAlignment(Qt::AlignCenter);
         col->addWidget(empty);
     } else {
@@ -236,7 +234,9 @@ void ReservationDetailsView::rebuild() {
                                 .arg(look.px(14)));
         QPointer<CalendarSlotsDesktopController> controller = m_controller;
         connect(back, &QPushButton::clicked, this, [this, controller] {
-            later([controller] { if (controller) controller->backToList(); });
+            later([controller] {
+                if (controller) controller->backToList();
+            });
         });
         col->addWidget(back, 0, Qt::AlignLeft);
 
@@ -249,7 +249,8 @@ void ReservationDetailsView::rebuild() {
             col->addWidget(progress, 0, Qt::AlignHCenter);
         } else {
             using Kind = DetailsActionButton::Kind;
-            const QList<DetailsActionButton> buttons = actionButtons(l10n, *details, d, platform::Clock::now(), QDate(platform::Clock::now().date()));
+            const QList<DetailsActionButton> buttons =
+                actionButtons(l10n, *details, d, platform::Clock::now(), QDate(platform::Clock::now().date()));
             const QList<ReservationSegmentViewItem> plan = d.plan;
             for (int i = 0; i < buttons.size(); ++i) {
                 const DetailsActionButton &b = buttons[i];
@@ -267,23 +268,32 @@ void ReservationDetailsView::rebuild() {
                 case Kind::sale:
                     name = QStringLiteral("sideActionSale");
                     icon = QStringLiteral("point_of_sale");
-                    run = [this] { platform::startDetached(openReservationSale(), QStringLiteral("Open reservation sale")); };
+                    run = [this] {
+                        platform::startDetached(openReservationSale(), QStringLiteral("Open reservation sale"));
+                    };
                     break;
                 case Kind::workAllocation:
                     name = QStringLiteral("sideActionWorkAllocation");
                     icon = QStringLiteral("call_split");
-                    run = [this] { platform::startDetached(editWorkAllocations(), QStringLiteral("Edit work allocations")); };
+                    run = [this] {
+                        platform::startDetached(editWorkAllocations(), QStringLiteral("Edit work allocations"));
+                    };
                     break;
                 case Kind::editServices:
                     name = QStringLiteral("sideActionEditServices");
                     icon = QStringLiteral("content_cut");
-                    run = [this] { platform::startDetached(openEditServicesSheet(), QStringLiteral("Open edit services sheet")); };
+                    run = [this] {
+                        platform::startDetached(openEditServicesSheet(), QStringLiteral("Open edit services sheet"));
+                    };
                     break;
                 case Kind::segmentPlan:
                     name = QStringLiteral("sideActionSegmentPlan");
                     icon = QStringLiteral("timeline");
                     filled = true;
-                    run = [this, plan] { platform::startDetached(showSegmentActionsDialog(plan), QStringLiteral("Show segment actions dialog")); };
+                    run = [this, plan] {
+                        platform::startDetached(showSegmentActionsDialog(plan),
+                                                QStringLiteral("Show segment actions dialog"));
+                    };
                     break;
                 case Kind::move:
                     name = QStringLiteral("sideActionMove");
@@ -293,7 +303,9 @@ void ReservationDetailsView::rebuild() {
                 case Kind::addDetails:
                     name = QStringLiteral("sideActionAddDetails");
                     icon = QStringLiteral("inventory_2");
-                    run = [this] { platform::startDetached(openResourcesEditor(), QStringLiteral("Open resources editor")); };
+                    run = [this] {
+                        platform::startDetached(openResourcesEditor(), QStringLiteral("Open resources editor"));
+                    };
                     break;
                 }
                 QPushButton *button = panelButton(look, name, icon, b.label, filled);
@@ -306,9 +318,10 @@ void ReservationDetailsView::rebuild() {
         // The details card.
         auto *card = new QFrame;
         card->setObjectName(QStringLiteral("sideDetailsCard"));
-        card->setStyleSheet(QStringLiteral("QFrame#sideDetailsCard{background:%1;border:1px solid %2;border-radius:%3px;}")
-                                .arg(cssColor(look.surface), cssColor(look.outline))
-                                .arg(CalendarSlotsDesktopConstants::cardRadius));
+        card->setStyleSheet(
+            QStringLiteral("QFrame#sideDetailsCard{background:%1;border:1px solid %2;border-radius:%3px;}")
+                .arg(cssColor(look.surface), cssColor(look.outline))
+                .arg(CalendarSlotsDesktopConstants::cardRadius));
         auto *cv = new QVBoxLayout(card);
         cv->setContentsMargins(10, 10, 10, 10);
         cv->setSpacing(8);
@@ -317,47 +330,60 @@ void ReservationDetailsView::rebuild() {
             title->setObjectName(QStringLiteral("sideDetailsClient"));
             title->setCursor(Qt::PointingHandCursor);
             title->setAccessibleName(block.clientLine);
-            title->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;color:%1;text-align:left;"
-                                                "text-decoration:underline;font-size:%2px;font-weight:900;padding:0;}")
-                                     .arg(cssColor(look.primary))
-                                     .arg(look.px(20)));
-            connect(title, &QPushButton::clicked, this, [this] { later([this] { platform::startDetached(openClientDetails(), QStringLiteral("Open client details")); }); });
+            title->setStyleSheet(
+                QStringLiteral("QPushButton{background:transparent;border:none;color:%1;text-align:left;"
+                               "text-decoration:underline;font-size:%2px;font-weight:900;padding:0;}")
+                    .arg(cssColor(look.primary))
+                    .arg(look.px(20)));
+            connect(title, &QPushButton::clicked, this, [this] {
+                later([this] { platform::startDetached(openClientDetails(), QStringLiteral("Open client details")); });
+            });
             cv->addWidget(title, 0, Qt::AlignLeft);
         } else {
             cv->addWidget(panelLabel(look, block.clientLine, 20, 900, look.text, QStringLiteral("sideDetailsClient")));
         }
         const QString statusText = pendingApprovalStatusLabel(details->raw).value_or(statusLabel(l10n, block.status));
         const QString tag = m_context.localizations()->locale().bcp47Name();
-        cv->addWidget(new WrapRow({pill(look, QStringLiteral("sidePillStatus"), statusText, statusColor(block.status)),
-                                   pill(look, QStringLiteral("sidePillEmployee"),
-                                        core::formatPersonNameForLocaleTag(block.employeeName, tag),
-                                        QColor::fromRgba(quint32(block.employeeColor))),
-                                   pill(look, QStringLiteral("sidePillTime"), timeRange(block), look.primary)}));
+        cv->addWidget(new WrapRow(
+            {pill(look, QStringLiteral("sidePillStatus"), statusText, statusColor(block.status)),
+             pill(look, QStringLiteral("sidePillEmployee"), core::formatPersonNameForLocaleTag(block.employeeName, tag),
+                  QColor::fromRgba(quint32(block.employeeColor))),
+             pill(look, QStringLiteral("sidePillTime"), timeRange(block), look.primary)}));
         auto addRow = [&](const QString &name, const QString &label, const QString &value) {
             if (QWidget *row = detailsRow(look, name, label, value)) cv->addWidget(row);
         };
-        addRow(QStringLiteral("sideRowPhone"), en ? QStringLiteral("Phone") : QStringLiteral("Telefon"), details->clientPhone());
+        addRow(QStringLiteral("sideRowPhone"), en ? QStringLiteral("Phone") : QStringLiteral("Telefon"),
+               details->clientPhone());
         addRow(QStringLiteral("sideRowDate"), en ? QStringLiteral("Date") : QStringLiteral("Datum"),
                block.start.toString(QStringLiteral("dd.MM.yyyy")));
         const QList<ReservationServiceDetail> services = details->serviceDetails();
         if (!services.isEmpty()) cv->addWidget(new DesktopServiceDetailsBlock(look, services, en));
         if (d.summary) {
             std::function<void()> addMore;
-            if (d.saleAllowed) addMore = [this] { later([this] { platform::startDetached(openReservationSale(), QStringLiteral("Open reservation sale")); }); };
-            cv->addWidget(new DesktopSaleBlock(look, *d.summary, d.saleAllowed, addMore,
-                                               [this] { later([this] { platform::startDetached(deleteReservationSale(), QStringLiteral("Delete reservation sale")); }); }));
+            if (d.saleAllowed)
+                addMore = [this] {
+                    later([this] {
+                        platform::startDetached(openReservationSale(), QStringLiteral("Open reservation sale"));
+                    });
+                };
+            cv->addWidget(new DesktopSaleBlock(look, *d.summary, d.saleAllowed, addMore, [this] {
+                later([this] {
+                    platform::startDetached(deleteReservationSale(), QStringLiteral("Delete reservation sale"));
+                });
+            }));
         }
         if (d.segmentSectionShown()) {
-            auto *header = new QPushButton(platform::materialIcon(m_segmentsExpanded ? QStringLiteral("expand_less")
-                                                                                     : QStringLiteral("expand_more"),
-                                                                  look.text),
-                                           QStringLiteral("Segmenti"));
+            auto *header = new QPushButton(
+                platform::materialIcon(
+                    m_segmentsExpanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), look.text),
+                QStringLiteral("Segmenti"));
             header->setObjectName(QStringLiteral("sideSegmentsHeader"));
             header->setLayoutDirection(Qt::RightToLeft);
-            header->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;color:%1;text-align:right;"
-                                                 "font-size:%2px;font-weight:800;padding:4px 0;}")
-                                      .arg(cssColor(look.text))
-                                      .arg(look.px(14)));
+            header->setStyleSheet(
+                QStringLiteral("QPushButton{background:transparent;border:none;color:%1;text-align:right;"
+                               "font-size:%2px;font-weight:800;padding:4px 0;}")
+                    .arg(cssColor(look.text))
+                    .arg(look.px(14)));
             connect(header, &QPushButton::clicked, this, [this] {
                 m_segmentsExpanded = !m_segmentsExpanded;
                 requestRebuild();
@@ -368,9 +394,23 @@ void ReservationDetailsView::rebuild() {
                 std::function<void(const ReservationSegmentViewItem &)> onMove;
                 if (d.segmentActionsGiven()) {
                     const QList<ReservationSegmentViewItem> plan = d.plan;
-                    onEdit = [this, plan] { later([this, plan] { platform::startDetached(editSegmentPlan(plan), QStringLiteral("Edit segment plan")); }); };
-                    onMove = [this](const ReservationSegmentViewItem &s) { later([this, s] { platform::startDetached(moveSegmentFromDetails(s), QStringLiteral("Move segment from details")); }); };
-                    onWhole = [this] { later([this] { platform::startDetached(moveWholeReservationFromDetails(), QStringLiteral("Move whole reservation from details")); }); };
+                    onEdit = [this, plan] {
+                        later([this, plan] {
+                            platform::startDetached(editSegmentPlan(plan), QStringLiteral("Edit segment plan"));
+                        });
+                    };
+                    onMove = [this](const ReservationSegmentViewItem &s) {
+                        later([this, s] {
+                            platform::startDetached(moveSegmentFromDetails(s),
+                                                    QStringLiteral("Move segment from details"));
+                        });
+                    };
+                    onWhole = [this] {
+                        later([this] {
+                            platform::startDetached(moveWholeReservationFromDetails(),
+                                                    QStringLiteral("Move whole reservation from details"));
+                        });
+                    };
                 }
                 cv->addWidget(new DesktopSegmentDetailsBlock(look, d.plan, onEdit, onMove, onWhole));
             }
@@ -378,7 +418,8 @@ void ReservationDetailsView::rebuild() {
         if (services.isEmpty())
             addRow(QStringLiteral("sideRowServices"), en ? QStringLiteral("Services") : QStringLiteral("Usluge"),
                    details->services().join(QStringLiteral(", ")));
-        addRow(QStringLiteral("sideRowNote"), en ? QStringLiteral("Note") : QStringLiteral("Napomena"), details->notes());
+        addRow(QStringLiteral("sideRowNote"), en ? QStringLiteral("Note") : QStringLiteral("Napomena"),
+               details->notes());
         col->addWidget(card);
     }
     if (m_body) {
@@ -437,8 +478,9 @@ QCoro::Task<> ReservationDetailsView::act(QString key) {
     } else if (removeBlock) {
         message = blockRemovedText(*l10n);
     } else {
-        message = (l10n->isEnglish() ? QStringLiteral("Status changed to: ") : QStringLiteral("Status promijenjen u: ")) +
-                  statusLabel(*l10n, key);
+        message =
+            (l10n->isEnglish() ? QStringLiteral("Status changed to: ") : QStringLiteral("Status promijenjen u: ")) +
+            statusLabel(*l10n, key);
     }
     platform::Snackbar::show(messageTo, message);
     if (self) setBusy(false);
@@ -531,7 +573,8 @@ QCoro::Task<> ReservationDetailsView::moveWholeReservationFromDetails() {
     auto action = actions.moveWhole(block, to);
     const std::optional<QString> failure = co_await std::move(action);
     if (!self) co_return;
-    showSnack(failure ? OwnerReservationActions::failedText(*failure) : OwnerReservationActions::movedWholeText(to.displayName));
+    showSnack(failure ? OwnerReservationActions::failedText(*failure)
+                      : OwnerReservationActions::movedWholeText(to.displayName));
     setBusy(false);
 }
 
@@ -550,7 +593,8 @@ QCoro::Task<> ReservationDetailsView::moveSegmentFromDetails(ReservationSegmentV
     auto action = actions.moveSegment(block, to);
     const std::optional<QString> failure = co_await std::move(action);
     if (!self) co_return;
-    showSnack(failure ? OwnerReservationActions::failedText(*failure) : OwnerReservationActions::movedSegmentText(to.displayName));
+    showSnack(failure ? OwnerReservationActions::failedText(*failure)
+                      : OwnerReservationActions::movedSegmentText(to.displayName));
     setBusy(false);
 }
 
@@ -573,7 +617,8 @@ QCoro::Task<> ReservationDetailsView::editSegmentPlan(QList<ReservationSegmentVi
     auto action = actions.editSegmentDuration(minutes, step, segment);
     const std::optional<QString> failure = co_await std::move(action);
     if (!self) co_return;
-    showSnack(failure ? OwnerReservationActions::failedText(*failure) : OwnerReservationActions::segmentPlanSavedText());
+    showSnack(failure ? OwnerReservationActions::failedText(*failure)
+                      : OwnerReservationActions::segmentPlanSavedText());
     setBusy(false);
 }
 
@@ -705,8 +750,7 @@ QCoro::Task<> ReservationDetailsView::openEditServicesSheet() {
     }
     if (!self) co_return;
     if (failure) showSnack(errorPrefix() + *failure);
-    else if (saved)
-        showSnack(OwnerReservationActions::servicesSavedText(en));
+    else if (saved) showSnack(OwnerReservationActions::servicesSavedText(en));
     setBusy(false);
 }
 

@@ -9,9 +9,6 @@
 #include "features/calendar/chat/owner_reservation_chat_view.h"
 #include "features/calendar/day/calendar_slots_desktop_controller.h"
 #include "features/calendar/details/reservation_details_readers.h"
-#include "features/calendar/day/calendar_slots_desktop_controller.h"
-#include "features/calendar/chat/owner_reservation_chat_view.h"
-#include "features/calendar/details/reservation_details_readers.h"
 #include "shared/base/business_path.h"
 
 #include <QCoro/QCoroTask>

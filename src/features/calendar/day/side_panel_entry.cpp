@@ -2,8 +2,8 @@
 
 #include "core/utils/person_name_script.h"
 #include "features/calendar/common/reservation_display_helpers.h"
-#include "features/calendar/day/calendar_slots_desktop_controller.h"
 #include "features/calendar/day/calendar_side_panel_rules.h"
+#include "features/calendar/day/calendar_slots_desktop_controller.h"
 #include "platform/ui/theme_tokens.h"
 
 #include <QtGui/QMouseEvent>
@@ -19,7 +19,8 @@ SidePanelEntry::SidePanelEntry(const SidePanelLook &look, std::function<void(con
     setCursor(Qt::PointingHandCursor);
     // The frame's own look; its labels are frames too and keep theirs.
     setProperty("sidePanelEntry", true);
-    setStyleSheet(QStringLiteral("QFrame[sidePanelEntry=\"true\"]{background:transparent;border:1px solid %1;border-radius:%2px;}")
+    setStyleSheet(QStringLiteral(
+                      "QFrame[sidePanelEntry=\"true\"]{background:transparent;border:1px solid %1;border-radius:%2px;}")
                       .arg(cssColor(look.outline))
                       .arg(CalendarSlotsDesktopConstants::cardRadius));
     m_row = new QHBoxLayout(this);
@@ -74,10 +75,11 @@ void SidePanelEntry::setBlock(const ReservationBlock &b, const Texts &texts) {
         if (!m_badge) {
             m_badge = new QLabel;
             m_badge->setObjectName(QStringLiteral("sidePanelEntryBadge"));
-            m_badge->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:9px;padding:1px 7px;"
-                                                  "font-size:%3px;font-weight:800;}")
-                                       .arg(cssColor(m_look.primary), cssColor(platform::ThemeTokens::current().onPrimary))
-                                       .arg(m_look.px(12)));
+            m_badge->setStyleSheet(
+                QStringLiteral("QLabel{background:%1;color:%2;border-radius:9px;padding:1px 7px;"
+                               "font-size:%3px;font-weight:800;}")
+                    .arg(cssColor(m_look.primary), cssColor(platform::ThemeTokens::current().onPrimary))
+                    .arg(m_look.px(12)));
             m_row->addWidget(m_badge, 0, Qt::AlignVCenter);
         }
         setTextIfChanged(m_badge, QString::number(b.ownerUnreadCount));

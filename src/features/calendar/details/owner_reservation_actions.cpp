@@ -1,9 +1,9 @@
 #include "features/calendar/details/owner_reservation_actions.h"
 
 #include "core/app_context.h"
-#include "features/calendar/common/owner_reservations_repo.h"
 #include "features/calendar/chat/owner_chat_client_page.h"
 #include "features/calendar/common/owner_reservation_server_mutations.h"
+#include "features/calendar/common/owner_reservations_repo.h"
 #include "platform/docs/document_reference.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/value.h"
@@ -14,8 +14,8 @@ namespace calendar {
 
 namespace {
 
-QCoro::Task<> writeStatus(core::AppContext *ctx, base::BusinessPath business, QString docId, QString from,
-                          QString to, std::optional<QString> reason) {
+QCoro::Task<> writeStatus(core::AppContext *ctx, base::BusinessPath business, QString docId, QString from, QString to,
+                          std::optional<QString> reason) {
     OwnerReservationsRepo &repo = ctx->get<OwnerReservationsRepo>();
     if (to == QLatin1String("cancelled")) {
         const QString why = reason.value_or(QString());
@@ -58,22 +58,24 @@ QCoro::Task<std::optional<QString>> OwnerReservationActions::removeBlock() const
     co_return failure;
 }
 
-QCoro::Task<std::optional<QString>> OwnerReservationActions::moveWhole(ReservationBlock block, EmployeeMini target) const {
+QCoro::Task<std::optional<QString>> OwnerReservationActions::moveWhole(ReservationBlock block,
+                                                                       EmployeeMini target) const {
     core::AppContext *ctx = m_context;
     const base::BusinessPath business = m_business;
     const QString docId = m_docId;
     auto write = ctx->get<OwnerReservationsRepo>().moveWholeSegmentedReservationToEmployee(
-            block, business, docId, target.color, target.id, target.displayName);
+        block, business, docId, target.color, target.id, target.displayName);
     const std::optional<QString> failure = co_await platform::failureOf(std::move(write));
     co_return failure;
 }
 
-QCoro::Task<std::optional<QString>> OwnerReservationActions::moveSegment(ReservationBlock block, EmployeeMini target) const {
+QCoro::Task<std::optional<QString>> OwnerReservationActions::moveSegment(ReservationBlock block,
+                                                                         EmployeeMini target) const {
     core::AppContext *ctx = m_context;
     const base::BusinessPath business = m_business;
     const QString docId = m_docId;
-    auto write = ctx->get<OwnerReservationsRepo>().moveReservationSegmentToEmployee(block, business, docId,
-                                                                                   target.id, target.displayName);
+    auto write = ctx->get<OwnerReservationsRepo>().moveReservationSegmentToEmployee(block, business, docId, target.id,
+                                                                                    target.displayName);
     const std::optional<QString> failure = co_await platform::failureOf(std::move(write));
     co_return failure;
 }
@@ -84,13 +86,13 @@ QCoro::Task<std::optional<QString>> OwnerReservationActions::editSegmentDuration
     const base::BusinessPath business = m_business;
     const QString docId = m_docId;
     auto write = ctx->get<OwnerReservationsRepo>().editSegmentedReservationSegmentDuration(
-            business, newDurationMin, slotPeriodMin, docId, segment);
+        business, newDurationMin, slotPeriodMin, docId, segment);
     const std::optional<QString> failure = co_await platform::failureOf(std::move(write));
     co_return failure;
 }
 
-QCoro::Task<std::optional<QString>>
-OwnerReservationActions::setWorkAllocations(QList<ReservationWorkAllocation> allocations) const {
+QCoro::Task<std::optional<QString>> OwnerReservationActions::setWorkAllocations(
+    QList<ReservationWorkAllocation> allocations) const {
     const base::BusinessPath business = m_business;
     const QString docId = m_docId;
     QList<QVariantMap> maps;
@@ -101,14 +103,15 @@ OwnerReservationActions::setWorkAllocations(QList<ReservationWorkAllocation> all
     co_return failure;
 }
 
-QCoro::Task<std::optional<QString>>
-OwnerReservationActions::saveInventory(QList<settings::ReservationInventoryEntry> entries) const {
+QCoro::Task<std::optional<QString>> OwnerReservationActions::saveInventory(
+    QList<settings::ReservationInventoryEntry> entries) const {
     auto write = m_context->get<OwnerReservationsRepo>().saveReservationInventory(m_business, m_docId, entries);
     const std::optional<QString> failure = co_await platform::failureOf(std::move(write));
     co_return failure;
 }
 
-QCoro::Task<std::optional<QString>> OwnerReservationActions::updateServices(QList<booking::ServicePick> services) const {
+QCoro::Task<std::optional<QString>> OwnerReservationActions::updateServices(
+    QList<booking::ServicePick> services) const {
     core::AppContext *ctx = m_context;
     const base::BusinessPath business = m_business;
     const QString docId = m_docId;
@@ -143,10 +146,13 @@ QString OwnerReservationActions::workAllocationText(const std::optional<QString>
 
 QString OwnerReservationActions::inventorySavedText() { return QStringLiteral("Inventory je sačuvan."); }
 
-QString OwnerReservationActions::noInventoryText() { return QStringLiteral("Za ovu rezervaciju nema inventory sablona."); }
+QString OwnerReservationActions::noInventoryText() {
+    return QStringLiteral("Za ovu rezervaciju nema inventory sablona.");
+}
 
 QString OwnerReservationActions::servicesSavedText(bool english) {
-    return english ? QStringLiteral("Reservation updated successfully.") : QString::fromUtf8("Rezervacija je uspješno uređena.");
+    return english ? QStringLiteral("Reservation updated successfully.")
+                   : QString::fromUtf8("Rezervacija je uspješno uređena.");
 }
 
 QString OwnerReservationActions::noOtherEmployeeText() { return QStringLiteral("Nema drugog dostupnog zaposlenog."); }

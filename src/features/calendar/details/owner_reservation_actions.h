@@ -55,7 +55,7 @@ public:
     QWidget *makeClientPage(const QString &clientId) const;
 
     // The messages both screens show alike.
-    static QString failedText(const QString &failure);                    // "Greška: <failure>"
+    static QString failedText(const QString &failure);  // "Greška: <failure>"
     static QString movedWholeText(const QString &employeeName);
     static QString movedSegmentText(const QString &employeeName);
     static QString segmentPlanSavedText();

@@ -7,8 +7,8 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
-#include "shared/base/app_error.h"
 #include "platform/ui/theme_tokens.h"
+#include "shared/base/app_error.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
@@ -43,7 +43,8 @@ QCoro::Task<std::optional<EmployeeMini>> showTargetEmployeeSheet(QWidget *contex
     v->setContentsMargins(20, 12, 20, 20);
     auto *handle = new QFrame;
     handle->setFixedSize(40, 4);
-    handle->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("background:{outline/0.5};border-radius:2px;")));
+    handle->setStyleSheet(
+        platform::ThemeTokens::current().fill(QStringLiteral("background:{outline/0.5};border-radius:2px;")));
     v->addWidget(handle, 0, Qt::AlignHCenter);
     if (!title.isEmpty()) {
         auto *t = new QLabel(title);
@@ -61,10 +62,12 @@ QCoro::Task<std::optional<EmployeeMini>> showTargetEmployeeSheet(QWidget *contex
         }
         auto *row = new QPushButton(colourMark(candidates[i].color), QStringLiteral("  ") + candidates[i].displayName);
         row->setObjectName(QStringLiteral("targetEmployee_") + candidates[i].id);
-        row->setStyleSheet(QStringLiteral("QPushButton{text-align:left;border:none;background:transparent;padding:10px 4px;"
-                                          "font-size:14px;}"));
+        row->setStyleSheet(
+            QStringLiteral("QPushButton{text-align:left;border:none;background:transparent;padding:10px 4px;"
+                           "font-size:14px;}"));
         const int index = i;
-        QObject::connect(row, &QPushButton::clicked, row, [row, index] { platform::ModalOverlay::closeOverlayOf(row, index); });
+        QObject::connect(row, &QPushButton::clicked, row,
+                         [row, index] { platform::ModalOverlay::closeOverlayOf(row, index); });
         v->addWidget(row);
     }
     const platform::ModalOptions options = platform::ModalOptions::sheet();
@@ -74,10 +77,11 @@ QCoro::Task<std::optional<EmployeeMini>> showTargetEmployeeSheet(QWidget *contex
 }
 
 QCoro::Task<bool> confirmBlockRemoval(QWidget *context, const l10n::AppLocalizations &l10n) {
-    const QString text = l10n.text({QString::fromUtf8("Ovo će osloboditi blokirano vrijeme i trajno obrisati blok sa Firebasea."),
-                                    QStringLiteral("This will free the blocked time and permanently delete the block from Firebase."),
-                                    QString::fromUtf8("Ovo će osloboditi blokirano vreme i trajno obrisati blok sa Firebasea."),
-                                    QString::fromUtf8("Ovo će osloboditi blokirano vreme i trajno obrisati blok sa Firebasea.")});
+    const QString text =
+        l10n.text({QString::fromUtf8("Ovo će osloboditi blokirano vrijeme i trajno obrisati blok sa Firebasea."),
+                   QStringLiteral("This will free the blocked time and permanently delete the block from Firebase."),
+                   QString::fromUtf8("Ovo će osloboditi blokirano vreme i trajno obrisati blok sa Firebasea."),
+                   QString::fromUtf8("Ovo će osloboditi blokirano vreme i trajno obrisati blok sa Firebasea.")});
     const bool en = l10n.isEnglish();
     const QString title = en ? QStringLiteral("Remove block?") : QStringLiteral("Ukloniti blok?");
     const QString cancel = en ? QStringLiteral("Cancel") : QString::fromUtf8("Otkaži");
@@ -93,12 +97,13 @@ QString blockRemovedText(const l10n::AppLocalizations &l10n) {
                       QStringLiteral("Blok je uklonjen i vreme je ponovo dostupno.")});
 }
 
-QCoro::Task<> deleteReservationSaleWithConfirm(QPointer<QWidget> context, core::AppContext &app, QString reservationPath) {
+QCoro::Task<> deleteReservationSaleWithConfirm(QPointer<QWidget> context, core::AppContext &app,
+                                               QString reservationPath) {
     const std::optional<core::StoreContext> store = app.session().selectedStore();
     if (!context || !store) co_return;
     const QString title = QString::fromUtf8("Obriši prodaju");
-    const QString text =
-        QString::fromUtf8("Prodaja sa ove rezervacije će biti uklonjena, stanje robe vraćeno i iznos skinut sa ukupne zarade.");
+    const QString text = QString::fromUtf8(
+        "Prodaja sa ove rezervacije će biti uklonjena, stanje robe vraćeno i iznos skinut sa ukupne zarade.");
     const QString cancel = QString::fromUtf8("Otkaži");
     const QString confirm = QString::fromUtf8("Obriši");
     const bool ok = co_await platform::showConfirm(context, title, text, cancel, confirm, true);
@@ -112,8 +117,9 @@ QCoro::Task<> deleteReservationSaleWithConfirm(QPointer<QWidget> context, core::
     }
     if (!context) co_return;
     platform::Snackbar::clear(context);
-    platform::Snackbar::show(context, failure ? QStringLiteral("Brisanje prodaje nije uspjelo: ") + *failure
-                                              : QStringLiteral("Prodaja je obrisana sa rezervacije."),
+    platform::Snackbar::show(context,
+                             failure ? QStringLiteral("Brisanje prodaje nije uspjelo: ") + *failure
+                                     : QStringLiteral("Prodaja je obrisana sa rezervacije."),
                              4000);
 }
 

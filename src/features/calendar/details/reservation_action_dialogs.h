@@ -37,6 +37,7 @@ QString blockRemovedText(const l10n::AppLocalizations &l10n);
 // Asks "Obriši prodaju" and, confirmed, deletes the sale of the reservation at
 // `reservationPath` for the session's selected store (nothing without one), reporting the
 // outcome in a snack bar while `context` is shown.
-QCoro::Task<> deleteReservationSaleWithConfirm(QPointer<QWidget> context, core::AppContext &app, QString reservationPath);
+QCoro::Task<> deleteReservationSaleWithConfirm(QPointer<QWidget> context, core::AppContext &app,
+                                               QString reservationPath);
 
 }  // namespace calendar

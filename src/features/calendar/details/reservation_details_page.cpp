@@ -17,20 +17,6 @@
 #include "features/calendar/details/work_allocation_sheet.h"
 #include "features/calendar/manual/manual_reserve_sheet.h"
 #include "features/calendar/move/reservation_move_flow.h"
-#include "features/calendar/manual/manual_reserve_sheet.h"
-#include "features/calendar/common/owner_reservations_repo.h"
-#include "features/calendar/common/slot_global_listener.h"
-#include "features/calendar/chat/owner_chat_client_page.h"
-#include "features/calendar/chat/owner_reservation_chat_sheet.h"
-#include "features/calendar/details/reservation_action_dialogs.h"
-#include "features/calendar/details/reservation_details_sections.h"
-#include "features/calendar/details/segmented_plan_editor_dialog.h"
-#include "features/calendar/details/work_allocation_sheet.h"
-#include "features/calendar/move/reservation_move_flow.h"
-#include "features/calendar/common/owner_cancel_reason_picker.h"
-#include "features/calendar/common/owner_reservation_server_mutations.h"
-#include "features/calendar/common/reservation_display_helpers.h"
-#include "features/calendar/details/reservation_resources_editor.h"
 #include "features/magacin/magacin_repository.h"
 #include "features/magacin/reservation_sale_sheet.h"
 #include "l10n/app_localizations.h"
@@ -42,12 +28,12 @@
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snackbar.h"
+#include "platform/ui/theme_tokens.h"
 #include "shared/base/app_error.h"
 #include "shared/base/business_docs.h"
 #include "shared/base/canonical_business_doc.h"
 #include "shared/base/value_readers.h"
 #include "shared/booking/edited_services_plan.h"
-#include "platform/ui/theme_tokens.h"
 
 #include <QCoro/QCoroTimer>
 #include <QtCore/QTimer>
@@ -72,8 +58,8 @@ QString css(const QColor &c) { return c.name(QColor::HexArgb); }
 
 }  // namespace
 
-ReservationDetailsPage::ReservationDetailsPage(core::AppContext &context, base::BusinessPath business,
-                                               QString docId, SlotGlobalListener *listener, QWidget *parent)
+ReservationDetailsPage::ReservationDetailsPage(core::AppContext &context, base::BusinessPath business, QString docId,
+                                               SlotGlobalListener *listener, QWidget *parent)
     : QWidget(parent),
       m_context(context),
       m_business(std::move(business)),
@@ -99,10 +85,10 @@ std::optional<QVariantMap> ReservationDetailsPage::currentData() const {
     // An id that is not one plain path segment names no reservation of this business, and data
     // of another business's query is never acted on here.
     if (!base::BusinessPath::isValidSegment(m_business.cityCollection()) ||
-        !base::BusinessPath::isValidSegment(m_business.businessId()) ||
-        !docs::ResourcePath::isSafePathSegment(m_docId))
+        !base::BusinessPath::isValidSegment(m_business.businessId()) || !docs::ResourcePath::isSafePathSegment(m_docId))
         return std::nullopt;
-    if (m_listener->cityCollection() != m_business.cityCollection() || m_listener->businessId() != m_business.businessId())
+    if (m_listener->cityCollection() != m_business.cityCollection() ||
+        m_listener->businessId() != m_business.businessId())
         return std::nullopt;
     return m_listener->dataById(m_docId);
 }
@@ -132,8 +118,10 @@ void ReservationDetailsPage::requestRebuild() {
 
 void ReservationDetailsPage::rebuild() {
     const detail::DetailsTheme theme = detail::DetailsTheme::current();
-    setStyleSheet(QStringLiteral("QWidget#reservationDetailsPage{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 %1,stop:1 %2);}")
-                      .arg(css(theme.backgroundTop), css(theme.background)));
+    setStyleSheet(
+        QStringLiteral(
+            "QWidget#reservationDetailsPage{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 %1,stop:1 %2);}")
+            .arg(css(theme.backgroundTop), css(theme.background)));
     const bool en = english();
     const std::optional<QVariantMap> data = currentData();
     QWidget *body = nullptr;
@@ -143,9 +131,10 @@ void ReservationDetailsPage::rebuild() {
         body = new detail::ErrorState(theme, en ? QStringLiteral("Error") : QString::fromUtf8("Greška"),
                                       m_listener->error()->message());
     } else if (!data) {
-        body = new detail::ErrorState(theme, en ? QStringLiteral("Reservation not found") : QStringLiteral("Rezervacija ne postoji"),
-                                      en ? QStringLiteral("This record is no longer available.")
-                                         : QString::fromUtf8("Ovaj zapis više nije dostupan."));
+        body = new detail::ErrorState(
+            theme, en ? QStringLiteral("Reservation not found") : QStringLiteral("Rezervacija ne postoji"),
+            en ? QStringLiteral("This record is no longer available.")
+               : QString::fromUtf8("Ovaj zapis više nije dostupan."));
     } else {
         body = buildReservation(*data);
     }
@@ -168,8 +157,8 @@ QWidget *ReservationDetailsPage::buildReservation(const QVariantMap &data) {
     flags.workAllocationEnabled = store && store->workAllocationEnabled;
     flags.segmentedServicesEnabled = store && store->segmentedServicesEnabled;
     flags.magacinEnabled = session.magacinEnabled();
-    const ReservationDetailsValues v =
-        readReservationDetails(data, flags, en ? QStringLiteral("Client") : QStringLiteral("Klijent"), QDate::currentDate());
+    const ReservationDetailsValues v = readReservationDetails(
+        data, flags, en ? QStringLiteral("Client") : QStringLiteral("Klijent"), QDate::currentDate());
     QPointer<ReservationDetailsPage> self(this);
 
     auto *page = new QWidget;
@@ -177,8 +166,10 @@ QWidget *ReservationDetailsPage::buildReservation(const QVariantMap &data) {
     auto *outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    outer->addWidget(new detail::TopBar(theme, en ? QStringLiteral("Reservation") : QStringLiteral("Rezervacija"),
-                                        [self] { if (self) self->leavePage(); }));
+    outer->addWidget(
+        new detail::TopBar(theme, en ? QStringLiteral("Reservation") : QStringLiteral("Rezervacija"), [self] {
+            if (self) self->leavePage();
+        }));
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("reservationDetailsScroll"));
     scroll->setWidgetResizable(true);
@@ -207,11 +198,20 @@ QWidget *ReservationDetailsPage::buildReservation(const QVariantMap &data) {
     actions.hasSale = v.sale.has_value();
     actions.english = en;
     actions.now = QDateTime::currentDateTime();
-    if (v.canSell) actions.onSell = [self] { if (self) platform::startDetached(self->openReservationSale(), QStringLiteral("Open reservation sale")); };
-    if (v.block) actions.onDeleteBlock = [self] { if (self) platform::startDetached(self->deleteBlockedReservation(), QStringLiteral("Delete blocked reservation")); };
+    if (v.canSell)
+        actions.onSell = [self] {
+            if (self) platform::startDetached(self->openReservationSale(), QStringLiteral("Open reservation sale"));
+        };
+    if (v.block)
+        actions.onDeleteBlock = [self] {
+            if (self)
+                platform::startDetached(self->deleteBlockedReservation(), QStringLiteral("Delete blocked reservation"));
+        };
     actions.onStatus = [self](const QString &target) {
         // After the click has been handled: the flow outlives the button that started it.
-        QTimer::singleShot(0, self, [self, target] { if (self) platform::startDetached(self->onStatus(target), QStringLiteral("Changing the status")); });
+        QTimer::singleShot(0, self, [self, target] {
+            if (self) platform::startDetached(self->onStatus(target), QStringLiteral("Changing the status"));
+        });
     };
     if (QWidget *section = detail::ActionsSection::build(theme, actions)) col->addWidget(section);
 
@@ -224,33 +224,63 @@ QWidget *ReservationDetailsPage::buildReservation(const QVariantMap &data) {
     };
     // 2. The chat, 3. the edits.
     if (v.active) {
-        card(QStringLiteral("detailsChatCard"), QStringLiteral("chat_bubble_outline"), en ? QStringLiteral("Chat") : QStringLiteral("Prepiska"),
+        card(QStringLiteral("detailsChatCard"), QStringLiteral("chat_bubble_outline"),
+             en ? QStringLiteral("Chat") : QStringLiteral("Prepiska"),
              v.unread < 1 ? (en ? QStringLiteral("Open communication for this reservation.")
                                 : QStringLiteral("Otvori komunikaciju za ovu rezervaciju."))
                           : (en ? QStringLiteral("Unread messages: ") : QStringLiteral("Neodgovorene poruke: ")) +
                                 QString::number(v.unread),
-             int(v.unread), [self] { if (self) platform::startDetached(self->openChat(), QStringLiteral("Open chat")); });
+             int(v.unread), [self] {
+                 if (self) platform::startDetached(self->openChat(), QStringLiteral("Open chat"));
+             });
         if (v.workAllocationOffered())
-            card(QStringLiteral("detailsWorkAllocationCard"), QStringLiteral("call_split"), QStringLiteral("Podjela rada"),
-                 workAllocationSummary(data), 0,
-                 [self] { if (self) QTimer::singleShot(0, self, [self] { if (self) platform::startDetached(self->editWorkAllocations(), QStringLiteral("Edit work allocations")); }); });
+            card(QStringLiteral("detailsWorkAllocationCard"), QStringLiteral("call_split"),
+                 QStringLiteral("Podjela rada"), workAllocationSummary(data), 0, [self] {
+                     if (self)
+                         QTimer::singleShot(0, self, [self] {
+                             if (self)
+                                 platform::startDetached(self->editWorkAllocations(),
+                                                         QStringLiteral("Edit work allocations"));
+                         });
+                 });
         if (!v.segmented)
-            card(QStringLiteral("detailsEditServicesCard"), QStringLiteral("content_cut"), QStringLiteral("Uredi usluge"),
-                 QStringLiteral("Dodaj ili zamijeni usluge i prilagodi njihovo trajanje u minutama."), 0,
-                 [self] { if (self) QTimer::singleShot(0, self, [self] { if (self) platform::startDetached(self->openEditServicesSheet(), QStringLiteral("Open edit services sheet")); }); });
+            card(QStringLiteral("detailsEditServicesCard"), QStringLiteral("content_cut"),
+                 QStringLiteral("Uredi usluge"),
+                 QStringLiteral("Dodaj ili zamijeni usluge i prilagodi njihovo trajanje u minutama."), 0, [self] {
+                     if (self)
+                         QTimer::singleShot(0, self, [self] {
+                             if (self)
+                                 platform::startDetached(self->openEditServicesSheet(),
+                                                         QStringLiteral("Open edit services sheet"));
+                         });
+                 });
         card(QStringLiteral("detailsMoveCard"), QStringLiteral("open_with"), QStringLiteral("Premjesti"),
-             QStringLiteral("Izaberi radnika, drugi dan ili slobodan termin."), 0,
-             [self] { if (self) QTimer::singleShot(0, self, [self] { if (self) platform::startDetached(self->openMoveFlow(), QStringLiteral("Open move flow")); }); });
+             QStringLiteral("Izaberi radnika, drugi dan ili slobodan termin."), 0, [self] {
+                 if (self)
+                     QTimer::singleShot(0, self, [self] {
+                         if (self) platform::startDetached(self->openMoveFlow(), QStringLiteral("Open move flow"));
+                     });
+             });
         if (v.hasDetailsServices)
-            card(QStringLiteral("detailsAddDetailsCard"), QStringLiteral("inventory_2"), QStringLiteral("Dodaj detalje"),
-                 QString::fromUtf8("Učitaj sablon, popuni stavke i sačuvaj ih na rezervaciju."), 0,
-                 [self] { if (self) QTimer::singleShot(0, self, [self] { if (self) platform::startDetached(self->openResourcesEditor(), QStringLiteral("Open resources editor")); }); });
+            card(QStringLiteral("detailsAddDetailsCard"), QStringLiteral("inventory_2"),
+                 QStringLiteral("Dodaj detalje"),
+                 QString::fromUtf8("Učitaj sablon, popuni stavke i sačuvaj ih na rezervaciju."), 0, [self] {
+                     if (self)
+                         QTimer::singleShot(0, self, [self] {
+                             if (self)
+                                 platform::startDetached(self->openResourcesEditor(),
+                                                         QStringLiteral("Open resources editor"));
+                         });
+                 });
     }
 
     // 4. The summary.
     detail::HeroCard::Values hero;
     hero.clientName = v.clientName;
-    if (v.clientId) hero.onClientTap = [self] { if (self) self->openClient(); };
+    if (v.clientId)
+        hero.onClientTap = [self] {
+            if (self) self->openClient();
+        };
     hero.timeLine = reservationTimeLine(v.start, v.end);
     hero.status = v.status;
     hero.approvalLabel = pendingApprovalStatusLabel(data, true);
@@ -277,10 +307,18 @@ QWidget *ReservationDetailsPage::buildReservation(const QVariantMap &data) {
                 new detail::ReservationEquipmentPlanSection(theme, v.equipmentPlan));
     if (v.sale) {
         std::function<void()> onEdit;
-        if (v.canSell) onEdit = [self] { if (self) platform::startDetached(self->openReservationSale(), QStringLiteral("Open reservation sale")); };
+        if (v.canSell)
+            onEdit = [self] {
+                if (self) platform::startDetached(self->openReservationSale(), QStringLiteral("Open reservation sale"));
+            };
         section(QStringLiteral("detailsSaleCard"), QStringLiteral("Prodaja"),
                 new detail::ReservationSaleSection(theme, *v.sale, onEdit, [self] {
-                    if (self) QTimer::singleShot(0, self, [self] { if (self) platform::startDetached(self->deleteReservationSale(), QStringLiteral("Delete reservation sale")); });
+                    if (self)
+                        QTimer::singleShot(0, self, [self] {
+                            if (self)
+                                platform::startDetached(self->deleteReservationSale(),
+                                                        QStringLiteral("Delete reservation sale"));
+                        });
                 }));
     }
     if (!v.segmentPlan.isEmpty()) {
@@ -289,24 +327,36 @@ QWidget *ReservationDetailsPage::buildReservation(const QVariantMap &data) {
         std::function<void()> onEditPlan;
         if (v.segmentActionsOffered()) {
             onEditPlan = [self] {
-                QTimer::singleShot(0, self, [self] { if (self) platform::startDetached(self->editSegmentPlan(), QStringLiteral("Edit segment plan")); });
+                QTimer::singleShot(0, self, [self] {
+                    if (self) platform::startDetached(self->editSegmentPlan(), QStringLiteral("Edit segment plan"));
+                });
             };
             onMoveSegment = [self](const ReservationSegmentViewItem &s) {
-                QTimer::singleShot(0, self, [self, s] { if (self) platform::startDetached(self->moveSegmentFromDetails(s), QStringLiteral("Move segment from details")); });
+                QTimer::singleShot(0, self, [self, s] {
+                    if (self)
+                        platform::startDetached(self->moveSegmentFromDetails(s),
+                                                QStringLiteral("Move segment from details"));
+                });
             };
             onMoveWhole = [self] {
-                QTimer::singleShot(0, self, [self] { if (self) platform::startDetached(self->moveWholeReservationFromDetails(), QStringLiteral("Move whole reservation from details")); });
+                QTimer::singleShot(0, self, [self] {
+                    if (self)
+                        platform::startDetached(self->moveWholeReservationFromDetails(),
+                                                QStringLiteral("Move whole reservation from details"));
+                });
             };
         }
-        section(QStringLiteral("detailsSegmentsCard"), QStringLiteral("Plan segmenata"),
-                new detail::ReservationSegmentPlanSection(theme, v.segmentPlan, onEditPlan, onMoveSegment, onMoveWhole));
+        section(
+            QStringLiteral("detailsSegmentsCard"), QStringLiteral("Plan segmenata"),
+            new detail::ReservationSegmentPlanSection(theme, v.segmentPlan, onEditPlan, onMoveSegment, onMoveWhole));
     }
     if (!v.notes.trimmed().isEmpty()) {
         auto *notes = new QLabel(v.notes);
         notes->setObjectName(QStringLiteral("detailsNotes"));
         notes->setTextFormat(Qt::PlainText);
         notes->setWordWrap(true);
-        notes->setStyleSheet(QStringLiteral("color:%1;font-size:14px;background:transparent;").arg(css(theme.textPrimary)));
+        notes->setStyleSheet(
+            QStringLiteral("color:%1;font-size:14px;background:transparent;").arg(css(theme.textPrimary)));
         section(QStringLiteral("detailsNotesCard"), en ? QStringLiteral("Note") : QStringLiteral("Napomena"), notes);
     }
     col->addStretch(1);
@@ -318,8 +368,8 @@ QWidget *ReservationDetailsPage::buildReservation(const QVariantMap &data) {
 QCoro::Task<> ReservationDetailsPage::onStatus(QString target) {
     const std::optional<QVariantMap> data = currentData();
     if (!data) co_return;
-    const QString from = textOf(*data, "status").isEmpty() ? QStringLiteral("pending")
-                                                           : textOf(*data, "status").toLower().trimmed();
+    const QString from =
+        textOf(*data, "status").isEmpty() ? QStringLiteral("pending") : textOf(*data, "status").toLower().trimmed();
     QPointer<ReservationDetailsPage> self(this);
     const bool confirmed = co_await confirmStatusChange(from, target);
     if (!self || !confirmed) co_return;
@@ -344,16 +394,18 @@ QCoro::Task<bool> ReservationDetailsPage::confirmStatusChange(QString from, QStr
                             (en ? QStringLiteral(" to ") : QStringLiteral(" na ")) + reservationStatusLabel(to, en));
     text->setObjectName(QStringLiteral("statusChangeText"));
     text->setWordWrap(true);
-    auto *frame = new platform::DialogFrame(en ? QStringLiteral("Change status?") : QStringLiteral("Promijeni status?"), text);
+    auto *frame =
+        new platform::DialogFrame(en ? QStringLiteral("Change status?") : QStringLiteral("Promijeni status?"), text);
     frame->setObjectName(QStringLiteral("statusChangeDialog"));
     frame->addAction(QStringLiteral("no"), en ? QStringLiteral("No") : QStringLiteral("Ne"), false);
     QPushButton *yes = frame->addAction(QStringLiteral("yes"), en ? QStringLiteral("Yes") : QStringLiteral("Da"), true,
                                         platform::DialogFrame::Look::Filled);
-    yes->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("QPushButton{background:{primary};color:{onAccent};border:none;border-radius:18px;"
-                                      "padding:8px 20px;font-weight:700;}")));
+    yes->setStyleSheet(platform::ThemeTokens::current().fill(
+        QStringLiteral("QPushButton{background:{primary};color:{onAccent};border:none;border-radius:18px;"
+                       "padding:8px 20px;font-weight:700;}")));
     const platform::ModalOptions options = platform::ModalOptions::dialog();
     const QVariant answer = co_await platform::showDialogFrame(this, frame, options);
-    co_return answer.typeId() == QMetaType::Bool && answer.toBool();
+    co_return answer.typeId() == QMetaType::Bool &&answer.toBool();
 }
 
 QCoro::Task<> ReservationDetailsPage::setStatus(QString from, QString to) {
@@ -369,7 +421,8 @@ QCoro::Task<> ReservationDetailsPage::setStatus(QString from, QString to) {
     const std::optional<QString> failure = co_await std::move(action);
     if (!self) co_return;
     if (failure) {
-        showSnack((en ? QStringLiteral("Error changing status: ") : QStringLiteral("Greška pri izmjeni statusa: ")) + *failure);
+        showSnack((en ? QStringLiteral("Error changing status: ") : QStringLiteral("Greška pri izmjeni statusa: ")) +
+                  *failure);
         co_return;
     }
     showSnack((en ? QStringLiteral("Status changed to: ") : QStringLiteral("Status promijenjen u: ")) +
@@ -396,7 +449,7 @@ QCoro::Task<> ReservationDetailsPage::deleteBlockedReservation() {
 }
 
 QCoro::Task<std::optional<EmployeeMini>> ReservationDetailsPage::pickTargetEmployee(QString currentEmployeeId,
-                                                                                      QString title) {
+                                                                                    QString title) {
     QPointer<ReservationDetailsPage> self(this);
     docs::Firestore *firestore = &m_context.firestore();
     const QList<EmployeeMini> employees = co_await loadReservationEmployees(firestore, m_business);
@@ -426,8 +479,9 @@ ReservationBlock blockOf(const QString &docId, const QVariantMap &data, const Re
     b.employeeId = textOf(data, "employeeId").trimmed();
     b.employeeName = textOf(data, "employeeName").trimmed();
     const QVariant color = data.value(QStringLiteral("employeeColor"));
-    b.employeeColor = (color.typeId() == QMetaType::LongLong || color.typeId() == QMetaType::Int) ? color.toLongLong()
-                                                                                                  : kDefaultEmployeeColor;
+    b.employeeColor = (color.typeId() == QMetaType::LongLong || color.typeId() == QMetaType::Int)
+                          ? color.toLongLong()
+                          : kDefaultEmployeeColor;
     const QString status = textOf(data, "status");
     b.status = status.isEmpty() ? QStringLiteral("pending") : status;
     b.clientLine = v.clientName;
@@ -443,14 +497,16 @@ QCoro::Task<> ReservationDetailsPage::moveWholeReservationFromDetails() {
     QPointer<ReservationDetailsPage> self(this);
     const std::optional<QVariantMap> data = currentData();
     if (!data) co_return;
-    const ReservationDetailsValues v = readReservationDetails(*data, {}, QStringLiteral("Klijent"), QDate::currentDate());
+    const ReservationDetailsValues v =
+        readReservationDetails(*data, {}, QStringLiteral("Klijent"), QDate::currentDate());
     const OwnerReservationActions actions = reservationActions();
     const QString docId = m_docId;
     std::optional<QString> failure;
     QString targetName;
     try {
         const QString mainEmployee = textOf(*data, "employeeId").trimmed();
-        if (mainEmployee.isEmpty()) throw base::AppError::stateError(QStringLiteral("Rezervacija nema glavnog zaposlenog."));
+        if (mainEmployee.isEmpty())
+            throw base::AppError::stateError(QStringLiteral("Rezervacija nema glavnog zaposlenog."));
         const QString title = QStringLiteral("Premjesti kompletnu uslugu");
         const std::optional<EmployeeMini> target = co_await pickTargetEmployee(mainEmployee, title);
         if (!self || !target) co_return;
@@ -464,20 +520,23 @@ QCoro::Task<> ReservationDetailsPage::moveWholeReservationFromDetails() {
         failure = base::AppError::textOf(e);
     }
     if (!self) co_return;
-    showSnack(failure ? OwnerReservationActions::failedText(*failure) : OwnerReservationActions::movedWholeText(targetName));
+    showSnack(failure ? OwnerReservationActions::failedText(*failure)
+                      : OwnerReservationActions::movedWholeText(targetName));
 }
 
 QCoro::Task<> ReservationDetailsPage::moveSegmentFromDetails(ReservationSegmentViewItem segment) {
     QPointer<ReservationDetailsPage> self(this);
     const std::optional<QVariantMap> data = currentData();
     if (!data) co_return;
-    const ReservationDetailsValues v = readReservationDetails(*data, {}, QStringLiteral("Klijent"), QDate::currentDate());
+    const ReservationDetailsValues v =
+        readReservationDetails(*data, {}, QStringLiteral("Klijent"), QDate::currentDate());
     const OwnerReservationActions actions = reservationActions();
     const QString docId = m_docId;
     std::optional<QString> failure;
     QString targetName;
     try {
-        if (segment.isPassive()) throw base::AppError::stateError(QString::fromUtf8("Pasivni segment se ne premješta zasebno."));
+        if (segment.isPassive())
+            throw base::AppError::stateError(QString::fromUtf8("Pasivni segment se ne premješta zasebno."));
         const QString title = QStringLiteral("Premjesti segment");
         const QString current = segment.employeeId;
         const std::optional<EmployeeMini> target = co_await pickTargetEmployee(current, title);
@@ -499,7 +558,8 @@ QCoro::Task<> ReservationDetailsPage::moveSegmentFromDetails(ReservationSegmentV
         failure = base::AppError::textOf(e);
     }
     if (!self) co_return;
-    showSnack(failure ? OwnerReservationActions::failedText(*failure) : OwnerReservationActions::movedSegmentText(targetName));
+    showSnack(failure ? OwnerReservationActions::failedText(*failure)
+                      : OwnerReservationActions::movedSegmentText(targetName));
 }
 
 QCoro::Task<> ReservationDetailsPage::editSegmentPlan() {
@@ -519,7 +579,8 @@ QCoro::Task<> ReservationDetailsPage::editSegmentPlan() {
     auto action = actions.editSegmentDuration(minutes, step, segment);
     const std::optional<QString> failure = co_await std::move(action);
     if (!self) co_return;
-    showSnack(failure ? OwnerReservationActions::failedText(*failure) : OwnerReservationActions::segmentPlanSavedText());
+    showSnack(failure ? OwnerReservationActions::failedText(*failure)
+                      : OwnerReservationActions::segmentPlanSavedText());
 }
 
 QCoro::Task<bool> ReservationDetailsPage::editWorkAllocations() {
@@ -592,12 +653,14 @@ QCoro::Task<> ReservationDetailsPage::openResourcesEditor() {
         failure = base::AppError::textOf(e);
     }
     if (!self) co_return;
-    showSnack(failure ? (en ? QStringLiteral("Error editing reservation: ") : QString::fromUtf8("Greška pri uređivanju rezervacije: ")) + *failure
+    showSnack(failure ? (en ? QStringLiteral("Error editing reservation: ")
+                            : QString::fromUtf8("Greška pri uređivanju rezervacije: ")) +
+                            *failure
                       : OwnerReservationActions::inventorySavedText());
 }
 
-QCoro::Task<std::optional<booking::EquipmentPlanV2Result>>
-ReservationDetailsPage::previewEditedServicesPlan(QVariantMap data, QList<booking::ServicePick> services) {
+QCoro::Task<std::optional<booking::EquipmentPlanV2Result>> ReservationDetailsPage::previewEditedServicesPlan(
+    QVariantMap data, QList<booking::ServicePick> services) {
     QCoro::Task<std::optional<booking::EquipmentPlanV2Result>> preview =
         loadEditedServicesPlan(&m_context.firestore(), m_business, std::move(data), std::move(services));
     std::optional<booking::EquipmentPlanV2Result> plan = co_await std::move(preview);
@@ -618,7 +681,8 @@ QCoro::Task<> ReservationDetailsPage::openEditServicesSheet() {
     options.title = QStringLiteral("Uredi usluge");
     std::optional<QString> failure;
     try {
-        const std::optional<ManualReserveDraft> draft = co_await showManualReserveSheet(this, *ctx, business, true, options);
+        const std::optional<ManualReserveDraft> draft =
+            co_await showManualReserveSheet(this, *ctx, business, true, options);
         if (!self || !draft) co_return;
         const QList<booking::ServicePick> services = draft->services;
         const std::optional<booking::EquipmentPlanV2Result> plan = co_await previewEditedServicesPlan(*data, services);
@@ -626,7 +690,8 @@ QCoro::Task<> ReservationDetailsPage::openEditServicesSheet() {
         if (plan) {
             const QVariantMap planData{{QStringLiteral("equipmentPlanVersion"), qint64(2)},
                                        {QStringLiteral("equipmentPlan"), plan->equipmentPlan}};
-            const QList<EquipmentPlanViewItem> items = parseEquipmentPlan(planData, readStoredDateTime(data->value(QStringLiteral("startAt"))));
+            const QList<EquipmentPlanViewItem> items =
+                parseEquipmentPlan(planData, readStoredDateTime(data->value(QStringLiteral("startAt"))));
             auto *scroll = new QScrollArea;
             scroll->setWidgetResizable(true);
             scroll->setFrameShape(QFrame::NoFrame);
@@ -635,7 +700,8 @@ QCoro::Task<> ReservationDetailsPage::openEditServicesSheet() {
             auto *frame = new platform::DialogFrame(QStringLiteral("Novi plan usluga"), scroll);
             frame->setObjectName(QStringLiteral("newServicesPlanDialog"));
             frame->addAction(QStringLiteral("cancel"), QStringLiteral("Odustani"), false);
-            frame->addAction(QStringLiteral("confirm"), QStringLiteral("Potvrdi izmjenu"), true, platform::DialogFrame::Look::Filled);
+            frame->addAction(QStringLiteral("confirm"), QStringLiteral("Potvrdi izmjenu"), true,
+                             platform::DialogFrame::Look::Filled);
             const platform::ModalOptions dialogOptions = platform::ModalOptions::dialog();
             const QVariant answer = co_await platform::showDialogFrame(this, frame, dialogOptions);
             // A page already taken off its navigator lives on until its deletion runs: it is gone.
@@ -647,7 +713,9 @@ QCoro::Task<> ReservationDetailsPage::openEditServicesSheet() {
         failure = base::AppError::textOf(e);
     }
     if (!self) co_return;
-    showSnack(failure ? (en ? QStringLiteral("Error editing reservation: ") : QString::fromUtf8("Greška pri uređivanju rezervacije: ")) + *failure
+    showSnack(failure ? (en ? QStringLiteral("Error editing reservation: ")
+                            : QString::fromUtf8("Greška pri uređivanju rezervacije: ")) +
+                            *failure
                       : OwnerReservationActions::servicesSavedText(en));
 }
 

@@ -7,8 +7,6 @@
 #include "features/calendar/common/employee_mini.h"
 #include "features/calendar/details/owner_reservation_actions.h"
 #include "features/calendar/details/reservation_details_readers.h"
-#include "features/calendar/common/employee_mini.h"
-#include "features/calendar/details/reservation_details_readers.h"
 #include "shared/base/business_path.h"
 #include "shared/booking/equipment_planner_v2.h"
 
@@ -62,8 +60,8 @@ public:
     QCoro::Task<> openResourcesEditor();
     QCoro::Task<> openEditServicesSheet();
     // The new plan when the business uses equipment, none otherwise.
-    QCoro::Task<std::optional<booking::EquipmentPlanV2Result>> previewEditedServicesPlan(QVariantMap data,
-                                                                                          QList<booking::ServicePick> services);
+    QCoro::Task<std::optional<booking::EquipmentPlanV2Result>> previewEditedServicesPlan(
+        QVariantMap data, QList<booking::ServicePick> services);
     QCoro::Task<> openChat();
     QCoro::Task<> openMoveFlow();
     void openClient();

@@ -128,9 +128,9 @@ QList<ReservationSegmentViewItem> parseReservationSegmentPlan(const QVariantMap 
         item.end = end->toLocalTime();
         out.append(item);
     }
-    std::stable_sort(out.begin(), out.end(), [](const ReservationSegmentViewItem &a, const ReservationSegmentViewItem &b) {
-        return a.start < b.start;
-    });
+    std::stable_sort(
+        out.begin(), out.end(),
+        [](const ReservationSegmentViewItem &a, const ReservationSegmentViewItem &b) { return a.start < b.start; });
     return out;
 }
 
@@ -275,8 +275,8 @@ QString workAllocationSummary(const QVariantMap &data) {
             const auto m = base::asMap(e);
             if (!m) continue;
             const QVariant a = m->value(QStringLiteral("amount"));
-            const double amount = base::isNumber(a) ? a.toDouble()
-                                                    : base::parseDecimalText(base::textForm(a).trimmed()).value_or(0);
+            const double amount =
+                base::isNumber(a) ? a.toDouble() : base::parseDecimalText(base::textForm(a).trimmed()).value_or(0);
             if (!(amount > 0)) continue;
             ++count;
             sum += amount;
@@ -333,8 +333,7 @@ QList<EmployeeMini> employeesFromListDocument(const std::optional<QVariantMap> &
 }
 
 QCoro::Task<QList<EmployeeMini>> loadReservationEmployees(docs::Firestore *firestore, base::BusinessPath business) {
-    const docs::DocumentReference ref =
-        firestore->doc(base::BusinessDocs::employeesList(business));
+    const docs::DocumentReference ref = firestore->doc(base::BusinessDocs::employeesList(business));
     const docs::DocumentSnapshot snapshot = co_await ref.get();
     const std::optional<QVariantMap> data = snapshot.exists() ? std::optional(snapshot.data()) : std::nullopt;
     co_return employeesFromListDocument(data);
@@ -343,7 +342,8 @@ QCoro::Task<QList<EmployeeMini>> loadReservationEmployees(docs::Firestore *fires
 QCoro::Task<QList<settings::ReservationInventoryEntry>> loadReservationInventoryEntries(docs::Firestore *firestore,
                                                                                         base::BusinessPath business,
                                                                                         QVariantMap data) {
-    if (auto stored = settings::storedReservationInventory(data)) co_return QList<settings::ReservationInventoryEntry>(*stored);
+    if (auto stored = settings::storedReservationInventory(data))
+        co_return QList<settings::ReservationInventoryEntry>(*stored);
     // The catalog is read under "business_" and the slug, whether or not the collection had it.
     const base::BusinessPath catalog = base::BusinessPath::fromParts(business.citySlug(), business.businessId());
     const docs::DocumentReference ref = settings::ServicesFirestorePaths::servicesInventoryDocRef(catalog, *firestore);
@@ -353,10 +353,8 @@ QCoro::Task<QList<settings::ReservationInventoryEntry>> loadReservationInventory
     co_return settings::reservationInventoryFromTemplates(data, inventory);
 }
 
-QCoro::Task<std::optional<booking::EquipmentPlanV2Result>> loadEditedServicesPlan(docs::Firestore *firestore,
-                                                                                  base::BusinessPath business,
-                                                                                  QVariantMap data,
-                                                                                  QList<booking::ServicePick> services) {
+QCoro::Task<std::optional<booking::EquipmentPlanV2Result>> loadEditedServicesPlan(
+    docs::Firestore *firestore, base::BusinessPath business, QVariantMap data, QList<booking::ServicePick> services) {
     const QString cityCollection = business.cityCollection();
     const QString businessId = business.businessId();
     const QString pageSlug = cityCollection.startsWith(QStringLiteral("business_")) ? cityCollection.mid(9) : QString();

@@ -8,9 +8,6 @@
 
 #include "features/calendar/common/employee_mini.h"
 #include "features/calendar/details/reservation_service_details.h"
-#include "features/calendar/common/employee_mini.h"
-#include "features/calendar/details/reservation_service_details.h"
-#include "features/settings/services/reservation_inventory_entry.h"
 #include "features/settings/services/reservation_inventory_entry.h"
 #include "shared/base/business_path.h"
 #include "shared/booking/equipment_planner_v2.h"

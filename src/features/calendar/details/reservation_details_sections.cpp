@@ -27,14 +27,17 @@ QLabel *label(const QString &text, const QColor &color, int px, int weight, cons
     l->setWordWrap(true);
     if (!name.isEmpty()) l->setObjectName(name);
     l->setStyleSheet(QStringLiteral("color:%1;font-size:%2px;font-weight:%3;background:transparent;")
-                         .arg(css(color)).arg(px).arg(weight));
+                         .arg(css(color))
+                         .arg(px)
+                         .arg(weight));
     return l;
 }
 
 void styleCard(QFrame *frame, const QColor &fill, const QColor &border, int radius = 18) {
     if (frame->objectName().isEmpty()) frame->setObjectName(QStringLiteral("detailsCard"));
     frame->setStyleSheet(QStringLiteral("QFrame#%1{background:%2;border:1px solid %3;border-radius:%4px;}")
-                             .arg(frame->objectName(), css(fill), css(border)).arg(radius));
+                             .arg(frame->objectName(), css(fill), css(border))
+                             .arg(radius));
 }
 
 QString hm(const QDateTime &t) { return fmtHm(t); }
@@ -46,13 +49,16 @@ QPushButton *outlinedButton(const DetailsTheme &theme, const QString &name, cons
     auto *b = new QPushButton(platform::materialIcon(icon, filled ? QColor(Qt::black) : theme.textPrimary), text);
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(filled ? QStringLiteral("QPushButton{background:%1;color:black;border:none;border-radius:12px;"
-                                             "padding:10px 14px;font-weight:700;}")
-                                  .arg(css(theme.accent))
-                            : QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
-                                             "border-radius:12px;padding:8px 12px;font-weight:600;}")
-                                  .arg(css(theme.textPrimary), css(theme.border.alpha() < 40 ? theme.textSecondary : theme.border)));
-    QObject::connect(b, &QPushButton::clicked, b, [onTap] { if (onTap) onTap(); });
+    b->setStyleSheet(
+        filled ? QStringLiteral("QPushButton{background:%1;color:black;border:none;border-radius:12px;"
+                                "padding:10px 14px;font-weight:700;}")
+                     .arg(css(theme.accent))
+               : QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
+                                "border-radius:12px;padding:8px 12px;font-weight:600;}")
+                     .arg(css(theme.textPrimary), css(theme.border.alpha() < 40 ? theme.textSecondary : theme.border)));
+    QObject::connect(b, &QPushButton::clicked, b, [onTap] {
+        if (onTap) onTap();
+    });
     return b;
 }
 
@@ -87,7 +93,9 @@ TopBar::TopBar(const DetailsTheme &theme, const QString &title, std::function<vo
     back->setIconSize(QSize(22, 22));
     back->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:1px solid %2;border-radius:12px;}")
                             .arg(css(theme.card), css(theme.border)));
-    connect(back, &QPushButton::clicked, this, [onBack] { if (onBack) onBack(); });
+    connect(back, &QPushButton::clicked, this, [onBack] {
+        if (onBack) onBack();
+    });
     h->addWidget(back);
     h->addSpacing(10);
     h->addWidget(label(title, theme.textPrimary, 24, 800, QStringLiteral("detailsTitle")), 1);
@@ -123,9 +131,10 @@ HeroCard::HeroCard(const DetailsTheme &theme, const Values &v, QWidget *parent) 
         name->setObjectName(QStringLiteral("detailsClientName"));
         name->setCursor(Qt::PointingHandCursor);
         name->setAccessibleName(v.clientName);
-        name->setStyleSheet(QStringLiteral("QPushButton{color:%1;text-decoration:underline;font-size:20px;"
-                                           "font-weight:800;border:none;background:transparent;text-align:left;padding:0;}")
-                                .arg(css(platform::ThemeTokens::current().primary)));
+        name->setStyleSheet(
+            QStringLiteral("QPushButton{color:%1;text-decoration:underline;font-size:20px;"
+                           "font-weight:800;border:none;background:transparent;text-align:left;padding:0;}")
+                .arg(css(platform::ThemeTokens::current().primary)));
         auto tap = v.onClientTap;
         connect(name, &QPushButton::clicked, name, [tap] { tap(); });
         col->addWidget(name);
@@ -144,9 +153,9 @@ HeroCard::HeroCard(const DetailsTheme &theme, const Values &v, QWidget *parent) 
         row->addWidget(label(text.isEmpty() ? QStringLiteral("-") : text, theme.textPrimary, 14, 700, name), 1);
         col->addLayout(row);
     };
-    const QString employee = v.employeeName.isEmpty()
-                                 ? (v.english ? QStringLiteral("Employee not set") : QStringLiteral("Radnik nije upisan"))
-                                 : v.employeeName;
+    const QString employee = v.employeeName.isEmpty() ? (v.english ? QStringLiteral("Employee not set")
+                                                                   : QStringLiteral("Radnik nije upisan"))
+                                                      : v.employeeName;
     infoRow(QStringLiteral("person"), employee, v.employeeColor, QStringLiteral("detailsEmployee"));
     infoRow(QStringLiteral("content_cut"), v.servicesText, {}, QStringLiteral("detailsServicesText"));
     if (!v.clientPhone.trimmed().isEmpty())
@@ -155,9 +164,10 @@ HeroCard::HeroCard(const DetailsTheme &theme, const Values &v, QWidget *parent) 
     const QString pillText = v.approvalLabel ? *v.approvalLabel : statusLabel(v.status);
     auto *pill = label(pillText, v.statusColor, 11, 800, QStringLiteral("detailsStatusPill"));
     pill->setWordWrap(false);
-    pill->setStyleSheet(QStringLiteral("color:%1;background:%2;border:1px solid %3;border-radius:11px;padding:4px 10px;"
-                                       "font-size:11px;font-weight:800;")
-                            .arg(css(v.statusColor), css(withAlpha(v.statusColor, 0.14)), css(withAlpha(v.statusColor, 0.35))));
+    pill->setStyleSheet(
+        QStringLiteral("color:%1;background:%2;border:1px solid %3;border-radius:11px;padding:4px 10px;"
+                       "font-size:11px;font-weight:800;")
+            .arg(css(v.statusColor), css(withAlpha(v.statusColor, 0.14)), css(withAlpha(v.statusColor, 0.35))));
     h->addWidget(pill, 0, Qt::AlignTop);
 }
 
@@ -173,7 +183,8 @@ SecondaryActionCard::SecondaryActionCard(const DetailsTheme &theme, const QStrin
     auto *square = new QFrame;
     square->setObjectName(QStringLiteral("detailsCardIcon"));
     square->setFixedSize(42, 42);
-    square->setStyleSheet(QStringLiteral("QFrame#detailsCardIcon{background:%1;border-radius:12px;}").arg(css(theme.cardAlt)));
+    square->setStyleSheet(
+        QStringLiteral("QFrame#detailsCardIcon{background:%1;border-radius:12px;}").arg(css(theme.cardAlt)));
     auto *sq = new QHBoxLayout(square);
     sq->setContentsMargins(0, 0, 0, 0);
     auto *i = new platform::Icon(icon, 22);
@@ -189,14 +200,15 @@ SecondaryActionCard::SecondaryActionCard(const DetailsTheme &theme, const QStrin
         auto *badge = label(badgeCount > 99 ? QStringLiteral("99+") : QString::number(badgeCount), k.onBadge, 11, 800,
                             QStringLiteral("detailsCardBadge"));
         badge->setWordWrap(false);
-        badge->setStyleSheet(k.fill(QStringLiteral("color:{onBadge};background:{negative};border-radius:9px;padding:1px 7px;"
-                                                   "font-size:{captionPixelSize}px;font-weight:800;")));
+        badge->setStyleSheet(
+            k.fill(QStringLiteral("color:{onBadge};background:{negative};border-radius:9px;padding:1px 7px;"
+                                  "font-size:{captionPixelSize}px;font-weight:800;")));
         top->addWidget(badge);
     }
     top->addStretch(1);
     col->addLayout(top);
-    col->addWidget(label(subtitle, badgeCount >= 1 ? platform::ThemeTokens::current().negative : theme.textSecondary, 13,
-                         badgeCount >= 1 ? 700 : 400, QStringLiteral("detailsCardSubtitle")));
+    col->addWidget(label(subtitle, badgeCount >= 1 ? platform::ThemeTokens::current().negative : theme.textSecondary,
+                         13, badgeCount >= 1 ? 700 : 400, QStringLiteral("detailsCardSubtitle")));
     h->addLayout(col, 1);
     auto *chev = new platform::Icon(QStringLiteral("chevron_right"), 22);
     chev->setColor(theme.textSecondary);
@@ -229,7 +241,10 @@ ActionButton::ActionButton(const DetailsTheme &theme, const ActionBtn &btn, bool
     bool hasBorder = btn.kind != ActionKind::primary;
     if (enabled) {
         switch (btn.kind) {
-        case ActionKind::primary: fill = theme.accent; fg = platform::ThemeTokens::current().onAccent; break;
+        case ActionKind::primary:
+            fill = theme.accent;
+            fg = platform::ThemeTokens::current().onAccent;
+            break;
         case ActionKind::secondary: fg = theme.textPrimary; break;
         case ActionKind::danger:
             fill = platform::ThemeTokens::current().dangerFill;
@@ -240,10 +255,13 @@ ActionButton::ActionButton(const DetailsTheme &theme, const ActionBtn &btn, bool
     }
     setIcon(platform::materialIcon(btn.icon, fg));
     setIconSize(QSize(20, 20));
-    setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:%3;border-radius:14px;font-weight:800;"
-                                 "font-size:15px;}")
-                      .arg(css(fill), css(fg), hasBorder ? QStringLiteral("1px solid ") + css(border) : QStringLiteral("none")));
-    connect(this, &QPushButton::clicked, this, [onTap] { if (onTap) onTap(); });
+    setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:%2;border:%3;border-radius:14px;font-weight:800;"
+                       "font-size:15px;}")
+            .arg(css(fill), css(fg), hasBorder ? QStringLiteral("1px solid ") + css(border) : QStringLiteral("none")));
+    connect(this, &QPushButton::clicked, this, [onTap] {
+        if (onTap) onTap();
+    });
 }
 
 QList<ActionBtn> ActionsSection::statusButtons(const Values &v) {
@@ -265,8 +283,8 @@ QList<ActionBtn> ActionsSection::statusButtons(const Values &v) {
         out.append({QStringLiteral("Ponovo otvori"), QStringLiteral("confirmed"), QStringLiteral("replay"),
                     ActionKind::secondary});
     } else if ((v.status == QLatin1String("blocked") || v.status == QLatin1String("block")) && v.onDeleteBlock) {
-        out.append({en ? QStringLiteral("Remove block") : QStringLiteral("Ukloni blok"), QStringLiteral("__delete_block__"),
-                    QStringLiteral("delete"), ActionKind::danger});
+        out.append({en ? QStringLiteral("Remove block") : QStringLiteral("Ukloni blok"),
+                    QStringLiteral("__delete_block__"), QStringLiteral("delete"), ActionKind::danger});
     }
     return out;
 }
@@ -286,7 +304,9 @@ QWidget *ActionsSection::build(const DetailsTheme &theme, const Values &v) {
         else {
             auto onStatus = v.onStatus;
             const QString value = b.value;
-            tap = [onStatus, value] { if (onStatus) onStatus(value); };
+            tap = [onStatus, value] {
+                if (onStatus) onStatus(value);
+            };
         }
         col->addWidget(new ActionButton(theme, b, enabled, tap));
     }
@@ -303,7 +323,8 @@ QWidget *ActionsSection::build(const DetailsTheme &theme, const Values &v) {
 }
 
 QString ReservationServicesSection::durationLine(const ReservationServiceDetail &service) {
-    if (service.durationMin && *service.durationMin >= 1) return QString::number(*service.durationMin) + QStringLiteral(" min");
+    if (service.durationMin && *service.durationMin >= 1)
+        return QString::number(*service.durationMin) + QStringLiteral(" min");
     return {};
 }
 
@@ -341,10 +362,13 @@ ReservationServicesSection::ReservationServicesSection(const DetailsTheme &theme
         if (i > 0) divider(theme.border, 1);
         auto *row = new QHBoxLayout;
         row->addWidget(label(s.name, theme.textPrimary, 15, 800, QStringLiteral("detailsServiceName")), 1);
-        if (base::isNumber(s.price)) row->addWidget(label(km(s.price.toDouble()), theme.textPrimary, 15, 700, QStringLiteral("detailsServicePrice")));
+        if (base::isNumber(s.price))
+            row->addWidget(
+                label(km(s.price.toDouble()), theme.textPrimary, 15, 700, QStringLiteral("detailsServicePrice")));
         v->addLayout(row);
         const QString duration = durationLine(s);
-        if (!duration.isEmpty()) v->addWidget(label(duration, theme.textSecondary, 13, 500, QStringLiteral("detailsServiceDuration")));
+        if (!duration.isEmpty())
+            v->addWidget(label(duration, theme.textSecondary, 13, 500, QStringLiteral("detailsServiceDuration")));
         for (const ReservationServiceAnswerDetail &a : s.questionnaireAnswers) {
             auto *answer = label(s.name + QString::fromUtf8(" – ") + a.answer, theme.textSecondary, 13, 500,
                                  QStringLiteral("detailsServiceAnswer"));
@@ -358,7 +382,8 @@ ReservationServicesSection::ReservationServicesSection(const DetailsTheme &theme
         }
         for (const ReservationServiceResourceFieldDetail &f : s.resourceFields) {
             v->addWidget(label(f.label, theme.textSecondary, 12, 700, QStringLiteral("detailsResourceLabel")));
-            v->addWidget(f.hasValue() ? label(f.displayValue(), theme.textPrimary, 14, 500, QStringLiteral("detailsResourceValue"))
+            v->addWidget(f.hasValue() ? label(f.displayValue(), theme.textPrimary, 14, 500,
+                                              QStringLiteral("detailsResourceValue"))
                                       : label(QStringLiteral("Nije uneseno"), theme.textSecondary, 14, 500,
                                               QStringLiteral("detailsResourceValue")));
         }
@@ -389,10 +414,12 @@ ReservationEquipmentPlanSection::ReservationEquipmentPlanSection(const DetailsTh
         row->addWidget(time, 0, Qt::AlignTop);
         auto *col = new QVBoxLayout;
         col->setSpacing(2);
-        col->addWidget(label(item.serviceNameSnapshot, theme.textPrimary, 14, 700, QStringLiteral("detailsEquipmentService")));
+        col->addWidget(
+            label(item.serviceNameSnapshot, theme.textPrimary, 14, 700, QStringLiteral("detailsEquipmentService")));
         if (!item.equipmentId.isEmpty()) {
             QString t = QStringLiteral("Pribor: ") + item.equipmentId;
-            if (item.equipmentUnitIndex) t += QString::fromUtf8(" • jedinica ") + QString::number(*item.equipmentUnitIndex + 1);
+            if (item.equipmentUnitIndex)
+                t += QString::fromUtf8(" • jedinica ") + QString::number(*item.equipmentUnitIndex + 1);
             col->addWidget(label(t, theme.textSecondary, 12, 500, QStringLiteral("detailsEquipmentUnit")));
         }
         if (item.actualDurationMin != item.plannedDurationMin)
@@ -417,12 +444,13 @@ ReservationSaleSection::ReservationSaleSection(const DetailsTheme &theme, const 
     note->setObjectName(QStringLiteral("detailsSaleNote"));
     styleCard(note, theme.cardAlt, theme.border, 12);
     auto *nv = new QVBoxLayout(note);
-    nv->addWidget(label(QString::fromUtf8("Prodaja je već dodana na ovu rezervaciju. Novi unos će se sabrati na postojeću listu."),
-                        theme.textSecondary, 13, 500));
+    nv->addWidget(label(
+        QString::fromUtf8("Prodaja je već dodana na ovu rezervaciju. Novi unos će se sabrati na postojeću listu."),
+        theme.textSecondary, 13, 500));
     auto *buttons = new QHBoxLayout;
     if (onEdit)
-        buttons->addWidget(outlinedButton(theme, QStringLiteral("detailsSaleAddMore"), QStringLiteral("add_shopping_cart"),
-                                          QString::fromUtf8("Dodaj još"), onEdit));
+        buttons->addWidget(outlinedButton(theme, QStringLiteral("detailsSaleAddMore"),
+                                          QStringLiteral("add_shopping_cart"), QString::fromUtf8("Dodaj još"), onEdit));
     buttons->addWidget(outlinedButton(theme, QStringLiteral("detailsSaleDelete"), QStringLiteral("delete"),
                                       QString::fromUtf8("Obriši"), onDelete));
     buttons->addStretch(1);
@@ -438,8 +466,10 @@ ReservationSaleSection::ReservationSaleSection(const DetailsTheme &theme, const 
         return f;
     };
     auto *kpis = new QHBoxLayout;
-    kpis->addWidget(kpi(QStringLiteral("Artikli"), QString::number(summary.totalQuantity), QStringLiteral("detailsSaleItems")));
-    kpis->addWidget(kpi(QStringLiteral("Ukupno"), moneyFromCents(summary.totalPrice), QStringLiteral("detailsSaleTotal")));
+    kpis->addWidget(
+        kpi(QStringLiteral("Artikli"), QString::number(summary.totalQuantity), QStringLiteral("detailsSaleItems")));
+    kpis->addWidget(
+        kpi(QStringLiteral("Ukupno"), moneyFromCents(summary.totalPrice), QStringLiteral("detailsSaleTotal")));
     v->addLayout(kpis);
     auto *list = new QFrame;
     list->setObjectName(QStringLiteral("detailsSaleLines"));
@@ -490,21 +520,25 @@ ReservationSegmentPlanSection::ReservationSegmentPlanSection(
         const bool passive = s.isPassive();
         auto *top = new QHBoxLayout;
         top->addWidget(label(s.segmentName.isEmpty() ? s.serviceName : s.segmentName, theme.textPrimary, 15, 800,
-                             QStringLiteral("detailsSegmentTitle")), 1);
+                             QStringLiteral("detailsSegmentTitle")),
+                       1);
         const QColor pillColor = passive ? theme.textSecondary : theme.accent;
         auto *pill = label(passive ? QStringLiteral("Pasivni") : QStringLiteral("Aktivni"), pillColor, 11, 800,
                            QStringLiteral("detailsSegmentKind"));
         pill->setWordWrap(false);
-        pill->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:9px;padding:2px 8px;font-size:11px;font-weight:800;")
-                                .arg(css(pillColor), css(withAlpha(pillColor, 0.12))));
+        pill->setStyleSheet(
+            QStringLiteral("color:%1;background:%2;border-radius:9px;padding:2px 8px;font-size:11px;font-weight:800;")
+                .arg(css(pillColor), css(withAlpha(pillColor, 0.12))));
         top->addWidget(pill);
         cv->addLayout(top);
         cv->addWidget(label(fmtHm(s.start) + QStringLiteral(" - ") + fmtHm(s.end), theme.textSecondary, 13, 500,
                             QStringLiteral("detailsSegmentTime")));
         QString employee = s.employeeName;
-        if (passive) employee = s.employeeName.isEmpty() ? QStringLiteral("Pasivni segment")
-                                                         : s.employeeName + QString::fromUtf8(" • Pasivni segment");
-        if (!employee.isEmpty()) cv->addWidget(label(employee, theme.textPrimary, 13, 600, QStringLiteral("detailsSegmentEmployee")));
+        if (passive)
+            employee = s.employeeName.isEmpty() ? QStringLiteral("Pasivni segment")
+                                                : s.employeeName + QString::fromUtf8(" • Pasivni segment");
+        if (!employee.isEmpty())
+            cv->addWidget(label(employee, theme.textPrimary, 13, 600, QStringLiteral("detailsSegmentEmployee")));
         if (!s.segmentName.isEmpty() && !s.serviceName.isEmpty())
             cv->addWidget(label(s.serviceName, theme.textSecondary, 13, 500, QStringLiteral("detailsSegmentService")));
         if (!passive && onMoveSegment) {
@@ -550,8 +584,9 @@ ErrorState::ErrorState(const DetailsTheme &theme, const QString &title, const QS
     auto *square = new QFrame;
     square->setObjectName(QStringLiteral("detailsErrorIcon"));
     square->setFixedSize(52, 52);
-    square->setStyleSheet(QStringLiteral("QFrame#detailsErrorIcon{background:%1;border:1px solid %2;border-radius:14px;}")
-                              .arg(css(withAlpha(orange, 0.12)), css(withAlpha(orange, 0.28))));
+    square->setStyleSheet(
+        QStringLiteral("QFrame#detailsErrorIcon{background:%1;border:1px solid %2;border-radius:14px;}")
+            .arg(css(withAlpha(orange, 0.12)), css(withAlpha(orange, 0.28))));
     auto *sq = new QHBoxLayout(square);
     sq->setContentsMargins(0, 0, 0, 0);
     auto *icon = new platform::Icon(QStringLiteral("info"), 26);

@@ -3,8 +3,8 @@
 // The pieces the reservation details page is made of. They read nothing and keep nothing: the
 // page hands each what it shows and the callbacks its controls call.
 
-#include "features/calendar/details/reservation_service_details.h"
 #include "features/calendar/details/reservation_details_readers.h"
+#include "features/calendar/details/reservation_service_details.h"
 
 #include <QtGui/QColor>
 #include <QtWidgets/QFrame>

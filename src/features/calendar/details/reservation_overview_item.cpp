@@ -2,8 +2,6 @@
 
 #include "features/calendar/common/reservation_display_helpers.h"
 #include "features/calendar/details/reservation_details_readers.h"
-#include "features/calendar/details/reservation_details_readers.h"
-#include "features/calendar/common/reservation_display_helpers.h"
 #include "shared/base/business_path.h"
 #include "shared/base/value_readers.h"
 
@@ -33,9 +31,11 @@ std::optional<ReservationOverviewItem> ReservationOverviewItem::fromDoc(const QS
     item.employeeName = textOrEmpty(data.value(QStringLiteral("employeeName")));
     if (item.employeeName.isEmpty()) item.employeeName = item.employeeId;
     const QVariant color = data.value(QStringLiteral("employeeColor"));
-    if (color.typeId() == QMetaType::LongLong || color.typeId() == QMetaType::Int) item.employeeColor = color.toLongLong();
+    if (color.typeId() == QMetaType::LongLong || color.typeId() == QMetaType::Int)
+        item.employeeColor = color.toLongLong();
     const QVariant client = data.value(QStringLiteral("clientName"));
-    item.clientName = base::isNone(client) ? textOrEmpty(data.value(QStringLiteral("clientEmail"))) : base::textForm(client);
+    item.clientName =
+        base::isNone(client) ? textOrEmpty(data.value(QStringLiteral("clientEmail"))) : base::textForm(client);
     QStringList names;
     if (const auto services = base::asList(data.value(QStringLiteral("services")))) {
         for (const QVariant &e : *services) {
@@ -50,7 +50,8 @@ std::optional<ReservationOverviewItem> ReservationOverviewItem::fromDoc(const QS
                 if (!base::isNone(e)) names.append(base::textForm(e));
     }
     if (names.size() == 1) item.servicesLabel = names.first();
-    else if (names.size() > 1) item.servicesLabel = names.first() + QStringLiteral(" +") + QString::number(names.size() - 1);
+    else if (names.size() > 1)
+        item.servicesLabel = names.first() + QStringLiteral(" +") + QString::number(names.size() - 1);
     item.approvalLabel = pendingApprovalStatusLabel(data, true);
     return item;
 }
@@ -123,7 +124,8 @@ ReservationsOverviewLists buildOverviewLists(const QList<GlobalReservationDoc> &
     QList<ReservationOverviewItem> pending, confirmed;
     for (const ReservationOverviewItem &item : items) {
         if (!selected.contains(item.employeeId)) continue;
-        if (item.status == QLatin1String("pending") || item.status == QLatin1String("approval_pending")) pending.append(item);
+        if (item.status == QLatin1String("pending") || item.status == QLatin1String("approval_pending"))
+            pending.append(item);
         else if (item.status == QLatin1String("confirmed")) confirmed.append(item);
     }
     out.pendingCount = int(pending.size());

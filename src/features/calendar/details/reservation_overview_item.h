@@ -5,8 +5,6 @@
 
 #include "features/calendar/common/employee_mini.h"
 #include "features/calendar/common/global_reservation_doc.h"
-#include "features/calendar/common/employee_mini.h"
-#include "features/calendar/common/global_reservation_doc.h"
 #include "shared/base/business_path.h"
 
 #include <QtCore/QDate>

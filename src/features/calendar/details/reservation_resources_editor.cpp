@@ -115,9 +115,9 @@ void FieldEditor::report(const FieldValue &value) {
 
 DragHandle::DragHandle(EntryCard *card, int row, QWidget *parent) : QLabel(parent), m_card(card), m_row(row) {
     setObjectName(QStringLiteral("dragHandle"));
-    setPixmap(platform::materialIcon(QStringLiteral("drag_indicator"),
-                                     platform::ThemeTokens::current().onSurfaceVariant)
-                  .pixmap(QSize(22, 22), devicePixelRatioF()));
+    setPixmap(
+        platform::materialIcon(QStringLiteral("drag_indicator"), platform::ThemeTokens::current().onSurfaceVariant)
+            .pixmap(QSize(22, 22), devicePixelRatioF()));
     setFixedWidth(28);
     setAlignment(Qt::AlignCenter);
     setCursor(Qt::OpenHandCursor);
@@ -156,11 +156,11 @@ EntryCard::EntryCard(const ReservationInventoryEntry &entry,
     setProperty("zdRole", QStringLiteral("outlinedCard"));
     const auto &tokens = platform::ThemeTokens::current();
     // The row being dragged is lifted a little; the line shows where it will land.
-    setStyleSheet(QStringLiteral(
-        "QFrame[fieldRow=\"true\"] { background: transparent; border: none; border-radius: 8px; }"
-        "QFrame[fieldRow=\"true\"][dragging=\"true\"] { background: %1; }"
-        "QFrame#dropIndicator { background: %2; border: none; border-radius: 1px; }")
-                      .arg(tokens.surfaceContainerHigh.name(QColor::HexArgb), tokens.primary.name(QColor::HexArgb)));
+    setStyleSheet(
+        QStringLiteral("QFrame[fieldRow=\"true\"] { background: transparent; border: none; border-radius: 8px; }"
+                       "QFrame[fieldRow=\"true\"][dragging=\"true\"] { background: %1; }"
+                       "QFrame#dropIndicator { background: %2; border: none; border-radius: 1px; }")
+            .arg(tokens.surfaceContainerHigh.name(QColor::HexArgb), tokens.primary.name(QColor::HexArgb)));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
@@ -237,15 +237,19 @@ void EntryCard::rebuildRows() {
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(0, 4, 0, 4);
         auto *handle = new DragHandle(this, i, row);
-        auto *editor = new FieldEditor(fields.at(i), [this, i](const ReservationInventoryFieldValue &v) {
-            if (m_fields.replaceAt(i, v)) emitEntry();
-        }, row);
+        auto *editor = new FieldEditor(
+            fields.at(i),
+            [this, i](const ReservationInventoryFieldValue &v) {
+                if (m_fields.replaceAt(i, v)) emitEntry();
+            },
+            row);
         // Handle and delete button sit level with the input, not with the label above it.
         handle->setFixedHeight(editor->inputHeight());
         h->addWidget(handle, 0, Qt::AlignBottom);
         h->addWidget(editor, 1);
         auto *remove = iconButton(QStringLiteral("delete_outline"), QStringLiteral("deleteFieldButton"), row);
-        remove->setIcon(platform::materialIcon(QStringLiteral("delete_outline"), platform::ThemeTokens::current().error));
+        remove->setIcon(
+            platform::materialIcon(QStringLiteral("delete_outline"), platform::ThemeTokens::current().error));
         remove->setToolTip(QStringLiteral("Obriši"));
         remove->setFixedHeight(editor->inputHeight());
         connect(remove, &QToolButton::clicked, this, [this, i] { removeField(i); });
@@ -364,8 +368,9 @@ ReservationResourcesEditorDialog::ReservationResourcesEditorDialog(const QList<R
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
     // The dialog's own surface shows between the cards.
-    scroll->setStyleSheet(QStringLiteral("#entriesScroll, #entriesScroll > #qt_scrollarea_viewport, #entriesColumn"
-                                         " { background: transparent; }"));
+    scroll->setStyleSheet(
+        QStringLiteral("#entriesScroll, #entriesScroll > #qt_scrollarea_viewport, #entriesColumn"
+                       " { background: transparent; }"));
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("entriesColumn"));
     content->setFixedWidth(kContentWidth);
@@ -374,9 +379,12 @@ ReservationResourcesEditorDialog::ReservationResourcesEditorDialog(const QList<R
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     for (int i = 0; i < m_entries.size(); ++i) {
-        auto *card = new EntryCard(m_entries.at(i), [this, i](const ReservationInventoryEntry &changed) {
-            if (i < m_entries.size()) m_entries[i] = changed;
-        }, content);
+        auto *card = new EntryCard(
+            m_entries.at(i),
+            [this, i](const ReservationInventoryEntry &changed) {
+                if (i < m_entries.size()) m_entries[i] = changed;
+            },
+            content);
         card->setProperty("entryIndex", i);
         column->addWidget(card);
     }
@@ -386,15 +394,15 @@ ReservationResourcesEditorDialog::ReservationResourcesEditorDialog(const QList<R
     setContent(scroll);
 
     addAction(QStringLiteral("cancel"), QStringLiteral("Odustani"), QVariant());
-    addButton(QStringLiteral("save"), QStringLiteral("Sačuvaj"), [this] {
-        platform::ModalOverlay::closeOverlayOf(this, QVariant::fromValue(m_entries));
-    }, Look::Filled);
+    addButton(
+        QStringLiteral("save"), QStringLiteral("Sačuvaj"),
+        [this] { platform::ModalOverlay::closeOverlayOf(this, QVariant::fromValue(m_entries)); }, Look::Filled);
 }
 
 }  // namespace detail
 
-QCoro::Task<std::optional<QList<ReservationInventoryEntry>>>
-showReservationResourcesEditor(QWidget *context, QList<ReservationInventoryEntry> entries) {
+QCoro::Task<std::optional<QList<ReservationInventoryEntry>>> showReservationResourcesEditor(
+    QWidget *context, QList<ReservationInventoryEntry> entries) {
     auto *body = new detail::ReservationResourcesEditorDialog(entries);
     platform::ModalOptions options = platform::ModalOptions::dialog();
     options.objectName = QStringLiteral("reservationResourcesEditor");

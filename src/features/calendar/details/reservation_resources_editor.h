@@ -24,8 +24,8 @@ namespace calendar {
 // service with a details template. Edits copies: the result is the whole edited list after
 // "Sačuvaj", none after "Odustani" or when the dialog is dismissed. Reads and writes no
 // document; the caller stores what comes back.
-QCoro::Task<std::optional<QList<settings::ReservationInventoryEntry>>>
-showReservationResourcesEditor(QWidget *context, QList<settings::ReservationInventoryEntry> entries);
+QCoro::Task<std::optional<QList<settings::ReservationInventoryEntry>>> showReservationResourcesEditor(
+    QWidget *context, QList<settings::ReservationInventoryEntry> entries);
 
 namespace detail {
 

@@ -21,22 +21,23 @@ struct ReservationServiceAnswerDetail {
 
 // One resource or details field of a booked service with its value on this reservation.
 struct ReservationServiceResourceFieldDetail {
-    QString label;                              // never empty
-    QString type = QStringLiteral("text");      // lower-cased, not trimmed
-    std::optional<QString> selectedOptionLabel; // trimmed, never empty
-    QString textValue;                          // as stored
-    QVariant numberValue;                       // number or none
+    QString label;                               // never empty
+    QString type = QStringLiteral("text");       // lower-cased, not trimmed
+    std::optional<QString> selectedOptionLabel;  // trimmed, never empty
+    QString textValue;                           // as stored
+    QVariant numberValue;                        // number or none
 
     QString displayValue() const;
     bool hasValue() const;
 
-    friend bool operator==(const ReservationServiceResourceFieldDetail &, const ReservationServiceResourceFieldDetail &) = default;
+    friend bool operator==(const ReservationServiceResourceFieldDetail &,
+                           const ReservationServiceResourceFieldDetail &) = default;
 };
 
 // One booked service of a reservation.
 struct ReservationServiceDetail {
-    QString name;                  // never empty
-    QVariant price;                // number or none
+    QString name;    // never empty
+    QVariant price;  // number or none
     std::optional<int> durationMin;
     QList<ReservationServiceAnswerDetail> questionnaireAnswers;
     QList<ReservationServiceResourceFieldDetail> resourceFields;

@@ -46,7 +46,8 @@ ReservationWorkAllocation ReservationWorkAllocation::fromMap(const QVariantMap &
     a.serviceIndex = integerOf(m.value(QStringLiteral("serviceIndex"))).value_or(-1);
     a.serviceId = trimmedText(m, "serviceId");
     a.serviceName = trimmedText(m, "serviceName");
-    a.componentType = m.contains(QStringLiteral("componentType")) ? trimmedText(m, "componentType") : QStringLiteral("service");
+    a.componentType =
+        m.contains(QStringLiteral("componentType")) ? trimmedText(m, "componentType") : QStringLiteral("service");
     a.componentLabel = trimmedText(m, "componentLabel");
     a.questionId = trimmedText(m, "questionId");
     a.answerId = trimmedText(m, "answerId");
@@ -65,13 +66,15 @@ QVariantMap ReservationWorkAllocation::toMap() const {
                   {QStringLiteral("componentLabel"), componentLabel}};
     if (!questionId.isEmpty()) m.insert(QStringLiteral("questionId"), questionId);
     if (!answerId.isEmpty()) m.insert(QStringLiteral("answerId"), answerId);
-    if (questionnaireAnswerIndex) m.insert(QStringLiteral("questionnaireAnswerIndex"), qint64(*questionnaireAnswerIndex));
+    if (questionnaireAnswerIndex)
+        m.insert(QStringLiteral("questionnaireAnswerIndex"), qint64(*questionnaireAnswerIndex));
     return m;
 }
 
 QString AllocationTarget::key() const {
     return QString::number(serviceIndex) + QLatin1Char('|') + componentType + QLatin1Char('|') +
-           QString::number(questionnaireAnswerIndex.value_or(-1)) + QLatin1Char('|') + questionId + QLatin1Char('|') + answerId;
+           QString::number(questionnaireAnswerIndex.value_or(-1)) + QLatin1Char('|') + questionId + QLatin1Char('|') +
+           answerId;
 }
 
 QString AllocationTarget::label() const {
@@ -150,9 +153,11 @@ AllocationAmountCheck checkAllocationAmount(const QString &typed, double remaini
     QString t = typed.trimmed();
     t.replace(QLatin1Char(','), QLatin1Char('.'));
     const auto value = base::parseDecimalText(t);
-    if (!value || !std::isfinite(*value) || !(*value > 0)) return {std::nullopt, QString::fromUtf8("Unesi iznos veći od 0.")};
+    if (!value || !std::isfinite(*value) || !(*value > 0))
+        return {std::nullopt, QString::fromUtf8("Unesi iznos veći od 0.")};
     if (*value > remaining + 0.001)
-        return {std::nullopt, QStringLiteral("Za ovu uslugu je preostalo ") + money(remaining) + QStringLiteral(" KM.")};
+        return {std::nullopt,
+                QStringLiteral("Za ovu uslugu je preostalo ") + money(remaining) + QStringLiteral(" KM.")};
     return {round2(*value), {}};
 }
 

@@ -3,19 +3,19 @@
 #include "features/calendar/day/timeline/employees_filter_sheet.h"
 
 #include "core/app_context.h"
+#include "features/calendar/common/reservation_display_helpers.h"
 #include "features/calendar/common/slot_global_listener.h"
+#include "features/calendar/day/timeline/employees_filter_sheet.h"
 #include "features/calendar/details/reservation_details_page.h"
 #include "features/calendar/details/reservation_details_sections.h"
-#include "features/calendar/common/reservation_display_helpers.h"
-#include "features/calendar/day/timeline/employees_filter_sheet.h"
 #include "l10n/app_localizations.h"
 #include "platform/desktop/settings_store.h"
 #include "platform/docs/model/docs_error.h"
 #include "platform/tasks/task_failures.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/navigator.h"
-#include "shared/base/business_path.h"
 #include "platform/ui/theme_tokens.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
@@ -38,7 +38,9 @@ QLabel *label(const QString &text, const QColor &color, int px, int weight, cons
     l->setTextFormat(Qt::PlainText);
     if (!name.isEmpty()) l->setObjectName(name);
     l->setStyleSheet(QStringLiteral("color:%1;font-size:%2px;font-weight:%3;background:transparent;")
-                         .arg(css(color)).arg(px).arg(weight));
+                         .arg(css(color))
+                         .arg(px)
+                         .arg(weight));
     return l;
 }
 
@@ -76,7 +78,9 @@ ReservationsOverviewPage::ReservationsOverviewPage(core::AppContext &context, ba
     connect(m_listener, &platform::ChangeNotifier::changed, this, &ReservationsOverviewPage::requestRebuild);
     rebuild();
     QPointer<ReservationsOverviewPage> self(this);
-    QTimer::singleShot(0, this, [self] { if (self) self->loadStoredSelection(); });
+    QTimer::singleShot(0, this, [self] {
+        if (self) self->loadStoredSelection();
+    });
 }
 
 void ReservationsOverviewPage::loadStoredSelection() {
@@ -107,7 +111,9 @@ void ReservationsOverviewPage::ensureDefaultEmployeeSelection(const QList<Employ
     QSet<QString> all;
     for (const EmployeeMini &e : catalogue) all.insert(e.id);
     QPointer<ReservationsOverviewPage> self(this);
-    QTimer::singleShot(0, this, [self, all] { if (self) self->applySelection(all); });
+    QTimer::singleShot(0, this, [self, all] {
+        if (self) self->applySelection(all);
+    });
 }
 
 void ReservationsOverviewPage::setTab(int tab) {
@@ -147,8 +153,10 @@ QCoro::Task<> ReservationsOverviewPage::openEmployeesSheet() {
 void ReservationsOverviewPage::rebuild() {
     const detail::DetailsTheme theme = detail::DetailsTheme::current();
     const bool en = m_context.localizations()->isEnglish();
-    setStyleSheet(QStringLiteral("QWidget#reservationsOverviewPage{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 %1,stop:1 %2);}")
-                      .arg(css(theme.backgroundTop), css(theme.background)));
+    setStyleSheet(
+        QStringLiteral(
+            "QWidget#reservationsOverviewPage{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 %1,stop:1 %2);}")
+            .arg(css(theme.backgroundTop), css(theme.background)));
     const bool served = m_listener->cityCollection() == m_business.cityCollection() &&
                         m_listener->businessId() == m_business.businessId();
     const QList<GlobalReservationDoc> docs = served ? m_listener->activeDocs() : QList<GlobalReservationDoc>();
@@ -174,7 +182,8 @@ void ReservationsOverviewPage::rebuild() {
     icon->setColor(theme.accent);
     hh->addWidget(icon);
     hh->addWidget(label(en ? QStringLiteral("Reservations") : QStringLiteral("Rezervacije"), theme.textPrimary, 22, 800,
-                        QStringLiteral("overviewTitle")), 1);
+                        QStringLiteral("overviewTitle")),
+                  1);
     if (!m_catalogue.isEmpty()) {
         auto *filter = new QPushButton(platform::materialIcon(QStringLiteral("people"), theme.textPrimary), QString());
         filter->setObjectName(QStringLiteral("overviewEmployeesFilter"));
@@ -183,7 +192,9 @@ void ReservationsOverviewPage::rebuild() {
         filter->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:1px solid %2;border-radius:12px;}")
                                   .arg(css(theme.cardAlt), css(theme.border)));
         connect(filter, &QPushButton::clicked, this, [self] {
-            QTimer::singleShot(0, self, [self] { if (self) platform::startDetached(self->openEmployeesSheet(), QStringLiteral("Open employees sheet")); });
+            QTimer::singleShot(0, self, [self] {
+                if (self) platform::startDetached(self->openEmployeesSheet(), QStringLiteral("Open employees sheet"));
+            });
         });
         hh->addWidget(filter);
     }
@@ -192,16 +203,23 @@ void ReservationsOverviewPage::rebuild() {
     // The tab switch.
     auto *tabs = new QHBoxLayout;
     tabs->setSpacing(8);
-    const QStringList titles{(en ? QStringLiteral("Pending (") : QString::fromUtf8("Na čekanju (")) + QString::number(lists.pendingCount) + ")",
-                             (en ? QStringLiteral("Confirmed (") : QString::fromUtf8("Potvrđene (")) + QString::number(lists.confirmedCount) + ")"};
+    const QStringList titles{(en ? QStringLiteral("Pending (") : QString::fromUtf8("Na čekanju (")) +
+                                 QString::number(lists.pendingCount) + ")",
+                             (en ? QStringLiteral("Confirmed (") : QString::fromUtf8("Potvrđene (")) +
+                                 QString::number(lists.confirmedCount) + ")"};
     for (int i = 0; i < 2; ++i) {
         auto *b = new QPushButton(titles[i]);
         b->setObjectName(QStringLiteral("overviewTab_%1").arg(i));
         const bool on = i == m_tab;
-        b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:14px;padding:10px;font-weight:%4;}")
-                             .arg(on ? css(platform::ThemeTokens::withAlpha(theme.accent, 40 / 255.0)) : css(theme.card), css(theme.textPrimary),
-                                  on ? css(theme.accent) : css(theme.border), on ? QStringLiteral("800") : QStringLiteral("500")));
-        connect(b, &QPushButton::clicked, this, [self, i] { if (self) self->setTab(i); });
+        b->setStyleSheet(
+            QStringLiteral(
+                "QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:14px;padding:10px;font-weight:%4;}")
+                .arg(on ? css(platform::ThemeTokens::withAlpha(theme.accent, 40 / 255.0)) : css(theme.card),
+                     css(theme.textPrimary), on ? css(theme.accent) : css(theme.border),
+                     on ? QStringLiteral("800") : QStringLiteral("500")));
+        connect(b, &QPushButton::clicked, this, [self, i] {
+            if (self) self->setTab(i);
+        });
         tabs->addWidget(b, 1);
     }
     v->addLayout(tabs);
@@ -212,8 +230,10 @@ void ReservationsOverviewPage::rebuild() {
         banner->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral(
             "QFrame#overviewErrorBanner{background:{danger/0.12};border:1px solid {danger};border-radius:{panelRadius}px;}")));
         auto *bv = new QVBoxLayout(banner);
-        bv->addWidget(label(en ? QStringLiteral("Loading error") : QString::fromUtf8("Greška pri učitavanju"), theme.danger, 14, 800));
-        bv->addWidget(label(m_listener->error()->message(), theme.danger, 13, 500, QStringLiteral("overviewErrorText")));
+        bv->addWidget(label(en ? QStringLiteral("Loading error") : QString::fromUtf8("Greška pri učitavanju"),
+                            theme.danger, 14, 800));
+        bv->addWidget(
+            label(m_listener->error()->message(), theme.danger, 13, 500, QStringLiteral("overviewErrorText")));
         v->addWidget(banner);
     }
 
@@ -239,8 +259,10 @@ QWidget *ReservationsOverviewPage::tabView(const QList<OverviewDayGroup> &groups
     const detail::DetailsTheme theme = detail::DetailsTheme::current();
     const bool en = m_context.localizations()->isEnglish();
     if (groups.isEmpty()) {
-        const QString title = pending ? (en ? QStringLiteral("No pending reservations") : QString::fromUtf8("Nema rezervacija na čekanju"))
-                                      : (en ? QStringLiteral("No confirmed reservations") : QString::fromUtf8("Nema potvrđenih rezervacija"));
+        const QString title =
+            pending
+                ? (en ? QStringLiteral("No pending reservations") : QString::fromUtf8("Nema rezervacija na čekanju"))
+                : (en ? QStringLiteral("No confirmed reservations") : QString::fromUtf8("Nema potvrđenih rezervacija"));
         const QString message =
             pending ? (en ? QStringLiteral("There are currently no reservations waiting for confirmation.")
                           : QString::fromUtf8("Trenutno nema rezervacija koje čekaju potvrdu."))
@@ -269,14 +291,16 @@ QWidget *ReservationsOverviewPage::tabView(const QList<OverviewDayGroup> &groups
                             QStringLiteral("overviewDateCount"));
         badge->setAlignment(Qt::AlignCenter);
         badge->setFixedSize(22, 22);
-        badge->setStyleSheet(platform::ThemeTokens::current().fill(
-            QStringLiteral("background:{primary};color:{onAccent};border-radius:11px;font-size:{captionPixelSize}px;font-weight:800;")));
+        badge->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral(
+            "background:{primary};color:{onAccent};border-radius:11px;font-size:{captionPixelSize}px;font-weight:800;")));
         header->addWidget(badge);
         header->addStretch(1);
         v->addLayout(header);
         for (const ReservationOverviewItem &item : g.items) {
             const QString id = item.id;
-            auto *row = new ReservationRow([self, id] { if (self) self->openReservation(id); });
+            auto *row = new ReservationRow([self, id] {
+                if (self) self->openReservation(id);
+            });
             row->setObjectName(QStringLiteral("overviewRow_") + id);
             row->setStyleSheet(QStringLiteral("QFrame#%1{background:%2;border:1px solid %3;border-radius:14px;}")
                                    .arg(row->objectName(), css(theme.card), css(theme.border)));
@@ -284,12 +308,14 @@ QWidget *ReservationsOverviewPage::tabView(const QList<OverviewDayGroup> &groups
             h->setContentsMargins(10, 10, 12, 10);
             auto *strip = new QFrame;
             strip->setFixedWidth(5);
-            strip->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;border:none;").arg(css(QColor::fromRgba(quint32(item.employeeColor)))));
+            strip->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;border:none;")
+                                     .arg(css(QColor::fromRgba(quint32(item.employeeColor)))));
             h->addWidget(strip);
             auto *col = new QVBoxLayout;
             col->setSpacing(2);
-            const QString client = item.clientName.trimmed().isEmpty() ? (en ? QStringLiteral("Client") : QStringLiteral("Klijent"))
-                                                                       : item.clientName;
+            const QString client = item.clientName.trimmed().isEmpty()
+                                       ? (en ? QStringLiteral("Client") : QStringLiteral("Klijent"))
+                                       : item.clientName;
             auto *first = label(QString(), theme.textPrimary, 15, 800, QStringLiteral("overviewRowTitle"));
             first->setText(elided(first, fmtHm(item.startAt) + QString::fromUtf8(" • ") + client, 460));
             col->addWidget(first);
@@ -302,17 +328,20 @@ QWidget *ReservationsOverviewPage::tabView(const QList<OverviewDayGroup> &groups
                 col->addWidget(services);
             }
             h->addLayout(col, 1);
-            QString pill = item.approvalLabel ? *item.approvalLabel
-                                              : (item.status == QLatin1String("pending")
-                                                     ? (en ? QStringLiteral("Pending") : QString::fromUtf8("Na čekanju"))
-                                                     : (en ? QStringLiteral("Confirmed") : QString::fromUtf8("Potvrđena")))
-                                                    .toUpper();
+            QString pill = item.approvalLabel
+                               ? *item.approvalLabel
+                               : (item.status == QLatin1String("pending")
+                                      ? (en ? QStringLiteral("Pending") : QString::fromUtf8("Na čekanju"))
+                                      : (en ? QStringLiteral("Confirmed") : QString::fromUtf8("Potvrđena")))
+                                     .toUpper();
             const QColor color = statusColor(item.status);
             auto *p = label(pill, color, 11, 800, QStringLiteral("overviewRowStatus"));
             QColor fill = color;
             fill.setAlphaF(0.14);
-            p->setStyleSheet(QStringLiteral("color:%1;background:%2;border:1px solid %1;border-radius:10px;padding:3px 8px;font-size:11px;font-weight:800;")
-                                 .arg(css(color), css(fill)));
+            p->setStyleSheet(
+                QStringLiteral(
+                    "color:%1;background:%2;border:1px solid %1;border-radius:10px;padding:3px 8px;font-size:11px;font-weight:800;")
+                    .arg(css(color), css(fill)));
             h->addWidget(p);
             auto *chev = new platform::Icon(QStringLiteral("chevron_right"), 20);
             chev->setColor(theme.textSecondary);

@@ -4,7 +4,6 @@
 // grouped by day and narrowed to a chosen set of employees, each opening its details page.
 
 #include "features/calendar/details/reservation_overview_item.h"
-#include "features/calendar/details/reservation_overview_item.h"
 #include "shared/base/business_path.h"
 
 #include <QCoro/QCoroTask>

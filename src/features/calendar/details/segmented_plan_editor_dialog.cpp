@@ -51,7 +51,7 @@ SegmentedPlanEditorDialog::SegmentedPlanEditorDialog(QList<SegmentPlanEditorItem
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(plainLabel(QStringLiteral("Uredi plan segmenata"), QStringLiteral("segmentEditorTitle"),
-                           QStringLiteral("font-size:20px;font-weight:700;")));
+                                QStringLiteral("font-size:20px;font-weight:700;")));
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -59,7 +59,8 @@ SegmentedPlanEditorDialog::SegmentedPlanEditorDialog(QList<SegmentPlanEditorItem
     auto *content = new QWidget;
     auto *v = new QVBoxLayout(content);
     v->setContentsMargins(0, 0, 8, 0);
-    v->addWidget(plainLabel(QStringLiteral("Odaberi segment i promijeni trajanje. Naredni segmenti se pomjeraju automatski.")));
+    v->addWidget(
+        plainLabel(QStringLiteral("Odaberi segment i promijeni trajanje. Naredni segmenti se pomjeraju automatski.")));
     m_rows = new QVBoxLayout;
     v->addLayout(m_rows);
     auto *d1 = new QFrame;
@@ -78,7 +79,8 @@ SegmentedPlanEditorDialog::SegmentedPlanEditorDialog(QList<SegmentPlanEditorItem
     connect(m_plus, &QPushButton::clicked, this, [this] { changeDuration(1); });
     steps->addWidget(m_minus);
     steps->addWidget(plainLabel(QStringLiteral("Korak ") + QString::number(m_range.step) + QStringLiteral(" min"),
-                           QStringLiteral("segmentEditorStep")), 1);
+                                QStringLiteral("segmentEditorStep")),
+                     1);
     steps->addWidget(m_plus);
     v->addLayout(steps);
     v->addWidget(plainLabel(QStringLiteral("Pregled novog plana"), {}, QStringLiteral("font-weight:700;")));
@@ -89,7 +91,8 @@ SegmentedPlanEditorDialog::SegmentedPlanEditorDialog(QList<SegmentPlanEditorItem
     v->addWidget(d2);
     m_summary = plainLabel(QString(), QStringLiteral("segmentEditorSummary"), QStringLiteral("font-weight:700;"));
     v->addWidget(m_summary);
-    v->addWidget(plainLabel(QStringLiteral("Pri čuvanju aplikacija ponovo provjerava raspored svih radnika i zauzetost opreme.")));
+    v->addWidget(plainLabel(
+        QStringLiteral("Pri čuvanju aplikacija ponovo provjerava raspored svih radnika i zauzetost opreme.")));
     v->addStretch(1);
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
@@ -139,11 +142,13 @@ void SegmentedPlanEditorDialog::refresh() {
         auto *row = new QPushButton(platform::materialIcon(selected ? QStringLiteral("radio_button_checked")
                                                                     : QStringLiteral("radio_button_unchecked")),
                                     item.title() + QStringLiteral("\n") + subtitle + QStringLiteral("   [") +
-                                        (item.isPassive() ? QStringLiteral("Pasivni") : QStringLiteral("Aktivni")) + QStringLiteral("]"));
+                                        (item.isPassive() ? QStringLiteral("Pasivni") : QStringLiteral("Aktivni")) +
+                                        QStringLiteral("]"));
         row->setObjectName(QStringLiteral("segmentEditorRow_") + QString::number(item.index));
         row->setStyleSheet(platform::ThemeTokens::current().fill(
-            QStringLiteral("QPushButton{text-align:left;padding:8px 10px;border-radius:{tileRadius}px;border:1px solid %1;"
-                           "background:%2;color:palette(text);font-weight:500;}")
+            QStringLiteral(
+                "QPushButton{text-align:left;padding:8px 10px;border-radius:{tileRadius}px;border:1px solid %1;"
+                "background:%2;color:palette(text);font-weight:500;}")
                 .arg(selected ? QStringLiteral("{primary}") : QStringLiteral("{outline/0.35}"),
                      selected ? QStringLiteral("{primary/0.14}") : QStringLiteral("transparent"))));
         const int index = item.index;
@@ -157,14 +162,15 @@ void SegmentedPlanEditorDialog::refresh() {
     const QList<SegmentPlanEditorItem> preview = previewSegmentDurationChange(m_items, m_durationMin, m_selectedIndex);
     clear(m_preview);
     for (const SegmentPlanEditorItem &item : preview)
-        m_preview->addWidget(plainLabel(hm(item.start) + QString::fromUtf8("–") + hm(item.end) + QStringLiteral("  ") + item.title() +
-                                       QStringLiteral("  ") + QString::number(item.lengthMin()) + QStringLiteral(" min"),
-                                   QStringLiteral("segmentEditorPreviewRow")));
+        m_preview->addWidget(plainLabel(hm(item.start) + QString::fromUtf8("–") + hm(item.end) + QStringLiteral("  ") +
+                                            item.title() + QStringLiteral("  ") + QString::number(item.lengthMin()) +
+                                            QStringLiteral(" min"),
+                                        QStringLiteral("segmentEditorPreviewRow")));
     const qint64 oldTotal = m_items.first().start.secsTo(m_items.last().end) / 60;
     const qint64 newTotal = preview.first().start.secsTo(preview.last().end) / 60;
-    m_summary->setText(QStringLiteral("Ukupno: ") + QString::number(oldTotal) + QString::fromUtf8(" → ") + QString::number(newTotal) +
-                       QString::fromUtf8(" min • završetak ") + hm(m_items.last().end) + QString::fromUtf8(" → ") +
-                       hm(preview.last().end));
+    m_summary->setText(QStringLiteral("Ukupno: ") + QString::number(oldTotal) + QString::fromUtf8(" → ") +
+                       QString::number(newTotal) + QString::fromUtf8(" min • završetak ") + hm(m_items.last().end) +
+                       QString::fromUtf8(" → ") + hm(preview.last().end));
 }
 
 }  // namespace detail

@@ -35,9 +35,9 @@ QVariant encode(const QList<ReservationWorkAllocation> &list) {
 }  // namespace
 
 QCoro::Task<std::optional<QList<ReservationWorkAllocation>>> showWorkAllocationSheet(QWidget *context,
-                                                                                    QList<EmployeeMini> employees,
-                                                                                    QString primaryEmployeeId,
-                                                                                    QVariantMap reservation) {
+                                                                                     QList<EmployeeMini> employees,
+                                                                                     QString primaryEmployeeId,
+                                                                                     QVariantMap reservation) {
     QList<EmployeeMini> others;
     for (const EmployeeMini &e : employees)
         if (e.id != primaryEmployeeId) others.append(e);
@@ -68,11 +68,14 @@ WorkAllocationSheet::WorkAllocationSheet(QList<EmployeeMini> employees, QVariant
     v->setSpacing(10);
     auto *handle = new QFrame;
     handle->setFixedSize(40, 4);
-    handle->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("background:{outline/0.5};border-radius:2px;")));
+    handle->setStyleSheet(
+        platform::ThemeTokens::current().fill(QStringLiteral("background:{outline/0.5};border-radius:2px;")));
     v->addWidget(handle, 0, Qt::AlignHCenter);
-    v->addWidget(plainLabel(QStringLiteral("Podjela rada"), QStringLiteral("workAllocationTitle"), QStringLiteral("font-size:18px;font-weight:700;")));
-    v->addWidget(plainLabel(QStringLiteral("Uneseni iznos ide izabranoj osobi, a automatski se oduzima od primarnog radnika. "
-                                      "Ukupna cijena rezervacije se ne mijenja.")));
+    v->addWidget(plainLabel(QStringLiteral("Podjela rada"), QStringLiteral("workAllocationTitle"),
+                            QStringLiteral("font-size:18px;font-weight:700;")));
+    v->addWidget(
+        plainLabel(QStringLiteral("Uneseni iznos ide izabranoj osobi, a automatski se oduzima od primarnog radnika. "
+                                  "Ukupna cijena rezervacije se ne mijenja.")));
     // A long list scrolls, so that the buttons below it stay on screen.
     auto *rowsScroll = new QScrollArea;
     rowsScroll->setObjectName(QStringLiteral("workAllocationRows"));
@@ -92,14 +95,17 @@ WorkAllocationSheet::WorkAllocationSheet(QList<EmployeeMini> employees, QVariant
     add->setObjectName(QStringLiteral("workAllocationAdd"));
     QPointer<WorkAllocationSheet> self(this);
     connect(add, &QPushButton::clicked, this, [self] {
-        QTimer::singleShot(0, self, [self] { if (self) self->add(); });
+        QTimer::singleShot(0, self, [self] {
+            if (self) self->add();
+        });
     });
     auto *cancel = new QPushButton(QStringLiteral("Odustani"));
     cancel->setObjectName(QStringLiteral("workAllocationCancel"));
     connect(cancel, &QPushButton::clicked, this, [this] { platform::ModalOverlay::closeOverlayOf(this); });
     auto *save = new QPushButton(QStringLiteral("Sačuvaj"));
     save->setObjectName(QStringLiteral("workAllocationSave"));
-    connect(save, &QPushButton::clicked, this, [this] { platform::ModalOverlay::closeOverlayOf(this, encode(m_allocations)); });
+    connect(save, &QPushButton::clicked, this,
+            [this] { platform::ModalOverlay::closeOverlayOf(this, encode(m_allocations)); });
     buttons->addWidget(add);
     buttons->addStretch(1);
     buttons->addWidget(cancel);
@@ -114,7 +120,9 @@ void WorkAllocationSheet::refresh() {
         delete item;
     }
     double total = 0;
-    if (m_allocations.isEmpty()) m_rows->addWidget(plainLabel(QStringLiteral("Nema evidentirane asistencije."), QStringLiteral("workAllocationEmpty")));
+    if (m_allocations.isEmpty())
+        m_rows->addWidget(
+            plainLabel(QStringLiteral("Nema evidentirane asistencije."), QStringLiteral("workAllocationEmpty")));
     for (int i = 0; i < m_allocations.size(); ++i) {
         const ReservationWorkAllocation &a = m_allocations[i];
         total += a.amount;
@@ -123,9 +131,10 @@ void WorkAllocationSheet::refresh() {
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(0, 4, 0, 4);
         auto *col = new QVBoxLayout;
-        col->addWidget(plainLabel(a.employeeName + QStringLiteral(" · ") + money(a.amount), QStringLiteral("workAllocationRowTitle"),
-                             QStringLiteral("font-weight:700;")));
-        col->addWidget(plainLabel(a.serviceName + QString::fromUtf8(" — ") + a.componentLabel, QStringLiteral("workAllocationRowSubtitle")));
+        col->addWidget(plainLabel(a.employeeName + QStringLiteral(" · ") + money(a.amount),
+                                  QStringLiteral("workAllocationRowTitle"), QStringLiteral("font-weight:700;")));
+        col->addWidget(plainLabel(a.serviceName + QString::fromUtf8(" — ") + a.componentLabel,
+                                  QStringLiteral("workAllocationRowSubtitle")));
         h->addLayout(col, 1);
         auto *remove = new QPushButton(platform::materialIcon(QStringLiteral("delete_outline")), QString());
         remove->setObjectName(QStringLiteral("workAllocationRemove_%1").arg(i));
@@ -169,7 +178,8 @@ AddAllocationDialog::AddAllocationDialog(QList<EmployeeMini> employees, QList<Al
     setObjectName(QStringLiteral("addAllocationDialog"));
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
-    v->addWidget(plainLabel(QStringLiteral("Dodaj dio drugom radniku"), {}, QStringLiteral("font-size:18px;font-weight:700;")));
+    v->addWidget(
+        plainLabel(QStringLiteral("Dodaj dio drugom radniku"), {}, QStringLiteral("font-size:18px;font-weight:700;")));
     v->addWidget(plainLabel(QStringLiteral("Radnik")));
     m_employee = new QComboBox;
     m_employee->setObjectName(QStringLiteral("allocationEmployee"));
@@ -190,7 +200,8 @@ AddAllocationDialog::AddAllocationDialog(QList<EmployeeMini> employees, QList<Al
     v->addLayout(amountRow);
     m_help = plainLabel(QString(), QStringLiteral("allocationRemaining"));
     v->addWidget(m_help);
-    m_error = plainLabel(QString(), QStringLiteral("allocationError"), platform::ThemeTokens::current().fill(QStringLiteral("color:{danger};")));
+    m_error = plainLabel(QString(), QStringLiteral("allocationError"),
+                         platform::ThemeTokens::current().fill(QStringLiteral("color:{danger};")));
     m_error->setVisible(false);
     v->addWidget(m_error);
     auto *buttons = new QHBoxLayout;

@@ -20,9 +20,9 @@ namespace calendar {
 
 // The list on "Sačuvaj" (also unchanged or empty); none when the sheet is left otherwise.
 QCoro::Task<std::optional<QList<ReservationWorkAllocation>>> showWorkAllocationSheet(QWidget *context,
-                                                                                    QList<EmployeeMini> employees,
-                                                                                    QString primaryEmployeeId,
-                                                                                    QVariantMap reservation);
+                                                                                     QList<EmployeeMini> employees,
+                                                                                     QString primaryEmployeeId,
+                                                                                     QVariantMap reservation);
 
 namespace detail {
 
@@ -51,8 +51,8 @@ private:
 class WorkAllocationSheet : public QWidget {
     Q_OBJECT
 public:
-    WorkAllocationSheet(QList<EmployeeMini> employees, QVariantMap reservation, QList<ReservationWorkAllocation> initial,
-                        QWidget *parent = nullptr);
+    WorkAllocationSheet(QList<EmployeeMini> employees, QVariantMap reservation,
+                        QList<ReservationWorkAllocation> initial, QWidget *parent = nullptr);
     const QList<ReservationWorkAllocation> &allocations() const { return m_allocations; }
     QCoro::Task<> add();
 

@@ -36,7 +36,8 @@ bool hasReview(const QVariantMap &data, const QString &type) {
 
 }  // namespace
 
-QList<ApprovalEntry> pendingApprovalEntries(const QHash<QString, QVariantMap> &activeDataById, const QString &approvalType) {
+QList<ApprovalEntry> pendingApprovalEntries(const QHash<QString, QVariantMap> &activeDataById,
+                                            const QString &approvalType) {
     QList<ApprovalEntry> out;
     for (auto it = activeDataById.cbegin(); it != activeDataById.cend(); ++it) {
         const QVariantMap &data = it.value();
@@ -95,10 +96,12 @@ QString approvalTechnicalContextLabel(const QVariantMap &data) {
     if (const auto plan = base::asList(data.value(QStringLiteral("segmentPlan"))); plan && !plan->isEmpty())
         parts.append(QString::number(plan->size()) + QStringLiteral(" segmenta"));
     if (const auto keys = base::asList(data.value(QStringLiteral("usedEquipmentKeys")))) {
-        const auto n = std::count_if(keys->cbegin(), keys->cend(), [](const QVariant &k) { return !textOrEmpty(k).isEmpty(); });
+        const auto n =
+            std::count_if(keys->cbegin(), keys->cend(), [](const QVariant &k) { return !textOrEmpty(k).isEmpty(); });
         if (n > 0) parts.append(QStringLiteral("pribor: ") + QString::number(n) + QStringLiteral(" lockova"));
     }
-    if (const auto messages = base::asMap(data.value(QStringLiteral("chat_messages"))); messages && !messages->isEmpty())
+    if (const auto messages = base::asMap(data.value(QStringLiteral("chat_messages")));
+        messages && !messages->isEmpty())
         parts.append(QStringLiteral("chat: ") + QString::number(messages->size()) + QStringLiteral(" poruka"));
     return parts.join(QString::fromUtf8(" • "));
 }
@@ -108,7 +111,8 @@ QString approvalContextLabel(const QVariantMap &data, bool isHealth) {
     if (!needsApproval(data, other)) return {};
     QString status = reviewStatus(data, other);
     if (status.isEmpty()) status = QStringLiteral("pending");
-    return (isHealth ? QStringLiteral("Konsultacija") : QStringLiteral("Medicinski karton")) + QStringLiteral(": ") + status;
+    return (isHealth ? QStringLiteral("Konsultacija") : QStringLiteral("Medicinski karton")) + QStringLiteral(": ") +
+           status;
 }
 
 QString approvalClientText(const QVariantMap &data) {

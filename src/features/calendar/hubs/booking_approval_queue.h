@@ -24,7 +24,8 @@ using ApprovalEntry = QPair<QString, QVariantMap>;  // reservation id, data
 
 // The reservations among `activeDataById` (in its order) that wait for `approvalType`, by start,
 // those without a start last.
-QList<ApprovalEntry> pendingApprovalEntries(const QHash<QString, QVariantMap> &activeDataById, const QString &approvalType);
+QList<ApprovalEntry> pendingApprovalEntries(const QHash<QString, QVariantMap> &activeDataById,
+                                            const QString &approvalType);
 QList<ApprovalEntry> pendingApprovalEntries(const SlotGlobalListener &listener, const QString &approvalType);
 int bookingApprovalPendingCount(const SlotGlobalListener &listener, const QString &approvalType);
 

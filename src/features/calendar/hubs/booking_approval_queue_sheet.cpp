@@ -1,10 +1,10 @@
 #include "features/calendar/hubs/booking_approval_queue_sheet.h"
 
 #include "core/app_context.h"
-#include "features/calendar/common/slot_global_listener.h"
 #include "features/calendar/chat/owner_reservation_chat_sheet.h"
-#include "features/calendar/hubs/booking_approval_queue.h"
 #include "features/calendar/common/owner_reservation_server_mutations.h"
+#include "features/calendar/common/slot_global_listener.h"
+#include "features/calendar/hubs/booking_approval_queue.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/docs_error.h"
 #include "platform/tasks/task_failures.h"
@@ -14,10 +14,10 @@
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
 #include "platform/ui/text_labels.h"
+#include "platform/ui/theme_tokens.h"
 #include "shared/base/app_error.h"
 #include "shared/base/business_docs.h"
 #include "shared/base/value_readers.h"
-#include "platform/ui/theme_tokens.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QHBoxLayout>
@@ -44,9 +44,10 @@ QString errorText(const std::exception &e) {
 
 QCoro::Task<> showBookingApprovalQueueSheet(QWidget *context, core::AppContext &app, SlotGlobalListener &listener,
                                             base::BusinessPath business, QString approvalType,
-                                            int legacyConsultationCount, std::function<void()> onOpenLegacyConsultations) {
-    auto *sheet = new detail::BookingApprovalQueueSheet(app, listener, business, approvalType,
-                                                        legacyConsultationCount, std::move(onOpenLegacyConsultations));
+                                            int legacyConsultationCount,
+                                            std::function<void()> onOpenLegacyConsultations) {
+    auto *sheet = new detail::BookingApprovalQueueSheet(app, listener, business, approvalType, legacyConsultationCount,
+                                                        std::move(onOpenLegacyConsultations));
     const QWidget *root = platform::ModalOverlay::rootWindowOf(context);
     if (root) sheet->setFixedHeight(int(root->height() * 0.88));
     platform::ModalOptions options = platform::ModalOptions::fullHeightSheet();
@@ -56,10 +57,9 @@ QCoro::Task<> showBookingApprovalQueueSheet(QWidget *context, core::AppContext &
 
 namespace detail {
 
-HealthCardAnswers::HealthCardAnswers(core::AppContext &app, base::BusinessPath business,
-                                     QString reservationId, QWidget *parent)
-    : QWidget(parent),
-      m_app(app), m_business(std::move(business)), m_reservationId(std::move(reservationId)) {
+HealthCardAnswers::HealthCardAnswers(core::AppContext &app, base::BusinessPath business, QString reservationId,
+                                     QWidget *parent)
+    : QWidget(parent), m_app(app), m_business(std::move(business)), m_reservationId(std::move(reservationId)) {
     setObjectName(QStringLiteral("healthCardAnswers"));
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -87,13 +87,15 @@ QCoro::Task<> HealthCardAnswers::load() {
         delete item;
     }
     if (answers.isEmpty()) {
-        m_layout->addWidget(plainLabel(QStringLiteral("Karton nema prikazane odgovore."), QStringLiteral("healthCardNoAnswers")));
+        m_layout->addWidget(
+            plainLabel(QStringLiteral("Karton nema prikazane odgovore."), QStringLiteral("healthCardNoAnswers")));
     } else {
         auto *toggle = new QPushButton(QStringLiteral("Pogledaj odgovore"));
         toggle->setObjectName(QStringLiteral("healthCardToggle"));
         toggle->setCheckable(true);
         toggle->setFlat(true);
-        toggle->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;color:palette(text);padding:6px 8px;font-weight:600;}"));
+        toggle->setStyleSheet(QStringLiteral(
+            "QPushButton{background:transparent;border:none;color:palette(text);padding:6px 8px;font-weight:600;}"));
         auto *rows = new QWidget;
         rows->setObjectName(QStringLiteral("healthCardRows"));
         auto *rv = new QVBoxLayout(rows);
@@ -103,9 +105,10 @@ QCoro::Task<> HealthCardAnswers::load() {
             const QVariant q = m.value(QStringLiteral("question"));
             QVariant a = m.value(QStringLiteral("answerText"));
             if (base::isNone(a)) a = m.value(QStringLiteral("value"));
-            rv->addWidget(plainLabel(base::isNone(q) ? QString() : base::textForm(q), QStringLiteral("healthCardQuestion"),
-                                QStringLiteral("font-weight:600;")));
-            rv->addWidget(plainLabel(base::isNone(a) ? QString() : base::textForm(a), QStringLiteral("healthCardAnswer")));
+            rv->addWidget(plainLabel(base::isNone(q) ? QString() : base::textForm(q),
+                                     QStringLiteral("healthCardQuestion"), QStringLiteral("font-weight:600;")));
+            rv->addWidget(
+                plainLabel(base::isNone(a) ? QString() : base::textForm(a), QStringLiteral("healthCardAnswer")));
         }
         rows->setVisible(false);
         connect(toggle, &QPushButton::toggled, rows, &QWidget::setVisible);
@@ -133,22 +136,28 @@ BookingApprovalQueueSheet::BookingApprovalQueueSheet(core::AppContext &app, Slot
     v->setSpacing(0);
     auto *header = new QHBoxLayout;
     header->setContentsMargins(16, 4, 8, 8);
-    header->addWidget(new platform::Icon(isHealth() ? QStringLiteral("medical_information") : QStringLiteral("help_outline"), 24));
-    header->addWidget(plainLabel(isHealth() ? QStringLiteral("Medicinski kartoni") : QStringLiteral("Konsultacije"),
-                            QStringLiteral("approvalQueueTitle"), QStringLiteral("font-size:18px;font-weight:700;")), 1);
+    header->addWidget(
+        new platform::Icon(isHealth() ? QStringLiteral("medical_information") : QStringLiteral("help_outline"), 24));
+    header->addWidget(
+        plainLabel(isHealth() ? QStringLiteral("Medicinski kartoni") : QStringLiteral("Konsultacije"),
+                   QStringLiteral("approvalQueueTitle"), QStringLiteral("font-size:18px;font-weight:700;")),
+        1);
     auto *close = new QPushButton(platform::materialIcon(QStringLiteral("close")), QString());
     close->setObjectName(QStringLiteral("approvalQueueClose"));
     close->setFlat(true);
-    close->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;color:palette(text);padding:6px 8px;font-weight:600;}"));
+    close->setStyleSheet(QStringLiteral(
+        "QPushButton{background:transparent;border:none;color:palette(text);padding:6px 8px;font-weight:600;}"));
     connect(close, &QPushButton::clicked, this, [this] { platform::ModalOverlay::closeOverlayOf(this); });
     header->addWidget(close);
     v->addLayout(header);
     if (!isHealth() && m_legacy > 0) {
-        auto *legacy = new QPushButton(platform::materialIcon(QStringLiteral("forum")),
-                                       QStringLiteral("Stare konsultacije i upiti (") + QString::number(m_legacy) + QStringLiteral(")"));
+        auto *legacy = new QPushButton(
+            platform::materialIcon(QStringLiteral("forum")),
+            QStringLiteral("Stare konsultacije i upiti (") + QString::number(m_legacy) + QStringLiteral(")"));
         legacy->setObjectName(QStringLiteral("approvalQueueLegacy"));
         legacy->setFlat(true);
-        legacy->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:10px 16px;background:transparent;border:none;color:palette(text);}"));
+        legacy->setStyleSheet(QStringLiteral(
+            "QPushButton{text-align:left;padding:10px 16px;background:transparent;border:none;color:palette(text);}"));
         connect(legacy, &QPushButton::clicked, this, [this] {
             std::function<void()> open = m_onLegacy;
             platform::ModalOverlay::closeOverlayOf(this);
@@ -197,8 +206,8 @@ void BookingApprovalQueueSheet::rebuild() {
     const QList<ApprovalEntry> entries = pendingApprovalEntries(m_listener, m_type);
     if (entries.isEmpty()) {
         auto *empty = plainLabel(isHealth() ? QStringLiteral("Nema medicinskih kartona za odobravanje.")
-                                        : QStringLiteral("Nema konsultacija za odobravanje."),
-                            QStringLiteral("approvalQueueEmpty"));
+                                            : QStringLiteral("Nema konsultacija za odobravanje."),
+                                 QStringLiteral("approvalQueueEmpty"));
         empty->setAlignment(Qt::AlignCenter);
         v->addStretch(1);
         v->addWidget(empty);
@@ -216,12 +225,16 @@ QWidget *BookingApprovalQueueSheet::card(const QString &id, const QVariantMap &d
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("approvalCard_") + id);
     card->setFrameShape(QFrame::StyledPanel);
-    card->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("QFrame#%1{border:1px solid {outline/0.35};border-radius:{blockRadius}px;}")).arg(card->objectName()));
+    card->setStyleSheet(
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral("QFrame#%1{border:1px solid {outline/0.35};border-radius:{blockRadius}px;}"))
+            .arg(card->objectName()));
     auto *v = new QVBoxLayout(card);
     v->setContentsMargins(14, 12, 14, 12);
     v->setSpacing(6);
     const QString client = approvalClientText(data);
-    v->addWidget(plainLabel(client, QStringLiteral("approvalClient"), QStringLiteral("font-weight:700;font-size:15px;")));
+    v->addWidget(
+        plainLabel(client, QStringLiteral("approvalClient"), QStringLiteral("font-weight:700;font-size:15px;")));
     QStringList when;
     const QString dateTime = approvalDateTimeLabel(data);
     if (!dateTime.isEmpty()) when << dateTime;
@@ -237,14 +250,17 @@ QWidget *BookingApprovalQueueSheet::card(const QString &id, const QVariantMap &d
     if (!context.isEmpty()) v->addWidget(plainLabel(context, QStringLiteral("approvalContext")));
     const QVariant notesValue = data.value(QStringLiteral("notes"));
     const QString notes = base::isNone(notesValue) ? QString() : base::textForm(notesValue).trimmed();
-    if (!notes.isEmpty()) v->addWidget(plainLabel(QStringLiteral("Napomena: ") + notes, QStringLiteral("approvalNotes")));
+    if (!notes.isEmpty())
+        v->addWidget(plainLabel(QStringLiteral("Napomena: ") + notes, QStringLiteral("approvalNotes")));
     if (isHealth()) v->addWidget(new HealthCardAnswers(m_app, m_business, id));
     QPointer<BookingApprovalQueueSheet> self(this);
     if (base::isTrue(data.value(QStringLiteral("chat")))) {
-        auto *chat = new QPushButton(platform::materialIcon(QStringLiteral("chat_bubble_outline")), QStringLiteral("Chat"));
+        auto *chat =
+            new QPushButton(platform::materialIcon(QStringLiteral("chat_bubble_outline")), QStringLiteral("Chat"));
         chat->setObjectName(QStringLiteral("approvalChat"));
         chat->setFlat(true);
-        chat->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;color:palette(text);padding:6px 8px;font-weight:600;}"));
+        chat->setStyleSheet(QStringLiteral(
+            "QPushButton{background:transparent;border:none;color:palette(text);padding:6px 8px;font-weight:600;}"));
         OwnerChatSheetRequest request;
         request.reservationPath = base::BusinessDocs::reservation(m_business, id);
         request.title = client;
@@ -261,20 +277,26 @@ QWidget *BookingApprovalQueueSheet::card(const QString &id, const QVariantMap &d
     auto *row = new QHBoxLayout;
     auto *reject = new QPushButton(QStringLiteral("Odbij"));
     reject->setObjectName(QStringLiteral("approvalReject"));
-    reject->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("QPushButton{background:transparent;color:palette(text);border:1px solid {outline/0.6};"
-                                         "border-radius:{buttonRadius}px;padding:8px;font-weight:700;}")));
+    reject->setStyleSheet(platform::ThemeTokens::current().fill(
+        QStringLiteral("QPushButton{background:transparent;color:palette(text);border:1px solid {outline/0.6};"
+                       "border-radius:{buttonRadius}px;padding:8px;font-weight:700;}")));
     auto *approve = new QPushButton(QStringLiteral("Odobri"));
     approve->setObjectName(QStringLiteral("approvalApprove"));
-    approve->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("QPushButton{background:{primary};color:{onAccent};border:none;border-radius:{buttonRadius}px;padding:8px;font-weight:700;}"
-                                          "QPushButton:disabled{background:{outline/0.3};}")));
+    approve->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral(
+        "QPushButton{background:{primary};color:{onAccent};border:none;border-radius:{buttonRadius}px;padding:8px;font-weight:700;}"
+        "QPushButton:disabled{background:{outline/0.3};}")));
     reject->setEnabled(!busy);
     approve->setEnabled(!busy);
     if (busy) platform::setButtonBusy(approve, true);
     connect(reject, &QPushButton::clicked, this, [self, id] {
-        QTimer::singleShot(0, self, [self, id] { if (self) platform::startDetached(self->review(id, false), QStringLiteral("Reviewing a booking request")); });
+        QTimer::singleShot(0, self, [self, id] {
+            if (self) platform::startDetached(self->review(id, false), QStringLiteral("Reviewing a booking request"));
+        });
     });
     connect(approve, &QPushButton::clicked, this, [self, id] {
-        QTimer::singleShot(0, self, [self, id] { if (self) platform::startDetached(self->review(id, true), QStringLiteral("Reviewing a booking request")); });
+        QTimer::singleShot(0, self, [self, id] {
+            if (self) platform::startDetached(self->review(id, true), QStringLiteral("Reviewing a booking request"));
+        });
     });
     row->addWidget(reject, 1);
     row->addWidget(approve, 1);
@@ -306,10 +328,13 @@ QCoro::Task<std::optional<QString>> BookingApprovalQueueSheet::askRejectReason()
     auto *frame = new platform::DialogFrame(QStringLiteral("Razlog odbijanja"), content);
     frame->setObjectName(QStringLiteral("rejectReasonDialog"));
     frame->addAction(QStringLiteral("cancel"), QStringLiteral("Odustani"), QVariant());
-    frame->addButton(QStringLiteral("reject"), QStringLiteral("Odbij"), [frame, field] {
-        const QString reason = field->toPlainText().trimmed();
-        if (!reason.isEmpty()) platform::ModalOverlay::closeOverlayOf(frame, reason);
-    }, platform::DialogFrame::Look::Filled);
+    frame->addButton(
+        QStringLiteral("reject"), QStringLiteral("Odbij"),
+        [frame, field] {
+            const QString reason = field->toPlainText().trimmed();
+            if (!reason.isEmpty()) platform::ModalOverlay::closeOverlayOf(frame, reason);
+        },
+        platform::DialogFrame::Look::Filled);
     QTimer::singleShot(0, field, [field] { field->setFocus(); });
     const platform::ModalOptions options = platform::ModalOptions::dialog();
     const QVariant answer = co_await platform::showDialogFrame(this, frame, options);
@@ -338,8 +363,9 @@ QCoro::Task<> BookingApprovalQueueSheet::review(QString reservationId, bool appr
         failure = errorText(e);
     }
     if (!self) co_return;
-    platform::Snackbar::show(this, failure ? *failure
-                                           : (approve ? QStringLiteral("Zahtjev je odobren.") : QStringLiteral("Zahtjev je odbijen.")));
+    platform::Snackbar::show(
+        this,
+        failure ? *failure : (approve ? QStringLiteral("Zahtjev je odobren.") : QStringLiteral("Zahtjev je odbijen.")));
     m_busyIds.remove(reservationId);
     rebuild();
 }

@@ -4,12 +4,12 @@
 // reservation with what the owner decides on, approving or rejecting through the server.
 
 #include <QCoro/QCoroTask>
-#include "shared/base/business_path.h"
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtCore/QVariantMap>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QWidget>
+#include "shared/base/business_path.h"
 
 #include <functional>
 
@@ -52,7 +52,8 @@ private:
 class BookingApprovalQueueSheet : public QWidget {
     Q_OBJECT
 public:
-    BookingApprovalQueueSheet(core::AppContext &app, SlotGlobalListener &listener, base::BusinessPath business, QString approvalType, int legacyConsultationCount,
+    BookingApprovalQueueSheet(core::AppContext &app, SlotGlobalListener &listener, base::BusinessPath business,
+                              QString approvalType, int legacyConsultationCount,
                               std::function<void()> onOpenLegacyConsultations, QWidget *parent = nullptr);
 
     bool isHealth() const { return m_type == QLatin1String("health_card"); }

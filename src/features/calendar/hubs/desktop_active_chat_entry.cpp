@@ -1,7 +1,6 @@
 #include "features/calendar/hubs/desktop_active_chat_entry.h"
 
 #include "features/calendar/common/reservation_block.h"
-#include "features/calendar/common/reservation_block.h"
 #include "shared/base/business_docs.h"
 
 #include <algorithm>
@@ -18,10 +17,8 @@ bool isInteger(const QVariant &v) {
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
+    case QMetaType::ULongLong: return true;
+    default: return false;
     }
 }
 
@@ -92,7 +89,8 @@ bool isCompletedConsultationStatus(const QString &status) {
     return s == QLatin1String("consultation_done") || s == QLatin1String("consultation_cancelled");
 }
 
-QList<DesktopActiveChatEntry> chatEntries(const QList<GlobalReservationDoc> &docs, const base::BusinessPath &business, bool archived, const QDateTime &now) {
+QList<DesktopActiveChatEntry> chatEntries(const QList<GlobalReservationDoc> &docs, const base::BusinessPath &business,
+                                          bool archived, const QDateTime &now) {
     QList<DesktopActiveChatEntry> rows;
     for (const GlobalReservationDoc &doc : docs) {
         const QString status = doc.status.trimmed().toLower();
@@ -109,10 +107,11 @@ QList<DesktopActiveChatEntry> chatEntries(const QList<GlobalReservationDoc> &doc
             state.typeId() == QMetaType::QVariantMap && isTrue(state.toMap().value(QStringLiteral("ownerArchived")));
         if ((ownerArchived && unread == 0) != archived) continue;
 
-        const QDateTime shown = doc.startAt ? *doc.startAt
-                                            : firstTime(data, {"chat_updatedAt", "updatedAt", "createdAt"}).value_or(now);
+        const QDateTime shown =
+            doc.startAt ? *doc.startAt : firstTime(data, {"chat_updatedAt", "updatedAt", "createdAt"}).value_or(now);
         const QString employee = firstText(data, {"employeeName", "employeeId"});
-        QString subtitle = shown.toString(QStringLiteral("dd.MM.yyyy")) + kBullet + shown.toString(QStringLiteral("HH:mm"));
+        QString subtitle =
+            shown.toString(QStringLiteral("dd.MM.yyyy")) + kBullet + shown.toString(QStringLiteral("HH:mm"));
         if (!employee.isEmpty()) subtitle += kBullet + employee;
         rows.append({doc.id, pathOf(business, doc.id), clientTitle(data), subtitle, unread,
                      readDateTime(data.value(QStringLiteral("chat_updatedAt"))).value_or(shown), data});
@@ -122,8 +121,7 @@ QList<DesktopActiveChatEntry> chatEntries(const QList<GlobalReservationDoc> &doc
 }
 
 QList<DesktopActiveChatEntry> consultationEntriesFromGlobal(const QList<GlobalReservationDoc> &docs,
-                                                             const base::BusinessPath &business,
-                                                             const QDateTime &now) {
+                                                            const base::BusinessPath &business, const QDateTime &now) {
     QList<DesktopActiveChatEntry> rows;
     for (const GlobalReservationDoc &doc : docs) {
         const QVariantMap &data = doc.data;
@@ -144,8 +142,8 @@ QList<DesktopActiveChatEntry> consultationEntriesFromGlobal(const QList<GlobalRe
         QStringList parts{service};
         if (isTrue(data.value(QStringLiteral("serviceOnDemand")))) parts << QStringLiteral("Upit");
         parts << (open ? QStringLiteral("Aktivno") : QStringLiteral("Zavrseno"));
-        rows.append({doc.id, pathOf(business, doc.id), clientTitle(data), parts.join(kBullet),
-                     ownerUnreadCount(data), last, data});
+        rows.append({doc.id, pathOf(business, doc.id), clientTitle(data), parts.join(kBullet), ownerUnreadCount(data),
+                     last, data});
     }
     sortRows(rows);
     return rows;
@@ -160,7 +158,8 @@ QList<DesktopActiveChatEntry> activeConsultationEntries(const QList<DesktopActiv
 }
 
 int unreadChatCount(const QList<DesktopActiveChatEntry> &entries) {
-    return int(std::count_if(entries.cbegin(), entries.cend(), [](const DesktopActiveChatEntry &e) { return e.unread > 0; }));
+    return int(
+        std::count_if(entries.cbegin(), entries.cend(), [](const DesktopActiveChatEntry &e) { return e.unread > 0; }));
 }
 
 ChatHubTexts chatHubTexts(const QLocale &locale) {

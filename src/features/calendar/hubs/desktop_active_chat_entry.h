@@ -6,7 +6,6 @@
 // the latest activity).
 
 #include "features/calendar/common/global_reservation_doc.h"
-#include "features/calendar/common/global_reservation_doc.h"
 #include "shared/base/business_path.h"
 
 #include <QtCore/QDateTime>
@@ -42,10 +41,10 @@ bool isActiveConsultationStatus(const QString &status);
 bool isCompletedConsultationStatus(const QString &status);
 
 // `docs` in the listener's order; `now` decides "today" and stands in for a missing time.
-QList<DesktopActiveChatEntry> chatEntries(const QList<GlobalReservationDoc> &docs, const base::BusinessPath &business, bool archived, const QDateTime &now);
+QList<DesktopActiveChatEntry> chatEntries(const QList<GlobalReservationDoc> &docs, const base::BusinessPath &business,
+                                          bool archived, const QDateTime &now);
 QList<DesktopActiveChatEntry> consultationEntriesFromGlobal(const QList<GlobalReservationDoc> &docs,
-                                                             const base::BusinessPath &business,
-                                                             const QDateTime &now);
+                                                            const base::BusinessPath &business, const QDateTime &now);
 QList<DesktopActiveChatEntry> activeConsultationEntries(const QList<DesktopActiveChatEntry> &entries);
 // Rows with unread messages (a number of conversations, not of messages).
 int unreadChatCount(const QList<DesktopActiveChatEntry> &entries);

@@ -1,8 +1,8 @@
 #include "features/calendar/hubs/desktop_chats_hub_sheet.h"
 
+#include "features/calendar/common/slot_global_listener.h"
 #include "features/calendar/hubs/desktop_hub_lists.h"
 #include "features/calendar/hubs/hub_chat_row.h"
-#include "features/calendar/common/slot_global_listener.h"
 #include "platform/desktop/clock.h"
 #include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
@@ -109,7 +109,8 @@ void DesktopChatsHubSheet::rebuild() {
         m_archived = DesktopHubLists::liveChats(*m_listener, m_business, true, now);
     }
     m_activeTab->setText(m_texts.active + QStringLiteral(" (") + QString::number(m_active.size()) + QLatin1Char(')'));
-    m_archivedTab->setText(m_texts.archived + QStringLiteral(" (") + QString::number(m_archived.size()) + QLatin1Char(')'));
+    m_archivedTab->setText(m_texts.archived + QStringLiteral(" (") + QString::number(m_archived.size()) +
+                           QLatin1Char(')'));
     m_activeTab->setChecked(!m_showArchived);
     m_archivedTab->setChecked(m_showArchived);
     // The shown list's part is filled, the other outlined.

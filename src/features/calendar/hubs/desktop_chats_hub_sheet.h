@@ -4,7 +4,6 @@
 // followed while it is open. A row opens its chat; its button archives or restores it.
 
 #include "features/calendar/hubs/desktop_active_chat_entry.h"
-#include "features/calendar/hubs/desktop_active_chat_entry.h"
 #include "shared/base/business_path.h"
 
 #include <QtCore/QPointer>
@@ -29,8 +28,8 @@ public:
         std::function<void(const DesktopActiveChatEntry &, bool archived)> setArchived;
         std::function<void(const DesktopActiveChatEntry &)> openChat;  // the hub is closed first
     };
-    DesktopChatsHubSheet(SlotGlobalListener &listener, base::BusinessPath business, ChatHubTexts texts,
-                         Actions actions, QWidget *parent = nullptr);
+    DesktopChatsHubSheet(SlotGlobalListener &listener, base::BusinessPath business, ChatHubTexts texts, Actions actions,
+                         QWidget *parent = nullptr);
 
     bool showsArchived() const { return m_showArchived; }
     const QList<DesktopActiveChatEntry> &shownRows() const { return m_showArchived ? m_archived : m_active; }

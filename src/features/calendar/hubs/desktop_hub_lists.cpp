@@ -2,8 +2,6 @@
 
 #include "features/calendar/common/slot_global_listener.h"
 #include "features/calendar/hubs/booking_approval_queue.h"
-#include "features/calendar/common/slot_global_listener.h"
-#include "features/calendar/hubs/booking_approval_queue.h"
 #include "shared/base/business_path.h"
 
 namespace calendar::detail {
@@ -20,12 +18,15 @@ bool servesBusiness(const SlotGlobalListener &listener, const base::BusinessPath
 
 }  // namespace
 
-QList<DesktopActiveChatEntry> DesktopHubLists::liveChats(const SlotGlobalListener &listener, const base::BusinessPath &business, bool archived, const QDateTime &now) {
+QList<DesktopActiveChatEntry> DesktopHubLists::liveChats(const SlotGlobalListener &listener,
+                                                         const base::BusinessPath &business, bool archived,
+                                                         const QDateTime &now) {
     if (!servesBusiness(listener, business)) return {};
     return chatEntries(listener.activeDocs(), business, archived, now);
 }
 
-bool DesktopHubLists::refreshDerivedReservationViews(const SlotGlobalListener &listener, const base::BusinessPath &business, const QDateTime &now) {
+bool DesktopHubLists::refreshDerivedReservationViews(const SlotGlobalListener &listener,
+                                                     const base::BusinessPath &business, const QDateTime &now) {
     const QString today = dayKey(now.date());
     if (m_derivedVersion == listener.version() && m_derivedDayKey == today) return false;
     const bool ours = servesBusiness(listener, business);
@@ -45,8 +46,8 @@ void DesktopHubLists::reset() { *this = DesktopHubLists(); }
 DesktopHubCounts DesktopHubLists::counts(const SlotGlobalListener &listener) const {
     DesktopHubCounts c;
     c.manualCalls = manualCallsToCall(m_cachedManualCalls);
-    c.consultations = bookingApprovalPendingCount(listener, QStringLiteral("consultation")) +
-                      int(m_cachedActiveConsultations.size());
+    c.consultations =
+        bookingApprovalPendingCount(listener, QStringLiteral("consultation")) + int(m_cachedActiveConsultations.size());
     c.consultationsUnread = unreadChatCount(m_cachedActiveConsultations);
     c.healthCards = bookingApprovalPendingCount(listener, QStringLiteral("health_card"));
     c.chats = int(m_cachedActiveChats.size());

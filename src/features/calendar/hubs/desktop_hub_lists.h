@@ -7,8 +7,6 @@
 
 #include "features/calendar/hubs/desktop_active_chat_entry.h"
 #include "features/calendar/hubs/desktop_manual_call_entry.h"
-#include "features/calendar/hubs/desktop_active_chat_entry.h"
-#include "features/calendar/hubs/desktop_manual_call_entry.h"
 #include "shared/base/business_path.h"
 
 #include <QtCore/QDateTime>
@@ -39,7 +37,8 @@ class DesktopHubLists {
 public:
     // Computes the four lists again when the listener's version or `now`'s day differs from the
     // last time; true when it did. A listener serving another business gives empty lists.
-    bool refreshDerivedReservationViews(const SlotGlobalListener &listener, const base::BusinessPath &business, const QDateTime &now);
+    bool refreshDerivedReservationViews(const SlotGlobalListener &listener, const base::BusinessPath &business,
+                                        const QDateTime &now);
     // Forgets everything (another business): the next refresh computes.
     void reset();
 
@@ -49,7 +48,9 @@ public:
     static QString dayKey(const QDate &day);
     // The chats of the listener's live reservations now (the chats hub follows them while open);
     // none while the listener serves another business.
-    static QList<DesktopActiveChatEntry> liveChats(const SlotGlobalListener &listener, const base::BusinessPath &business, bool archived, const QDateTime &now);
+    static QList<DesktopActiveChatEntry> liveChats(const SlotGlobalListener &listener,
+                                                   const base::BusinessPath &business, bool archived,
+                                                   const QDateTime &now);
 
     qint64 derivedVersion() const { return m_derivedVersion; }
     const std::optional<QString> &derivedDayKey() const { return m_derivedDayKey; }

@@ -49,7 +49,7 @@ QString servicesTextOf(const QVariantMap &data, const ReservationBlock &block) {
 }  // namespace
 
 QList<DesktopManualCallEntry> manualCallEntries(const QList<GlobalReservationDoc> &docs,
-                                                 const QList<ReservationBlock> &blocks, const QDateTime &now) {
+                                                const QList<ReservationBlock> &blocks, const QDateTime &now) {
     const QDate target = manualCallTargetDay(now);
     // Blocks come by start: a document's first block is its earliest, the first of equal starts.
     QHash<QString, const ReservationBlock *> earliest;
@@ -91,13 +91,13 @@ QString manualCallDayLabel(const QDateTime &day, const QDateTime &now) {
 }
 
 int manualCallsToCall(const QList<DesktopManualCallEntry> &entries) {
-    return int(std::count_if(entries.cbegin(), entries.cend(), [](const DesktopManualCallEntry &e) { return !e.completed; }));
+    return int(
+        std::count_if(entries.cbegin(), entries.cend(), [](const DesktopManualCallEntry &e) { return !e.completed; }));
 }
 
-QCoro::Task<> setManualCallCompleted(docs::Firestore &firestore, base::BusinessPath business,
-                                      QString reservationDocId, bool completed) {
-    const docs::DocumentReference ref =
-        firestore.doc(base::BusinessDocs::reservation(business, reservationDocId));
+QCoro::Task<> setManualCallCompleted(docs::Firestore &firestore, base::BusinessPath business, QString reservationDocId,
+                                     bool completed) {
+    const docs::DocumentReference ref = firestore.doc(base::BusinessDocs::reservation(business, reservationDocId));
     const QVariantMap fields{{QStringLiteral("manualCallCompleted"), completed},
                              {QStringLiteral("manualCallCompletedAt"),
                               completed ? docs::FieldValue::serverTimestamp() : docs::FieldValue::deleteField()}};

@@ -6,8 +6,6 @@
 
 #include "features/calendar/common/global_reservation_doc.h"
 #include "features/calendar/common/reservation_block.h"
-#include "features/calendar/common/global_reservation_doc.h"
-#include "features/calendar/common/reservation_block.h"
 #include "shared/base/business_path.h"
 
 #include <QtCore/QDateTime>
@@ -36,7 +34,7 @@ struct DesktopManualCallEntry {
 // `docs` in the listener's order and `blocks` as it cuts them (by start); `now` gives today and
 // so the target day. Ordered by start.
 QList<DesktopManualCallEntry> manualCallEntries(const QList<GlobalReservationDoc> &docs,
-                                                 const QList<ReservationBlock> &blocks, const QDateTime &now);
+                                                const QList<ReservationBlock> &blocks, const QDateTime &now);
 // "08.03.2025.", with "Danas · " or "Sutra · " in front for today and tomorrow.
 QString manualCallDayLabel(const QDateTime &day, const QDateTime &now);
 bool sameCalendarDay(const QDateTime &a, const QDateTime &b);
@@ -45,7 +43,7 @@ int manualCallsToCall(const QList<DesktopManualCallEntry> &entries);
 
 // Marks the reservation as called (with the server's time) or not (the time removed); nothing
 // else of the document changes. Fails with the store's error, "not-found" for a missing one.
-QCoro::Task<> setManualCallCompleted(docs::Firestore &firestore, base::BusinessPath business,
-                                      QString reservationDocId, bool completed);
+QCoro::Task<> setManualCallCompleted(docs::Firestore &firestore, base::BusinessPath business, QString reservationDocId,
+                                     bool completed);
 
 }  // namespace calendar::detail

@@ -1,15 +1,15 @@
 #include "features/calendar/hubs/desktop_reservation_hubs.h"
 
 #include "core/app_context.h"
-#include "features/calendar/hubs/desktop_hub_lists.h"
-#include "features/calendar/day/calendar_header_strip.h"
-#include "features/calendar/hubs/desktop_chats_hub_sheet.h"
-#include "features/calendar/hubs/desktop_consultations_sheet.h"
-#include "features/calendar/hubs/manual_calls_sheet.h"
-#include "features/calendar/common/slot_global_listener.h"
 #include "features/calendar/chat/owner_reservation_chat_sheet.h"
+#include "features/calendar/common/slot_global_listener.h"
+#include "features/calendar/day/calendar_header_strip.h"
 #include "features/calendar/hubs/booking_approval_queue.h"
 #include "features/calendar/hubs/booking_approval_queue_sheet.h"
+#include "features/calendar/hubs/desktop_chats_hub_sheet.h"
+#include "features/calendar/hubs/desktop_consultations_sheet.h"
+#include "features/calendar/hubs/desktop_hub_lists.h"
+#include "features/calendar/hubs/manual_calls_sheet.h"
 #include "platform/desktop/clock.h"
 #include "platform/tasks/task_failures.h"
 #include "platform/ui/modal_overlay.h"
@@ -71,7 +71,8 @@ CalendarHeaderHubs DesktopReservationHubs::headerValues(const DesktopHubLists &l
         if (self) platform::startDetached(self->openManualCallsSheet(calls), QStringLiteral("Open manual calls sheet"));
     };
     hubs.onConsultations = [self, consultations, open] {
-        if (self) platform::startDetached(self->openConsultations(consultations, open), QStringLiteral("Open consultations"));
+        if (self)
+            platform::startDetached(self->openConsultations(consultations, open), QStringLiteral("Open consultations"));
     };
     hubs.onHealthCards = [self] {
         if (self) platform::startDetached(self->openHealthCards(), QStringLiteral("Open health cards"));
@@ -89,8 +90,12 @@ QCoro::Task<> DesktopReservationHubs::openActiveChatsSheet() {
     QPointer<DesktopReservationHubs> self(this);
     // The language is the locale's, taken once as the hub opens.
     DesktopChatsHubSheet::Actions actions;
-    actions.setArchived = [self](const DesktopActiveChatEntry &entry, bool archived) { platform::startDetached(archiveOf(self, entry, archived), QStringLiteral("Archiving a chat")); };
-    actions.openChat = [self](const DesktopActiveChatEntry &entry) { platform::startDetached(openChatOf(self, entry), QStringLiteral("Opening a chat")); };
+    actions.setArchived = [self](const DesktopActiveChatEntry &entry, bool archived) {
+        platform::startDetached(archiveOf(self, entry, archived), QStringLiteral("Archiving a chat"));
+    };
+    actions.openChat = [self](const DesktopActiveChatEntry &entry) {
+        platform::startDetached(openChatOf(self, entry), QStringLiteral("Opening a chat"));
+    };
     auto *sheet = new DesktopChatsHubSheet(listener(), m_business, chatHubTexts(QLocale()), std::move(actions));
     platform::ModalOptions options = platform::ModalOptions::sheet();
     options.objectName = QStringLiteral("chatsHubOverlay");
@@ -123,8 +128,11 @@ QCoro::Task<bool> DesktopReservationHubs::setChatArchived(DesktopActiveChatEntry
     platform::Snackbar::removeCurrent(screen);
     if (archived) {
         const DesktopActiveChatEntry undone = entry;
-        platform::Snackbar::show(screen, texts.archivedDone, 0,
-                                 {texts.undo, [self, undone] { platform::startDetached(archiveOf(self, undone, false), QStringLiteral("Archiving a chat")); }});
+        platform::Snackbar::show(screen, texts.archivedDone, 0, {texts.undo, [self, undone] {
+                                                                     platform::startDetached(
+                                                                         archiveOf(self, undone, false),
+                                                                         QStringLiteral("Archiving a chat"));
+                                                                 }});
     } else {
         platform::Snackbar::show(screen, texts.restoredDone);
     }
@@ -137,7 +145,9 @@ QCoro::Task<> DesktopReservationHubs::openConsultations(QList<DesktopActiveChatE
     if (bookingApprovalPendingCount(listener(), QStringLiteral("consultation")) > 0) {
         QPointer<DesktopReservationHubs> self(this);
         const QList<DesktopActiveChatEntry> older = consultations;
-        std::function<void()> openOlder = [self, older] { platform::startDetached(consultationsOf(self, older), QStringLiteral("Opening older consultations")); };
+        std::function<void()> openOlder = [self, older] {
+            platform::startDetached(consultationsOf(self, older), QStringLiteral("Opening older consultations"));
+        };
         QPointer<QWidget> screen = m_screen;
         const QString type = QStringLiteral("consultation");
         auto showing = showBookingApprovalQueueSheet(screen, m_context, listener(), m_business, type,
@@ -152,8 +162,9 @@ QCoro::Task<> DesktopReservationHubs::openConsultations(QList<DesktopActiveChatE
 QCoro::Task<> DesktopReservationHubs::openConsultationsSheet(QList<DesktopActiveChatEntry> entries) {
     if (!m_screen) co_return;
     QPointer<DesktopReservationHubs> self(this);
-    auto *sheet = new DesktopConsultationsSheet(std::move(entries),
-                                                [self](const DesktopActiveChatEntry &entry) { platform::startDetached(openChatOf(self, entry), QStringLiteral("Opening a chat")); });
+    auto *sheet = new DesktopConsultationsSheet(std::move(entries), [self](const DesktopActiveChatEntry &entry) {
+        platform::startDetached(openChatOf(self, entry), QStringLiteral("Opening a chat"));
+    });
     platform::ModalOptions options = platform::ModalOptions::sheet();
     options.objectName = QStringLiteral("consultationsOverlay");
     QPointer<QWidget> screen = m_screen;

@@ -8,9 +8,6 @@
 #include "features/calendar/chat/owner_chat_archive_service.h"
 #include "features/calendar/hubs/desktop_active_chat_entry.h"
 #include "features/calendar/hubs/desktop_manual_call_entry.h"
-#include "features/calendar/hubs/desktop_active_chat_entry.h"
-#include "features/calendar/hubs/desktop_manual_call_entry.h"
-#include "features/calendar/chat/owner_chat_archive_service.h"
 #include "shared/base/business_path.h"
 
 #include <QCoro/QCoroTask>

@@ -16,7 +16,8 @@ namespace {
 // A line cut with an ellipsis at the label's width: names and texts shown as they are, never markup.
 class ElidedLabel : public QLabel {
 public:
-    ElidedLabel(const QString &text, int lines, QWidget *parent = nullptr) : QLabel(parent), m_text(text), m_lines(lines) {
+    ElidedLabel(const QString &text, int lines, QWidget *parent = nullptr)
+        : QLabel(parent), m_text(text), m_lines(lines) {
         setTextFormat(Qt::PlainText);
         setWordWrap(lines > 1);
         setMinimumWidth(40);
@@ -31,7 +32,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override {
         QLabel::resizeEvent(event);
         const QFontMetrics fm(font());
-        setText(fm.elidedText(m_text, Qt::ElideRight, std::max(0, width() * m_lines - (m_lines - 1) * fm.averageCharWidth() * 4)));
+        setText(fm.elidedText(m_text, Qt::ElideRight,
+                              std::max(0, width() * m_lines - (m_lines - 1) * fm.averageCharWidth() * 4)));
         if (m_lines > 1) setMaximumHeight(fm.lineSpacing() * m_lines + 2);
     }
 
@@ -42,7 +44,8 @@ private:
 
 }  // namespace
 
-HubChatRow::HubChatRow(const DesktopActiveChatEntry &entry, const QString &avatarIcon, QWidget *trailing, QWidget *parent)
+HubChatRow::HubChatRow(const DesktopActiveChatEntry &entry, const QString &avatarIcon, QWidget *trailing,
+                       QWidget *parent)
     : QFrame(parent), m_entry(entry) {
     setObjectName(QStringLiteral("hubChatRow_") + entry.docId);
     setCursor(Qt::PointingHandCursor);
@@ -56,7 +59,8 @@ HubChatRow::HubChatRow(const DesktopActiveChatEntry &entry, const QString &avata
     avatar->setFixedSize(44, 44);
     QColor tint = t.primary;
     tint.setAlphaF(0.14f);
-    avatar->setStyleSheet(QStringLiteral("QFrame#hubChatAvatar{background:%1;border-radius:20px;margin:2px;}").arg(tint.name(QColor::HexArgb)));
+    avatar->setStyleSheet(QStringLiteral("QFrame#hubChatAvatar{background:%1;border-radius:20px;margin:2px;}")
+                              .arg(tint.name(QColor::HexArgb)));
     auto *icon = new platform::Icon(avatarIcon, 22, avatar);
     icon->setColor(t.primary);
     icon->move(11, 11);
@@ -65,7 +69,8 @@ HubChatRow::HubChatRow(const DesktopActiveChatEntry &entry, const QString &avata
         badge->setObjectName(QStringLiteral("hubChatBadge"));
         badge->setAlignment(Qt::AlignCenter);
         badge->setFixedSize(entry.unread > 9 ? 22 : 18, 18);
-        badge->setStyleSheet(t.fill(QStringLiteral("background:{negative};color:{onBadge};border-radius:9px;font-size:10px;font-weight:700;")));
+        badge->setStyleSheet(t.fill(
+            QStringLiteral("background:{negative};color:{onBadge};border-radius:9px;font-size:10px;font-weight:700;")));
         badge->move(avatar->width() - badge->width(), 0);
     }
     row->addWidget(avatar);

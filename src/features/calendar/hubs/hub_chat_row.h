@@ -16,7 +16,8 @@ class HubChatRow : public QFrame {
     Q_OBJECT
 public:
     // `trailing` (may be null) goes at the end; without it the row shows a chevron.
-    HubChatRow(const DesktopActiveChatEntry &entry, const QString &avatarIcon, QWidget *trailing, QWidget *parent = nullptr);
+    HubChatRow(const DesktopActiveChatEntry &entry, const QString &avatarIcon, QWidget *trailing,
+               QWidget *parent = nullptr);
     const DesktopActiveChatEntry &entry() const { return m_entry; }
     QString badgeText() const;
 

@@ -78,9 +78,9 @@ ManualCallsSheet::ManualCallsSheet(QList<DesktopManualCallEntry> entries, DayLab
     titles->setSpacing(2);
     titles->addWidget(plainLabel(QStringLiteral("Klijenti koje treba nazvati"), QStringLiteral("manualCallsTitle"),
                                  QStringLiteral("font-size:18px;font-weight:700;")));
-    titles->addWidget(plainLabel(QString::fromUtf8("Ručno dodane rezervacije bez automatske obavijesti"),
-                                 QStringLiteral("manualCallsSubtitle"),
-                                 QStringLiteral("color:%1;").arg(platform::ThemeTokens::current().onSurfaceVariant.name())));
+    titles->addWidget(plainLabel(
+        QString::fromUtf8("Ručno dodane rezervacije bez automatske obavijesti"), QStringLiteral("manualCallsSubtitle"),
+        QStringLiteral("color:%1;").arg(platform::ThemeTokens::current().onSurfaceVariant.name())));
     header->addLayout(titles, 1);
     auto *close = new QToolButton;
     close->setObjectName(QStringLiteral("manualCallsClose"));
@@ -98,9 +98,8 @@ ManualCallsSheet::ManualCallsSheet(QList<DesktopManualCallEntry> entries, DayLab
     v->addWidget(m_tabs, 1);
 
     connect(m_state, &platform::ChangeNotifier::changed, this, &ManualCallsSheet::requestRebuild);
-    connect(m_state, &ManualCallsSheetState::saveFailed, this, [this] {
-        platform::Snackbar::show(this, QString::fromUtf8(kSaveFailedText), 4000);
-    });
+    connect(m_state, &ManualCallsSheetState::saveFailed, this,
+            [this] { platform::Snackbar::show(this, QString::fromUtf8(kSaveFailedText), 4000); });
     rebuild();
 }
 
@@ -132,9 +131,10 @@ void ManualCallsSheet::buildList(QVBoxLayout *list, const QList<DesktopManualCal
         delete item;
     }
     if (entries.isEmpty()) {
-        auto *empty = plainLabel(calledTab ? QString::fromUtf8("Još nema označenih pozvanih klijenata.")
-                                           : QStringLiteral("Svi klijenti su pozvani."),
-                                 calledTab ? QStringLiteral("manualCallsEmptyCalled") : QStringLiteral("manualCallsEmptyToCall"));
+        auto *empty =
+            plainLabel(calledTab ? QString::fromUtf8("Još nema označenih pozvanih klijenata.")
+                                 : QStringLiteral("Svi klijenti su pozvani."),
+                       calledTab ? QStringLiteral("manualCallsEmptyCalled") : QStringLiteral("manualCallsEmptyToCall"));
         empty->setAlignment(Qt::AlignCenter);
         list->addStretch();
         list->addWidget(empty);
@@ -144,8 +144,9 @@ void ManualCallsSheet::buildList(QVBoxLayout *list, const QList<DesktopManualCal
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const DesktopManualCallEntry &e = entries[i];
         if (i == 0 || !sameCalendarDay(entries[i - 1].block.start, e.block.start)) {
-            auto *heading = plainLabel(m_dayLabel ? m_dayLabel(e.block.start) : QString(), QStringLiteral("manualCallsDay"),
-                                       QStringLiteral("font-weight:700;margin-top:6px;"));
+            auto *heading =
+                plainLabel(m_dayLabel ? m_dayLabel(e.block.start) : QString(), QStringLiteral("manualCallsDay"),
+                           QStringLiteral("font-weight:700;margin-top:6px;"));
             list->addWidget(heading);
         }
         list->addWidget(card(e, calledTab));
@@ -175,14 +176,16 @@ QWidget *ManualCallsSheet::card(const DesktopManualCallEntry &entry, bool called
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(plainLabel(entry.clientName, QStringLiteral("manualCallClient"), QStringLiteral("font-weight:700;")));
+    texts->addWidget(
+        plainLabel(entry.clientName, QStringLiteral("manualCallClient"), QStringLiteral("font-weight:700;")));
     if (entry.phone.isEmpty()) {
         texts->addWidget(plainLabel(QStringLiteral("Telefon nije unesen"), QStringLiteral("manualCallPhone"),
                                     QStringLiteral("color:%1;").arg(t.error.name())));
     } else {
         texts->addWidget(plainLabel(entry.phone, QStringLiteral("manualCallPhone")));
     }
-    if (!entry.servicesText.isEmpty()) texts->addWidget(plainLabel(entry.servicesText, QStringLiteral("manualCallServices")));
+    if (!entry.servicesText.isEmpty())
+        texts->addWidget(plainLabel(entry.servicesText, QStringLiteral("manualCallServices")));
     if (!entry.employeeName.isEmpty())
         texts->addWidget(plainLabel(entry.employeeName, QStringLiteral("manualCallEmployee"),
                                     QStringLiteral("color:%1;").arg(t.onSurfaceVariant.name())));

@@ -22,7 +22,8 @@ public:
     // Stores one mark; completes when it is stored, fails otherwise.
     using SetCompleted = std::function<QCoro::Task<>(QString reservationDocId, bool completed)>;
 
-    ManualCallsSheetState(QList<DesktopManualCallEntry> entries, SetCompleted onSetCompleted, QObject *parent = nullptr);
+    ManualCallsSheetState(QList<DesktopManualCallEntry> entries, SetCompleted onSetCompleted,
+                          QObject *parent = nullptr);
 
     const QList<DesktopManualCallEntry> &entries() const { return m_entries; }
     // The entries in their order, split by their current mark.

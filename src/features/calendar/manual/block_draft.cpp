@@ -6,15 +6,14 @@ namespace calendar::detail {
 
 QStringList blockReasons(bool english) {
     if (english)
-        return {QStringLiteral("Break"), QStringLiteral("Private"), QStringLiteral("Vacation"),
+        return {QStringLiteral("Break"),      QStringLiteral("Private"),  QStringLiteral("Vacation"),
                 QStringLiteral("Sick leave"), QStringLiteral("Training"), QStringLiteral("Other")};
-    return {QStringLiteral("Pauza"), QStringLiteral("Privatno"), QString::fromUtf8("Godišnji"),
+    return {QStringLiteral("Pauza"),     QStringLiteral("Privatno"),  QString::fromUtf8("Godišnji"),
             QStringLiteral("Bolovanje"), QStringLiteral("Edukacija"), QStringLiteral("Drugo")};
 }
 
 QList<quint32> blockSwatches() {
-    return {0xFF374151, 0xFFDC2626, 0xFFEA580C, 0xFFD97706, 0xFF16A34A,
-            0xFF0D9488, 0xFF2563EB, 0xFF7C3AED, 0xFFDB2777};
+    return {0xFF374151, 0xFFDC2626, 0xFFEA580C, 0xFFD97706, 0xFF16A34A, 0xFF0D9488, 0xFF2563EB, 0xFF7C3AED, 0xFFDB2777};
 }
 
 double relativeLuminance(quint32 argb) {

@@ -122,8 +122,9 @@ BlockReasonSheet::BlockReasonSheet(const QString &title, const QStringList &reas
     cancel->setProperty("zdVariant", QStringLiteral("outlined"));
     connect(cancel, &QPushButton::clicked, this, [this] { platform::ModalOverlay::closeOverlayOf(this); });
     buttons->addWidget(cancel, 1);
-    auto *confirm = new QPushButton(platform::materialIcon(QStringLiteral("block"), platform::ThemeTokens::current().buttonForeground),
-                                    english ? QStringLiteral("Block time") : QStringLiteral("Blokiraj vrijeme"), this);
+    auto *confirm = new QPushButton(
+        platform::materialIcon(QStringLiteral("block"), platform::ThemeTokens::current().buttonForeground),
+        english ? QStringLiteral("Block time") : QStringLiteral("Blokiraj vrijeme"), this);
     confirm->setObjectName(QStringLiteral("blockConfirm"));
     connect(confirm, &QPushButton::clicked, this, [this] { done(); });
     buttons->addWidget(confirm, 1);
@@ -140,17 +141,17 @@ void BlockReasonSheet::refresh() {
         const bool selected = colors[i] == m_state.color;
         QToolButton *s = m_swatches[i];
         s->setChecked(selected);
-        s->setIcon(selected ? platform::materialIcon(QStringLiteral("check"),
-                                                     checkMarkIsBlack(colors[i]) ? QColor(Qt::black) : QColor(Qt::white))
-                            : QIcon());
-        s->setStyleSheet(QStringLiteral("QToolButton{background:%1; border-radius:17px; border:%2;}")
-                             .arg(hex(colors[i]), selected ? QStringLiteral("3px solid ") + ring.name() : QStringLiteral("none")));
+        s->setIcon(selected
+                       ? platform::materialIcon(QStringLiteral("check"),
+                                                checkMarkIsBlack(colors[i]) ? QColor(Qt::black) : QColor(Qt::white))
+                       : QIcon());
+        s->setStyleSheet(
+            QStringLiteral("QToolButton{background:%1; border-radius:17px; border:%2;}")
+                .arg(hex(colors[i]), selected ? QStringLiteral("3px solid ") + ring.name() : QStringLiteral("none")));
     }
 }
 
-void BlockReasonSheet::done() {
-    platform::ModalOverlay::closeOverlayOf(this, QVariant::fromValue(m_state.done()));
-}
+void BlockReasonSheet::done() { platform::ModalOverlay::closeOverlayOf(this, QVariant::fromValue(m_state.done())); }
 
 }  // namespace detail
 

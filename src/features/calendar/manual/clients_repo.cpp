@@ -151,13 +151,11 @@ docs::DocumentReference ClientsRepo::indexDoc(const base::BusinessPath &business
     return m_firestore.doc(base::BusinessDocs::clientsIndex(business));
 }
 
-docs::DocumentReference ClientsRepo::recordDoc(const base::BusinessPath &business,
-                                                const QString &clientId) const {
+docs::DocumentReference ClientsRepo::recordDoc(const base::BusinessPath &business, const QString &clientId) const {
     return m_firestore.doc(base::BusinessDocs::client(business, clientId));
 }
 
-void ClientsRepo::storeInCache(const base::BusinessPath &business,
-                                const QVariantMap &data) const {
+void ClientsRepo::storeInCache(const base::BusinessPath &business, const QVariantMap &data) const {
     storeClientInCache(m_firestore.client(), business, data);
 }
 
@@ -165,8 +163,8 @@ std::optional<QVariantMap> ClientsRepo::cachedIndex(const base::BusinessPath &bu
     return readCache(m_firestore.client(), business);
 }
 
-docs::ListenerRegistration ClientsRepo::watchClientsFromIndex(const base::BusinessPath &business,
-                                                              ListCallback onList, ErrorCallback onError) const {
+docs::ListenerRegistration ClientsRepo::watchClientsFromIndex(const base::BusinessPath &business, ListCallback onList,
+                                                              ErrorCallback onError) const {
     // The listener may outlive this repository: it holds what it needs by value.
     std::weak_ptr<const void> client = m_firestore.client();
     auto next = [client, business, onList = std::move(onList)](const docs::DocumentSnapshot &snap) {
@@ -177,8 +175,7 @@ docs::ListenerRegistration ClientsRepo::watchClientsFromIndex(const base::Busine
     return indexDoc(business).addSnapshotListener(std::move(next), std::move(onError));
 }
 
-QCoro::Task<ExistingClientPick> ClientsRepo::hydrateClient(base::BusinessPath business,
-                                                           ExistingClientPick pick) const {
+QCoro::Task<ExistingClientPick> ClientsRepo::hydrateClient(base::BusinessPath business, ExistingClientPick pick) const {
     if (shouldPreserveSelectedManualClient(pick)) co_return pick;
 
     std::optional<QVariantMap> raw = cachedIndex(business);
@@ -210,7 +207,8 @@ QCoro::Task<ExistingClientPick> ClientsRepo::hydrateClient(base::BusinessPath bu
         const QString email = text(e.value(QStringLiteral("email"))).trimmed().toLower();
         const QString uid = text(base::firstNonNull(e, {"clientUid", "uid", "userId", "id"})).trimmed();
         const bool byEmail = !pickEmail.isEmpty() && email == pickEmail;
-        const bool byUid = !uid.isEmpty() && ((!pickUid.isEmpty() && uid == pickUid) || (!pickKey.isEmpty() && uid == pickKey));
+        const bool byUid =
+            !uid.isEmpty() && ((!pickUid.isEmpty() && uid == pickUid) || (!pickKey.isEmpty() && uid == pickKey));
         if (byEmail || byUid) mergeInto(combined, e);
     }
     const ExistingClientPick base =
@@ -255,10 +253,12 @@ QCoro::Task<ExistingClientPick> ClientsRepo::hydrateClient(base::BusinessPath bu
 
     const QString recordUid = entryUid(record);
     const bool baseHasUid = !orEmpty(base.clientUid).trimmed().isEmpty();
-    out.clientUid = !recordUid.isEmpty() ? std::optional<QString>(recordUid) : (baseHasUid ? base.clientUid : pick.clientUid);
+    out.clientUid =
+        !recordUid.isEmpty() ? std::optional<QString>(recordUid) : (baseHasUid ? base.clientUid : pick.clientUid);
 
     const QString recordFcm = text(record.value(QStringLiteral("clientFCM"))).trimmed();
-    out.clientFCM = !recordFcm.isEmpty() ? std::optional<QString>(recordFcm) : (base.clientFCM ? base.clientFCM : pick.clientFCM);
+    out.clientFCM =
+        !recordFcm.isEmpty() ? std::optional<QString>(recordFcm) : (base.clientFCM ? base.clientFCM : pick.clientFCM);
 
     out.firstLetter = base.firstLetter;
     out.loyaltyPercentage = base.loyaltyPercentage ? base.loyaltyPercentage : pick.loyaltyPercentage;
@@ -273,9 +273,8 @@ QCoro::Task<ExistingClientPick> ClientsRepo::hydrateClient(base::BusinessPath bu
     co_return out;
 }
 
-QCoro::Task<ExistingClientPick> ClientsRepo::upsertClientByEmail(base::BusinessPath business,
-                                                                 QString email, QString name,
-                                                                 std::optional<QString> phone) const {
+QCoro::Task<ExistingClientPick> ClientsRepo::upsertClientByEmail(base::BusinessPath business, QString email,
+                                                                 QString name, std::optional<QString> phone) const {
     const QString mail = email.trimmed().toLower();
     const QString clientName = name.trimmed();
     const QString nameLower = clientName.toLower();

@@ -43,19 +43,18 @@ public:
     // One list per snapshot of the index (an empty one for a missing document), sorted by the
     // lower-cased name; each snapshot also refreshes the index cache. The stream lasts as long
     // as the returned registration.
-    docs::ListenerRegistration watchClientsFromIndex(const base::BusinessPath &business,
-                                                     ListCallback onList, ErrorCallback onError = {}) const;
+    docs::ListenerRegistration watchClientsFromIndex(const base::BusinessPath &business, ListCallback onList,
+                                                     ErrorCallback onError = {}) const;
 
     // The pick completed from the index (the cache, else one read) and the client's record.
     // A manual client without an account uid comes back unchanged without any read.
-    QCoro::Task<ExistingClientPick> hydrateClient(base::BusinessPath business,
-                                                  ExistingClientPick pick) const;
+    QCoro::Task<ExistingClientPick> hydrateClient(base::BusinessPath business, ExistingClientPick pick) const;
 
     // Finds the indexed client with this e-mail, name and phone, or files a new manual client
     // (under the e-mail, or under "manual_" and a generated id when the e-mail is shared), then
     // writes its index entry and, when it has none, its record in one batch.
-    QCoro::Task<ExistingClientPick> upsertClientByEmail(base::BusinessPath business, QString email,
-                                                        QString name, std::optional<QString> phone) const;
+    QCoro::Task<ExistingClientPick> upsertClientByEmail(base::BusinessPath business, QString email, QString name,
+                                                        std::optional<QString> phone) const;
 
     // The process's index cache: the raw index document of a business for this documents
     // client (an empty map for a missing document); none when it holds nothing yet.
@@ -63,8 +62,7 @@ public:
 
 private:
     docs::DocumentReference indexDoc(const base::BusinessPath &business) const;
-    docs::DocumentReference recordDoc(const base::BusinessPath &business,
-                                       const QString &clientId) const;
+    docs::DocumentReference recordDoc(const base::BusinessPath &business, const QString &clientId) const;
     void storeInCache(const base::BusinessPath &business, const QVariantMap &data) const;
 
     docs::Firestore &m_firestore;

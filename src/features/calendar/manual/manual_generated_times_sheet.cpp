@@ -30,8 +30,8 @@ QString generatedTimesSubtitle(bool dualEmployee, bool segmented) {
 }
 
 QString generatedTimesSummary(int totalDurationMin, int totalPrice) {
-    return QString::number(totalDurationMin) + QString::fromUtf8(" min • ") + QString::number(double(totalPrice), 'f', 2) +
-           QStringLiteral(" KM");
+    return QString::number(totalDurationMin) + QString::fromUtf8(" min • ") +
+           QString::number(double(totalPrice), 'f', 2) + QStringLiteral(" KM");
 }
 
 QStringList generatedTimesRowLines(const ManualGeneratedSlotOption &option) {
@@ -170,9 +170,10 @@ void ManualGeneratedTimesSheet::refresh() {
                                .arg(row->objectName(), tint.name(QColor::HexArgb),
                                     selected ? tokens.primary.name() : tokens.outlineVariant.name()));
         if (auto *icon = row->findChild<QLabel *>(QStringLiteral("rowIcon"))) {
-            icon->setPixmap(platform::materialIcon(selected ? QStringLiteral("check_circle") : QStringLiteral("schedule"),
-                                                   selected ? tokens.primary : tokens.onSurfaceVariant)
-                                .pixmap(22, 22));
+            icon->setPixmap(
+                platform::materialIcon(selected ? QStringLiteral("check_circle") : QStringLiteral("schedule"),
+                                       selected ? tokens.primary : tokens.onSurfaceVariant)
+                    .pixmap(22, 22));
         }
     }
     m_confirm->setEnabled(m_selected.has_value());
@@ -180,9 +181,9 @@ void ManualGeneratedTimesSheet::refresh() {
 
 }  // namespace detail
 
-QCoro::Task<std::optional<ManualGeneratedSlotOption>>
-showManualGeneratedTimesSheet(QWidget *context, bool dualEmployee, QList<ManualGeneratedSlotOption> options, bool segmented,
-                              int totalDurationMin, int totalPrice) {
+QCoro::Task<std::optional<ManualGeneratedSlotOption>> showManualGeneratedTimesSheet(
+    QWidget *context, bool dualEmployee, QList<ManualGeneratedSlotOption> options, bool segmented, int totalDurationMin,
+    int totalPrice) {
     auto *sheet = new detail::ManualGeneratedTimesSheet(options, totalDurationMin, totalPrice, segmented, dualEmployee);
     platform::ModalOptions modal = platform::ModalOptions::fullHeightSheet();
     modal.transparent = true;

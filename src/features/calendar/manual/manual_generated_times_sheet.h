@@ -18,9 +18,9 @@ namespace calendar {
 using booking::ManualGeneratedSlotOption;
 
 // The chosen option; none after "Otkaži", a click outside, Escape or back.
-QCoro::Task<std::optional<ManualGeneratedSlotOption>>
-showManualGeneratedTimesSheet(QWidget *context, bool dualEmployee, QList<ManualGeneratedSlotOption> options,
-                              bool segmented, int totalDurationMin, int totalPrice);
+QCoro::Task<std::optional<ManualGeneratedSlotOption>> showManualGeneratedTimesSheet(
+    QWidget *context, bool dualEmployee, QList<ManualGeneratedSlotOption> options, bool segmented, int totalDurationMin,
+    int totalPrice);
 
 namespace detail {
 

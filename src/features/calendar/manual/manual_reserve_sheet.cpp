@@ -12,6 +12,7 @@
 #include "platform/ui/theme_tokens.h"
 #include "shared/base/business_path.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QPropertyAnimation>
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
@@ -23,9 +24,8 @@
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
-#include <algorithm>
-#include <QtCore/QPointer>
 #include <QtWidgets/QVBoxLayout>
+#include <algorithm>
 
 Q_DECLARE_METATYPE(booking::ManualReserveDraft)
 
@@ -44,8 +44,8 @@ public:
     TabArea(const ReserveUiTokens &t, QWidget *parent) : SurfaceCard(t, 12, parent) {}
 
     QSize sizeHint() const override {
-        return {SurfaceCard::sizeHint().width(), std::clamp(room(), ManualReserveSheet::kTabAreaMinHeight,
-                                                            ManualReserveSheet::kTabAreaHeight)};
+        return {SurfaceCard::sizeHint().width(),
+                std::clamp(room(), ManualReserveSheet::kTabAreaMinHeight, ManualReserveSheet::kTabAreaHeight)};
     }
     // Its height is the one above, not what its wrapped texts would take at a width.
     bool hasHeightForWidth() const override { return false; }
@@ -111,12 +111,12 @@ QPushButton *cancelButton(const ReserveUiTokens &t, const QString &text, QWidget
 }
 
 void styleAccentButton(const ReserveUiTokens &t, QPushButton *b) {
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1; color:%4; border:none; border-radius:%5px; "
-                                    "padding:11px; font-weight:800;}"
-                                    "QPushButton:disabled{background:%2; color:%3;}")
-                         .arg(css(t.accent), css(t.surface2), css(t.textSecondary),
-                              css(platform::ThemeTokens::current().onAccent))
-                         .arg(platform::ThemeTokens::current().blockRadius));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1; color:%4; border:none; border-radius:%5px; "
+                       "padding:11px; font-weight:800;}"
+                       "QPushButton:disabled{background:%2; color:%3;}")
+            .arg(css(t.accent), css(t.surface2), css(t.textSecondary), css(platform::ThemeTokens::current().onAccent))
+            .arg(platform::ThemeTokens::current().blockRadius));
 }
 
 // The new tab fades in over 180 ms.
@@ -172,7 +172,8 @@ ManualReserveSheet::ManualReserveSheet(docs::Firestore &firestore, ManualReserve
     if (!servicesOnly) {
         auto *card = new SurfaceCard(m_t, 6, this);
         ManualReserveSheetState *state = m_state;
-        m_tabs = new TabSelector(m_t, en, [state](int tab) { state->setTab(tab); }, card);
+        m_tabs = new TabSelector(
+            m_t, en, [state](int tab) { state->setTab(tab); }, card);
         card->body()->addWidget(m_tabs);
         col->addWidget(card);
     }
@@ -189,7 +190,8 @@ ManualReserveSheet::ManualReserveSheet(docs::Firestore &firestore, ManualReserve
     auto *cancel = cancelButton(m_t, en ? QStringLiteral("Cancel") : QString::fromUtf8("Otkaži"), this);
     connect(cancel, &QPushButton::clicked, this, [this] { platform::ModalOverlay::closeOverlayOf(this); });
     footer->addWidget(cancel, 1);
-    m_primary = new QPushButton(platform::materialIcon(QStringLiteral("check"), platform::ThemeTokens::current().onAccent), QString(), this);
+    m_primary = new QPushButton(
+        platform::materialIcon(QStringLiteral("check"), platform::ThemeTokens::current().onAccent), QString(), this);
     m_primary->setObjectName(QStringLiteral("sheetPrimary"));
     m_primary->setCursor(Qt::PointingHandCursor);
     styleAccentButton(m_t, m_primary);
@@ -256,7 +258,8 @@ void ManualReserveSheet::showTab(int tab) {
         std::function<void(ServicePick)> onEdit;
         if (m_state->config().options.servicesOnly) {
             onEdit = [self](const ServicePick &p) {
-                if (self) platform::startDetached(self->editServiceDuration(p), QStringLiteral("Edit service duration"));
+                if (self)
+                    platform::startDetached(self->editServiceDuration(p), QStringLiteral("Edit service duration"));
             };
         }
         m_tabWidget = new ServicesTab(m_t, m_firestore, *m_state, onTap, onEdit, this);
@@ -274,7 +277,8 @@ void ManualReserveSheet::onServiceTap(const ServicePick &pick) {
     if (outcome.kind == ServiceTapOutcome::Kind::Refused) {
         platform::Snackbar::show(this, outcome.snackText, ManualReserveSheetState::kSnackMs);
     } else if (outcome.kind == ServiceTapOutcome::Kind::OpenQuestionnaire) {
-        platform::startDetached(openQuestionnaire(outcome.workingPick, outcome.answersSoFar), QStringLiteral("Open questionnaire"));
+        platform::startDetached(openQuestionnaire(outcome.workingPick, outcome.answersSoFar),
+                                QStringLiteral("Open questionnaire"));
     }
 }
 
@@ -323,7 +327,8 @@ ServiceQuestionnaireDialog::ServiceQuestionnaireDialog(const ServicePick &servic
     m_counter->setObjectName(QStringLiteral("questionnaireCounter"));
     QColor tint = t.accent;
     tint.setAlpha(46);
-    m_counter->setStyleSheet(QStringLiteral("background:%1; border-radius:10px; padding:4px 10px; font-weight:800;").arg(css(tint)));
+    m_counter->setStyleSheet(
+        QStringLiteral("background:%1; border-radius:10px; padding:4px 10px; font-weight:800;").arg(css(tint)));
     titleRow->addWidget(m_counter, 0, Qt::AlignTop);
     col->addLayout(titleRow);
     m_hint = new QLabel(this);
@@ -343,7 +348,8 @@ ServiceQuestionnaireDialog::ServiceQuestionnaireDialog(const ServicePick &servic
     m_question = new QLabel(content);
     m_question->setObjectName(QStringLiteral("questionText"));
     m_question->setWordWrap(true);
-    m_question->setStyleSheet(QStringLiteral("background:%1; border-radius:12px; padding:10px; font-weight:700;").arg(css(tint)));
+    m_question->setStyleSheet(
+        QStringLiteral("background:%1; border-radius:12px; padding:10px; font-weight:700;").arg(css(tint)));
     contentCol->addWidget(m_question);
     auto *scroll = new QScrollArea(content);
     scroll->setWidgetResizable(true);
@@ -420,7 +426,8 @@ void ServiceQuestionnaireDialog::refresh() {
 void ServiceQuestionnaireDialog::onPrimary() {
     const auto step = m_state.next();
     if (step == ServiceQuestionnaireState::Step::NeedsAnswer) {
-        platform::Snackbar::show(this, QStringLiteral("Odaberi barem jedan odgovor."), ManualReserveSheetState::kSnackMs);
+        platform::Snackbar::show(this, QStringLiteral("Odaberi barem jedan odgovor."),
+                                 ManualReserveSheetState::kSnackMs);
         return;
     }
     if (step == ServiceQuestionnaireState::Step::Finished) {
@@ -430,9 +437,8 @@ void ServiceQuestionnaireDialog::onPrimary() {
     refresh();
 }
 
-QCoro::Task<std::optional<QMap<QString, QStringList>>> showServiceQuestionnaireDialog(QWidget *context, ServicePick service,
-                                                                                       QMap<QString, QStringList> initial,
-                                                                                       bool english) {
+QCoro::Task<std::optional<QMap<QString, QStringList>>> showServiceQuestionnaireDialog(
+    QWidget *context, ServicePick service, QMap<QString, QStringList> initial, bool english) {
     auto *dialog = new ServiceQuestionnaireDialog(service, initial, english);
     platform::ModalOptions options = platform::ModalOptions::dialog();
     options.objectName = QStringLiteral("serviceQuestionnaire");
@@ -467,7 +473,8 @@ ServiceDurationDialog::ServiceDurationDialog(const QString &serviceName, int ini
     col->addWidget(hint);
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("durationError"));
-    m_error->setStyleSheet(QStringLiteral("color:%1; font-weight:600;").arg(css(platform::ThemeTokens::current().sheetError)));
+    m_error->setStyleSheet(
+        QStringLiteral("color:%1; font-weight:600;").arg(css(platform::ThemeTokens::current().sheetError)));
     m_error->hide();
     col->addWidget(m_error);
     auto *actions = new QHBoxLayout;
@@ -520,11 +527,11 @@ QCoro::Task<std::optional<int>> showServiceDurationDialog(QWidget *context, QStr
 }  // namespace detail
 
 QCoro::Task<std::optional<ManualReserveDraft>> showManualReserveSheet(QWidget *context, core::AppContext &app,
-                                                                       base::BusinessPath business,
-                                                                       bool segmentedServicesEnabled,
-                                                                       ManualReserveSheetOptions options) {
-    ManualReserveSheetConfig config = detail::manualReserveSheetConfig(
-        app, std::move(business), segmentedServicesEnabled, std::move(options));
+                                                                      base::BusinessPath business,
+                                                                      bool segmentedServicesEnabled,
+                                                                      ManualReserveSheetOptions options) {
+    ManualReserveSheetConfig config =
+        detail::manualReserveSheetConfig(app, std::move(business), segmentedServicesEnabled, std::move(options));
     auto *sheet = new detail::ManualReserveSheet(app.firestore(), std::move(config));
     platform::ModalOptions modal = platform::ModalOptions::fullHeightSheet();
     modal.transparent = true;

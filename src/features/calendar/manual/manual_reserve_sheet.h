@@ -8,9 +8,6 @@
 #include "features/calendar/manual/manual_reserve_sheet_state.h"
 #include "features/calendar/manual/reserve_ui_tokens.h"
 #include "features/calendar/manual/service_dialog_states.h"
-#include "features/calendar/manual/manual_reserve_sheet_state.h"
-#include "features/calendar/manual/reserve_ui_tokens.h"
-#include "features/calendar/manual/service_dialog_states.h"
 #include "shared/base/business_path.h"
 
 #include <QCoro/QCoroTask>
@@ -35,9 +32,9 @@ namespace calendar {
 // The draft when the owner confirms; none after "Otkaži", a click outside, Escape or back.
 // `cityCollection` is "business_" and the city slug.
 QCoro::Task<std::optional<ManualReserveDraft>> showManualReserveSheet(QWidget *context, core::AppContext &app,
-                                                                       base::BusinessPath business,
-                                                                       bool segmentedServicesEnabled,
-                                                                       ManualReserveSheetOptions options = {});
+                                                                      base::BusinessPath business,
+                                                                      bool segmentedServicesEnabled,
+                                                                      ManualReserveSheetOptions options = {});
 
 namespace detail {
 
@@ -93,8 +90,9 @@ private:
 class ServiceQuestionnaireDialog : public QFrame {
     Q_OBJECT
 public:
-    ServiceQuestionnaireDialog(const ServicePick &service, const QMap<QString, QStringList> &initialSelectedAnswerIdsByQuestion,
-                               bool english, QWidget *parent = nullptr);
+    ServiceQuestionnaireDialog(const ServicePick &service,
+                               const QMap<QString, QStringList> &initialSelectedAnswerIdsByQuestion, bool english,
+                               QWidget *parent = nullptr);
     const ServiceQuestionnaireState &state() const { return m_state; }
 
 private:
@@ -129,9 +127,8 @@ private:
     QLabel *m_error;
 };
 
-QCoro::Task<std::optional<QMap<QString, QStringList>>> showServiceQuestionnaireDialog(QWidget *context, ServicePick service,
-                                                                                       QMap<QString, QStringList> initial,
-                                                                                       bool english);
+QCoro::Task<std::optional<QMap<QString, QStringList>>> showServiceQuestionnaireDialog(
+    QWidget *context, ServicePick service, QMap<QString, QStringList> initial, bool english);
 QCoro::Task<std::optional<int>> showServiceDurationDialog(QWidget *context, QString serviceName, int initialMinutes);
 
 }  // namespace detail

@@ -85,7 +85,8 @@ QList<ServiceSegmentPick> ManualReserveSheetState::parseSegments(const QVariant 
     return out;
 }
 
-QList<ServiceQuestionAnswerPick> ManualReserveSheetState::parseQuestionAnswers(const QVariant &value, const QString &tag) {
+QList<ServiceQuestionAnswerPick> ManualReserveSheetState::parseQuestionAnswers(const QVariant &value,
+                                                                               const QString &tag) {
     QList<ServiceQuestionAnswerPick> out;
     const auto list = base::asList(value);
     if (!list) return out;
@@ -94,7 +95,8 @@ QList<ServiceQuestionAnswerPick> ManualReserveSheetState::parseQuestionAnswers(c
         if (!m) continue;
         ServiceQuestionAnswerPick a;
         a.answerId = text(m->value(QStringLiteral("id"))).trimmed();
-        a.answer = localizedText(tag, m->value(QStringLiteral("textLocalized")), text(m->value(QStringLiteral("text"))));
+        a.answer =
+            localizedText(tag, m->value(QStringLiteral("textLocalized")), text(m->value(QStringLiteral("text"))));
         if (a.answerId.isEmpty() || a.answer.isEmpty()) continue;
         a.extraDurationMin = truncatedOrZero(m->value(QStringLiteral("extraDurationMin")));
         const QVariant price = m->value(QStringLiteral("extraPrice"));
@@ -116,7 +118,8 @@ QList<ServiceQuestionPick> ManualReserveSheetState::parseQuestions(const QVarian
         ServiceQuestionPick q;
         q.answers = parseQuestionAnswers(m->value(QStringLiteral("answers")), tag);
         q.questionId = text(m->value(QStringLiteral("id"))).trimmed();
-        q.question = localizedText(tag, m->value(QStringLiteral("textLocalized")), text(m->value(QStringLiteral("text"))));
+        q.question =
+            localizedText(tag, m->value(QStringLiteral("textLocalized")), text(m->value(QStringLiteral("text"))));
         if (q.questionId.isEmpty() || q.question.isEmpty() || q.answers.isEmpty()) continue;
         q.questionVisible = !base::isFalse(m->value(QStringLiteral("questionVisible")));
         q.allowMultiple = base::isTrue(m->value(QStringLiteral("allowMultiple")));
@@ -150,10 +153,11 @@ QList<ServicePick> ManualReserveSheetState::parseServices(const QVariantMap &dat
         const QVariant id = m->value(QStringLiteral("id"));
         p.id = base::isNone(id) ? it.key() : text(id);
         const QVariant name = m->value(QStringLiteral("name"));
-        p.name = localizedText(tag, m->value(QStringLiteral("nameLocalized")), base::isNone(name) ? it.key() : text(name));
+        p.name =
+            localizedText(tag, m->value(QStringLiteral("nameLocalized")), base::isNone(name) ? it.key() : text(name));
         p.categoryId = text(m->value(QStringLiteral("categoryId")));
         p.categoryName = localizedText(tag, m->value(QStringLiteral("categoryNameLocalized")),
-                                        text(m->value(QStringLiteral("categoryName"))));
+                                       text(m->value(QStringLiteral("categoryName"))));
         p.durationMin = truncatedOrZero(m->value(QStringLiteral("durationMin")));
         // A catalog price may have cents (17.5); the reservation keeps whole units, so the
         // pick rounds once, after its answers' extras, rather than dropping the cents.
@@ -164,9 +168,9 @@ QList<ServicePick> ManualReserveSheetState::parseServices(const QVariantMap &dat
         } else {
             p.price = truncatedOrZero(price);
         }
-        p.dualEmployee = m_config.options.dualEmployeeEnabled &&
-                         (base::isTrue(m->value(QStringLiteral("dualEmployee"))) ||
-                          base::isTrue(m->value(QStringLiteral("dual_employee"))));
+        p.dualEmployee =
+            m_config.options.dualEmployeeEnabled && (base::isTrue(m->value(QStringLiteral("dualEmployee"))) ||
+                                                     base::isTrue(m->value(QStringLiteral("dual_employee"))));
         p.segmentedEnabled = base::isTrue(m->value(QStringLiteral("segmentedEnabled")));
         p.segments = parseSegments(m->value(QStringLiteral("segments")));
         p.questions = parseQuestions(m->value(QStringLiteral("questionnaire")), tag);
@@ -188,20 +192,21 @@ QList<ServicePick> ManualReserveSheetState::parseServices(const QVariantMap &dat
     return out;
 }
 
-std::optional<QList<ServicePick>>
-ManualReserveSheetState::syncSelectedServicesWithCatalog(const QList<ServicePick> &catalog) const {
+std::optional<QList<ServicePick>> ManualReserveSheetState::syncSelectedServicesWithCatalog(
+    const QList<ServicePick> &catalog) const {
     if (m_selected.isEmpty() || catalog.isEmpty()) return std::nullopt;
     bool changed = false;
     QList<ServicePick> refreshed;
     for (const ServicePick &sel : m_selected) {
-        const auto found = std::find_if(catalog.cbegin(), catalog.cend(), [&sel](const ServicePick &c) { return c.id == sel.id; });
+        const auto found =
+            std::find_if(catalog.cbegin(), catalog.cend(), [&sel](const ServicePick &c) { return c.id == sel.id; });
         if (found == catalog.cend()) {
             refreshed.append(sel);
             continue;
         }
         const ServicePick base = found->copyWith({.affectsDuration = sel.affectsDuration});
-        const ServicePick next =
-            booking::resolvedServicePick(base, sel.selectedAnswerIdsByQuestion).copyWith({.durationMin = sel.durationMin});
+        const ServicePick next = booking::resolvedServicePick(base, sel.selectedAnswerIdsByQuestion)
+                                     .copyWith({.durationMin = sel.durationMin});
         if (next.price != sel.price || next.questions.size() != sel.questions.size() ||
             next.equipment.size() != sel.equipment.size())
             changed = true;
@@ -248,11 +253,13 @@ ServiceTapOutcome ManualReserveSheetState::handleServiceTap(const ServicePick &p
         }
     }
     ServicePick working = pick;
-    if (at >= 0) working = pick.copyWith({.selectedAnswerIdsByQuestion = m_selected.at(at).selectedAnswerIdsByQuestion});
+    if (at >= 0)
+        working = pick.copyWith({.selectedAnswerIdsByQuestion = m_selected.at(at).selectedAnswerIdsByQuestion});
     if (working.hasQuestionnaire()) {
         outcome.kind = ServiceTapOutcome::Kind::OpenQuestionnaire;
         outcome.workingPick = working;
-        outcome.answersSoFar = at >= 0 ? m_selected.at(at).selectedAnswerIdsByQuestion : working.selectedAnswerIdsByQuestion;
+        outcome.answersSoFar =
+            at >= 0 ? m_selected.at(at).selectedAnswerIdsByQuestion : working.selectedAnswerIdsByQuestion;
         return outcome;
     }
     outcome.kind = ServiceTapOutcome::Kind::Toggled;
@@ -401,7 +408,8 @@ bool ManualReserveSheetState::canSave() const {
             if (m_clientMode != ExistingClient || !m_selectedExistingClient) return false;
         }
     }
-    const auto duals = std::count_if(m_selected.cbegin(), m_selected.cend(), [](const ServicePick &p) { return p.dualEmployee; });
+    const auto duals =
+        std::count_if(m_selected.cbegin(), m_selected.cend(), [](const ServicePick &p) { return p.dualEmployee; });
     return duals == 0 || (duals == 1 && m_selected.size() == 1);
 }
 
@@ -476,7 +484,8 @@ QStringList answerEffectLabels(const ServiceQuestionAnswerPick &answer) {
     }
     if (answer.extraPrice != 0) {
         const double p = answer.extraPrice;
-        const QString amount = p == std::floor(p) ? QString::number(static_cast<qint64>(p)) : QString::number(p, 'f', 2);
+        const QString amount =
+            p == std::floor(p) ? QString::number(static_cast<qint64>(p)) : QString::number(p, 'f', 2);
         out.append((p > 0 ? QStringLiteral("+") + amount : amount) + QStringLiteral(" KM"));
     }
     return out;

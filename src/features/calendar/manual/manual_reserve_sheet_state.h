@@ -52,8 +52,8 @@ namespace detail {
 struct ServiceTapOutcome {
     enum class Kind { Refused, OpenQuestionnaire, Toggled };
     Kind kind = Kind::Toggled;
-    QString snackText;          // Refused
-    ServicePick workingPick;    // OpenQuestionnaire: the pick the answers apply to
+    QString snackText;        // Refused
+    ServicePick workingPick;  // OpenQuestionnaire: the pick the answers apply to
     QMap<QString, QStringList> answersSoFar;
 };
 

@@ -45,7 +45,6 @@ QLabel *iconLabel(const QString &icon, const QColor &color, int size, QWidget *p
     return l;
 }
 
-
 // A scrolling column for a list of rows, with a height that keeps the sheet inside the window.
 QScrollArea *scrollColumn(QWidget *inner, int maxHeight, QWidget *parent) {
     auto *scroll = new QScrollArea(parent);
@@ -55,7 +54,8 @@ QScrollArea *scrollColumn(QWidget *inner, int maxHeight, QWidget *parent) {
     scroll->setWidget(inner);
     Q_UNUSED(maxHeight);
     scroll->setMinimumHeight(120);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;} QScrollArea > QWidget > QWidget{background:transparent;}"));
+    scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea{background:transparent;} QScrollArea > QWidget > QWidget{background:transparent;}"));
     return scroll;
 }
 
@@ -258,8 +258,9 @@ SelectableServiceTile::SelectableServiceTile(const ReserveUiTokens &t, const Ser
     setProperty("selected", selected);
     QColor tint = t.accent;
     tint.setAlpha(30);
-    setStyleSheet(QStringLiteral("#%1{background:%2; border:1px solid %3; border-radius:14px;}")
-                      .arg(objectName(), selected ? css(tint) : css(t.surface), selected ? css(t.accent) : css(t.border)));
+    setStyleSheet(
+        QStringLiteral("#%1{background:%2; border:1px solid %3; border-radius:14px;}")
+            .arg(objectName(), selected ? css(tint) : css(t.surface), selected ? css(t.accent) : css(t.border)));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(12);
@@ -344,7 +345,8 @@ ServicesTab::ServicesTab(const ReserveUiTokens &t, docs::Firestore &firestore, M
     m_search = new TerminSearchField(t, QStringLiteral("Pretraži usluge..."), this);
     m_search->setObjectName(QStringLiteral("serviceSearch"));
     m_search->setText(state.serviceSearchText());
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { m_state.setServiceSearchText(text); });
+    connect(m_search, &QLineEdit::textChanged, this,
+            [this](const QString &text) { m_state.setServiceSearchText(text); });
     m_layout->addWidget(m_search);
 
     const auto &config = state.config();
@@ -382,7 +384,8 @@ void ServicesTab::refresh() {
                 if (!self) return;
                 self->m_syncPending = false;
                 if (self->m_phase != Phase::Ready) return;
-                const auto latest = self->m_state.syncSelectedServicesWithCatalog(self->m_state.parseServices(self->m_data));
+                const auto latest =
+                    self->m_state.syncSelectedServicesWithCatalog(self->m_state.parseServices(self->m_data));
                 if (latest) self->m_state.applySyncedSelection(*latest);
             });
         }
@@ -397,23 +400,27 @@ void ServicesTab::refresh() {
     const bool showList = m_phase == Phase::Ready && !catalog.isEmpty();
     m_search->setVisible(showList);
     if (m_phase == Phase::Failed) {
-        col->addWidget(new ErrorBox(m_t, en ? QStringLiteral("Error loading services.")
-                                            : QString::fromUtf8("Greška pri učitavanju usluga."), m_content));
+        col->addWidget(new ErrorBox(
+            m_t, en ? QStringLiteral("Error loading services.") : QString::fromUtf8("Greška pri učitavanju usluga."),
+            m_content));
         return;
     }
     if (m_phase == Phase::Loading) {
-        col->addWidget(new LoadingBox(m_t, en ? QStringLiteral("Loading services...")
-                                              : QString::fromUtf8("Učitavanje usluga..."), m_content));
+        col->addWidget(new LoadingBox(
+            m_t, en ? QStringLiteral("Loading services...") : QString::fromUtf8("Učitavanje usluga..."), m_content));
         return;
     }
     if (m_phase == Phase::Missing) {
-        col->addWidget(new EmptyBox(m_t, en ? QString::fromUtf8("The “services/list” document was not found.")
-                                            : QString::fromUtf8("Nema “services/list” dokumenta."), m_content));
+        col->addWidget(new EmptyBox(m_t,
+                                    en ? QString::fromUtf8("The “services/list” document was not found.")
+                                       : QString::fromUtf8("Nema “services/list” dokumenta."),
+                                    m_content));
         return;
     }
     if (catalog.isEmpty()) {
-        col->addWidget(new EmptyBox(m_t, en ? QStringLiteral("There are no active services.")
-                                            : QStringLiteral("Nema aktivnih usluga."), m_content));
+        col->addWidget(new EmptyBox(
+            m_t, en ? QStringLiteral("There are no active services.") : QStringLiteral("Nema aktivnih usluga."),
+            m_content));
         return;
     }
     rebuild(catalog);
@@ -423,7 +430,8 @@ void ServicesTab::rebuild(const QList<ServicePick> &catalog) {
     auto *col = static_cast<QVBoxLayout *>(m_content->layout());
     const QList<ServicePick> selected = m_state.selected();
     if (!selected.isEmpty()) {
-        auto *heading = label(QStringLiteral("Odabrane usluge"), m_t.textPrimary, ReserveUiTokens::cardTitle, m_content);
+        auto *heading =
+            label(QStringLiteral("Odabrane usluge"), m_t.textPrimary, ReserveUiTokens::cardTitle, m_content);
         heading->setObjectName(QStringLiteral("selectedHeading"));
         col->addWidget(heading);
         auto *chips = new QWidget(m_content);
@@ -453,7 +461,8 @@ void ServicesTab::rebuild(const QList<ServicePick> &catalog) {
     int shown = 0;
     for (const ServicePick &entry : catalog) {
         if (!serviceMatchesSearch(entry, query)) continue;
-        auto *tile = new SelectableServiceTile(m_t, entry, ids.contains(entry.id), m_state.selectedPick(entry.id), list);
+        auto *tile =
+            new SelectableServiceTile(m_t, entry, ids.contains(entry.id), m_state.selectedPick(entry.id), list);
         connect(tile, &ClickableFrame::clicked, this, [this, entry] { m_onTap(entry); });
         rows->addWidget(tile);
         ++shown;
@@ -469,9 +478,9 @@ void ServicesTab::rebuild(const QList<ServicePick> &catalog) {
 
 // ---- questionnaire answer tile ----------------------------------------------------------------
 
-QuestionnaireAnswerTile::QuestionnaireAnswerTile(const ServiceQuestionAnswerPick &answer, bool chosen, bool allowMultiple,
-                                                 const std::optional<QString> &singleChoice, std::function<void()> onTap,
-                                                 QWidget *parent)
+QuestionnaireAnswerTile::QuestionnaireAnswerTile(const ServiceQuestionAnswerPick &answer, bool chosen,
+                                                 bool allowMultiple, const std::optional<QString> &singleChoice,
+                                                 std::function<void()> onTap, QWidget *parent)
     : ClickableFrame(parent) {
     setObjectName(QStringLiteral("answerTile_") + answer.answerId);
     setProperty("chosen", chosen);
@@ -516,8 +525,9 @@ QuestionnaireAnswerTile::QuestionnaireAnswerTile(const ServiceQuestionAnswerPick
             auto *l = label(e, theme.textPrimary, 12, 700, this);
             l->setWordWrap(false);
             l->setObjectName(QStringLiteral("answerEffect"));
-            l->setStyleSheet(l->styleSheet() + QStringLiteral("border:1px solid %1; border-radius:8px; padding:2px 6px;")
-                                                   .arg(css(theme.border)));
+            l->setStyleSheet(
+                l->styleSheet() +
+                QStringLiteral("border:1px solid %1; border-radius:8px; padding:2px 6px;").arg(css(theme.border)));
             effectsRow->addWidget(l);
         }
         effectsRow->addStretch(1);
@@ -528,18 +538,19 @@ QuestionnaireAnswerTile::QuestionnaireAnswerTile(const ServiceQuestionAnswerPick
 
 // ---- client tab -------------------------------------------------------------------------------
 
-ExistingClientsList::ExistingClientsList(const ReserveUiTokens &t, const ClientsRepo &repo, ManualReserveSheetState &state,
-                                         QWidget *parent)
+ExistingClientsList::ExistingClientsList(const ReserveUiTokens &t, const ClientsRepo &repo,
+                                         ManualReserveSheetState &state, QWidget *parent)
     : QWidget(parent), m_t(t), m_state(state) {
     setObjectName(QStringLiteral("existingClientsList"));
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(10);
-    m_search = new TerminSearchField(t, state.config().english ? QStringLiteral("Search client...")
-                                                               : QStringLiteral("Traži klijenta..."), this);
+    m_search = new TerminSearchField(
+        t, state.config().english ? QStringLiteral("Search client...") : QStringLiteral("Traži klijenta..."), this);
     m_search->setObjectName(QStringLiteral("clientSearch"));
     m_search->setText(state.clientSearchText());
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { m_state.setClientSearchText(text); });
+    connect(m_search, &QLineEdit::textChanged, this,
+            [this](const QString &text) { m_state.setClientSearchText(text); });
     m_layout->addWidget(m_search);
     QPointer<ExistingClientsList> self(this);
     m_registration = repo.watchClientsFromIndex(
@@ -566,13 +577,14 @@ void ExistingClientsList::refresh() {
     col->setContentsMargins(0, 0, 0, 0);
     m_layout->addWidget(m_content, 1);
     if (m_phase == Phase::Failed) {
-        col->addWidget(new ErrorBox(m_t, en ? QStringLiteral("Error loading clients.")
-                                            : QString::fromUtf8("Greška pri učitavanju klijenata."), m_content));
+        col->addWidget(new ErrorBox(
+            m_t, en ? QStringLiteral("Error loading clients.") : QString::fromUtf8("Greška pri učitavanju klijenata."),
+            m_content));
         return;
     }
     if (m_phase == Phase::Loading) {
-        col->addWidget(new LoadingBox(m_t, en ? QStringLiteral("Loading clients...")
-                                              : QString::fromUtf8("Učitavanje klijenata..."), m_content));
+        col->addWidget(new LoadingBox(
+            m_t, en ? QStringLiteral("Loading clients...") : QString::fromUtf8("Učitavanje klijenata..."), m_content));
         return;
     }
     const QString query = m_state.clientSearchText();
@@ -626,8 +638,10 @@ void ExistingClientsList::refresh() {
     rows->addStretch(1);
     if (shown == 0) {
         delete list;
-        col->addWidget(new EmptyBox(m_t, en ? QStringLiteral("There are no clients for this filter.")
-                                            : QStringLiteral("Nema klijenata za ovaj filter."), m_content));
+        col->addWidget(new EmptyBox(m_t,
+                                    en ? QStringLiteral("There are no clients for this filter.")
+                                       : QStringLiteral("Nema klijenata za ovaj filter."),
+                                    m_content));
         return;
     }
     col->addWidget(scrollColumn(list, 320, m_content), 1);
@@ -640,9 +654,11 @@ NewClientForm::NewClientForm(const ReserveUiTokens &t, ManualReserveSheetState &
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(10);
-    m_name = new TerminInput(t, en ? QStringLiteral("Full name") : QStringLiteral("Ime i prezime"), QStringLiteral("person"), this);
+    m_name = new TerminInput(t, en ? QStringLiteral("Full name") : QStringLiteral("Ime i prezime"),
+                             QStringLiteral("person"), this);
     m_name->edit()->setObjectName(QStringLiteral("newClientName"));
-    m_phone = new TerminInput(t, en ? QStringLiteral("Phone") : QStringLiteral("Telefon"), QStringLiteral("phone"), this);
+    m_phone =
+        new TerminInput(t, en ? QStringLiteral("Phone") : QStringLiteral("Telefon"), QStringLiteral("phone"), this);
     m_phone->edit()->setObjectName(QStringLiteral("newClientPhone"));
     m_phone->edit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     m_email = new TerminInput(t, QStringLiteral("Email"), QStringLiteral("alternate_email"), this);
@@ -655,9 +671,12 @@ NewClientForm::NewClientForm(const ReserveUiTokens &t, ManualReserveSheetState &
     col->addWidget(m_phone);
     col->addWidget(m_email);
     col->addStretch(1);
-    connect(m_name->edit(), &QLineEdit::textChanged, this, [this](const QString &text) { m_state.setNewClientName(text); });
-    connect(m_phone->edit(), &QLineEdit::textChanged, this, [this](const QString &text) { m_state.setNewClientPhone(text); });
-    connect(m_email->edit(), &QLineEdit::textChanged, this, [this](const QString &text) { m_state.setNewClientEmail(text); });
+    connect(m_name->edit(), &QLineEdit::textChanged, this,
+            [this](const QString &text) { m_state.setNewClientName(text); });
+    connect(m_phone->edit(), &QLineEdit::textChanged, this,
+            [this](const QString &text) { m_state.setNewClientPhone(text); });
+    connect(m_email->edit(), &QLineEdit::textChanged, this,
+            [this](const QString &text) { m_state.setNewClientEmail(text); });
     refresh();
 }
 
@@ -675,7 +694,8 @@ void NewClientForm::refresh() {
                                   : QString());
 }
 
-MiniModeChip::MiniModeChip(const ReserveUiTokens &t, const QString &text, QWidget *parent) : QPushButton(text, parent), m_t(t) {
+MiniModeChip::MiniModeChip(const ReserveUiTokens &t, const QString &text, QWidget *parent)
+    : QPushButton(text, parent), m_t(t) {
     setCursor(Qt::PointingHandCursor);
     setActive(false);
 }
@@ -691,8 +711,8 @@ void MiniModeChip::setActive(bool active) {
                       .arg(active ? 800 : 600));
 }
 
-ModeSelector::ModeSelector(const ReserveUiTokens &t, const ManualReserveSheetConfig &config, std::function<void(int)> onMode,
-                           QWidget *parent)
+ModeSelector::ModeSelector(const ReserveUiTokens &t, const ManualReserveSheetConfig &config,
+                           std::function<void(int)> onMode, QWidget *parent)
     : QWidget(parent) {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -720,13 +740,15 @@ ClientTab::ClientTab(const ReserveUiTokens &t, const ClientsRepo &repo, ManualRe
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(10);
     if (state.config().options.noGuestEnabled) {
-        auto *notice = label(QString::fromUtf8("Za ručnu rezervaciju moraš izabrati postojećeg klijenta ili napraviti novog."),
-                             t.textPrimary, 13, 600, this);
+        auto *notice =
+            label(QString::fromUtf8("Za ručnu rezervaciju moraš izabrati postojećeg klijenta ili napraviti novog."),
+                  t.textPrimary, 13, 600, this);
         notice->setObjectName(QStringLiteral("noGuestNotice"));
         m_layout->addWidget(notice);
     }
     ManualReserveSheetState *s = &state;
-    m_modes = new ModeSelector(t, state.config(), [s](int mode) { s->setClientMode(mode); }, this);
+    m_modes = new ModeSelector(
+        t, state.config(), [s](int mode) { s->setClientMode(mode); }, this);
     m_layout->addWidget(m_modes);
     refresh();
 }
@@ -738,9 +760,10 @@ void ClientTab::refresh() {
         discardWidget(m_content);
         m_contentMode = mode;
         if (mode == ManualReserveSheetState::Guest) {
-            auto *text = label(m_state.config().english ? QStringLiteral("The reservation will be created as a guest client.")
-                                                        : QString::fromUtf8("Rezervacija će biti kreirana kao guest klijent."),
-                               m_t.textSecondary, 13, 500, this);
+            auto *text =
+                label(m_state.config().english ? QStringLiteral("The reservation will be created as a guest client.")
+                                               : QString::fromUtf8("Rezervacija će biti kreirana kao guest klijent."),
+                      m_t.textSecondary, 13, 500, this);
             text->setObjectName(QStringLiteral("guestText"));
             m_content = text;
         } else if (mode == ManualReserveSheetState::NewClient) {
@@ -761,14 +784,16 @@ NoteTab::NoteTab(const ReserveUiTokens &t, ManualReserveSheetState &state, QWidg
     col->setContentsMargins(0, 0, 0, 0);
     auto *edit = new QPlainTextEdit(this);
     edit->setObjectName(QStringLiteral("noteField"));
-    edit->setPlaceholderText(state.config().english ? QStringLiteral("Enter a note...") : QStringLiteral("Unesi napomenu..."));
+    edit->setPlaceholderText(state.config().english ? QStringLiteral("Enter a note...")
+                                                    : QStringLiteral("Unesi napomenu..."));
     edit->setPlainText(state.noteText());
     const int line = edit->fontMetrics().lineSpacing();
     edit->setMinimumHeight(line * 8 + 20);
     edit->setMaximumHeight(line * 12 + 20);
-    edit->setStyleSheet(QStringLiteral("QPlainTextEdit{background:%1; color:%2; border:1px solid %3; border-radius:14px; "
-                                       "padding:8px; font-size:14px;}")
-                            .arg(css(t.inputFill), css(t.textPrimary), css(t.border)));
+    edit->setStyleSheet(
+        QStringLiteral("QPlainTextEdit{background:%1; color:%2; border:1px solid %3; border-radius:14px; "
+                       "padding:8px; font-size:14px;}")
+            .arg(css(t.inputFill), css(t.textPrimary), css(t.border)));
     ManualReserveSheetState *s = &state;
     connect(edit, &QPlainTextEdit::textChanged, this, [s, edit] { s->setNoteText(edit->toPlainText()); });
     col->addWidget(edit);

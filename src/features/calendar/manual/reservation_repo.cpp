@@ -1,7 +1,7 @@
 #include "features/calendar/manual/reservation_repo.h"
 
-#include "features/calendar/common/used_slots_repo.h"
 #include "features/calendar/common/owner_reservation_server_mutations.h"
+#include "features/calendar/common/used_slots_repo.h"
 #include "features/settings/services/catalog_ids.h"
 #include "platform/docs/collection_reference.h"
 #include "platform/docs/document_reference.h"
@@ -28,8 +28,8 @@ detail::ReservationCreateTarget withId(const QString &id, QVariantMap data) {
 // Free coroutines taking their arguments by value: a repository dropped right after the call
 // is no matter.
 QCoro::Task<detail::ReservationCreateTarget> resolveTarget(docs::DocumentReference existingRef,
-                                                           docs::CollectionReference collection,
-                                                           QString reservationId, QVariantMap data) {
+                                                           docs::CollectionReference collection, QString reservationId,
+                                                           QVariantMap data) {
     const docs::DocumentSnapshot existing = co_await existingRef.get();
     if (!existing.exists()) co_return detail::ReservationCreateTarget{reservationId, data};
 
@@ -42,9 +42,8 @@ QCoro::Task<detail::ReservationCreateTarget> resolveTarget(docs::DocumentReferen
     const auto storedStart = docs::asTimestamp(stored.value(QStringLiteral("startAt")));
     const auto newStart = docs::asTimestamp(data.value(QStringLiteral("startAt")));
     if (storedStart && newStart) {
-        const bool moved = *storedStart != *newStart ||
-                           !docs::valuesEqual(stored.value(QStringLiteral("employeeId")),
-                                              data.value(QStringLiteral("employeeId")));
+        const bool moved = *storedStart != *newStart || !docs::valuesEqual(stored.value(QStringLiteral("employeeId")),
+                                                                           data.value(QStringLiteral("employeeId")));
         // The stored document no longer describes this slot: it was moved after it was made.
         if (moved) co_return withId(reservationId + QLatin1Char('_') + collection.doc().id(), data);
     }
@@ -53,8 +52,7 @@ QCoro::Task<detail::ReservationCreateTarget> resolveTarget(docs::DocumentReferen
 
 QCoro::Task<void> createWithLock(ReservationRepo repo, base::BusinessPath business, QString usedSlotsDocId,
                                  QVariantMap data, QString reservationId) {
-    const detail::ReservationCreateTarget target =
-        co_await repo.resolveCreateTarget(reservationId, business, data);
+    const detail::ReservationCreateTarget target = co_await repo.resolveCreateTarget(reservationId, business, data);
     const OwnerReservationServerMutations mutations;
     co_await mutations.create(business, target.data, target.reservationId, usedSlotsDocId);
 }
@@ -64,15 +62,14 @@ QCoro::Task<void> createWithLock(ReservationRepo repo, base::BusinessPath busine
 ReservationRepo::ReservationRepo(docs::Firestore &firestore) : m_firestore(&firestore) {}
 
 QCoro::Task<detail::ReservationCreateTarget> ReservationRepo::resolveCreateTarget(QString reservationId,
-                                                                                   base::BusinessPath business,
-                                                                                   QVariantMap data) const {
+                                                                                  base::BusinessPath business,
+                                                                                  QVariantMap data) const {
     const docs::CollectionReference collection = m_firestore->collection(reservationsPath(business));
     return resolveTarget(collection.doc(reservationId), collection, reservationId, data);
 }
 
-QCoro::Task<void> ReservationRepo::createReservationWithLock(base::BusinessPath business,
-                                                             QString usedSlotsDocId, QVariantMap data,
-                                                             QString reservationId) const {
+QCoro::Task<void> ReservationRepo::createReservationWithLock(base::BusinessPath business, QString usedSlotsDocId,
+                                                             QVariantMap data, QString reservationId) const {
     return createWithLock(*this, business, usedSlotsDocId, data, reservationId);
 }
 

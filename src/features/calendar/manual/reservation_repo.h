@@ -39,8 +39,8 @@ public:
     // with the locks of its day. Fails with base::AppError: "Slot already taken", or the server
     // mutation's error ("Serverska izmjena nije uspjela: ...").
     QCoro::Task<void> createReservation(booking::ReservationPayload payload) const;
-    QCoro::Task<void> createReservationWithLock(base::BusinessPath business, QString usedSlotsDocId,
-                                                QVariantMap data, QString reservationId) const;
+    QCoro::Task<void> createReservationWithLock(base::BusinessPath business, QString usedSlotsDocId, QVariantMap data,
+                                                QString reservationId) const;
     // The used slots of "business_<citySlug>/<businessId>/used_slots/<usedSlotsDocId>".
     QCoro::Task<booking::UsedSlotMonthData> fetchUsedMonthData(base::BusinessPath business,
                                                                QString usedSlotsDocId) const;
@@ -53,7 +53,8 @@ public:
     // or refuses; an id freed by a cancellation or denial gets "_<microseconds now>"; a document
     // moved to another start or employee since gets "_<generated id>". Refuses with the state
     // error "Slot already taken"; read failures pass through.
-    QCoro::Task<detail::ReservationCreateTarget> resolveCreateTarget(QString reservationId, base::BusinessPath business, QVariantMap data) const;
+    QCoro::Task<detail::ReservationCreateTarget> resolveCreateTarget(QString reservationId, base::BusinessPath business,
+                                                                     QVariantMap data) const;
 
 private:
     docs::Firestore *m_firestore;

@@ -9,7 +9,8 @@ ServiceQuestionnaireState::ServiceQuestionnaireState(const booking::ServicePick 
     : m_questions(service.questions) {
     // A deep copy: QMap and QStringList share their data until written, and both are written
     // here only through this map, so the caller's values stay as they were.
-    for (auto it = initial.cbegin(); it != initial.cend(); ++it) m_selectedByQuestion.insert(it.key(), QStringList(it.value()));
+    for (auto it = initial.cbegin(); it != initial.cend(); ++it)
+        m_selectedByQuestion.insert(it.key(), QStringList(it.value()));
 }
 
 void ServiceQuestionnaireState::tapAnswer(const QString &answerId) {

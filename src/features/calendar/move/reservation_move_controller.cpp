@@ -1,7 +1,7 @@
 #include "features/calendar/move/reservation_move_controller.h"
 
-#include "features/calendar/move/reservation_move_repo.h"
 #include "features/calendar/common/reservation_display_helpers.h"
+#include "features/calendar/move/reservation_move_repo.h"
 #include "platform/desktop/clock.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/resource_path.h"
@@ -130,7 +130,8 @@ QCoro::Task<> ReservationMoveController::load() {
                    booking::reservationMoveVersion(m_planner->reservation())) {
             m_employeesConfirmed = false;
             setDefaults();
-            m_error = QString::fromUtf8("Rezervacija je izmijenjena. Provjerite novi raspored i ponovo izaberite termin.");
+            m_error =
+                QString::fromUtf8("Rezervacija je izmijenjena. Provjerite novi raspored i ponovo izaberite termin.");
         }
         // A choice the new data no longer allows is dropped.
         for (const QString &id : m_planner->employeeIds()) {
@@ -234,7 +235,8 @@ QString ReservationMoveController::oldName(const QString &id) const {
     const auto map = base::asMap(entry);
     if (!map) return id;
     if (map->contains(QStringLiteral("displayName"))) return text(map->value(QStringLiteral("displayName"))).trimmed();
-    return (text(map->value(QStringLiteral("firstName"))) + QLatin1Char(' ') + text(map->value(QStringLiteral("lastName"))))
+    return (text(map->value(QStringLiteral("firstName"))) + QLatin1Char(' ') +
+            text(map->value(QStringLiteral("lastName"))))
         .trimmed();
 }
 
@@ -261,7 +263,8 @@ QStringList ReservationMoveController::equipmentPlanLines(const QDateTime &start
         const QVariant equipment = m.value(QStringLiteral("equipmentId"));
         if (base::isText(equipment) && !equipment.toString().isEmpty()) {
             line += QString::fromUtf8("  •  ") + equipment.toString();
-            if (const auto unit = number(m, "equipmentUnitIndex")) line += QStringLiteral(" #") + QString::number(*unit + 1);
+            if (const auto unit = number(m, "equipmentUnitIndex"))
+                line += QStringLiteral(" #") + QString::number(*unit + 1);
         }
         out << line;
     }
@@ -284,10 +287,10 @@ QString ReservationMoveController::title() const {
 QString ReservationMoveController::currentTermLine() const {
     if (!m_planner) return {};
     try {
-    const QDateTime start = m_planner->originalStart();
-    const QDateTime end = m_planner->originalEnd();
-    return QStringLiteral("Trenutni termin: ") + displayDate(start.date()) + QString::fromUtf8(" · ") + fmtHm(start) +
-           QString::fromUtf8("–") + fmtHm(end);
+        const QDateTime start = m_planner->originalStart();
+        const QDateTime end = m_planner->originalEnd();
+        return QStringLiteral("Trenutni termin: ") + displayDate(start.date()) + QString::fromUtf8(" · ") +
+               fmtHm(start) + QString::fromUtf8("–") + fmtHm(end);
     } catch (const base::AppError &e) {
         return e.message();  // "Rezervacija nema ispravno vrijeme."
     }

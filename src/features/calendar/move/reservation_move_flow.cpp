@@ -17,7 +17,8 @@ QCoro::Task<> showReservationMoveFlow(QWidget *context, QString businessPath, QS
     platform::Navigator *navigator = context ? platform::Navigator::of(context) : nullptr;
     docs::Firestore *firestore = reservationMoveFlowFirestore();
     if (!navigator || !firestore) {
-        if (context) platform::Snackbar::show(context, QString::fromUtf8("Premještanje rezervacije trenutno nije dostupno."));
+        if (context)
+            platform::Snackbar::show(context, QString::fromUtf8("Premještanje rezervacije trenutno nije dostupno."));
         co_return;
     }
     auto *page = new ReservationMovePage(*firestore, businessPath, reservationDocId);

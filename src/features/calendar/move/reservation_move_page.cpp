@@ -1,7 +1,7 @@
 #include "features/calendar/move/reservation_move_page.h"
 
-#include "features/calendar/move/reservation_move_controller.h"
 #include "features/calendar/common/reservation_display_helpers.h"
+#include "features/calendar/move/reservation_move_controller.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/back_guard.h"
 #include "platform/ui/controls.h"
@@ -77,7 +77,8 @@ MoveEquipmentPlanPreview::MoveEquipmentPlanPreview(const QDateTime &start, const
 ReservationMovePage::ReservationMovePage(docs::Firestore &firestore, QString businessPath, QString reservationDocId,
                                          QWidget *parent)
     : QWidget(parent),
-      m_controller(new ReservationMoveController(firestore, std::move(businessPath), std::move(reservationDocId), this)) {
+      m_controller(
+          new ReservationMoveController(firestore, std::move(businessPath), std::move(reservationDocId), this)) {
     setObjectName(QStringLiteral("reservationMovePage"));
     setAttribute(Qt::WA_StyledBackground, true);
     auto *outer = new QVBoxLayout(this);
@@ -152,7 +153,8 @@ void ReservationMovePage::rebuild() {
         row->addWidget(label(QStringLiteral("moveError"), *c.error(),
                              QStringLiteral("font-size:14px;color:%1;").arg(css(t.error))),
                        1);
-        QPushButton *refresh = button(QStringLiteral("moveRefresh"), QStringLiteral("Osvježi dostupnost"), "refresh", "text");
+        QPushButton *refresh =
+            button(QStringLiteral("moveRefresh"), QStringLiteral("Osvježi dostupnost"), "refresh", "text");
         refresh->setEnabled(!c.saving());
         QPointer<ReservationMovePage> self(this);
         connect(refresh, &QPushButton::clicked, this, [self] {
@@ -198,15 +200,17 @@ QWidget *ReservationMovePage::buildSteps() {
     if (!c.employeesConfirmed()) {
         const QStringList ids = c.planner()->employeeIds();
         if (ids.size() >= 2)
-            col->addWidget(label(QStringLiteral("moveMultiNote"),
-                                 QString::fromUtf8("Rezervacija uključuje više radnika. Izaberite radnika za svaki dio; "
-                                                   "trajanje i redoslijed segmenata ostaju isti."),
-                                 muted));
+            col->addWidget(
+                label(QStringLiteral("moveMultiNote"),
+                      QString::fromUtf8("Rezervacija uključuje više radnika. Izaberite radnika za svaki dio; "
+                                        "trajanje i redoslijed segmenata ostaju isti."),
+                      muted));
         for (int i = 0; i < ids.size(); ++i) {
             const QString id = ids[i];
-            col->addWidget(label(QStringLiteral("moveEmployeeLabel_%1").arg(i),
-                                 ids.size() == 1 ? QStringLiteral("Radnik") : QStringLiteral("Zamjena za ") + c.oldName(id),
-                                 QStringLiteral("font-size:13px;color:%1;").arg(css(t.onSurfaceVariant))));
+            col->addWidget(
+                label(QStringLiteral("moveEmployeeLabel_%1").arg(i),
+                      ids.size() == 1 ? QStringLiteral("Radnik") : QStringLiteral("Zamjena za ") + c.oldName(id),
+                      QStringLiteral("font-size:13px;color:%1;").arg(css(t.onSurfaceVariant))));
             auto *combo = new QComboBox;
             combo->setObjectName(QStringLiteral("moveEmployee_%1").arg(i));
             const std::optional<QString> chosen = c.assignmentFor(id);
@@ -219,7 +223,8 @@ QWidget *ReservationMovePage::buildSteps() {
             });
             col->addWidget(combo);
         }
-        QPushButton *next = button(QStringLiteral("moveContinue"), QStringLiteral("Nastavi na kalendar"), "arrow_forward");
+        QPushButton *next =
+            button(QStringLiteral("moveContinue"), QStringLiteral("Nastavi na kalendar"), "arrow_forward");
         next->setEnabled(c.canContinue() && !c.saving());
         connect(next, &QPushButton::clicked, this, [self] {
             if (self) self->m_controller->confirmEmployees();
@@ -228,7 +233,8 @@ QWidget *ReservationMovePage::buildSteps() {
         return steps;
     }
 
-    QPushButton *change = button(QStringLiteral("moveChangeEmployee"), QStringLiteral("Promijeni radnika"), "person", "outlined");
+    QPushButton *change =
+        button(QStringLiteral("moveChangeEmployee"), QStringLiteral("Promijeni radnika"), "person", "outlined");
     change->setEnabled(!c.saving());
     connect(change, &QPushButton::clicked, this, [self] {
         if (self) self->m_controller->backToEmployees();
@@ -251,9 +257,9 @@ QWidget *ReservationMovePage::buildSteps() {
     col->addWidget(calendarWidget);
 
     if (c.options().isEmpty()) {
-        col->addWidget(label(QStringLiteral("moveNoOptions"),
-                             QStringLiteral("Nema slobodnog termina za cijelu rezervaciju. Izaberite drugi dan ili radnika."),
-                             muted));
+        col->addWidget(label(
+            QStringLiteral("moveNoOptions"),
+            QStringLiteral("Nema slobodnog termina za cijelu rezervaciju. Izaberite drugi dan ili radnika."), muted));
     } else {
         auto *chips = new QWidget;
         chips->setObjectName(QStringLiteral("moveOptions"));

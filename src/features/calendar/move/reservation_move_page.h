@@ -5,8 +5,8 @@
 // accepted the move, and with nothing when the owner leaves it otherwise.
 
 #include <QCoro/QCoroTask>
-#include <QtCore/QPointer>
 #include <QtCore/QDateTime>
+#include <QtCore/QPointer>
 #include <QtCore/QVariantList>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QWidget>

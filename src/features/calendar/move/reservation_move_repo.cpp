@@ -11,8 +11,8 @@ namespace calendar {
 
 namespace {
 
-QCoro::Task<booking::ReservationMovePlanner> loadSnapshot(docs::Firestore *firestore, QString businessPath,
-                                                          QDate day, QString reservationDocId) {
+QCoro::Task<booking::ReservationMovePlanner> loadSnapshot(docs::Firestore *firestore, QString businessPath, QDate day,
+                                                          QString reservationDocId) {
     const base::BusinessPath business = base::BusinessPath::parse(businessPath);
     const docs::DocumentReference businessRef = firestore->doc(business.path());
     const docs::DocumentReference employeesRef = firestore->doc(base::BusinessDocs::employeesList(business));

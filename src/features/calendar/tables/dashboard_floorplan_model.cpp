@@ -81,8 +81,9 @@ ParsedFp parseElements(const QVariantList &list) {
             out.tables.append(t);
         } else if (type == QLatin1String("object")) {
             if (base::textForm(m->value(QStringLiteral("kind"))) != QLatin1String("text")) continue;
-            out.elements.append(TextElem{base::textForm(m->value(QStringLiteral("text"))),
-                                         QPointF(numberOr(*m, QStringLiteral("x"), 0), numberOr(*m, QStringLiteral("y"), 0))});
+            out.elements.append(
+                TextElem{base::textForm(m->value(QStringLiteral("text"))),
+                         QPointF(numberOr(*m, QStringLiteral("x"), 0), numberOr(*m, QStringLiteral("y"), 0))});
         }
     }
     return out;

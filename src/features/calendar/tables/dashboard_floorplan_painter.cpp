@@ -25,7 +25,8 @@ QColor at(QColor c, double opacity) {
 // Linear interpolation of every channel, alpha included.
 QColor mix(const QColor &a, const QColor &b, double t) {
     const auto lerp = [t](int x, int y) { return int(std::lround(x + (y - x) * t)); };
-    return QColor(lerp(a.red(), b.red()), lerp(a.green(), b.green()), lerp(a.blue(), b.blue()), lerp(a.alpha(), b.alpha()));
+    return QColor(lerp(a.red(), b.red()), lerp(a.green(), b.green()), lerp(a.blue(), b.blue()),
+                  lerp(a.alpha(), b.alpha()));
 }
 
 QColor ink(bool dark) { return dark ? QColor(Qt::white) : QColor(Qt::black); }
@@ -74,7 +75,8 @@ const QImage &shadowImage(const QString &key, const QPainterPath &path, double r
     if (cache.size() > 512) cache.clear();
     const int pad = shadowPad(radius);
     const QRectF bounds = path.boundingRect();
-    const QSize size(std::max(1, int(std::ceil(bounds.width())) + 2 * pad), std::max(1, int(std::ceil(bounds.height())) + 2 * pad));
+    const QSize size(std::max(1, int(std::ceil(bounds.width())) + 2 * pad),
+                     std::max(1, int(std::ceil(bounds.height())) + 2 * pad));
     QImage mask(size, QImage::Format_Alpha8);
     mask.fill(0);
     {
@@ -191,7 +193,8 @@ void DashboardFloorplanPainter::paint(QPainter &p, const QSizeF &worldSize, cons
     p.restore();
 }
 
-void DashboardFloorplanPainter::paintFloorSeamless(QPainter &p, const detail::FloorElem &floor, const QRectF &visible) const {
+void DashboardFloorplanPainter::paintFloorSeamless(QPainter &p, const detail::FloorElem &floor,
+                                                   const QRectF &visible) const {
     const QRectF rect = floor.rect;
     const QRectF clip = rect.adjusted(-0.6, -0.6, 0.6, 0.6);
     // What of this floor can show: the loops below visit only that, on the floor's own lattice.
@@ -219,8 +222,10 @@ void DashboardFloorplanPainter::paintFloorSeamless(QPainter &p, const detail::Fl
         const auto speckles = [&](double step, int below, const QColor &color, bool blades) {
             // Dots reach 1 to the right and below their point, blades 3 sideways and 14 up.
             const double reachX = blades ? 3 : 1, reachUp = blades ? 14 : 0;
-            const auto [kx0, kx1] = latticeRange(rect.left(), step, rect.right(), seen.left() - reachX, seen.right() + reachX);
-            const auto [ky0, ky1] = latticeRange(rect.top(), step, rect.bottom(), seen.top() - 1, seen.bottom() + reachUp);
+            const auto [kx0, kx1] =
+                latticeRange(rect.left(), step, rect.right(), seen.left() - reachX, seen.right() + reachX);
+            const auto [ky0, ky1] =
+                latticeRange(rect.top(), step, rect.bottom(), seen.top() - 1, seen.bottom() + reachUp);
             QList<QRectF> dots;
             QList<QLineF> bladeLines;
             for (qint64 ky = ky0; ky <= ky1; ++ky) {
@@ -250,19 +255,17 @@ void DashboardFloorplanPainter::paintFloorSeamless(QPainter &p, const detail::Fl
             p.setPen(QPen(at(lineInk, opacity), width));
             QList<QLineF> lines;
             const auto [kx0, kx1] = latticeRange(0, step, m_world.width(), seen.left() - width, seen.right() + width);
-            for (qint64 k = kx0; k <= kx1; ++k) lines.append(QLineF(double(k) * step, 0, double(k) * step, m_world.height()));
+            for (qint64 k = kx0; k <= kx1; ++k)
+                lines.append(QLineF(double(k) * step, 0, double(k) * step, m_world.height()));
             const auto [ky0, ky1] = latticeRange(0, step, m_world.height(), seen.top() - width, seen.bottom() + width);
-            for (qint64 k = ky0; k <= ky1; ++k) lines.append(QLineF(0, double(k) * step, m_world.width(), double(k) * step));
+            for (qint64 k = ky0; k <= ky1; ++k)
+                lines.append(QLineF(0, double(k) * step, m_world.width(), double(k) * step));
             p.drawLines(lines.constData(), int(lines.size()));
         };
 
         switch (floor.material) {
-        case FloorMaterial::Grass:
-            speckles(7, 14, at(argb(0xFF2ECC71), isDark ? 0.10 : 0.12), true);
-            break;
-        case FloorMaterial::Concrete:
-            speckles(6, 10, at(ink(isDark), isDark ? 0.06 : 0.07), false);
-            break;
+        case FloorMaterial::Grass: speckles(7, 14, at(argb(0xFF2ECC71), isDark ? 0.10 : 0.12), true); break;
+        case FloorMaterial::Concrete: speckles(6, 10, at(ink(isDark), isDark ? 0.06 : 0.07), false); break;
         case FloorMaterial::Tiles:
             worldLines(46, 1.0, 0.08);
             worldLines(138, 1.2, 0.12);
@@ -321,7 +324,8 @@ void DashboardFloorplanPainter::paintZoneWatermark(QPainter &p, const QRectF &re
     const QRectF laidOut = fm.boundingRect(QRectF(0, 0, maxWidth, 1e6), Qt::AlignHCenter | Qt::TextWordWrap, text);
     p.translate(rect.center());
     p.rotate(-0.08 * 180.0 / M_PI);
-    p.drawText(QRectF(-maxWidth / 2, -laidOut.height() / 2, maxWidth, laidOut.height()), Qt::AlignHCenter | Qt::TextWordWrap, text);
+    p.drawText(QRectF(-maxWidth / 2, -laidOut.height() / 2, maxWidth, laidOut.height()),
+               Qt::AlignHCenter | Qt::TextWordWrap, text);
     p.restore();
 }
 
@@ -338,7 +342,8 @@ void DashboardFloorplanPainter::paintWall(QPainter &p, const detail::WallElem &w
     paintShadow(p, QStringLiteral("wall"), band, 6, at(Qt::black, isDark ? 0.35 : 0.22));
     p.restore();
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(at(argb(isDark ? 0xFF0E1116 : 0xFF3B3F46), 0.95), outer, Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin));
+    p.setPen(
+        QPen(at(argb(isDark ? 0xFF0E1116 : 0xFF3B3F46), 0.95), outer, Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin));
     p.drawLine(line);
     p.setPen(QPen(at(argb(isDark ? 0xFF2D343E : 0xFF6C7480), 0.90), inner, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawLine(line);
@@ -407,7 +412,8 @@ void DashboardFloorplanPainter::paintTable(QPainter &p, const detail::TableVm &t
     const QFontMetricsF labelMetrics(labelFont);
     const QString shownLabel = labelMetrics.elidedText(label, Qt::ElideRight, maxWidth);
     const double labelWidth = labelMetrics.horizontalAdvance(shownLabel);
-    const QRectF chip(r.left() + 8, r.top() + 8, detail::labelChipWidth(labelWidth, r.width()), labelMetrics.height() + 8);
+    const QRectF chip(r.left() + 8, r.top() + 8, detail::labelChipWidth(labelWidth, r.width()),
+                      labelMetrics.height() + 8);
     p.setPen(QPen(at(accent, 0.45), 1.1));
     p.setBrush(isDark ? at(Qt::black, 0.30) : at(Qt::white, 0.65));
     p.drawRoundedRect(chip, 12, 12);
@@ -420,7 +426,8 @@ void DashboardFloorplanPainter::paintTable(QPainter &p, const detail::TableVm &t
     const QString shownCapacity = capacityMetrics.elidedText(capacity, Qt::ElideRight, maxWidth);
     p.setFont(capacityFont);
     p.setPen(at(ink(isDark), 0.55));
-    p.drawText(QRectF(r.left(), r.center().y() + 10, r.width(), capacityMetrics.height()), Qt::AlignHCenter | Qt::AlignTop, shownCapacity);
+    p.drawText(QRectF(r.left(), r.center().y() + 10, r.width(), capacityMetrics.height()),
+               Qt::AlignHCenter | Qt::AlignTop, shownCapacity);
 
     if (count > 0) {
         const QPointF centre(r.right() - 26, r.top() + 26);

@@ -164,7 +164,8 @@ bool FloorplanViewport::event(QEvent *event) {
     if (event->type() == QEvent::NativeGesture && showsPlan() && m_state.fitted) {
         auto *gesture = static_cast<QNativeGestureEvent *>(event);
         if (gesture->gestureType() == Qt::ZoomNativeGesture) {
-            m_state.zoomAbout(mapFromGlobal(gesture->globalPosition()), 1.0 + gesture->value(), QSizeF(size()), worldSize());
+            m_state.zoomAbout(mapFromGlobal(gesture->globalPosition()), 1.0 + gesture->value(), QSizeF(size()),
+                              worldSize());
             update();
             return true;
         }

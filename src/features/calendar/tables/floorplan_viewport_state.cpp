@@ -8,7 +8,9 @@ QTransform FloorplanViewportState::transformation() const {
     return QTransform::fromTranslate(translation.x(), translation.y()).scale(scale, scale);
 }
 
-QPointF FloorplanViewportState::toWorld(const QPointF &viewportPoint) const { return (viewportPoint - translation) / scale; }
+QPointF FloorplanViewportState::toWorld(const QPointF &viewportPoint) const {
+    return (viewportPoint - translation) / scale;
+}
 
 QRectF FloorplanViewportState::visibleWorld(const QSizeF &viewport) const {
     return QRectF(toWorld(QPointF(0, 0)), toWorld(QPointF(viewport.width(), viewport.height())));
@@ -25,7 +27,8 @@ void FloorplanViewportState::fit1to1(const QSizeF &viewport, const QSizeF &world
     fitted = true;
 }
 
-void FloorplanViewportState::zoomAbout(const QPointF &anchor, double factor, const QSizeF &viewport, const QSizeF &world) {
+void FloorplanViewportState::zoomAbout(const QPointF &anchor, double factor, const QSizeF &viewport,
+                                       const QSizeF &world) {
     const QPointF worldPoint = toWorld(anchor);
     scale = std::clamp(scale * factor, minScale, kMaxScale);
     translation = anchor - worldPoint * scale;
@@ -39,13 +42,14 @@ void FloorplanViewportState::panBy(const QPointF &delta, const QSizeF &viewport,
 
 void FloorplanViewportState::clamp(const QSizeF &viewport, const QSizeF &world) {
     const auto axis = [this](double t, double view, double length) {
-        const double lo = -kBoundaryMargin * scale;              // the boundary's near edge
-        const double hi = (length + kBoundaryMargin) * scale;    // and its far edge
+        const double lo = -kBoundaryMargin * scale;            // the boundary's near edge
+        const double hi = (length + kBoundaryMargin) * scale;  // and its far edge
         const double span = hi - lo;
         if (span >= view) return std::clamp(t, view - hi, -lo);  // the boundary covers the view
         return std::clamp(t, -lo, view - hi);                    // the boundary stays inside it
     };
-    translation = QPointF(axis(translation.x(), viewport.width(), world.width()), axis(translation.y(), viewport.height(), world.height()));
+    translation = QPointF(axis(translation.x(), viewport.width(), world.width()),
+                          axis(translation.y(), viewport.height(), world.height()));
 }
 
 }  // namespace calendar::detail

@@ -25,7 +25,8 @@ namespace {
 
 QString pillStyle() {
     const auto &t = platform::ThemeTokens::current();
-    return t.fill(QStringLiteral("background: {onSurface/0.06}; border-radius: 12px; padding: 6px 10px; font-weight: 900;"));
+    return t.fill(
+        QStringLiteral("background: {onSurface/0.06}; border-radius: 12px; padding: 6px 10px; font-weight: 900;"));
 }
 
 QLabel *pill(const QString &text, const QString &name, int pixelSize = 0) {
@@ -39,10 +40,12 @@ QLabel *pill(const QString &text, const QString &name, int pixelSize = 0) {
 
 }  // namespace
 
-ReservationCard::ReservationCard(const ReservationVm &reservation, QWidget *parent) : QFrame(parent), m_reservation(reservation) {
+ReservationCard::ReservationCard(const ReservationVm &reservation, QWidget *parent)
+    : QFrame(parent), m_reservation(reservation) {
     setObjectName(QStringLiteral("tableReservationCard"));
     const auto &t = platform::ThemeTokens::current();
-    setStyleSheet(t.fill(QStringLiteral("#tableReservationCard { background: {onSurface/0.03}; border-radius: 16px; }")));
+    setStyleSheet(
+        t.fill(QStringLiteral("#tableReservationCard { background: {onSurface/0.03}; border-radius: 16px; }")));
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(12, 12, 12, 12);
     v->setSpacing(0);
@@ -57,8 +60,9 @@ ReservationCard::ReservationCard(const ReservationVm &reservation, QWidget *pare
     v->addLayout(top);
     v->addSpacing(8);
 
-    QLabel *name = platform::plainLabel(reservation.customerName.isEmpty() ? QStringLiteral("—") : reservation.customerName,
-                                        QStringLiteral("tableReservationName"));
+    QLabel *name =
+        platform::plainLabel(reservation.customerName.isEmpty() ? QStringLiteral("—") : reservation.customerName,
+                             QStringLiteral("tableReservationName"));
     name->setWordWrap(false);
     name->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 900;"));
     name->setMinimumWidth(0);
@@ -68,14 +72,16 @@ ReservationCard::ReservationCard(const ReservationVm &reservation, QWidget *pare
 
     auto *bottom = new QHBoxLayout;
     bottom->setSpacing(0);
-    QLabel *phone = platform::plainLabel(reservation.customerPhone.isEmpty() ? QStringLiteral("—") : reservation.customerPhone,
-                                         QStringLiteral("tableReservationPhone"));
+    QLabel *phone =
+        platform::plainLabel(reservation.customerPhone.isEmpty() ? QStringLiteral("—") : reservation.customerPhone,
+                             QStringLiteral("tableReservationPhone"));
     phone->setWordWrap(false);
     phone->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     phone->setStyleSheet(t.fill(QStringLiteral("color: {onSurfaceVariant};")));
     bottom->addWidget(phone, 1);
     bottom->addSpacing(10);
-    bottom->addWidget(pill(QString::number(reservation.guests) + QStringLiteral(" gost."), QStringLiteral("tableReservationGuests")));
+    bottom->addWidget(
+        pill(QString::number(reservation.guests) + QStringLiteral(" gost."), QStringLiteral("tableReservationGuests")));
     if (!reservation.customerPhone.isEmpty()) {
         auto *copy = new QToolButton;
         copy->setObjectName(QStringLiteral("tableReservationCopy"));
@@ -95,8 +101,9 @@ ReservationCard::ReservationCard(const ReservationVm &reservation, QWidget *pare
 }
 
 TableReservationsSheetView::TableReservationsSheetView(const QDate &day, const QString &tableId,
-                                                       const std::optional<QString> &tableLabel, const QString &zoneName,
-                                                       QList<ReservationVm> reservations, QWidget *parent)
+                                                       const std::optional<QString> &tableLabel,
+                                                       const QString &zoneName, QList<ReservationVm> reservations,
+                                                       QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("tableReservationsSheet"));
     const auto &t = platform::ThemeTokens::current();
@@ -112,7 +119,8 @@ TableReservationsSheetView::TableReservationsSheetView(const QDate &day, const Q
     QLabel *title = platform::plainLabel(sheetTitle(tableLabel), QStringLiteral("tableSheetTitle"));
     title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 900;"));
     texts->addWidget(title);
-    QLabel *subtitle = platform::plainLabel(sheetSubtitle(zoneName, day, tableId), QStringLiteral("tableSheetSubtitle"));
+    QLabel *subtitle =
+        platform::plainLabel(sheetSubtitle(zoneName, day, tableId), QStringLiteral("tableSheetSubtitle"));
     subtitle->setStyleSheet(t.fill(QStringLiteral("color: {onSurfaceVariant}; font-size: 12px; font-weight: bold;")));
     texts->addWidget(subtitle);
     header->addLayout(texts, 1);
@@ -146,9 +154,10 @@ TableReservationsSheetView::TableReservationsSheetView(const QDate &day, const Q
 
 }  // namespace tables_dashboard
 
-QCoro::Task<> TableReservationsSheet::show(QWidget *context, QDate day, QList<ReservationVm> reservations, QString tableId,
-                                           std::optional<QString> tableLabel, QString zoneName) {
-    auto *view = new tables_dashboard::TableReservationsSheetView(day, tableId, tableLabel, zoneName, std::move(reservations));
+QCoro::Task<> TableReservationsSheet::show(QWidget *context, QDate day, QList<ReservationVm> reservations,
+                                           QString tableId, std::optional<QString> tableLabel, QString zoneName) {
+    auto *view =
+        new tables_dashboard::TableReservationsSheetView(day, tableId, tableLabel, zoneName, std::move(reservations));
     platform::ModalOptions options = platform::ModalOptions::fullHeightSheet();
     options.objectName = QStringLiteral("tableReservationsOverlay");
     co_await platform::showSheet(context, view, options);

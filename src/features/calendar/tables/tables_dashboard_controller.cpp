@@ -18,10 +18,14 @@ namespace calendar {
 
 namespace {
 
-QString failureText(std::exception_ptr error) { return platform::errorText(error, QStringLiteral("Nepoznata greška.")); }
+QString failureText(std::exception_ptr error) {
+    return platform::errorText(error, QStringLiteral("Nepoznata greška."));
+}
 
 // A value of another kind where a map is expected reads as absent.
-QVariantMap mapIn(const QVariantMap &m, const QString &key) { return base::asMap(m.value(key)).value_or(QVariantMap()); }
+QVariantMap mapIn(const QVariantMap &m, const QString &key) {
+    return base::asMap(m.value(key)).value_or(QVariantMap());
+}
 
 QDateTime timeOf(const QVariantMap &m, const QString &key) {
     const auto ts = docs::asTimestamp(m.value(key));
@@ -32,7 +36,8 @@ QDateTime timeOf(const QVariantMap &m, const QString &key) {
 QDate firstOfMonth(const QDate &d) { return QDate(d.year(), d.month(), 1); }
 
 void sortByStart(QList<ReservationVm> &list) {
-    std::stable_sort(list.begin(), list.end(), [](const ReservationVm &a, const ReservationVm &b) { return a.startAt < b.startAt; });
+    std::stable_sort(list.begin(), list.end(),
+                     [](const ReservationVm &a, const ReservationVm &b) { return a.startAt < b.startAt; });
 }
 
 }  // namespace
@@ -56,7 +61,8 @@ bool ReservationVm::isCancelled() const {
     return s == QLatin1String("cancelled") || s == QLatin1String("canceled");
 }
 
-TablesDashboardController::TablesDashboardController(docs::Firestore &firestore, base::BusinessPath business, QObject *parent)
+TablesDashboardController::TablesDashboardController(docs::Firestore &firestore, base::BusinessPath business,
+                                                     QObject *parent)
     : platform::ChangeNotifier(parent), m_firestore(&firestore), m_business(std::move(business)) {
     m_selectedDay = today();
     m_month = firstOfMonth(m_selectedDay);
@@ -103,16 +109,18 @@ std::optional<FloorplanVm> TablesDashboardController::selectedFloorplan() const 
         }
     }
     if (!zone.defaultFloorplanId) return std::nullopt;
-    const auto entry = base::asMap(mapIn(*m_floorplansData, QStringLiteral("floorplans")).value(*zone.defaultFloorplanId));
+    const auto entry =
+        base::asMap(mapIn(*m_floorplansData, QStringLiteral("floorplans")).value(*zone.defaultFloorplanId));
     if (!entry) return std::nullopt;
     const QVariantMap world = mapIn(*entry, QStringLiteral("world"));
     const auto size = [&world](const QString &key, qint64 fallback) {
         const QVariant v = world.value(key);
         return base::isNumber(v) ? base::truncatedNumber(v).value_or(fallback) : fallback;
     };
-    const detail::ParsedFp parsed = detail::parseElements(base::asList(entry->value(QStringLiteral("elements"))).value_or(QVariantList()));
-    return FloorplanVm{*zone.defaultFloorplanId, size(QStringLiteral("w"), 1200), size(QStringLiteral("h"), 2000), parsed.elements,
-                       parsed.tables};
+    const detail::ParsedFp parsed =
+        detail::parseElements(base::asList(entry->value(QStringLiteral("elements"))).value_or(QVariantList()));
+    return FloorplanVm{*zone.defaultFloorplanId, size(QStringLiteral("w"), 1200), size(QStringLiteral("h"), 2000),
+                       parsed.elements, parsed.tables};
 }
 
 QString TablesDashboardController::selectedZoneName() const {
@@ -164,7 +172,8 @@ QCoro::Task<> TablesDashboardController::loadFloorplans(bool force) {
         bool exists = false;
         std::optional<QString> failure;
         try {
-            const docs::DocumentReference ref = m_firestore->doc(m_business.documentPath(QStringLiteral("floorplans/list_floorplans")));
+            const docs::DocumentReference ref =
+                m_firestore->doc(m_business.documentPath(QStringLiteral("floorplans/list_floorplans")));
             const docs::DocumentSnapshot snap = co_await ref.get();
             exists = snap.exists();
             if (exists) data = snap.data();
@@ -202,9 +211,10 @@ QCoro::Task<> TablesDashboardController::loadReservationsForSelectedDayIfNeeded(
         // The day runs up to the next local midnight, its last second included whole.
         const QVariant from = QVariant::fromValue(docs::Timestamp::fromDateTime(day.startOfDay()));
         const QVariant until = QVariant::fromValue(docs::Timestamp::fromDateTime(day.addDays(1).startOfDay()));
-        const docs::Query query = m_firestore->collection(m_business.documentPath(QStringLiteral("reservations_tables")))
-                                      .where(QStringLiteral("startAt"), QStringLiteral(">="), from)
-                                      .where(QStringLiteral("startAt"), QStringLiteral("<"), until);
+        const docs::Query query =
+            m_firestore->collection(m_business.documentPath(QStringLiteral("reservations_tables")))
+                .where(QStringLiteral("startAt"), QStringLiteral(">="), from)
+                .where(QStringLiteral("startAt"), QStringLiteral("<"), until);
         const docs::QuerySnapshot snap = co_await query.get();
         for (const docs::DocumentSnapshot &doc : snap.docs()) {
             const ReservationVm r = ReservationVm::fromMap(doc.data());

@@ -37,7 +37,8 @@ QScrollArea *horizontalStrip(int height, const QString &name) {
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setFixedHeight(height);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }"));
     return scroll;
 }
 
@@ -64,7 +65,8 @@ void LegendDot::paintEvent(QPaintEvent *) {
     p.drawEllipse(QRectF(0, height() / 2.0 - 5, 10, 10));
 }
 
-DayCell::DayCell(const QDate &day, bool selected, QWidget *parent) : QAbstractButton(parent), m_day(day), m_selected(selected) {
+DayCell::DayCell(const QDate &day, bool selected, QWidget *parent)
+    : QAbstractButton(parent), m_day(day), m_selected(selected) {
     setObjectName(QStringLiteral("tablesDay:") + TablesDashboardController::dayKey(day));
     setCursor(Qt::PointingHandCursor);
     setFixedSize(46, 44);
@@ -104,7 +106,8 @@ DayStrip::DayStrip(QWidget *parent) : QWidget(parent) {
     m_past = new QLabel(QStringLiteral("Ovaj mjesec je u prošlosti."));
     m_past->setObjectName(QStringLiteral("tablesMonthPast"));
     m_past->setFixedHeight(56);
-    m_past->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("color: {onSurfaceVariant}; font-size: 12px; font-weight: bold;")));
+    m_past->setStyleSheet(platform::ThemeTokens::current().fill(
+        QStringLiteral("color: {onSurfaceVariant}; font-size: 12px; font-weight: bold;")));
     v->addWidget(m_scroll);
     v->addWidget(m_past);
     m_past->hide();
@@ -212,20 +215,24 @@ void TopBar::setValues(const QDate &month, const QDate &selectedDay, const QList
     }
     const auto &t = platform::ThemeTokens::current();
     for (auto *chip : m_chips->findChildren<QPushButton *>()) {
-        const bool selected = selectedZoneId && chip->objectName() == QStringLiteral("tablesZoneChip:") + *selectedZoneId;
+        const bool selected =
+            selectedZoneId && chip->objectName() == QStringLiteral("tablesZoneChip:") + *selectedZoneId;
         chip->setChecked(selected);
         chip->setEnabled(!busy);
-        chip->setStyleSheet(selected ? t.fill(QStringLiteral("QPushButton { background: {primary/0.14}; color: {primary}; border: 1px solid {primary}; "
-                                                             "font-weight: bold; }"))
-                                     : QString());
+        chip->setStyleSheet(
+            selected ? t.fill(QStringLiteral(
+                           "QPushButton { background: {primary/0.14}; color: {primary}; border: 1px solid {primary}; "
+                           "font-weight: bold; }"))
+                     : QString());
     }
     m_monthLabel->setText(monthName(month.month()) + QStringLiteral(" ") + QString::number(month.year()));
     m_prev->setEnabled(!busy);
     m_next->setEnabled(!busy);
     std::function<void(const QDate &)> select;
-    if (!busy) select = [this](const QDate &d) {
-        if (onSelectDay) onSelectDay(d);
-    };
+    if (!busy)
+        select = [this](const QDate &d) {
+            if (onSelectDay) onSelectDay(d);
+        };
     m_days->setValues(month, selectedDay, std::move(select));
 }
 
@@ -236,8 +243,10 @@ TablesDashboardView::TablesDashboardView(TablesDashboardController &controller, 
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
     auto *bar = new platform::AppBar(QStringLiteral("Tables Dashboard"));
-    m_refresh = bar->addIconAction(QStringLiteral("tablesRefresh"), QStringLiteral("refresh"), QStringLiteral("Refresh floorplans"),
-                                   [this] { platform::startDetached(m_controller.refreshFloorplans(), QStringLiteral("Refreshing the floor plans")); });
+    m_refresh = bar->addIconAction(
+        QStringLiteral("tablesRefresh"), QStringLiteral("refresh"), QStringLiteral("Refresh floorplans"), [this] {
+            platform::startDetached(m_controller.refreshFloorplans(), QStringLiteral("Refreshing the floor plans"));
+        });
     v->addWidget(bar);
 
     m_topBar = new TopBar;
@@ -281,8 +290,8 @@ void TablesDashboardView::refresh() {
     const bool plansLoading = m_controller.floorplansLoading();
     const bool dayLoading = m_controller.reservationsLoading();
     m_refresh->setEnabled(!plansLoading);
-    m_topBar->setValues(m_controller.month(), m_controller.selectedDay(), m_controller.zones(), m_controller.selectedZoneId(),
-                        plansLoading || dayLoading);
+    m_topBar->setValues(m_controller.month(), m_controller.selectedDay(), m_controller.zones(),
+                        m_controller.selectedZoneId(), plansLoading || dayLoading);
     m_reservationsProgress->setVisible(dayLoading);
     FloorplanViewportData data;
     data.loading = plansLoading;
@@ -298,18 +307,20 @@ void TablesDashboardView::refresh() {
 void TablesDashboardView::onTableTap(const QString &tableId) {
     m_controller.selectTable(tableId);
     // The sheet shows the table as it stands now and is not updated while open.
-    platform::startDetached(TableReservationsSheet::show(this, m_controller.selectedDay(), m_controller.reservationsForTable(tableId),
-                                                         tableId, m_controller.findTableLabel(tableId), m_controller.selectedZoneName()),
-                            QStringLiteral("Showing a table's reservations"));
+    platform::startDetached(
+        TableReservationsSheet::show(this, m_controller.selectedDay(), m_controller.reservationsForTable(tableId),
+                                     tableId, m_controller.findTableLabel(tableId), m_controller.selectedZoneName()),
+        QStringLiteral("Showing a table's reservations"));
 }
 
 }  // namespace tables_dashboard
 
-TablesDashboardPage::TablesDashboardPage(core::AppContext &context, const QString &cityCollection, const QString &businessId,
-                                         QWidget *parent)
+TablesDashboardPage::TablesDashboardPage(core::AppContext &context, const QString &cityCollection,
+                                         const QString &businessId, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("TablesDashboardPage"));
-    m_controller = new TablesDashboardController(context.firestore(), base::BusinessPath::fromCityCollection(cityCollection, businessId), this);
+    m_controller = new TablesDashboardController(
+        context.firestore(), base::BusinessPath::fromCityCollection(cityCollection, businessId), this);
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     m_view = new tables_dashboard::TablesDashboardView(*m_controller);

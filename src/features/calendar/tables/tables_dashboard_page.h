@@ -127,7 +127,8 @@ private:
 class TablesDashboardPage : public QWidget {
     Q_OBJECT
 public:
-    TablesDashboardPage(core::AppContext &context, const QString &cityCollection, const QString &businessId, QWidget *parent = nullptr);
+    TablesDashboardPage(core::AppContext &context, const QString &cityCollection, const QString &businessId,
+                        QWidget *parent = nullptr);
     ~TablesDashboardPage() override;
 
     TablesDashboardController &controller() const { return *m_controller; }

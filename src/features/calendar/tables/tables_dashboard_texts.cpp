@@ -20,7 +20,10 @@ QString dow(int isoWeekday) {
 }
 
 QString fmtDate(const QDate &day) {
-    return QStringLiteral("%1.%2.%3").arg(day.day(), 2, 10, QLatin1Char('0')).arg(day.month(), 2, 10, QLatin1Char('0')).arg(day.year());
+    return QStringLiteral("%1.%2.%3")
+        .arg(day.day(), 2, 10, QLatin1Char('0'))
+        .arg(day.month(), 2, 10, QLatin1Char('0'))
+        .arg(day.year());
 }
 
 QString fmtTime(const QDateTime &time) { return time.toLocalTime().toString(QStringLiteral("HH:mm")); }

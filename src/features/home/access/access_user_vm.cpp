@@ -57,7 +57,8 @@ std::optional<AccessUserVm> AccessUserVm::fromRecord(const QString &id, const QV
     if (!base::isNone(granted)) {
         const std::optional<QVariantMap> map = base::asMap(granted);
         if (!map) wrongKind(id, QStringLiteral("grantedFeatures"), "mapa");
-        for (auto it = map->cbegin(); it != map->cend(); ++it) row.grantedFeatures.insert(it.key(), base::isTrue(it.value()));
+        for (auto it = map->cbegin(); it != map->cend(); ++it)
+            row.grantedFeatures.insert(it.key(), base::isTrue(it.value()));
     }
     row.hasOtherBusinesses = base::OwnerRecordBusinesses::namesOtherThan(data, businessPath);
     return row;

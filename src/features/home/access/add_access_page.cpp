@@ -43,7 +43,8 @@ QString css(const QColor &c) { return platform::ThemeTokens::css(c); }
 
 QLabel *mutedLabel(const QString &text, int pixelSize = 12, const QString &name = {}) {
     QLabel *label = platform::plainLabel(text, name);
-    label->setStyleSheet(QStringLiteral("font-size: %1px; color: %2;").arg(pixelSize).arg(css(HomeSimplePalette::of().mutedText)));
+    label->setStyleSheet(
+        QStringLiteral("font-size: %1px; color: %2;").arg(pixelSize).arg(css(HomeSimplePalette::of().mutedText)));
     return label;
 }
 
@@ -78,7 +79,9 @@ AddAccessPage::AddAccessPage(core::AppContext &context, core::StoreContext store
     buildOwnerView();
 }
 
-QString AddAccessPage::businessPath() const { return OwnerAccessRepository::normalizeBusinessPath(m_store.businessPath); }
+QString AddAccessPage::businessPath() const {
+    return OwnerAccessRepository::normalizeBusinessPath(m_store.businessPath);
+}
 
 QString AddAccessPage::signedInEmail() const {
     const auto user = m_context.auth().currentUser();
@@ -93,8 +96,11 @@ void AddAccessPage::buildOwnerView() {
     auto *bar = new platform::AppBar(l10n->text(QStringLiteral("Dodaj pristup"), QStringLiteral("Add access")));
     bar->setObjectName(QStringLiteral("addAccessAppBar"));
     QPointer<AddAccessPage> self(this);
-    bar->addBackButton([self] { if (self) platform::Navigator::popPageOf(self); },
-                       l10n->text(QStringLiteral("Nazad"), QStringLiteral("Back")));
+    bar->addBackButton(
+        [self] {
+            if (self) platform::Navigator::popPageOf(self);
+        },
+        l10n->text(QStringLiteral("Nazad"), QStringLiteral("Back")));
     outer->addWidget(bar);
 
     const CentredColumn body = CentredColumn::make(1120, 12);
@@ -102,14 +108,15 @@ void AddAccessPage::buildOwnerView() {
     QVBoxLayout *column = body.column;
     outer->addWidget(body.scroll, 1);
 
-    auto *header = new HomeSectionHeader(l10n->text(QStringLiteral("Lokacija: "), QStringLiteral("Location: "))
-                                         + m_store.effectiveDisplayName());
+    auto *header = new HomeSectionHeader(l10n->text(QStringLiteral("Lokacija: "), QStringLiteral("Location: ")) +
+                                         m_store.effectiveDisplayName());
     header->setObjectName(QStringLiteral("addAccessHeader"));
     column->addWidget(new HomeSurface(header));
     column->addWidget(new HomeSurface(buildForm()));
 
-    QLabel *peopleTitle = platform::boldLabel(l10n->text(QStringLiteral("Osobe sa pristupom"), QStringLiteral("People with access")),
-                                              QStringLiteral("addAccessPeopleTitle"));
+    QLabel *peopleTitle =
+        platform::boldLabel(l10n->text(QStringLiteral("Osobe sa pristupom"), QStringLiteral("People with access")),
+                            QStringLiteral("addAccessPeopleTitle"));
     peopleTitle->setStyleSheet(QStringLiteral("font-size: 16px; color: %1;").arg(css(HomeSimplePalette::of().text)));
     column->addWidget(peopleTitle);
     m_listHost = new QWidget;
@@ -147,8 +154,10 @@ QWidget *AddAccessPage::buildForm() {
         m_errors.insert(edit, error);
         return std::make_pair(edit, box);
     };
-    auto [email, emailBox] = field(QStringLiteral("Email"), l10n->text(QStringLiteral("npr. ime@primjer.ba"), QStringLiteral("e.g. name@example.com")),
-                                   QStringLiteral("addAccessEmail"));
+    auto [email, emailBox] =
+        field(QStringLiteral("Email"),
+              l10n->text(QStringLiteral("npr. ime@primjer.ba"), QStringLiteral("e.g. name@example.com")),
+              QStringLiteral("addAccessEmail"));
     m_email = email;
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     column->addWidget(emailBox);
@@ -173,8 +182,10 @@ QWidget *AddAccessPage::buildForm() {
     m_roleBox->setObjectName(QStringLiteral("addAccessRole"));
     for (const QString &role : OwnerRoleLabel::choices()) m_roleBox->addItem(OwnerRoleLabel::label(role, *l10n), role);
     m_roleBox->setCurrentIndex(m_roleBox->findData(m_role));
-    connect(m_roleBox, &QComboBox::activated, this, [this](int index) { m_role = m_roleBox->itemData(index).toString(); });
-    column->addWidget(homeInputDecoration(l10n->text(QStringLiteral("Uloga"), QStringLiteral("Role"))).withLabel(m_roleBox));
+    connect(m_roleBox, &QComboBox::activated, this,
+            [this](int index) { m_role = m_roleBox->itemData(index).toString(); });
+    column->addWidget(
+        homeInputDecoration(l10n->text(QStringLiteral("Uloga"), QStringLiteral("Role"))).withLabel(m_roleBox));
 
     auto *activeRow = new QHBoxLayout;
     auto *activeText = new QVBoxLayout;
@@ -228,7 +239,8 @@ void AddAccessPage::renderFeatures() {
     m_featuresBox->setVisible(!m_assignable.isEmpty());
     if (m_assignable.isEmpty()) return;
     const auto l10n = m_context.localizations();
-    m_featuresLayout->addWidget(platform::boldLabel(l10n->text(QStringLiteral("Dozvole"), QStringLiteral("Permissions"))));
+    m_featuresLayout->addWidget(
+        platform::boldLabel(l10n->text(QStringLiteral("Dozvole"), QStringLiteral("Permissions"))));
     for (auto it = m_assignable.cbegin(); it != m_assignable.cend(); ++it) {
         if (!it.value()) continue;
         auto *check = new QCheckBox(GrantedFeatureKey::label(it.key(), *l10n));
@@ -255,9 +267,10 @@ void AddAccessPage::renderList() {
     const auto l10n = m_context.localizations();
     if (!m_rows) {
         if (!m_listError.isEmpty()) {
-            QLabel *error = platform::plainLabel(
-                l10n->text(QStringLiteral("Greška pri učitavanju pristupa: "), QStringLiteral("Error loading access: ")) + m_listError,
-                QStringLiteral("addAccessListError"));
+            QLabel *error = platform::plainLabel(l10n->text(QStringLiteral("Greška pri učitavanju pristupa: "),
+                                                            QStringLiteral("Error loading access: ")) +
+                                                     m_listError,
+                                                 QStringLiteral("addAccessListError"));
             error->setStyleSheet(QStringLiteral("color: %1;").arg(css(HomeSimplePalette::of().error)));
             m_listLayout->addWidget(error);
         } else {
@@ -280,7 +293,8 @@ void AddAccessPage::renderList() {
     table->setVerticalSpacing(10);
     for (int c = 0; c < 4; ++c) table->setColumnStretch(c, c == 0 ? 3 : 2);
     table->setColumnMinimumWidth(4, 112);
-    const QStringList heads{QStringLiteral("Korisnik"), QStringLiteral("Uloga"), QStringLiteral("Status"), QStringLiteral("Pristupi")};
+    const QStringList heads{QStringLiteral("Korisnik"), QStringLiteral("Uloga"), QStringLiteral("Status"),
+                            QStringLiteral("Pristupi")};
     for (int c = 0; c < heads.size(); ++c) table->addWidget(mutedLabel(heads[c], 12), 0, c);
     int r = 1;
     QPointer<AddAccessPage> self(this);
@@ -295,7 +309,8 @@ void AddAccessPage::renderList() {
         userColumn->addWidget(mutedLabel(row.email, 11));
         if (!row.phone.isEmpty()) userColumn->addWidget(mutedLabel(row.phone, 11));
         table->addWidget(user, r, 0);
-        table->addWidget(textLabel(OwnerRoleLabel::label(row.role, *l10n), QStringLiteral("accessRole:") + row.email), r, 1);
+        table->addWidget(textLabel(OwnerRoleLabel::label(row.role, *l10n), QStringLiteral("accessRole:") + row.email),
+                         r, 1);
         table->addWidget(textLabel(row.active ? l10n->text(QStringLiteral("Aktivno"), QStringLiteral("Active"))
                                               : l10n->text(QStringLiteral("Neaktivno"), QStringLiteral("Inactive")),
                                    QStringLiteral("accessStatus:") + row.email),
@@ -353,12 +368,12 @@ bool AddAccessPage::validate() {
     bool ok = show(m_email, emailProblem);
     ok = show(m_first, m_first->text().trimmed().isEmpty()
                            ? l10n->text(QStringLiteral("Unesi ime"), QStringLiteral("Enter a first name"))
-                           : QString())
-      && ok;
+                           : QString()) &&
+         ok;
     ok = show(m_last, m_last->text().trimmed().isEmpty()
                           ? l10n->text(QStringLiteral("Unesi prezime"), QStringLiteral("Enter a last name"))
-                          : QString())
-      && ok;
+                          : QString()) &&
+         ok;
     return ok;
 }
 
@@ -459,8 +474,9 @@ QCoro::Task<> AddAccessPage::confirmDelete(QString path, QString email, QString 
     QPointer<AddAccessPage> self(this);
     const auto l10n = m_context.localizations();
     const QString title = l10n->text(QStringLiteral("Ukloni pristup"), QStringLiteral("Remove access"));
-    const QString question = l10n->text(QStringLiteral("Da li želiš ukloniti pristup za "), QStringLiteral("Do you want to remove access for "))
-                           + label + QLatin1Char('?');
+    const QString question = l10n->text(QStringLiteral("Da li želiš ukloniti pristup za "),
+                                        QStringLiteral("Do you want to remove access for ")) +
+                             label + QLatin1Char('?');
     const QString cancel = l10n->text(QStringLiteral("Otkaži"), QStringLiteral("Cancel"));
     const QString confirm = l10n->text(QStringLiteral("Ukloni"), QStringLiteral("Remove"));
     const bool yes = co_await platform::showConfirm(this, title, question, cancel, confirm, true);
@@ -478,7 +494,8 @@ QCoro::Task<> AddAccessPage::confirmDelete(QString path, QString email, QString 
         platform::Snackbar::show(this, l10n->text(QStringLiteral("Greška: "), QStringLiteral("Error: ")) + failure);
         co_return;
     }
-    platform::Snackbar::show(this, l10n->text(QStringLiteral("Pristup je uklonjen."), QStringLiteral("Access removed.")));
+    platform::Snackbar::show(this,
+                             l10n->text(QStringLiteral("Pristup je uklonjen."), QStringLiteral("Access removed.")));
     co_await refreshAccessList();
 }
 

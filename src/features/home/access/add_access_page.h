@@ -23,7 +23,7 @@ class AppContext;
 namespace platform {
 class Icon;
 class Switch;
-}
+}  // namespace platform
 
 namespace home {
 

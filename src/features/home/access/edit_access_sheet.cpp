@@ -25,8 +25,13 @@ namespace home {
 
 EditAccessSheet::EditAccessSheet(core::AppContext &context, AccessUserVm user, FeatureMap assignableFeatures,
                                  QString flow, QString displayName, QWidget *parent)
-    : QWidget(parent), m_context(context), m_user(std::move(user)), m_assignable(std::move(assignableFeatures)),
-      m_flow(std::move(flow)), m_displayName(std::move(displayName)), m_role(m_user.role) {
+    : QWidget(parent),
+      m_context(context),
+      m_user(std::move(user)),
+      m_assignable(std::move(assignableFeatures)),
+      m_flow(std::move(flow)),
+      m_displayName(std::move(displayName)),
+      m_role(m_user.role) {
     setObjectName(QStringLiteral("EditAccessSheet"));
     const auto l10n = context.localizations();
     const HomeSimplePalette palette = HomeSimplePalette::of();
@@ -39,8 +44,8 @@ EditAccessSheet::EditAccessSheet(core::AppContext &context, AccessUserVm user, F
     column->setSpacing(10);
     QLabel *title = platform::boldLabel(l10n->text(QStringLiteral("Uredi pristup"), QStringLiteral("Edit access")),
                                         QStringLiteral("editAccessTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; color: %1;")
-                             .arg(platform::ThemeTokens::css(palette.text)));
+    title->setStyleSheet(
+        QStringLiteral("font-size: 18px; font-weight: 700; color: %1;").arg(platform::ThemeTokens::css(palette.text)));
     column->addWidget(title);
     QLabel *email = platform::plainLabel(m_user.email, QStringLiteral("editAccessEmail"));
     email->setStyleSheet(QStringLiteral("color: %1;").arg(platform::ThemeTokens::css(palette.mutedText)));
@@ -64,10 +69,12 @@ EditAccessSheet::EditAccessSheet(core::AppContext &context, AccessUserVm user, F
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     if (m_user.hasOtherBusinesses) {
         QLabel *note = platform::plainLabel(
-            l10n->text(QStringLiteral("Ova osoba ima pristup i drugim lokacijama: ime i telefon se ovdje ne mijenjaju."),
-                       QStringLiteral("This person also has access to other locations: name and phone are not changed here.")),
+            l10n->text(
+                QStringLiteral("Ova osoba ima pristup i drugim lokacijama: ime i telefon se ovdje ne mijenjaju."),
+                QStringLiteral("This person also has access to other locations: name and phone are not changed here.")),
             QStringLiteral("editAccessOtherBusinesses"));
-        note->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(platform::ThemeTokens::css(palette.mutedText)));
+        note->setStyleSheet(
+            QStringLiteral("font-size: 12px; color: %1;").arg(platform::ThemeTokens::css(palette.mutedText)));
         column->addWidget(note);
     }
 
@@ -75,11 +82,14 @@ EditAccessSheet::EditAccessSheet(core::AppContext &context, AccessUserVm user, F
     m_roleBox->setObjectName(QStringLiteral("editAccessRole"));
     for (const QString &role : OwnerRoleLabel::choices()) m_roleBox->addItem(OwnerRoleLabel::label(role, *l10n), role);
     m_roleBox->setCurrentIndex(m_roleBox->findData(m_role));  // -1 for a role outside the four
-    connect(m_roleBox, &QComboBox::activated, this, [this](int index) { m_role = m_roleBox->itemData(index).toString(); });
-    column->addWidget(homeInputDecoration(l10n->text(QStringLiteral("Uloga"), QStringLiteral("Role"))).withLabel(m_roleBox));
+    connect(m_roleBox, &QComboBox::activated, this,
+            [this](int index) { m_role = m_roleBox->itemData(index).toString(); });
+    column->addWidget(
+        homeInputDecoration(l10n->text(QStringLiteral("Uloga"), QStringLiteral("Role"))).withLabel(m_roleBox));
 
     auto *activeRow = new QHBoxLayout;
-    QLabel *activeLabel = platform::plainLabel(l10n->text(QStringLiteral("Aktivan pristup"), QStringLiteral("Active access")));
+    QLabel *activeLabel =
+        platform::plainLabel(l10n->text(QStringLiteral("Aktivan pristup"), QStringLiteral("Active access")));
     activeLabel->setStyleSheet(QStringLiteral("color: %1;").arg(platform::ThemeTokens::css(palette.text)));
     activeRow->addWidget(activeLabel, 1);
     m_active = new platform::Switch;
@@ -149,7 +159,8 @@ QCoro::Task<> EditAccessSheet::save() {
         platform::Snackbar::show(this, l10n->text(QStringLiteral("Greška: "), QStringLiteral("Error: ")) + failure);
         co_return;
     }
-    platform::Snackbar::show(window, l10n->text(QStringLiteral("Pristup je ažuriran."), QStringLiteral("Access updated.")));
+    platform::Snackbar::show(window,
+                             l10n->text(QStringLiteral("Pristup je ažuriran."), QStringLiteral("Access updated.")));
     platform::ModalOverlay::closeOverlayOf(this, true);
 }
 

@@ -20,17 +20,19 @@ FeatureChips::FeatureChips(const FeatureMap &granted, const l10n::AppLocalizatio
         const QString text = GrantedFeatureKey::label(it.key(), l10n);
         QLabel *chip = platform::plainLabel(text, QStringLiteral("featureChip:") + it.key());
         chip->setWordWrap(false);
-        chip->setStyleSheet(QStringLiteral("QLabel { font-size: 11px; color: %1; border: 1px solid %2; border-radius: 8px;"
-                                           " padding: 2px 6px; }")
-                                .arg(platform::ThemeTokens::css(palette.text), platform::ThemeTokens::css(palette.border)));
+        chip->setStyleSheet(
+            QStringLiteral("QLabel { font-size: 11px; color: %1; border: 1px solid %2; border-radius: 8px;"
+                           " padding: 2px 6px; }")
+                .arg(platform::ThemeTokens::css(palette.text), platform::ThemeTokens::css(palette.border)));
         flow->addWidget(chip);
         m_labels << text;
     }
     if (m_labels.isEmpty()) {
-        QLabel *none = platform::plainLabel(l10n.text(QStringLiteral("Nema posebnih dozvola"),
-                                                      QStringLiteral("No special permissions")),
-                                            QStringLiteral("featureChipsNone"));
-        none->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(platform::ThemeTokens::css(palette.mutedText)));
+        QLabel *none = platform::plainLabel(
+            l10n.text(QStringLiteral("Nema posebnih dozvola"), QStringLiteral("No special permissions")),
+            QStringLiteral("featureChipsNone"));
+        none->setStyleSheet(
+            QStringLiteral("font-size: 11px; color: %1;").arg(platform::ThemeTokens::css(palette.mutedText)));
         flow->addWidget(none);
     }
 }

@@ -15,10 +15,14 @@ QString GrantedFeatureKey::label(const QString &key, const l10n::AppLocalization
         const char *en;
     };
     static const QHash<QString, Label> labels{
-        {QStringLiteral("calendar"), {"Kalendar", "Calendar"}},    {QStringLiteral("clients"), {"Klijenti", "Clients"}},
-        {QStringLiteral("reports"), {"Izvještaji", "Reports"}},    {QStringLiteral("settings"), {"Postavke", "Settings"}},
-        {QStringLiteral("employees"), {"Zaposleni", "Employees"}}, {QStringLiteral("reviews"), {"Recenzije", "Reviews"}},
-        {QStringLiteral("chat"), {"Poruke", "Messages"}},          {QStringLiteral("finance"), {"Finansije", "Finance"}},
+        {QStringLiteral("calendar"), {"Kalendar", "Calendar"}},
+        {QStringLiteral("clients"), {"Klijenti", "Clients"}},
+        {QStringLiteral("reports"), {"Izvještaji", "Reports"}},
+        {QStringLiteral("settings"), {"Postavke", "Settings"}},
+        {QStringLiteral("employees"), {"Zaposleni", "Employees"}},
+        {QStringLiteral("reviews"), {"Recenzije", "Reviews"}},
+        {QStringLiteral("chat"), {"Poruke", "Messages"}},
+        {QStringLiteral("finance"), {"Finansije", "Finance"}},
         {QStringLiteral("services"), {"Usluge", "Services"}},
     };
     const auto it = labels.constFind(key);

@@ -53,12 +53,9 @@ QVariantList withEntry(QVariantList levels, const QString &businessPath, const Q
 
 QVariantMap entryOf(const QString &businessPath, const QString &displayName, const QString &flow, const QString &role,
                     bool active, const FeatureMap &granted) {
-    return {{kPathKey, businessPath},
-            {QStringLiteral("displayName"), displayName},
-            {QStringLiteral("flow"), flow},
-            {QStringLiteral("role"), role},
-            {QStringLiteral("active"), active},
-            {QStringLiteral("grantedFeatures"), toStored(granted)}};
+    return {{kPathKey, businessPath},           {QStringLiteral("displayName"), displayName},
+            {QStringLiteral("flow"), flow},     {QStringLiteral("role"), role},
+            {QStringLiteral("active"), active}, {QStringLiteral("grantedFeatures"), toStored(granted)}};
 }
 
 // A change of the signed-in owner's own access that would leave the owner without it.
@@ -188,8 +185,9 @@ QCoro::Task<> OwnerAccessRepository::removeAccess(QString businessPath, QString 
 }
 
 QCoro::Task<QList<AccessUserVm>> OwnerAccessRepository::loadAccessUsers(QString businessPath) const {
-    const docs::Query query = m_firestore.collection(core::OwnerDoc::collection())
-                                  .where(docs::FieldPath{kAssigned}, docs::FieldFilter::Op::ArrayContains, businessPath);
+    const docs::Query query =
+        m_firestore.collection(core::OwnerDoc::collection())
+            .where(docs::FieldPath{kAssigned}, docs::FieldFilter::Op::ArrayContains, businessPath);
     const docs::QuerySnapshot snap = co_await query.get();
     QList<AccessUserVm> rows;
     for (const docs::DocumentSnapshot &doc : snap.docs()) {

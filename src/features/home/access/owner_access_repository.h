@@ -32,8 +32,8 @@ struct AddAccessRequest {
     QString lastName;
     QString phone;
     QString role;
-    bool active = true;  // the form's switch: the entry's access and, where the record is this
-                         // business's alone, the account's
+    bool active = true;          // the form's switch: the entry's access and, where the record is this
+                                 // business's alone, the account's
     FeatureMap grantedFeatures;  // sanitised
     QString businessPath;        // normalised
     QString businessDisplayName;

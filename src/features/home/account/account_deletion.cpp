@@ -21,8 +21,10 @@ bool DeleteAccountGate::tick() {
 
 QString DeleteAccountGate::buttonLabel(const l10n::AppLocalizations &l10n) const {
     if (m_busy) return l10n.text(QStringLiteral("Brisanje u toku..."), QStringLiteral("Deleting..."));
-    const QString label = l10n.text(QStringLiteral("Trajno obriši nalog"), QStringLiteral("Permanently delete account"));
-    return m_secondsLeft >= 1 ? label + QStringLiteral(" (") + QString::number(m_secondsLeft) + QLatin1Char(')') : label;
+    const QString label =
+        l10n.text(QStringLiteral("Trajno obriši nalog"), QStringLiteral("Permanently delete account"));
+    return m_secondsLeft >= 1 ? label + QStringLiteral(" (") + QString::number(m_secondsLeft) + QLatin1Char(')')
+                              : label;
 }
 
 QString AccountDeletion::supportEmail(const platform::SettingsStore &settings) {
@@ -42,29 +44,31 @@ QString AccountDeletion::failureText(const std::exception &e, const l10n::AppLoc
                                     QStringLiteral("An error occurred while deleting the account."));
     if (const auto *auth = dynamic_cast<const platform::AuthException *>(&e)) {
         if (auth->code() == QLatin1String("requires-recent-login"))
-            return l10n.text(QStringLiteral("Zbog sigurnosti potrebno je da se ponovo prijaviš prije brisanja naloga."),
-                             QStringLiteral("For security reasons, please sign in again before deleting your account."));
+            return l10n.text(
+                QStringLiteral("Zbog sigurnosti potrebno je da se ponovo prijaviš prije brisanja naloga."),
+                QStringLiteral("For security reasons, please sign in again before deleting your account."));
         if (auth->code() == QLatin1String("user-not-found"))
             return l10n.text(QStringLiteral("Nema prijavljenog korisnika."), QStringLiteral("No user is signed in."));
         return other;
     }
     if (const auto *data = dynamic_cast<const docs::DocsError *>(&e)) {
         const QString detail = data->message().isEmpty() ? data->code() : data->message();
-        return l10n.text(QStringLiteral("Greška pri brisanju podataka"), QStringLiteral("Error deleting data"))
-             + QStringLiteral(": ") + detail;
+        return l10n.text(QStringLiteral("Greška pri brisanju podataka"), QStringLiteral("Error deleting data")) +
+               QStringLiteral(": ") + detail;
     }
     return other;
 }
 
 QUrl AccountDeletion::supportMail(const QString &supportAddress, const QString &userEmail) {
     const QString subject = QStringLiteral("Zahtjev za brisanje biznisa");
-    const QString body = QStringLiteral("Pozdrav,\n\nŽelim obrisati svoj biznis iz Zentavo sistema.\n\nEmail vlasnika: ")
-                       + userEmail + QStringLiteral("\n\nMolim vas da obradite zahtjev.\n");
+    const QString body =
+        QStringLiteral("Pozdrav,\n\nŽelim obrisati svoj biznis iz Zentavo sistema.\n\nEmail vlasnika: ") + userEmail +
+        QStringLiteral("\n\nMolim vas da obradite zahtjev.\n");
     // As a URI component: everything but letters, digits and "-_.!~*'()" is encoded.
     const QByteArray keep("!~*'()");
-    const QString text = QStringLiteral("mailto:") + supportAddress + QStringLiteral("?subject=")
-                       + QString::fromLatin1(QUrl::toPercentEncoding(subject, keep)) + QStringLiteral("&body=")
-                       + QString::fromLatin1(QUrl::toPercentEncoding(body, keep));
+    const QString text = QStringLiteral("mailto:") + supportAddress + QStringLiteral("?subject=") +
+                         QString::fromLatin1(QUrl::toPercentEncoding(subject, keep)) + QStringLiteral("&body=") +
+                         QString::fromLatin1(QUrl::toPercentEncoding(body, keep));
     return QUrl(text, QUrl::StrictMode);
 }
 

@@ -20,7 +20,7 @@ class AppLocalizations;
 namespace platform {
 class AuthClient;
 class SettingsStore;
-}
+}  // namespace platform
 
 namespace home {
 

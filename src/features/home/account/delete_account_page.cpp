@@ -58,7 +58,9 @@ DeleteAccountPage::DeleteAccountPage(core::AppContext &context, QWidget *parent)
     QPalette p = this->palette();
     p.setColor(QPalette::Window, palette.background);
     setPalette(p);
-    auto t = [&l10n](const char *bs, const char *en) { return l10n->text(QString::fromUtf8(bs), QString::fromUtf8(en)); };
+    auto t = [&l10n](const char *bs, const char *en) {
+        return l10n->text(QString::fromUtf8(bs), QString::fromUtf8(en));
+    };
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -66,26 +68,34 @@ DeleteAccountPage::DeleteAccountPage(core::AppContext &context, QWidget *parent)
     auto *bar = new platform::AppBar(t("Obriši nalog", "Delete account"));
     bar->setObjectName(QStringLiteral("deleteAccountAppBar"));
     QPointer<DeleteAccountPage> self(this);
-    bar->addBackButton([self] { if (self && !self->m_gate.busy()) platform::Navigator::popPageOf(self); }, t("Nazad", "Back"));
+    bar->addBackButton(
+        [self] {
+            if (self && !self->m_gate.busy()) platform::Navigator::popPageOf(self);
+        },
+        t("Nazad", "Back"));
     outer->addWidget(bar);
     const CentredColumn body = CentredColumn::make(900, 12);
     QVBoxLayout *column = body.column;
     outer->addWidget(body.scroll, 1);
 
     const QString email = userEmail();
-    column->addWidget(card({coloured(platform::boldLabel(t("Obriši nalog", "Delete account")), palette.text, 16),
-                            coloured(platform::plainLabel(t("Brisanjem naloga trajno uklanjaš svoj pristup aplikaciji. Ova radnja se ne može vratiti.",
-                                                            "Deleting your account permanently removes your access to the app. This action cannot be undone.")),
-                                     palette.mutedText),
-                            coloured(platform::plainLabel(t("Prijavljeni email", "Signed-in email") + QStringLiteral(": ")
-                                                              + (email.isEmpty() ? QStringLiteral("-") : email),
-                                                          QStringLiteral("deleteAccountEmail")),
-                                     palette.text)}));
+    column->addWidget(card(
+        {coloured(platform::boldLabel(t("Obriši nalog", "Delete account")), palette.text, 16),
+         coloured(
+             platform::plainLabel(
+                 t("Brisanjem naloga trajno uklanjaš svoj pristup aplikaciji. Ova radnja se ne može vratiti.",
+                   "Deleting your account permanently removes your access to the app. This action cannot be undone.")),
+             palette.mutedText),
+         coloured(platform::plainLabel(t("Prijavljeni email", "Signed-in email") + QStringLiteral(": ") +
+                                           (email.isEmpty() ? QStringLiteral("-") : email),
+                                       QStringLiteral("deleteAccountEmail")),
+                  palette.text)}));
     auto *warning = new QWidget;
     warning->setObjectName(QStringLiteral("deleteAccountWarning"));
-    warning->setStyleSheet(QStringLiteral("#deleteAccountWarning { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                               .arg(css(platform::ThemeTokens::withAlpha(palette.error, 0.08)),
-                                    css(platform::ThemeTokens::withAlpha(palette.error, 0.35))));
+    warning->setStyleSheet(
+        QStringLiteral("#deleteAccountWarning { background: %1; border: 1px solid %2; border-radius: 8px; }")
+            .arg(css(platform::ThemeTokens::withAlpha(palette.error, 0.08)),
+                 css(platform::ThemeTokens::withAlpha(palette.error, 0.35))));
     auto *warningColumn = new QVBoxLayout(warning);
     warningColumn->setContentsMargins(14, 14, 14, 14);
     warningColumn->addWidget(coloured(platform::boldLabel(t("Pažnja", "Warning")), palette.error));
@@ -94,8 +104,8 @@ DeleteAccountPage::DeleteAccountPage(core::AppContext &context, QWidget *parent)
                                       palette.text));
     column->addWidget(warning);
 
-    m_confirm = new QCheckBox(t("Potvrđujem da želim trajno obrisati nalog",
-                                "I confirm that I want to permanently delete this account"));
+    m_confirm = new QCheckBox(
+        t("Potvrđujem da želim trajno obrisati nalog", "I confirm that I want to permanently delete this account"));
     m_confirm->setObjectName(QStringLiteral("deleteAccountConfirm"));
     connect(m_confirm, &QCheckBox::toggled, this, [this](bool on) {
         m_gate.setConfirmed(on);
@@ -123,14 +133,15 @@ DeleteAccountPage::DeleteAccountPage(core::AppContext &context, QWidget *parent)
     mail->setObjectName(QStringLiteral("deleteAccountMail"));
     platform::setButtonVariant(mail, QStringLiteral("outlined"));
     connect(mail, &QPushButton::clicked, this, [this] { openSupportEmail(); });
-    column->addWidget(card({coloured(platform::boldLabel(t("Brisanje biznisa", "Delete business")), palette.text, 15),
-                            coloured(platform::plainLabel(t("Ako želiš obrisati i biznis, pošalji email na ",
-                                                            "If you also want to delete the business, send an email to ")
-                                                              + support
-                                                              + t(" sa email adrese vlasnika.", " from the owner's email address."),
-                                                          QStringLiteral("deleteAccountBusinessText")),
-                                     palette.mutedText),
-                            mail}));
+    column->addWidget(
+        card({coloured(platform::boldLabel(t("Brisanje biznisa", "Delete business")), palette.text, 15),
+              coloured(platform::plainLabel(t("Ako želiš obrisati i biznis, pošalji email na ",
+                                              "If you also want to delete the business, send an email to ") +
+                                                support +
+                                                t(" sa email adrese vlasnika.", " from the owner's email address."),
+                                            QStringLiteral("deleteAccountBusinessText")),
+                       palette.mutedText),
+              mail}));
     column->addStretch(1);
 
     connect(m_timer, &QTimer::timeout, this, &DeleteAccountPage::tick);
@@ -162,7 +173,8 @@ QCoro::Task<> DeleteAccountPage::deleteAccount() {
     const auto l10n = m_context.localizations();
     const auto user = m_context.auth().currentUser();
     if (!user) {
-        platform::Snackbar::show(this, l10n->text(QStringLiteral("Nema prijavljenog korisnika."), QStringLiteral("No user is signed in.")));
+        platform::Snackbar::show(
+            this, l10n->text(QStringLiteral("Nema prijavljenog korisnika."), QStringLiteral("No user is signed in.")));
         co_return;
     }
     const QString email = user->email.trimmed().toLower();

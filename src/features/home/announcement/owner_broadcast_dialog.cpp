@@ -34,17 +34,20 @@ OwnerBroadcastDialog::OwnerBroadcastDialog(core::AppContext &context, core::Stor
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    QLabel *title = platform::boldLabel(l10n->text(QStringLiteral("Obavijest za klijente"), QStringLiteral("Client announcement")),
-                                        QStringLiteral("announcementTitle"));
+    QLabel *title =
+        platform::boldLabel(l10n->text(QStringLiteral("Obavijest za klijente"), QStringLiteral("Client announcement")),
+                            QStringLiteral("announcementTitle"));
     title->setStyleSheet(QStringLiteral("font-size: 20px; color: %1;").arg(platform::ThemeTokens::css(palette.text)));
     column->addWidget(title);
-    QLabel *intro = platform::plainLabel(l10n->text(QStringLiteral("Pošalji kratku obavijest svim klijentima svog biznisa."),
-                                                    QStringLiteral("Send a short announcement to all clients of your business.")));
+    QLabel *intro =
+        platform::plainLabel(l10n->text(QStringLiteral("Pošalji kratku obavijest svim klijentima svog biznisa."),
+                                        QStringLiteral("Send a short announcement to all clients of your business.")));
     intro->setStyleSheet(QStringLiteral("color: %1;").arg(platform::ThemeTokens::css(palette.mutedText)));
     column->addWidget(intro);
     m_text = new QPlainTextEdit;
     m_text->setObjectName(QStringLiteral("announcementText"));
-    homeInputDecoration(QString(), l10n->text(QStringLiteral("Unesi poruku za klijente..."), QStringLiteral("Enter a message for clients...")))
+    homeInputDecoration(QString(), l10n->text(QStringLiteral("Unesi poruku za klijente..."),
+                                              QStringLiteral("Enter a message for clients...")))
         .applyTo(m_text);
     const int line = m_text->fontMetrics().lineSpacing();
     m_text->setMinimumHeight(line * 5 + 24);
@@ -54,7 +57,8 @@ OwnerBroadcastDialog::OwnerBroadcastDialog(core::AppContext &context, core::Stor
     column->addWidget(m_text);
     m_counter = platform::plainLabel(AnnouncementText::counter(QString()), QStringLiteral("announcementCounter"));
     m_counter->setAlignment(Qt::AlignRight);
-    m_counter->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(platform::ThemeTokens::css(palette.mutedText)));
+    m_counter->setStyleSheet(
+        QStringLiteral("font-size: 12px; color: %1;").arg(platform::ThemeTokens::css(palette.mutedText)));
     column->addWidget(m_counter);
 
     auto *buttons = new QHBoxLayout;

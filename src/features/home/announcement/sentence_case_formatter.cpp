@@ -6,8 +6,8 @@ namespace home {
 
 bool SentenceCaseFormatter::isLetter(QChar c) {
     const char16_t u = c.unicode();
-    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= 0x00C0 && u <= 0x017E)
-        || (u >= 0x0410 && u <= 0x044F);
+    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= 0x00C0 && u <= 0x017E) ||
+           (u >= 0x0410 && u <= 0x044F);
 }
 
 SentenceCaseFormatter::Value SentenceCaseFormatter::format(const QString &text, int caret) {

@@ -28,12 +28,13 @@ OwnerReplySheet::OwnerReplySheet(core::AppContext &context, core::StoreContext s
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    QLabel *title = platform::boldLabel(m_review.hasReply ? QStringLiteral("Uredi odgovor") : QStringLiteral("Odgovori na recenziju"),
-                                        QStringLiteral("replySheetTitle"));
+    QLabel *title = platform::boldLabel(
+        m_review.hasReply ? QStringLiteral("Uredi odgovor") : QStringLiteral("Odgovori na recenziju"),
+        QStringLiteral("replySheetTitle"));
     title->setStyleSheet(QStringLiteral("font-size: 18px; color: %1;").arg(platform::ThemeTokens::css(palette.text)));
     column->addWidget(title);
-    QLabel *line = platform::plainLabel(QStringLiteral("Odgovor će biti prikazan klijentima pod imenom ")
-                                            + m_store.effectiveDisplayName() + QLatin1Char('.'),
+    QLabel *line = platform::plainLabel(QStringLiteral("Odgovor će biti prikazan klijentima pod imenom ") +
+                                            m_store.effectiveDisplayName() + QLatin1Char('.'),
                                         QStringLiteral("replySheetNote"));
     line->setStyleSheet(QStringLiteral("color: %1;").arg(platform::ThemeTokens::css(palette.mutedText)));
     column->addWidget(line);

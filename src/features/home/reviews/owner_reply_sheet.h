@@ -21,7 +21,8 @@ namespace home {
 class OwnerReplySheet : public QWidget {
     Q_OBJECT
 public:
-    OwnerReplySheet(core::AppContext &context, core::StoreContext store, OwnerReviewItem review, QWidget *parent = nullptr);
+    OwnerReplySheet(core::AppContext &context, core::StoreContext store, OwnerReviewItem review,
+                    QWidget *parent = nullptr);
 
     bool isSubmitting() const { return m_submitting; }
 

@@ -2,8 +2,8 @@
 
 #include "core/app_context.h"
 #include "features/home/home_simple_ui.h"
-#include "features/home/widgets/centred_column.h"
 #include "features/home/reviews/owner_reply_sheet.h"
+#include "features/home/widgets/centred_column.h"
 #include "features/home/widgets/flow_layout.h"
 #include "platform/tasks/task_failures.h"
 #include "platform/ui/app_bar.h"
@@ -58,7 +58,11 @@ OwnerReviewsPage::OwnerReviewsPage(core::AppContext &context, core::StoreContext
     auto *bar = new platform::AppBar(QStringLiteral("Recenzije"));
     bar->setObjectName(QStringLiteral("reviewsAppBar"));
     QPointer<OwnerReviewsPage> self(this);
-    bar->addBackButton([self] { if (self) platform::Navigator::popPageOf(self); }, QStringLiteral("Nazad"));
+    bar->addBackButton(
+        [self] {
+            if (self) platform::Navigator::popPageOf(self);
+        },
+        QStringLiteral("Nazad"));
     outer->addWidget(bar);
     auto *holder = new QWidget;
     m_body = new QVBoxLayout(holder);
@@ -75,7 +79,10 @@ void OwnerReviewsPage::reload() {
     // Queued: the load redraws the page, and the button that asked for it may be part of it.
     QPointer<OwnerReviewsPage> self(this);
     QMetaObject::invokeMethod(
-        this, [self] { if (self) platform::startDetached(self->refresh(), QStringLiteral("Loading the reviews")); },
+        this,
+        [self] {
+            if (self) platform::startDetached(self->refresh(), QStringLiteral("Loading the reviews"));
+        },
         Qt::QueuedConnection);
 }
 
@@ -125,8 +132,8 @@ void OwnerReviewsPage::render() {
         auto *icon = new platform::Icon(QStringLiteral("reviews"), 36);
         icon->setColor(palette.mutedText);
         row->addWidget(icon, 0, Qt::AlignHCenter);
-        QLabel *text = styled(platform::plainLabel(QStringLiteral("Još nema recenzija za ") + m_store.effectiveDisplayName()
-                                                       + QLatin1Char('.'),
+        QLabel *text = styled(platform::plainLabel(QStringLiteral("Još nema recenzija za ") +
+                                                       m_store.effectiveDisplayName() + QLatin1Char('.'),
                                                    QStringLiteral("reviewsEmpty")),
                               palette.mutedText);
         text->setAlignment(Qt::AlignCenter);
@@ -144,10 +151,12 @@ QWidget *OwnerReviewsPage::summaryCard() const {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    QLabel *name = styled(platform::boldLabel(m_store.effectiveDisplayName(), QStringLiteral("reviewsBusinessName")), palette.text, 16);
+    QLabel *name = styled(platform::boldLabel(m_store.effectiveDisplayName(), QStringLiteral("reviewsBusinessName")),
+                          palette.text, 16);
     column->addWidget(name);
-    const QString summary = QStringLiteral("Prosjek ") + OwnerReviewsRepository::formatRating(m_bundle->meta.averageRating)
-                          + QStringLiteral(" • ") + QString::number(m_bundle->meta.totalReviews) + QStringLiteral(" recenzija");
+    const QString summary = QStringLiteral("Prosjek ") +
+                            OwnerReviewsRepository::formatRating(m_bundle->meta.averageRating) + QStringLiteral(" • ") +
+                            QString::number(m_bundle->meta.totalReviews) + QStringLiteral(" recenzija");
     column->addWidget(styled(platform::plainLabel(summary, QStringLiteral("reviewsSummary")), palette.mutedText));
     auto *card = new HomeSurface(box);
     card->setObjectName(QStringLiteral("reviewsSummaryCard"));
@@ -170,11 +179,12 @@ QWidget *OwnerReviewsPage::tile(const OwnerReviewItem &item) {
     head->addWidget(avatar);
     auto *who = new QVBoxLayout;
     who->addWidget(styled(platform::boldLabel(item.clientName, QStringLiteral("reviewClient")), palette.text));
-    who->addWidget(styled(platform::plainLabel(item.createdAt.toString(QStringLiteral("dd.MM.yyyy"))), palette.mutedText, 12));
+    who->addWidget(
+        styled(platform::plainLabel(item.createdAt.toString(QStringLiteral("dd.MM.yyyy"))), palette.mutedText, 12));
     head->addLayout(who, 1);
-    head->addWidget(styled(platform::boldLabel(OwnerReviewsRepository::formatRating(item.averageRating),
-                                               QStringLiteral("reviewRating")),
-                           palette.text, 16));
+    head->addWidget(styled(
+        platform::boldLabel(OwnerReviewsRepository::formatRating(item.averageRating), QStringLiteral("reviewRating")),
+        palette.text, 16));
     column->addLayout(head);
 
     auto *chips = new QWidget;
@@ -183,7 +193,8 @@ QWidget *OwnerReviewsPage::tile(const OwnerReviewItem &item) {
                                                 {QStringLiteral("Osoblje"), item.professionalismRating},
                                                 {QStringLiteral("Ambijent"), item.ambienceRating}};
     for (const auto &[label, value] : metrics) {
-        QLabel *chip = platform::plainLabel(label + QLatin1Char(' ') + QString::number(value), QStringLiteral("reviewMetric"));
+        QLabel *chip =
+            platform::plainLabel(label + QLatin1Char(' ') + QString::number(value), QStringLiteral("reviewMetric"));
         chip->setWordWrap(false);
         chip->setStyleSheet(QStringLiteral("QLabel { font-size: 12px; color: %1; background: %2; border: 1px solid %3;"
                                            " border-radius: 10px; padding: 2px 8px; }")
@@ -192,18 +203,20 @@ QWidget *OwnerReviewsPage::tile(const OwnerReviewItem &item) {
     }
     column->addWidget(chips);
     if (!item.text.trimmed().isEmpty())
-        column->addWidget(styled(platform::plainLabel(item.text.trimmed(), QStringLiteral("reviewText")), palette.text));
+        column->addWidget(
+            styled(platform::plainLabel(item.text.trimmed(), QStringLiteral("reviewText")), palette.text));
     if (item.hasReply && !item.replyText.trimmed().isEmpty()) {
         auto *reply = new QWidget;
         auto *r = new QVBoxLayout(reply);
         r->setContentsMargins(0, 0, 0, 0);
-        const QString name = m_store.effectiveDisplayName().trimmed().isEmpty() ? item.businessName
-                                                                                : m_store.effectiveDisplayName();
+        const QString name =
+            m_store.effectiveDisplayName().trimmed().isEmpty() ? item.businessName : m_store.effectiveDisplayName();
         r->addWidget(styled(platform::boldLabel(QStringLiteral("Odgovor ") + name), palette.text, 12));
-        r->addWidget(styled(platform::plainLabel(item.replyText.trimmed(), QStringLiteral("reviewReplyText")), palette.text));
+        r->addWidget(
+            styled(platform::plainLabel(item.replyText.trimmed(), QStringLiteral("reviewReplyText")), palette.text));
         if (item.replyUpdatedAt)
-            r->addWidget(styled(platform::plainLabel(QStringLiteral("Ažurirano ")
-                                                     + item.replyUpdatedAt->toString(QStringLiteral("dd.MM.yyyy"))),
+            r->addWidget(styled(platform::plainLabel(QStringLiteral("Ažurirano ") +
+                                                     item.replyUpdatedAt->toString(QStringLiteral("dd.MM.yyyy"))),
                                 palette.mutedText, 11));
         auto *replyBox = new HomeSurface(reply, QMargins(10, 10, 10, 10), true);
         replyBox->setObjectName(QStringLiteral("reviewReplyBox"));
@@ -211,8 +224,9 @@ QWidget *OwnerReviewsPage::tile(const OwnerReviewItem &item) {
     }
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
-    auto *answer = new QPushButton(platform::materialIcon(item.hasReply ? QStringLiteral("edit") : QStringLiteral("reply")),
-                                   item.hasReply ? QStringLiteral("Uredi odgovor") : QStringLiteral("Odgovori"));
+    auto *answer =
+        new QPushButton(platform::materialIcon(item.hasReply ? QStringLiteral("edit") : QStringLiteral("reply")),
+                        item.hasReply ? QStringLiteral("Uredi odgovor") : QStringLiteral("Odgovori"));
     answer->setObjectName(QStringLiteral("reviewAnswer:") + item.reviewId);
     QPointer<OwnerReviewsPage> self(this);
     connect(answer, &QPushButton::clicked, this, [self, item] {

@@ -39,7 +39,8 @@ QString textOr(const QVariantMap &m, const char *key, const QString &fallback = 
 
 // A stored time: a time stamp or a date-time, milliseconds since the epoch, or ISO text.
 std::optional<QDateTime> dateOf(const QVariant &v) {
-    if (docs::isTimestamp(v)) return QDateTime::fromMSecsSinceEpoch(v.value<docs::Timestamp>().toMillis()).toLocalTime();
+    if (docs::isTimestamp(v))
+        return QDateTime::fromMSecsSinceEpoch(v.value<docs::Timestamp>().toMillis()).toLocalTime();
     if (docs::isDateTime(v)) return v.toDateTime();
     if (base::isNumber(v)) {
         const std::optional<qint64> ms = base::truncatedNumber(v);
@@ -103,7 +104,8 @@ QCoro::Task<OwnerReviewsBundle> OwnerReviewsRepository::loadBusinessReviews(QStr
     if (!metaData || metaData->isEmpty()) co_return bundle;
     bundle.meta = OwnerReviewMeta::fromMap(*metaData);
     for (qint64 n = 1; n <= bundle.meta.latestBatch; ++n) {
-        const docs::DocumentReference ref = m_firestore.doc(root + QStringLiteral("reviews_batch_") + QString::number(n));
+        const docs::DocumentReference ref =
+            m_firestore.doc(root + QStringLiteral("reviews_batch_") + QString::number(n));
         const std::optional<QVariantMap> batch = co_await readDoc(ref);
         if (!batch) continue;
         const QVariant items = batch->value(QStringLiteral("items"));

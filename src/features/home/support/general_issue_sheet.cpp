@@ -53,24 +53,29 @@ GeneralIssueSheet::GeneralIssueSheet(core::AppContext &context, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    QLabel *title = platform::boldLabel(l10n->text(QStringLiteral("Prijava problema"), QStringLiteral("Report a problem")),
-                                        QStringLiteral("issueSheetTitle"));
+    QLabel *title =
+        platform::boldLabel(l10n->text(QStringLiteral("Prijava problema"), QStringLiteral("Report a problem")),
+                            QStringLiteral("issueSheetTitle"));
     title->setStyleSheet(QStringLiteral("font-size: 18px; color: %1;").arg(css(palette.text)));
     column->addWidget(title);
-    QLabel *intro = platform::plainLabel(l10n->text(QStringLiteral("Pošalji nam detalje o problemu koji si primijetio."),
-                                                    QStringLiteral("Send us details about the problem you noticed.")));
+    QLabel *intro =
+        platform::plainLabel(l10n->text(QStringLiteral("Pošalji nam detalje o problemu koji si primijetio."),
+                                        QStringLiteral("Send us details about the problem you noticed.")));
     intro->setStyleSheet(QStringLiteral("color: %1;").arg(css(palette.mutedText)));
     column->addWidget(intro);
     const auto user = context.auth().currentUser();
-    const QString who = user && !user->email.isEmpty() ? user->email
-                                                       : l10n->text(QStringLiteral("Nepoznat korisnik"), QStringLiteral("Unknown user"));
+    const QString who = user && !user->email.isEmpty()
+                            ? user->email
+                            : l10n->text(QStringLiteral("Nepoznat korisnik"), QStringLiteral("Unknown user"));
     column->addWidget(infoRow(QStringLiteral("person"), who, QStringLiteral("issueSheetUser")));
-    column->addWidget(infoRow(QStringLiteral("desktop_windows"),
-                              l10n->text(QStringLiteral("Platforma:"), QStringLiteral("Platform:")) + QStringLiteral(" windows"),
-                              QStringLiteral("issueSheetPlatform")));
-    column->addWidget(infoRow(QStringLiteral("home"),
-                              l10n->text(QStringLiteral("Sekcija: vlasnički početni ekran"), QStringLiteral("Section: owner home page")),
-                              QStringLiteral("issueSheetSection")));
+    column->addWidget(
+        infoRow(QStringLiteral("desktop_windows"),
+                l10n->text(QStringLiteral("Platforma:"), QStringLiteral("Platform:")) + QStringLiteral(" windows"),
+                QStringLiteral("issueSheetPlatform")));
+    column->addWidget(infoRow(
+        QStringLiteral("home"),
+        l10n->text(QStringLiteral("Sekcija: vlasnički početni ekran"), QStringLiteral("Section: owner home page")),
+        QStringLiteral("issueSheetSection")));
 
     column->addWidget(platform::boldLabel(l10n->text(QStringLiteral("Vrsta problema"), QStringLiteral("Issue type"))));
     auto *chips = new QWidget;
@@ -86,7 +91,8 @@ GeneralIssueSheet::GeneralIssueSheet(core::AppContext &context, QWidget *parent)
     column->addWidget(chips);
     choose(m_category);
 
-    column->addWidget(platform::boldLabel(l10n->text(QStringLiteral("Opis problema"), QStringLiteral("Issue description"))));
+    column->addWidget(
+        platform::boldLabel(l10n->text(QStringLiteral("Opis problema"), QStringLiteral("Issue description"))));
     m_description = new QPlainTextEdit;
     m_description->setObjectName(QStringLiteral("issueDescription"));
     homeInputDecoration(QString(), l10n->text(QStringLiteral("Kratko opiši problem..."),
@@ -114,9 +120,11 @@ void GeneralIssueSheet::choose(const QString &category) {
     for (auto it = m_chips.cbegin(); it != m_chips.cend(); ++it) {
         const bool on = it.key() == category;
         it.value()->setStyleSheet(
-            on ? QStringLiteral("QPushButton { color: %1; border: 1px solid %1; background: %2; border-radius: 14px; padding: 4px 12px; }")
+            on ? QStringLiteral(
+                     "QPushButton { color: %1; border: 1px solid %1; background: %2; border-radius: 14px; padding: 4px 12px; }")
                      .arg(css(tokens.warning), css(platform::ThemeTokens::withAlpha(tokens.warning, 0.12)))
-               : QStringLiteral("QPushButton { color: %1; border: 1px solid %2; background: transparent; border-radius: 14px; padding: 4px 12px; }")
+               : QStringLiteral(
+                     "QPushButton { color: %1; border: 1px solid %2; background: transparent; border-radius: 14px; padding: 4px 12px; }")
                      .arg(css(palette.text), css(palette.border)));
         it.value()->setProperty("chosen", on);
     }
@@ -129,7 +137,8 @@ QCoro::Task<> GeneralIssueSheet::submit() {
     const auto l10n = m_context.localizations();
     const QString description = m_description->toPlainText().trimmed();
     if (description.isEmpty()) {
-        showSnack(l10n->text(QStringLiteral("Unesi opis problema."), QStringLiteral("Please enter the issue description.")));
+        showSnack(
+            l10n->text(QStringLiteral("Unesi opis problema."), QStringLiteral("Please enter the issue description.")));
         co_return;
     }
     QPointer<GeneralIssueSheet> self(this);
@@ -149,12 +158,13 @@ QCoro::Task<> GeneralIssueSheet::submit() {
     m_send->setEnabled(true);
     m_send->setText(l10n->text(QStringLiteral("Pošalji prijavu"), QStringLiteral("Send report")));
     if (!failure.isEmpty()) {
-        showSnack(l10n->text(QStringLiteral("Greška pri slanju prijave:"), QStringLiteral("Error sending report:"))
-                  + QLatin1Char(' ') + failure);
+        showSnack(l10n->text(QStringLiteral("Greška pri slanju prijave:"), QStringLiteral("Error sending report:")) +
+                  QLatin1Char(' ') + failure);
         co_return;
     }
     QWidget *window = platform::ModalOverlay::rootWindowOf(this);
-    platform::Snackbar::show(window, l10n->text(QStringLiteral("Prijava je uspješno poslana."), QStringLiteral("Report sent successfully.")));
+    platform::Snackbar::show(window, l10n->text(QStringLiteral("Prijava je uspješno poslana."),
+                                                QStringLiteral("Report sent successfully.")));
     platform::ModalOverlay::closeOverlayOf(this, true);
 }
 

@@ -48,7 +48,8 @@ QVariantMap SupportReportDoc::fields(const QString &reportId, const QString &cat
             {QStringLiteral("sourceScreen"), QStringLiteral("home_page")},
             {QStringLiteral("platform"), QStringLiteral("windows")},
             {QStringLiteral("reporter"), reporter},
-            {QStringLiteral("context"), QVariantMap{{QStringLiteral("section"), QStringLiteral("owner_home_general_issue")}}}};
+            {QStringLiteral("context"),
+             QVariantMap{{QStringLiteral("section"), QStringLiteral("owner_home_general_issue")}}}};
 }
 
 QCoro::Task<QString> SupportReportDoc::send(docs::Firestore &firestore, QString category, QString description,

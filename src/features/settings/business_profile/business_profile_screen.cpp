@@ -35,7 +35,8 @@ namespace {
 QColor accent() { return platform::ThemeTokens::current().primary; }
 
 QString muted() {
-    return platform::ThemeTokens::current().fill(QStringLiteral("font-size: {smallPixelSize}px; color: {onSurface/0.7};"));
+    return platform::ThemeTokens::current().fill(
+        QStringLiteral("font-size: {smallPixelSize}px; color: {onSurface/0.7};"));
 }
 
 QLabel *label(const QString &name, const QString &t, const QString &style) {
@@ -49,14 +50,16 @@ QLabel *label(const QString &name, const QString &t, const QString &style) {
 QFrame *sectionCard(const QString &icon, const QString &title, const QString &caption, QVBoxLayout *&content) {
     auto *f = new QFrame;
     f->setObjectName(QStringLiteral("profileSectionCard"));
-    f->setStyleSheet(QStringLiteral("QFrame#profileSectionCard { border: 1px solid %1; }").arg(platform::ThemeTokens::current().outlineVariant.name()));
+    f->setStyleSheet(QStringLiteral("QFrame#profileSectionCard { border: 1px solid %1; }")
+                         .arg(platform::ThemeTokens::current().outlineVariant.name()));
     auto *col = new QVBoxLayout(f);
     col->setContentsMargins(14, 12, 14, 14);
     auto *head = new QHBoxLayout;
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("profileIconBox"));
     box->setFixedSize(42, 42);
-    box->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("QFrame#profileIconBox { background: {primary/0.14}; border: none; }")));
+    box->setStyleSheet(platform::ThemeTokens::current().fill(
+        QStringLiteral("QFrame#profileIconBox { background: {primary/0.14}; border: none; }")));
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(0, 0, 0, 0);
     auto *i = new platform::Icon(icon, 22);
@@ -88,8 +91,10 @@ QLineEdit *input(QVBoxLayout *into, const QString &name, const QString &labelTex
 
 }  // namespace
 
-BusinessProfileScreen::BusinessProfileScreen(core::AppContext &context, const core::StoreContext &store, QWidget *parent)
-    : QWidget(parent), m_context(context),
+BusinessProfileScreen::BusinessProfileScreen(core::AppContext &context, const core::StoreContext &store,
+                                             QWidget *parent)
+    : QWidget(parent),
+      m_context(context),
       m_state(new BusinessProfileState(context.firestore(), context.localizations(), store.businessPath, this)) {
     setObjectName(QStringLiteral("BusinessProfileScreen"));
     auto *outer = new QVBoxLayout(this);
@@ -98,7 +103,11 @@ BusinessProfileScreen::BusinessProfileScreen(core::AppContext &context, const co
     auto *bar = new platform::AppBar(localized("Biznis profil", "Business profile"));
     outer->addWidget(bar);
     QPointer<BusinessProfileScreen> self(this);
-    m_back = bar->addBackButton([self] { if (self) platform::Navigator::popPageOf(self); }, localized("Nazad", "Back"));
+    m_back = bar->addBackButton(
+        [self] {
+            if (self) platform::Navigator::popPageOf(self);
+        },
+        localized("Nazad", "Back"));
 
     m_loadingView = new QWidget;
     m_loadingView->setObjectName(QStringLiteral("profileLoading"));
@@ -165,13 +174,15 @@ QString BusinessProfileScreen::localized(const char *bs, const char *en, const c
 QWidget *BusinessProfileScreen::buildActiveCard() {
     auto *hero = new QFrame;
     hero->setObjectName(QStringLiteral("profileHero"));
-    hero->setStyleSheet(QStringLiteral("QFrame#profileHero { border: 1px solid %1; }").arg(platform::ThemeTokens::current().outlineVariant.name()));
+    hero->setStyleSheet(QStringLiteral("QFrame#profileHero { border: 1px solid %1; }")
+                            .arg(platform::ThemeTokens::current().outlineVariant.name()));
     auto *heroRow = new QHBoxLayout(hero);
     auto *eye = new platform::Icon(QStringLiteral("visibility"), 24);
     eye->setObjectName(QStringLiteral("profileActiveIcon"));
     heroRow->addWidget(eye);
     auto *heroTexts = new QVBoxLayout;
-    heroTexts->addWidget(label(QString(), localized("Aktivan biznis", "Active business"), QStringLiteral("font-weight: 700;")));
+    heroTexts->addWidget(
+        label(QString(), localized("Aktivan biznis", "Active business"), QStringLiteral("font-weight: 700;")));
     m_activeLine = label(QStringLiteral("profileActiveLine"), QString(), muted());
     heroTexts->addWidget(m_activeLine);
     heroRow->addLayout(heroTexts, 1);
@@ -186,22 +197,32 @@ QWidget *BusinessProfileScreen::buildActiveCard() {
 QWidget *BusinessProfileScreen::buildLocationCard() {
     QVBoxLayout *c = nullptr;
     QFrame *card = sectionCard(QStringLiteral("location_on"), localized("Lokacija", "Location"),
-                               localized("Adresa i položaj na mapi koji se prikazuju klijentima.", "Address and map position shown to clients."), c);
-    m_lines[BusinessProfileState::Address] = input(c, QStringLiteral("profileAddress"), localized("Adresa", "Address"), localized("Ulica, broj, grad...", "Street, number, city..."),
-                                                   QStringLiteral("place"));
+                               localized("Adresa i položaj na mapi koji se prikazuju klijentima.",
+                                         "Address and map position shown to clients."),
+                               c);
+    m_lines[BusinessProfileState::Address] =
+        input(c, QStringLiteral("profileAddress"), localized("Adresa", "Address"),
+              localized("Ulica, broj, grad...", "Street, number, city..."), QStringLiteral("place"));
     auto *coords = new QHBoxLayout;
     auto *latCol = new QVBoxLayout;
     auto *lngCol = new QVBoxLayout;
-    m_lines[BusinessProfileState::Latitude] = input(latCol, QStringLiteral("profileLatitude"), localized("Geografska širina", "Latitude"), QStringLiteral("44.7722"), QString());
-    m_lines[BusinessProfileState::Longitude] = input(lngCol, QStringLiteral("profileLongitude"), localized("Geografska dužina", "Longitude"), QStringLiteral("17.1910"), QString());
+    m_lines[BusinessProfileState::Latitude] =
+        input(latCol, QStringLiteral("profileLatitude"), localized("Geografska širina", "Latitude"),
+              QStringLiteral("44.7722"), QString());
+    m_lines[BusinessProfileState::Longitude] =
+        input(lngCol, QStringLiteral("profileLongitude"), localized("Geografska dužina", "Longitude"),
+              QStringLiteral("17.1910"), QString());
     coords->addLayout(latCol);
     coords->addLayout(lngCol);
     c->addLayout(coords);
-    auto *pickOnMapButton = new QPushButton(platform::materialIcon(QStringLiteral("map")), localized("Odaberi na mapi", "Pick on map", "Izaberi na mapi", "Izaberi na mapi"));
+    auto *pickOnMapButton =
+        new QPushButton(platform::materialIcon(QStringLiteral("map")),
+                        localized("Odaberi na mapi", "Pick on map", "Izaberi na mapi", "Izaberi na mapi"));
     pickOnMapButton->setObjectName(QStringLiteral("profilePickOnMap"));
     pickOnMapButton->setMinimumHeight(50);
     platform::setButtonVariant(pickOnMapButton, QStringLiteral("outlined"));
-    connect(pickOnMapButton, &QPushButton::clicked, this, [this] { platform::startDetached(pickOnMap(), QStringLiteral("Pick on map")); });
+    connect(pickOnMapButton, &QPushButton::clicked, this,
+            [this] { platform::startDetached(pickOnMap(), QStringLiteral("Pick on map")); });
     c->addWidget(pickOnMapButton);
     return card;
 }
@@ -210,10 +231,11 @@ QWidget *BusinessProfileScreen::buildLocationCard() {
 QWidget *BusinessProfileScreen::buildHoursCard() {
     const auto l10n = m_context.localizations();
     QVBoxLayout *c = nullptr;
-    QFrame *card = sectionCard(QStringLiteral("schedule"), localized("Radno vrijeme", "Working hours", "Radno vreme"),
-                               localized("Odaberi dane i sate kada je biznis otvoren.", "Choose the days and hours when the business is open.",
-                                  "Izaberi dane i sate kada je biznis otvoren.", "Izaberi dane i sate kada je biznis otvoren."),
-                               c);
+    QFrame *card = sectionCard(
+        QStringLiteral("schedule"), localized("Radno vrijeme", "Working hours", "Radno vreme"),
+        localized("Odaberi dane i sate kada je biznis otvoren.", "Choose the days and hours when the business is open.",
+                  "Izaberi dane i sate kada je biznis otvoren.", "Izaberi dane i sate kada je biznis otvoren."),
+        c);
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(10);
     grid->addWidget(label(QString(), localized("Dan", "Day"), muted()), 0, 0);
@@ -242,8 +264,10 @@ QWidget *BusinessProfileScreen::buildHoursCard() {
         m_endPills.insert(day, end);
         m_openSwitches.insert(day, open);
         m_dayRows.insert(day, name);
-        connect(start, &QPushButton::clicked, this, [this, day] { platform::startDetached(pickTime(day, true), QStringLiteral("Pick time")); });
-        connect(end, &QPushButton::clicked, this, [this, day] { platform::startDetached(pickTime(day, false), QStringLiteral("Pick time")); });
+        connect(start, &QPushButton::clicked, this,
+                [this, day] { platform::startDetached(pickTime(day, true), QStringLiteral("Pick time")); });
+        connect(end, &QPushButton::clicked, this,
+                [this, day] { platform::startDetached(pickTime(day, false), QStringLiteral("Pick time")); });
         connect(open, &QAbstractButton::toggled, this, [this, day](bool on) {
             if (!m_showing) m_state->setDayOpen(day, on);
         });
@@ -258,11 +282,14 @@ QWidget *BusinessProfileScreen::buildHoursCard() {
 QWidget *BusinessProfileScreen::buildDescriptionCard() {
     QVBoxLayout *c = nullptr;
     QFrame *card = sectionCard(QStringLiteral("notes"), localized("Opis", "Description"),
-                               localized("Kratak tekst o biznisu i onome što klijenti mogu očekivati.", "Short text about the business and what clients can expect."), c);
+                               localized("Kratak tekst o biznisu i onome što klijenti mogu očekivati.",
+                                         "Short text about the business and what clients can expect."),
+                               c);
     c->addWidget(label(QString(), localized("Opis", "Description"), QStringLiteral("font-weight: 600;")));
     m_description = new QPlainTextEdit;
     m_description->setObjectName(QStringLiteral("profileDescription"));
-    m_description->setPlaceholderText(localized("Opiši klijentima po čemu je tvoj biznis poseban...", "Tell clients what makes your business special..."));
+    m_description->setPlaceholderText(localized("Opiši klijentima po čemu je tvoj biznis poseban...",
+                                                "Tell clients what makes your business special..."));
     m_description->setMinimumHeight(m_description->fontMetrics().lineSpacing() * 4 + 16);
     m_description->setMaximumHeight(m_description->fontMetrics().lineSpacing() * 7 + 16);
     c->addWidget(m_description);
@@ -272,30 +299,37 @@ QWidget *BusinessProfileScreen::buildDescriptionCard() {
 QWidget *BusinessProfileScreen::buildContactCard() {
     QVBoxLayout *c = nullptr;
     QFrame *card = sectionCard(QStringLiteral("call"), localized("Kontakt", "Contact"),
-                               localized("Telefon i email preko kojih te klijenti mogu kontaktirati.", "Phone and email clients can use to reach you."), c);
-    m_lines[BusinessProfileState::Phone] = input(c, QStringLiteral("profilePhone"), localized("Telefon", "Phone"), QStringLiteral("+387 00 000 000"), QStringLiteral("phone"));
-    m_lines[BusinessProfileState::Email] = input(c, QStringLiteral("profileEmail"), QStringLiteral("Email"),
-                                                 localized("kontakt@primjer.example", "contact@sample.example"), QStringLiteral("email"));
+                               localized("Telefon i email preko kojih te klijenti mogu kontaktirati.",
+                                         "Phone and email clients can use to reach you."),
+                               c);
+    m_lines[BusinessProfileState::Phone] = input(c, QStringLiteral("profilePhone"), localized("Telefon", "Phone"),
+                                                 QStringLiteral("+387 00 000 000"), QStringLiteral("phone"));
+    m_lines[BusinessProfileState::Email] =
+        input(c, QStringLiteral("profileEmail"), QStringLiteral("Email"),
+              localized("kontakt@primjer.example", "contact@sample.example"), QStringLiteral("email"));
     return card;
 }
 
 QWidget *BusinessProfileScreen::buildSocialCard() {
     QVBoxLayout *c = nullptr;
     QFrame *card = sectionCard(QStringLiteral("public"), localized("Društvene mreže", "Social links"),
-                               localized("Opcionalni linkovi ka društvenim mrežama i web stranici.", "Optional links to social networks and website.",
-                                  "Opcioni linkovi ka društvenim mrežama i veb-sajtu.", "Opcioni linkovi ka društvenim mrežama i web sajtu."),
+                               localized("Opcionalni linkovi ka društvenim mrežama i web stranici.",
+                                         "Optional links to social networks and website.",
+                                         "Opcioni linkovi ka društvenim mrežama i veb-sajtu.",
+                                         "Opcioni linkovi ka društvenim mrežama i web sajtu."),
                                c);
-    m_lines[BusinessProfileState::Instagram] =
-        input(c, QStringLiteral("profileInstagram"), QStringLiteral("Instagram"), localized("instagram.example/vas_biznis", "instagram.example/your_business"),
-              QStringLiteral("photo_camera"));
+    m_lines[BusinessProfileState::Instagram] = input(
+        c, QStringLiteral("profileInstagram"), QStringLiteral("Instagram"),
+        localized("instagram.example/vas_biznis", "instagram.example/your_business"), QStringLiteral("photo_camera"));
     m_lines[BusinessProfileState::Facebook] =
-        input(c, QStringLiteral("profileFacebook"), QStringLiteral("Facebook"), localized("facebook.example/vas_biznis", "facebook.example/your_business"),
-              QStringLiteral("facebook"));
-    m_lines[BusinessProfileState::Website] = input(c, QStringLiteral("profileWebsite"), localized("Web stranica", "Website", "Veb-sajt", "Web sajt"),
-                                                   localized("vas-biznis.example", "your-business.example"), QStringLiteral("language"));
+        input(c, QStringLiteral("profileFacebook"), QStringLiteral("Facebook"),
+              localized("facebook.example/vas_biznis", "facebook.example/your_business"), QStringLiteral("facebook"));
+    m_lines[BusinessProfileState::Website] =
+        input(c, QStringLiteral("profileWebsite"), localized("Web stranica", "Website", "Veb-sajt", "Web sajt"),
+              localized("vas-biznis.example", "your-business.example"), QStringLiteral("language"));
     m_lines[BusinessProfileState::TikTok] =
-        input(c, QStringLiteral("profileTikTok"), QStringLiteral("TikTok"), localized("tiktok.example/@vas_biznis", "tiktok.example/@your_business"),
-              QStringLiteral("music_note"));
+        input(c, QStringLiteral("profileTikTok"), QStringLiteral("TikTok"),
+              localized("tiktok.example/@vas_biznis", "tiktok.example/@your_business"), QStringLiteral("music_note"));
     return card;
 }
 
@@ -317,8 +351,9 @@ QCoro::Task<> BusinessProfileScreen::pickOnMap() {
     if (!nav) co_return;
     const detail::MapPoint initial = detail::MapPoint::fromFields(m_state->text(BusinessProfileState::Latitude),
                                                                   m_state->text(BusinessProfileState::Longitude));
-    const QString title = m_context.localizations()->text(l10n::AppLocalizations::Texts{
-        QStringLiteral("Odaberi lokaciju"), QStringLiteral("Pick location"), QStringLiteral("Izaberi lokaciju"), QStringLiteral("Izaberi lokaciju")});
+    const QString title = m_context.localizations()->text(
+        l10n::AppLocalizations::Texts{QStringLiteral("Odaberi lokaciju"), QStringLiteral("Pick location"),
+                                      QStringLiteral("Izaberi lokaciju"), QStringLiteral("Izaberi lokaciju")});
     auto *page = new detail::MapPickerPage(m_context, initial, title);
     QPointer<BusinessProfileScreen> self(this);
     const QVariant result = co_await nav->push(page);
@@ -350,12 +385,14 @@ QCoro::Task<> BusinessProfileScreen::toggleActive(bool value) {
         co_return;
     }
     const auto l10n = m_context.localizations();
-    const QString title = value ? l10n->text(QStringLiteral("Aktivirati biznis?"), QStringLiteral("Activate business?"))
-                                : l10n->text(QStringLiteral("Deaktivirati biznis?"), QStringLiteral("Deactivate business?"));
-    const QString text = value ? l10n->text(QString::fromUtf8("Biznis će ponovo postati vidljiv klijentima."),
-                                            QStringLiteral("The business will become visible to clients again."))
-                               : l10n->text(QString::fromUtf8("Biznis će biti skriven klijentima dok ga ponovo ne aktiviraš."),
-                                            QStringLiteral("The business will be hidden from clients until you activate it again."));
+    const QString title =
+        value ? l10n->text(QStringLiteral("Aktivirati biznis?"), QStringLiteral("Activate business?"))
+              : l10n->text(QStringLiteral("Deaktivirati biznis?"), QStringLiteral("Deactivate business?"));
+    const QString text =
+        value ? l10n->text(QString::fromUtf8("Biznis će ponovo postati vidljiv klijentima."),
+                           QStringLiteral("The business will become visible to clients again."))
+              : l10n->text(QString::fromUtf8("Biznis će biti skriven klijentima dok ga ponovo ne aktiviraš."),
+                           QStringLiteral("The business will be hidden from clients until you activate it again."));
     const QString cancel = l10n->text(QString::fromUtf8("Otkaži"), QStringLiteral("Cancel"));
     const QString confirm = value ? l10n->text(QStringLiteral("Aktiviraj"), QStringLiteral("Activate"))
                                   : l10n->text(QStringLiteral("Potvrdi"), QStringLiteral("Confirm"));
@@ -380,14 +417,16 @@ void BusinessProfileScreen::showState() {
     m_form->setVisible(!s.loading());
     m_active->setChecked(s.active());
     m_active->setEnabled(!s.togglingActive() && !s.loading() && !s.loadFailed());
-    m_activeLine->setText(s.active() ? l10n->text(QStringLiteral("Vidljiv klijentima"), QStringLiteral("Visible to clients"))
-                                     : l10n->text(QStringLiteral("Skriven klijentima"), QStringLiteral("Hidden from clients")));
+    m_activeLine->setText(
+        s.active() ? l10n->text(QStringLiteral("Vidljiv klijentima"), QStringLiteral("Visible to clients"))
+                   : l10n->text(QStringLiteral("Skriven klijentima"), QStringLiteral("Hidden from clients")));
     if (auto *eye = findChild<platform::Icon *>(QStringLiteral("profileActiveIcon"))) {
         eye->setName(s.active() ? QStringLiteral("visibility") : QStringLiteral("visibility_off"));
         eye->setColor(s.active() ? accent() : t.onSurfaceVariant);
     }
     for (int f = 0; f < BusinessProfileState::FieldCount; ++f)
-        if (m_lines[f] && m_lines[f]->text() != s.text(BusinessProfileState::Field(f))) m_lines[f]->setText(s.text(BusinessProfileState::Field(f)));
+        if (m_lines[f] && m_lines[f]->text() != s.text(BusinessProfileState::Field(f)))
+            m_lines[f]->setText(s.text(BusinessProfileState::Field(f)));
     if (m_description->toPlainText() != s.text(BusinessProfileState::Description))
         m_description->setPlainText(s.text(BusinessProfileState::Description));
     for (const QString &day : BusinessProfileState::dayKeys()) {
@@ -405,9 +444,13 @@ void BusinessProfileScreen::showState() {
     // After a failed load the form would overwrite what is stored with its defaults: saving
     // waits until the entry is opened again.
     m_save->setEnabled(!s.saving() && !s.loading() && !s.loadFailed());
-    m_save->setText(s.saving() ? l10n->text(l10n::AppLocalizations::Texts{QStringLiteral("Spremam..."), QStringLiteral("Saving..."), QString::fromUtf8("Čuvam..."), {}})
-                               : l10n->text(l10n::AppLocalizations::Texts{QString::fromUtf8("Sačuvaj izmjene"), QStringLiteral("Save changes"),
-                                                                          QString::fromUtf8("Sačuvaj izmene"), {}}));
+    m_save->setText(
+        s.saving() ? l10n->text(l10n::AppLocalizations::Texts{
+                         QStringLiteral("Spremam..."), QStringLiteral("Saving..."), QString::fromUtf8("Čuvam..."), {}})
+                   : l10n->text(l10n::AppLocalizations::Texts{QString::fromUtf8("Sačuvaj izmjene"),
+                                                              QStringLiteral("Save changes"),
+                                                              QString::fromUtf8("Sačuvaj izmene"),
+                                                              {}}));
     m_showing = false;
 }
 

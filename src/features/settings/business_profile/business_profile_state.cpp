@@ -5,8 +5,8 @@
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/value.h"
 #include "shared/base/app_error.h"
-#include "shared/base/value_readers.h"
 #include "shared/base/canonical_business_doc.h"
+#include "shared/base/value_readers.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
@@ -29,7 +29,8 @@ const QStringList &BusinessProfileState::dayKeys() { return CanonicalBusinessDoc
 
 QMap<QString, WorkingDay> BusinessProfileState::initialHours() {
     QMap<QString, WorkingDay> h;
-    for (const QString &k : {QStringLiteral("mon"), QStringLiteral("tue"), QStringLiteral("wed"), QStringLiteral("thu"), QStringLiteral("fri")})
+    for (const QString &k : {QStringLiteral("mon"), QStringLiteral("tue"), QStringLiteral("wed"), QStringLiteral("thu"),
+                             QStringLiteral("fri")})
         h.insert(k, WorkingDay{true, QTime(9, 0), QTime(17, 0)});
     h.insert(QStringLiteral("sat"), WorkingDay{true, QTime(9, 0), QTime(15, 0)});
     h.insert(QStringLiteral("sun"), WorkingDay{false, std::nullopt, std::nullopt});
@@ -79,7 +80,9 @@ bool BusinessProfileState::validUrlLoose(const QString &text) {
 }
 
 QString BusinessProfileState::fmt(const QTime &time) {
-    return QStringLiteral("%1:%2").arg(time.hour(), 2, 10, QLatin1Char('0')).arg(time.minute(), 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2")
+        .arg(time.hour(), 2, 10, QLatin1Char('0'))
+        .arg(time.minute(), 2, 10, QLatin1Char('0'));
 }
 
 QTime BusinessProfileState::roundToQuarter(const QTime &time) {
@@ -92,10 +95,12 @@ QTime BusinessProfileState::roundToQuarter(const QTime &time) {
 
 QString BusinessProfileState::dayLabel(const QString &dayKey, const l10n::AppLocalizations &l10n) {
     static const QHash<QString, l10n::AppLocalizations::Texts> names{
-        {QStringLiteral("mon"), {QStringLiteral("Ponedjeljak"), QStringLiteral("Monday"), QStringLiteral("Ponedeljak"), {}}},
+        {QStringLiteral("mon"),
+         {QStringLiteral("Ponedjeljak"), QStringLiteral("Monday"), QStringLiteral("Ponedeljak"), {}}},
         {QStringLiteral("tue"), {QStringLiteral("Utorak"), QStringLiteral("Tuesday"), QStringLiteral("Utorak"), {}}},
         {QStringLiteral("wed"), {QStringLiteral("Srijeda"), QStringLiteral("Wednesday"), QStringLiteral("Sreda"), {}}},
-        {QStringLiteral("thu"), {QString::fromUtf8("Četvrtak"), QStringLiteral("Thursday"), QString::fromUtf8("Četvrtak"), {}}},
+        {QStringLiteral("thu"),
+         {QString::fromUtf8("Četvrtak"), QStringLiteral("Thursday"), QString::fromUtf8("Četvrtak"), {}}},
         {QStringLiteral("fri"), {QStringLiteral("Petak"), QStringLiteral("Friday"), QStringLiteral("Petak"), {}}},
         {QStringLiteral("sat"), {QStringLiteral("Subota"), QStringLiteral("Saturday"), QStringLiteral("Subota"), {}}},
         {QStringLiteral("sun"), {QStringLiteral("Nedjelja"), QStringLiteral("Sunday"), QStringLiteral("Nedelja"), {}}},
@@ -106,12 +111,14 @@ QString BusinessProfileState::dayLabel(const QString &dayKey, const l10n::AppLoc
 
 QString BusinessProfileState::coordinateText(double value) {
     QString t = QString::number(value, 'g', QLocale::FloatingPointShortest);
-    if (!t.contains(QLatin1Char('.')) && !t.contains(QLatin1Char('e')) && !t.contains(QLatin1Char('n')) && !t.contains(QLatin1Char('i')))
+    if (!t.contains(QLatin1Char('.')) && !t.contains(QLatin1Char('e')) && !t.contains(QLatin1Char('n')) &&
+        !t.contains(QLatin1Char('i')))
         t += QStringLiteral(".0");
     return t;
 }
 
-BusinessProfileState::BusinessProfileState(docs::Firestore &firestore, std::shared_ptr<const l10n::AppLocalizations> l10n,
+BusinessProfileState::BusinessProfileState(docs::Firestore &firestore,
+                                           std::shared_ptr<const l10n::AppLocalizations> l10n,
                                            const QString &businessPath, QObject *parent)
     : QObject(parent), m_firestore(firestore), m_l10n(std::move(l10n)) {
     const QStringList parts = businessPath.split(QLatin1Char('/'));
@@ -120,12 +127,14 @@ BusinessProfileState::BusinessProfileState(docs::Firestore &firestore, std::shar
 }
 
 QString BusinessProfileState::say(const char *bs, const char *en, const char *sr) const {
-    return m_l10n->text(l10n::AppLocalizations::Texts{QString::fromUtf8(bs), QString::fromUtf8(en), QString::fromUtf8(sr), QString()});
+    return m_l10n->text(
+        l10n::AppLocalizations::Texts{QString::fromUtf8(bs), QString::fromUtf8(en), QString::fromUtf8(sr), QString()});
 }
 
 void BusinessProfileState::setDayOpen(const QString &dayKey, bool open) {
     const WorkingDay d = m_hours.value(dayKey);
-    m_hours.insert(dayKey, open ? d.copyWith(true, d.start.value_or(QTime(9, 0)), d.end.value_or(QTime(17, 0))) : d.copyWith(false));
+    m_hours.insert(dayKey, open ? d.copyWith(true, d.start.value_or(QTime(9, 0)), d.end.value_or(QTime(17, 0)))
+                                : d.copyWith(false));
     emit stateChanged();
 }
 
@@ -145,9 +154,10 @@ QVariantMap BusinessProfileState::workingHoursToFirestore() const {
     QVariantMap days;
     for (const QString &k : dayKeys()) {
         const WorkingDay d = m_hours.value(k);
-        days.insert(k, QVariantMap{{QStringLiteral("open"), d.open},
-                                   {QStringLiteral("start"), d.open && d.start ? QVariant(fmt(*d.start)) : docs::nullValue()},
-                                   {QStringLiteral("end"), d.open && d.end ? QVariant(fmt(*d.end)) : docs::nullValue()}});
+        days.insert(
+            k, QVariantMap{{QStringLiteral("open"), d.open},
+                           {QStringLiteral("start"), d.open && d.start ? QVariant(fmt(*d.start)) : docs::nullValue()},
+                           {QStringLiteral("end"), d.open && d.end ? QVariant(fmt(*d.end)) : docs::nullValue()}});
     }
     return CanonicalBusinessDoc::buildCanonicalWorkingHours(days);
 }
@@ -156,23 +166,29 @@ std::optional<QString> BusinessProfileState::validationMessage() const {
     const QString lat = m_texts[Latitude].trimmed(), lng = m_texts[Longitude].trimmed();
     if (!lat.isEmpty() || !lng.isEmpty()) {
         const auto la = tryParseDouble(lat), lo = tryParseDouble(lng);
-        if (!la || !lo) return say("Geografska širina i dužina nisu ispravne.", "Latitude and longitude are not valid.");
-        if (*la < -90 || *la > 90) return say("Geografska širina mora biti između -90 i 90.", "Latitude must be between -90 and 90.");
-        if (*lo < -180 || *lo > 180) return say("Geografska dužina mora biti između -180 i 180.", "Longitude must be between -180 and 180.");
+        if (!la || !lo)
+            return say("Geografska širina i dužina nisu ispravne.", "Latitude and longitude are not valid.");
+        if (*la < -90 || *la > 90)
+            return say("Geografska širina mora biti između -90 i 90.", "Latitude must be between -90 and 90.");
+        if (*lo < -180 || *lo > 180)
+            return say("Geografska dužina mora biti između -180 i 180.", "Longitude must be between -180 and 180.");
     }
     if (!validEmail(m_texts[Email])) return say("Email nije ispravan", "Email is not valid");
     if (!validPhone(m_texts[Phone])) return say("Broj telefona nije ispravan.", "Phone number is not valid.");
     for (Field f : {Instagram, Facebook, Website, TikTok})
-        if (!validUrlLoose(m_texts[f])) return say("Jedan od društvenih linkova nije ispravan.", "One of the social links is not valid.");
+        if (!validUrlLoose(m_texts[f]))
+            return say("Jedan od društvenih linkova nije ispravan.", "One of the social links is not valid.");
     for (const QString &k : dayKeys()) {
         const WorkingDay d = m_hours.value(k);
         if (!d.open) continue;
         const QString day = dayLabel(k, *m_l10n) + QStringLiteral(".");
         if (!d.start || !d.end)
-            return say("Postavi i početno i završno vrijeme za ", "Set both start and end time for ", "Postavi i početno i završno vreme za ") + day;
+            return say("Postavi i početno i završno vrijeme za ", "Set both start and end time for ",
+                       "Postavi i početno i završno vreme za ") +
+                   day;
         if (d.start->msecsSinceStartOfDay() >= d.end->msecsSinceStartOfDay())
             return say("Završno vrijeme mora biti poslije početnog za ", "End time must be after start time for ",
-                      "Završno vreme mora biti posle početnog za ") +
+                       "Završno vreme mora biti posle početnog za ") +
                    day;
     }
     return std::nullopt;
@@ -192,10 +208,12 @@ QVariantMap BusinessProfileState::savePayload() const {
                    {QStringLiteral("fb"), trimmed(Facebook)},
                    {QStringLiteral("wb"), trimmed(Website)},
                    {QStringLiteral("tt"), trimmed(TikTok)}};
-    const QList<std::pair<Field, const char *>> legacyTop{{Address, "address"}, {Description, "description"}, {Phone, "phone"}, {Email, "email"}};
+    const QList<std::pair<Field, const char *>> legacyTop{
+        {Address, "address"}, {Description, "description"}, {Phone, "phone"}, {Email, "email"}};
     for (const auto &[f, key] : legacyTop)
         if (trimmed(f).isEmpty()) out.insert(QString::fromLatin1(key), docs::FieldValue::deleteField());
-    const QList<std::pair<Field, const char *>> legacySocial{{Instagram, "instagram"}, {Facebook, "facebook"}, {Website, "website"}, {TikTok, "tiktok"}};
+    const QList<std::pair<Field, const char *>> legacySocial{
+        {Instagram, "instagram"}, {Facebook, "facebook"}, {Website, "website"}, {TikTok, "tiktok"}};
     for (const auto &[f, key] : legacySocial)
         if (trimmed(f).isEmpty()) so.insert(QString::fromLatin1(key), docs::FieldValue::deleteField());
     out.insert(QStringLiteral("so"), so);
@@ -266,7 +284,8 @@ QCoro::Task<> BusinessProfileState::save() {
     if (!self) co_return;
     m_saving = false;
     emit stateChanged();
-    emit message(failure.isEmpty() ? say("Sačuvano", "Saved") : say("Greška pri snimanju: ", "Error saving: ") + failure);
+    emit message(failure.isEmpty() ? say("Sačuvano", "Saved")
+                                   : say("Greška pri snimanju: ", "Error saving: ") + failure);
 }
 
 QCoro::Task<> BusinessProfileState::toggleActive(bool value) {
@@ -274,7 +293,8 @@ QCoro::Task<> BusinessProfileState::toggleActive(bool value) {
     m_toggling = true;
     emit stateChanged();
     QPointer<BusinessProfileState> self(this);
-    const QVariantMap payload{{QStringLiteral("a"), value}, {QStringLiteral("ua"), docs::FieldValue::serverTimestamp()}};
+    const QVariantMap payload{{QStringLiteral("a"), value},
+                              {QStringLiteral("ua"), docs::FieldValue::serverTimestamp()}};
     auto write = mergeIntoBusinessDoc(m_ref, payload);
     const QString failure = co_await std::move(write);
     if (!self) co_return;
@@ -282,9 +302,11 @@ QCoro::Task<> BusinessProfileState::toggleActive(bool value) {
     if (failure.isEmpty()) m_active = value;
     emit stateChanged();
     if (failure.isEmpty())
-        emit message(value ? say("Biznis je aktiviran.", "Business activated.") : say("Biznis je deaktiviran.", "Business deactivated."));
+        emit message(value ? say("Biznis je aktiviran.", "Business activated.")
+                           : say("Biznis je deaktiviran.", "Business deactivated."));
     else
-        emit message(say("Greška pri promjeni statusa: ", "Status change error: ", "Greška pri promeni statusa: ") + failure);
+        emit message(say("Greška pri promjeni statusa: ", "Status change error: ", "Greška pri promeni statusa: ") +
+                     failure);
 }
 
 }  // namespace settings::detail

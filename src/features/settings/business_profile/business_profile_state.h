@@ -30,7 +30,8 @@ struct WorkingDay {
     std::optional<QTime> start;
     std::optional<QTime> end;
 
-    WorkingDay copyWith(std::optional<bool> open, std::optional<QTime> start = std::nullopt, std::optional<QTime> end = std::nullopt) const;
+    WorkingDay copyWith(std::optional<bool> open, std::optional<QTime> start = std::nullopt,
+                        std::optional<QTime> end = std::nullopt) const;
     bool operator==(const WorkingDay &) const = default;
 };
 
@@ -38,7 +39,19 @@ class BusinessProfileState : public QObject {
     Q_OBJECT
 public:
     // The ten text fields, in the screen's order.
-    enum Field { Address, Latitude, Longitude, Description, Phone, Email, Instagram, Facebook, Website, TikTok, FieldCount };
+    enum Field {
+        Address,
+        Latitude,
+        Longitude,
+        Description,
+        Phone,
+        Email,
+        Instagram,
+        Facebook,
+        Website,
+        TikTok,
+        FieldCount
+    };
 
     // "mon" to "sun".
     static const QStringList &dayKeys();
@@ -60,8 +73,8 @@ public:
     static QString coordinateText(double value);
 
     // `businessPath` is "business_<city>/<id>".
-    BusinessProfileState(docs::Firestore &firestore, std::shared_ptr<const l10n::AppLocalizations> l10n, const QString &businessPath,
-                         QObject *parent = nullptr);
+    BusinessProfileState(docs::Firestore &firestore, std::shared_ptr<const l10n::AppLocalizations> l10n,
+                         const QString &businessPath, QObject *parent = nullptr);
 
     bool loading() const { return m_loading; }
     bool loadFailed() const { return m_loadFailed; }

@@ -23,14 +23,16 @@ namespace {
 QLabel *note(const QString &text) {
     auto *l = new QLabel(text);
     l->setWordWrap(true);
-    l->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("font-size: {smallPixelSize}px; color: {onSurface/0.7};")));
+    l->setStyleSheet(platform::ThemeTokens::current().fill(
+        QStringLiteral("font-size: {smallPixelSize}px; color: {onSurface/0.7};")));
     return l;
 }
 
 }  // namespace
 
 MapPickerPage::MapPickerPage(core::AppContext &context, MapPoint initial, const QString &title, QWidget *parent)
-    : QWidget(parent), m_state(new MapPickerState(initial, platform::Geolocation::instance(), context.localizations(), this)) {
+    : QWidget(parent),
+      m_state(new MapPickerState(initial, platform::Geolocation::instance(), context.localizations(), this)) {
     setObjectName(QStringLiteral("MapPickerPage"));
     const auto l10n = context.localizations();
     const QColor accent = platform::ThemeTokens::current().primary;
@@ -62,7 +64,8 @@ MapPickerPage::MapPickerPage(core::AppContext &context, MapPoint initial, const 
 
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("mapPickerCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#mapPickerCard { border: 1px solid %1; }").arg(platform::ThemeTokens::current().outlineVariant.name()));
+    card->setStyleSheet(QStringLiteral("QFrame#mapPickerCard { border: 1px solid %1; }")
+                            .arg(platform::ThemeTokens::current().outlineVariant.name()));
     auto *cardCol = new QVBoxLayout(card);
     cardCol->setContentsMargins(18, 18, 18, 18);
     auto *pin = new platform::Icon(QStringLiteral("location_on"), 56);
@@ -74,12 +77,14 @@ MapPickerPage::MapPickerPage(core::AppContext &context, MapPoint initial, const 
     coords->setAlignment(Qt::AlignCenter);
     coords->setStyleSheet(QStringLiteral("font-weight: 700;"));
     cardCol->addWidget(coords);
-    auto *desktopNote = note(QString::fromUtf8("Desktop mapa nije ugrađena na ovoj platformi. Unesi koordinate ručno u profilu ili povuci trenutnu lokaciju."));
+    auto *desktopNote = note(QString::fromUtf8(
+        "Desktop mapa nije ugrađena na ovoj platformi. Unesi koordinate ručno u profilu ili povuci trenutnu lokaciju."));
     desktopNote->setAlignment(Qt::AlignCenter);
     cardCol->addWidget(desktopNote);
     cardCol->addStretch(1);
-    auto *useCurrent = new QPushButton(platform::materialIcon(QStringLiteral("my_location")),
-                                       l10n->text(QStringLiteral("Koristi ovu lokaciju"), QStringLiteral("Use this location")));
+    auto *useCurrent =
+        new QPushButton(platform::materialIcon(QStringLiteral("my_location")),
+                        l10n->text(QStringLiteral("Koristi ovu lokaciju"), QStringLiteral("Use this location")));
     useCurrent->setObjectName(QStringLiteral("mapPickerUseCurrent"));
     platform::setButtonVariant(useCurrent, QStringLiteral("outlined"));
     cardCol->addWidget(useCurrent);
@@ -89,9 +94,11 @@ MapPickerPage::MapPickerPage(core::AppContext &context, MapPoint initial, const 
     auto *panelCoords = new QLabel;
     panelCoords->setObjectName(QStringLiteral("mapPickerPanelCoordinates"));
     panel->addWidget(panelCoords);
-    panel->addWidget(note(QString::fromUtf8("Koordinate možeš potvrditi ovdje nakon ručnog unosa ili nakon preuzimanja trenutne lokacije.")));
-    auto *confirm = new QPushButton(platform::materialIcon(QStringLiteral("check")),
-                                    l10n->text(QStringLiteral("Koristi ovu lokaciju"), QStringLiteral("Use this location")));
+    panel->addWidget(note(QString::fromUtf8(
+        "Koordinate možeš potvrditi ovdje nakon ručnog unosa ili nakon preuzimanja trenutne lokacije.")));
+    auto *confirm =
+        new QPushButton(platform::materialIcon(QStringLiteral("check")),
+                        l10n->text(QStringLiteral("Koristi ovu lokaciju"), QStringLiteral("Use this location")));
     confirm->setObjectName(QStringLiteral("mapPickerConfirm"));
     confirm->setMinimumHeight(52);
     panel->addWidget(confirm);

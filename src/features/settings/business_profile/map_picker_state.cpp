@@ -30,8 +30,8 @@ MapPoint MapPoint::fromFields(const QString &latitude, const QString &longitude)
 
 QString MapPoint::fieldText(double value) { return QString::number(value, 'f', 6); }
 
-MapPickerState::MapPickerState(MapPoint initial, platform::Geolocation &geolocation, std::shared_ptr<const l10n::AppLocalizations> l10n,
-                               QObject *parent)
+MapPickerState::MapPickerState(MapPoint initial, platform::Geolocation &geolocation,
+                               std::shared_ptr<const l10n::AppLocalizations> l10n, QObject *parent)
     : QObject(parent), m_pos(initial), m_geolocation(geolocation), m_l10n(std::move(l10n)) {}
 
 void MapPickerState::setPos(const MapPoint &point) {
@@ -66,11 +66,11 @@ QCoro::Task<> MapPickerState::goMyLocation() {
     }
     if (!self) co_return;
     if (refused)
-        emit message(m_l10n->text(QStringLiteral("Pristup lokaciji nije dozvoljen."), QStringLiteral("Location access is not allowed.")));
+        emit message(m_l10n->text(QStringLiteral("Pristup lokaciji nije dozvoljen."),
+                                  QStringLiteral("Location access is not allowed.")));
     else if (!failure.isEmpty())
         emit message(m_l10n->text(QString::fromUtf8("GPS greška: "), QStringLiteral("GPS error: ")) + failure);
-    else if (found)
-        setPos(*found);
+    else if (found) setPos(*found);
 }
 
 }  // namespace settings::detail

@@ -35,8 +35,8 @@ struct MapPoint {
 class MapPickerState : public QObject {
     Q_OBJECT
 public:
-    MapPickerState(MapPoint initial, platform::Geolocation &geolocation, std::shared_ptr<const l10n::AppLocalizations> l10n,
-                   QObject *parent = nullptr);
+    MapPickerState(MapPoint initial, platform::Geolocation &geolocation,
+                   std::shared_ptr<const l10n::AppLocalizations> l10n, QObject *parent = nullptr);
 
     const MapPoint &pos() const { return m_pos; }
     void setPos(const MapPoint &point);

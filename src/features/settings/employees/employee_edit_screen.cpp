@@ -51,19 +51,24 @@ ColorPickerDialog::ColorPickerDialog(qint64 current, bool, QWidget *parent) : QW
         swatch->setCursor(Qt::PointingHandCursor);
         const bool chosen = palette[i] == current;
         if (chosen) swatch->setIcon(platform::materialIcon(QStringLiteral("check"), Qt::white));
-        swatch->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 20px; border: %2px solid %3; }")
-                                  .arg(storedColourCss(palette[i]), chosen ? QStringLiteral("3") : QStringLiteral("1"),
-                                       chosen ? platform::ThemeTokens::current().onSurface.name() : platform::ThemeTokens::css(platform::ThemeTokens::current().shadow, 0.15)));
+        swatch->setStyleSheet(
+            QStringLiteral("QToolButton { background: %1; border-radius: 20px; border: %2px solid %3; }")
+                .arg(storedColourCss(palette[i]), chosen ? QStringLiteral("3") : QStringLiteral("1"),
+                     chosen ? platform::ThemeTokens::current().onSurface.name()
+                            : platform::ThemeTokens::css(platform::ThemeTokens::current().shadow, 0.15)));
         const qint64 colour = palette[i];
-        connect(swatch, &QToolButton::clicked, this, [this, colour] { platform::ModalOverlay::closeOverlayOf(this, colour); });
+        connect(swatch, &QToolButton::clicked, this,
+                [this, colour] { platform::ModalOverlay::closeOverlayOf(this, colour); });
         grid->addWidget(swatch, i / 5, i % 5);
     }
 }
 
 QCoro::Task<std::optional<qint64>> ColorPickerDialog::open(QWidget *context, qint64 current, bool english) {
-    auto *frame = new platform::DialogFrame(english ? QStringLiteral("Employee color") : QStringLiteral("Boja zaposlenog"),
-                                            new ColorPickerDialog(current, english));
-    frame->addAction(QStringLiteral("cancel"), english ? QStringLiteral("Cancel") : QString::fromUtf8("Otkaži"), QVariant());
+    auto *frame =
+        new platform::DialogFrame(english ? QStringLiteral("Employee color") : QStringLiteral("Boja zaposlenog"),
+                                  new ColorPickerDialog(current, english));
+    frame->addAction(QStringLiteral("cancel"), english ? QStringLiteral("Cancel") : QString::fromUtf8("Otkaži"),
+                     QVariant());
     platform::ModalOptions options = platform::ModalOptions::dialog();
     options.objectName = QStringLiteral("colorPickerOverlay");
     const QVariant v = co_await platform::showDialogFrame(context, frame, options);
@@ -85,7 +90,8 @@ QLineEdit *labelledField(QVBoxLayout *into, const QString &label, const QString 
     return e;
 }
 
-platform::Switch *switchTile(QVBoxLayout *into, const QString &title, const QString &subtitle, const QString &objectName) {
+platform::Switch *switchTile(QVBoxLayout *into, const QString &title, const QString &subtitle,
+                             const QString &objectName) {
     auto *row = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
@@ -108,10 +114,9 @@ platform::Switch *switchTile(QVBoxLayout *into, const QString &title, const QStr
 
 }  // namespace
 
-EmployeeEditScreen::EmployeeEditScreen(core::AppContext &context, base::BusinessPath business,
-                                       QString employeeId, QWidget *parent)
-    : QWidget(parent), m_context(context), m_business(std::move(business)),
-      m_empId(std::move(employeeId)) {
+EmployeeEditScreen::EmployeeEditScreen(core::AppContext &context, base::BusinessPath business, QString employeeId,
+                                       QWidget *parent)
+    : QWidget(parent), m_context(context), m_business(std::move(business)), m_empId(std::move(employeeId)) {
     setObjectName(QStringLiteral("employeeEditScreen"));
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
@@ -123,7 +128,8 @@ EmployeeEditScreen::EmployeeEditScreen(core::AppContext &context, base::Business
     m_loadError->setWordWrap(true);
     m_stack->addWidget(m_loadError);
     v->addWidget(m_stack);
-    connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, this, &EmployeeEditScreen::refreshHero);
+    connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, this,
+            &EmployeeEditScreen::refreshHero);
     load();
 }
 
@@ -141,7 +147,8 @@ QCoro::Task<> EmployeeEditScreen::load() {
     const std::optional<Employee> &found = opened.employee;
     if (failure) {
         // The first read failed: say so rather than leave the placeholder standing.
-        m_loadError->setText(m_context.localizations()->text(QString::fromUtf8("Greška: "), QStringLiteral("Error: ")) + *failure);
+        m_loadError->setText(m_context.localizations()->text(QString::fromUtf8("Greška: "), QStringLiteral("Error: ")) +
+                             *failure);
         m_stack->setCurrentWidget(m_loadError);
         m_loading = false;
         emit loaded();
@@ -204,7 +211,8 @@ void EmployeeEditScreen::buildEditor() {
     m_camera->setIcon(platform::materialIcon(QStringLiteral("photo_camera")));
     m_camera->setFixedSize(30, 30);
     m_camera->move(54, 54);
-    connect(m_camera, &QToolButton::clicked, this, [this] { platform::startDetached(pickAndUploadImage(), QStringLiteral("Pick and upload image")); });
+    connect(m_camera, &QToolButton::clicked, this,
+            [this] { platform::startDetached(pickAndUploadImage(), QStringLiteral("Pick and upload image")); });
     heroRow->addWidget(avatarBox);
     auto *heroTexts = new QVBoxLayout;
     m_heroName = new QLabel;
@@ -233,23 +241,29 @@ void EmployeeEditScreen::buildEditor() {
 
     // Basic information.
     QVBoxLayout *basic = nullptr;
-    v->addWidget(detail::sectionCard(l10n->text(QStringLiteral("Osnovni podaci"), QStringLiteral("Basic information")),
-                                     l10n->text(QStringLiteral("Unesi ime, prezime i naziv koji se prikazuje u aplikaciji."),
-                                                QStringLiteral("Enter the first name, last name, and the display name shown in the app.")),
-                                     &basic));
-    m_first = labelledField(basic, l10n->text(QStringLiteral("Ime"), QStringLiteral("First name")), {}, QStringLiteral("profileFirstName"));
-    m_last = labelledField(basic, l10n->text(QStringLiteral("Prezime"), QStringLiteral("Last name")), {}, QStringLiteral("profileLastName"));
+    v->addWidget(detail::sectionCard(
+        l10n->text(QStringLiteral("Osnovni podaci"), QStringLiteral("Basic information")),
+        l10n->text(QStringLiteral("Unesi ime, prezime i naziv koji se prikazuje u aplikaciji."),
+                   QStringLiteral("Enter the first name, last name, and the display name shown in the app.")),
+        &basic));
+    m_first = labelledField(basic, l10n->text(QStringLiteral("Ime"), QStringLiteral("First name")), {},
+                            QStringLiteral("profileFirstName"));
+    m_last = labelledField(basic, l10n->text(QStringLiteral("Prezime"), QStringLiteral("Last name")), {},
+                           QStringLiteral("profileLastName"));
     m_display = labelledField(basic, QStringLiteral("Display name"),
-                              l10n->text(QString::fromUtf8("Kako će biti prikazan korisnicima"), QStringLiteral("How it will be shown to users")),
+                              l10n->text(QString::fromUtf8("Kako će biti prikazan korisnicima"),
+                                         QStringLiteral("How it will be shown to users")),
                               QStringLiteral("profileDisplayName"));
-    for (QLineEdit *e : {m_first, m_last, m_display}) connect(e, &QLineEdit::textChanged, this, &EmployeeEditScreen::refreshHero);
+    for (QLineEdit *e : {m_first, m_last, m_display})
+        connect(e, &QLineEdit::textChanged, this, &EmployeeEditScreen::refreshHero);
 
     // Calendar appearance.
     QVBoxLayout *look = nullptr;
-    v->addWidget(detail::sectionCard(l10n->text(QStringLiteral("Prikaz u kalendaru"), QStringLiteral("Calendar appearance")),
-                                     l10n->text(QString::fromUtf8("Boja i status utiču na pregled radnika u dashboardu."),
-                                                QStringLiteral("Color and status affect how the employee appears in the dashboard.")),
-                                     &look));
+    v->addWidget(detail::sectionCard(
+        l10n->text(QStringLiteral("Prikaz u kalendaru"), QStringLiteral("Calendar appearance")),
+        l10n->text(QString::fromUtf8("Boja i status utiču na pregled radnika u dashboardu."),
+                   QStringLiteral("Color and status affect how the employee appears in the dashboard.")),
+        &look));
     auto *colorTile = new QPushButton;
     colorTile->setObjectName(QStringLiteral("profileColorTile"));
     colorTile->setProperty("zdVariant", QStringLiteral("text"));
@@ -267,18 +281,25 @@ void EmployeeEditScreen::buildEditor() {
     m_colorDot->setFixedSize(22, 22);
     ct->addWidget(m_colorDot);
     colorTile->setMinimumHeight(56);
-    connect(colorTile, &QPushButton::clicked, this, [this] { platform::startDetached(pickColor(), QStringLiteral("Picking a colour")); });
+    connect(colorTile, &QPushButton::clicked, this,
+            [this] { platform::startDetached(pickColor(), QStringLiteral("Picking a colour")); });
     look->addWidget(colorTile);
     m_active = switchTile(look, l10n->text(QStringLiteral("Aktivan"), QStringLiteral("Active")),
-                          l10n->text(T{QStringLiteral("Prikazuje se kao dostupan zaposlenik."), QStringLiteral("Shown as an available employee."),
-                                       QStringLiteral("Prikazuje se kao dostupan zaposleni."), QStringLiteral("Prikazuje se kao dostupan zaposleni.")}),
+                          l10n->text(T{QStringLiteral("Prikazuje se kao dostupan zaposlenik."),
+                                       QStringLiteral("Shown as an available employee."),
+                                       QStringLiteral("Prikazuje se kao dostupan zaposleni."),
+                                       QStringLiteral("Prikazuje se kao dostupan zaposleni.")}),
                           QStringLiteral("profileActive"));
     m_selectedClients = switchTile(
         look, l10n->text(QStringLiteral("Samo odabrani klijenti"), QStringLiteral("Selected clients only")),
-        l10n->text(T{QString::fromUtf8("Kada je uključeno, zaposlenika mogu rezervisati samo klijenti kojima je to posebno omogućeno."),
-                     QStringLiteral("When enabled, only specifically allowed clients can book this employee."),
-                     QString::fromUtf8("Kada je uključeno, zaposlenog mogu rezervisati samo klijenti kojima je to posebno omogućeno."),
-                     QString::fromUtf8("Kada je uključeno, zaposlenog mogu rezervisati samo klijenti kojima je to posebno omogućeno.")}),
+        l10n->text(
+            T{QString::fromUtf8(
+                  "Kada je uključeno, zaposlenika mogu rezervisati samo klijenti kojima je to posebno omogućeno."),
+              QStringLiteral("When enabled, only specifically allowed clients can book this employee."),
+              QString::fromUtf8(
+                  "Kada je uključeno, zaposlenog mogu rezervisati samo klijenti kojima je to posebno omogućeno."),
+              QString::fromUtf8(
+                  "Kada je uključeno, zaposlenog mogu rezervisati samo klijenti kojima je to posebno omogućeno.")}),
         QStringLiteral("profileSelectedClients"));
     v->addStretch(1);
     scroll->setWidget(content);
@@ -291,8 +312,9 @@ void EmployeeEditScreen::buildEditor() {
     m_back->setObjectName(QStringLiteral("profileBack"));
     m_back->setProperty("zdVariant", QStringLiteral("outlined"));
     connect(m_back, &QPushButton::clicked, this, [this] { platform::Navigator::popPageOf(this); });
-    m_save = new QPushButton(platform::materialIcon(QStringLiteral("save"), platform::ThemeTokens::current().buttonForeground),
-                             l10n->text(QString::fromUtf8("Sačuvaj"), QStringLiteral("Save")));
+    m_save = new QPushButton(
+        platform::materialIcon(QStringLiteral("save"), platform::ThemeTokens::current().buttonForeground),
+        l10n->text(QString::fromUtf8("Sačuvaj"), QStringLiteral("Save")));
     m_save->setObjectName(QStringLiteral("profileSave"));
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     buttons->addWidget(m_back, 1);
@@ -318,15 +340,20 @@ void EmployeeEditScreen::refreshHero() {
     const QString name = heroName();
     m_heroName->setText(name.isEmpty() ? l10n->text(QStringLiteral("Novi zaposleni"), QStringLiteral("New employee"))
                                        : core::formatPersonNameForLocaleTag(name, tag()));
-    m_idPill->setText(QStringLiteral("ID: ") + (name.isEmpty() ? l10n->text(QStringLiteral("novi zapis"), QStringLiteral("new record"))
-                                                               : l10n->text(QStringLiteral("aktivan profil"), QStringLiteral("active profile"))));
+    m_idPill->setText(QStringLiteral("ID: ") +
+                      (name.isEmpty()
+                           ? l10n->text(QStringLiteral("novi zapis"), QStringLiteral("new record"))
+                           : l10n->text(QStringLiteral("aktivan profil"), QStringLiteral("active profile"))));
     m_avatar->setEmployee(m_color, initial(), m_photoUrl);
-    m_colorDot->setStyleSheet(QStringLiteral("background: %1; border-radius: 11px;").arg(detail::storedColourCss(m_color)));
+    m_colorDot->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 11px;").arg(detail::storedColourCss(m_color)));
     m_camera->setEnabled(!m_uploading);
     const auto &tokens = platform::ThemeTokens::current();
     // While a photo uploads the button waits instead of offering the camera.
-    m_camera->setIcon(platform::materialIcon(m_uploading ? QStringLiteral("hourglass_top") : QStringLiteral("photo_camera"), tokens.onSurface));
-    m_camera->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 15px; }").arg(tokens.surfaceContainerHighest.name()));
+    m_camera->setIcon(platform::materialIcon(
+        m_uploading ? QStringLiteral("hourglass_top") : QStringLiteral("photo_camera"), tokens.onSurface));
+    m_camera->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 15px; }")
+                                .arg(tokens.surfaceContainerHighest.name()));
     for (QLabel *p : {m_idPill, m_colorPill})
         p->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 3px 10px;")
                              .arg(tokens.surfaceContainerHigh.name(), tokens.onSurface.name()));
@@ -340,7 +367,8 @@ void EmployeeEditScreen::setSaving(bool saving) {
     const auto l10n = m_context.localizations();
     m_back->setEnabled(!saving);
     m_save->setEnabled(!saving);
-    m_save->setText(saving ? l10n->text(T{QStringLiteral("Spremam..."), QStringLiteral("Saving..."), QString::fromUtf8("Čuvam..."), QString()})
+    m_save->setText(saving ? l10n->text(T{QStringLiteral("Spremam..."), QStringLiteral("Saving..."),
+                                          QString::fromUtf8("Čuvam..."), QString()})
                            : l10n->text(QString::fromUtf8("Sačuvaj"), QStringLiteral("Save")));
 }
 
@@ -403,8 +431,10 @@ QCoro::Task<> EmployeeEditScreen::save() {
     if (m_saving || m_loading || !m_loaded) co_return;
     QPointer<EmployeeEditScreen> self(this);
     const auto l10n = m_context.localizations();
-    if (m_first->text().trimmed().isEmpty() && m_last->text().trimmed().isEmpty() && m_display->text().trimmed().isEmpty()) {
-        snack(l10n->text(QStringLiteral("Ime i prezime su obavezni."), QStringLiteral("First and last name are required.")));
+    if (m_first->text().trimmed().isEmpty() && m_last->text().trimmed().isEmpty() &&
+        m_display->text().trimmed().isEmpty()) {
+        snack(l10n->text(QStringLiteral("Ime i prezime su obavezni."),
+                         QStringLiteral("First and last name are required.")));
         co_return;
     }
     setSaving(true);
@@ -442,7 +472,8 @@ QCoro::Task<> EmployeeEditScreen::save() {
             }
             if (!self) co_return;
         }
-        if (auto *cache = ctx->find<core::EmployeesCacheUpdates>()) cache->updateClientBookingFilter(hashes, business, id);
+        if (auto *cache = ctx->find<core::EmployeesCacheUpdates>())
+            cache->updateClientBookingFilter(hashes, business, id);
         setSaving(false);
         emit saved();
         platform::Navigator::popPageOf(this);

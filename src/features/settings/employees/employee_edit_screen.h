@@ -5,7 +5,6 @@
 // field path. A chosen photo is uploaded at once and its address written immediately.
 
 #include "features/settings/employees/employee_models.h"
-#include "features/settings/employees/employee_models.h"
 #include "shared/base/business_path.h"
 
 #include <QtCore/QPointer>

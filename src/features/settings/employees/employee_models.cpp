@@ -15,8 +15,9 @@ namespace {
 const QString kEmps = QStringLiteral("emps");
 
 [[noreturn]] void typeError(const QString &key, const QString &expected, const QVariant &found) {
-    throw base::AppError::plain(QStringLiteral("Neispravan zapis zaposlenih: vrijednost \"%1\" mora biti %2, a pronađeno je \"%3\".")
-                                    .arg(key, expected, base::textForm(found)));
+    throw base::AppError::plain(
+        QStringLiteral("Neispravan zapis zaposlenih: vrijednost \"%1\" mora biti %2, a pronađeno je \"%3\".")
+            .arg(key, expected, base::textForm(found)));
 }
 
 // A present number, truncated; none when absent; a type error for anything else.
@@ -99,10 +100,10 @@ QMap<QString, ServiceQuestionAnswerOverride> answerOverridesMap(const QVariant &
     return out;
 }
 
-const std::array<qint64, 24> kPalette{
-    0xFF1E88E5, 0xFFD32F2F, 0xFF388E3C, 0xFFF57C00, 0xFF7B1FA2, 0xFF00796B, 0xFFC2185B, 0xFF512DA8,
-    0xFF0288D1, 0xFF689F38, 0xFFFFA000, 0xFF5D4037, 0xFF455A64, 0xFFAFB42B, 0xFF0097A7, 0xFF6D4C41,
-    0xFF8E24AA, 0xFF2E7D32, 0xFFEF6C00, 0xFF1565C0, 0xFFAD1457, 0xFF4E342E, 0xFF00838F, 0xFF9E9D24};
+const std::array<qint64, 24> kPalette{0xFF1E88E5, 0xFFD32F2F, 0xFF388E3C, 0xFFF57C00, 0xFF7B1FA2, 0xFF00796B,
+                                      0xFFC2185B, 0xFF512DA8, 0xFF0288D1, 0xFF689F38, 0xFFFFA000, 0xFF5D4037,
+                                      0xFF455A64, 0xFFAFB42B, 0xFF0097A7, 0xFF6D4C41, 0xFF8E24AA, 0xFF2E7D32,
+                                      0xFFEF6C00, 0xFF1565C0, 0xFFAD1457, 0xFF4E342E, 0xFF00838F, 0xFF9E9D24};
 
 // Hexadecimal digits with an optional sign, nothing else.
 std::optional<qint64> parseHex(const QString &text) {
@@ -116,10 +117,10 @@ std::optional<qint64> parseHex(const QString &text) {
     if (i >= text.size() || text.size() - i > 15) return std::nullopt;
     qint64 value = 0;
     for (; i < text.size(); ++i) {
-        const int digit = QChar(text[i]).isDigit() ? text[i].unicode() - '0'
-                        : (text[i] >= QLatin1Char('a') && text[i] <= QLatin1Char('f')) ? text[i].unicode() - 'a' + 10
-                        : (text[i] >= QLatin1Char('A') && text[i] <= QLatin1Char('F')) ? text[i].unicode() - 'A' + 10
-                                                                                       : -1;
+        const int digit = QChar(text[i]).isDigit()                                       ? text[i].unicode() - '0'
+                          : (text[i] >= QLatin1Char('a') && text[i] <= QLatin1Char('f')) ? text[i].unicode() - 'a' + 10
+                          : (text[i] >= QLatin1Char('A') && text[i] <= QLatin1Char('F')) ? text[i].unicode() - 'A' + 10
+                                                                                         : -1;
         if (digit < 0 || text[i].unicode() > 127) return std::nullopt;
         value = value * 16 + digit;
     }
@@ -182,7 +183,8 @@ QVariantMap ServiceOverride::toMap() const {
     if (position) m.insert(QStringLiteral("position"), *position);
     if (!segmentPermissions.isEmpty()) {
         QVariantMap s;
-        for (auto it = segmentPermissions.cbegin(); it != segmentPermissions.cend(); ++it) s.insert(it.key(), it.value().toMap());
+        for (auto it = segmentPermissions.cbegin(); it != segmentPermissions.cend(); ++it)
+            s.insert(it.key(), it.value().toMap());
         m.insert(QStringLiteral("segmentPermissions"), s);
     }
     QVariantMap allowed;
@@ -193,7 +195,8 @@ QVariantMap ServiceOverride::toMap() const {
     if (!allowed.isEmpty()) m.insert(QStringLiteral("allowedAnswerIdsByQuestion"), allowed);
     if (!answerOverrides.isEmpty()) {
         QVariantMap a;
-        for (auto it = answerOverrides.cbegin(); it != answerOverrides.cend(); ++it) a.insert(it.key(), it.value().toMap());
+        for (auto it = answerOverrides.cbegin(); it != answerOverrides.cend(); ++it)
+            a.insert(it.key(), it.value().toMap());
         m.insert(QStringLiteral("answerOverrides"), a);
     }
     return m;
@@ -257,9 +260,9 @@ QVariantMap Employee::toMap() const {
     m.insert(QStringLiteral("displayName"), displayName);
     m.insert(QStringLiteral("color"), color);
     m.insert(QStringLiteral("sortOrder"), sortOrder);
-    for (const auto &[key, value] : {std::pair{QStringLiteral("firstName"), firstName},
-                                     std::pair{QStringLiteral("lastName"), lastName},
-                                     std::pair{QStringLiteral("photoUrl"), photoUrl}}) {
+    for (const auto &[key, value] :
+         {std::pair{QStringLiteral("firstName"), firstName}, std::pair{QStringLiteral("lastName"), lastName},
+          std::pair{QStringLiteral("photoUrl"), photoUrl}}) {
         const QString t = value.trimmed();
         if (!t.isEmpty()) m.insert(key, t);
     }
@@ -275,7 +278,8 @@ QVariantMap Employee::toMap() const {
         for (const VacationRange &r : vacations) list.append(r.toMap());
         m.insert(QStringLiteral("vacations"), list);
     }
-    if (allowedClientUidHashes) m.insert(QStringLiteral("clientBookingFilter"), core::clientBookingFilterMap(*allowedClientUidHashes));
+    if (allowedClientUidHashes)
+        m.insert(QStringLiteral("clientBookingFilter"), core::clientBookingFilterMap(*allowedClientUidHashes));
     return m;
 }
 
@@ -287,7 +291,8 @@ QList<Employee> parseEmployeesFromDoc(const QVariantMap &data) {
     if (!map) typeError(kEmps, QStringLiteral("mapa"), emps);
     for (auto it = map->cbegin(); it != map->cend(); ++it)
         if (const auto entry = base::asMap(it.value())) out.append(Employee::fromMap(it.key(), *entry));
-    std::stable_sort(out.begin(), out.end(), [](const Employee &a, const Employee &b) { return a.sortOrder < b.sortOrder; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Employee &a, const Employee &b) { return a.sortOrder < b.sortOrder; });
     return out;
 }
 

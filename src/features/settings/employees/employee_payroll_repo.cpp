@@ -3,9 +3,9 @@
 #include "features/settings/employees/employees_repo.h"
 #include "platform/docs/document_reference.h"
 #include "platform/docs/firestore.h"
-#include "platform/docs/transaction.h"
 #include "platform/docs/model/docs_error.h"
 #include "platform/docs/model/value.h"
+#include "platform/docs/transaction.h"
 #include "shared/base/app_error.h"
 #include "shared/base/business_docs.h"
 #include "shared/base/value_readers.h"
@@ -98,7 +98,8 @@ QCoro::Task<EmployeePayrollSettings> EmployeePayrollRepo::loadEmployee(base::Bus
     auto loading = employees.loadDoc(business);
     const QVariantMap list = co_await std::move(loading);
     if (const auto listEmps = base::asMap(list.value(kEmps))) {
-        if (const auto entry = base::asMap(listEmps->value(employeeId))) co_return EmployeePayrollSettings::fromMap(*entry);
+        if (const auto entry = base::asMap(listEmps->value(employeeId)))
+            co_return EmployeePayrollSettings::fromMap(*entry);
     }
     co_return EmployeePayrollSettings::empty();
 }
@@ -121,7 +122,9 @@ QCoro::Task<> EmployeePayrollRepo::saveEmployee(base::BusinessPath business, QSt
     if (!missing) co_return;
     // The first save: another desk may be creating the document at the same moment, so it is
     // created, or the one entry written into it, in a transaction.
-    auto body = [ref, employeeId, entry](docs::Transaction &t) { return createOrUpdateEntry(t, ref, employeeId, entry); };
+    auto body = [ref, employeeId, entry](docs::Transaction &t) {
+        return createOrUpdateEntry(t, ref, employeeId, entry);
+    };
     co_await firestore.runTransaction(std::move(body));
 }
 
@@ -144,7 +147,8 @@ QList<PayrollCategoryRowData> payrollCategoryRows(const QVariantMap &servicesLis
         const QString id = base::isNone(idValue) ? it.key() : base::textForm(idValue).trimmed();
         const QVariant nameValue = s->value(QStringLiteral("name"));
         const QString name = base::isNone(nameValue) ? QStringLiteral("Usluga") : base::textForm(nameValue).trimmed();
-        auto row = std::find_if(rows.begin(), rows.end(), [&](const PayrollCategoryRowData &r) { return r.categoryId == categoryId; });
+        auto row = std::find_if(rows.begin(), rows.end(),
+                                [&](const PayrollCategoryRowData &r) { return r.categoryId == categoryId; });
         if (row == rows.end()) {
             rows.append({categoryId, categoryName, {}});
             row = rows.end() - 1;
@@ -155,9 +159,10 @@ QList<PayrollCategoryRowData> payrollCategoryRows(const QVariantMap &servicesLis
         return a.categoryName.toLower() < b.categoryName.toLower();
     });
     for (PayrollCategoryRowData &r : rows)
-        std::stable_sort(r.services.begin(), r.services.end(), [](const PayrollServiceRowData &a, const PayrollServiceRowData &b) {
-            return a.name.toLower() < b.name.toLower();
-        });
+        std::stable_sort(r.services.begin(), r.services.end(),
+                         [](const PayrollServiceRowData &a, const PayrollServiceRowData &b) {
+                             return a.name.toLower() < b.name.toLower();
+                         });
     return rows;
 }
 

@@ -6,11 +6,11 @@
 // which is still read when the payroll document has no entry for the employee.
 
 #include <QCoro/QCoroTask>
-#include "shared/base/business_path.h"
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QString>
 #include <QtCore/QVariantMap>
+#include "shared/base/business_path.h"
 
 #include <optional>
 
@@ -46,8 +46,7 @@ public:
     QCoro::Task<EmployeePayrollSettings> loadEmployee(base::BusinessPath business, QString employeeId) const;
     // Replaces the employee's whole entry (stamped with the server time); the first save of a
     // business creates the document with "v" 1.
-    QCoro::Task<> saveEmployee(base::BusinessPath business, QString employeeId,
-                               EmployeePayrollSettings settings) const;
+    QCoro::Task<> saveEmployee(base::BusinessPath business, QString employeeId, EmployeePayrollSettings settings) const;
 
 private:
     docs::Firestore *m_firestore;

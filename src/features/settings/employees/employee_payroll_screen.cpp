@@ -26,19 +26,25 @@
 
 namespace settings::employees {
 
-EmployeePayrollScreen::EmployeePayrollScreen(core::AppContext &context, base::BusinessPath business,
-                                             QString employeeId, QString displayName, QWidget *parent)
-    : QWidget(parent), m_context(context), m_business(std::move(business)),
-      m_empId(std::move(employeeId)), m_name(std::move(displayName)), repo(context.firestore()) {
+EmployeePayrollScreen::EmployeePayrollScreen(core::AppContext &context, base::BusinessPath business, QString employeeId,
+                                             QString displayName, QWidget *parent)
+    : QWidget(parent),
+      m_context(context),
+      m_business(std::move(business)),
+      m_empId(std::move(employeeId)),
+      m_name(std::move(displayName)),
+      repo(context.firestore()) {
     setObjectName(QStringLiteral("employeePayrollScreen"));
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
     auto *bar = new platform::AppBar(QStringLiteral("Podesi %"));
     QPointer<EmployeePayrollScreen> guard(this);
-    bar->addBackButton([guard] {
-        if (guard) platform::Navigator::popPageOf(guard);
-    }, QStringLiteral("Nazad"));
+    bar->addBackButton(
+        [guard] {
+            if (guard) platform::Navigator::popPageOf(guard);
+        },
+        QStringLiteral("Nazad"));
     v->addWidget(bar);
     m_stack = new QStackedWidget;
     auto *progress = new QWidget;
@@ -136,13 +142,16 @@ void EmployeePayrollScreen::buildRows() {
     nf.setPointSizeF(nf.pointSizeF() * 1.2);
     name->setFont(nf);
     v->addWidget(name);
-    auto *intro = new QLabel(QStringLiteral("Postotak po kategoriji, uz opcionalni override za pojedinu uslugu. Roba ne ulazi u platu."));
+    auto *intro = new QLabel(
+        QStringLiteral("Postotak po kategoriji, uz opcionalni override za pojedinu uslugu. Roba ne ulazi u platu."));
     intro->setWordWrap(true);
     v->addWidget(intro);
     m_categoryFields.clear();
     m_serviceFields.clear();
-    for (auto it = oldCategories.cbegin(); it != oldCategories.cend(); ++it) m_categoryFields.insert("c:" + it.key(), it.value());
-    for (auto it = oldServices.cbegin(); it != oldServices.cend(); ++it) m_serviceFields.insert("s:" + it.key(), it.value());
+    for (auto it = oldCategories.cbegin(); it != oldCategories.cend(); ++it)
+        m_categoryFields.insert("c:" + it.key(), it.value());
+    for (auto it = oldServices.cbegin(); it != oldServices.cend(); ++it)
+        m_serviceFields.insert("s:" + it.key(), it.value());
     QMap<QString, QPointer<QLineEdit>> categoryByKey = m_categoryFields, serviceByKey = m_serviceFields;
     m_categoryFields.clear();
     m_serviceFields.clear();
@@ -161,8 +170,9 @@ void EmployeePayrollScreen::buildRows() {
         tf.setBold(true);
         title->setFont(tf);
         head->addWidget(title, 1);
-        const std::optional<double> cp =
-            loaded.payrollByCategory.contains(row.categoryId) ? std::optional<double>(loaded.payrollByCategory.value(row.categoryId)) : std::nullopt;
+        const std::optional<double> cp = loaded.payrollByCategory.contains(row.categoryId)
+                                             ? std::optional<double>(loaded.payrollByCategory.value(row.categoryId))
+                                             : std::nullopt;
         QLineEdit *field = percentField(categoryByKey, "c:" + row.categoryId, QStringLiteral("0"), cp);
         m_categoryFields.insert(row.categoryId, field);
         head->addWidget(field);
@@ -180,14 +190,16 @@ void EmployeePayrollScreen::buildRows() {
             auto *sv = new QVBoxLayout(sub);
             sv->setContentsMargins(12, 0, 0, 0);
             auto *hint = new QLabel(QStringLiteral("Prazno polje koristi procenat kategorije."));
-            hint->setStyleSheet(QStringLiteral("color: %1;").arg(platform::ThemeTokens::current().onSurfaceVariant.name()));
+            hint->setStyleSheet(
+                QStringLiteral("color: %1;").arg(platform::ThemeTokens::current().onSurfaceVariant.name()));
             sv->addWidget(hint);
             for (const detail::PayrollServiceRowData &s : row.services) {
                 if (s.id.isEmpty()) continue;
                 auto *sr = new QHBoxLayout;
                 sr->addWidget(new QLabel(s.name), 1);
-                const std::optional<double> sp =
-                    loaded.payrollByService.contains(s.id) ? std::optional<double>(loaded.payrollByService.value(s.id)) : std::nullopt;
+                const std::optional<double> sp = loaded.payrollByService.contains(s.id)
+                                                     ? std::optional<double>(loaded.payrollByService.value(s.id))
+                                                     : std::nullopt;
                 QLineEdit *sf = percentField(serviceByKey, "s:" + s.id, QStringLiteral("Naslijedi"), sp);
                 m_serviceFields.insert(s.id, sf);
                 sr->addWidget(sf);
@@ -221,11 +233,13 @@ QCoro::Task<> EmployeePayrollScreen::save() {
     EmployeePayrollSettings settings;
     for (const detail::PayrollCategoryRowData &row : m_rows) {
         if (const QPointer<QLineEdit> f = m_categoryFields.value(row.categoryId))
-            if (const auto p = detail::parsePayrollPercentText(f->text())) settings.payrollByCategory.insert(row.categoryId, *p);
+            if (const auto p = detail::parsePayrollPercentText(f->text()))
+                settings.payrollByCategory.insert(row.categoryId, *p);
         for (const detail::PayrollServiceRowData &s : row.services) {
             if (s.id.isEmpty()) continue;
             if (const QPointer<QLineEdit> f = m_serviceFields.value(s.id))
-                if (const auto p = detail::parsePayrollPercentText(f->text())) settings.payrollByService.insert(s.id, *p);
+                if (const auto p = detail::parsePayrollPercentText(f->text()))
+                    settings.payrollByService.insert(s.id, *p);
         }
     }
     const base::BusinessPath business = m_business;

@@ -14,7 +14,9 @@ const std::array<qint64, 13> kProfilePalette{0xFFEF5350, 0xFFEC407A, 0xFFAB47BC,
 
 const std::array<qint64, 13> &employeeProfilePalette() { return kProfilePalette; }
 
-qint64 profileDefaultColorForId(const QString &id) { return kProfilePalette[employeeIdHash31(id) % kProfilePalette.size()]; }
+qint64 profileDefaultColorForId(const QString &id) {
+    return kProfilePalette[employeeIdHash31(id) % kProfilePalette.size()];
+}
 
 QString profileDisplayName(const QString &firstName, const QString &lastName, const QString &displayName) {
     const QString d = displayName.trimmed();
@@ -26,18 +28,19 @@ QList<EmployeesRepo::EntryField> profileSaveFields(const ProfileSaveInput &in) {
     const QVariant del = docs::FieldValue::deleteField();
     const auto textOrDelete = [&del](const QString &t) { return t.trimmed().isEmpty() ? del : QVariant(t.trimmed()); };
     QList<EmployeesRepo::EntryField> f;
-    f.append({docs::FieldPath{QStringLiteral("displayName")}, profileDisplayName(in.firstName, in.lastName, in.displayName)});
+    f.append({docs::FieldPath{QStringLiteral("displayName")},
+              profileDisplayName(in.firstName, in.lastName, in.displayName)});
     f.append({docs::FieldPath{QStringLiteral("color")}, in.color});
     if (!in.entryExisted)
-        f.append({docs::FieldPath{QStringLiteral("sortOrder")}, base::parseIntegerText(in.sortOrderText.trimmed()).value_or(0)});
+        f.append({docs::FieldPath{QStringLiteral("sortOrder")},
+                  base::parseIntegerText(in.sortOrderText.trimmed()).value_or(0)});
     f.append({docs::FieldPath{QStringLiteral("firstName")}, textOrDelete(in.firstName)});
     f.append({docs::FieldPath{QStringLiteral("lastName")}, textOrDelete(in.lastName)});
     f.append({docs::FieldPath{QStringLiteral("photoUrl")}, textOrDelete(in.photoUrl)});
     f.append({docs::FieldPath{QStringLiteral("isActive")}, in.active ? del : QVariant(false)});
     if (in.selectedClientsOnly)
         f.append({docs::FieldPath{QStringLiteral("clientBookingFilter"), QStringLiteral("enabled")}, true});
-    else if (in.loadedHadFilter)
-        f.append({docs::FieldPath{QStringLiteral("clientBookingFilter")}, del});
+    else if (in.loadedHadFilter) f.append({docs::FieldPath{QStringLiteral("clientBookingFilter")}, del});
     return f;
 }
 
@@ -48,7 +51,8 @@ std::optional<QString> employeePhotoAddress(const QString &photoUrl, const QStri
     while (base.endsWith(QLatin1Char('/'))) base.chop(1);
     if (url.startsWith(QLatin1String("http"), Qt::CaseInsensitive)) {
         if (url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) return url;
-        if (!base.isEmpty() && url.startsWith(base + QLatin1Char('/')) && !url.contains(QLatin1String(".."))) return url;
+        if (!base.isEmpty() && url.startsWith(base + QLatin1Char('/')) && !url.contains(QLatin1String("..")))
+            return url;
         return std::nullopt;
     }
     if (base.isEmpty() || url.contains(QLatin1String("..")) || url.contains(QLatin1String("://"))) return std::nullopt;

@@ -34,8 +34,8 @@ struct ProfileSaveInput {
     qint64 color = 0;
     bool active = true;
     bool selectedClientsOnly = false;
-    bool entryExisted = true;     // the document held the employee when the screen opened
-    bool loadedHadFilter = false; // the employee had a client filter then
+    bool entryExisted = true;      // the document held the employee when the screen opened
+    bool loadedHadFilter = false;  // the employee had a client filter then
 };
 
 // The fields of one profile Save. Only what the screen edits: the names, "color", "isActive",

@@ -17,7 +17,9 @@ std::optional<double> numberOf(const QVariant &v) {
     return v.toDouble();
 }
 
-QString trimmedText(const QVariantMap &m, const char *key) { return base::textForm(m.value(QLatin1String(key))).trimmed(); }
+QString trimmedText(const QVariantMap &m, const char *key) {
+    return base::textForm(m.value(QLatin1String(key))).trimmed();
+}
 
 bool absentOrTrue(const QVariant &v) { return base::isNone(v) || base::isTrue(v); }
 
@@ -40,7 +42,8 @@ QList<QuestionnaireQuestionData> parseQuestionnaire(const QVariant &value) {
                 if (!am) continue;
                 QuestionnaireAnswerData answer{trimmedText(*am, "id"), trimmedText(*am, "text"), 0, 0};
                 if (answer.id.isEmpty() || answer.text.isEmpty()) continue;
-                answer.extraDurationMin = base::truncatedNumber(am->value(QStringLiteral("extraDurationMin"))).value_or(0);
+                answer.extraDurationMin =
+                    base::truncatedNumber(am->value(QStringLiteral("extraDurationMin"))).value_or(0);
                 answer.extraPrice = numberOf(am->value(QStringLiteral("extraPrice"))).value_or(0);
                 question.answers.append(answer);
             }
@@ -60,8 +63,8 @@ QMap<QString, QStringList> defaultAllowedAnswerIdsByQuestion(const QVariantMap &
     return out;
 }
 
-bool containsAnswerId(const QList<QuestionnaireQuestionData> &questions, const QMap<QString, QStringList> &allowedByQuestion,
-                       const QString &answerId) {
+bool containsAnswerId(const QList<QuestionnaireQuestionData> &questions,
+                      const QMap<QString, QStringList> &allowedByQuestion, const QString &answerId) {
     for (const QuestionnaireQuestionData &q : questions) {
         if (!allowedByQuestion.value(q.id).contains(answerId)) continue;
         for (const QuestionnaireAnswerData &a : q.answers)
@@ -87,10 +90,13 @@ std::optional<std::optional<double>> parsePriceText(const QString &text) {
 
 }  // namespace detail
 
-ServicesListing listEmployeeServices(const QVariantMap &servicesListData, const Employee &employee, const QString &otherName) {
+ServicesListing listEmployeeServices(const QVariantMap &servicesListData, const Employee &employee,
+                                     const QString &otherName) {
     ServicesListing listing;
-    const QVariantMap services = base::asMap(servicesListData.value(QStringLiteral("services"))).value_or(QVariantMap());
-    const QVariantMap categories = base::asMap(servicesListData.value(QStringLiteral("categories"))).value_or(QVariantMap());
+    const QVariantMap services =
+        base::asMap(servicesListData.value(QStringLiteral("services"))).value_or(QVariantMap());
+    const QVariantMap categories =
+        base::asMap(servicesListData.value(QStringLiteral("categories"))).value_or(QVariantMap());
 
     QList<QVariantMap> entries;
     for (auto it = services.cbegin(); it != services.cend(); ++it) {
@@ -114,7 +120,8 @@ ServicesListing listEmployeeServices(const QVariantMap &servicesListData, const 
     QList<ServicesCategoryGroup> groups;
     for (const QVariantMap &entry : entries) {
         const QString name = entry.value(QStringLiteral("categoryName")).toString();
-        auto group = std::find_if(groups.begin(), groups.end(), [&](const ServicesCategoryGroup &g) { return g.name == name; });
+        auto group =
+            std::find_if(groups.begin(), groups.end(), [&](const ServicesCategoryGroup &g) { return g.name == name; });
         if (group == groups.end()) {
             groups.append({name, {}, 0});
             group = groups.end() - 1;
@@ -152,7 +159,8 @@ ServicesListing listEmployeeServices(const QVariantMap &servicesListData, const 
     std::sort(activeNames.begin(), activeNames.end(), byCodeUnits);
     QStringList order;
     for (const QString &n : activeNames)
-        if (!order.contains(n) && std::any_of(groups.cbegin(), groups.cend(), [&](const ServicesCategoryGroup &g) { return g.name == n; }))
+        if (!order.contains(n) &&
+            std::any_of(groups.cbegin(), groups.cend(), [&](const ServicesCategoryGroup &g) { return g.name == n; }))
             order.append(n);
     QStringList rest;
     for (const ServicesCategoryGroup &g : groups)
@@ -160,7 +168,8 @@ ServicesListing listEmployeeServices(const QVariantMap &servicesListData, const 
     std::sort(rest.begin(), rest.end(), byCodeUnits);
     order += rest;
     for (const QString &n : order)
-        listing.categories.append(*std::find_if(groups.cbegin(), groups.cend(), [&](const ServicesCategoryGroup &g) { return g.name == n; }));
+        listing.categories.append(
+            *std::find_if(groups.cbegin(), groups.cend(), [&](const ServicesCategoryGroup &g) { return g.name == n; }));
     return listing;
 }
 
@@ -172,9 +181,11 @@ ServiceRowValues serviceRowValues(const QVariantMap &entry, const Employee &empl
     r.override = employee.serviceOverrides.value(r.id, ServiceOverride::disabled());
     r.catalogPrice = numberOf(entry.value(QStringLiteral("price")));
     r.effectivePrice = r.override.price ? r.override.price : r.catalogPrice;
-    r.effectivePosition = r.override.position ? r.override.position : base::truncatedNumber(entry.value(QStringLiteral("position")));
-    r.effectiveAllowed = r.override.allowedAnswerIdsByQuestion.isEmpty() ? detail::defaultAllowedAnswerIdsByQuestion(entry)
-                                                                         : r.override.allowedAnswerIdsByQuestion;
+    r.effectivePosition =
+        r.override.position ? r.override.position : base::truncatedNumber(entry.value(QStringLiteral("position")));
+    r.effectiveAllowed = r.override.allowedAnswerIdsByQuestion.isEmpty()
+                             ? detail::defaultAllowedAnswerIdsByQuestion(entry)
+                             : r.override.allowedAnswerIdsByQuestion;
     const QVariant duration = entry.value(QStringLiteral("durationMin"));
     r.defaultDuration = docs::isInteger(duration) ? duration.toLongLong()
                                                   : base::parseIntegerText(base::textForm(duration)).value_or(0);
@@ -195,8 +206,14 @@ ServiceRowValues serviceRowValues(const QVariantMap &entry, const Employee &empl
 }
 
 ServiceRowReport ServiceRowValues::report() const {
-    return {id, override.enabled, override.durationMin, effectivePrice, effectivePosition, override.segmentPermissions,
-            effectiveAllowed, override.answerOverrides};
+    return {id,
+            override.enabled,
+            override.durationMin,
+            effectivePrice,
+            effectivePosition,
+            override.segmentPermissions,
+            effectiveAllowed,
+            override.answerOverrides};
 }
 
 ServiceRowReport ServiceRowValues::switchedOn() const {
@@ -227,7 +244,8 @@ std::optional<ServiceRowReport> ServiceRowValues::priceTyped(const QString &text
     return r;
 }
 
-ServiceRowReport ServiceRowValues::segmentChanged(const QString &segmentId, const ServiceSegmentPermission &permission) const {
+ServiceRowReport ServiceRowValues::segmentChanged(const QString &segmentId,
+                                                  const ServiceSegmentPermission &permission) const {
     ServiceRowReport r = report();
     r.segmentPermissions.insert(segmentId, permission);
     return r;
@@ -254,7 +272,8 @@ ServiceRowReport ServiceRowValues::answersSelected(const QString &questionId, co
 
 namespace {
 
-ServiceRowReport withAnswerOverride(const ServiceRowValues &row, const QString &answerId, const ServiceQuestionAnswerOverride &next) {
+ServiceRowReport withAnswerOverride(const ServiceRowValues &row, const QString &answerId,
+                                    const ServiceQuestionAnswerOverride &next) {
     ServiceRowReport r = row.report();
     QMap<QString, ServiceQuestionAnswerOverride> overrides = row.override.answerOverrides;
     if (!next.extraDurationMin && !next.extraPrice) overrides.remove(answerId);

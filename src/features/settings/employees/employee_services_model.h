@@ -35,8 +35,8 @@ struct QuestionnaireQuestionData {
 
 QList<QuestionnaireQuestionData> parseQuestionnaire(const QVariant &value);
 QMap<QString, QStringList> defaultAllowedAnswerIdsByQuestion(const QVariantMap &serviceEntry);
-bool containsAnswerId(const QList<QuestionnaireQuestionData> &questions, const QMap<QString, QStringList> &allowedByQuestion,
-                       const QString &answerId);
+bool containsAnswerId(const QList<QuestionnaireQuestionData> &questions,
+                      const QMap<QString, QStringList> &allowedByQuestion, const QString &answerId);
 // "12", "12.50", "0": no decimals when whole, else two, "." as the point.
 QString priceText(double value);
 

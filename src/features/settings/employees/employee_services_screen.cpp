@@ -65,18 +65,24 @@ void fade(QWidget *w, double opacity) {
 
 EmployeeServicesScreen::EmployeeServicesScreen(core::AppContext &context, base::BusinessPath business,
                                                QString employeeId, QString displayName, QWidget *parent)
-    : QWidget(parent), m_context(context), m_business(std::move(business)),
-      m_empId(std::move(employeeId)), m_name(std::move(displayName)) {
+    : QWidget(parent),
+      m_context(context),
+      m_business(std::move(business)),
+      m_empId(std::move(employeeId)),
+      m_name(std::move(displayName)) {
     setObjectName(QStringLiteral("employeeServicesScreen"));
     m_root = new QVBoxLayout(this);
     m_root->setContentsMargins(0, 0, 0, 0);
     connect(&m_context.session(), &core::OwnerSession::changed, this, &EmployeeServicesScreen::rebuild);
-    connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, this, &EmployeeServicesScreen::rebuild);
+    connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, this,
+            &EmployeeServicesScreen::rebuild);
     rebuild();
     platform::startDetached(loadEmp(), QStringLiteral("Loading the employee"));
 }
 
-QString EmployeeServicesScreen::t(const QString &bs, const QString &en) const { return m_context.localizations()->text(bs, en); }
+QString EmployeeServicesScreen::t(const QString &bs, const QString &en) const {
+    return m_context.localizations()->text(bs, en);
+}
 
 QCoro::Task<> EmployeeServicesScreen::loadEmp() {
     QPointer<EmployeeServicesScreen> self(this);
@@ -153,9 +159,11 @@ void EmployeeServicesScreen::rebuild() {
         back->setProperty("zdVariant", QStringLiteral("outlined"));
         back->setEnabled(!m_saving);
         connect(back, &QPushButton::clicked, this, [this] { platform::Navigator::popPageOf(this); });
-        auto *saveButton = new QPushButton(platform::materialIcon(QStringLiteral("save"), platform::ThemeTokens::current().buttonForeground),
-                                     m_saving ? l10n->text(T{QStringLiteral("Spremam..."), QStringLiteral("Saving..."), QString::fromUtf8("Čuvam..."), QString()})
-                                              : t(QString::fromUtf8("Sačuvaj izmjene"), QStringLiteral("Save changes")));
+        auto *saveButton = new QPushButton(
+            platform::materialIcon(QStringLiteral("save"), platform::ThemeTokens::current().buttonForeground),
+            m_saving ? l10n->text(T{QStringLiteral("Spremam..."), QStringLiteral("Saving..."),
+                                    QString::fromUtf8("Čuvam..."), QString()})
+                     : t(QString::fromUtf8("Sačuvaj izmjene"), QStringLiteral("Save changes")));
         saveButton->setObjectName(QStringLiteral("servicesSave"));
         saveButton->setEnabled(!m_saving);
         connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
@@ -189,9 +197,10 @@ void EmployeeServicesScreen::rebuild() {
         return;
     }
     if (m_catalogError) {
-        stateCard(QStringLiteral("servicesError"), QStringLiteral("error_outline"),
-                  t(QString::fromUtf8("Greška pri učitavanju"), QStringLiteral("Error loading")),
-                  t(QString::fromUtf8("Došlo je do problema: "), QStringLiteral("There was a problem: ")) + *m_catalogError);
+        stateCard(
+            QStringLiteral("servicesError"), QStringLiteral("error_outline"),
+            t(QString::fromUtf8("Greška pri učitavanju"), QStringLiteral("Error loading")),
+            t(QString::fromUtf8("Došlo je do problema: "), QStringLiteral("There was a problem: ")) + *m_catalogError);
         addBottomBar();
         emit rebuilt();
         return;
@@ -205,9 +214,11 @@ void EmployeeServicesScreen::rebuild() {
     const QString other = t(QStringLiteral("Ostalo"), QStringLiteral("Other"));
     const ServicesListing listing = listEmployeeServices(*m_catalog, m_employee.value_or(Employee{}), other);
     if (listing.isEmpty()) {
-        stateCard(QStringLiteral("servicesEmpty"), QStringLiteral("design_services"), t(QStringLiteral("Nema aktivnih usluga"), QStringLiteral("No active services")),
+        stateCard(QStringLiteral("servicesEmpty"), QStringLiteral("design_services"),
+                  t(QStringLiteral("Nema aktivnih usluga"), QStringLiteral("No active services")),
                   t(QStringLiteral("Prvo dodaj usluge za biznis, pa ih zatim poveži sa zaposlenim "),
-                    QStringLiteral("First add services for the business, then connect them to employee ")) + m_name + QLatin1Char('.'));
+                    QStringLiteral("First add services for the business, then connect them to employee ")) +
+                      m_name + QLatin1Char('.'));
         addBottomBar();
         emit rebuilt();
         return;
@@ -230,10 +241,14 @@ void EmployeeServicesScreen::rebuild() {
     v->setSpacing(12);
     v->addWidget(detail::pageTopBar(
         t(QStringLiteral("Usluge zaposlenog"), QStringLiteral("Employee services")),
-        l10n->text(T{QStringLiteral("Odaberi koje usluge ") + m_name + QString::fromUtf8(" može raditi i po potrebi postavi custom trajanje."),
-                     QStringLiteral("Choose which services ") + m_name + QStringLiteral(" can perform and set a custom duration when needed."),
-                     QStringLiteral("Odaberi koje usluge ") + m_name + QString::fromUtf8(" može da radi i po potrebi postavi prilagođeno trajanje."),
-                     QStringLiteral("Odaberi koje usluge ") + m_name + QString::fromUtf8(" može raditi i po potrebi postavi prilagođeno trajanje.")}),
+        l10n->text(T{QStringLiteral("Odaberi koje usluge ") + m_name +
+                         QString::fromUtf8(" može raditi i po potrebi postavi custom trajanje."),
+                     QStringLiteral("Choose which services ") + m_name +
+                         QStringLiteral(" can perform and set a custom duration when needed."),
+                     QStringLiteral("Odaberi koje usluge ") + m_name +
+                         QString::fromUtf8(" može da radi i po potrebi postavi prilagođeno trajanje."),
+                     QStringLiteral("Odaberi koje usluge ") + m_name +
+                         QString::fromUtf8(" može raditi i po potrebi postavi prilagođeno trajanje.")}),
         [guard] {
             if (guard) platform::Navigator::popPageOf(guard);
         }));
@@ -244,8 +259,9 @@ void EmployeeServicesScreen::rebuild() {
     summaryCard->setObjectName(QStringLiteral("servicesSummary"));
     auto *sr = new QHBoxLayout;
     auto *icon = new platform::Icon(QStringLiteral("design_services"), 28);
-    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; color: %2;")
-                            .arg(detail::storedColourCss(m_employee->color, 0.14), detail::storedColourCss(m_employee->color)));
+    icon->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 10px; color: %2;")
+            .arg(detail::storedColourCss(m_employee->color, 0.14), detail::storedColourCss(m_employee->color)));
     sr->addWidget(icon);
     auto *texts = new QVBoxLayout;
     texts->addWidget(bold(m_name));
@@ -255,8 +271,10 @@ void EmployeeServicesScreen::rebuild() {
     texts->addWidget(line);
     sr->addLayout(texts, 1);
     sr->addWidget(detail::miniStat(t(QStringLiteral("Aktivno"), QStringLiteral("Active")),
-                                   QStringLiteral("%1/%2").arg(listing.enabled).arg(listing.total), QStringLiteral("servicesActiveStat")));
-    sr->addWidget(detail::miniStat(t(QStringLiteral("Kategorije"), QStringLiteral("Categories")), QString::number(listing.categories.size()),
+                                   QStringLiteral("%1/%2").arg(listing.enabled).arg(listing.total),
+                                   QStringLiteral("servicesActiveStat")));
+    sr->addWidget(detail::miniStat(t(QStringLiteral("Kategorije"), QStringLiteral("Categories")),
+                                   QString::number(listing.categories.size()),
                                    QStringLiteral("servicesCategoriesStat")));
     summary->addLayout(sr);
     v->addWidget(summaryCard);
@@ -284,7 +302,9 @@ void EmployeeServicesScreen::rebuild() {
         toggleAll->setToolTip(full ? t(QString::fromUtf8("Isključi sve"), QStringLiteral("Disable all"))
                                    : t(QString::fromUtf8("Uključi sve"), QStringLiteral("Enable all")));
         const QList<QVariantMap> services = group.services;
-        connect(toggleAll, &QToolButton::clicked, this, [this, full, services] { platform::startDetached(confirmToggleCategory(!full, services), QStringLiteral("Confirm toggle category")); });
+        connect(toggleAll, &QToolButton::clicked, this, [this, full, services] {
+            platform::startDetached(confirmToggleCategory(!full, services), QStringLiteral("Confirm toggle category"));
+        });
         hl->addWidget(toggleAll);
         hl->addWidget(new platform::Icon(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 22));
         const QString name = group.name;
@@ -333,27 +353,34 @@ QWidget *EmployeeServicesScreen::buildServiceRow(const QVariantMap &entry) {
     });
     top->addWidget(sw);
     v->addLayout(top);
-    QString defaults = l10n->text(T{QStringLiteral("Default trajanje: %1 min"), QStringLiteral("Default duration: %1 min"),
-                                    QStringLiteral("Podrazumevano trajanje: %1 min"), QStringLiteral("Podrazumijevano trajanje: %1 min")})
-                           .arg(row.defaultDuration);
-    if (row.catalogPrice) defaults += QStringLiteral(" · ") + detail::priceText(*row.catalogPrice) + QStringLiteral(" KM");
+    QString defaults =
+        l10n->text(T{QStringLiteral("Default trajanje: %1 min"), QStringLiteral("Default duration: %1 min"),
+                     QStringLiteral("Podrazumevano trajanje: %1 min"),
+                     QStringLiteral("Podrazumijevano trajanje: %1 min")})
+            .arg(row.defaultDuration);
+    if (row.catalogPrice)
+        defaults += QStringLiteral(" · ") + detail::priceText(*row.catalogPrice) + QStringLiteral(" KM");
     auto *defaultsLabel = new QLabel(defaults);
     defaultsLabel->setObjectName(QStringLiteral("serviceDefaults:") + id);
     v->addWidget(defaultsLabel);
 
     auto *box = new QFrame;
-    box->setStyleSheet(QStringLiteral("QFrame { background: %1; border-radius: 10px; }").arg(platform::ThemeTokens::current().surfaceContainerLow.name()));
+    box->setStyleSheet(QStringLiteral("QFrame { background: %1; border-radius: 10px; }")
+                           .arg(platform::ThemeTokens::current().surfaceContainerLow.name()));
     auto *bv = new QVBoxLayout(box);
     auto *fields = new QHBoxLayout;
-    auto *duration = new detail::SyncedTextFormField(row.enabled() && row.override.durationMin ? QString::number(*row.override.durationMin) : QString());
+    auto *duration = new detail::SyncedTextFormField(
+        row.enabled() && row.override.durationMin ? QString::number(*row.override.durationMin) : QString());
     duration->setObjectName(QStringLiteral("serviceDuration:") + id);
     duration->setPlaceholderText(QString::number(row.defaultDuration));
     duration->setEnabled(row.enabled());
-    connect(duration, &QLineEdit::textEdited, this, [this, entry](const QString &text) { apply(rowFor(entry).durationTyped(text), false); });
+    connect(duration, &QLineEdit::textEdited, this,
+            [this, entry](const QString &text) { apply(rowFor(entry).durationTyped(text), false); });
     connect(duration, &QLineEdit::editingFinished, this, &EmployeeServicesScreen::redrawAfterTyping);
     fields->addWidget(duration, 1);
     fields->addWidget(new QLabel(QStringLiteral("min")));
-    auto *price = new detail::SyncedTextFormField(row.enabled() && row.effectivePrice ? detail::priceText(*row.effectivePrice) : QString());
+    auto *price = new detail::SyncedTextFormField(
+        row.enabled() && row.effectivePrice ? detail::priceText(*row.effectivePrice) : QString());
     price->setObjectName(QStringLiteral("servicePrice:") + id);
     price->setPlaceholderText(row.catalogPrice ? detail::priceText(*row.catalogPrice) : QString());
     price->setEnabled(row.enabled());
@@ -383,7 +410,8 @@ QWidget *EmployeeServicesScreen::buildQuestionnaire(const ServiceRowValues &row,
     auto *header = bold(QStringLiteral("Podusluge / odgovori %1/%2").arg(selected).arg(total));
     header->setObjectName(QStringLiteral("questionnaireHeader:") + row.id);
     v->addWidget(header);
-    auto *hint = new QLabel(QString::fromUtf8("Biraj šta radnik radi i po potrebi postavi posebnu cijenu i trajanje za svaki odgovor."));
+    auto *hint = new QLabel(
+        QString::fromUtf8("Biraj šta radnik radi i po potrebi postavi posebnu cijenu i trajanje za svaki odgovor."));
     hint->setWordWrap(true);
     v->addWidget(hint);
     for (const auto &q : row.questions) {
@@ -397,9 +425,10 @@ QWidget *EmployeeServicesScreen::buildQuestionnaire(const ServiceRowValues &row,
             chip->setCheckable(true);
             chip->setChecked(current.contains(a.id));
             const auto &tokens = platform::ThemeTokens::current();
-            chip->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 14px; padding: 4px 12px; }"
-                                               "QToolButton:checked { background: %2; color: %3; }")
-                                    .arg(tokens.outline.name(), tokens.secondaryContainer.name(), tokens.onSecondaryContainer.name()));
+            chip->setStyleSheet(
+                QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 14px; padding: 4px 12px; }"
+                               "QToolButton:checked { background: %2; color: %3; }")
+                    .arg(tokens.outline.name(), tokens.secondaryContainer.name(), tokens.onSecondaryContainer.name()));
             const QString qid = q.id, aid = a.id;
             connect(chip, &QToolButton::clicked, this, [this, entry, qid, aid] {
                 const ServiceRowValues r = rowFor(entry);
@@ -421,15 +450,19 @@ QWidget *EmployeeServicesScreen::buildQuestionnaire(const ServiceRowValues &row,
             auto *box = new QWidget;
             auto *bv = new QVBoxLayout(box);
             bv->addWidget(new QLabel(a.text));
-            bv->addWidget(new QLabel(QStringLiteral("Bazno: %1 min, %2 KM").arg(a.extraDurationMin).arg(detail::priceText(a.extraPrice))));
+            bv->addWidget(new QLabel(
+                QStringLiteral("Bazno: %1 min, %2 KM").arg(a.extraDurationMin).arg(detail::priceText(a.extraPrice))));
             auto *fl = new QHBoxLayout;
-            auto *d = new detail::SyncedTextFormField(o.extraDurationMin ? QString::number(*o.extraDurationMin) : QString());
+            auto *d =
+                new detail::SyncedTextFormField(o.extraDurationMin ? QString::number(*o.extraDurationMin) : QString());
             d->setObjectName(QStringLiteral("answerDuration:") + row.id + QLatin1Char(':') + a.id);
             d->setPlaceholderText(QString::number(a.extraDurationMin));
             d->setToolTip(QStringLiteral("Trajanje odgovora"));
             d->setEnabled(row.enabled());
             const QString aid = a.id;
-            connect(d, &QLineEdit::textEdited, this, [this, entry, aid](const QString &text) { apply(rowFor(entry).answerDurationTyped(aid, text), false); });
+            connect(d, &QLineEdit::textEdited, this, [this, entry, aid](const QString &text) {
+                apply(rowFor(entry).answerDurationTyped(aid, text), false);
+            });
             auto *p = new detail::SyncedTextFormField(o.extraPrice ? detail::priceText(*o.extraPrice) : QString());
             p->setObjectName(QStringLiteral("answerPrice:") + row.id + QLatin1Char(':') + a.id);
             p->setPlaceholderText(detail::priceText(a.extraPrice));
@@ -474,9 +507,12 @@ QWidget *EmployeeServicesScreen::buildSegments(const ServiceRowValues &row, cons
         sw->setObjectName(QStringLiteral("segmentRow:") + row.id + QLatin1Char(':') + sid);
         auto *sv = new QVBoxLayout(sw);
         sv->addWidget(bold(base::textForm(segment.value(QStringLiteral("name"))).trimmed()));
-        const bool passive = base::textForm(segment.value(QStringLiteral("kind"))).trimmed().toLower() == QLatin1String("passive");
-        auto *kind = new QLabel((passive ? QStringLiteral("Pasivni") : QStringLiteral("Aktivni")) + QStringLiteral(" · %1 min")
-                                    .arg(base::truncatedNumber(segment.value(QStringLiteral("durationMin"))).value_or(0)));
+        const bool passive =
+            base::textForm(segment.value(QStringLiteral("kind"))).trimmed().toLower() == QLatin1String("passive");
+        auto *kind =
+            new QLabel((passive ? QStringLiteral("Pasivni") : QStringLiteral("Aktivni")) +
+                       QStringLiteral(" · %1 min")
+                           .arg(base::truncatedNumber(segment.value(QStringLiteral("durationMin"))).value_or(0)));
         kind->setObjectName(QStringLiteral("segmentKind:") + row.id + QLatin1Char(':') + sid);
         sv->addWidget(kind);
         auto *toggles = new QHBoxLayout;
@@ -495,8 +531,10 @@ QWidget *EmployeeServicesScreen::buildSegments(const ServiceRowValues &row, cons
             });
             toggles->addWidget(s);
         };
-        addToggle(QStringLiteral("Prima"), perm.canReceive, QStringLiteral("segmentReceive:") + row.id + QLatin1Char(':') + sid, 0);
-        addToggle(QString::fromUtf8("Prosljeđuje"), perm.canHandOff, QStringLiteral("segmentHandOff:") + row.id + QLatin1Char(':') + sid, 1);
+        addToggle(QStringLiteral("Prima"), perm.canReceive,
+                  QStringLiteral("segmentReceive:") + row.id + QLatin1Char(':') + sid, 0);
+        addToggle(QString::fromUtf8("Prosljeđuje"), perm.canHandOff,
+                  QStringLiteral("segmentHandOff:") + row.id + QLatin1Char(':') + sid, 1);
         toggles->addStretch(1);
         sv->addLayout(toggles);
         auto *pref = new QHBoxLayout;
@@ -525,7 +563,8 @@ QWidget *EmployeeServicesScreen::buildSegments(const ServiceRowValues &row, cons
 QCoro::Task<> EmployeeServicesScreen::confirmToggleCategory(bool enable, QList<QVariantMap> services) {
     QPointer<EmployeeServicesScreen> self(this);
     const QString title = enable ? QStringLiteral("Dodijeli sve usluge") : QStringLiteral("Oduzmi sve usluge");
-    const QString text = enable ? QStringLiteral("Dodijeliti sve usluge ovom radniku?") : QStringLiteral("Oduzeti sve usluge ovom radniku?");
+    const QString text = enable ? QStringLiteral("Dodijeliti sve usluge ovom radniku?")
+                                : QStringLiteral("Oduzeti sve usluge ovom radniku?");
     const QString no = QStringLiteral("Ne");
     const QString yes = QStringLiteral("Da");
     const bool confirmed = co_await platform::showConfirm(this, title, text, no, yes);

@@ -44,7 +44,7 @@ ReasonDialog::ReasonDialog(bool english, QWidget *parent) : QWidget(parent), m_e
     m_ctrl = new QPlainTextEdit;
     m_ctrl->setObjectName(QStringLiteral("reasonText"));
     m_ctrl->setPlaceholderText(english ? QStringLiteral("e.g. Vacation / travel / illness...")
-                                      : QString::fromUtf8("npr. Godišnji odmor / putovanje / bolest..."));
+                                       : QString::fromUtf8("npr. Godišnji odmor / putovanje / bolest..."));
     m_ctrl->setFixedHeight(m_ctrl->fontMetrics().lineSpacing() * 4 + 16);
     v->addWidget(m_ctrl);
     m_error = new QLabel;
@@ -68,12 +68,17 @@ void ReasonDialog::submit() {
 
 QCoro::Task<std::optional<QString>> ReasonDialog::open(QWidget *context, bool english) {
     auto *dialog = new ReasonDialog(english);
-    auto *frame = new platform::DialogFrame(english ? QStringLiteral("Reason for absence") : QStringLiteral("Razlog odsustva"), dialog);
-    frame->addAction(QStringLiteral("cancel"), english ? QStringLiteral("Cancel") : QString::fromUtf8("Otkaži"), QVariant());
+    auto *frame = new platform::DialogFrame(
+        english ? QStringLiteral("Reason for absence") : QStringLiteral("Razlog odsustva"), dialog);
+    frame->addAction(QStringLiteral("cancel"), english ? QStringLiteral("Cancel") : QString::fromUtf8("Otkaži"),
+                     QVariant());
     QPointer<ReasonDialog> d(dialog);
-    frame->addButton(QStringLiteral("save"), english ? QStringLiteral("Save") : QString::fromUtf8("Sačuvaj"), [d] {
-        if (d) d->submit();
-    }, platform::DialogFrame::Look::Filled);
+    frame->addButton(
+        QStringLiteral("save"), english ? QStringLiteral("Save") : QString::fromUtf8("Sačuvaj"),
+        [d] {
+            if (d) d->submit();
+        },
+        platform::DialogFrame::Look::Filled);
     platform::ModalOptions options = platform::ModalOptions::dialog();
     options.objectName = QStringLiteral("reasonDialogOverlay");
     options.dismissible = false;
@@ -84,21 +89,29 @@ QCoro::Task<std::optional<QString>> ReasonDialog::open(QWidget *context, bool en
 
 }  // namespace detail
 
-QDate vacationCycleStart(const QDate &today) { return QDate(today.month() >= 7 ? today.year() : today.year() - 1, 7, 1); }
+QDate vacationCycleStart(const QDate &today) {
+    return QDate(today.month() >= 7 ? today.year() : today.year() - 1, 7, 1);
+}
 
 EmployeeVacationScreen::EmployeeVacationScreen(core::AppContext &context, base::BusinessPath business,
                                                QString employeeId, QString employeeName, QWidget *parent)
-    : QWidget(parent), m_context(context), m_business(std::move(business)),
-      m_empId(std::move(employeeId)), m_name(std::move(employeeName)) {
+    : QWidget(parent),
+      m_context(context),
+      m_business(std::move(business)),
+      m_empId(std::move(employeeId)),
+      m_name(std::move(employeeName)) {
     setObjectName(QStringLiteral("employeeVacationScreen"));
     m_root = new QVBoxLayout(this);
     m_root->setContentsMargins(0, 0, 0, 0);
     rebuild();
-    connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, this, &EmployeeVacationScreen::rebuild);
+    connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, this,
+            &EmployeeVacationScreen::rebuild);
     platform::startDetached(loadEmp(), QStringLiteral("Loading the employee"));
 }
 
-QString EmployeeVacationScreen::t(const QString &bs, const QString &en) const { return m_context.localizations()->text(bs, en); }
+QString EmployeeVacationScreen::t(const QString &bs, const QString &en) const {
+    return m_context.localizations()->text(bs, en);
+}
 
 QCoro::Task<> EmployeeVacationScreen::loadEmp() {
     QPointer<EmployeeVacationScreen> self(this);
@@ -149,7 +162,8 @@ void EmployeeVacationScreen::rebuild() {
     v->setContentsMargins(20, 16, 20, 16);
     v->setSpacing(14);
     v->addWidget(detail::pageTopBar(t(QString::fromUtf8("Godišnji odmor"), QStringLiteral("Vacation")),
-                                    t(QStringLiteral("Pregledaj i upravljaj periodima odsustva za "), QStringLiteral("Review and manage absence periods for ")) +
+                                    t(QStringLiteral("Pregledaj i upravljaj periodima odsustva za "),
+                                      QStringLiteral("Review and manage absence periods for ")) +
                                         m_name + QLatin1Char('.'),
                                     [guard] {
                                         if (guard) platform::Navigator::popPageOf(guard);
@@ -163,7 +177,8 @@ void EmployeeVacationScreen::rebuild() {
     summaryCard->setObjectName(QStringLiteral("vacationSummary"));
     auto *sr = new QHBoxLayout;
     auto *icon = new platform::Icon(QStringLiteral("beach_access"), 28);
-    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(detail::storedColourCss(m_employee->color, 0.14)));
+    icon->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 10px;").arg(detail::storedColourCss(m_employee->color, 0.14)));
     sr->addWidget(icon);
     auto *texts = new QVBoxLayout;
     auto *name = new QLabel(m_name);
@@ -176,23 +191,28 @@ void EmployeeVacationScreen::rebuild() {
     line->setWordWrap(true);
     texts->addWidget(line);
     sr->addLayout(texts, 1);
-    sr->addWidget(detail::miniStat(t(QStringLiteral("Periodi"), QStringLiteral("Periods")), QString::number(periods.size()),
-                                   QStringLiteral("vacationPeriodsCount")));
-    sr->addWidget(detail::miniStat(t(QStringLiteral("Dani"), QStringLiteral("Days")), QString::number(days), QStringLiteral("vacationDaysCount")));
+    sr->addWidget(detail::miniStat(t(QStringLiteral("Periodi"), QStringLiteral("Periods")),
+                                   QString::number(periods.size()), QStringLiteral("vacationPeriodsCount")));
+    sr->addWidget(detail::miniStat(t(QStringLiteral("Dani"), QStringLiteral("Days")), QString::number(days),
+                                   QStringLiteral("vacationDaysCount")));
     summary->addLayout(sr);
     v->addWidget(summaryCard);
 
     if (periods.isEmpty()) {
         QVBoxLayout *empty = nullptr;
         QFrame *card = detail::sectionCard(
-            l10n->text(T{QStringLiteral("Nema unesenog godišnjeg"), QStringLiteral("No vacation entered"), QStringLiteral("Nema unetog godišnjeg"), QString()}),
-            t(QStringLiteral("Dodaj prvi period odsustva za zaposlenog "), QStringLiteral("Add the first absence period for employee ")) + m_name + QLatin1Char('.'),
+            l10n->text(T{QStringLiteral("Nema unesenog godišnjeg"), QStringLiteral("No vacation entered"),
+                         QStringLiteral("Nema unetog godišnjeg"), QString()}),
+            t(QStringLiteral("Dodaj prvi period odsustva za zaposlenog "),
+              QStringLiteral("Add the first absence period for employee ")) +
+                m_name + QLatin1Char('.'),
             &empty);
         card->setObjectName(QStringLiteral("vacationEmpty"));
         auto *add = new QPushButton(t(QString::fromUtf8("Dodaj godišnji"), QStringLiteral("Add vacation")));
         add->setObjectName(QStringLiteral("vacationEmptyAdd"));
         add->setEnabled(!m_saving);
-        connect(add, &QPushButton::clicked, this, [this] { platform::startDetached(addVacation(), QStringLiteral("Add vacation")); });
+        connect(add, &QPushButton::clicked, this,
+                [this] { platform::startDetached(addVacation(), QStringLiteral("Add vacation")); });
         empty->addWidget(add, 0, Qt::AlignLeft);
         v->addWidget(card);
     }
@@ -208,7 +228,8 @@ void EmployeeVacationScreen::rebuild() {
         title->setFont(tf);
         head->addWidget(title);
         const int n = daysInclusive(r.from, r.to);
-        auto *chip = new QLabel(QString::number(n) + (n == 1 ? t(QStringLiteral(" dan"), QStringLiteral(" day")) : t(QStringLiteral(" dana"), QStringLiteral(" days"))));
+        auto *chip = new QLabel(QString::number(n) + (n == 1 ? t(QStringLiteral(" dan"), QStringLiteral(" day"))
+                                                             : t(QStringLiteral(" dana"), QStringLiteral(" days"))));
         chip->setObjectName(QStringLiteral("vacationDays:%1").arg(i));
         chip->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; padding: 2px 10px;")
                                 .arg(platform::ThemeTokens::current().secondaryContainer.name()));
@@ -222,14 +243,16 @@ void EmployeeVacationScreen::rebuild() {
         connect(del, &QToolButton::clicked, this, [this, i] { remove(i); });
         head->addWidget(del);
         body->addLayout(head);
-        auto *from = new QLabel(t(QString::fromUtf8("Početak"), QStringLiteral("Start")) + QStringLiteral(": ") + fmt(r.from));
+        auto *from =
+            new QLabel(t(QString::fromUtf8("Početak"), QStringLiteral("Start")) + QStringLiteral(": ") + fmt(r.from));
         from->setObjectName(QStringLiteral("vacationFrom:%1").arg(i));
         auto *to = new QLabel(t(QStringLiteral("Do"), QStringLiteral("To")) + QStringLiteral(": ") + fmt(r.to));
         to->setObjectName(QStringLiteral("vacationTo:%1").arg(i));
         body->addWidget(from);
         body->addWidget(to);
         if (!r.note.trimmed().isEmpty()) {
-            auto *note = new QLabel(t(QStringLiteral("Razlog / napomena"), QStringLiteral("Reason / note")) + QStringLiteral("\n") + r.note.trimmed());
+            auto *note = new QLabel(t(QStringLiteral("Razlog / napomena"), QStringLiteral("Reason / note")) +
+                                    QStringLiteral("\n") + r.note.trimmed());
             note->setObjectName(QStringLiteral("vacationNote:%1").arg(i));
             note->setWordWrap(true);
             note->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 8px;")
@@ -249,11 +272,13 @@ void EmployeeVacationScreen::rebuild() {
     back->setProperty("zdVariant", QStringLiteral("outlined"));
     back->setEnabled(!m_saving);
     connect(back, &QPushButton::clicked, this, [this] { platform::Navigator::popPageOf(this); });
-    auto *add = new QPushButton(m_saving ? l10n->text(T{QStringLiteral("Spremam..."), QStringLiteral("Saving..."), QString::fromUtf8("Čuvam..."), QString()})
+    auto *add = new QPushButton(m_saving ? l10n->text(T{QStringLiteral("Spremam..."), QStringLiteral("Saving..."),
+                                                        QString::fromUtf8("Čuvam..."), QString()})
                                          : t(QString::fromUtf8("Dodaj godišnji"), QStringLiteral("Add vacation")));
     add->setObjectName(QStringLiteral("vacationAdd"));
     add->setEnabled(!m_saving);
-    connect(add, &QPushButton::clicked, this, [this] { platform::startDetached(addVacation(), QStringLiteral("Add vacation")); });
+    connect(add, &QPushButton::clicked, this,
+            [this] { platform::startDetached(addVacation(), QStringLiteral("Add vacation")); });
     buttons->addWidget(back, 1);
     buttons->addWidget(add, 2);
     outer->addLayout(buttons);
@@ -271,9 +296,9 @@ QCoro::Task<> EmployeeVacationScreen::addVacation() {
     const QDate today = platform::Clock::now().date();
     const QDate first = vacationCycleStart(today);
     const QDate last(today.year() + 3, 1, 1);
-    const platform::DateRangePickerTexts texts{t(QStringLiteral("Izaberi period godišnjeg"), QStringLiteral("Choose vacation period")),
-                                               t(QStringLiteral("DALJE"), QStringLiteral("NEXT")),
-                                               t(QString::fromUtf8("Otkaži"), QStringLiteral("Cancel"))};
+    const platform::DateRangePickerTexts texts{
+        t(QStringLiteral("Izaberi period godišnjeg"), QStringLiteral("Choose vacation period")),
+        t(QStringLiteral("DALJE"), QStringLiteral("NEXT")), t(QString::fromUtf8("Otkaži"), QStringLiteral("Cancel"))};
     const auto range = co_await platform::DateRangePicker::open(this, first, last, today, today, texts);
     if (!self || !range) co_return;
     const auto reason = co_await detail::ReasonDialog::open(this, english);
@@ -351,8 +376,8 @@ QCoro::Task<std::optional<QString>> EmployeeVacationScreen::persist(VacationRang
     }
     using Outcome = EmployeesRepo::VacationChange::Outcome;
     if (change.outcome == Outcome::EmployeeMissing) {
-        co_return std::optional<QString>(t(QString::fromUtf8("Zaposleni više ne postoji."),
-                                           QStringLiteral("The employee no longer exists.")));
+        co_return std::optional<QString>(
+            t(QString::fromUtf8("Zaposleni više ne postoji."), QStringLiteral("The employee no longer exists.")));
     }
     updateVacationCache(change.stored);
     if (m_employee) m_employee->vacations = change.stored;

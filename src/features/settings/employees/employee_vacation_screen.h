@@ -5,7 +5,6 @@
 // hands the new days to the calendar's employees cache.
 
 #include "features/settings/employees/employee_models.h"
-#include "features/settings/employees/employee_models.h"
 #include "shared/base/business_path.h"
 
 #include <QtWidgets/QWidget>

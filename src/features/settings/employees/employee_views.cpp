@@ -17,9 +17,7 @@
 
 namespace settings::employees::detail {
 
-EmployeeAvatar::EmployeeAvatar(int size, QWidget *parent) : QWidget(parent), m_size(size) {
-    setFixedSize(size, size);
-}
+EmployeeAvatar::EmployeeAvatar(int size, QWidget *parent) : QWidget(parent), m_size(size) { setFixedSize(size, size); }
 
 void EmployeeAvatar::setEmployee(qint64 color, const QString &initial, const QString &photoUrl) {
     m_color = color;
@@ -143,7 +141,8 @@ QWidget *miniStat(const QString &label, const QString &value, const QString &obj
     lab->setStyleSheet(QStringLiteral("color: %1;").arg(platform::ThemeTokens::current().onSurfaceVariant.name()));
     v->addWidget(val);
     v->addWidget(lab);
-    w->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(platform::ThemeTokens::current().surfaceContainerHigh.name()));
+    w->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
+                         .arg(platform::ThemeTokens::current().surfaceContainerHigh.name()));
     return w;
 }
 
@@ -155,14 +154,17 @@ QWidget *loadingBlocks(const QList<int> &heights, const QString &objectName) {
     for (int h : heights) {
         auto *block = new QFrame;
         block->setFixedHeight(h);
-        block->setStyleSheet(QStringLiteral("background: %1; border-radius: 14px;").arg(platform::ThemeTokens::current().surfaceContainerHighest.name()));
+        block->setStyleSheet(QStringLiteral("background: %1; border-radius: 14px;")
+                                 .arg(platform::ThemeTokens::current().surfaceContainerHighest.name()));
         v->addWidget(block);
     }
     v->addStretch(1);
     return w;
 }
 
-QString storedColourCss(qint64 argb, double alpha) { return platform::ThemeTokens::css(QColor::fromRgba(quint32(argb)), alpha); }
+QString storedColourCss(qint64 argb, double alpha) {
+    return platform::ThemeTokens::css(QColor::fromRgba(quint32(argb)), alpha);
+}
 
 void snack(QWidget *context, const QString &text) { platform::Snackbar::show(context, text); }
 

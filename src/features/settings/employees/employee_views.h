@@ -45,7 +45,8 @@ private:
 };
 
 // The top bar: a square back button, a title and a subtitle.
-QWidget *pageTopBar(const QString &title, const QString &subtitle, std::function<void()> onBack, QWidget *parent = nullptr);
+QWidget *pageTopBar(const QString &title, const QString &subtitle, std::function<void()> onBack,
+                    QWidget *parent = nullptr);
 // A rounded card with an optional title and subtitle; returns the card and its body layout.
 QFrame *sectionCard(const QString &title, const QString &subtitle, QVBoxLayout **body, QWidget *parent = nullptr);
 // A value above a label.

@@ -1,12 +1,12 @@
 #include "features/settings/employees/employees_repo.h"
 
 #include "core/media/r2_media_service.h"
+#include "features/settings/employees/employee_profile_rules.h"
 #include "platform/docs/document_reference.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/docs_error.h"
-#include "platform/docs/transaction.h"
-#include "features/settings/employees/employee_profile_rules.h"
 #include "platform/docs/model/value.h"
+#include "platform/docs/transaction.h"
 #include "shared/base/app_error.h"
 #include "shared/base/business_docs.h"
 #include "shared/base/value_readers.h"
@@ -58,7 +58,8 @@ QCoro::Task<> changeOverridesStep(docs::Transaction &transaction, docs::Document
     const QVariantMap data = snapshot.data();
     const QStringList ids{employeeId};
     requireStoredEmployees(data, ids);
-    const QVariantMap entry = base::asMap(base::asMap(data.value(kEmps)).value_or(QVariantMap()).value(employeeId)).value_or(QVariantMap());
+    const QVariantMap entry =
+        base::asMap(base::asMap(data.value(kEmps)).value_or(QVariantMap()).value(employeeId)).value_or(QVariantMap());
     QVariantMap stored = base::asMap(entry.value(QStringLiteral("serviceOverrides"))).value_or(QVariantMap());
     for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
         if (it.value()) stored.insert(it.key(), it.value()->toMap());
@@ -80,7 +81,9 @@ void requireStoredEmployees(const QVariantMap &listData, const QStringList &empl
 
 QCoro::Task<> updateStoredEmployees(docs::Firestore &firestore, docs::DocumentReference ref, QStringList employeeIds,
                                     QList<QPair<docs::FieldPath, QVariant>> fields) {
-    auto body = [ref, employeeIds, fields](docs::Transaction &t) { return updateStoredStep(t, ref, employeeIds, fields); };
+    auto body = [ref, employeeIds, fields](docs::Transaction &t) {
+        return updateStoredStep(t, ref, employeeIds, fields);
+    };
     co_await firestore.runTransaction(std::move(body));
 }
 
@@ -127,8 +130,7 @@ docs::ListenerRegistration EmployeesRepo::watchDoc(const base::BusinessPath &bus
                                    std::move(onError));
 }
 
-QCoro::Task<> EmployeesRepo::upsertEmployee(base::BusinessPath business, QString employeeId,
-                                            QVariantMap entry) const {
+QCoro::Task<> EmployeesRepo::upsertEmployee(base::BusinessPath business, QString employeeId, QVariantMap entry) const {
     requireEmployeeId(employeeId);
     const docs::DocumentReference ref = doc(business);
     const QList<QPair<docs::FieldPath, QVariant>> fields{{docs::FieldPath{kEmps, employeeId}, entry}};
@@ -147,8 +149,8 @@ QCoro::Task<> EmployeesRepo::upsertEmployee(base::BusinessPath business, QString
     co_await ref.set(merged, merge);
 }
 
-QCoro::Task<> EmployeesRepo::patchEmployee(base::BusinessPath business, QString employeeId,
-                                           QVariantMap fields, IfMissing ifMissing) const {
+QCoro::Task<> EmployeesRepo::patchEmployee(base::BusinessPath business, QString employeeId, QVariantMap fields,
+                                           IfMissing ifMissing) const {
     QList<EntryField> list;
     for (auto it = fields.cbegin(); it != fields.cend(); ++it) list.append({docs::FieldPath{it.key()}, it.value()});
     auto patch = patchEmployeeFields(business, employeeId, list, ifMissing);
@@ -175,7 +177,9 @@ QCoro::Task<> EmployeesRepo::patchEmployeeFields(base::BusinessPath business, QS
         co_await updateStoredEmployees(firestore, ref, ids, paths);
         co_return;
     }
-    auto body = [ref, employeeId, paths, entry](docs::Transaction &t) { return createOrPatchStep(t, ref, employeeId, paths, entry); };
+    auto body = [ref, employeeId, paths, entry](docs::Transaction &t) {
+        return createOrPatchStep(t, ref, employeeId, paths, entry);
+    };
     co_await firestore.runTransaction(std::move(body));
 }
 
@@ -194,14 +198,17 @@ QCoro::Task<> EmployeesRepo::changeServiceOverrides(base::BusinessPath business,
     requireEmployeeId(employeeId);
     docs::Firestore &firestore = *m_firestore;
     const docs::DocumentReference ref = doc(business);
-    auto body = [ref, employeeId, changes](docs::Transaction &t) { return changeOverridesStep(t, ref, employeeId, changes); };
+    auto body = [ref, employeeId, changes](docs::Transaction &t) {
+        return changeOverridesStep(t, ref, employeeId, changes);
+    };
     co_await firestore.runTransaction(std::move(body));
 }
 
 namespace {
 
-QCoro::Task<EmployeesRepo::VacationChange> changeVacationsIn(docs::Transaction &transaction, docs::DocumentReference ref,
-                                                             QString employeeId, std::optional<VacationRange> added,
+QCoro::Task<EmployeesRepo::VacationChange> changeVacationsIn(docs::Transaction &transaction,
+                                                             docs::DocumentReference ref, QString employeeId,
+                                                             std::optional<VacationRange> added,
                                                              std::optional<VacationRange> removed) {
     using Change = EmployeesRepo::VacationChange;
     const docs::DocumentSnapshot snapshot = co_await transaction.get(ref);
@@ -244,18 +251,23 @@ QCoro::Task<EmployeesRepo::VacationChange> EmployeesRepo::addVacation(base::Busi
     docs::Firestore &firestore = *m_firestore;
     const docs::DocumentReference ref = doc(business);
     const std::optional<VacationRange> add(added);
-    auto body = [ref, employeeId, add](docs::Transaction &t) { return changeVacationsIn(t, ref, employeeId, add, std::nullopt); };
+    auto body = [ref, employeeId, add](docs::Transaction &t) {
+        return changeVacationsIn(t, ref, employeeId, add, std::nullopt);
+    };
     VacationChange change = co_await firestore.runTransaction(std::move(body));
     co_return change;
 }
 
-QCoro::Task<EmployeesRepo::VacationChange> EmployeesRepo::removeVacation(base::BusinessPath business, QString employeeId,
+QCoro::Task<EmployeesRepo::VacationChange> EmployeesRepo::removeVacation(base::BusinessPath business,
+                                                                         QString employeeId,
                                                                          VacationRange removed) const {
     requireEmployeeId(employeeId);
     docs::Firestore &firestore = *m_firestore;
     const docs::DocumentReference ref = doc(business);
     const std::optional<VacationRange> remove(removed);
-    auto body = [ref, employeeId, remove](docs::Transaction &t) { return changeVacationsIn(t, ref, employeeId, std::nullopt, remove); };
+    auto body = [ref, employeeId, remove](docs::Transaction &t) {
+        return changeVacationsIn(t, ref, employeeId, std::nullopt, remove);
+    };
     VacationChange change = co_await firestore.runTransaction(std::move(body));
     co_return change;
 }
@@ -263,7 +275,8 @@ QCoro::Task<EmployeesRepo::VacationChange> EmployeesRepo::removeVacation(base::B
 QCoro::Task<> EmployeesRepo::deleteEmployee(base::BusinessPath business, QString employeeId) const {
     requireEmployeeId(employeeId);
     const docs::DocumentReference ref = doc(business);
-    const QList<QPair<docs::FieldPath, QVariant>> paths{{docs::FieldPath{kEmps, employeeId}, docs::FieldValue::deleteField()}};
+    const QList<QPair<docs::FieldPath, QVariant>> paths{
+        {docs::FieldPath{kEmps, employeeId}, docs::FieldValue::deleteField()}};
     co_await ref.update(paths);
 }
 
@@ -271,7 +284,8 @@ QCoro::Task<> EmployeesRepo::setClientBookingPermission(base::BusinessPath busin
                                                         QString clientUidHash, bool allowed) const {
     const QString hash = clientUidHash.trimmed().toLower();
     if (hash.isEmpty())
-        throw base::AppError::argumentError(QStringLiteral("clientUidHash must not be empty: \"%1\"").arg(clientUidHash));
+        throw base::AppError::argumentError(
+            QStringLiteral("clientUidHash must not be empty: \"%1\"").arg(clientUidHash));
     requireEmployeeId(employeeId);
     const docs::DocumentReference ref = doc(business);
     const QString filter = QStringLiteral("clientBookingFilter");
@@ -282,7 +296,8 @@ QCoro::Task<> EmployeesRepo::setClientBookingPermission(base::BusinessPath busin
     co_await updateStoredEmployees(*m_firestore, ref, ids, paths);
 }
 
-QCoro::Task<> deleteEmployeeWithImages(const EmployeesRepo &repo, const core::R2MediaService &media, base::BusinessPath business, QString employeeId) {
+QCoro::Task<> deleteEmployeeWithImages(const EmployeesRepo &repo, const core::R2MediaService &media,
+                                       base::BusinessPath business, QString employeeId) {
     auto entry = repo.deleteEmployee(business, employeeId);
     co_await std::move(entry);
     try {

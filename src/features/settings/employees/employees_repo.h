@@ -83,8 +83,8 @@ public:
     // Allows (or stops allowing) one client to book the employee; switches the employee's
     // client filter on either way. Fails when the document or the employee is not stored. An
     // empty hash fails with an argument error before anything is written.
-    QCoro::Task<> setClientBookingPermission(base::BusinessPath business, QString employeeId,
-                                             QString clientUidHash, bool allowed) const;
+    QCoro::Task<> setClientBookingPermission(base::BusinessPath business, QString employeeId, QString clientUidHash,
+                                             bool allowed) const;
 
     // One vacation period added to (or removed from) the employee's stored periods, in a
     // transaction: another desk's change since this one read the list is kept. An added period
@@ -108,7 +108,8 @@ private:
 
 // Deletes an employee: the entry first, whose failure reaches the caller with the images kept;
 // then every stored image of the employee, whose failure is only logged (the entry is gone).
-QCoro::Task<> deleteEmployeeWithImages(const EmployeesRepo &repo, const core::R2MediaService &media, base::BusinessPath business, QString employeeId);
+QCoro::Task<> deleteEmployeeWithImages(const EmployeesRepo &repo, const core::R2MediaService &media,
+                                       base::BusinessPath business, QString employeeId);
 
 // A failure for an empty employee id (any other text is one field name of the list).
 void requireEmployeeId(const QString &employeeId);

@@ -64,7 +64,8 @@ namespace detail {
 
 // --- the manage sheet -------------------------------------------------------------------------
 
-EmployeeManageSheet::EmployeeManageSheet(const QString &initialName, bool initialActive, bool showPayroll, QWidget *parent)
+EmployeeManageSheet::EmployeeManageSheet(const QString &initialName, bool initialActive, bool showPayroll,
+                                         QWidget *parent)
     : QWidget(parent), m_create(initialName.isEmpty()) {
     setObjectName(QStringLiteral("employeeManageSheet"));
     auto *v = new QVBoxLayout(this);
@@ -102,11 +103,17 @@ EmployeeManageSheet::EmployeeManageSheet(const QString &initialName, bool initia
             EmployeeSheetAction action;
             bool destructive;
         };
-        QList<Entry> entries{{QStringLiteral("badge"), QStringLiteral("Uredi profil"), EmployeeSheetAction::profile, false}};
-        if (showPayroll) entries.append({QStringLiteral("percent"), QStringLiteral("Podesi %"), EmployeeSheetAction::payroll, false});
-        entries.append({QStringLiteral("design_services"), QStringLiteral("Usluge i trajanje"), EmployeeSheetAction::services, false});
-        entries.append({QStringLiteral("schedule"), QStringLiteral("Radno vrijeme"), EmployeeSheetAction::availability, false});
-        entries.append({QStringLiteral("beach_access"), QString::fromUtf8("Godišnji odmor"), EmployeeSheetAction::vacation, false});
+        QList<Entry> entries{
+            {QStringLiteral("badge"), QStringLiteral("Uredi profil"), EmployeeSheetAction::profile, false}};
+        if (showPayroll)
+            entries.append(
+                {QStringLiteral("percent"), QStringLiteral("Podesi %"), EmployeeSheetAction::payroll, false});
+        entries.append({QStringLiteral("design_services"), QStringLiteral("Usluge i trajanje"),
+                        EmployeeSheetAction::services, false});
+        entries.append(
+            {QStringLiteral("schedule"), QStringLiteral("Radno vrijeme"), EmployeeSheetAction::availability, false});
+        entries.append({QStringLiteral("beach_access"), QString::fromUtf8("Godišnji odmor"),
+                        EmployeeSheetAction::vacation, false});
         entries.append({QStringLiteral("delete"), QString::fromUtf8("Obriši"), EmployeeSheetAction::remove, true});
         const QColor error = platform::ThemeTokens::current().error;
         for (const Entry &e : entries) {
@@ -132,10 +139,9 @@ EmployeeManageSheet::EmployeeManageSheet(const QString &initialName, bool initia
 }
 
 void EmployeeManageSheet::close(EmployeeSheetAction action) {
-    platform::ModalOverlay::closeOverlayOf(
-        this, QVariantMap{{QStringLiteral("name"), m_nameCtrl->text().trimmed()},
-                          {QStringLiteral("active"), m_isActive->isChecked()},
-                          {QStringLiteral("action"), int(action)}});
+    platform::ModalOverlay::closeOverlayOf(this, QVariantMap{{QStringLiteral("name"), m_nameCtrl->text().trimmed()},
+                                                             {QStringLiteral("active"), m_isActive->isChecked()},
+                                                             {QStringLiteral("action"), int(action)}});
 }
 
 QCoro::Task<std::optional<EmployeeSheetResult>> EmployeeManageSheet::open(QWidget *context, QString initialName,
@@ -147,13 +153,15 @@ QCoro::Task<std::optional<EmployeeSheetResult>> EmployeeManageSheet::open(QWidge
     const QVariant value = co_await platform::showSheet(context, sheet, options);
     if (value.typeId() != QMetaType::QVariantMap) co_return std::nullopt;
     const QVariantMap m = value.toMap();
-    co_return EmployeeSheetResult{m.value(QStringLiteral("name")).toString(), m.value(QStringLiteral("active")).toBool(),
+    co_return EmployeeSheetResult{m.value(QStringLiteral("name")).toString(),
+                                  m.value(QStringLiteral("active")).toBool(),
                                   EmployeeSheetAction(m.value(QStringLiteral("action")).toInt())};
 }
 
 // --- a row ------------------------------------------------------------------------------------
 
-EmployeeRow::EmployeeRow(int index, const Employee &employee, const QString &shownName, QWidget *parent) : QWidget(parent) {
+EmployeeRow::EmployeeRow(int index, const Employee &employee, const QString &shownName, QWidget *parent)
+    : QWidget(parent) {
     setObjectName(QStringLiteral("employeeRow:") + employee.id);
     setCursor(Qt::PointingHandCursor);
     const auto &tokens = platform::ThemeTokens::current();
@@ -221,9 +229,11 @@ EmployeesScreen::EmployeesScreen(core::AppContext &context, base::BusinessPath b
     v->setSpacing(0);
     auto *bar = new platform::AppBar(QStringLiteral("Zaposleni"));
     QPointer<EmployeesScreen> guard(this);
-    bar->addBackButton([guard] {
-        if (guard) platform::Navigator::popPageOf(guard);
-    }, QStringLiteral("Nazad"));
+    bar->addBackButton(
+        [guard] {
+            if (guard) platform::Navigator::popPageOf(guard);
+        },
+        QStringLiteral("Nazad"));
     v->addWidget(bar);
 
     m_stack = new QStackedWidget;
@@ -241,9 +251,11 @@ EmployeesScreen::EmployeesScreen(core::AppContext &context, base::BusinessPath b
     m_empty->setObjectName(QStringLiteral("employeesEmpty"));
     auto *el = new QVBoxLayout(m_empty);
     QVBoxLayout *emptyBody = nullptr;
-    QFrame *card = detail::sectionCard(QString::fromUtf8("Još nema zaposlenih"),
-                                       QString::fromUtf8("Dodajte prvog zaposlenog i zatim ga ovdje možete slagati redoslijedom koji će koristiti i klijent aplikacija."),
-                                       &emptyBody);
+    QFrame *card = detail::sectionCard(
+        QString::fromUtf8("Još nema zaposlenih"),
+        QString::fromUtf8(
+            "Dodajte prvog zaposlenog i zatim ga ovdje možete slagati redoslijedom koji će koristiti i klijent aplikacija."),
+        &emptyBody);
     emptyBody->insertWidget(0, new platform::Icon(QStringLiteral("group"), 36), 0, Qt::AlignLeft);
     card->setMaximumWidth(460);
     el->addStretch(1);
@@ -266,8 +278,9 @@ EmployeesScreen::EmployeesScreen(core::AppContext &context, base::BusinessPath b
     m_stack->addWidget(m_scroll);
     v->addWidget(m_stack, 1);
 
-    m_add = new QPushButton(platform::materialIcon(QStringLiteral("person_add"), platform::ThemeTokens::current().buttonForeground),
-                            QStringLiteral("Dodaj zaposlenog"), this);
+    m_add = new QPushButton(
+        platform::materialIcon(QStringLiteral("person_add"), platform::ThemeTokens::current().buttonForeground),
+        QStringLiteral("Dodaj zaposlenog"), this);
     m_add->setObjectName(QStringLiteral("addEmployee"));
     m_add->setMinimumHeight(48);
     m_add->setCursor(Qt::PointingHandCursor);
@@ -276,14 +289,14 @@ EmployeesScreen::EmployeesScreen(core::AppContext &context, base::BusinessPath b
     addRow->addStretch(1);
     addRow->addWidget(m_add);
     v->addLayout(addRow);
-    connect(m_add, &QPushButton::clicked, this, [this] { platform::startDetached(openCreate(), QStringLiteral("Opening a new employee")); });
+    connect(m_add, &QPushButton::clicked, this,
+            [this] { platform::startDetached(openCreate(), QStringLiteral("Opening a new employee")); });
     connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, this, [this] {
         if (!m_list->isDragging()) rebuild();
     });
 
-    connect(m_list, &platform::ReorderableList::rowMoved, this, [this](int oldIndex, int newIndex) {
-        reorder(m_employees, oldIndex, newIndex);
-    });
+    connect(m_list, &platform::ReorderableList::rowMoved, this,
+            [this](int oldIndex, int newIndex) { reorder(m_employees, oldIndex, newIndex); });
     connect(m_list, &platform::ReorderableList::dragFinished, this, [this] {
         if (m_pendingData) {
             const QVariantMap data = *m_pendingData;
@@ -312,7 +325,9 @@ EmployeesScreen::EmployeesScreen(core::AppContext &context, base::BusinessPath b
 
 EmployeesScreen::~EmployeesScreen() = default;
 
-void EmployeesScreen::setAvailabilityPageBuilder(AvailabilityPageBuilder builder) { customAvailabilityBuilder() = std::move(builder); }
+void EmployeesScreen::setAvailabilityPageBuilder(AvailabilityPageBuilder builder) {
+    customAvailabilityBuilder() = std::move(builder);
+}
 
 void EmployeesScreen::onData(const QVariantMap &data) {
     if (m_list->isDragging()) {
@@ -341,7 +356,8 @@ void EmployeesScreen::rebuild() {
         const Employee &e = m_employees[i];
         auto *row = new detail::EmployeeRow(i, e, displayNameForLocale(e));
         const Employee copy = e;
-        connect(row, &detail::EmployeeRow::manageRequested, this, [this, copy] { platform::startDetached(openManage(copy), QStringLiteral("Opening an employee")); });
+        connect(row, &detail::EmployeeRow::manageRequested, this,
+                [this, copy] { platform::startDetached(openManage(copy), QStringLiteral("Opening an employee")); });
         m_list->addRow(e.id, row, row->handle());
     }
     m_stack->setCurrentWidget(m_scroll);
@@ -412,8 +428,9 @@ QCoro::Task<> EmployeesScreen::openManage(Employee employee) {
     const base::BusinessPath business = m_business;
     if (!name.isEmpty() && (name != employee.displayName || result->active != employee.isActive)) {
         const EmployeesRepo repo(m_context.firestore());
-        const QVariantMap fields{{QStringLiteral("displayName"), name},
-                                 {QStringLiteral("isActive"), result->active ? docs::FieldValue::deleteField() : QVariant(false)}};
+        const QVariantMap fields{
+            {QStringLiteral("displayName"), name},
+            {QStringLiteral("isActive"), result->active ? docs::FieldValue::deleteField() : QVariant(false)}};
         const QString id = employee.id;
         try {
             co_await repo.patchEmployee(business, id, fields);
@@ -425,26 +442,19 @@ QCoro::Task<> EmployeesScreen::openManage(Employee employee) {
     }
     const QString passedName = name.isEmpty() ? shown : name;
     switch (result->action) {
-    case detail::EmployeeSheetAction::save:
-        break;
-    case detail::EmployeeSheetAction::profile:
-        push(new EmployeeEditScreen(m_context, business, employee.id));
-        break;
+    case detail::EmployeeSheetAction::save: break;
+    case detail::EmployeeSheetAction::profile: push(new EmployeeEditScreen(m_context, business, employee.id)); break;
     case detail::EmployeeSheetAction::payroll:
         push(new EmployeePayrollScreen(m_context, business, employee.id, passedName));
         break;
     case detail::EmployeeSheetAction::services:
         push(new EmployeeServicesScreen(m_context, business, employee.id, passedName));
         break;
-    case detail::EmployeeSheetAction::availability:
-        push(availabilityPage(m_context, business, employee.id));
-        break;
+    case detail::EmployeeSheetAction::availability: push(availabilityPage(m_context, business, employee.id)); break;
     case detail::EmployeeSheetAction::vacation:
         push(new EmployeeVacationScreen(m_context, business, employee.id, passedName));
         break;
-    case detail::EmployeeSheetAction::remove:
-        co_await confirmDelete(employee);
-        break;
+    case detail::EmployeeSheetAction::remove: co_await confirmDelete(employee); break;
     }
 }
 
@@ -482,7 +492,8 @@ QCoro::Task<> EmployeesScreen::confirmDelete(Employee employee) {
     const QString id = employee.id;
     auto pending = deleteEmployeeWithImages(repo, media, business, id);
     std::optional<QString> failure = co_await platform::failureOf(std::move(pending));
-    if (self && failure) detail::snack(this, l10n->text(QString::fromUtf8("Greška: "), QStringLiteral("Error: ")) + *failure);
+    if (self && failure)
+        detail::snack(this, l10n->text(QString::fromUtf8("Greška: "), QStringLiteral("Error: ")) + *failure);
 }
 
 }  // namespace settings::employees

@@ -51,8 +51,8 @@ public:
     EmployeeManageSheet(const QString &initialName, bool initialActive, bool showPayroll, QWidget *parent = nullptr);
     bool isCreate() const { return m_create; }
     // Opens the sheet over `context`; none when it is dismissed.
-    static QCoro::Task<std::optional<EmployeeSheetResult>> open(QWidget *context, QString initialName, bool initialActive,
-                                                               bool showPayroll);
+    static QCoro::Task<std::optional<EmployeeSheetResult>> open(QWidget *context, QString initialName,
+                                                                bool initialActive, bool showPayroll);
 
 private:
     void close(EmployeeSheetAction action);
@@ -90,8 +90,7 @@ public:
     // What "Radno vrijeme" pushes for an employee: the availability page with that employee
     // selected. Tests put a stand-in here; an empty builder brings the real page back.
     using AvailabilityPageBuilder =
-        std::function<QWidget *(core::AppContext &, const base::BusinessPath &business,
-                                const QString &employeeId)>;
+        std::function<QWidget *(core::AppContext &, const base::BusinessPath &business, const QString &employeeId)>;
     static void setAvailabilityPageBuilder(AvailabilityPageBuilder builder);
 
     const QList<Employee> &shownEmployees() const { return m_employees; }

@@ -29,7 +29,8 @@ namespace {
 QColor accent() { return platform::ThemeTokens::current().primary; }
 
 QString muted() {
-    return platform::ThemeTokens::current().fill(QStringLiteral("font-size: {smallPixelSize}px; color: {onSurface/0.7};"));
+    return platform::ThemeTokens::current().fill(
+        QStringLiteral("font-size: {smallPixelSize}px; color: {onSurface/0.7};"));
 }
 
 QLabel *text(const QString &name, const QString &t, const QString &style) {
@@ -51,8 +52,8 @@ QFrame *sectionCard(const QString &icon, const QString &title, const QString &su
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("rulesIconBox"));
     box->setFixedSize(36, 36);
-    box->setStyleSheet(platform::ThemeTokens::current().fill(
-        QStringLiteral("QFrame#rulesIconBox { background: {primary/0.14}; border: none; border-radius: {tileRadius}px; }")));
+    box->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral(
+        "QFrame#rulesIconBox { background: {primary/0.14}; border: none; border-radius: {tileRadius}px; }")));
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(0, 0, 0, 0);
     auto *i = new platform::Icon(icon, 20);
@@ -90,8 +91,10 @@ platform::Switch *switchRow(QVBoxLayout *into, const QString &name, const QStrin
 
 }  // namespace
 
-ReservationRulesScreen::ReservationRulesScreen(core::AppContext &context, const base::BusinessPath &business, QWidget *parent)
-    : QWidget(parent), m_context(context),
+ReservationRulesScreen::ReservationRulesScreen(core::AppContext &context, const base::BusinessPath &business,
+                                               QWidget *parent)
+    : QWidget(parent),
+      m_context(context),
       m_state(new ReservationRulesState(context.firestore(), context.localizations(), business, this)) {
     setObjectName(QStringLiteral("ReservationRulesScreen"));
     m_digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[+-]?[0-9]{0,9}")), this);
@@ -105,7 +108,8 @@ ReservationRulesScreen::ReservationRulesScreen(core::AppContext &context, const 
     auto *loadingCol = new QVBoxLayout(m_loadingView);
     loadingCol->addStretch(1);
     loadingCol->addWidget(new platform::CircularProgress(28), 0, Qt::AlignHCenter);
-    loadingCol->addWidget(text(QString(), localized("Učitavam pravila...", "Loading rules..."), QString()), 0, Qt::AlignHCenter);
+    loadingCol->addWidget(text(QString(), localized("Učitavam pravila...", "Loading rules..."), QString()), 0,
+                          Qt::AlignHCenter);
     loadingCol->addStretch(1);
     outer->addWidget(m_loadingView, 1);
 
@@ -139,7 +143,8 @@ ReservationRulesScreen::ReservationRulesScreen(core::AppContext &context, const 
 
 QString ReservationRulesScreen::localized(const char *bs, const char *en, const char *sr) const {
     using T = l10n::AppLocalizations::Texts;
-    return m_context.localizations()->text(T{QString::fromUtf8(bs), QString::fromUtf8(en), QString::fromUtf8(sr), QString()});
+    return m_context.localizations()->text(
+        T{QString::fromUtf8(bs), QString::fromUtf8(en), QString::fromUtf8(sr), QString()});
 }
 
 // A whole-number field with its unit after it and a help line under it.
@@ -164,11 +169,13 @@ QHBoxLayout *ReservationRulesScreen::buildHeader() {
     auto *headerTexts = new QVBoxLayout;
     headerTexts->addWidget(text(QStringLiteral("rulesHeading"), localized("Pravila rezervacija", "Reservation rules"),
                                 QStringLiteral("font-size: 24px; font-weight: 900;")));
-    headerTexts->addWidget(text(QString(),
-                                localized("Odredi kako se rezervacije potvrđuju, koliko unaprijed se mogu praviti i da li klijent može otkazati termin.",
-                                   "Decide how reservations are confirmed, how far in advance they can be made, and whether clients can cancel.",
-                                   "Odredi kako se rezervacije potvrđuju, koliko unapred mogu da se prave i da li klijent može da otkaže termin."),
-                                muted()));
+    headerTexts->addWidget(text(
+        QString(),
+        localized(
+            "Odredi kako se rezervacije potvrđuju, koliko unaprijed se mogu praviti i da li klijent može otkazati termin.",
+            "Decide how reservations are confirmed, how far in advance they can be made, and whether clients can cancel.",
+            "Odredi kako se rezervacije potvrđuju, koliko unapred mogu da se prave i da li klijent može da otkaže termin."),
+        muted()));
     header->addLayout(headerTexts, 1);
     m_status = text(QStringLiteral("rulesStatus"), QString(), QString());
     m_status->setWordWrap(false);
@@ -178,11 +185,14 @@ QHBoxLayout *ReservationRulesScreen::buildHeader() {
 
 QWidget *ReservationRulesScreen::buildConfirmationCard() {
     QVBoxLayout *c = nullptr;
-    QFrame *card = sectionCard(QStringLiteral("verified"), localized("Potvrda rezervacija", "Reservation confirmation"),
-                               localized("Kontrola načina prihvatanja novih zahtjeva.", "Control how new requests are accepted.",
-                                  "Kontrola načina prihvatanja novih zahteva."),
-                               c);
-    m_autoAccept = switchRow(c, QStringLiteral("rulesAutoAccept"), localized("Automatski prihvati rezervacije", "Automatically accept reservations"), &m_autoAcceptLine);
+    QFrame *card =
+        sectionCard(QStringLiteral("verified"), localized("Potvrda rezervacija", "Reservation confirmation"),
+                    localized("Kontrola načina prihvatanja novih zahtjeva.", "Control how new requests are accepted.",
+                              "Kontrola načina prihvatanja novih zahteva."),
+                    c);
+    m_autoAccept =
+        switchRow(c, QStringLiteral("rulesAutoAccept"),
+                  localized("Automatski prihvati rezervacije", "Automatically accept reservations"), &m_autoAcceptLine);
     return card;
 }
 
@@ -195,11 +205,13 @@ QWidget *ReservationRulesScreen::buildChatCard() {
 
 QWidget *ReservationRulesScreen::buildWaitingListCard() {
     QVBoxLayout *c = nullptr;
-    QFrame *card = sectionCard(QStringLiteral("hourglass_empty"), localized("Lista čekanja", "Waiting list"),
-                               localized("Omogući klijentima da se prijave na listu čekanja kada nema odgovarajućeg termina.",
-                                  "Allow clients to join a waiting list when no suitable reservation is available."),
-                               c);
-    m_waiting = switchRow(c, QStringLiteral("rulesWaitingList"), localized("Omogući listu čekanja", "Enable waiting list"), &m_waitingLine);
+    QFrame *card =
+        sectionCard(QStringLiteral("hourglass_empty"), localized("Lista čekanja", "Waiting list"),
+                    localized("Omogući klijentima da se prijave na listu čekanja kada nema odgovarajućeg termina.",
+                              "Allow clients to join a waiting list when no suitable reservation is available."),
+                    c);
+    m_waiting = switchRow(c, QStringLiteral("rulesWaitingList"),
+                          localized("Omogući listu čekanja", "Enable waiting list"), &m_waitingLine);
     return card;
 }
 
@@ -207,28 +219,35 @@ QWidget *ReservationRulesScreen::buildWaitingListCard() {
 QWidget *ReservationRulesScreen::buildSpacingCard() {
     QVBoxLayout *c = nullptr;
     QFrame *card = sectionCard(QStringLiteral("timer"), localized("Slotovi i razmaci", "Slots and spacing"),
-                               localized("Ograniči koliko rano i koliko daleko unaprijed klijent može rezervisati.", "Limit how early and how far ahead a client can book.",
-                                  "Ograniči koliko rano i koliko daleko unapred klijent može da rezerviše."),
+                               localized("Ograniči koliko rano i koliko daleko unaprijed klijent može rezervisati.",
+                                         "Limit how early and how far ahead a client can book.",
+                                         "Ograniči koliko rano i koliko daleko unapred klijent može da rezerviše."),
                                c);
-    m_minLead = numberField(c, QStringLiteral("rulesMinLead"), localized("Minimalno unaprijed", "Minimum lead time", "Minimalno unapred"), localized("npr. 60", "e.g. 60"),
-                            QStringLiteral("min"),
-                            localized("Broj minuta prije termina kada rezervacija postaje dozvoljena.", "Number of minutes before the appointment when booking becomes allowed.",
-                               "Broj minuta pre termina kada rezervacija postaje dozvoljena."));
-    m_maxDays = numberField(c, QStringLiteral("rulesMaxDays"), localized("Maksimalno dana unaprijed", "Maximum days ahead", "Maksimalno dana unapred"),
+    m_minLead = numberField(c, QStringLiteral("rulesMinLead"),
+                            localized("Minimalno unaprijed", "Minimum lead time", "Minimalno unapred"),
+                            localized("npr. 60", "e.g. 60"), QStringLiteral("min"),
+                            localized("Broj minuta prije termina kada rezervacija postaje dozvoljena.",
+                                      "Number of minutes before the appointment when booking becomes allowed.",
+                                      "Broj minuta pre termina kada rezervacija postaje dozvoljena."));
+    m_maxDays = numberField(c, QStringLiteral("rulesMaxDays"),
+                            localized("Maksimalno dana unaprijed", "Maximum days ahead", "Maksimalno dana unapred"),
                             localized("npr. 30", "e.g. 30"), localized("dana", "days"),
-                            localized("Koliko dana unaprijed korisnik može odabrati termin.", "How many days in advance the user can choose an appointment.",
-                               "Koliko dana unapred korisnik može da odabere termin."));
+                            localized("Koliko dana unaprijed korisnik može odabrati termin.",
+                                      "How many days in advance the user can choose an appointment.",
+                                      "Koliko dana unapred korisnik može da odabere termin."));
     return card;
 }
 
 QWidget *ReservationRulesScreen::buildMultipleServicesCard() {
     QVBoxLayout *c = nullptr;
-    QFrame *card = sectionCard(QStringLiteral("playlist_add_check"), localized("Više usluga", "Multiple services"),
-                               localized("Definiši da li klijent može izabrati jednu ili više usluga prije rezervacije.",
-                                  "Define whether the client can select one or multiple services before booking.",
-                                  "Definiši da li klijent može da izabere jednu ili više usluga pre rezervacije."),
-                               c);
-    m_multiServices = switchRow(c, QStringLiteral("rulesMultipleServices"), localized("Dozvoli više usluga", "Allow multiple services"), &m_multiServicesLine);
+    QFrame *card =
+        sectionCard(QStringLiteral("playlist_add_check"), localized("Više usluga", "Multiple services"),
+                    localized("Definiši da li klijent može izabrati jednu ili više usluga prije rezervacije.",
+                              "Define whether the client can select one or multiple services before booking.",
+                              "Definiši da li klijent može da izabere jednu ili više usluga pre rezervacije."),
+                    c);
+    m_multiServices = switchRow(c, QStringLiteral("rulesMultipleServices"),
+                                localized("Dozvoli više usluga", "Allow multiple services"), &m_multiServicesLine);
     return card;
 }
 
@@ -236,30 +255,41 @@ QWidget *ReservationRulesScreen::buildMultipleServicesCard() {
 QWidget *ReservationRulesScreen::buildMultipleSlotsCard() {
     QVBoxLayout *c = nullptr;
     QFrame *card = sectionCard(QStringLiteral("event_repeat"), localized("Više termina", "Multiple appointments"),
-                               localized("Definiši da li jedan klijent može imati više aktivnih termina.", "Define whether one client can have multiple active appointments."),
+                               localized("Definiši da li jedan klijent može imati više aktivnih termina.",
+                                         "Define whether one client can have multiple active appointments."),
                                c);
-    m_multiSlot = switchRow(c, QStringLiteral("rulesMultiSlot"), localized("Dozvoli više termina", "Allow multiple appointments"), &m_multiSlotLine);
-    c->addWidget(text(QString(), localized("Postotak praga", "Threshold percentage", "Procenat praga"), QStringLiteral("font-weight: 600;")));
+    m_multiSlot = switchRow(c, QStringLiteral("rulesMultiSlot"),
+                            localized("Dozvoli više termina", "Allow multiple appointments"), &m_multiSlotLine);
+    c->addWidget(text(QString(), localized("Postotak praga", "Threshold percentage", "Procenat praga"),
+                      QStringLiteral("font-weight: 600;")));
     m_threshold = new QComboBox;
     m_threshold->setObjectName(QStringLiteral("rulesThreshold"));
     m_threshold->addItem(localized("Izaberi...", "Select..."), QVariant());
-    for (int v : ReservationRulesState::thresholdChoices()) m_threshold->addItem(QString::number(v) + QStringLiteral("%"), v);
+    for (int v : ReservationRulesState::thresholdChoices())
+        m_threshold->addItem(QString::number(v) + QStringLiteral("%"), v);
     c->addWidget(m_threshold);
-    c->addWidget(text(QString(), localized("Prag u procentima koji utiče na pravilo više termina.", "Percentage threshold that affects the multiple appointments rule."), muted()));
+    c->addWidget(text(QString(),
+                      localized("Prag u procentima koji utiče na pravilo više termina.",
+                                "Percentage threshold that affects the multiple appointments rule."),
+                      muted()));
     return card;
 }
 
 QWidget *ReservationRulesScreen::buildCancellationCard() {
     QVBoxLayout *c = nullptr;
     QFrame *card = sectionCard(QStringLiteral("event_busy"), localized("Otkazivanje", "Cancellation"),
-                               localized("Postavi da li klijent može sam otkazati rezervaciju i do kada.", "Set whether the client can cancel a reservation and until when.",
-                                  "Postavi da li klijent može sam da otkaže rezervaciju i do kada."),
+                               localized("Postavi da li klijent može sam otkazati rezervaciju i do kada.",
+                                         "Set whether the client can cancel a reservation and until when.",
+                                         "Postavi da li klijent može sam da otkaže rezervaciju i do kada."),
                                c);
-    m_cancel = switchRow(c, QStringLiteral("rulesAllowCancel"), localized("Klijent može otkazati", "Client can cancel"), &m_cancelLine);
-    m_deadline = numberField(c, QStringLiteral("rulesCancelDeadline"), localized("Rok za otkazivanje", "Cancellation deadline"), localized("npr. 2", "e.g. 2"),
-                             QStringLiteral("h"),
-                             localized("Koliko sati prije početka termina klijent još može otkazati.", "How many hours before the appointment starts the client can still cancel.",
-                                "Koliko sati pre početka termina klijent još može otkazati."));
+    m_cancel = switchRow(c, QStringLiteral("rulesAllowCancel"), localized("Klijent može otkazati", "Client can cancel"),
+                         &m_cancelLine);
+    m_deadline =
+        numberField(c, QStringLiteral("rulesCancelDeadline"), localized("Rok za otkazivanje", "Cancellation deadline"),
+                    localized("npr. 2", "e.g. 2"), QStringLiteral("h"),
+                    localized("Koliko sati prije početka termina klijent još može otkazati.",
+                              "How many hours before the appointment starts the client can still cancel.",
+                              "Koliko sati pre početka termina klijent još može otkazati."));
     return card;
 }
 
@@ -334,37 +364,48 @@ void ReservationRulesScreen::showState() {
     setText(m_deadline, s.cancelDeadlineText());
     m_threshold->setCurrentIndex(s.threshold() ? m_threshold->findData(*s.threshold()) : 0);
 
-    m_autoAcceptLine->setText(s.autoAccept() ? localized("Nova rezervacija se odmah potvrđuje bez ručne provjere.",
-                                                  "A new reservation is confirmed immediately without manual review.",
-                                                  "Nova rezervacija se odmah potvrđuje bez ručne provere.")
-                                             : localized("Kada je isključeno, rezervacije ostaju na ručnom odobravanju.",
-                                                  "When disabled, reservations remain pending manual approval."));
-    m_waitingLine->setText(s.waitingListEnabled() ? localized("Klijenti se mogu prijaviti na listu čekanja za ovaj biznis.",
-                                                       "Clients can join the waiting list for this business.",
-                                                       "Klijenti mogu da se prijave na listu čekanja za ovaj biznis.")
-                                                  : localized("Lista čekanja je skrivena klijentima.", "The waiting list is hidden from clients."));
-    m_multiServicesLine->setText(s.allowMultipleServices() ? localized("Klijenti mogu izabrati više usluga u jednoj rezervaciji.",
-                                                                "Clients can select multiple services in one reservation.",
-                                                                "Klijenti mogu da izaberu više usluga u jednoj rezervaciji.")
-                                                           : localized("Klijenti mogu izabrati samo jednu uslugu.", "Clients can select only one service.",
-                                                                "Klijenti mogu da izaberu samo jednu uslugu."));
-    m_multiSlotLine->setText(s.multiSlot() ? localized("Klijent može imati više rezervacija, uz zadani prag.",
-                                                "The client can have multiple reservations, with the defined threshold.",
-                                                "Klijent može imati više rezervacija, uz zadati prag.")
-                                           : localized("Klijent može imati samo jedan aktivan termin.", "The client can only have one active appointment."));
-    m_cancelLine->setText(s.allowCancel() ? localized("Otkazivanje je dozvoljeno do definisanog roka.", "Cancellation is allowed until the defined deadline.")
-                                          : localized("Otkazivanje mogu raditi samo owner ili osoblje.", "Only the owner or staff can cancel.",
-                                               "Otkazivanje mogu da rade samo owner ili osoblje."));
+    m_autoAcceptLine->setText(s.autoAccept()
+                                  ? localized("Nova rezervacija se odmah potvrđuje bez ručne provjere.",
+                                              "A new reservation is confirmed immediately without manual review.",
+                                              "Nova rezervacija se odmah potvrđuje bez ručne provere.")
+                                  : localized("Kada je isključeno, rezervacije ostaju na ručnom odobravanju.",
+                                              "When disabled, reservations remain pending manual approval."));
+    m_waitingLine->setText(
+        s.waitingListEnabled()
+            ? localized("Klijenti se mogu prijaviti na listu čekanja za ovaj biznis.",
+                        "Clients can join the waiting list for this business.",
+                        "Klijenti mogu da se prijave na listu čekanja za ovaj biznis.")
+            : localized("Lista čekanja je skrivena klijentima.", "The waiting list is hidden from clients."));
+    m_multiServicesLine->setText(s.allowMultipleServices()
+                                     ? localized("Klijenti mogu izabrati više usluga u jednoj rezervaciji.",
+                                                 "Clients can select multiple services in one reservation.",
+                                                 "Klijenti mogu da izaberu više usluga u jednoj rezervaciji.")
+                                     : localized("Klijenti mogu izabrati samo jednu uslugu.",
+                                                 "Clients can select only one service.",
+                                                 "Klijenti mogu da izaberu samo jednu uslugu."));
+    m_multiSlotLine->setText(s.multiSlot()
+                                 ? localized("Klijent može imati više rezervacija, uz zadani prag.",
+                                             "The client can have multiple reservations, with the defined threshold.",
+                                             "Klijent može imati više rezervacija, uz zadati prag.")
+                                 : localized("Klijent može imati samo jedan aktivan termin.",
+                                             "The client can only have one active appointment."));
+    m_cancelLine->setText(s.allowCancel() ? localized("Otkazivanje je dozvoljeno do definisanog roka.",
+                                                      "Cancellation is allowed until the defined deadline.")
+                                          : localized("Otkazivanje mogu raditi samo owner ili osoblje.",
+                                                      "Only the owner or staff can cancel.",
+                                                      "Otkazivanje mogu da rade samo owner ili osoblje."));
 
     const bool idle = !s.saving();
-    for (QWidget *w : {static_cast<QWidget *>(m_autoAccept), static_cast<QWidget *>(m_chat), static_cast<QWidget *>(m_waiting),
-                       static_cast<QWidget *>(m_multiServices), static_cast<QWidget *>(m_multiSlot), static_cast<QWidget *>(m_cancel),
-                       static_cast<QWidget *>(m_minLead), static_cast<QWidget *>(m_maxDays)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_autoAccept), static_cast<QWidget *>(m_chat), static_cast<QWidget *>(m_waiting),
+          static_cast<QWidget *>(m_multiServices), static_cast<QWidget *>(m_multiSlot),
+          static_cast<QWidget *>(m_cancel), static_cast<QWidget *>(m_minLead), static_cast<QWidget *>(m_maxDays)})
         w->setEnabled(idle);
     m_threshold->setEnabled(idle && s.multiSlot());
     m_deadline->setEnabled(idle && s.allowCancel());
     m_save->setEnabled(s.canSave());
-    m_save->setText(s.saving() ? localized("Spremam...", "Saving...", "Čuvam...") : localized("Sačuvaj pravila", "Save rules"));
+    m_save->setText(s.saving() ? localized("Spremam...", "Saving...", "Čuvam...")
+                               : localized("Sačuvaj pravila", "Save rules"));
 
     QString status;
     QColor color;

@@ -5,8 +5,8 @@
 // cancelling with its deadline. Reads the business document once on opening; saves on demand.
 
 #include <QtCore/QPointer>
-#include "shared/base/business_path.h"
 #include <QtWidgets/QWidget>
+#include "shared/base/business_path.h"
 
 class QComboBox;
 class QHBoxLayout;

@@ -19,7 +19,8 @@ const QList<int> &ReservationRulesState::thresholdChoices() {
     return list;
 }
 
-ReservationRulesState::ReservationRulesState(docs::Firestore &firestore, std::shared_ptr<const l10n::AppLocalizations> l10n,
+ReservationRulesState::ReservationRulesState(docs::Firestore &firestore,
+                                             std::shared_ptr<const l10n::AppLocalizations> l10n,
                                              base::BusinessPath business, QObject *parent)
     : QObject(parent), m_firestore(firestore), m_l10n(std::move(l10n)) {
     const QString collection = business.cityCollection();
@@ -35,15 +36,33 @@ void ReservationRulesState::edit(const std::function<void()> &change) {
     onChanged();
 }
 
-void ReservationRulesState::setAutoAccept(bool on) { edit([&] { m_autoAccept = on; }); }
-void ReservationRulesState::setChatEnabled(bool on) { edit([&] { m_chat = on; }); }
-void ReservationRulesState::setWaitingListEnabled(bool on) { edit([&] { m_waitingList = on; }); }
-void ReservationRulesState::setAllowMultipleServices(bool on) { edit([&] { m_allowMultipleServices = on; }); }
-void ReservationRulesState::setAllowCancel(bool on) { edit([&] { m_allowCancel = on; }); }
-void ReservationRulesState::setThreshold(int percent) { edit([&] { m_threshold = percent; }); }
-void ReservationRulesState::setMinLeadText(const QString &text) { edit([&] { m_minLead = text; }); }
-void ReservationRulesState::setMaxDaysText(const QString &text) { edit([&] { m_maxDays = text; }); }
-void ReservationRulesState::setCancelDeadlineText(const QString &text) { edit([&] { m_cancelDeadline = text; }); }
+void ReservationRulesState::setAutoAccept(bool on) {
+    edit([&] { m_autoAccept = on; });
+}
+void ReservationRulesState::setChatEnabled(bool on) {
+    edit([&] { m_chat = on; });
+}
+void ReservationRulesState::setWaitingListEnabled(bool on) {
+    edit([&] { m_waitingList = on; });
+}
+void ReservationRulesState::setAllowMultipleServices(bool on) {
+    edit([&] { m_allowMultipleServices = on; });
+}
+void ReservationRulesState::setAllowCancel(bool on) {
+    edit([&] { m_allowCancel = on; });
+}
+void ReservationRulesState::setThreshold(int percent) {
+    edit([&] { m_threshold = percent; });
+}
+void ReservationRulesState::setMinLeadText(const QString &text) {
+    edit([&] { m_minLead = text; });
+}
+void ReservationRulesState::setMaxDaysText(const QString &text) {
+    edit([&] { m_maxDays = text; });
+}
+void ReservationRulesState::setCancelDeadlineText(const QString &text) {
+    edit([&] { m_cancelDeadline = text; });
+}
 
 void ReservationRulesState::setMultiSlot(bool on) {
     edit([&] {

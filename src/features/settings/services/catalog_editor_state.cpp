@@ -116,7 +116,8 @@ namespace detail {
 
 ServiceQuestion withInputType(const ServiceQuestion &question, const QString &inputType) {
     if (inputType == ServiceQuestion::kText)
-        return question.copyWith({.allowMultiple = false, .answers = QList<ServiceQuestionAnswer>(), .inputType = ServiceQuestion::kText});
+        return question.copyWith(
+            {.allowMultiple = false, .answers = QList<ServiceQuestionAnswer>(), .inputType = ServiceQuestion::kText});
     return question.copyWith({.inputType = ServiceQuestion::kChoice});
 }
 
@@ -143,8 +144,11 @@ ServiceQuestionAnswer newAnswer() {
 }
 
 ServiceQuestionAnswer withRequiresDetails(const ServiceQuestionAnswer &answer, bool on) {
-    if (!on) return answer.copyWith({.detailsPrompt = QString(), .detailsPromptLocalized = LocalizedStrings(), .requiresDetails = false});
-    const QString prompt = answer.detailsPrompt.trimmed().isEmpty() ? QStringLiteral("Unesite detalje") : answer.detailsPrompt;
+    if (!on)
+        return answer.copyWith(
+            {.detailsPrompt = QString(), .detailsPromptLocalized = LocalizedStrings(), .requiresDetails = false});
+    const QString prompt =
+        answer.detailsPrompt.trimmed().isEmpty() ? QStringLiteral("Unesite detalje") : answer.detailsPrompt;
     return answer.copyWith({.detailsPrompt = prompt, .requiresDetails = true});
 }
 

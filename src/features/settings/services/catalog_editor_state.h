@@ -55,15 +55,16 @@ struct CategoryFormState {
     QString id;
     bool isActive = true;
     bool busy = false;
-    static CategoryFormState initial(const std::optional<QString> &name, const std::optional<QString> &id, bool isActive);
+    static CategoryFormState initial(const std::optional<QString> &name, const std::optional<QString> &id,
+                                     bool isActive);
 };
 
 struct ServiceFormState {
     QString name, duration, price, description;
     std::optional<QString> categoryId;
     bool active = true, showPrice = true, showDuration = true, questionnaire = false, segmented = false,
-         details = false, equipment = false, consultationRequired = false, onDemand = false,
-         healthCardRequired = false, dualEmployee = false, manualOnly = false, busy = false;
+         details = false, equipment = false, consultationRequired = false, onDemand = false, healthCardRequired = false,
+         dualEmployee = false, manualOnly = false, busy = false;
     QList<ServiceQuestion> questions;
     QList<ServiceSegment> segments;
     QList<ServiceResourceField> resourceFields;

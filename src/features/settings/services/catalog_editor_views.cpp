@@ -102,7 +102,8 @@ SheetHeader::SheetHeader(const SheetUi &ui, SheetKind kind, const QString &title
     tile->setStyleSheet(outlinedStyle(tile->objectName(), ui.field, ui.border, 14));
     auto *tileLayout = new QVBoxLayout(tile);
     tileLayout->setContentsMargins(0, 0, 0, 0);
-    auto *icon = new platform::Icon(kind == SheetKind::Category ? QStringLiteral("category") : QStringLiteral("content_cut"), 26);
+    auto *icon = new platform::Icon(
+        kind == SheetKind::Category ? QStringLiteral("category") : QStringLiteral("content_cut"), 26);
     icon->setColor(ui.accent);
     tileLayout->addWidget(icon, 0, Qt::AlignCenter);
     row->addWidget(tile);
@@ -138,7 +139,8 @@ FieldShell::FieldShell(const SheetUi &ui, SheetKind kind, QWidget *field, QWidge
     }
 }
 
-StatFieldShell::StatFieldShell(const SheetUi &ui, const QString &icon, QWidget *field, QWidget *parent) : QFrame(parent) {
+StatFieldShell::StatFieldShell(const SheetUi &ui, const QString &icon, QWidget *field, QWidget *parent)
+    : QFrame(parent) {
     setObjectName(QStringLiteral("statFieldShell"));
     setStyleSheet(outlinedStyle(objectName(), ui.field, ui.border, 12));
     auto *row = new QHBoxLayout(this);
@@ -180,8 +182,9 @@ ToggleCard::ToggleCard(const SheetUi &ui, bool value, const QString &title, cons
 // ---- answer row ----
 
 AnswerRow::AnswerRow(const ServiceQuestionAnswer &answer, bool allowDetails, bool allowPriceAndDuration,
-                     const QList<ServiceSegment> &segments, std::function<void(const ServiceQuestionAnswer &)> onChanged,
-                     std::function<void()> onRemove, const l10n::AppLocalizations *l10n, QWidget *parent)
+                     const QList<ServiceSegment> &segments,
+                     std::function<void(const ServiceQuestionAnswer &)> onChanged, std::function<void()> onRemove,
+                     const l10n::AppLocalizations *l10n, QWidget *parent)
     : QFrame(parent), m_answer(answer), m_onChanged(std::move(onChanged)) {
     setObjectName(QStringLiteral("answerRow:") + answer.id);
     auto *layout = new QVBoxLayout(this);
@@ -189,10 +192,9 @@ AnswerRow::AnswerRow(const ServiceQuestionAnswer &answer, bool allowDetails, boo
 
     auto *top = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
-    QLineEdit *text = lineField(texts, cardText(l10n, QStringLiteral("Odgovor"), QStringLiteral("Answer")), answer.text, QStringLiteral("answerText"));
-    connect(text, &QLineEdit::textEdited, this, [this](const QString &t) {
-        handOver(m_answer.copyWith({.text = t}));
-    });
+    QLineEdit *text = lineField(texts, cardText(l10n, QStringLiteral("Odgovor"), QStringLiteral("Answer")), answer.text,
+                                QStringLiteral("answerText"));
+    connect(text, &QLineEdit::textEdited, this, [this](const QString &t) { handOver(m_answer.copyWith({.text = t})); });
     top->addLayout(texts, 1);
     QToolButton *remove = toolButton(QStringLiteral("close"), QStringLiteral("removeAnswer"));
     connect(remove, &QToolButton::clicked, this, [onRemove] {
@@ -202,10 +204,10 @@ AnswerRow::AnswerRow(const ServiceQuestionAnswer &answer, bool allowDetails, boo
     layout->addLayout(top);
 
     if (allowDetails) {
-        platform::Switch *details = switchLine(
-            layout, QStringLiteral("Traži dodatne detalje"),
-            QStringLiteral("Ako klijent odabere ovaj odgovor, otvori polje za unos dodatnih detalja."), answer.requiresDetails,
-            QStringLiteral("answerRequiresDetails"));
+        platform::Switch *details =
+            switchLine(layout, QStringLiteral("Traži dodatne detalje"),
+                       QStringLiteral("Ako klijent odabere ovaj odgovor, otvori polje za unos dodatnih detalja."),
+                       answer.requiresDetails, QStringLiteral("answerRequiresDetails"));
         auto *promptHost = new QWidget;
         auto *promptLayout = new QVBoxLayout(promptHost);
         promptLayout->setContentsMargins(0, 0, 0, 0);
@@ -216,9 +218,8 @@ AnswerRow::AnswerRow(const ServiceQuestionAnswer &answer, bool allowDetails, boo
         layout->addWidget(promptHost);
         // Only once it is inside the row: shown without a parent it would open as a window.
         promptHost->setVisible(answer.requiresDetails);
-        connect(prompt, &QLineEdit::textEdited, this, [this](const QString &t) {
-            handOver(m_answer.copyWith({.detailsPrompt = t}));
-        });
+        connect(prompt, &QLineEdit::textEdited, this,
+                [this](const QString &t) { handOver(m_answer.copyWith({.detailsPrompt = t})); });
         connect(details, &platform::Switch::toggled, this, [this, prompt](bool on) {
             const ServiceQuestionAnswer next = withRequiresDetails(m_answer, on);
             prompt->setText(next.detailsPrompt);
@@ -230,13 +231,16 @@ AnswerRow::AnswerRow(const ServiceQuestionAnswer &answer, bool allowDetails, boo
     if (allowPriceAndDuration) {
         auto *pair = new QHBoxLayout;
         auto *minutesBox = new QVBoxLayout;
-        QLineEdit *minutes = lineField(minutesBox, cardText(l10n, QStringLiteral("Dodatno trajanje"), QStringLiteral("Additional duration")), extraMinutesText(answer.extraDurationMin),
-                                       QStringLiteral("answerExtraMinutes"));
+        QLineEdit *minutes = lineField(
+            minutesBox, cardText(l10n, QStringLiteral("Dodatno trajanje"), QStringLiteral("Additional duration")),
+            extraMinutesText(answer.extraDurationMin), QStringLiteral("answerExtraMinutes"));
         minutes->setInputMethodHints(Qt::ImhDigitsOnly);
         minutesBox->addWidget(plainLabel(QStringLiteral("min")));
         auto *priceBox = new QVBoxLayout;
-        QLineEdit *price = lineField(priceBox, cardText(l10n, QStringLiteral("Dodatna cijena"), QStringLiteral("Additional price"), QStringLiteral("Dodatna cena")), extraPriceText(answer.extraPrice),
-                                     QStringLiteral("answerExtraPrice"));
+        QLineEdit *price = lineField(priceBox,
+                                     cardText(l10n, QStringLiteral("Dodatna cijena"),
+                                              QStringLiteral("Additional price"), QStringLiteral("Dodatna cena")),
+                                     extraPriceText(answer.extraPrice), QStringLiteral("answerExtraPrice"));
         price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         priceBox->addWidget(plainLabel(QStringLiteral("BAM")));
         pair->addLayout(minutesBox);
@@ -245,9 +249,8 @@ AnswerRow::AnswerRow(const ServiceQuestionAnswer &answer, bool allowDetails, boo
         connect(minutes, &QLineEdit::textEdited, this, [this](const QString &t) {
             handOver(m_answer.copyWith({.extraDurationMin = extraMinutesFromText(t)}));
         });
-        connect(price, &QLineEdit::textEdited, this, [this](const QString &t) {
-            handOver(m_answer.copyWith({.extraPrice = extraPriceFromText(t)}));
-        });
+        connect(price, &QLineEdit::textEdited, this,
+                [this](const QString &t) { handOver(m_answer.copyWith({.extraPrice = extraPriceFromText(t)})); });
     }
 
     if (!segments.isEmpty()) {
@@ -277,14 +280,21 @@ QuestionCard::QuestionCard(int index, const ServiceQuestion &question, const QLi
                            bool allowTextQuestions, bool allowPriceAndDuration,
                            std::function<void(const ServiceQuestion &)> onChanged, std::function<void()> onRemove,
                            const l10n::AppLocalizations *l10n, QWidget *parent)
-    : QFrame(parent), m_question(question), m_segments(availableSegments), m_allowText(allowTextQuestions),
-      m_allowPriceAndDuration(allowPriceAndDuration), m_l10n(l10n), m_onChanged(std::move(onChanged)) {
+    : QFrame(parent),
+      m_question(question),
+      m_segments(availableSegments),
+      m_allowText(allowTextQuestions),
+      m_allowPriceAndDuration(allowPriceAndDuration),
+      m_l10n(l10n),
+      m_onChanged(std::move(onChanged)) {
     setObjectName(QStringLiteral("questionCard:") + question.id);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
 
     auto *header = new QHBoxLayout;
-    header->addWidget(boldLabel(cardText(l10n, QStringLiteral("Pitanje "), QStringLiteral("Question ")) + QString::number(index + 1)), 1);
+    header->addWidget(
+        boldLabel(cardText(l10n, QStringLiteral("Pitanje "), QStringLiteral("Question ")) + QString::number(index + 1)),
+        1);
     QToolButton *remove = toolButton(QStringLiteral("delete"), QStringLiteral("removeQuestion"));
     connect(remove, &QToolButton::clicked, this, [onRemove] {
         if (onRemove) onRemove();
@@ -292,12 +302,13 @@ QuestionCard::QuestionCard(int index, const ServiceQuestion &question, const QLi
     header->addWidget(remove);
     layout->addLayout(header);
 
-    QLineEdit *text = lineField(layout, cardText(l10n, QStringLiteral("Pitanje"), QStringLiteral("Question")), question.text, QStringLiteral("questionText"));
-    connect(text, &QLineEdit::textEdited, this, [this](const QString &t) {
-        handOver(m_question.copyWith({.text = t}), false);
-    });
+    QLineEdit *text = lineField(layout, cardText(l10n, QStringLiteral("Pitanje"), QStringLiteral("Question")),
+                                question.text, QStringLiteral("questionText"));
+    connect(text, &QLineEdit::textEdited, this,
+            [this](const QString &t) { handOver(m_question.copyWith({.text = t}), false); });
 
-    layout->addWidget(plainLabel(cardText(l10n, QStringLiteral("Objašnjenje pitanja"), QStringLiteral("Question explanation"))));
+    layout->addWidget(
+        plainLabel(cardText(l10n, QStringLiteral("Objašnjenje pitanja"), QStringLiteral("Question explanation"))));
     auto *description = new QPlainTextEdit(question.description);
     description->setObjectName(QStringLiteral("questionDescription"));
     description->setPlaceholderText(cardText(
@@ -326,13 +337,12 @@ QuestionCard::QuestionCard(int index, const ServiceQuestion &question, const QLi
         layout->addWidget(type);
     }
 
-    platform::Switch *visible = switchLine(
-        layout, QStringLiteral("Prikaži pitanje klijentu"),
-        QStringLiteral("Kad je isključeno, na klijentu se neće crtati naslov pitanja ni tekst pitanja."),
-        question.questionVisible, QStringLiteral("questionVisible"));
-    connect(visible, &platform::Switch::toggled, this, [this](bool on) {
-        handOver(m_question.copyWith({.questionVisible = on}), false);
-    });
+    platform::Switch *visible =
+        switchLine(layout, QStringLiteral("Prikaži pitanje klijentu"),
+                   QStringLiteral("Kad je isključeno, na klijentu se neće crtati naslov pitanja ni tekst pitanja."),
+                   question.questionVisible, QStringLiteral("questionVisible"));
+    connect(visible, &platform::Switch::toggled, this,
+            [this](bool on) { handOver(m_question.copyWith({.questionVisible = on}), false); });
 
     m_answersArea = new QVBoxLayout;
     layout->addLayout(m_answersArea);
@@ -364,20 +374,22 @@ void QuestionCard::rebuildAnswers() {
         return;
     }
     if (m_allowText) {
-        auto *quick = new QPushButton(platform::materialIcon(QStringLiteral("checklist")), QStringLiteral("Brzi DA / NE odgovori"));
+        auto *quick = new QPushButton(platform::materialIcon(QStringLiteral("checklist")),
+                                      QStringLiteral("Brzi DA / NE odgovori"));
         quick->setObjectName(QStringLiteral("quickYesNo"));
         platform::setButtonVariant(quick, QStringLiteral("text"));
         connect(quick, &QPushButton::clicked, this, [this] {
-            QMetaObject::invokeMethod(this, [this] { handOver(withQuickYesNo(m_question), true); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { handOver(withQuickYesNo(m_question), true); }, Qt::QueuedConnection);
         });
         layout->addWidget(quick, 0, Qt::AlignLeft);
     }
-    auto *multiple = new QCheckBox(cardText(m_l10n, QString::fromUtf8("Više odgovora"), QStringLiteral("Multiple answers")));
+    auto *multiple =
+        new QCheckBox(cardText(m_l10n, QString::fromUtf8("Više odgovora"), QStringLiteral("Multiple answers")));
     multiple->setObjectName(QStringLiteral("questionAllowMultiple"));
     multiple->setChecked(m_question.allowMultiple);
-    connect(multiple, &QCheckBox::toggled, this, [this](bool on) {
-        handOver(m_question.copyWith({.allowMultiple = on}), false);
-    });
+    connect(multiple, &QCheckBox::toggled, this,
+            [this](bool on) { handOver(m_question.copyWith({.allowMultiple = on}), false); });
     layout->addWidget(multiple);
 
     const QList<ServiceSegment> segments = enabledSegments(m_segments);
@@ -400,9 +412,11 @@ void QuestionCard::rebuildAnswers() {
                 },
                 Qt::QueuedConnection);
         };
-        layout->addWidget(new AnswerRow(answer, m_allowText, m_allowPriceAndDuration, segments, changed, removed, m_l10n));
+        layout->addWidget(
+            new AnswerRow(answer, m_allowText, m_allowPriceAndDuration, segments, changed, removed, m_l10n));
     }
-    auto *add = new QPushButton(platform::materialIcon(QStringLiteral("add")), cardText(m_l10n, QStringLiteral("Dodaj odgovor"), QStringLiteral("Add answer")));
+    auto *add = new QPushButton(platform::materialIcon(QStringLiteral("add")),
+                                cardText(m_l10n, QStringLiteral("Dodaj odgovor"), QStringLiteral("Add answer")));
     add->setObjectName(QStringLiteral("addAnswer"));
     platform::setButtonVariant(add, QStringLiteral("outlined"));
     connect(add, &QPushButton::clicked, this, [this] {

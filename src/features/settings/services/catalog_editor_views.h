@@ -39,7 +39,7 @@ QString cardText(const l10n::AppLocalizations *l10n, const QString &bs, const QS
 // The colours and text styles of a form sheet, from the current theme.
 struct SheetUi {
     QColor background, field, border, text, secondary, accent;
-    QFont title;      // 24 units, weight 900, line height 1.1
+    QFont title;  // 24 units, weight 900, line height 1.1
     QFont secondaryText;
     static SheetUi fromTheme();
 };

@@ -17,8 +17,7 @@ CatalogTypeError::CatalogTypeError(QString path, QString expected, QString found
 
 CatalogTypeError CatalogTypeError::within(const QString &outer) const {
     if (outer.isEmpty()) return *this;
-    const QString joined = m_path.startsWith(QLatin1Char('[')) ? outer + m_path
-                                                               : outer + QLatin1Char('.') + m_path;
+    const QString joined = m_path.startsWith(QLatin1Char('[')) ? outer + m_path : outer + QLatin1Char('.') + m_path;
     return CatalogTypeError(joined, m_expected, m_found);
 }
 

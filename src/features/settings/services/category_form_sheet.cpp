@@ -24,9 +24,7 @@ namespace settings {
 
 using platform::plainLabel;
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 CategoryFormSheet::CategoryFormSheet(std::shared_ptr<const l10n::AppLocalizations> l10n, std::optional<QString> name,
                                      QString id, bool isActive, SaveCallback onSave, DeleteCallback onDelete,
@@ -48,15 +46,15 @@ CategoryFormSheet::CategoryFormSheet(std::shared_ptr<const l10n::AppLocalization
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(12);
     const QPointer<CategoryFormSheet> self(this);
-    layout->addWidget(new detail::SheetHeader(
-        ui, detail::SheetKind::Category,
-        m_editMode ? t(QStringLiteral("Uredi kategoriju"), QStringLiteral("Edit category"))
-                   : t(QStringLiteral("Dodaj kategoriju"), QStringLiteral("Add category")),
-        t(QString::fromUtf8("Kategorije služe za pregledniju organizaciju usluga."),
-          QStringLiteral("Categories help organize services more clearly.")),
-        [self] {
-            if (self) self->closeSheet();
-        }));
+    layout->addWidget(
+        new detail::SheetHeader(ui, detail::SheetKind::Category,
+                                m_editMode ? t(QStringLiteral("Uredi kategoriju"), QStringLiteral("Edit category"))
+                                           : t(QStringLiteral("Dodaj kategoriju"), QStringLiteral("Add category")),
+                                t(QString::fromUtf8("Kategorije služe za pregledniju organizaciju usluga."),
+                                  QStringLiteral("Categories help organize services more clearly.")),
+                                [self] {
+                                    if (self) self->closeSheet();
+                                }));
 
     QLabel *section = plainLabel(t(QStringLiteral("Osnovni podaci"), QStringLiteral("Basic information")));
     QFont bold = section->font();
@@ -100,9 +98,10 @@ CategoryFormSheet::CategoryFormSheet(std::shared_ptr<const l10n::AppLocalization
         m_deleteButton->setObjectName(QStringLiteral("categoryDelete"));
         m_deleteButton->setMinimumHeight(52);
         const QColor error = platform::ThemeTokens::current().error;
-        m_deleteButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 12px; "
-                                                     "background: transparent; } QPushButton:disabled { color: %2; border-color: %2; }")
-                                          .arg(error.name(), platform::ThemeTokens::current().outlineVariant.name()));
+        m_deleteButton->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 12px; "
+                           "background: transparent; } QPushButton:disabled { color: %2; border-color: %2; }")
+                .arg(error.name(), platform::ThemeTokens::current().outlineVariant.name()));
         connect(m_deleteButton, &QPushButton::clicked, this, [self] {
             if (self) platform::startDetached(self->deleteItem(), QStringLiteral("Delete item"));
         });
@@ -155,10 +154,11 @@ QCoro::Task<> CategoryFormSheet::save() {
 QCoro::Task<> CategoryFormSheet::deleteItem() {
     if (!m_onDelete || m_saving) co_return;
     const QPointer<CategoryFormSheet> self(this);
-    const QString text = QString::fromUtf8("Kategorija \"%1\" i sve usluge unutar nje će biti obrisane.").arg(m_name->text().trimmed());
+    const QString text =
+        QString::fromUtf8("Kategorija \"%1\" i sve usluge unutar nje će biti obrisane.").arg(m_name->text().trimmed());
     QPointer<QWidget> context(this);
-    auto asking = platform::showConfirm(context, QStringLiteral("Obrisati kategoriju?"), text, QStringLiteral("Odustani"),
-                                        QString::fromUtf8("Obriši"), true);
+    auto asking = platform::showConfirm(context, QStringLiteral("Obrisati kategoriju?"), text,
+                                        QStringLiteral("Odustani"), QString::fromUtf8("Obriši"), true);
     const bool confirmed = co_await std::move(asking);
     if (!self || !confirmed) co_return;
     setSaving(true);

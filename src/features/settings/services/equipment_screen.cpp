@@ -70,10 +70,10 @@ private:
     bool m_ringed = false;
 };
 
-
 }  // namespace
 
-EquipmentItemDialog::EquipmentItemDialog(const std::optional<ServiceEquipmentItem> &item, quint32 colorInt, QWidget *parent)
+EquipmentItemDialog::EquipmentItemDialog(const std::optional<ServiceEquipmentItem> &item, quint32 colorInt,
+                                         QWidget *parent)
     : QFrame(parent), m_color(colorInt) {
     setObjectName(QStringLiteral("equipmentItemDialog"));
     setFixedWidth(520);
@@ -118,7 +118,8 @@ EquipmentItemDialog::EquipmentItemDialog(const std::optional<ServiceEquipmentIte
 
 void EquipmentItemDialog::paintRings() {
     const QList<quint32> &palette = core::EquipmentColorPreferences::palette();
-    for (int i = 0; i < m_swatches.size(); ++i) static_cast<Swatch *>(m_swatches[i])->setRinged(palette.value(i) == m_color);
+    for (int i = 0; i < m_swatches.size(); ++i)
+        static_cast<Swatch *>(m_swatches[i])->setRinged(palette.value(i) == m_color);
 }
 
 std::optional<EquipmentFormResult> EquipmentItemDialog::result() const {
@@ -130,14 +131,16 @@ std::optional<EquipmentFormResult> EquipmentItemDialog::result() const {
     return EquipmentFormResult{name, capacity, m_active->isChecked(), m_color};
 }
 
-QCoro::Task<std::optional<EquipmentFormResult>> showEquipmentItemDialog(QWidget *context, std::optional<ServiceEquipmentItem> item,
-                                                                       quint32 colorInt) {
+QCoro::Task<std::optional<EquipmentFormResult>> showEquipmentItemDialog(QWidget *context,
+                                                                        std::optional<ServiceEquipmentItem> item,
+                                                                        quint32 colorInt) {
     const QString title = item ? QStringLiteral("Uredi pribor") : QStringLiteral("Dodaj pribor");
     return detail::showCatalogFormDialog(context, new EquipmentItemDialog(item, colorInt), title,
                                          QStringLiteral("equipmentItemOverlay"), 568);
 }
 
-EquipmentScreen::EquipmentScreen(core::AppContext &context, std::unique_ptr<ServicesController> controller, QWidget *parent)
+EquipmentScreen::EquipmentScreen(core::AppContext &context, std::unique_ptr<ServicesController> controller,
+                                 QWidget *parent)
     : QWidget(parent), m_context(context), m_controller(std::move(controller)) {
     setObjectName(QStringLiteral("equipmentScreen"));
     const detail::CatalogListFrame frame = detail::buildCatalogListFrame(
@@ -181,13 +184,17 @@ void EquipmentScreen::refresh() {
         auto *state = new platform::Pill(item.isActive ? QStringLiteral("Aktivan") : QStringLiteral("Neaktivan"));
         state->setObjectName(QStringLiteral("equipmentState:") + item.id);
         const QString id = item.id;
-        return detail::CatalogRow{item.id, item.name, QStringLiteral("equipmentName:") + item.id, swatch,
+        return detail::CatalogRow{item.id,
+                                  item.name,
+                                  QStringLiteral("equipmentName:") + item.id,
+                                  swatch,
                                   {capacity, state},
                                   [self, item, color] {
                                       if (self) self->openEditor(item, color);
                                   },
                                   [self, id] {
-                                      if (self) platform::startDetached(self->deleteItem(id), QStringLiteral("Delete item"));
+                                      if (self)
+                                          platform::startDetached(self->deleteItem(id), QStringLiteral("Delete item"));
                                   }};
     };
     if (auto *list = m_list.show(items.size(), rowAt))
@@ -199,7 +206,8 @@ void EquipmentScreen::drop(int oldIndex, int newIndex) {
     detail::writeQuietly(std::move(reorder));
 }
 
-QCoro::Task<> EquipmentScreen::openEditor(std::optional<ServiceEquipmentItem> initial, std::optional<quint32> initialColorInt) {
+QCoro::Task<> EquipmentScreen::openEditor(std::optional<ServiceEquipmentItem> initial,
+                                          std::optional<quint32> initialColorInt) {
     const QPointer<EquipmentScreen> self(this);
     const quint32 color = initialColorInt.value_or(core::defaultEquipmentColorInt(initial ? initial->id : QString()));
     QPointer<QWidget> context(this);

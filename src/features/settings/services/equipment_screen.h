@@ -4,7 +4,6 @@
 // bookings run at once, each with its capacity, active flag and calendar colour (kept on this
 // device), in the owner's order; added and edited in a dialog, reordered by dragging.
 
-#include "features/settings/services/service_equipment_item.h"
 #include "features/settings/services/catalog_list_frame.h"
 #include "features/settings/services/service_equipment_item.h"
 
@@ -52,13 +51,15 @@ private:
     QList<QWidget *> m_swatches;
 };
 
-QCoro::Task<std::optional<EquipmentFormResult>> showEquipmentItemDialog(QWidget *context, std::optional<ServiceEquipmentItem> item,
-                                                                       quint32 colorInt);
+QCoro::Task<std::optional<EquipmentFormResult>> showEquipmentItemDialog(QWidget *context,
+                                                                        std::optional<ServiceEquipmentItem> item,
+                                                                        quint32 colorInt);
 
 class EquipmentScreen : public QWidget {
     Q_OBJECT
 public:
-    EquipmentScreen(core::AppContext &context, std::unique_ptr<ServicesController> controller, QWidget *parent = nullptr);
+    EquipmentScreen(core::AppContext &context, std::unique_ptr<ServicesController> controller,
+                    QWidget *parent = nullptr);
     ~EquipmentScreen() override;
 
     ServicesController &controller() const { return *m_controller; }

@@ -49,7 +49,7 @@ QVariantMap HealthCardSettingsRepository::disabledSettingsFields() {
 }
 
 QCoro::Task<QString> HealthCardSettingsRepository::acceptTermsAndEnable(base::BusinessPath business,
-                                                                       HealthCardAcceptor acceptor) const {
+                                                                        HealthCardAcceptor acceptor) const {
     const docs::DocumentReference settings = m_firestore->doc(settingsDocPath(business));
     const docs::DocumentReference record = m_firestore->collection(acceptancesPath(business)).doc();
     docs::WriteBatch batch = m_firestore->batch();

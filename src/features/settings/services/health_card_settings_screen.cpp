@@ -71,13 +71,17 @@ OwnerTermsDialog::OwnerTermsDialog(QWidget *parent) : QFrame(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     const QStringList paragraphs{
-        QString::fromUtf8("Zdravstveni karton sadrži osjetljive podatke. Salon ih koristi samo radi sigurnosti konkretnog "
-                          "tretmana, ne za marketing niti za procjenu klijenta."),
-        QString::fromUtf8("Pristup imaju samo ovlaštene osobe salona. Salon mora ograničiti pristup, čuvati podatke sigurno "
-                          "i prijaviti zahtjev klijenta za brisanje."),
-        QString::fromUtf8("Rok čuvanja je 12 mjeseci od prve predaje kartona i ne produžava se novim rezervacijama. Ovo "
-                          "prihvatanje se bilježi sa datumom, računom i verzijom pravila.")};
-    for (int i = 0; i < paragraphs.size(); ++i) layout->addWidget(plainLabel(paragraphs[i], QStringLiteral("ownerTermsText%1").arg(i + 1)));
+        QString::fromUtf8(
+            "Zdravstveni karton sadrži osjetljive podatke. Salon ih koristi samo radi sigurnosti konkretnog "
+            "tretmana, ne za marketing niti za procjenu klijenta."),
+        QString::fromUtf8(
+            "Pristup imaju samo ovlaštene osobe salona. Salon mora ograničiti pristup, čuvati podatke sigurno "
+            "i prijaviti zahtjev klijenta za brisanje."),
+        QString::fromUtf8(
+            "Rok čuvanja je 12 mjeseci od prve predaje kartona i ne produžava se novim rezervacijama. Ovo "
+            "prihvatanje se bilježi sa datumom, računom i verzijom pravila.")};
+    for (int i = 0; i < paragraphs.size(); ++i)
+        layout->addWidget(plainLabel(paragraphs[i], QStringLiteral("ownerTermsText%1").arg(i + 1)));
     const OwnerTermsDialogState initial;
     m_accept = new QCheckBox(QStringLiteral("Prihvatam ove obaveze u ime salona."));
     m_accept->setObjectName(QStringLiteral("ownerTermsAccept"));
@@ -102,7 +106,7 @@ QCoro::Task<bool> showOwnerTermsDialog(QWidget *context) {
     options.dismissible = false;
     auto shown = platform::showDialogFrame(context, frame, options);
     const QVariant closed = co_await std::move(shown);
-    co_return closed.typeId() == QMetaType::Bool && closed.toBool();
+    co_return closed.typeId() == QMetaType::Bool &&closed.toBool();
 }
 
 // ---- the screen's parts ----
@@ -116,27 +120,33 @@ ComplianceNotice::ComplianceNotice(QWidget *parent) : QFrame(parent) {
     auto *icon = new platform::Icon(QStringLiteral("privacy_tip"), 22);
     icon->setColor(platform::ThemeTokens::current().primary);
     layout->addWidget(icon, 0, Qt::AlignTop);
-    layout->addWidget(plainLabel(QString::fromUtf8("Kartone klijenti popunjavaju uz izričitu saglasnost. Sadržaj nije dio rezervacije "
-                                              "i dostupan je samo klijentu i ovlaštenom salonu."),
-                            QStringLiteral("healthCardNoticeText")),
-                      1);
+    layout->addWidget(
+        plainLabel(
+            QString::fromUtf8("Kartone klijenti popunjavaju uz izričitu saglasnost. Sadržaj nije dio rezervacije "
+                              "i dostupan je samo klijentu i ovlaštenom salonu."),
+            QStringLiteral("healthCardNoticeText")),
+        1);
 }
 
-QuestionPreviewCard::QuestionPreviewCard(int index, const ServiceQuestion &question, const QString &languageTag, QWidget *parent)
+QuestionPreviewCard::QuestionPreviewCard(int index, const ServiceQuestion &question, const QString &languageTag,
+                                         QWidget *parent)
     : QFrame(parent) {
-    frame(this, QStringLiteral("healthCardQuestion_") + QString::number(index), platform::ThemeTokens::current().cardColor);
+    frame(this, QStringLiteral("healthCardQuestion_") + QString::number(index),
+          platform::ThemeTokens::current().cardColor);
     setProperty("questionId", question.id);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 12, 14, 12);
     layout->setSpacing(4);
     const QString text = textForLanguage(question.textLocalized, languageTag, question.text);
-    layout->addWidget(boldLabel(QString::number(index + 1) + QStringLiteral(". ") + text, QStringLiteral("healthCardQuestionTitle")));
+    layout->addWidget(
+        boldLabel(QString::number(index + 1) + QStringLiteral(". ") + text, QStringLiteral("healthCardQuestionTitle")));
     const QString kind = question.isTextQuestion() ? QStringLiteral("Tekstualni unos")
-                       : question.allowMultiple   ? QString::fromUtf8("Više odgovora")
-                                                  : QStringLiteral("Jedan odgovor");
+                         : question.allowMultiple  ? QString::fromUtf8("Više odgovora")
+                                                   : QStringLiteral("Jedan odgovor");
     layout->addWidget(secondary(kind, QStringLiteral("healthCardQuestionKind")));
     const QString description = textForLanguage(question.descriptionLocalized, languageTag, question.description);
-    if (!description.trimmed().isEmpty()) layout->addWidget(plainLabel(description, QStringLiteral("healthCardQuestionDescription")));
+    if (!description.trimmed().isEmpty())
+        layout->addWidget(plainLabel(description, QStringLiteral("healthCardQuestionDescription")));
 }
 
 EmptyState::EmptyState(QWidget *parent) : QFrame(parent) {
@@ -147,12 +157,14 @@ EmptyState::EmptyState(QWidget *parent) : QFrame(parent) {
     auto *icon = new platform::Icon(QStringLiteral("health_and_safety"), 40);
     icon->setColor(platform::ThemeTokens::current().primary);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
-    QLabel *title = boldLabel(QString::fromUtf8("Zdravstveni karton još nije podešen"), QStringLiteral("healthCardEmptyTitle"));
+    QLabel *title =
+        boldLabel(QString::fromUtf8("Zdravstveni karton još nije podešen"), QStringLiteral("healthCardEmptyTitle"));
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
-    QLabel *text = secondary(QString::fromUtf8("Dodaj pitanja i odgovore koje klijent treba popuniti prije rezervacije usluga koje "
-                                               "koriste ovaj karton."),
-                             QStringLiteral("healthCardEmptyText"));
+    QLabel *text = secondary(
+        QString::fromUtf8("Dodaj pitanja i odgovore koje klijent treba popuniti prije rezervacije usluga koje "
+                          "koriste ovaj karton."),
+        QStringLiteral("healthCardEmptyText"));
     text->setAlignment(Qt::AlignCenter);
     layout->addWidget(text);
 }
@@ -161,9 +173,12 @@ EmptyState::EmptyState(QWidget *parent) : QFrame(parent) {
 
 // ---- the screen ----
 
-HealthCardSettingsScreen::HealthCardSettingsScreen(core::AppContext &context, std::unique_ptr<ServicesController> controller,
-                                                   QWidget *parent)
-    : QWidget(parent), m_context(context), m_controller(std::move(controller)), m_settings(m_controller->repository().firestore()) {
+HealthCardSettingsScreen::HealthCardSettingsScreen(core::AppContext &context,
+                                                   std::unique_ptr<ServicesController> controller, QWidget *parent)
+    : QWidget(parent),
+      m_context(context),
+      m_controller(std::move(controller)),
+      m_settings(m_controller->repository().firestore()) {
     setObjectName(QStringLiteral("healthCardSettingsScreen"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -193,7 +208,8 @@ HealthCardSettingsScreen::HealthCardSettingsScreen(core::AppContext &context, st
     auto *switchRow = new QHBoxLayout;
     auto *switchTexts = new QVBoxLayout;
     switchTexts->setSpacing(2);
-    switchTexts->addWidget(boldLabel(QString::fromUtf8("Uključi zdravstveni karton"), QStringLiteral("healthCardSwitchTitle")));
+    switchTexts->addWidget(
+        boldLabel(QString::fromUtf8("Uključi zdravstveni karton"), QStringLiteral("healthCardSwitchTitle")));
     m_switchSubtitle = secondary(QString(), QStringLiteral("healthCardSwitchSubtitle"));
     switchTexts->addWidget(m_switchSubtitle);
     switchRow->addLayout(switchTexts, 1);
@@ -228,9 +244,10 @@ HealthCardSettingsScreen::HealthCardSettingsScreen(core::AppContext &context, st
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(14, 12, 14, 12);
     boxLayout->setSpacing(10);
-    boxLayout->addWidget(plainLabel(QString::fromUtf8("Jedan zajednički upitnik koji koriste sve usluge sa uključenim zdravstvenim "
-                                                 "kartonom."),
-                               QStringLiteral("healthCardEditorText")));
+    boxLayout->addWidget(
+        plainLabel(QString::fromUtf8("Jedan zajednički upitnik koji koriste sve usluge sa uključenim zdravstvenim "
+                                     "kartonom."),
+                   QStringLiteral("healthCardEditorText")));
     m_editButton = new QPushButton(platform::materialIcon(QStringLiteral("edit")), QString());
     m_editButton->setObjectName(QStringLiteral("healthCardEditButton"));
     m_editButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -241,7 +258,8 @@ HealthCardSettingsScreen::HealthCardSettingsScreen(core::AppContext &context, st
     on->addWidget(box);
     m_questionsArea = new QVBoxLayout;
     on->addLayout(m_questionsArea);
-    m_deleteButton = new QPushButton(platform::materialIcon(QStringLiteral("delete")), QString::fromUtf8("Obriši zdravstveni karton"));
+    m_deleteButton = new QPushButton(platform::materialIcon(QStringLiteral("delete")),
+                                     QString::fromUtf8("Obriši zdravstveni karton"));
     m_deleteButton->setObjectName(QStringLiteral("healthCardDeleteButton"));
     platform::setButtonVariant(m_deleteButton, QStringLiteral("outlined"));
     connect(m_deleteButton, &QPushButton::clicked, this, [self] {
@@ -250,7 +268,7 @@ HealthCardSettingsScreen::HealthCardSettingsScreen(core::AppContext &context, st
     on->addWidget(m_deleteButton, 0, Qt::AlignLeft);
     const auto l10n = m_context.localizations();
     on->addWidget(boldLabel(l10n->text(QStringLiteral("Usluge i cjenovnik"), QStringLiteral("Services and pricing")),
-                       QStringLiteral("healthCardServicesCaption")));
+                            QStringLiteral("healthCardServicesCaption")));
     on->addWidget(secondary(QString::fromUtf8("U uslugama samo označi koje usluge koriste ovaj zajednički karton."),
                             QStringLiteral("healthCardServicesNote")));
     column->addWidget(m_onPart);
@@ -258,7 +276,8 @@ HealthCardSettingsScreen::HealthCardSettingsScreen(core::AppContext &context, st
     scroll->setWidget(body);
     m_stack->addWidget(m_contentPage);
 
-    connect(m_controller.get(), &ServicesController::changed, this, &HealthCardSettingsScreen::refresh, Qt::QueuedConnection);
+    connect(m_controller.get(), &ServicesController::changed, this, &HealthCardSettingsScreen::refresh,
+            Qt::QueuedConnection);
     m_settingsRegistration = m_settings.watchSettings(
         m_controller->business(),
         [self](const HealthCardSettingsDoc &doc) {
@@ -396,10 +415,11 @@ QCoro::Task<> HealthCardSettingsScreen::clearTemplate() {
     const QPointer<HealthCardSettingsScreen> self(this);
     if (m_busy) co_return;
     QPointer<QWidget> context(this);
-    auto asking = platform::showConfirm(context, QStringLiteral("Obrisati zdravstveni karton?"),
-                                        QString::fromUtf8("Sve usluge će i dalje moći imati uključenu opciju, ali bez pitanja "
-                                                          "dok ponovo ne dodaš karton."),
-                                        QStringLiteral("Odustani"), QString::fromUtf8("Obriši"), true);
+    auto asking =
+        platform::showConfirm(context, QStringLiteral("Obrisati zdravstveni karton?"),
+                              QString::fromUtf8("Sve usluge će i dalje moći imati uključenu opciju, ali bez pitanja "
+                                                "dok ponovo ne dodaš karton."),
+                              QStringLiteral("Odustani"), QString::fromUtf8("Obriši"), true);
     const bool confirmed = co_await std::move(asking);
     if (!self || !confirmed) co_return;
     setBusy(true);

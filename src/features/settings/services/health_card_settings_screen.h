@@ -65,7 +65,8 @@ public:
 class QuestionPreviewCard : public QFrame {
     Q_OBJECT
 public:
-    QuestionPreviewCard(int index, const ServiceQuestion &question, const QString &languageTag, QWidget *parent = nullptr);
+    QuestionPreviewCard(int index, const ServiceQuestion &question, const QString &languageTag,
+                        QWidget *parent = nullptr);
 };
 
 // The card shown while the questionnaire has no question.

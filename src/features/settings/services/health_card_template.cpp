@@ -8,7 +8,8 @@ HealthCardTemplate HealthCardTemplate::fromMap(const QVariantMap &m) {
     HealthCardTemplate t;
     t.title = strictText(m, QStringLiteral("title")).value_or(QString()).trimmed();
     t.titleLocalized = localizedStringsMap(m.value(QStringLiteral("titleLocalized")));
-    t.questions = readWithin(QStringLiteral("questions"), [&] { return questionList(m.value(QStringLiteral("questions"))); });
+    t.questions =
+        readWithin(QStringLiteral("questions"), [&] { return questionList(m.value(QStringLiteral("questions"))); });
     return t;
 }
 

@@ -34,7 +34,8 @@ namespace settings {
 
 using platform::plainLabel;
 
-InventoryItemDialog::InventoryItemDialog(const std::optional<ServiceResourceField> &field, QWidget *parent) : QFrame(parent) {
+InventoryItemDialog::InventoryItemDialog(const std::optional<ServiceResourceField> &field, QWidget *parent)
+    : QFrame(parent) {
     setObjectName(QStringLiteral("inventoryItemDialog"));
     setFixedWidth(640);
     const InventoryItemDialogState s = InventoryItemDialogState::initial(field);
@@ -147,13 +148,15 @@ std::optional<InventoryFormResult> InventoryItemDialog::result() const {
     return InventoryFormResult{label, m_type, kept};
 }
 
-QCoro::Task<std::optional<InventoryFormResult>> showInventoryItemDialog(QWidget *context, std::optional<ServiceResourceField> field) {
+QCoro::Task<std::optional<InventoryFormResult>> showInventoryItemDialog(QWidget *context,
+                                                                        std::optional<ServiceResourceField> field) {
     const QString title = field ? QStringLiteral("Uredi inventar stavku") : QStringLiteral("Dodaj inventar stavku");
     return detail::showCatalogFormDialog(context, new InventoryItemDialog(field), title,
                                          QStringLiteral("inventoryItemOverlay"), 688);
 }
 
-InventoryScreen::InventoryScreen(core::AppContext &context, std::unique_ptr<ServicesController> controller, QWidget *parent)
+InventoryScreen::InventoryScreen(core::AppContext &context, std::unique_ptr<ServicesController> controller,
+                                 QWidget *parent)
     : QWidget(parent), m_context(context), m_controller(std::move(controller)) {
     setObjectName(QStringLiteral("inventoryScreen"));
     const detail::CatalogListFrame frame = detail::buildCatalogListFrame(
@@ -189,12 +192,17 @@ void InventoryScreen::refresh() {
             chips.append(count);
         }
         const QString id = field.id;
-        return detail::CatalogRow{field.id, field.label, QStringLiteral("inventoryLabel:") + field.id, nullptr, chips,
+        return detail::CatalogRow{field.id,
+                                  field.label,
+                                  QStringLiteral("inventoryLabel:") + field.id,
+                                  nullptr,
+                                  chips,
                                   [self, field] {
                                       if (self) self->openEditor(field);
                                   },
                                   [self, id] {
-                                      if (self) platform::startDetached(self->deleteItem(id), QStringLiteral("Delete item"));
+                                      if (self)
+                                          platform::startDetached(self->deleteItem(id), QStringLiteral("Delete item"));
                                   }};
     };
     if (auto *list = m_list.show(fields.size(), rowAt))

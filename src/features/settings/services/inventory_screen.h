@@ -4,7 +4,6 @@
 // from, a free text, a subcategory) that service templates copy, in the owner's order; added
 // and edited in a dialog, reordered by dragging, deleted at once.
 
-#include "features/settings/services/service_resource_field.h"
 #include "features/settings/services/catalog_list_frame.h"
 #include "features/settings/services/service_resource_field.h"
 
@@ -52,12 +51,14 @@ private:
     QWidget *m_optionsHost = nullptr;
 };
 
-QCoro::Task<std::optional<InventoryFormResult>> showInventoryItemDialog(QWidget *context, std::optional<ServiceResourceField> field);
+QCoro::Task<std::optional<InventoryFormResult>> showInventoryItemDialog(QWidget *context,
+                                                                        std::optional<ServiceResourceField> field);
 
 class InventoryScreen : public QWidget {
     Q_OBJECT
 public:
-    InventoryScreen(core::AppContext &context, std::unique_ptr<ServicesController> controller, QWidget *parent = nullptr);
+    InventoryScreen(core::AppContext &context, std::unique_ptr<ServicesController> controller,
+                    QWidget *parent = nullptr);
     ~InventoryScreen() override;
 
     ServicesController &controller() const { return *m_controller; }

@@ -19,9 +19,11 @@ ReservationInventoryFieldValue ReservationInventoryFieldValue::fromMap(const QVa
     if (const auto type = strictText(m, QStringLiteral("type"))) f.type = type->trimmed().toLower();
     if (const auto src = strictText(m, QStringLiteral("sourceInventoryId"))) f.sourceInventoryId = src->trimmed();
     f.position = strictInt(m, QStringLiteral("position"));
-    f.options = readWithin(QStringLiteral("options"), [&] { return resourceOptionList(m.value(QStringLiteral("options"))); });
+    f.options =
+        readWithin(QStringLiteral("options"), [&] { return resourceOptionList(m.value(QStringLiteral("options"))); });
     if (const auto id = strictText(m, QStringLiteral("selectedOptionId"))) f.selectedOptionId = id->trimmed();
-    if (const auto label = strictText(m, QStringLiteral("selectedOptionLabel"))) f.selectedOptionLabel = label->trimmed();
+    if (const auto label = strictText(m, QStringLiteral("selectedOptionLabel")))
+        f.selectedOptionLabel = label->trimmed();
     f.textValue = strictText(m, QStringLiteral("textValue")).value_or(QString()).trimmed();
     return f;
 }
@@ -39,7 +41,8 @@ ReservationInventoryFieldValue ReservationInventoryFieldValue::fromTemplate(cons
 
 QVariantMap ReservationInventoryFieldValue::toMap() const {
     QVariantMap m{{QStringLiteral("id"), id}, {QStringLiteral("label"), label}, {QStringLiteral("type"), type}};
-    if (sourceInventoryId && !sourceInventoryId->isEmpty()) m.insert(QStringLiteral("sourceInventoryId"), *sourceInventoryId);
+    if (sourceInventoryId && !sourceInventoryId->isEmpty())
+        m.insert(QStringLiteral("sourceInventoryId"), *sourceInventoryId);
     m.insert(QStringLiteral("position"), position ? QVariant(qint64(*position)) : docs::nullValue());
     m.insert(QStringLiteral("options"), optionsToList(options));
     m.insert(QStringLiteral("selectedOptionId"), orNull(selectedOptionId));
@@ -48,7 +51,8 @@ QVariantMap ReservationInventoryFieldValue::toMap() const {
     return m;
 }
 
-ReservationInventoryFieldValue ReservationInventoryFieldValue::copyWith(const ReservationInventoryFieldChanges &c) const {
+ReservationInventoryFieldValue ReservationInventoryFieldValue::copyWith(
+    const ReservationInventoryFieldChanges &c) const {
     ReservationInventoryFieldValue f = *this;
     if (c.position) f.position = c.position;
     if (c.selectedOptionId) f.selectedOptionId = c.selectedOptionId;
@@ -61,14 +65,17 @@ ReservationInventoryEntry ReservationInventoryEntry::fromMap(const QVariantMap &
     ReservationInventoryEntry e;
     e.serviceId = strictText(m, QStringLiteral("serviceId")).value_or(QString()).trimmed();
     e.serviceName = strictText(m, QStringLiteral("serviceName")).value_or(QString()).trimmed();
-    e.fields = readWithin(QStringLiteral("fields"), [&] { return reservationInventoryFieldList(m.value(QStringLiteral("fields"))); });
+    e.fields = readWithin(QStringLiteral("fields"),
+                          [&] { return reservationInventoryFieldList(m.value(QStringLiteral("fields"))); });
     return e;
 }
 
 QVariantMap ReservationInventoryEntry::toMap() const {
     QVariantList list;
     for (const auto &f : fields) list.append(f.toMap());
-    return {{QStringLiteral("serviceId"), serviceId}, {QStringLiteral("serviceName"), serviceName}, {QStringLiteral("fields"), list}};
+    return {{QStringLiteral("serviceId"), serviceId},
+            {QStringLiteral("serviceName"), serviceName},
+            {QStringLiteral("fields"), list}};
 }
 
 std::optional<QList<ReservationInventoryEntry>> storedReservationInventory(const QVariantMap &reservation) {
@@ -78,7 +85,8 @@ std::optional<QList<ReservationInventoryEntry>> storedReservationInventory(const
     for (qsizetype i = 0; i < list->size(); ++i) {
         const auto m = base::asMap(list->at(i));
         if (!m) continue;
-        out.append(readWithin(QStringLiteral("inventory[%1]").arg(i), [&] { return ReservationInventoryEntry::fromMap(*m); }));
+        out.append(
+            readWithin(QStringLiteral("inventory[%1]").arg(i), [&] { return ReservationInventoryEntry::fromMap(*m); }));
     }
     return out;
 }
@@ -97,10 +105,12 @@ QList<ReservationInventoryEntry> reservationInventoryFromTemplates(const QVarian
         const auto tpl = inventory.templates.constFind(id);
         const bool hasTemplate = tpl != inventory.templates.cend();
         entry.serviceId = hasTemplate ? tpl->serviceId : id;
-        entry.serviceName = hasTemplate && !tpl->serviceName.isEmpty() ? tpl->serviceName
-                                                                      : base::textForm(service->value(QStringLiteral("name")));
+        entry.serviceName = hasTemplate && !tpl->serviceName.isEmpty()
+                                ? tpl->serviceName
+                                : base::textForm(service->value(QStringLiteral("name")));
         if (hasTemplate)
-            for (const auto &field : tpl->fields) entry.fields.append(ReservationInventoryFieldValue::fromTemplate(field));
+            for (const auto &field : tpl->fields)
+                entry.fields.append(ReservationInventoryFieldValue::fromTemplate(field));
         out.append(std::move(entry));
     }
     return out;

@@ -23,7 +23,8 @@ ServiceCategory ServiceCategory::create(const QString &id, const QString &name) 
     return c;
 }
 
-ServiceCategory ServiceCategory::copyWith(const LocalizedStrings &newNameLocalized, const std::optional<QString> &newName,
+ServiceCategory ServiceCategory::copyWith(const LocalizedStrings &newNameLocalized,
+                                          const std::optional<QString> &newName,
                                           const std::optional<int> &newPosition) const {
     ServiceCategory c = *this;
     c.nameLocalized = newNameLocalized;

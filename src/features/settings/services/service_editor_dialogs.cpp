@@ -115,8 +115,9 @@ ServiceSegmentsDialog::ServiceSegmentsDialog(const QList<ServiceSegment> &segmen
     setFixedWidth(520);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(plainLabel(QStringLiteral("Dodaj redoslijed aktivnih i pasivnih segmenata. Ovo je samo definicija usluge; "
-                                           "planiranje po radnicima dolazi u narednim koracima.")));
+    layout->addWidget(
+        plainLabel(QStringLiteral("Dodaj redoslijed aktivnih i pasivnih segmenata. Ovo je samo definicija usluge; "
+                                  "planiranje po radnicima dolazi u narednim koracima.")));
     m_listArea = scrolledArea(layout, 320, QStringLiteral("segmentsScroll"));
     rebuild();
 }
@@ -141,9 +142,11 @@ void ServiceSegmentsDialog::rebuild() {
         row->setContentsMargins(4, 4, 4, 4);
         auto *texts = new QVBoxLayout;
         texts->addWidget(boldLabel(segment.name, QStringLiteral("segmentName:") + segment.id));
-        const QString kind = segment.kind == ServiceSegment::kActive ? QStringLiteral("Aktivni") : QStringLiteral("Pasivni");
-        texts->addWidget(plainLabel(kind + QString::fromUtf8(" · ") + QString::number(segment.durationMin) + QStringLiteral(" min"),
-                               QStringLiteral("segmentSubtitle:") + segment.id));
+        const QString kind =
+            segment.kind == ServiceSegment::kActive ? QStringLiteral("Aktivni") : QStringLiteral("Pasivni");
+        texts->addWidget(
+            plainLabel(kind + QString::fromUtf8(" · ") + QString::number(segment.durationMin) + QStringLiteral(" min"),
+                       QStringLiteral("segmentSubtitle:") + segment.id));
         row->addLayout(texts, 1);
         QToolButton *edit = iconButton(QStringLiteral("edit"), QStringLiteral("editSegment:") + segment.id);
         QToolButton *remove = iconButton(QStringLiteral("delete"), QStringLiteral("removeSegment:") + segment.id);
@@ -153,7 +156,10 @@ void ServiceSegmentsDialog::rebuild() {
         });
         const QString id = segment.id;
         connect(remove, &QToolButton::clicked, this, [self, id] {
-            if (self) QTimer::singleShot(0, self, [self, id] { if (self) self->removeSegment(id); });
+            if (self)
+                QTimer::singleShot(0, self, [self, id] {
+                    if (self) self->removeSegment(id);
+                });
         });
         row->addWidget(edit);
         row->addWidget(remove);
@@ -208,7 +214,8 @@ QCoro::Task<> ServiceSegmentsDialog::editSegment(ServiceSegment segment) {
     rebuild();
 }
 
-QCoro::Task<std::optional<QList<ServiceSegment>>> showServiceSegmentsEditor(QWidget *context, QList<ServiceSegment> segments) {
+QCoro::Task<std::optional<QList<ServiceSegment>>> showServiceSegmentsEditor(QWidget *context,
+                                                                            QList<ServiceSegment> segments) {
     auto *dialog = new ServiceSegmentsDialog(segments);
     auto *frame = new platform::DialogFrame(QStringLiteral("Segmenti usluge"), dialog);
     auto result = std::make_shared<std::optional<QList<ServiceSegment>>>();
@@ -232,7 +239,8 @@ QCoro::Task<std::optional<QList<ServiceSegment>>> showServiceSegmentsEditor(QWid
     co_return std::optional<QList<ServiceSegment>>(*result);
 }
 
-ServiceSegmentEditorDialog::ServiceSegmentEditorDialog(std::optional<ServiceSegment> segment, int startPosition, QWidget *parent)
+ServiceSegmentEditorDialog::ServiceSegmentEditorDialog(std::optional<ServiceSegment> segment, int startPosition,
+                                                       QWidget *parent)
     : QFrame(parent), m_segment(std::move(segment)), m_startPosition(startPosition) {
     setObjectName(QStringLiteral("segmentEditor"));
     setMinimumWidth(400);
@@ -287,11 +295,13 @@ std::optional<ServiceSegment> ServiceSegmentEditorDialog::result() {
     return s;
 }
 
-QCoro::Task<std::optional<ServiceSegment>> showServiceSegmentEditor(QWidget *context, std::optional<ServiceSegment> segment,
-                                                                   int startPosition) {
+QCoro::Task<std::optional<ServiceSegment>> showServiceSegmentEditor(QWidget *context,
+                                                                    std::optional<ServiceSegment> segment,
+                                                                    int startPosition) {
     const bool isNew = !segment;
     auto *editor = new ServiceSegmentEditorDialog(std::move(segment), startPosition);
-    auto *frame = new platform::DialogFrame(isNew ? QStringLiteral("Novi segment") : QStringLiteral("Uredi segment"), editor);
+    auto *frame =
+        new platform::DialogFrame(isNew ? QStringLiteral("Novi segment") : QStringLiteral("Uredi segment"), editor);
     auto result = std::make_shared<std::optional<ServiceSegment>>();
     const QPointer<ServiceSegmentEditorDialog> guard(editor);
     frame->addAction(QStringLiteral("cancel"), QString::fromUtf8("Otkaži"), QVariant());
@@ -311,8 +321,10 @@ QCoro::Task<std::optional<ServiceSegment>> showServiceSegmentEditor(QWidget *con
 
 // ---- questionnaire ----
 
-ServiceQuestionnaireDialog::ServiceQuestionnaireDialog(const QList<ServiceQuestion> &questions, QuestionnaireEditorOptions options,
-                                                       std::shared_ptr<const l10n::AppLocalizations> l10n, QWidget *parent)
+ServiceQuestionnaireDialog::ServiceQuestionnaireDialog(const QList<ServiceQuestion> &questions,
+                                                       QuestionnaireEditorOptions options,
+                                                       std::shared_ptr<const l10n::AppLocalizations> l10n,
+                                                       QWidget *parent)
     : QFrame(parent), m_questions(questions), m_options(std::move(options)), m_l10n(std::move(l10n)) {
     setObjectName(QStringLiteral("questionnaireDialog"));
     setFixedWidth(760);
@@ -376,8 +388,9 @@ void ServiceQuestionnaireDialog::rebuild() {
                 self->rebuild();
             });
         };
-        auto *card = new detail::QuestionCard(i, m_questions[i], m_options.availableSegments, m_options.allowTextQuestions,
-                                              m_options.allowPriceAndDurationAdjustments, onChanged, onRemove, m_l10n.get());
+        auto *card =
+            new detail::QuestionCard(i, m_questions[i], m_options.availableSegments, m_options.allowTextQuestions,
+                                     m_options.allowPriceAndDurationAdjustments, onChanged, onRemove, m_l10n.get());
         card->setProperty("questionId", id);
         layout->addWidget(card);
     }
@@ -396,10 +409,12 @@ QCoro::Task<std::optional<QList<ServiceQuestion>>> showServiceQuestionnaireEdito
     QWidget *context, QList<ServiceQuestion> questions, QuestionnaireEditorOptions options,
     std::shared_ptr<const l10n::AppLocalizations> l10n) {
     auto *dialog = new ServiceQuestionnaireDialog(questions, options, l10n);
-    auto *frame = new platform::DialogFrame(tr2(l10n.get(), QStringLiteral("Upitnik usluge"), QStringLiteral("Service questionnaire")), dialog);
+    auto *frame = new platform::DialogFrame(
+        tr2(l10n.get(), QStringLiteral("Upitnik usluge"), QStringLiteral("Service questionnaire")), dialog);
     auto result = std::make_shared<std::optional<QList<ServiceQuestion>>>();
     const QPointer<ServiceQuestionnaireDialog> guard(dialog);
-    frame->addAction(QStringLiteral("cancel"), tr2(l10n.get(), QString::fromUtf8("Otkaži"), QStringLiteral("Cancel")), QVariant());
+    frame->addAction(QStringLiteral("cancel"), tr2(l10n.get(), QString::fromUtf8("Otkaži"), QStringLiteral("Cancel")),
+                     QVariant());
     frame->addButton(
         QStringLiteral("save"), tr2(l10n.get(), QString::fromUtf8("Sačuvaj"), QStringLiteral("Save")),
         [guard, result] {
@@ -417,7 +432,8 @@ QCoro::Task<std::optional<QList<ServiceQuestion>>> showServiceQuestionnaireEdito
 // ---- details template ----
 
 ServiceTemplateBuilderDialog::ServiceTemplateBuilderDialog(const QList<ServiceResourceField> &fields,
-                                                           const QList<ServiceResourceField> &inventoryItems, QWidget *parent)
+                                                           const QList<ServiceResourceField> &inventoryItems,
+                                                           QWidget *parent)
     : QFrame(parent), m_fields(fields), m_inventoryItems(inCatalogOrder(inventoryItems)) {
     setObjectName(QStringLiteral("templateBuilder"));
     setFixedWidth(760);
@@ -450,9 +466,10 @@ void ServiceTemplateBuilderDialog::rebuild() {
     auto *layout = new QVBoxLayout(host);
     layout->setContentsMargins(0, 0, 0, 8);
     if (m_fields.isEmpty()) {
-        layout->addWidget(plainLabel(QString::fromUtf8("Dodaj kategorije iz inventara ili ubaci tekst polje direktno na uslugu. "
-                                                  "Redoslijed ovdje će biti isti kasnije na rezervaciji."),
-                                QStringLiteral("templateEmpty")));
+        layout->addWidget(
+            plainLabel(QString::fromUtf8("Dodaj kategorije iz inventara ili ubaci tekst polje direktno na uslugu. "
+                                         "Redoslijed ovdje će biti isti kasnije na rezervaciji."),
+                       QStringLiteral("templateEmpty")));
         return;
     }
     const QPointer<ServiceTemplateBuilderDialog> self(this);
@@ -462,9 +479,9 @@ void ServiceTemplateBuilderDialog::rebuild() {
         auto *row = new QHBoxLayout(card);
         auto *texts = new QVBoxLayout;
         texts->addWidget(boldLabel(f.label));
-        texts->addWidget(plainLabel(f.isSelect()
-                                   ? QStringLiteral("Lista ") + QString::number(f.options.size()) + QStringLiteral(" stavki")
-                                   : QStringLiteral("Tekst polje")));
+        texts->addWidget(plainLabel(f.isSelect() ? QStringLiteral("Lista ") + QString::number(f.options.size()) +
+                                                       QStringLiteral(" stavki")
+                                                 : QStringLiteral("Tekst polje")));
         row->addLayout(texts, 1);
         QToolButton *remove = iconButton(QStringLiteral("delete"), QStringLiteral("removeTemplateField_%1").arg(i));
         connect(remove, &QToolButton::clicked, this, [self, i] {
@@ -491,12 +508,14 @@ QCoro::Task<> ServiceTemplateBuilderDialog::addFromInventory() {
                                        (f.isSelect() ? QStringLiteral("Lista") : QStringLiteral("Tekst")));
         option->setObjectName(QStringLiteral("inventoryChoice:") + f.id);
         platform::setButtonVariant(option, QStringLiteral("text"));
-        connect(option, &QPushButton::clicked, option, [option, i] { platform::ModalOverlay::closeOverlayOf(option, i); });
+        connect(option, &QPushButton::clicked, option,
+                [option, i] { platform::ModalOverlay::closeOverlayOf(option, i); });
         layout->addWidget(option);
     }
     auto *frame = new platform::DialogFrame(QStringLiteral("Izaberi iz inventara"), choices);
     QPointer<QWidget> context(this);
-    auto shown = platform::showDialogFrame(context, frame, dialogOptions(QStringLiteral("inventoryChoiceOverlay"), 420));
+    auto shown =
+        platform::showDialogFrame(context, frame, dialogOptions(QStringLiteral("inventoryChoiceOverlay"), 420));
     const QVariant chosen = co_await std::move(shown);
     if (!self || !chosen.isValid()) co_return;
     const int index = chosen.toInt();
@@ -519,7 +538,8 @@ QCoro::Task<> ServiceTemplateBuilderDialog::addCustomText() {
     frame->addAction(QStringLiteral("cancel"), QStringLiteral("Odustani"), QVariant());
     frame->addButton(
         QStringLiteral("add"), QStringLiteral("Dodaj"),
-        [field] { platform::ModalOverlay::closeOverlayOf(field, field->text().trimmed()); }, platform::DialogFrame::Look::Filled);
+        [field] { platform::ModalOverlay::closeOverlayOf(field, field->text().trimmed()); },
+        platform::DialogFrame::Look::Filled);
     QPointer<QWidget> context(this);
     auto shown = platform::showDialogFrame(context, frame, dialogOptions(QStringLiteral("customFieldOverlay"), 420));
     const QVariant typed = co_await std::move(shown);
@@ -545,7 +565,8 @@ QCoro::Task<std::optional<QList<ServiceResourceField>>> showServiceTemplateBuild
             platform::ModalOverlay::closeOverlayOf(guard, true);
         },
         platform::DialogFrame::Look::Filled);
-    auto shown = platform::showDialogFrame(context, frame, dialogOptions(QStringLiteral("templateBuilderOverlay"), 760));
+    auto shown =
+        platform::showDialogFrame(context, frame, dialogOptions(QStringLiteral("templateBuilderOverlay"), 760));
     const QVariant closed = co_await std::move(shown);
     if (!closed.toBool()) co_return std::nullopt;
     co_return std::optional<QList<ServiceResourceField>>(*result);
@@ -553,8 +574,8 @@ QCoro::Task<std::optional<QList<ServiceResourceField>>> showServiceTemplateBuild
 
 // ---- equipment ----
 
-EquipmentPickerDialog::EquipmentPickerDialog(const QList<ServiceEquipmentItem> &equipmentItems, const QStringList &selectedIds,
-                                             QWidget *parent)
+EquipmentPickerDialog::EquipmentPickerDialog(const QList<ServiceEquipmentItem> &equipmentItems,
+                                             const QStringList &selectedIds, QWidget *parent)
     : QFrame(parent) {
     setObjectName(QStringLiteral("equipmentPicker"));
     setFixedWidth(520);
@@ -566,7 +587,8 @@ EquipmentPickerDialog::EquipmentPickerDialog(const QList<ServiceEquipmentItem> &
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (offered.isEmpty()) {
-        QLabel *none = plainLabel(QStringLiteral("Prvo dodaj pribor u Podešavanja > Pribor."), QStringLiteral("equipmentPickerEmpty"));
+        QLabel *none = plainLabel(QStringLiteral("Prvo dodaj pribor u Podešavanja > Pribor."),
+                                  QStringLiteral("equipmentPickerEmpty"));
         none->setText(QString::fromUtf8("Prvo dodaj pribor u Podešavanja > Pribor."));
         none->setAlignment(Qt::AlignCenter);
         layout->addWidget(none);
@@ -595,7 +617,8 @@ EquipmentPickerDialog::EquipmentPickerDialog(const QList<ServiceEquipmentItem> &
     layout->addWidget(scroll);
 }
 
-QCoro::Task<std::optional<QStringList>> showEquipmentPicker(QWidget *context, QList<ServiceEquipmentItem> equipmentItems,
+QCoro::Task<std::optional<QStringList>> showEquipmentPicker(QWidget *context,
+                                                            QList<ServiceEquipmentItem> equipmentItems,
                                                             QStringList selectedIds) {
     auto *dialog = new EquipmentPickerDialog(equipmentItems, selectedIds);
     auto *frame = new platform::DialogFrame(QStringLiteral("Odaberi pribor"), dialog);
@@ -610,7 +633,8 @@ QCoro::Task<std::optional<QStringList>> showEquipmentPicker(QWidget *context, QL
             platform::ModalOverlay::closeOverlayOf(guard, true);
         },
         platform::DialogFrame::Look::Filled);
-    auto shown = platform::showDialogFrame(context, frame, dialogOptions(QStringLiteral("equipmentPickerOverlay"), 520));
+    auto shown =
+        platform::showDialogFrame(context, frame, dialogOptions(QStringLiteral("equipmentPickerOverlay"), 520));
     const QVariant closed = co_await std::move(shown);
     if (!closed.toBool()) co_return std::nullopt;
     co_return std::optional<QStringList>(*result);

@@ -28,13 +28,14 @@ class AppLocalizations;
 namespace platform {
 class DialogFrame;
 class Switch;
-}
+}  // namespace platform
 
 namespace settings {
 
 // ---- segments ----
 
-QCoro::Task<std::optional<QList<ServiceSegment>>> showServiceSegmentsEditor(QWidget *context, QList<ServiceSegment> segments);
+QCoro::Task<std::optional<QList<ServiceSegment>>> showServiceSegmentsEditor(QWidget *context,
+                                                                            QList<ServiceSegment> segments);
 
 class ServiceSegmentsDialog : public QFrame {
     Q_OBJECT
@@ -55,8 +56,9 @@ private:
 };
 
 // One segment's fields; completes with the new segment on a valid "Sačuvaj".
-QCoro::Task<std::optional<ServiceSegment>> showServiceSegmentEditor(QWidget *context, std::optional<ServiceSegment> segment,
-                                                                   int startPosition);
+QCoro::Task<std::optional<ServiceSegment>> showServiceSegmentEditor(QWidget *context,
+                                                                    std::optional<ServiceSegment> segment,
+                                                                    int startPosition);
 
 class ServiceSegmentEditorDialog : public QFrame {
     Q_OBJECT
@@ -115,8 +117,8 @@ QCoro::Task<std::optional<QList<ServiceResourceField>>> showServiceTemplateBuild
 class ServiceTemplateBuilderDialog : public QFrame {
     Q_OBJECT
 public:
-    ServiceTemplateBuilderDialog(const QList<ServiceResourceField> &fields, const QList<ServiceResourceField> &inventoryItems,
-                                 QWidget *parent = nullptr);
+    ServiceTemplateBuilderDialog(const QList<ServiceResourceField> &fields,
+                                 const QList<ServiceResourceField> &inventoryItems, QWidget *parent = nullptr);
     const QList<ServiceResourceField> &fields() const { return m_fields; }
 
     QCoro::Task<> addFromInventory();
@@ -132,7 +134,8 @@ private:
 
 // ---- equipment ----
 
-QCoro::Task<std::optional<QStringList>> showEquipmentPicker(QWidget *context, QList<ServiceEquipmentItem> equipmentItems,
+QCoro::Task<std::optional<QStringList>> showEquipmentPicker(QWidget *context,
+                                                            QList<ServiceEquipmentItem> equipmentItems,
                                                             QStringList selectedIds);
 
 class EquipmentPickerDialog : public QFrame {

@@ -26,7 +26,9 @@ std::optional<QString> nameError(const QString &text, int max, const QString &em
     return std::nullopt;
 }
 
-QString numberText(const l10n::AppLocalizations *l10n) { return say(l10n, QStringLiteral("Broj"), QStringLiteral("Number")); }
+QString numberText(const l10n::AppLocalizations *l10n) {
+    return say(l10n, QStringLiteral("Broj"), QStringLiteral("Number"));
+}
 QString negativeText(const l10n::AppLocalizations *l10n) {
     return say(l10n, QString::fromUtf8("Ne može minus"), QStringLiteral("Cannot be negative"));
 }
@@ -256,7 +258,8 @@ QList<ServiceResourceField> inCatalogOrder(QList<ServiceResourceField> fields) {
 }
 
 ServiceResourceField templateFieldFromInventory(const ServiceResourceField &source, int position) {
-    return source.copyWith({.id = deviceMicrosId(QStringLiteral("tpl_")), .position = position, .sourceInventoryId = source.id});
+    return source.copyWith(
+        {.id = deviceMicrosId(QStringLiteral("tpl_")), .position = position, .sourceInventoryId = source.id});
 }
 
 ServiceResourceField customTextField(const QString &label, int position) {

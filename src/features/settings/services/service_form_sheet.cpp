@@ -52,7 +52,8 @@ QLabel *errorLabel(const QString &objectName) {
 // The questionnaire switch's subtitle follows the locale itself (Cyrillic Serbian has its own).
 QString questionnaireSubtitle() {
     const QLocale locale;
-    if (locale.language() == QLocale::English) return QStringLiteral("If enabled, the client must answer questions before booking.");
+    if (locale.language() == QLocale::English)
+        return QStringLiteral("If enabled, the client must answer questions before booking.");
     if (locale.language() == QLocale::Serbian && locale.script() == QLocale::CyrillicScript)
         return QString::fromUtf8("Ако је укључен, клијент мора одговорити на питања прије резервације.");
     return QString::fromUtf8("Ako je uključen, klijent mora odgovoriti na pitanja prije rezervacije.");
@@ -99,14 +100,15 @@ ServiceFormSheet::ServiceFormSheet(core::AppContext &context, QList<ServiceResou
 void ServiceFormSheet::addHeader(QVBoxLayout *layout, const detail::SheetUi &ui) {
     const QPointer<ServiceFormSheet> self(this);
     const bool edit = isEditMode();
-    layout->addWidget(new detail::SheetHeader(
-        ui, detail::SheetKind::Service,
-        edit ? t(QStringLiteral("Uredi uslugu"), QStringLiteral("Edit service")) : t(QStringLiteral("Dodaj uslugu"), QStringLiteral("Add service")),
-        t(QStringLiteral("Naziv, cijena, trajanje i kategorija."), QStringLiteral("Name, price, duration, and category."),
-          QStringLiteral("Naziv, cena, trajanje i kategorija.")),
-        [self] {
-            if (self) self->closeSheet();
-        }));
+    layout->addWidget(new detail::SheetHeader(ui, detail::SheetKind::Service,
+                                              edit ? t(QStringLiteral("Uredi uslugu"), QStringLiteral("Edit service"))
+                                                   : t(QStringLiteral("Dodaj uslugu"), QStringLiteral("Add service")),
+                                              t(QStringLiteral("Naziv, cijena, trajanje i kategorija."),
+                                                QStringLiteral("Name, price, duration, and category."),
+                                                QStringLiteral("Naziv, cena, trajanje i kategorija.")),
+                                              [self] {
+                                                  if (self) self->closeSheet();
+                                              }));
 }
 
 void ServiceFormSheet::addNameSection(QVBoxLayout *layout, const detail::SheetUi &ui) {
@@ -125,7 +127,8 @@ void ServiceFormSheet::addDurationAndPriceSection(QVBoxLayout *layout, const det
                                      QStringLiteral("Trajanje i cena"))));
     auto *stats = new QHBoxLayout;
     stats->setSpacing(12);
-    auto statColumn = [&](const QString &label, const QString &icon, QLineEdit *field, const QString &suffix, QLabel *error) {
+    auto statColumn = [&](const QString &label, const QString &icon, QLineEdit *field, const QString &suffix,
+                          QLabel *error) {
         auto *column = new QVBoxLayout;
         column->addWidget(plainLabel(label));
         auto *inner = new QWidget;
@@ -147,10 +150,11 @@ void ServiceFormSheet::addDurationAndPriceSection(QVBoxLayout *layout, const det
     m_priceError = errorLabel(QStringLiteral("servicePriceError"));
     statColumn(t(QStringLiteral("Trajanje"), QStringLiteral("Duration")), QStringLiteral("schedule"), m_duration,
                QStringLiteral("min"), m_durationError);
-    statColumn(t(QStringLiteral("Cijena"), QStringLiteral("Price"), QStringLiteral("Cena")), QStringLiteral("payments"), m_price,
-               QStringLiteral("BAM"), m_priceError);
+    statColumn(t(QStringLiteral("Cijena"), QStringLiteral("Price"), QStringLiteral("Cena")), QStringLiteral("payments"),
+               m_price, QStringLiteral("BAM"), m_priceError);
     layout->addLayout(stats);
-    addToggle(layout, ServiceToggle::ShowDuration, QStringLiteral("showDuration"), QString::fromUtf8("Prikaži trajanje"),
+    addToggle(layout, ServiceToggle::ShowDuration, QStringLiteral("showDuration"),
+              QString::fromUtf8("Prikaži trajanje"),
               QStringLiteral("Kada je isključeno, trajanje se ne prikazuje u client aplikaciji."));
     addToggle(layout, ServiceToggle::ShowPrice, QStringLiteral("showPrice"), QString::fromUtf8("Prikaži cijenu"),
               QStringLiteral("Kada je isključeno, cijena se ne prikazuje u client aplikaciji."));
@@ -159,24 +163,27 @@ void ServiceFormSheet::addDurationAndPriceSection(QVBoxLayout *layout, const det
 // The description, then each option with the editor it opens where it has one.
 void ServiceFormSheet::addDescriptionAndOptionsSection(QVBoxLayout *layout, const detail::SheetUi &ui) {
     const QPointer<ServiceFormSheet> self(this);
-    layout->addWidget(sectionTitle(t(QStringLiteral("Opis i vidljivost"), QStringLiteral("Description and visibility"))));
+    layout->addWidget(
+        sectionTitle(t(QStringLiteral("Opis i vidljivost"), QStringLiteral("Description and visibility"))));
     layout->addWidget(plainLabel(t(QStringLiteral("Opis"), QStringLiteral("Description"))));
     m_description = new QPlainTextEdit(m_state.description);
     m_description->setObjectName(QStringLiteral("serviceDescriptionField"));
-    m_description->setPlaceholderText(t(QStringLiteral("Kratak opis usluge..."), QStringLiteral("Short service description...")));
+    m_description->setPlaceholderText(
+        t(QStringLiteral("Kratak opis usluge..."), QStringLiteral("Short service description...")));
     m_description->setFixedHeight(QFontMetrics(m_description->font()).lineSpacing() * 4 + 16);
     layout->addWidget(new detail::FieldShell(ui, detail::SheetKind::Service, m_description));
 
-    addToggle(layout, ServiceToggle::Questionnaire, QStringLiteral("questionnaire"), t(QStringLiteral("Upitnik"), QStringLiteral("Questionnaire")),
-              questionnaireSubtitle());
+    addToggle(layout, ServiceToggle::Questionnaire, QStringLiteral("questionnaire"),
+              t(QStringLiteral("Upitnik"), QStringLiteral("Questionnaire")), questionnaireSubtitle());
     m_questionnaireButton = editorButton(QStringLiteral("quiz"), QStringLiteral("questionnaireButton"));
     connect(m_questionnaireButton, &QPushButton::clicked, this, [self] {
         if (self) platform::startDetached(self->editQuestionnaire(), QStringLiteral("Edit questionnaire"));
     });
     layout->addWidget(m_questionnaireButton);
-    addToggle(layout, ServiceToggle::Segmented, QStringLiteral("segmented"), QStringLiteral("Segmentirana usluga"),
-              QString::fromUtf8("Omogući da ova usluga ima aktivne i pasivne segmente koji će se kasnije planirati kroz "
-                                "napredniji slots engine."));
+    addToggle(
+        layout, ServiceToggle::Segmented, QStringLiteral("segmented"), QStringLiteral("Segmentirana usluga"),
+        QString::fromUtf8("Omogući da ova usluga ima aktivne i pasivne segmente koji će se kasnije planirati kroz "
+                          "napredniji slots engine."));
     m_segmentsButton = editorButton(QStringLiteral("timeline"), QStringLiteral("segmentsButton"));
     connect(m_segmentsButton, &QPushButton::clicked, this, [self] {
         if (self) platform::startDetached(self->editSegments(), QStringLiteral("Edit segments"));
@@ -189,24 +196,28 @@ void ServiceFormSheet::addDescriptionAndOptionsSection(QVBoxLayout *layout, cons
         if (self) platform::startDetached(self->editResources(), QStringLiteral("Edit resources"));
     });
     layout->addWidget(m_templateButton);
-    addToggle(layout, ServiceToggle::Equipment, QStringLiteral("equipment"), QStringLiteral("Pribor"),
-              QStringLiteral("Veži uslugu za postojeći pribor ili aparaturu koja ograničava broj istovremenih termina."));
+    addToggle(
+        layout, ServiceToggle::Equipment, QStringLiteral("equipment"), QStringLiteral("Pribor"),
+        QStringLiteral("Veži uslugu za postojeći pribor ili aparaturu koja ograničava broj istovremenih termina."));
     m_equipmentButton = editorButton(QStringLiteral("precision_manufacturing"), QStringLiteral("equipmentButton"));
     connect(m_equipmentButton, &QPushButton::clicked, this, [self] {
         if (self) platform::startDetached(self->editEquipment(), QStringLiteral("Edit equipment"));
     });
     layout->addWidget(m_equipmentButton);
-    addToggle(layout, ServiceToggle::Consultation, QStringLiteral("consultation"), QStringLiteral("Konsultacije obavezne"),
+    addToggle(layout, ServiceToggle::Consultation, QStringLiteral("consultation"),
+              QStringLiteral("Konsultacije obavezne"),
               QStringLiteral("Klijent koji nije whitelistovan ne moze direktno zakazati ovu uslugu online."));
     addToggle(layout, ServiceToggle::OnDemand, QStringLiteral("onDemand"), QStringLiteral("Upit"),
               QString::fromUtf8("Klijent šalje upit bez izbora termina, a dogovor nastavljate kroz chat."));
-    addToggle(layout, ServiceToggle::HealthCard, QStringLiteral("healthCard"), QStringLiteral("Zdravstveni karton"),
-              QString::fromUtf8("Ako je uključeno, klijent mora ispuniti zdravstveni karton prije slanja rezervacije."));
+    addToggle(
+        layout, ServiceToggle::HealthCard, QStringLiteral("healthCard"), QStringLiteral("Zdravstveni karton"),
+        QString::fromUtf8("Ako je uključeno, klijent mora ispuniti zdravstveni karton prije slanja rezervacije."));
     addToggle(layout, ServiceToggle::DualEmployee, QStringLiteral("dualEmployee"), QStringLiteral("Dualna"),
               QStringLiteral("Za ovu uslugu termin se nudi samo kada su dva odgovarajuća radnika slobodna."));
     addToggle(layout, ServiceToggle::ManualOnly, QStringLiteral("manualOnly"), QString::fromUtf8("Ručna"),
               QString::fromUtf8("Usluga je dostupna za ručno zakazivanje, ali se ne prikazuje klijentima."));
-    addToggle(layout, ServiceToggle::Active, QStringLiteral("active"), t(QStringLiteral("Aktivna usluga"), QStringLiteral("Active service")),
+    addToggle(layout, ServiceToggle::Active, QStringLiteral("active"),
+              t(QStringLiteral("Aktivna usluga"), QStringLiteral("Active service")),
               t(QString::fromUtf8("Ako je isključena, usluga se neće prikazivati klijentima."),
                 QStringLiteral("If turned off, the service will not be shown to clients.")));
 }
@@ -225,13 +236,15 @@ void ServiceFormSheet::addActions(QVBoxLayout *layout) {
     });
     layout->addWidget(m_saveButton);
     if (edit && m_onDelete) {
-        m_deleteButton = new QPushButton(platform::materialIcon(QStringLiteral("delete")), QString::fromUtf8("Obriši uslugu"));
+        m_deleteButton =
+            new QPushButton(platform::materialIcon(QStringLiteral("delete")), QString::fromUtf8("Obriši uslugu"));
         m_deleteButton->setObjectName(QStringLiteral("serviceDelete"));
         m_deleteButton->setMinimumHeight(52);
         const platform::ThemeTokens &tokens = platform::ThemeTokens::current();
-        m_deleteButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 12px; "
-                                                     "background: transparent; } QPushButton:disabled { color: %2; border-color: %2; }")
-                                          .arg(tokens.error.name(), tokens.outlineVariant.name()));
+        m_deleteButton->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 12px; "
+                           "background: transparent; } QPushButton:disabled { color: %2; border-color: %2; }")
+                .arg(tokens.error.name(), tokens.outlineVariant.name()));
         connect(m_deleteButton, &QPushButton::clicked, this, [self] {
             if (self) platform::startDetached(self->deleteItem(), QStringLiteral("Delete item"));
         });
@@ -323,7 +336,8 @@ void ServiceFormSheet::refresh() {
     const QString questionnaire = t(QStringLiteral("Upitnik"), QStringLiteral("Questionnaire"));
     m_questionnaireButton->setText(s.questions.isEmpty() ? questionnaire : counted(questionnaire, s.questions.size()));
     m_questionnaireButton->setVisible(s.questionnaire);
-    m_segmentsButton->setText(s.segments.isEmpty() ? QStringLiteral("Dodaj segmente") : counted(QStringLiteral("Segmenti"), s.segments.size()));
+    m_segmentsButton->setText(s.segments.isEmpty() ? QStringLiteral("Dodaj segmente")
+                                                   : counted(QStringLiteral("Segmenti"), s.segments.size()));
     m_segmentsButton->setVisible(g.segmented && s.segmented);
     m_templateButton->setText(s.resourceFields.isEmpty() ? QStringLiteral("Dodaj sablon")
                                                          : counted(QStringLiteral("Sablon"), s.resourceFields.size()));
@@ -331,7 +345,8 @@ void ServiceFormSheet::refresh() {
     m_equipmentButton->setText(s.equipmentIds.isEmpty() ? QStringLiteral("Odaberi pribor")
                                                         : counted(QStringLiteral("Pribor"), s.equipmentIds.size()));
     m_equipmentButton->setVisible(g.equipment && s.equipment);
-    for (QPushButton *b : {m_questionnaireButton, m_segmentsButton, m_templateButton, m_equipmentButton}) b->setEnabled(!s.busy);
+    for (QPushButton *b : {m_questionnaireButton, m_segmentsButton, m_templateButton, m_equipmentButton})
+        b->setEnabled(!s.busy);
     if (m_deleteButton) m_deleteButton->setEnabled(!s.busy);
     platform::setButtonBusy(m_saveButton, s.busy);
 }
@@ -366,8 +381,9 @@ QCoro::Task<> ServiceFormSheet::save() {
     if (!validate()) co_return;
     readTexts();
     if (m_state.questionnaire && m_state.questions.isEmpty()) {
-        platform::Snackbar::show(this, t(QStringLiteral("Dodaj barem jedno pitanje i jedan odgovor za upitnik."),
-                                         QStringLiteral("Add at least one question and one answer for the questionnaire.")));
+        platform::Snackbar::show(this,
+                                 t(QStringLiteral("Dodaj barem jedno pitanje i jedan odgovor za upitnik."),
+                                   QStringLiteral("Add at least one question and one answer for the questionnaire.")));
         co_return;
     }
     const ServiceFormPayload payload = servicePayloadFrom(m_state, gates(), m_initial);
@@ -388,7 +404,8 @@ QCoro::Task<> ServiceFormSheet::save() {
 QCoro::Task<> ServiceFormSheet::deleteItem() {
     if (!m_onDelete || m_state.busy) co_return;
     const QPointer<ServiceFormSheet> self(this);
-    const QString text = QStringLiteral("Usluga \"") + m_name->text().trimmed() + QString::fromUtf8("\" će biti obrisana.");
+    const QString text =
+        QStringLiteral("Usluga \"") + m_name->text().trimmed() + QString::fromUtf8("\" će biti obrisana.");
     QPointer<QWidget> context(this);
     auto asking = platform::showConfirm(context, QStringLiteral("Obrisati uslugu?"), text, QStringLiteral("Odustani"),
                                         QString::fromUtf8("Obriši"), true);

@@ -35,7 +35,7 @@ namespace settings {
 namespace detail {
 class ToggleCard;
 struct SheetUi;
-}
+}  // namespace detail
 
 class ServiceFormSheet : public QFrame {
     Q_OBJECT
@@ -45,8 +45,8 @@ public:
 
     ServiceFormSheet(core::AppContext &context, QList<ServiceResourceField> inventoryItems,
                      QList<ServiceEquipmentItem> equipmentItems, bool segmentedServicesEnabled,
-                     std::optional<ServiceFormPayload> initial, std::optional<QString> categoryId, SubmitCallback onSubmit,
-                     DeleteCallback onDelete = {}, QWidget *parent = nullptr);
+                     std::optional<ServiceFormPayload> initial, std::optional<QString> categoryId,
+                     SubmitCallback onSubmit, DeleteCallback onDelete = {}, QWidget *parent = nullptr);
 
     // Opens it as a full-height bottom sheet over `context` and completes when it closes.
     static QCoro::Task<> open(QWidget *context, ServiceFormSheet *sheet);
@@ -71,7 +71,8 @@ private:
     void addDescriptionAndOptionsSection(QVBoxLayout *layout, const detail::SheetUi &ui);
     void addActions(QVBoxLayout *layout);
     QString t(const QString &bs, const QString &en, const QString &sr = {}) const;
-    void addToggle(QLayout *into, ServiceToggle toggle, const QString &key, const QString &title, const QString &subtitle);
+    void addToggle(QLayout *into, ServiceToggle toggle, const QString &key, const QString &title,
+                   const QString &subtitle);
     QPushButton *editorButton(const QString &icon, const QString &objectName);
     void turn(ServiceToggle toggle, bool on);
     void refresh();

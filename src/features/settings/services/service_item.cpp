@@ -37,8 +37,8 @@ ServiceItem ServiceItem::fromMap(const QVariantMap &m) {
                                  [&] { return questionList(m.value(QStringLiteral("questionnaire"))); });
     s.segmentedEnabled = exactlyTrue(m, QStringLiteral("segmentedEnabled"));
     s.detailsEnabled = anyExactlyTrue(m, {"inventory", "detailsEnabled"});
-    s.segments = readWithin(QStringLiteral("segments"),
-                            [&] { return serviceSegmentList(m.value(QStringLiteral("segments"))); });
+    s.segments =
+        readWithin(QStringLiteral("segments"), [&] { return serviceSegmentList(m.value(QStringLiteral("segments"))); });
     s.resourceFields = readWithin(QStringLiteral("resourceFields"),
                                   [&] { return resourceFieldList(m.value(QStringLiteral("resourceFields"))); });
     s.equipmentIds = stringList(base::firstNonNull(m, {"equipmentIds", "priborIds", "resourceIds"}));

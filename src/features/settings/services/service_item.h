@@ -86,8 +86,7 @@ struct ServiceItem {
     // durations shown, no questionnaire, segments, fields or equipment, no times).
     static ServiceItem create(const QString &id, const QString &name, const std::optional<QString> &categoryId,
                               const std::optional<QString> &categoryName, const QString &description,
-                              std::optional<int> durationMin, std::optional<int> position,
-                              std::optional<double> price);
+                              std::optional<int> durationMin, std::optional<int> position, std::optional<double> price);
     // The sparse form: only what differs from what the reader fills in.
     QVariantMap toMap() const;
     ServiceItem copyWith(const ServiceItemChanges &changes) const;

@@ -99,9 +99,8 @@ ServiceQuestion ServiceQuestion::copyWith(const ServiceQuestionChanges &c) const
 namespace detail {
 
 QList<ServiceQuestion> questionList(const QVariant &v) {
-    return parsedList<ServiceQuestion>(v, &ServiceQuestion::fromMap, [](const ServiceQuestion &q) {
-        return !q.id.isEmpty() && !q.text.isEmpty();
-    });
+    return parsedList<ServiceQuestion>(v, &ServiceQuestion::fromMap,
+                                       [](const ServiceQuestion &q) { return !q.id.isEmpty() && !q.text.isEmpty(); });
 }
 
 QList<ServiceQuestionAnswer> answerList(const QVariant &v) {

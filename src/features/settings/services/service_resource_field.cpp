@@ -22,8 +22,8 @@ ServiceResourceField ServiceResourceField::fromMap(const QVariantMap &m) {
     if (const auto type = strictText(m, QStringLiteral("type"))) f.type = type->trimmed().toLower();
     if (const auto src = strictText(m, QStringLiteral("sourceInventoryId"))) f.sourceInventoryId = src->trimmed();
     f.position = strictInt(m, QStringLiteral("position"));
-    f.options = readWithin(QStringLiteral("options"),
-                           [&] { return resourceOptionList(m.value(QStringLiteral("options"))); });
+    f.options =
+        readWithin(QStringLiteral("options"), [&] { return resourceOptionList(m.value(QStringLiteral("options"))); });
     return f;
 }
 
@@ -50,15 +50,15 @@ ServiceResourceField ServiceResourceField::copyWith(const ServiceResourceFieldCh
 namespace detail {
 
 QList<ServiceResourceField> resourceFieldList(const QVariant &v) {
-    return parsedList<ServiceResourceField>(
-        v, &ServiceResourceField::fromMap,
-        [](const ServiceResourceField &f) { return !f.id.isEmpty() && !f.label.isEmpty(); });
+    return parsedList<ServiceResourceField>(v, &ServiceResourceField::fromMap, [](const ServiceResourceField &f) {
+        return !f.id.isEmpty() && !f.label.isEmpty();
+    });
 }
 
 QList<ServiceResourceOption> resourceOptionList(const QVariant &v) {
-    return parsedList<ServiceResourceOption>(
-        v, &ServiceResourceOption::fromMap,
-        [](const ServiceResourceOption &o) { return !o.id.isEmpty() && !o.label.isEmpty(); });
+    return parsedList<ServiceResourceOption>(v, &ServiceResourceOption::fromMap, [](const ServiceResourceOption &o) {
+        return !o.id.isEmpty() && !o.label.isEmpty();
+    });
 }
 
 QVariantList optionsToList(const QList<ServiceResourceOption> &options) {

@@ -30,9 +30,8 @@ QVariantMap ServiceSegment::toMap() const {
 
 namespace detail {
 QList<ServiceSegment> serviceSegmentList(const QVariant &v) {
-    return parsedList<ServiceSegment>(v, &ServiceSegment::fromMap, [](const ServiceSegment &s) {
-        return !s.id.isEmpty() && s.durationMin > 0;
-    });
+    return parsedList<ServiceSegment>(v, &ServiceSegment::fromMap,
+                                      [](const ServiceSegment &s) { return !s.id.isEmpty() && s.durationMin > 0; });
 }
 }  // namespace detail
 

@@ -33,7 +33,8 @@ bool isPermutationOf(const QStringList &ordered, const QSet<QString> &ids) {
 }
 
 // A service's details template: the fields in their order, numbered from 0.
-ServiceTemplate templateOf(const QList<ServiceResourceField> &fields, const QString &serviceId, const QString &serviceName) {
+ServiceTemplate templateOf(const QList<ServiceResourceField> &fields, const QString &serviceId,
+                           const QString &serviceName) {
     ServiceTemplate tpl;
     tpl.serviceId = serviceId;
     tpl.serviceName = serviceName;
@@ -52,15 +53,15 @@ void alive(const QPointer<const ServicesController> &self) {
 
 }  // namespace
 
-ServicesController::ServicesController(base::BusinessPath business, ServicesRepository repository,
-                                       QObject *parent)
-    : ServicesController(std::move(business), std::move(repository),
-                         ServicesTranslationService(), parent) {}
+ServicesController::ServicesController(base::BusinessPath business, ServicesRepository repository, QObject *parent)
+    : ServicesController(std::move(business), std::move(repository), ServicesTranslationService(), parent) {}
 
 ServicesController::ServicesController(base::BusinessPath business, ServicesRepository repository,
                                        ServicesTranslationService translator, QObject *parent)
-    : ChangeNotifier(parent), m_business(std::move(business)),
-      m_repository(std::move(repository)), m_translator(std::move(translator)) {
+    : ChangeNotifier(parent),
+      m_business(std::move(business)),
+      m_repository(std::move(repository)),
+      m_translator(std::move(translator)) {
     start();
 }
 
@@ -162,7 +163,8 @@ std::optional<ServiceCategory> ServicesController::findCategory(const QString &c
     const auto exact = m_listDoc.categories.constFind(categoryId);
     if (exact != m_listDoc.categories.cend()) return *exact;
     for (auto it = m_listDoc.categories.cbegin(); it != m_listDoc.categories.cend(); ++it)
-        if (!categoryId.trimmed().isEmpty() && ServicesRepository::sameCategoryId(it.key(), categoryId)) return it.value();
+        if (!categoryId.trimmed().isEmpty() && ServicesRepository::sameCategoryId(it.key(), categoryId))
+            return it.value();
     return std::nullopt;
 }
 
@@ -213,8 +215,8 @@ QList<ServiceQuestion> ServicesController::cleanHealthCardQuestions(const QList<
             const QString text = a.text.trimmed();
             if (!text.isEmpty()) answers.append(a.copyWith({.text = text}));
         }
-        const ServiceQuestion q =
-            question.copyWith({.answers = answers, .description = question.description.trimmed(), .text = question.text.trimmed()});
+        const ServiceQuestion q = question.copyWith(
+            {.answers = answers, .description = question.description.trimmed(), .text = question.text.trimmed()});
         if (q.text.isEmpty()) continue;
         if (!q.isTextQuestion() && q.answers.isEmpty()) continue;
         out.append(q);
@@ -364,7 +366,8 @@ QCoro::Task<> ServicesController::updateService(QString serviceId, bool question
     const ServiceItem stored = m_listDoc.services.value(serviceId);
     const QString name = u.name ? u.name->trimmed() : stored.name;
     if (name.trimmed().isEmpty()) throw invalid(QStringLiteral("Naziv usluge ne može biti prazan."));
-    const std::optional<int> duration = u.clearDuration ? std::nullopt : (u.durationMin ? u.durationMin : stored.durationMin);
+    const std::optional<int> duration =
+        u.clearDuration ? std::nullopt : (u.durationMin ? u.durationMin : stored.durationMin);
     if (duration && *duration < 0) throw invalid(QStringLiteral("Trajanje ne može biti negativno."));
     const std::optional<double> price = u.clearPrice ? std::nullopt : (u.price ? u.price : stored.price);
     if (price && *price < 0) throw invalid(QStringLiteral("Cijena ne može biti negativna."));
@@ -379,9 +382,9 @@ QCoro::Task<> ServicesController::updateService(QString serviceId, bool question
             if (!found) throw invalid(missingCategory(*u.categoryId).message());
         }
     }
-    const std::optional<QString> target = found ? std::optional<QString>(found->id)
-                                        : clearing ? std::nullopt
-                                                   : stored.categoryId;
+    const std::optional<QString> target = found      ? std::optional<QString>(found->id)
+                                          : clearing ? std::nullopt
+                                                     : stored.categoryId;
     const bool categoryChanged = !ServicesRepository::sameCategoryId(stored.categoryId, target.value_or(QString()));
     const int nextPosition = nextServicePosition(target);
 
@@ -511,7 +514,8 @@ QCoro::Task<QString> ServicesController::addEquipmentItem(QString name, int capa
 QCoro::Task<> ServicesController::updateEquipmentItem(QString equipmentId, QString name, int capacity, bool isActive) {
     const QPointer<const ServicesController> self(this);
     if (!m_listDoc.equipment.contains(equipmentId))
-        throw base::AppError::stateError(QStringLiteral("Pribor ") + quoted(equipmentId) + QStringLiteral(" ne postoji."));
+        throw base::AppError::stateError(QStringLiteral("Pribor ") + quoted(equipmentId) +
+                                         QStringLiteral(" ne postoji."));
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty()) throw invalid(QString::fromUtf8("Naziv pribora ne može biti prazan."));
     if (capacity < 1) throw invalid(QString::fromUtf8("Kapacitet pribora mora biti veći od 0."));
@@ -536,12 +540,14 @@ base::AppError missingInventoryItem(const QString &id) {
 }
 }  // namespace
 
-QCoro::Task<QString> ServicesController::addInventoryItem(QString label, QList<ServiceResourceOption> options, QString type) {
+QCoro::Task<QString> ServicesController::addInventoryItem(QString label, QList<ServiceResourceOption> options,
+                                                          QString type) {
     const QPointer<const ServicesController> self(this);
     const QString trimmed = label.trimmed();
     if (trimmed.isEmpty()) throw invalid(QString::fromUtf8("Naziv inventar stavke ne može biti prazan."));
     const QString kind = type.trimmed().toLower();
-    if (!isSupportedInventoryType(kind)) throw invalid(QStringLiteral("Tip inventar stavke mora biti select, text ili subcategory."));
+    if (!isSupportedInventoryType(kind))
+        throw invalid(QStringLiteral("Tip inventar stavke mora biti select, text ili subcategory."));
     QString id = slugifyNameToId(trimmed);
     if (id.isEmpty()) throw invalid(QStringLiteral("Naziv inventar stavke nije validan za ID."));
     const QStringList taken = m_inventoryDoc.items.keys();
@@ -558,14 +564,15 @@ QCoro::Task<QString> ServicesController::addInventoryItem(QString label, QList<S
     co_return id;
 }
 
-QCoro::Task<> ServicesController::updateInventoryItem(QString itemId, QString label, QList<ServiceResourceOption> options,
-                                                      QString type) {
+QCoro::Task<> ServicesController::updateInventoryItem(QString itemId, QString label,
+                                                      QList<ServiceResourceOption> options, QString type) {
     const QPointer<const ServicesController> self(this);
     if (!m_inventoryDoc.items.contains(itemId)) throw missingInventoryItem(itemId);
     const QString trimmed = label.trimmed();
     if (trimmed.isEmpty()) throw invalid(QString::fromUtf8("Naziv inventar stavke ne može biti prazan."));
     const QString kind = type.trimmed().toLower();
-    if (!isSupportedInventoryType(kind)) throw invalid(QStringLiteral("Tip inventar stavke mora biti select, text ili subcategory."));
+    if (!isSupportedInventoryType(kind))
+        throw invalid(QStringLiteral("Tip inventar stavke mora biti select, text ili subcategory."));
     ServiceResourceField field = m_inventoryDoc.items.value(itemId);
     field.label = trimmed;
     field.type = kind;
@@ -590,7 +597,8 @@ QCoro::Task<> ServicesController::reorderInventory(QStringList orderedIds) {
 QCoro::Task<> ServicesController::deleteEquipmentItem(QString equipmentId) {
     const QPointer<const ServicesController> self(this);
     if (!m_listDoc.equipment.contains(equipmentId))
-        throw base::AppError::stateError(QStringLiteral("Pribor ") + quoted(equipmentId) + QStringLiteral(" ne postoji."));
+        throw base::AppError::stateError(QStringLiteral("Pribor ") + quoted(equipmentId) +
+                                         QStringLiteral(" ne postoji."));
     co_await m_repository.deleteEquipmentItem(m_business, equipmentId);
     alive(self);
 }

@@ -74,8 +74,7 @@ struct ServiceUpdate {
 class ServicesController : public platform::ChangeNotifier {
     Q_OBJECT
 public:
-    ServicesController(base::BusinessPath business, ServicesRepository repository,
-                       QObject *parent = nullptr);
+    ServicesController(base::BusinessPath business, ServicesRepository repository, QObject *parent = nullptr);
     ServicesController(base::BusinessPath business, ServicesRepository repository,
                        ServicesTranslationService translator, QObject *parent = nullptr);
     ~ServicesController() override;
@@ -135,7 +134,8 @@ public:
     // The inventory field library. The type is trimmed and lower-cased before it is tested and
     // stored; options are kept only for "select"; a label without a letter or digit is refused.
     QCoro::Task<QString> addInventoryItem(QString label, QList<ServiceResourceOption> options, QString type);
-    QCoro::Task<> updateInventoryItem(QString itemId, QString label, QList<ServiceResourceOption> options, QString type);
+    QCoro::Task<> updateInventoryItem(QString itemId, QString label, QList<ServiceResourceOption> options,
+                                      QString type);
     QCoro::Task<> deleteInventoryItem(QString itemId);
     QCoro::Task<> reorderInventory(QStringList orderedIds);
     static bool isSupportedInventoryType(const QString &type);

@@ -5,7 +5,9 @@
 
 namespace settings {
 
-QString ServicesFirestorePaths::cityCollection(const QString &citySlug) { return base::BusinessPath::cityCollectionOf(citySlug); }
+QString ServicesFirestorePaths::cityCollection(const QString &citySlug) {
+    return base::BusinessPath::cityCollectionOf(citySlug);
+}
 
 QString ServicesFirestorePaths::businessDocPath(const base::BusinessPath &business) { return business.path(); }
 

@@ -31,7 +31,8 @@ ServiceTemplate ServiceTemplate::fromMap(const QVariantMap &entry) {
     ServiceTemplate t;
     t.serviceId = strictText(entry, QStringLiteral("serviceId")).value_or(QString()).trimmed();
     t.serviceName = strictText(entry, QStringLiteral("serviceName")).value_or(QString()).trimmed();
-    t.fields = readWithin(QStringLiteral("fields"), [&] { return resourceFieldList(entry.value(QStringLiteral("fields"))); });
+    t.fields =
+        readWithin(QStringLiteral("fields"), [&] { return resourceFieldList(entry.value(QStringLiteral("fields"))); });
     return t;
 }
 

@@ -28,8 +28,8 @@ struct ServiceTemplate {
 // details template of each service.
 struct ServicesInventoryDoc {
     std::optional<QDateTime> updatedAt;
-    QMap<QString, ServiceResourceField> items;   // item id -> field
-    QMap<QString, ServiceTemplate> templates;    // service id -> template
+    QMap<QString, ServiceResourceField> items;  // item id -> field
+    QMap<QString, ServiceTemplate> templates;   // service id -> template
 
     // A missing document (nullopt) is the empty one. Throws CatalogTypeError when a value has
     // the wrong kind.

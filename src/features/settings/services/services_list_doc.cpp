@@ -29,8 +29,9 @@ void forEachEntry(const QVariant &value, const QString &mapName, F &&take) {
 
 ServicesListDoc ServicesListDoc::fromMap(const QVariantMap &data) {
     ServicesListDoc doc;
-    forEachEntry(data.value(QStringLiteral("categories")), QStringLiteral("categories"),
-                 [&](const QString &key, const QVariantMap &e) { doc.categories.insert(key, ServiceCategory::fromMap(e)); });
+    forEachEntry(
+        data.value(QStringLiteral("categories")), QStringLiteral("categories"),
+        [&](const QString &key, const QVariantMap &e) { doc.categories.insert(key, ServiceCategory::fromMap(e)); });
     forEachEntry(data.value(QStringLiteral("services")), QStringLiteral("services"),
                  [&](const QString &key, const QVariantMap &e) { doc.services.insert(key, ServiceItem::fromMap(e)); });
 

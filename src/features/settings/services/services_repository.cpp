@@ -55,7 +55,9 @@ public:
     ServicesListSubscription(docs::DocumentReference translations, ServicesRepository::TranslationsReader read,
                              std::function<void(const ServicesListDoc &)> onData,
                              ServicesRepository::ErrorHandler onError)
-        : m_translations(std::move(translations)), m_read(std::move(read)), m_onData(std::move(onData)),
+        : m_translations(std::move(translations)),
+          m_read(std::move(read)),
+          m_onData(std::move(onData)),
           m_onError(std::move(onError)) {}
     ~ServicesListSubscription() override { cancel(); }
 
@@ -155,11 +157,13 @@ const QStringList &ServicesRepository::primaryLocales() {
 }
 
 const QStringList &ServicesRepository::externalLocales() {
-    static const QStringList tags{QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ru"), QStringLiteral("hu")};
+    static const QStringList tags{QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ru"),
+                                  QStringLiteral("hu")};
     return tags;
 }
 
-ServicesRepository::ServicesRepository(docs::Firestore &firestore) : m_firestore(&firestore), m_readTranslations(&readDocument) {}
+ServicesRepository::ServicesRepository(docs::Firestore &firestore)
+    : m_firestore(&firestore), m_readTranslations(&readDocument) {}
 
 docs::DocumentReference ServicesRepository::listRef(const base::BusinessPath &business) const {
     return ServicesFirestorePaths::servicesListDocRef(business, *m_firestore);
@@ -174,7 +178,7 @@ docs::DocumentReference ServicesRepository::inventoryRef(const base::BusinessPat
 // ---- creation when missing ----
 
 QCoro::Task<> ServicesRepository::ensureDocumentExists(docs::Firestore &firestore, docs::DocumentReference ref,
-                                                        QVariantMap initial, std::function<void()> afterRead) {
+                                                       QVariantMap initial, std::function<void()> afterRead) {
     std::function<QCoro::Task<>(docs::Transaction &)> body = [ref, initial, afterRead](docs::Transaction &t) {
         return ensureStep(t, ref, initial, afterRead);
     };
@@ -249,7 +253,8 @@ QVariantMap ServicesRepository::primaryServiceMap(const ServiceItem &item) {
     else entry.insert(QStringLiteral("nameLocalized"), name);
     if (category.isEmpty()) entry.remove(QStringLiteral("categoryNameLocalized"));
     else entry.insert(QStringLiteral("categoryNameLocalized"), category);
-    if (!item.questionnaire.isEmpty()) entry.insert(QStringLiteral("questionnaire"), primaryQuestions(item.questionnaire));
+    if (!item.questionnaire.isEmpty())
+        entry.insert(QStringLiteral("questionnaire"), primaryQuestions(item.questionnaire));
     if (!item.resourceFields.isEmpty()) {
         QVariantList fields;
         for (const ServiceResourceField &f : item.resourceFields) fields.append(primaryResourceFieldMap(f));
@@ -320,9 +325,10 @@ QCoro::Task<> ServicesRepository::upsertService(base::BusinessPath business, Ser
                             {path({QStringLiteral("services"), item.id}), primaryServiceMap(item)}};
     batch.update(list, listFields);
     const QVariantMap external = externalServiceMap(item);
-    const Fields trFields{{path({QStringLiteral("version")}), qint64(1)},
-                          {path({QStringLiteral("updatedAt")}), now()},
-                          {path({QStringLiteral("services"), item.id}), external.isEmpty() ? gone() : QVariant(external)}};
+    const Fields trFields{
+        {path({QStringLiteral("version")}), qint64(1)},
+        {path({QStringLiteral("updatedAt")}), now()},
+        {path({QStringLiteral("services"), item.id}), external.isEmpty() ? gone() : QVariant(external)}};
     batch.update(tr, trFields);
     if (tpl) {
         QVariant entry = gone();
@@ -346,22 +352,24 @@ namespace {
 
 QString storedText(const QVariant &value) { return base::isNone(value) ? QString() : base::textForm(value); }
 
-QCoro::Task<> renameStep(docs::Transaction &t, docs::DocumentReference list, docs::DocumentReference tr, QString categoryId,
-                         QString name, LocalizedStrings localized) {
+QCoro::Task<> renameStep(docs::Transaction &t, docs::DocumentReference list, docs::DocumentReference tr,
+                         QString categoryId, QString name, LocalizedStrings localized) {
     const docs::DocumentSnapshot snap = co_await t.get(list);
     const QVariantMap data = snap.data();
     const QVariantMap categories = base::asMap(data.value(QStringLiteral("categories"))).value_or(QVariantMap());
     if (!base::asMap(categories.value(categoryId)))
-        throw base::AppError::stateError(QStringLiteral("Kategorija \"") + categoryId + QStringLiteral("\" ne postoji."));
+        throw base::AppError::stateError(QStringLiteral("Kategorija \"") + categoryId +
+                                         QStringLiteral("\" ne postoji."));
     const QVariantMap primary = ServicesRepository::pickLocales(localized, ServicesRepository::primaryLocales());
     const QVariantMap external = ServicesRepository::pickLocales(localized, ServicesRepository::externalLocales());
     const QVariant primaryValue = primary.isEmpty() ? gone() : QVariant(primary);
     const QVariant externalValue = external.isEmpty() ? gone() : QVariant(external);
     const QString services = QStringLiteral("services");
     const QString localizedKey = QStringLiteral("categoryNameLocalized");
-    Fields listFields{{path({QStringLiteral("updatedAt")}), now()},
-                      {path({QStringLiteral("categories"), categoryId, QStringLiteral("name")}), name},
-                      {path({QStringLiteral("categories"), categoryId, QStringLiteral("nameLocalized")}), primaryValue}};
+    Fields listFields{
+        {path({QStringLiteral("updatedAt")}), now()},
+        {path({QStringLiteral("categories"), categoryId, QStringLiteral("name")}), name},
+        {path({QStringLiteral("categories"), categoryId, QStringLiteral("nameLocalized")}), primaryValue}};
     Fields trFields{{path({QStringLiteral("version")}), qint64(1)},
                     {path({QStringLiteral("updatedAt")}), now()},
                     {path({QStringLiteral("categories"), categoryId, QStringLiteral("nameLocalized")}), externalValue}};
@@ -383,7 +391,8 @@ QCoro::Task<> deleteEquipmentStep(docs::Transaction &t, docs::DocumentReference 
     const docs::DocumentSnapshot snap = co_await t.get(list);
     const QString services = QStringLiteral("services");
     const QString ids = QStringLiteral("equipmentIds");
-    Fields fields{{path({QStringLiteral("updatedAt")}), now()}, {path({QStringLiteral("equipment"), equipmentId}), gone()}};
+    Fields fields{{path({QStringLiteral("updatedAt")}), now()},
+                  {path({QStringLiteral("equipment"), equipmentId}), gone()}};
     const QVariantMap stored = base::asMap(snap.data().value(services)).value_or(QVariantMap());
     for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
         const auto service = base::asMap(it.value());
@@ -429,11 +438,10 @@ QCoro::Task<> ServicesRepository::upsertCategory(base::BusinessPath business, Se
 
     co_await ensureTranslations(fs, tr);
     const QVariantMap external = pickLocales(category.nameLocalized, externalLocales());
-    const Fields trFields{
-        {path({QStringLiteral("version")}), qint64(1)},
-        {path({QStringLiteral("updatedAt")}), now()},
-        {path({QStringLiteral("categories"), category.id, QStringLiteral("nameLocalized")}),
-         external.isEmpty() ? gone() : QVariant(external)}};
+    const Fields trFields{{path({QStringLiteral("version")}), qint64(1)},
+                          {path({QStringLiteral("updatedAt")}), now()},
+                          {path({QStringLiteral("categories"), category.id, QStringLiteral("nameLocalized")}),
+                           external.isEmpty() ? gone() : QVariant(external)}};
     co_await tr.update(trFields);
 }
 
@@ -543,15 +551,17 @@ QCoro::Task<> ServicesRepository::upsertInventoryItem(base::BusinessPath busines
     docs::Firestore *fs = m_firestore;
     const docs::DocumentReference inventory = inventoryRef(business);
     co_await ensureInventory(fs, inventory);
-    QVariantMap entry{{QStringLiteral("id"), field.id},
-                      {QStringLiteral("label"), field.label},
-                      {QStringLiteral("type"), field.type},
-                      {QStringLiteral("position"), field.position ? QVariant(qint64(*field.position)) : docs::nullValue()},
-                      {QStringLiteral("options"), detail::optionsToList(field.options)},
-                      {QStringLiteral("updatedAt"), now()}};
+    QVariantMap entry{
+        {QStringLiteral("id"), field.id},
+        {QStringLiteral("label"), field.label},
+        {QStringLiteral("type"), field.type},
+        {QStringLiteral("position"), field.position ? QVariant(qint64(*field.position)) : docs::nullValue()},
+        {QStringLiteral("options"), detail::optionsToList(field.options)},
+        {QStringLiteral("updatedAt"), now()}};
     if (field.sourceInventoryId) entry.insert(QStringLiteral("sourceInventoryId"), *field.sourceInventoryId);
     if (isNew) entry.insert(QStringLiteral("createdAt"), now());
-    const Fields fields{{path({QStringLiteral("updatedAt")}), now()}, {path({QStringLiteral("items"), field.id}), entry}};
+    const Fields fields{{path({QStringLiteral("updatedAt")}), now()},
+                        {path({QStringLiteral("items"), field.id}), entry}};
     co_await inventory.update(fields);
 }
 
@@ -559,7 +569,8 @@ QCoro::Task<> ServicesRepository::deleteInventoryItem(base::BusinessPath busines
     docs::Firestore *fs = m_firestore;
     const docs::DocumentReference inventory = inventoryRef(business);
     co_await ensureInventory(fs, inventory);
-    const Fields fields{{path({QStringLiteral("updatedAt")}), now()}, {path({QStringLiteral("items"), itemId}), gone()}};
+    const Fields fields{{path({QStringLiteral("updatedAt")}), now()},
+                        {path({QStringLiteral("items"), itemId}), gone()}};
     co_await inventory.update(fields);
 }
 
@@ -620,21 +631,20 @@ std::unique_ptr<CatalogSubscription> ServicesRepository::watchServicesList(
     auto sub = std::make_unique<ServicesListSubscription>(translationsRef(business), m_readTranslations,
                                                           std::move(onData), std::move(onError));
     ServicesListSubscription *raw = sub.get();
-    sub->m_registration = listRef(business)
-                              .addSnapshotListener([raw](const docs::DocumentSnapshot &snap) { raw->push(snap); },
-                                                   [raw](const docs::DocsError &e) { raw->fail(e.message()); });
+    sub->m_registration =
+        listRef(business).addSnapshotListener([raw](const docs::DocumentSnapshot &snap) { raw->push(snap); },
+                                              [raw](const docs::DocsError &e) { raw->fail(e.message()); });
     return sub;
 }
 
 docs::ListenerRegistration ServicesRepository::watchServicesListDocument(base::BusinessPath business,
-                                                                        docs::DocumentListener onNext,
-                                                                        docs::ErrorListener onError) const {
+                                                                         docs::DocumentListener onNext,
+                                                                         docs::ErrorListener onError) const {
     return listRef(business).addSnapshotListener(std::move(onNext), std::move(onError));
 }
 
 std::unique_ptr<CatalogSubscription> ServicesRepository::watchInventory(
-    base::BusinessPath business, std::function<void(const ServicesInventoryDoc &)> onData,
-    ErrorHandler onError) const {
+    base::BusinessPath business, std::function<void(const ServicesInventoryDoc &)> onData, ErrorHandler onError) const {
     auto sub = std::make_unique<CatalogSubscription>();
     CatalogSubscription *raw = sub.get();
     auto deliver = [raw, onData, onError](const docs::DocumentSnapshot &snap) {

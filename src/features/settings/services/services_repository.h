@@ -100,7 +100,8 @@ public:
     static QVariantMap equipmentMap(const ServiceEquipmentItem &item);
     // Library fields of the inventory document: the entry replaced whole ("createdAt" only for
     // a new one), deleted, or given positions 0 to n-1 in one update.
-    QCoro::Task<> upsertInventoryItem(base::BusinessPath business, ServiceResourceField field, bool isNew = false) const;
+    QCoro::Task<> upsertInventoryItem(base::BusinessPath business, ServiceResourceField field,
+                                      bool isNew = false) const;
     QCoro::Task<> deleteInventoryItem(base::BusinessPath business, QString itemId) const;
     QCoro::Task<> reorderInventoryItems(base::BusinessPath business, QStringList orderedIds) const;
     QCoro::Task<> upsertServiceTemplate(base::BusinessPath business, ServiceTemplate tpl) const;
@@ -120,8 +121,7 @@ public:
                                                         ErrorHandler onError) const;
     // The services list document's snapshots as they come, unparsed (for screens that read a
     // few fields of it); the stream lives as long as the registration.
-    docs::ListenerRegistration watchServicesListDocument(base::BusinessPath business,
-                                                         docs::DocumentListener onNext,
+    docs::ListenerRegistration watchServicesListDocument(base::BusinessPath business, docs::DocumentListener onNext,
                                                          docs::ErrorListener onError = {}) const;
     // None for a missing document, one without data, or a template that is not enabled.
     std::unique_ptr<CatalogSubscription> watchHealthCardTemplate(
@@ -133,7 +133,7 @@ public:
     // read again, so it stays as it is. `afterRead` runs between the read and the write of each
     // attempt (for tests).
     static QCoro::Task<> ensureDocumentExists(docs::Firestore &firestore, docs::DocumentReference ref,
-                                               QVariantMap initial, std::function<void()> afterRead = {});
+                                              QVariantMap initial, std::function<void()> afterRead = {});
 
     // Whether a stored category id names `categoryId`: blanks around either are no part of an id.
     static bool sameCategoryId(const std::optional<QString> &stored, const QString &categoryId);

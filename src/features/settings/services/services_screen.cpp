@@ -187,13 +187,15 @@ QCoro::Task<> reorderServicesQuietly(QPointer<ServicesScreen> screen, QString ca
 
 }  // namespace
 
-ServicesScreen::ServicesScreen(core::AppContext &context, std::unique_ptr<ServicesController> controller, QWidget *parent)
+ServicesScreen::ServicesScreen(core::AppContext &context, std::unique_ptr<ServicesController> controller,
+                               QWidget *parent)
     : QWidget(parent), m_context(context), m_controller(std::move(controller)) {
     setObjectName(QStringLiteral("servicesScreen"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new platform::AppBar(tr2(QStringLiteral("Usluge i cjenovnik"), QStringLiteral("Services and pricing"))));
+    layout->addWidget(
+        new platform::AppBar(tr2(QStringLiteral("Usluge i cjenovnik"), QStringLiteral("Services and pricing"))));
 
     auto *body = new QWidget;
     auto *bodyLayout = new QVBoxLayout(body);
@@ -252,7 +254,9 @@ ServicesScreen::~ServicesScreen() {
     if (m_controller) m_controller->dispose();
 }
 
-QString ServicesScreen::tr2(const QString &bs, const QString &en) const { return m_context.localizations()->text(bs, en); }
+QString ServicesScreen::tr2(const QString &bs, const QString &en) const {
+    return m_context.localizations()->text(bs, en);
+}
 
 void ServicesScreen::setSheetOpener(ServicesSheetOpener *opener) {
     m_opener = opener;
@@ -345,13 +349,14 @@ QWidget *ServicesScreen::buildCategoryBlock(const ServiceCategory &category, int
     QLabel *name = label(category.name, QStringLiteral("categoryName:") + id, true, 16);
     name->setAttribute(Qt::WA_TransparentForMouseEvents);
     const QList<ServiceItem> services = detail::servicesForCategory(m_controller->listDoc(), id);
-    QLabel *count = label(QString::number(services.size()) + QStringLiteral(" usluga"), QStringLiteral("categoryCount:") + id);
+    QLabel *count =
+        label(QString::number(services.size()) + QStringLiteral(" usluga"), QStringLiteral("categoryCount:") + id);
     count->setAttribute(Qt::WA_TransparentForMouseEvents);
     titles->addWidget(name);
     titles->addWidget(count);
     headerLayout->addLayout(titles, 1);
-    QToolButton *edit = iconButton(QStringLiteral("edit"), QStringLiteral("editCategory:") + id,
-                                   QStringLiteral("Uredi kategoriju"));
+    QToolButton *edit =
+        iconButton(QStringLiteral("edit"), QStringLiteral("editCategory:") + id, QStringLiteral("Uredi kategoriju"));
     QToolButton *add = iconButton(QStringLiteral("add"), QStringLiteral("addService:") + id,
                                   tr2(QStringLiteral("Dodaj uslugu"), QStringLiteral("Add service")));
     edit->setEnabled(m_opener != nullptr);
@@ -423,10 +428,12 @@ QWidget *ServicesScreen::buildServiceRow(const ServiceItem &service, int index) 
     chipTexts << (service.price ? detail::formatPrice(*service.price) + QStringLiteral(" BAM")
                                 : l10n->text({QStringLiteral("Bez cijene"), QStringLiteral("No price"),
                                               QStringLiteral("Bez cene"), QString()}));
-    if (service.questionnaireEnabled) chipTexts << l10n->text(QStringLiteral("Upitnik"), QStringLiteral("Questionnaire"));
+    if (service.questionnaireEnabled)
+        chipTexts << l10n->text(QStringLiteral("Upitnik"), QStringLiteral("Questionnaire"));
     const auto tpl = m_controller->templateForService(id);
     if (tpl && !tpl->fields.isEmpty()) chipTexts << QStringLiteral("Sablon ") + QString::number(tpl->fields.size());
-    if (!service.showDuration) chipTexts << l10n->text(QStringLiteral("Sakriveno trajanje"), QStringLiteral("Hidden duration"));
+    if (!service.showDuration)
+        chipTexts << l10n->text(QStringLiteral("Sakriveno trajanje"), QStringLiteral("Hidden duration"));
     if (!service.showPrice)
         chipTexts << l10n->text({QStringLiteral("Sakrivena cijena"), QStringLiteral("Hidden price"),
                                  QStringLiteral("Sakrivena cena"), QString()});
@@ -437,17 +444,19 @@ QWidget *ServicesScreen::buildServiceRow(const ServiceItem &service, int index) 
     middle->addLayout(chips);
     const QPointer<ServicesScreen> self(this);
     if (service.questionnaireEnabled) {
-        const QString text = service.questionnaire.isEmpty()
-                                 ? l10n->text(QStringLiteral("Upitnik"), QStringLiteral("Questionnaire"))
-                                 : l10n->text(QStringLiteral("Uredi upitnik (%1)"), QStringLiteral("Edit questionnaire (%1)"))
-                                       .arg(service.questionnaire.size());
+        const QString text =
+            service.questionnaire.isEmpty()
+                ? l10n->text(QStringLiteral("Upitnik"), QStringLiteral("Questionnaire"))
+                : l10n->text(QStringLiteral("Uredi upitnik (%1)"), QStringLiteral("Edit questionnaire (%1)"))
+                      .arg(service.questionnaire.size());
         auto *quiz = new QPushButton(platform::materialIcon(QStringLiteral("quiz")), text);
         quiz->setObjectName(QStringLiteral("questionnaire:") + id);
         platform::setButtonVariant(quiz, QStringLiteral("text"));
         quiz->setEnabled(m_opener != nullptr);
         connect(quiz, &QPushButton::clicked, this, [self, id] {
             if (!self || !self->m_opener || !self->m_controller->listDoc().services.contains(id)) return;
-            self->m_opener->openEditQuestionnaire(self, *self->m_controller, self->m_controller->listDoc().services.value(id));
+            self->m_opener->openEditQuestionnaire(self, *self->m_controller,
+                                                  self->m_controller->listDoc().services.value(id));
         });
         auto *quizRow = new QHBoxLayout;
         quizRow->addWidget(quiz);
@@ -466,7 +475,8 @@ QWidget *ServicesScreen::buildServiceRow(const ServiceItem &service, int index) 
         middle->addWidget(desc);
     }
     layout->addLayout(middle, 1);
-    QToolButton *edit = iconButton(QStringLiteral("edit"), QStringLiteral("editService:") + id, QStringLiteral("Uredi uslugu"));
+    QToolButton *edit =
+        iconButton(QStringLiteral("edit"), QStringLiteral("editService:") + id, QStringLiteral("Uredi uslugu"));
     edit->setEnabled(m_opener != nullptr);
     auto openEdit = [self, id] {
         if (!self || !self->m_opener || !self->m_controller->listDoc().services.contains(id)) return;

@@ -47,7 +47,8 @@ public:
                                   const ServiceCategory &category) = 0;
     virtual void openAddService(ServicesScreen *screen, ServicesController &controller,
                                 const ServiceCategory &category) = 0;
-    virtual void openEditService(ServicesScreen *screen, ServicesController &controller, const ServiceItem &service) = 0;
+    virtual void openEditService(ServicesScreen *screen, ServicesController &controller,
+                                 const ServiceItem &service) = 0;
     virtual void openEditQuestionnaire(ServicesScreen *screen, ServicesController &controller,
                                        const ServiceItem &service) = 0;
 };

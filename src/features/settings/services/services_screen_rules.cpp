@@ -48,7 +48,7 @@ QString formatPrice(double value) {
 
 QString toRoman(int n) {
     static const std::pair<int, const char *> pairs[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"},
-                                                         {90, "XC"},  {50, "L"},   {40, "XL"},  {10, "X"},   {9, "IX"},
+                                                         {90, "XC"},  {50, "L"},   {40, "XL"}, {10, "X"},   {9, "IX"},
                                                          {5, "V"},    {4, "IV"},   {1, "I"}};
     QString out;
     for (const auto &[value, numeral] : pairs) {

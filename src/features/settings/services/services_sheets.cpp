@@ -28,7 +28,8 @@ QCoro::Task<> addCategoryFlow(QPointer<ServicesController> c, QString name, bool
     }
 }
 
-QCoro::Task<> editCategoryFlow(QPointer<ServicesController> c, QString id, bool wasActive, QString name, bool isActive) {
+QCoro::Task<> editCategoryFlow(QPointer<ServicesController> c, QString id, bool wasActive, QString name,
+                               bool isActive) {
     if (!c) throw screenGone();
     co_await c->updateCategoryName(id, name);
     if (isActive != wasActive) {
@@ -100,8 +101,8 @@ QCoro::Task<> deleteServiceFlow(QPointer<ServicesController> c, QString serviceI
     co_await c->deleteServiceWithTemplate(serviceId);
 }
 
-QCoro::Task<> quickQuestionnaireFlow(QPointer<ServicesScreen> screen, QPointer<ServicesController> c, ServiceItem service,
-                                     std::shared_ptr<const l10n::AppLocalizations> l10n) {
+QCoro::Task<> quickQuestionnaireFlow(QPointer<ServicesScreen> screen, QPointer<ServicesController> c,
+                                     ServiceItem service, std::shared_ptr<const l10n::AppLocalizations> l10n) {
     if (!screen) co_return;
     QPointer<QWidget> context(screen.data());
     const QuestionnaireEditorOptions options;
@@ -133,12 +134,14 @@ ServicesSheets::ServicesSheets(core::AppContext &context, QObject *parent) : QOb
 
 void ServicesSheets::openAddCategory(ServicesScreen *screen, ServicesController &controller) {
     const QPointer<ServicesController> c(&controller);
-    auto *sheet = new CategoryFormSheet(m_context.localizations(), std::nullopt, QString(), true,
-                                        [c](QString name, bool isActive) { return addCategoryFlow(c, name, isActive); });
+    auto *sheet =
+        new CategoryFormSheet(m_context.localizations(), std::nullopt, QString(), true,
+                              [c](QString name, bool isActive) { return addCategoryFlow(c, name, isActive); });
     CategoryFormSheet::open(screen, sheet);
 }
 
-void ServicesSheets::openEditCategory(ServicesScreen *screen, ServicesController &controller, const ServiceCategory &category) {
+void ServicesSheets::openEditCategory(ServicesScreen *screen, ServicesController &controller,
+                                      const ServiceCategory &category) {
     const QPointer<ServicesController> c(&controller);
     const QString id = category.id;
     const bool wasActive = category.isActive;
@@ -149,22 +152,24 @@ void ServicesSheets::openEditCategory(ServicesScreen *screen, ServicesController
     CategoryFormSheet::open(screen, sheet);
 }
 
-void ServicesSheets::openAddService(ServicesScreen *screen, ServicesController &controller, const ServiceCategory &category) {
+void ServicesSheets::openAddService(ServicesScreen *screen, ServicesController &controller,
+                                    const ServiceCategory &category) {
     const QPointer<ServicesController> c(&controller);
     const QString categoryId = category.id;
-    auto *sheet = new ServiceFormSheet(m_context, inventoryOf(controller), equipmentOf(controller), segmentedFor(m_context),
-                                       std::nullopt, categoryId,
-                                       [c, categoryId](ServiceFormPayload p) { return addServiceFlow(c, categoryId, p); });
+    auto *sheet = new ServiceFormSheet(
+        m_context, inventoryOf(controller), equipmentOf(controller), segmentedFor(m_context), std::nullopt, categoryId,
+        [c, categoryId](ServiceFormPayload p) { return addServiceFlow(c, categoryId, p); });
     ServiceFormSheet::open(screen, sheet);
 }
 
-void ServicesSheets::openEditService(ServicesScreen *screen, ServicesController &controller, const ServiceItem &service) {
+void ServicesSheets::openEditService(ServicesScreen *screen, ServicesController &controller,
+                                     const ServiceItem &service) {
     const QPointer<ServicesController> c(&controller);
     const QString id = service.id;
     const std::optional<QString> categoryId = service.categoryId;
     const std::optional<ServiceTemplate> tpl = controller.templateForService(id);
-    const ServiceFormPayload initial =
-        ServiceFormPayload::fromService(service, tpl ? std::optional<QList<ServiceResourceField>>(tpl->fields) : std::nullopt);
+    const ServiceFormPayload initial = ServiceFormPayload::fromService(
+        service, tpl ? std::optional<QList<ServiceResourceField>>(tpl->fields) : std::nullopt);
     auto *sheet = new ServiceFormSheet(
         m_context, inventoryOf(controller), equipmentOf(controller), segmentedFor(m_context), initial, categoryId,
         [c, id, categoryId](ServiceFormPayload p) { return editServiceFlow(c, id, categoryId, p); },
@@ -172,8 +177,10 @@ void ServicesSheets::openEditService(ServicesScreen *screen, ServicesController 
     ServiceFormSheet::open(screen, sheet);
 }
 
-void ServicesSheets::openEditQuestionnaire(ServicesScreen *screen, ServicesController &controller, const ServiceItem &service) {
-    platform::startDetached(quickQuestionnaireFlow(screen, &controller, service, m_context.localizations()), QStringLiteral("Quick questionnaire flow"));
+void ServicesSheets::openEditQuestionnaire(ServicesScreen *screen, ServicesController &controller,
+                                           const ServiceItem &service) {
+    platform::startDetached(quickQuestionnaireFlow(screen, &controller, service, m_context.localizations()),
+                            QStringLiteral("Quick questionnaire flow"));
 }
 
 void installServicesSheets(core::AppContext &context, ServicesScreen *screen) {

@@ -19,10 +19,13 @@ public:
     explicit ServicesSheets(core::AppContext &context, QObject *parent = nullptr);
 
     void openAddCategory(ServicesScreen *screen, ServicesController &controller) override;
-    void openEditCategory(ServicesScreen *screen, ServicesController &controller, const ServiceCategory &category) override;
-    void openAddService(ServicesScreen *screen, ServicesController &controller, const ServiceCategory &category) override;
+    void openEditCategory(ServicesScreen *screen, ServicesController &controller,
+                          const ServiceCategory &category) override;
+    void openAddService(ServicesScreen *screen, ServicesController &controller,
+                        const ServiceCategory &category) override;
     void openEditService(ServicesScreen *screen, ServicesController &controller, const ServiceItem &service) override;
-    void openEditQuestionnaire(ServicesScreen *screen, ServicesController &controller, const ServiceItem &service) override;
+    void openEditQuestionnaire(ServicesScreen *screen, ServicesController &controller,
+                               const ServiceItem &service) override;
 
 private:
     core::AppContext &m_context;

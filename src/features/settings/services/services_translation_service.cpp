@@ -24,7 +24,7 @@ ServicesTranslationService::ServicesTranslationService() : m_call(&callFunction)
 ServicesTranslationService::ServicesTranslationService(Caller caller) : m_call(std::move(caller)) {}
 
 QCoro::Task<LocalizedStrings> ServicesTranslationService::translateName(base::BusinessPath business,
-                                                                         QString text) const {
+                                                                        QString text) const {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) co_return LocalizedStrings();
     const QVariantMap args = base::TranslationTexts::arguments(business, trimmed);
@@ -34,8 +34,8 @@ QCoro::Task<LocalizedStrings> ServicesTranslationService::translateName(base::Bu
         if (std::optional<LocalizedStrings> translations = base::TranslationTexts::readTranslations(result))
             co_return std::move(*translations);
     } catch (const std::exception &e) {
-        qDebug().noquote() << "ServicesTranslationService.translateName failed: " +
-                                  base::AppError::textOf(e) + QLatin1Char('\n');
+        qDebug().noquote() << "ServicesTranslationService.translateName failed: " + base::AppError::textOf(e) +
+                                  QLatin1Char('\n');
     }
     co_return base::TranslationTexts::fallbackTranslations(trimmed);
 }

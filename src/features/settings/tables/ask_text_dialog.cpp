@@ -7,16 +7,19 @@
 
 namespace settings::tables {
 
-QCoro::Task<std::optional<QString>> askText(QWidget *context, QString title, QString hint, QString initial, bool english) {
+QCoro::Task<std::optional<QString>> askText(QWidget *context, QString title, QString hint, QString initial,
+                                            bool english) {
     auto *field = new QLineEdit(initial);
     field->setObjectName(QStringLiteral("askTextField"));
     field->setPlaceholderText(hint);
     field->setMinimumWidth(320);
     auto *frame = new platform::DialogFrame(title, field);
-    frame->addAction(QStringLiteral("cancel"), english ? QStringLiteral("Cancel") : QString::fromUtf8("Otkaži"), QVariant());
-    QPushButton *save = frame->addButton(QStringLiteral("save"), english ? QStringLiteral("Save") : QString::fromUtf8("Sačuvaj"), [field] {
-        platform::ModalOverlay::closeOverlayOf(field, QVariant(QStringLiteral("=") + field->text()));
-    }, platform::DialogFrame::Look::Filled);
+    frame->addAction(QStringLiteral("cancel"), english ? QStringLiteral("Cancel") : QString::fromUtf8("Otkaži"),
+                     QVariant());
+    QPushButton *save = frame->addButton(
+        QStringLiteral("save"), english ? QStringLiteral("Save") : QString::fromUtf8("Sačuvaj"),
+        [field] { platform::ModalOverlay::closeOverlayOf(field, QVariant(QStringLiteral("=") + field->text())); },
+        platform::DialogFrame::Look::Filled);
     QObject::connect(field, &QLineEdit::returnPressed, save, &QPushButton::click);
     field->setFocus();
     platform::ModalOptions options = platform::ModalOptions::dialog();

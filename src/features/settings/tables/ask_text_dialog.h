@@ -17,6 +17,7 @@ namespace settings::tables {
 
 // The text as typed (not trimmed, possibly empty) for "Save" or Enter; none for "Cancel" or a
 // tap outside.
-QCoro::Task<std::optional<QString>> askText(QWidget *context, QString title, QString hint, QString initial, bool english);
+QCoro::Task<std::optional<QString>> askText(QWidget *context, QString title, QString hint, QString initial,
+                                            bool english);
 
 }  // namespace settings::tables

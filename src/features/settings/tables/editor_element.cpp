@@ -47,9 +47,7 @@ QPointF storedPoint(const QVariantMap &m, const QString &key, const QSizeF &worl
     return clampToWorld(QPointF(numberOr(point, kX, 0), numberOr(point, kY, 0)), world);
 }
 
-QVariantMap pointMap(const QPointF &p) {
-    return {{kX, double(p.x())}, {kY, double(p.y())}};
-}
+QVariantMap pointMap(const QPointF &p) { return {{kX, double(p.x())}, {kY, double(p.y())}}; }
 
 void writeRect(QVariantMap &m, const RectElement &e) {
     m.insert(QStringLiteral("x"), double(e.position.x()));
@@ -98,9 +96,7 @@ void writeJson(QByteArray &out, const QVariant &v) {
         out += ']';
         return;
     }
-    case QMetaType::Bool:
-        out += v.toBool() ? "true" : "false";
-        return;
+    case QMetaType::Bool: out += v.toBool() ? "true" : "false"; return;
     case QMetaType::Double: {
         const double d = v.toDouble();
         QByteArray n = QByteArray::number(d, 'g', 17);
@@ -111,11 +107,8 @@ void writeJson(QByteArray &out, const QVariant &v) {
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        out += QByteArray::number(v.toLongLong());
-        return;
-    default:
-        break;
+    case QMetaType::ULongLong: out += QByteArray::number(v.toLongLong()); return;
+    default: break;
     }
     if (base::isNone(v)) {
         out += "null";
@@ -279,7 +272,8 @@ ElementPtr cloneElement(const EditorElement &element) {
         copy->rotation = 0;
         return copy;
     }
-    if (auto *t = dynamic_cast<const TableInstanceElement *>(&element)) return std::make_unique<TableInstanceElement>(*t);
+    if (auto *t = dynamic_cast<const TableInstanceElement *>(&element))
+        return std::make_unique<TableInstanceElement>(*t);
     if (auto *o = dynamic_cast<const SimpleObjectElement *>(&element)) return std::make_unique<SimpleObjectElement>(*o);
     if (auto *f = dynamic_cast<const FloorAreaElement *>(&element)) return std::make_unique<FloorAreaElement>(*f);
     throw base::AppError::stateError(QStringLiteral("Unsupported editor element: ") +
@@ -333,7 +327,8 @@ ElementPtr readElement(const QVariant &stored, const QSizeF &world) {
     }
     if (type == u"door") {
         const DoorSwing swing = textOr(m, QStringLiteral("swing")) == u"right" ? DoorSwing::Right : DoorSwing::Left;
-        return std::make_unique<DoorElement>(id, textOr(m, QStringLiteral("wallId")), numberOr(m, QStringLiteral("atT"), 0.5),
+        return std::make_unique<DoorElement>(id, textOr(m, QStringLiteral("wallId")),
+                                             numberOr(m, QStringLiteral("atT"), 0.5),
                                              numberOr(m, QStringLiteral("width"), 72), swing);
     }
     if (type == u"window") {

@@ -43,8 +43,8 @@ inline constexpr std::array<RectHandle, 8> kRectHandles{RectHandle::Nw, RectHand
 
 struct EditorGrid {
     bool enabled = false;
-    int cellPx = 24;   // spacing of the drawn lines
-    int snapPx = 12;   // snap step; positive (the reader makes sure)
+    int cellPx = 24;  // spacing of the drawn lines
+    int snapPx = 12;  // snap step; positive (the reader makes sure)
     double opacity = 0.08;
 
     EditorGrid copyWithOpacity(double newOpacity) const {

@@ -125,11 +125,16 @@ ToolBarBase::ToolBarBase(const EditorToolActions &actions, EditorToolButton::Loo
         std::function<void()> action;
     } tools[] = {
         {"Select", "near_me", "near_me", QStringLiteral("Odaberi"), QStringLiteral("Select"), actions.select},
-        {"Tables", "table_restaurant", "table_restaurant", QStringLiteral("Sto"), tr(QStringLiteral("Stolovi"), QStringLiteral("Tables")), actions.tables},
-        {"Wall", "polyline", "show_chart", QStringLiteral("Zid"), tr(QStringLiteral("Zid"), QStringLiteral("Wall")), actions.wall},
-        {"Door", "door_front", "door_front", QStringLiteral("Otvor"), tr(QStringLiteral("Vrata"), QStringLiteral("Door")), actions.doorWindow},
-        {"Floor", "layers", "layers", QStringLiteral("Pod"), tr(QStringLiteral("Pod"), QStringLiteral("Floor")), actions.floor},
-        {"Text", "text_fields", "text_fields", QStringLiteral("Tekst"), tr(QStringLiteral("Tekst"), QStringLiteral("Text")), actions.text},
+        {"Tables", "table_restaurant", "table_restaurant", QStringLiteral("Sto"),
+         tr(QStringLiteral("Stolovi"), QStringLiteral("Tables")), actions.tables},
+        {"Wall", "polyline", "show_chart", QStringLiteral("Zid"), tr(QStringLiteral("Zid"), QStringLiteral("Wall")),
+         actions.wall},
+        {"Door", "door_front", "door_front", QStringLiteral("Otvor"),
+         tr(QStringLiteral("Vrata"), QStringLiteral("Door")), actions.doorWindow},
+        {"Floor", "layers", "layers", QStringLiteral("Pod"), tr(QStringLiteral("Pod"), QStringLiteral("Floor")),
+         actions.floor},
+        {"Text", "text_fields", "text_fields", QStringLiteral("Tekst"),
+         tr(QStringLiteral("Tekst"), QStringLiteral("Text")), actions.text},
     };
     QBoxLayout *layout = rail ? static_cast<QBoxLayout *>(new QVBoxLayout(this)) : new QHBoxLayout(this);
     layout->setContentsMargins(rail ? 6 : 4, rail ? 12 : 2, rail ? 6 : 4, rail ? 12 : 2);
@@ -137,8 +142,9 @@ ToolBarBase::ToolBarBase(const EditorToolActions &actions, EditorToolButton::Loo
     for (const auto &tool : tools) {
         auto *b = new EditorToolButton(QString::fromLatin1(rail ? tool.railIcon : tool.dockIcon),
                                        rail ? tool.railLabel : tool.dockLabel, look);
-        b->setObjectName(QStringLiteral("%1Tool%2").arg(rail ? QStringLiteral("rail") : QStringLiteral("dock"),
-                                                        QString::fromLatin1(tool.key)));
+        b->setObjectName(
+            QStringLiteral("%1Tool%2")
+                .arg(rail ? QStringLiteral("rail") : QStringLiteral("dock"), QString::fromLatin1(tool.key)));
         const std::function<void()> action = tool.action;
         connect(b, &QAbstractButton::clicked, this, [action] {
             if (action) action();
@@ -226,23 +232,37 @@ CanvasControlBar::CanvasControlBar(FloorplanEditorController &controller, QWidge
     divider->setStyleSheet(QStringLiteral("background: %1;").arg(t.outlineVariant.name()));
     m_grid = squareButton(QStringLiteral("grid_on"), QString(), QStringLiteral("canvasGrid"), size);
     m_grid->setCheckable(true);
-    auto *zoomOut = squareButton(QStringLiteral("zoom_out"), QStringLiteral("Umanji"), QStringLiteral("canvasZoomOut"), size);
+    auto *zoomOut =
+        squareButton(QStringLiteral("zoom_out"), QStringLiteral("Umanji"), QStringLiteral("canvasZoomOut"), size);
     m_zoom = platform::plainLabel(QString(), QStringLiteral("canvasZoomValue"));
     m_zoom->setMinimumWidth(46);
     m_zoom->setAlignment(Qt::AlignCenter);
     m_zoom->setWordWrap(false);
-    auto *zoomIn = squareButton(QStringLiteral("zoom_in"), QString::fromUtf8("Uvećaj"), QStringLiteral("canvasZoomIn"), size);
+    auto *zoomIn =
+        squareButton(QStringLiteral("zoom_in"), QString::fromUtf8("Uvećaj"), QStringLiteral("canvasZoomIn"), size);
     auto *fit = squareButton(QStringLiteral("fit_screen"), QString::fromUtf8("Prikaži cijeli tlocrt"),
                              QStringLiteral("canvasFit"), size);
     for (QWidget *w : std::initializer_list<QWidget *>{m_undo, m_redo, divider, m_grid, zoomOut, m_zoom, zoomIn, fit})
         row->addWidget(w);
     const QPointer<FloorplanEditorController> c = m_controller;
-    connect(m_undo, &QToolButton::clicked, this, [c] { if (c) c->undo(); });
-    connect(m_redo, &QToolButton::clicked, this, [c] { if (c) c->redo(); });
-    connect(m_grid, &QToolButton::clicked, this, [c] { if (c) c->toggleGrid(); });
-    connect(zoomOut, &QToolButton::clicked, this, [c] { if (c) c->zoomOut(); });
-    connect(zoomIn, &QToolButton::clicked, this, [c] { if (c) c->zoomIn(); });
-    connect(fit, &QToolButton::clicked, this, [c] { if (c) c->fitCanvas(); });
+    connect(m_undo, &QToolButton::clicked, this, [c] {
+        if (c) c->undo();
+    });
+    connect(m_redo, &QToolButton::clicked, this, [c] {
+        if (c) c->redo();
+    });
+    connect(m_grid, &QToolButton::clicked, this, [c] {
+        if (c) c->toggleGrid();
+    });
+    connect(zoomOut, &QToolButton::clicked, this, [c] {
+        if (c) c->zoomOut();
+    });
+    connect(zoomIn, &QToolButton::clicked, this, [c] {
+        if (c) c->zoomIn();
+    });
+    connect(fit, &QToolButton::clicked, this, [c] {
+        if (c) c->fitCanvas();
+    });
     refresh();
 }
 
@@ -259,8 +279,9 @@ void CanvasControlBar::refresh() {
 
 // ---------------------------------------------------------------- context tool bar
 
-ContextToolbar::ContextToolbar(FloorplanEditorController &controller, std::shared_ptr<const l10n::AppLocalizations> l10n,
-                               std::function<void()> onEditText, QWidget *parent)
+ContextToolbar::ContextToolbar(FloorplanEditorController &controller,
+                               std::shared_ptr<const l10n::AppLocalizations> l10n, std::function<void()> onEditText,
+                               QWidget *parent)
     : QFrame(parent), m_controller(&controller), m_l10n(std::move(l10n)) {
     setObjectName(QStringLiteral("contextToolbar"));
     const ThemeTokens &t = ThemeTokens::current();
@@ -285,16 +306,21 @@ ContextToolbar::ContextToolbar(FloorplanEditorController &controller, std::share
 
     auto tr = [&](const QString &bs, const QString &en) { return m_l10n ? m_l10n->text(bs, en) : bs; };
     const QSize size(48, 42);
-    m_rotateLeft = squareButton(QStringLiteral("rotate_left"), tr(QString::fromUtf8("Rotiraj -15°"), QString::fromUtf8("Rotate -15°")),
+    m_rotateLeft = squareButton(QStringLiteral("rotate_left"),
+                                tr(QString::fromUtf8("Rotiraj -15°"), QString::fromUtf8("Rotate -15°")),
                                 QStringLiteral("contextRotateLeft"), size);
-    m_rotateRight = squareButton(QStringLiteral("rotate_right"), tr(QString::fromUtf8("Rotiraj +15°"), QString::fromUtf8("Rotate +15°")),
+    m_rotateRight = squareButton(QStringLiteral("rotate_right"),
+                                 tr(QString::fromUtf8("Rotiraj +15°"), QString::fromUtf8("Rotate +15°")),
                                  QStringLiteral("contextRotateRight"), size);
-    m_dimensions = squareButton(QStringLiteral("straighten"),
-                                tr(QStringLiteral("Dimenzije (numeric resize)"), QStringLiteral("Dimensions (numeric resize)")),
-                                QStringLiteral("contextDimensions"), size);
+    m_dimensions =
+        squareButton(QStringLiteral("straighten"),
+                     tr(QStringLiteral("Dimenzije (numeric resize)"), QStringLiteral("Dimensions (numeric resize)")),
+                     QStringLiteral("contextDimensions"), size);
     m_resize = squareButton(QStringLiteral("open_in_full"), QString(), QStringLiteral("contextResize"), size);
-    m_duplicate = squareButton(QStringLiteral("content_copy"), QStringLiteral("Dupliciraj"), QStringLiteral("contextDuplicate"), size);
-    m_editText = squareButton(QStringLiteral("edit"), QStringLiteral("Uredi tekst"), QStringLiteral("contextEditText"), size);
+    m_duplicate = squareButton(QStringLiteral("content_copy"), QStringLiteral("Dupliciraj"),
+                               QStringLiteral("contextDuplicate"), size);
+    m_editText =
+        squareButton(QStringLiteral("edit"), QStringLiteral("Uredi tekst"), QStringLiteral("contextEditText"), size);
     m_delete = squareButton(QStringLiteral("delete"), tr(QString::fromUtf8("Obriši"), QStringLiteral("Delete")),
                             QStringLiteral("contextDelete"), size);
     m_delete->setIcon(platform::materialIcon(QStringLiteral("delete"), t.error));
@@ -320,13 +346,27 @@ ContextToolbar::ContextToolbar(FloorplanEditorController &controller, std::share
     col->addWidget(scroll);
 
     const QPointer<FloorplanEditorController> c = m_controller;
-    connect(m_rotateLeft, &QToolButton::clicked, this, [c] { if (c) c->rotateSelected(-15); });
-    connect(m_rotateRight, &QToolButton::clicked, this, [c] { if (c) c->rotateSelected(15); });
-    connect(m_dimensions, &QToolButton::clicked, this, [c] { if (c) c->openResizeSheetForSelected(); });
-    connect(m_resize, &QToolButton::clicked, this, [c] { if (c) c->toggleResizeMode(); });
-    connect(m_duplicate, &QToolButton::clicked, this, [c] { if (c) c->duplicateSelected(); });
-    connect(m_editText, &QToolButton::clicked, this, [onEditText] { if (onEditText) onEditText(); });
-    connect(m_delete, &QToolButton::clicked, this, [c] { if (c) c->deleteSelected(); });
+    connect(m_rotateLeft, &QToolButton::clicked, this, [c] {
+        if (c) c->rotateSelected(-15);
+    });
+    connect(m_rotateRight, &QToolButton::clicked, this, [c] {
+        if (c) c->rotateSelected(15);
+    });
+    connect(m_dimensions, &QToolButton::clicked, this, [c] {
+        if (c) c->openResizeSheetForSelected();
+    });
+    connect(m_resize, &QToolButton::clicked, this, [c] {
+        if (c) c->toggleResizeMode();
+    });
+    connect(m_duplicate, &QToolButton::clicked, this, [c] {
+        if (c) c->duplicateSelected();
+    });
+    connect(m_editText, &QToolButton::clicked, this, [onEditText] {
+        if (onEditText) onEditText();
+    });
+    connect(m_delete, &QToolButton::clicked, this, [c] {
+        if (c) c->deleteSelected();
+    });
     refresh();
 }
 
@@ -340,8 +380,10 @@ void ContextToolbar::refresh() {
     const bool english = m_l10n && m_l10n->language() == l10n::AppLocalizations::Language::En;
     const bool serbian = m_l10n && m_l10n->language() == l10n::AppLocalizations::Language::Sr;
     if (resize) m_resize->setToolTip(english ? QStringLiteral("Finish resize") : QStringLiteral("Završi resize"));
-    else m_resize->setToolTip(english ? QStringLiteral("Resize (handles)")
-                                      : serbian ? QString::fromUtf8("Resize (ručke)") : QString::fromUtf8("Resize (ručice)"));
+    else
+        m_resize->setToolTip(english   ? QStringLiteral("Resize (handles)")
+                             : serbian ? QString::fromUtf8("Resize (ručke)")
+                                       : QString::fromUtf8("Resize (ručice)"));
     const auto *o = dynamic_cast<const SimpleObjectElement *>(m_controller->selectedElement());
     m_editText->setVisible(o && o->kind == SimpleObjectKind::Text);
 }
@@ -354,14 +396,24 @@ EditorWorkspace::EditorWorkspace(FloorplanEditorController &controller, bool des
     : QWidget(parent), m_controller(&controller), m_desktop(desktop), m_prompts(prompts) {
     setObjectName(QStringLiteral("editorWorkspace"));
     const QPointer<FloorplanEditorController> c = m_controller;
-    m_canvas = new FloorplanCanvas(controller, [c, prompts](QPointF world) {
-        if (c) platform::startDetached(c->onTapWorldWithContext(prompts, world), QStringLiteral("A tap on the floor plan"));
-    }, this);
+    m_canvas = new FloorplanCanvas(
+        controller,
+        [c, prompts](QPointF world) {
+            if (c)
+                platform::startDetached(c->onTapWorldWithContext(prompts, world),
+                                        QStringLiteral("A tap on the floor plan"));
+        },
+        this);
     m_controls = new CanvasControlBar(controller, this);
     m_hint = new ModeHint(this);
-    m_context = new ContextToolbar(controller, l10n, [c, prompts] {
-        if (c) platform::startDetached(c->editSelectedText(prompts), QStringLiteral("Editing a text on the floor plan"));
-    }, this);
+    m_context = new ContextToolbar(
+        controller, l10n,
+        [c, prompts] {
+            if (c)
+                platform::startDetached(c->editSelectedText(prompts),
+                                        QStringLiteral("Editing a text on the floor plan"));
+        },
+        this);
     if (!desktop) m_dock = new MobileToolDock(actions, l10n, this);
     connect(&controller, &FloorplanEditorController::changed, this, &EditorWorkspace::refresh);
     refresh();

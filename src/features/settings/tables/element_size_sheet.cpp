@@ -132,7 +132,8 @@ void ResizeInspectorSheet::apply() {
 }
 
 void ResizeInspectorSheet::applyRect() {
-    if (m_controller) m_controller->applyRectSizeFromUi(m_state.id, parse(m_w->text()), parse(m_h->text()), m_lockProportion);
+    if (m_controller)
+        m_controller->applyRectSizeFromUi(m_state.id, parse(m_w->text()), parse(m_h->text()), m_lockProportion);
 }
 void ResizeInspectorSheet::applyWall() {
     if (m_controller) m_controller->applyWallFromUi(parse(m_len->text()), parse(m_thick->text()), m_state.id);
@@ -141,7 +142,8 @@ void ResizeInspectorSheet::applyOpening() {
     if (m_controller) m_controller->applyOpeningWidthFromUi(m_state.id, parse(m_w->text()));
 }
 
-QCoro::Task<> ResizeInspectorSheet::show(QWidget *context, FloorplanEditorController &controller, EditorResizeUiState state) {
+QCoro::Task<> ResizeInspectorSheet::show(QWidget *context, FloorplanEditorController &controller,
+                                         EditorResizeUiState state) {
     auto *sheet = new ResizeInspectorSheet(controller, std::move(state));
     platform::ModalOptions options = platform::ModalOptions::sheet();
     options.transparent = true;

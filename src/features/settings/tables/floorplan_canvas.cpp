@@ -120,8 +120,7 @@ bool FloorplanCanvas::event(QEvent *e) {
             if (m_pinching) m_controller->onCanvasScaleEnd();
             m_pinching = false;
             return true;
-        default:
-            break;
+        default: break;
         }
     }
     return QWidget::event(e);

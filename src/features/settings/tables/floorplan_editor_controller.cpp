@@ -124,16 +124,14 @@ QVariantMap FloorplanEditorController::floorplanMap() const {
     return {
         {QStringLiteral("name"), m_name},
         {QStringLiteral("type"), m_isOutdoor ? QStringLiteral("outdoor") : QStringLiteral("indoor")},
-        {QStringLiteral("world"),
-         QVariantMap{{QStringLiteral("w"), double(m_worldSize.width())},
-                     {QStringLiteral("h"), double(m_worldSize.height())},
-                     {QStringLiteral("unit"), QStringLiteral("px")}}},
-        {QStringLiteral("grid"),
-         QVariantMap{{QStringLiteral("enabled"), m_grid.enabled},
-                     {QStringLiteral("cellPx"), qint64(m_grid.cellPx)},
-                     {QStringLiteral("snapPx"), qint64(m_grid.snapPx)},
-                     {QStringLiteral("rotationSnapDeg"), qint64(15)},
-                     {QStringLiteral("wallSnapDeg"), qint64(45)}}},
+        {QStringLiteral("world"), QVariantMap{{QStringLiteral("w"), double(m_worldSize.width())},
+                                              {QStringLiteral("h"), double(m_worldSize.height())},
+                                              {QStringLiteral("unit"), QStringLiteral("px")}}},
+        {QStringLiteral("grid"), QVariantMap{{QStringLiteral("enabled"), m_grid.enabled},
+                                             {QStringLiteral("cellPx"), qint64(m_grid.cellPx)},
+                                             {QStringLiteral("snapPx"), qint64(m_grid.snapPx)},
+                                             {QStringLiteral("rotationSnapDeg"), qint64(15)},
+                                             {QStringLiteral("wallSnapDeg"), qint64(45)}}},
         {QStringLiteral("background"),
          QVariantMap{{QStringLiteral("kind"), QStringLiteral("solid")},
                      {QStringLiteral("tone"), m_isOutdoor ? QStringLiteral("green") : QStringLiteral("light")}}},
@@ -222,8 +220,8 @@ QCoro::Task<> FloorplanEditorController::deleteFloorplanFlow(EditorPrompts *prom
 
 void FloorplanEditorController::recomputeMinScaleFromViewport() {
     if (!m_viewportSize) return;
-    const double fit = std::min(m_viewportSize->width() / m_worldSize.width(),
-                                m_viewportSize->height() / m_worldSize.height());
+    const double fit =
+        std::min(m_viewportSize->width() / m_worldSize.width(), m_viewportSize->height() / m_worldSize.height());
     m_minScale = clampD(fit * 0.94, 0.05, kMaxScale);
     if (m_camera.scale < m_minScale) m_camera.scale = m_minScale;
     if (m_camera.scale > kMaxScale) m_camera.scale = kMaxScale;
@@ -236,8 +234,9 @@ void FloorplanEditorController::clampCameraToWorld() {
         if (shown > view) return clampD(offset, view - shown, 0.0);
         return (view - shown) / 2;
     };
-    m_camera.offset = QPointF(axis(m_camera.offset.x(), m_worldSize.width(), m_viewportSize->width(), m_camera.scale),
-                              axis(m_camera.offset.y(), m_worldSize.height(), m_viewportSize->height(), m_camera.scale));
+    m_camera.offset =
+        QPointF(axis(m_camera.offset.x(), m_worldSize.width(), m_viewportSize->width(), m_camera.scale),
+                axis(m_camera.offset.y(), m_worldSize.height(), m_viewportSize->height(), m_camera.scale));
 }
 
 void FloorplanEditorController::fitToViewport(const QSizeF &size, bool notify) {
@@ -343,7 +342,8 @@ EditorElement *FloorplanEditorController::elementById(const QString &id) const {
 EditorElement *FloorplanEditorController::pickElementAt(const QPointF &p) const {
     const double r = handleHitR();
     for (auto it = m_elements.rbegin(); it != m_elements.rend(); ++it) {
-        if (auto *w = dynamic_cast<WallElement *>(it->get()); w && distanceToSegment(w->a, w->b, p) <= w->thickness / 2.0 + r)
+        if (auto *w = dynamic_cast<WallElement *>(it->get());
+            w && distanceToSegment(w->a, w->b, p) <= w->thickness / 2.0 + r)
             return w;
     }
     for (auto it = m_elements.rbegin(); it != m_elements.rend(); ++it) {
@@ -401,8 +401,8 @@ std::optional<std::pair<RectHandle, RectElement *>> FloorplanEditorController::h
     return std::nullopt;
 }
 
-std::optional<std::pair<RectHandle, RectElement *>>
-FloorplanEditorController::hitRectHandleOrEdgeForSelected(const QPointF &p) const {
+std::optional<std::pair<RectHandle, RectElement *>> FloorplanEditorController::hitRectHandleOrEdgeForSelected(
+    const QPointF &p) const {
     if (m_selectedIds.size() != 1) return std::nullopt;
     auto *rect = dynamic_cast<RectElement *>(elementById(m_selectedIds.first()));
     if (!rect) return std::nullopt;
@@ -430,8 +430,14 @@ FloorplanEditorController::hitRectHandleOrEdgeForSelected(const QPointF &p) cons
     if (l && b) return std::make_pair(RectHandle::Sw, rect);
     RectHandle side = RectHandle::N;
     double best = dt;
-    if (dr < best) { side = RectHandle::E; best = dr; }
-    if (db < best) { side = RectHandle::S; best = db; }
+    if (dr < best) {
+        side = RectHandle::E;
+        best = dr;
+    }
+    if (db < best) {
+        side = RectHandle::S;
+        best = db;
+    }
     if (dl < best) side = RectHandle::W;
     return std::make_pair(side, rect);
 }
@@ -517,7 +523,8 @@ void FloorplanEditorController::onCanvasScaleStart(const QPointF &focalPoint) {
     notifyListeners();
 }
 
-void FloorplanEditorController::onCanvasScaleUpdate(double scale, const QPointF &focalPoint, const QPointF &focalDelta) {
+void FloorplanEditorController::onCanvasScaleUpdate(double scale, const QPointF &focalPoint,
+                                                    const QPointF &focalDelta) {
     if (scale != 1.0) {
         const double base = m_gestureStartScale.value_or(m_camera.scale);
         double target = clampD(base * scale, m_minScale, kMaxScale);
@@ -533,16 +540,13 @@ void FloorplanEditorController::onCanvasScaleUpdate(double scale, const QPointF 
     if (m_resizeMode && m_drag.kind != DragKind::ResizeRect) return;
     const QPointF s = snap(clampToWorld(screenToWorld(focalPoint)));
     switch (m_drag.kind) {
-    case DragKind::None:
-        return;
+    case DragKind::None: return;
     case DragKind::Pan:
         m_camera.offset += focalDelta;
         clampCameraToWorld();
         notifyListeners();
         return;
-    case DragKind::ResizeRect:
-        updateResize(s);
-        return;
+    case DragKind::ResizeRect: updateResize(s); return;
     case DragKind::MoveElement: {
         EditorElement *e = m_drag.elementId ? elementById(*m_drag.elementId) : nullptr;
         if (!e) return;
@@ -758,9 +762,9 @@ void FloorplanEditorController::onTapWorld(const QPointF &point) {
         const QString wallId = wall.id;
         recordBeforeChange();
         if (m_pendingDoor)
-            m_elements.push_back(std::make_unique<DoorElement>(newId(QStringLiteral("d_")), wallId, t, 72, DoorSwing::Left));
-        else
-            m_elements.push_back(std::make_unique<WindowElement>(newId(QStringLiteral("win_")), wallId, t, 90));
+            m_elements.push_back(
+                std::make_unique<DoorElement>(newId(QStringLiteral("d_")), wallId, t, 72, DoorSwing::Left));
+        else m_elements.push_back(std::make_unique<WindowElement>(newId(QStringLiteral("win_")), wallId, t, 90));
         m_pendingDoor = false;
         m_pendingWindow = false;
         m_dirty = true;

@@ -78,7 +78,8 @@ public:
 
     using MicrosSource = std::function<qint64()>;
 
-    FloorplanEditorController(QString floorplanId, FloorplansController &floorplansController, QObject *parent = nullptr);
+    FloorplanEditorController(QString floorplanId, FloorplansController &floorplansController,
+                              QObject *parent = nullptr);
     ~FloorplanEditorController() override;
 
     // Ids of new elements take the time from here (tests give a fixed clock); each call gives a

@@ -78,9 +78,11 @@ void FloorplanEditorPage::refresh() {
             col->setContentsMargins(0, 0, 0, 0);
             auto *bar = new platform::AppBar(l10n->text(QStringLiteral("Mapa stolova"), QStringLiteral("Table maps")));
             const QPointer<FloorplanEditorPage> self(this);
-            bar->addBackButton([self] {
-                if (self) platform::Navigator::popPageOf(self);
-            }, l10n->text(QStringLiteral("Nazad"), QStringLiteral("Back")));
+            bar->addBackButton(
+                [self] {
+                    if (self) platform::Navigator::popPageOf(self);
+                },
+                l10n->text(QStringLiteral("Nazad"), QStringLiteral("Back")));
             col->addWidget(bar);
             col->addStretch(1);
             auto *text = platform::plainLabel(QString(), QStringLiteral("floorplanEditorErrorText"));

@@ -2,11 +2,11 @@
 
 #include "core/app_context.h"
 #include "features/settings/tables/editor_sheet_frame.h"
+#include "features/settings/tables/element_size_sheet.h"
 #include "features/settings/tables/floorplan_editor_page.h"
 #include "features/settings/tables/floorplan_meta_sheet.h"
 #include "features/settings/tables/floorplans_controller.h"
 #include "features/settings/tables/objects_library_sheet.h"
-#include "features/settings/tables/element_size_sheet.h"
 #include "features/settings/tables/table_library_sheet.h"
 #include "l10n/app_localizations.h"
 #include "platform/tasks/task_failures.h"
@@ -212,12 +212,24 @@ FloorplanEditorView::FloorplanEditorView(core::AppContext &ctx, FloorplanEditorC
     col->addWidget(m_body, 1);
 
     const QPointer<FloorplanEditorController> c = m_controller;
-    m_actions.select = [c] { if (c) c->setMode(EditorMode::Select); };
-    m_actions.tables = [self] { if (self) self->openTablesSheet(); };
-    m_actions.wall = [c] { if (c) c->setMode(EditorMode::Wall); };
-    m_actions.doorWindow = [self] { if (self) self->openObjectsSheet(); };
-    m_actions.floor = [self] { if (self) self->openFloorMenu(); };
-    m_actions.text = [c] { if (c) c->setMode(EditorMode::Text); };
+    m_actions.select = [c] {
+        if (c) c->setMode(EditorMode::Select);
+    };
+    m_actions.tables = [self] {
+        if (self) self->openTablesSheet();
+    };
+    m_actions.wall = [c] {
+        if (c) c->setMode(EditorMode::Wall);
+    };
+    m_actions.doorWindow = [self] {
+        if (self) self->openObjectsSheet();
+    };
+    m_actions.floor = [self] {
+        if (self) self->openFloorMenu();
+    };
+    m_actions.text = [c] {
+        if (c) c->setMode(EditorMode::Text);
+    };
     rebuildBody();
 
     // Shortcuts, while the focus is inside the page; a held key repeats.
@@ -227,25 +239,44 @@ FloorplanEditorView::FloorplanEditorView(core::AppContext &ctx, FloorplanEditorC
         s->setAutoRepeat(true);
         connect(s, &QShortcut::activated, this, std::move(action));
     };
-    auto doSave = [self] { if (self) platform::startDetached(self->save(), QStringLiteral("Saving the floor plan")); };
+    auto doSave = [self] {
+        if (self) platform::startDetached(self->save(), QStringLiteral("Saving the floor plan"));
+    };
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), doSave);
     shortcut(QKeySequence(Qt::META | Qt::Key_S), doSave);
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), [c] { if (c) c->undo(); });
-    shortcut(QKeySequence(Qt::META | Qt::Key_Z), [c] { if (c) c->undo(); });
-    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [c] { if (c) c->redo(); });
-    shortcut(QKeySequence(Qt::META | Qt::SHIFT | Qt::Key_Z), [c] { if (c) c->redo(); });
-    shortcut(QKeySequence(Qt::Key_Delete), [c] { if (c) c->deleteSelected(); });
-    shortcut(QKeySequence(Qt::Key_Backspace), [c] { if (c) c->deleteSelected(); });
-    shortcut(QKeySequence(Qt::Key_Escape), [c] { if (c) c->clearSelection(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), [c] {
+        if (c) c->undo();
+    });
+    shortcut(QKeySequence(Qt::META | Qt::Key_Z), [c] {
+        if (c) c->undo();
+    });
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [c] {
+        if (c) c->redo();
+    });
+    shortcut(QKeySequence(Qt::META | Qt::SHIFT | Qt::Key_Z), [c] {
+        if (c) c->redo();
+    });
+    shortcut(QKeySequence(Qt::Key_Delete), [c] {
+        if (c) c->deleteSelected();
+    });
+    shortcut(QKeySequence(Qt::Key_Backspace), [c] {
+        if (c) c->deleteSelected();
+    });
+    shortcut(QKeySequence(Qt::Key_Escape), [c] {
+        if (c) c->clearSelection();
+    });
 
     connect(&controller, &FloorplanEditorController::changed, this, &FloorplanEditorView::refresh);
-    connect(&controller.resizeRequest(), &platform::ChangeNotifier::changed, this, &FloorplanEditorView::onResizeRequest);
+    connect(&controller.resizeRequest(), &platform::ChangeNotifier::changed, this,
+            &FloorplanEditorView::onResizeRequest);
     refresh();
 }
 
 FloorplanEditorView::~FloorplanEditorView() = default;
 
-QString FloorplanEditorView::tr2(const QString &bs, const QString &en) const { return m_l10n ? m_l10n->text(bs, en) : bs; }
+QString FloorplanEditorView::tr2(const QString &bs, const QString &en) const {
+    return m_l10n ? m_l10n->text(bs, en) : bs;
+}
 
 void FloorplanEditorView::rebuildBody() {
     if (!m_controller) return;
@@ -283,8 +314,8 @@ void FloorplanEditorView::refresh() {
     m_name->setText(m_name->fontMetrics().elidedText(c.name(), Qt::ElideRight, std::max(40, m_name->width())));
     m_name->setToolTip(c.name());
     const bool dirty = c.dirty();
-    m_statusDot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;")
-                                   .arg((dirty ? t.warning : t.success).name()));
+    m_statusDot->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 3px;").arg((dirty ? t.warning : t.success).name()));
     m_statusText->setText(dirty ? QString::fromUtf8("Nesačuvane izmjene") : QString::fromUtf8("Sve je sačuvano"));
     const bool labelled = window()->width() >= kLabelledSaveFrom;
     m_saveButton->setVisible(labelled);
@@ -328,8 +359,9 @@ QCoro::Task<bool> FloorplanEditorView::confirmLeaveIfDirty() {
     frame->setObjectName(QStringLiteral("floorplanLeaveDialog"));
     frame->addAction(QStringLiteral("stay"), tr2(QStringLiteral("Ostani"), QStringLiteral("Stay")), 0);
     frame->addAction(QStringLiteral("leave"), tr2(QString::fromUtf8("Izađi"), QStringLiteral("Leave")), 1);
-    QPushButton *saveAction = frame->addAction(QStringLiteral("save"), tr2(QString::fromUtf8("Sačuvaj"), QStringLiteral("Save")),
-                                               2, platform::DialogFrame::Look::Filled);
+    QPushButton *saveAction =
+        frame->addAction(QStringLiteral("save"), tr2(QString::fromUtf8("Sačuvaj"), QStringLiteral("Save")), 2,
+                         platform::DialogFrame::Look::Filled);
     saveAction->setIcon(platform::materialIcon(QStringLiteral("save"), ThemeTokens::current().onPrimary));
     auto shown = platform::showDialogFrame(this, frame);
     const QVariant code = co_await std::move(shown);
@@ -353,17 +385,19 @@ QCoro::Task<> FloorplanEditorView::save() {
         platform::Snackbar::show(host, QStringLiteral("Floorplan je sačuvan."), 4000);
         co_return;
     }
-    platform::Snackbar *bar = platform::Snackbar::show(host, QStringLiteral("Spremanje nije uspjelo: ") + *failure, 4000);
+    platform::Snackbar *bar =
+        platform::Snackbar::show(host, QStringLiteral("Spremanje nije uspjelo: ") + *failure, 4000);
     if (bar) {
-        bar->setStyleSheet(QStringLiteral("background: %1; color: %2;")
-                               .arg(error.name(), ThemeTokens::current().onError.name()));
+        bar->setStyleSheet(
+            QStringLiteral("background: %1; color: %2;").arg(error.name(), ThemeTokens::current().onError.name()));
     }
 }
 
 // ---------------------------------------------------------------- sheets
 
 QCoro::Task<> FloorplanEditorView::runSheet(QWidget *sheet, bool fullHeight, QString name) {
-    platform::ModalOptions options = fullHeight ? platform::ModalOptions::fullHeightSheet() : platform::ModalOptions::sheet();
+    platform::ModalOptions options =
+        fullHeight ? platform::ModalOptions::fullHeightSheet() : platform::ModalOptions::sheet();
     options.transparent = true;
     options.objectName = name;
     auto shown = platform::showSheet(this, sheet, options);
@@ -372,8 +406,9 @@ QCoro::Task<> FloorplanEditorView::runSheet(QWidget *sheet, bool fullHeight, QSt
 
 void FloorplanEditorView::openFloorMenu() {
     if (!m_controller) return;
-    platform::startDetached(runSheet(new FloorMaterialSheet(*m_controller), true, QStringLiteral("floorMaterialOverlay")),
-                            QStringLiteral("The floor material sheet"));
+    platform::startDetached(
+        runSheet(new FloorMaterialSheet(*m_controller), true, QStringLiteral("floorMaterialOverlay")),
+        QStringLiteral("The floor material sheet"));
 }
 
 void FloorplanEditorView::openObjectsSheet() {
@@ -385,8 +420,10 @@ void FloorplanEditorView::openObjectsSheet() {
 
 void FloorplanEditorView::openTablesSheet() {
     if (!m_controller) return;
-    auto *sheet = new TableLibrarySheet(m_ctx.firestore(), m_controller->floorplansController().business(), *m_controller);
-    platform::startDetached(runSheet(sheet, true, QStringLiteral("tableLibraryOverlay")), QStringLiteral("The table library"));
+    auto *sheet =
+        new TableLibrarySheet(m_ctx.firestore(), m_controller->floorplansController().business(), *m_controller);
+    platform::startDetached(runSheet(sheet, true, QStringLiteral("tableLibraryOverlay")),
+                            QStringLiteral("The table library"));
 }
 
 void FloorplanEditorView::openMoreMenu() {
@@ -410,13 +447,15 @@ QCoro::Task<> FloorplanEditorView::openMoreMenuTask() {
         {2, "drive_file_rename_outline", tr2(QStringLiteral("Preimenuj floorplan"), QStringLiteral("Rename floorplan")),
          "floorplanOptionRename", false},
         {3, "content_copy", QStringLiteral("Dupliciraj tlocrt"), "floorplanOptionDuplicate", false},
-        {4, "delete", tr2(QString::fromUtf8("Obriši floorplan"), QStringLiteral("Delete floorplan")), "floorplanOptionDelete", true},
+        {4, "delete", tr2(QString::fromUtf8("Obriši floorplan"), QStringLiteral("Delete floorplan")),
+         "floorplanOptionDelete", true},
     };
     for (const auto &r : rows) {
         QPushButton *b = sheetRow(QString::fromLatin1(r.icon), r.text, QString(), QString::fromLatin1(r.name),
                                   r.danger ? t.error : QColor());
         const int code = r.code;
-        connect(b, &QPushButton::clicked, frame, [frame, code] { platform::ModalOverlay::closeOverlayOf(frame, code); });
+        connect(b, &QPushButton::clicked, frame,
+                [frame, code] { platform::ModalOverlay::closeOverlayOf(frame, code); });
         frame->body()->addWidget(b);
     }
     platform::ModalOptions options = platform::ModalOptions::sheet();
@@ -462,10 +501,11 @@ QCoro::Task<> FloorplanEditorView::openPickerTask() {
     frame->closeButton()->hide();
     const QString current = m_controller->floorplanId();
     for (const FloorplanMini &plan : m_controller->floorplansController().floorplans()) {
-        QPushButton *b = sheetRow(QString(), plan.name,
-                                  plan.type == FloorplanType::Outdoor ? QStringLiteral("Outdoor") : QStringLiteral("Indoor"),
-                                  QStringLiteral("floorplanPick_%1").arg(plan.id), QColor(),
-                                  plan.id == current ? QStringLiteral("check") : QString());
+        QPushButton *b =
+            sheetRow(QString(), plan.name,
+                     plan.type == FloorplanType::Outdoor ? QStringLiteral("Outdoor") : QStringLiteral("Indoor"),
+                     QStringLiteral("floorplanPick_%1").arg(plan.id), QColor(),
+                     plan.id == current ? QStringLiteral("check") : QString());
         const QString id = plan.id;
         connect(b, &QPushButton::clicked, frame, [frame, id] { platform::ModalOverlay::closeOverlayOf(frame, id); });
         frame->body()->addWidget(b);
@@ -524,9 +564,10 @@ QCoro::Task<std::optional<QString>> FloorplanEditorView::askForText(QString init
     frame->setObjectName(QStringLiteral("editorTextDialog"));
     frame->addAction(QStringLiteral("cancel"), QString::fromUtf8("Otkaži"), QVariant());
     const QPointer<QLineEdit> field(edit);
-    frame->addButton(QStringLiteral("ok"), QStringLiteral("OK"), [frame, field] {
-        platform::ModalOverlay::closeOverlayOf(frame, field ? field->text() : QString());
-    }, platform::DialogFrame::Look::Filled);
+    frame->addButton(
+        QStringLiteral("ok"), QStringLiteral("OK"),
+        [frame, field] { platform::ModalOverlay::closeOverlayOf(frame, field ? field->text() : QString()); },
+        platform::DialogFrame::Look::Filled);
     QTimer::singleShot(0, edit, qOverload<>(&QWidget::setFocus));
     auto shown = platform::showDialogFrame(this, frame);
     const QVariant answer = co_await std::move(shown);
@@ -545,7 +586,8 @@ QCoro::Task<bool> FloorplanEditorView::confirmDeleteFloorplan() {
 }
 
 QCoro::Task<std::optional<QString>> FloorplanEditorView::askFloorplanName(QString currentName) {
-    auto *sheet = new FloorplanMetaSheet(m_l10n, QStringLiteral("Preimenuj floorplan"), currentName, std::nullopt, false, 24, 12);
+    auto *sheet =
+        new FloorplanMetaSheet(m_l10n, QStringLiteral("Preimenuj floorplan"), currentName, std::nullopt, false, 24, 12);
     auto shown = FloorplanMetaSheet::show(this, sheet);
     const std::optional<FloorplanMetaResult> result = co_await std::move(shown);
     if (!result) co_return std::nullopt;

@@ -86,7 +86,8 @@ FloorplanMetaSheet::FloorplanMetaSheet(std::shared_ptr<const l10n::AppLocalizati
         } kinds[] = {{FloorplanType::Indoor, "house", "Indoor", "floorplanMetaIndoor"},
                      {FloorplanType::Outdoor, "park", "Outdoor", "floorplanMetaOutdoor"}};
         for (const auto &k : kinds) {
-            auto *b = new QPushButton(platform::materialIcon(QString::fromLatin1(k.icon)), QString::fromLatin1(k.label));
+            auto *b =
+                new QPushButton(platform::materialIcon(QString::fromLatin1(k.icon)), QString::fromLatin1(k.label));
             b->setObjectName(QString::fromLatin1(k.name));
             b->setCheckable(true);
             b->setChecked(*m_type == k.type);
@@ -124,7 +125,8 @@ FloorplanMetaSheet::FloorplanMetaSheet(std::shared_ptr<const l10n::AppLocalizati
     gridRow->addWidget(sw);
     g->addLayout(gridRow);
 
-    auto stepperRow = [&](const QString &label, QLabel *&value, QToolButton *&down, QToolButton *&up, const QString &key) {
+    auto stepperRow = [&](const QString &label, QLabel *&value, QToolButton *&down, QToolButton *&up,
+                          const QString &key) {
         auto *row = new QHBoxLayout;
         QLabel *l = platform::plainLabel(label);
         QFont f = l->font();
@@ -137,9 +139,11 @@ FloorplanMetaSheet::FloorplanMetaSheet(std::shared_ptr<const l10n::AppLocalizati
         value->setFont(vf);
         value->setStyleSheet(QStringLiteral("color: %1;").arg(tokens.primary.name()));
         row->addWidget(value);
-        down = stepButton(QStringLiteral("remove_circle_outline"), t2(QStringLiteral("Clear"), QString::fromUtf8("Očisti")),
+        down = stepButton(QStringLiteral("remove_circle_outline"),
+                          t2(QStringLiteral("Clear"), QString::fromUtf8("Očisti")),
                           QStringLiteral("floorplanMeta%1Down").arg(key));
-        up = stepButton(QStringLiteral("add_circle_outline"), t2(QStringLiteral("Increase"), QString::fromUtf8("Povećaj")),
+        up = stepButton(QStringLiteral("add_circle_outline"),
+                        t2(QStringLiteral("Increase"), QString::fromUtf8("Povećaj")),
                         QStringLiteral("floorplanMeta%1Up").arg(key));
         row->addWidget(down);
         row->addWidget(up);
@@ -172,7 +176,8 @@ FloorplanMetaSheet::FloorplanMetaSheet(std::shared_ptr<const l10n::AppLocalizati
     g->addWidget(mutedLabel(t3(
         QStringLiteral("Walls, doors, and windows always snap to the grid. Tables can use snapping optionally later."),
         QStringLiteral("Zidovi, vrata i prozori se uvek lepe na snap. Stolovi kasnije mogu imati snap opciono."),
-        QStringLiteral("Zidovi, vrata i prozori se uvijek lijepe na snap. Stolovi mogu kasnije imati snap opcionalno."))));
+        QStringLiteral(
+            "Zidovi, vrata i prozori se uvijek lijepe na snap. Stolovi mogu kasnije imati snap opcionalno."))));
     body->addWidget(grid);
 
     auto *buttons = new QHBoxLayout;
@@ -198,7 +203,9 @@ FloorplanMetaSheet::FloorplanMetaSheet(std::shared_ptr<const l10n::AppLocalizati
 QString FloorplanMetaSheet::t3(const QString &en, const QString &sr, const QString &bs) const {
     return m_l10n ? m_l10n->text(L::Texts{.bs = bs, .en = en, .sr = sr, .srLatn = {}}) : bs;
 }
-QString FloorplanMetaSheet::t2(const QString &en, const QString &bs) const { return m_l10n ? m_l10n->text(bs, en) : bs; }
+QString FloorplanMetaSheet::t2(const QString &en, const QString &bs) const {
+    return m_l10n ? m_l10n->text(bs, en) : bs;
+}
 
 void FloorplanMetaSheet::refreshSteppers() {
     m_cellValue->setText(QStringLiteral("%1 px").arg(m_cellPx));
@@ -212,7 +219,8 @@ void FloorplanMetaSheet::refreshSteppers() {
 void FloorplanMetaSheet::save() {
     const QString name = m_name->text().trimmed();
     if (name.isEmpty()) {
-        platform::Snackbar::show(this, t2(QStringLiteral("Enter a floorplan name."), QStringLiteral("Unesi naziv floorplana.")));
+        platform::Snackbar::show(
+            this, t2(QStringLiteral("Enter a floorplan name."), QStringLiteral("Unesi naziv floorplana.")));
         return;
     }
     FloorplanMetaResult result{name, m_type.value_or(FloorplanType::Indoor)};

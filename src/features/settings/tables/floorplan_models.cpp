@@ -8,8 +8,9 @@ namespace settings::tables {
 namespace {
 
 [[noreturn]] void typeError(const QString &key, const QString &expected, const QVariant &found) {
-    throw base::AppError::plain(QStringLiteral("Neispravan zapis tlocrta: vrijednost \"%1\" mora biti %2, a pronađeno je \"%3\".")
-                                    .arg(key, expected, base::textForm(found)));
+    throw base::AppError::plain(
+        QStringLiteral("Neispravan zapis tlocrta: vrijednost \"%1\" mora biti %2, a pronađeno je \"%3\".")
+            .arg(key, expected, base::textForm(found)));
 }
 
 bool isInteger(const QVariant &v) {
@@ -86,8 +87,9 @@ QVariantMap DaySchedule::toMap() const {
 }
 
 const QStringList &WeeklySchedule::dayKeys() {
-    static const QStringList keys{QStringLiteral("mon"), QStringLiteral("tue"), QStringLiteral("wed"), QStringLiteral("thu"),
-                                  QStringLiteral("fri"), QStringLiteral("sat"), QStringLiteral("sun")};
+    static const QStringList keys{QStringLiteral("mon"), QStringLiteral("tue"), QStringLiteral("wed"),
+                                  QStringLiteral("thu"), QStringLiteral("fri"), QStringLiteral("sat"),
+                                  QStringLiteral("sun")};
     return keys;
 }
 
@@ -156,9 +158,12 @@ FloorplanScheduleRule FloorplanScheduleRule::fromMap(const QVariantMap &map) {
 QVariantMap FloorplanScheduleRule::toMap() const {
     QVariantList dayList;
     for (qint64 d : days) dayList.append(d);
-    return {{QStringLiteral("id"), id},         {QStringLiteral("enabled"), enabled},
-            {QStringLiteral("floorplanId"), floorplanId}, {QStringLiteral("days"), dayList},
-            {QStringLiteral("startMin"), startMin}, {QStringLiteral("endMin"), endMin}};
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("enabled"), enabled},
+            {QStringLiteral("floorplanId"), floorplanId},
+            {QStringLiteral("days"), dayList},
+            {QStringLiteral("startMin"), startMin},
+            {QStringLiteral("endMin"), endMin}};
 }
 
 FloorplanType floorplanTypeFromString(const QString &stored) {
@@ -242,7 +247,8 @@ FloorplanDoc FloorplanDoc::fromMap(const QVariantMap &map) {
     doc.type = base::isNone(type) ? QStringLiteral("indoor") : base::textForm(type);
     doc.grid = mapOrNone(map, QStringLiteral("grid")).value_or(QVariantMap());
     doc.world = mapOrNone(map, QStringLiteral("world"))
-                    .value_or(QVariantMap{{QStringLiteral("w"), qint64(1200)}, {QStringLiteral("h"), qint64(2000)},
+                    .value_or(QVariantMap{{QStringLiteral("w"), qint64(1200)},
+                                          {QStringLiteral("h"), qint64(2000)},
                                           {QStringLiteral("unit"), QStringLiteral("px")}});
     doc.elements = listOrNone(map, QStringLiteral("elements")).value_or(QVariantList());
     return doc;

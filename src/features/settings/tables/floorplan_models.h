@@ -78,7 +78,8 @@ struct ZoneDocRepo {
 
     static ZoneDocRepo fromMap(const QString &id, const QVariantMap &map);
     QVariantMap toMap() const;
-    ZoneDocRepo copyWith(std::optional<QVariantMap> schedule, std::optional<WeeklySchedule> weekly = std::nullopt) const;
+    ZoneDocRepo copyWith(std::optional<QVariantMap> schedule,
+                         std::optional<WeeklySchedule> weekly = std::nullopt) const;
 };
 
 struct ZoneMiniDoc {

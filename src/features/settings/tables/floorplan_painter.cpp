@@ -48,7 +48,8 @@ struct TextKey {
     int align;
     double spacing;
     bool operator==(const TextKey &o) const {
-        return text == o.text && width == o.width && pixelSize == o.pixelSize && align == o.align && spacing == o.spacing;
+        return text == o.text && width == o.width && pixelSize == o.pixelSize && align == o.align &&
+               spacing == o.spacing;
     }
 };
 size_t qHash(const TextKey &k, size_t seed = 0) {
@@ -135,7 +136,12 @@ QColor hatchColour(FloorMaterial m) {
 
 FloorplanPainter::FloorplanPainter(const QSizeF &worldSize, const EditorCamera &camera, const EditorGrid &grid,
                                    const ElementList &elements, const QList<QString> &selection, EditorMode mode)
-    : m_worldSize(worldSize), m_camera(camera), m_grid(grid), m_elements(elements), m_selection(selection), m_mode(mode) {}
+    : m_worldSize(worldSize),
+      m_camera(camera),
+      m_grid(grid),
+      m_elements(elements),
+      m_selection(selection),
+      m_mode(mode) {}
 
 void FloorplanPainter::setTextCacheEnabled(bool enabled) { g_textCache = enabled; }
 void FloorplanPainter::clearTextCache() { textCache().clear(); }
@@ -330,9 +336,18 @@ void FloorplanPainter::drawFloorHatch(QPainter &p, FloorMaterial material, const
     };
 
     switch (material) {
-    case FloorMaterial::Tiles: hatchGrid(18); flush(); break;
-    case FloorMaterial::Behaton: rows(24, 14, 12, false); flush(); break;
-    case FloorMaterial::Parquet: rows(22, 10, 22.0 / 3.0, true); flush(); break;
+    case FloorMaterial::Tiles:
+        hatchGrid(18);
+        flush();
+        break;
+    case FloorMaterial::Behaton:
+        rows(24, 14, 12, false);
+        flush();
+        break;
+    case FloorMaterial::Parquet:
+        rows(22, 10, 22.0 / 3.0, true);
+        flush();
+        break;
     case FloorMaterial::Grass:
         diagonal(10, true);
         flush();
@@ -507,8 +522,8 @@ void FloorplanPainter::drawGrabHandle(QPainter &p, const QPointF &position, cons
     p.drawEllipse(position, r, r);
     if (showGlyph) {
         const int px = int(std::round(std::clamp(12 / s, 7.0, 14.0)));
-        drawCentredText(p, glyphOf(rectHandle), planFont(px, 0, QStringLiteral("DejaVu Sans")), withOpacity(colour, 0.95),
-                        -1, Qt::AlignHCenter, position);
+        drawCentredText(p, glyphOf(rectHandle), planFont(px, 0, QStringLiteral("DejaVu Sans")),
+                        withOpacity(colour, 0.95), -1, Qt::AlignHCenter, position);
     }
 }
 

@@ -10,7 +10,9 @@ namespace settings::tables {
 
 namespace {
 
-QString failureText(std::exception_ptr error) { return platform::errorText(error, QStringLiteral("Nepoznata greška.")); }
+QString failureText(std::exception_ptr error) {
+    return platform::errorText(error, QStringLiteral("Nepoznata greška."));
+}
 
 }  // namespace
 
@@ -32,7 +34,10 @@ QString FloorplansController::fmtUpdated(const std::optional<docs::Timestamp> &s
     const qint64 hours = minutes / 60;
     if (hours < 24) return QStringLiteral("%1 h").arg(hours);
     const QDate day = at.toLocalTime().date();
-    return QStringLiteral("%1.%2.%3").arg(day.day(), 2, 10, QLatin1Char('0')).arg(day.month(), 2, 10, QLatin1Char('0')).arg(day.year());
+    return QStringLiteral("%1.%2.%3")
+        .arg(day.day(), 2, 10, QLatin1Char('0'))
+        .arg(day.month(), 2, 10, QLatin1Char('0'))
+        .arg(day.year());
 }
 
 void FloorplansController::requireBound() const {
@@ -59,23 +64,30 @@ void FloorplansController::bind(const base::BusinessPath &business) {
         m_error = text;
         notifyListeners();
     };
-    m_floorplansSub = m_repository->watchFloorplans(business, [this](const QList<FloorplanMiniDoc> &docs) {
-        const QDateTime now = platform::Clock::now();
-        QList<FloorplanMini> rows;
-        for (const FloorplanMiniDoc &d : docs) rows.append({d.id, d.name, d.type, d.active, d.tableCount, fmtUpdated(d.updatedAt, now)});
-        m_floorplans = rows;
-        m_loading = false;
-        m_error.reset();
-        notifyListeners();
-    }, onError);
-    m_zonesSub = m_repository->watchZones(business, [this](const QList<ZoneMiniDoc> &docs) {
-        QList<ZoneMini> rows;
-        for (const ZoneMiniDoc &d : docs) rows.append({d.id, d.name, d.active, d.defaultFloorplanId, d.rulesCount});
-        m_zones = rows;
-        m_loading = false;
-        m_error.reset();
-        notifyListeners();
-    }, onError);
+    m_floorplansSub = m_repository->watchFloorplans(
+        business,
+        [this](const QList<FloorplanMiniDoc> &docs) {
+            const QDateTime now = platform::Clock::now();
+            QList<FloorplanMini> rows;
+            for (const FloorplanMiniDoc &d : docs)
+                rows.append({d.id, d.name, d.type, d.active, d.tableCount, fmtUpdated(d.updatedAt, now)});
+            m_floorplans = rows;
+            m_loading = false;
+            m_error.reset();
+            notifyListeners();
+        },
+        onError);
+    m_zonesSub = m_repository->watchZones(
+        business,
+        [this](const QList<ZoneMiniDoc> &docs) {
+            QList<ZoneMini> rows;
+            for (const ZoneMiniDoc &d : docs) rows.append({d.id, d.name, d.active, d.defaultFloorplanId, d.rulesCount});
+            m_zones = rows;
+            m_loading = false;
+            m_error.reset();
+            notifyListeners();
+        },
+        onError);
 }
 
 void FloorplansController::dispose() {
@@ -188,8 +200,8 @@ QCoro::Task<> FloorplansController::setZoneActive(bool active, QString zoneId) {
     co_await recorded(Op::SetZoneActive, active, std::move(zoneId), QString());
 }
 
-QCoro::Task<std::optional<QString>> FloorplansController::createZone(std::optional<QString> defaultFloorplanId, QString name,
-                                                                     qint64 order) {
+QCoro::Task<std::optional<QString>> FloorplansController::createZone(std::optional<QString> defaultFloorplanId,
+                                                                     QString name, qint64 order) {
     QPointer<FloorplansController> self(this);
     std::shared_ptr<FloorplansRepository> repo = m_repository;
     std::optional<QString> id;

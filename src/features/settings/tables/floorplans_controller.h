@@ -61,7 +61,8 @@ public:
     QCoro::Task<> duplicateFloorplan(QString floorplanId);
     QCoro::Task<> deleteFloorplan(QString floorplanId);
     QCoro::Task<> setFloorplanActive(bool active, QString floorplanId);
-    QCoro::Task<std::optional<QString>> createZone(std::optional<QString> defaultFloorplanId, QString name, qint64 order);
+    QCoro::Task<std::optional<QString>> createZone(std::optional<QString> defaultFloorplanId, QString name,
+                                                   qint64 order);
     QCoro::Task<> renameZone(QString zoneId, QString name);
     QCoro::Task<> deleteZone(QString zoneId);
     QCoro::Task<> setZoneActive(bool active, QString zoneId);
@@ -70,7 +71,15 @@ public:
     QCoro::Task<> saveZones(QList<ZoneDocRepo> zones);
 
 private:
-    enum class Op { RenameFloorplan, DuplicateFloorplan, DeleteFloorplan, SetFloorplanActive, RenameZone, DeleteZone, SetZoneActive };
+    enum class Op {
+        RenameFloorplan,
+        DuplicateFloorplan,
+        DeleteFloorplan,
+        SetFloorplanActive,
+        RenameZone,
+        DeleteZone,
+        SetZoneActive
+    };
     QCoro::Task<> recorded(Op op, bool flag, QString id, QString text);
     void requireBound() const;
     void record(const QString &text);

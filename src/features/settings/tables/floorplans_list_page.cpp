@@ -41,8 +41,8 @@ QWidget *editorPageFor(core::AppContext &context, FloorplansController &controll
 }
 
 // The floor plan's name and type from the floor plan meta sheet (grid off, cell 24, snap 12).
-QCoro::Task<std::optional<FloorplanMetaResult>> askFloorplanMeta(QWidget *context, core::AppContext &ctx, QString title, QString name,
-                                                                 std::optional<FloorplanType> type) {
+QCoro::Task<std::optional<FloorplanMetaResult>> askFloorplanMeta(QWidget *context, core::AppContext &ctx, QString title,
+                                                                 QString name, std::optional<FloorplanType> type) {
     auto *sheet = new FloorplanMetaSheet(ctx.localizations(), title, name, type, false, 24, 12);
     auto shown = FloorplanMetaSheet::show(context, sheet);
     const std::optional<FloorplanMetaResult> result = co_await std::move(shown);
@@ -65,7 +65,8 @@ QWidget *iconTile(const QString &icon) {
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("floorplanIconTile"));
     box->setFixedSize(44, 44);
-    box->setStyleSheet(t.fill(QStringLiteral("#floorplanIconTile { background: {primary/0.12}; border-radius: 12px; }")));
+    box->setStyleSheet(
+        t.fill(QStringLiteral("#floorplanIconTile { background: {primary/0.12}; border-radius: 12px; }")));
     auto *l = new QVBoxLayout(box);
     l->setContentsMargins(0, 0, 0, 0);
     auto *glyph = new platform::Icon(icon, 24);
@@ -81,7 +82,8 @@ namespace floorplans_list_page {
 Chip::Chip(const QString &text, QWidget *parent) : QFrame(parent) {
     setObjectName(QStringLiteral("floorplansChip"));
     const auto &t = platform::ThemeTokens::current();
-    setStyleSheet(t.fill(QStringLiteral("#floorplansChip { background: {onSurface/0.05}; border: 1px solid {outlineVariant}; border-radius: 11px; }")));
+    setStyleSheet(t.fill(QStringLiteral(
+        "#floorplansChip { background: {onSurface/0.05}; border: 1px solid {outlineVariant}; border-radius: 11px; }")));
     auto *l = new QHBoxLayout(this);
     l->setContentsMargins(8, 2, 8, 2);
     QLabel *label = platform::plainLabel(text, QStringLiteral("floorplansChipText"));
@@ -97,8 +99,12 @@ QString Chip::text() const {
 
 }  // namespace floorplans_list_page
 
-FloorplansListPage::FloorplansListPage(core::AppContext &context, const QString &cityCollection, const QString &businessId, QWidget *parent)
-    : QWidget(parent), m_context(context), m_cityCollection(cityCollection), m_businessId(businessId),
+FloorplansListPage::FloorplansListPage(core::AppContext &context, const QString &cityCollection,
+                                       const QString &businessId, QWidget *parent)
+    : QWidget(parent),
+      m_context(context),
+      m_cityCollection(cityCollection),
+      m_businessId(businessId),
       m_language(context.localizations()->language()) {
     setObjectName(QStringLiteral("FloorplansListPage"));
     m_controller = new FloorplansController(context.firestore(), this);
@@ -106,7 +112,8 @@ FloorplansListPage::FloorplansListPage(core::AppContext &context, const QString 
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
     auto *bar = new platform::AppBar(t("Table maps", "Mapa stolova"));
-    m_barAdd = bar->addIconAction(QStringLiteral("floorplansBarAdd"), QStringLiteral("add"), QString(), [this] { addClicked(); });
+    m_barAdd = bar->addIconAction(QStringLiteral("floorplansBarAdd"), QStringLiteral("add"), QString(),
+                                  [this] { addClicked(); });
     v->addWidget(bar);
     m_tabs = new QTabBar;
     m_tabs->setObjectName(QStringLiteral("floorplansTabs"));
@@ -114,7 +121,8 @@ FloorplansListPage::FloorplansListPage(core::AppContext &context, const QString 
     m_tabs->addTab(platform::materialIcon(QStringLiteral("table_restaurant")), t("Table plans", "Plan stolova"));
     m_tabs->setExpanding(true);
     m_tabs->setDrawBase(false);
-    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { setTab(index == 0 ? Tab::Zones : Tab::Floorplans); });
+    connect(m_tabs, &QTabBar::currentChanged, this,
+            [this](int index) { setTab(index == 0 ? Tab::Zones : Tab::Floorplans); });
     v->addWidget(m_tabs);
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("floorplansScroll"));
@@ -184,7 +192,8 @@ QWidget *FloorplansListPage::buildBody() {
     if (m_controller->error()) {
         auto *box = new QWidget;
         auto *v = new QVBoxLayout(box);
-        QLabel *error = platform::plainLabel(t("Error: ", "Greška: ") + *m_controller->error(), QStringLiteral("floorplansError"));
+        QLabel *error =
+            platform::plainLabel(t("Error: ", "Greška: ") + *m_controller->error(), QStringLiteral("floorplansError"));
         error->setAlignment(Qt::AlignCenter);
         error->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("color: {error};")));
         v->addStretch();
@@ -201,7 +210,8 @@ QWidget *FloorplansListPage::zonesTab() {
             QStringLiteral("layers"), t("No zones", "Nema zona"),
             t("Add zones such as Lower floor, Upper floor, or Garden and choose a floorplan for each.",
               "Dodaj zone poput Donji sprat, Gornji sprat ili Bašta i za svaku izaberi floorplan."),
-            t("New zone", "Nova zona"), [this] { logged(createZone(), QStringLiteral("Creating a zone")); }, QStringLiteral("zonesEmpty"));
+            t("New zone", "Nova zona"), [this] { logged(createZone(), QStringLiteral("Creating a zone")); },
+            QStringLiteral("zonesEmpty"));
     }
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("zonesTab"));
@@ -217,8 +227,10 @@ QWidget *FloorplansListPage::floorplansTab() {
     if (m_controller->floorplans().isEmpty()) {
         return new detail::EmptyState(
             QStringLiteral("map"), t("No floorplans", "Nema floorplanova"),
-            t("Add your first floorplan, then arrange tables on it.", "Dodaj prvi floorplan pa uredi raspored stolova."),
-            t("New floorplan", "Novi floorplan"), [this] { logged(createFloorplan(), QStringLiteral("Creating a floor plan")); },
+            t("Add your first floorplan, then arrange tables on it.",
+              "Dodaj prvi floorplan pa uredi raspored stolova."),
+            t("New floorplan", "Novi floorplan"),
+            [this] { logged(createFloorplan(), QStringLiteral("Creating a floor plan")); },
             QStringLiteral("floorplansEmpty"));
     }
     auto *box = new QWidget;
@@ -245,7 +257,8 @@ CardParts cardFrame(const QString &name, const QString &icon, const QString &tit
     card->setObjectName(name);
     card->setCursor(Qt::PointingHandCursor);
     card->setProperty("listCard", true);
-    card->setStyleSheet(t.fill(QStringLiteral("QFrame[listCard=\"true\"] { background: {cardColor}; border: 1px solid {outlineVariant}; border-radius: 14px; }")));
+    card->setStyleSheet(t.fill(QStringLiteral(
+        "QFrame[listCard=\"true\"] { background: {cardColor}; border: 1px solid {outlineVariant}; border-radius: 14px; }")));
     auto *h = new QHBoxLayout(card);
     h->setContentsMargins(12, 10, 8, 10);
     h->setSpacing(12);
@@ -283,7 +296,8 @@ void addSwitchAndMenu(const CardParts &parts, const QString &prefix, bool active
     menu->setObjectName(prefix + QStringLiteral("Menu"));
     menu->setFace(new platform::Icon(QStringLiteral("more_vert"), 22));
     menu->setItems(items);
-    QObject::connect(menu, &platform::PopupMenuButton::selected, parts.card, [onChoose](const QVariant &value) { onChoose(value.toString()); });
+    QObject::connect(menu, &platform::PopupMenuButton::selected, parts.card,
+                     [onChoose](const QVariant &value) { onChoose(value.toString()); });
     layout->addWidget(menu);
 }
 
@@ -293,9 +307,10 @@ QWidget *FloorplansListPage::zoneCard(const ZoneMini &zone) {
     auto parts = cardFrame(QStringLiteral("zoneCard:") + zone.id, QStringLiteral("layers"), zone.name);
     const QString activeText = zone.active ? t("Active", "Aktivna") : t("Inactive", "Neaktivna");
     parts.chips->addWidget(new floorplans_list_page::Chip(activeText));
-    parts.chips->addWidget(new floorplans_list_page::Chip(
-        floorplans_list::defaultChip(floorplans_list::findFloorplanName(m_controller->floorplans(), zone.defaultFloorplanId), m_language)));
-    if (const auto rules = floorplans_list::rulesChip(zone.rulesCount, m_language)) parts.chips->addWidget(new floorplans_list_page::Chip(*rules));
+    parts.chips->addWidget(new floorplans_list_page::Chip(floorplans_list::defaultChip(
+        floorplans_list::findFloorplanName(m_controller->floorplans(), zone.defaultFloorplanId), m_language)));
+    if (const auto rules = floorplans_list::rulesChip(zone.rulesCount, m_language))
+        parts.chips->addWidget(new floorplans_list_page::Chip(*rules));
     parts.chips->addStretch();
     const QString id = zone.id, name = zone.name;
     addSwitchAndMenu(
@@ -312,9 +327,11 @@ QWidget *FloorplansListPage::zoneCard(const ZoneMini &zone) {
 }
 
 QWidget *FloorplansListPage::floorplanCard(const FloorplanMini &plan) {
-    auto parts = cardFrame(QStringLiteral("floorplanCard:") + plan.id,
-                           plan.type == FloorplanType::Outdoor ? QStringLiteral("park") : QStringLiteral("home"), plan.name);
-    parts.chips->addWidget(new floorplans_list_page::Chip(plan.type == FloorplanType::Outdoor ? QStringLiteral("Outdoor") : QStringLiteral("Indoor")));
+    auto parts =
+        cardFrame(QStringLiteral("floorplanCard:") + plan.id,
+                  plan.type == FloorplanType::Outdoor ? QStringLiteral("park") : QStringLiteral("home"), plan.name);
+    parts.chips->addWidget(new floorplans_list_page::Chip(
+        plan.type == FloorplanType::Outdoor ? QStringLiteral("Outdoor") : QStringLiteral("Indoor")));
     parts.chips->addWidget(new floorplans_list_page::Chip(floorplans_list::tablesChip(plan.tableCount, m_language)));
     const QString activeText = plan.active ? t("Active", "Aktivna") : t("Inactive", "Neaktivna");
     if (!plan.active) parts.chips->addWidget(new floorplans_list_page::Chip(activeText));
@@ -323,13 +340,17 @@ QWidget *FloorplansListPage::floorplanCard(const FloorplanMini &plan) {
     const QString id = plan.id, name = plan.name;
     addSwitchAndMenu(
         parts, QStringLiteral("floorplan"), plan.active, activeText,
-        [this, id](bool on) { logged(m_controller->setFloorplanActive(on, id), QStringLiteral("Switching a floor plan")); },
+        [this, id](bool on) {
+            logged(m_controller->setFloorplanActive(on, id), QStringLiteral("Switching a floor plan"));
+        },
         {menuItem(QStringLiteral("rename"), t("Rename", "Preimenuj"), QStringLiteral("edit")),
          menuItem(QStringLiteral("duplicate"), t("Duplicate", "Dupliraj"), QStringLiteral("content_copy")),
          menuItem(QStringLiteral("delete"), t("Delete", "Obriši"), QStringLiteral("delete"))},
         [this, id, name](const QString &v) {
-            if (v == QLatin1String("rename")) logged(renameFloorplan(id, name), QStringLiteral("Renaming a floor plan"));
-            else if (v == QLatin1String("duplicate")) logged(m_controller->duplicateFloorplan(id), QStringLiteral("Duplicating a floor plan"));
+            if (v == QLatin1String("rename"))
+                logged(renameFloorplan(id, name), QStringLiteral("Renaming a floor plan"));
+            else if (v == QLatin1String("duplicate"))
+                logged(m_controller->duplicateFloorplan(id), QStringLiteral("Duplicating a floor plan"));
             else logged(deleteFloorplan(id, name), QStringLiteral("Deleting a floor plan"));
         });
     new platform::Tap(parts.card, [this, id] { openEditor(id); });
@@ -387,10 +408,14 @@ QCoro::Task<> FloorplansListPage::renameZone(QString zoneId, QString name) {
 
 QCoro::Task<bool> FloorplansListPage::confirmDelete(QString title, QString name) {
     const auto l10n = m_context.localizations();
-    const QString start = l10n->text({QString::fromUtf8("Da li si siguran da želiš obrisati "), QStringLiteral("Are you sure you want to delete "),
-                                      QString::fromUtf8("Da li si siguran da želiš da obrišeš "), QString::fromUtf8("Da li si siguran da želiš obrisati ")});
-    const QString warning = l10n->text({QString::fromUtf8("Ova akcija se ne može poništiti."), QStringLiteral("This action cannot be undone."),
-                                        QString::fromUtf8("Ova akcija ne može da se poništi."), QString::fromUtf8("Ova akcija se ne može poništiti.")});
+    const QString start = l10n->text({QString::fromUtf8("Da li si siguran da želiš obrisati "),
+                                      QStringLiteral("Are you sure you want to delete "),
+                                      QString::fromUtf8("Da li si siguran da želiš da obrišeš "),
+                                      QString::fromUtf8("Da li si siguran da želiš obrisati ")});
+    const QString warning = l10n->text({QString::fromUtf8("Ova akcija se ne može poništiti."),
+                                        QStringLiteral("This action cannot be undone."),
+                                        QString::fromUtf8("Ova akcija ne može da se poništi."),
+                                        QString::fromUtf8("Ova akcija se ne može poništiti.")});
     const QString text = start + QStringLiteral("\"") + name + QStringLiteral("\"?\n\n") + warning;
     const QString cancel = t("Cancel", "Otkaži"), confirm = t("Delete", "Obriši");
     const bool yes = co_await platform::showConfirm(this, title, text, cancel, confirm, true);

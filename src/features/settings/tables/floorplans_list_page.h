@@ -42,7 +42,8 @@ class FloorplansListPage : public QWidget {
 public:
     enum class Tab { Zones, Floorplans };
 
-    FloorplansListPage(core::AppContext &context, const QString &cityCollection, const QString &businessId, QWidget *parent = nullptr);
+    FloorplansListPage(core::AppContext &context, const QString &cityCollection, const QString &businessId,
+                       QWidget *parent = nullptr);
     ~FloorplansListPage() override;
 
     FloorplansController &controller() const { return *m_controller; }

@@ -29,7 +29,9 @@ QVariant null() { return QVariant::fromValue(nullptr); }
 
 QString errorText(std::exception_ptr error) { return platform::errorText(error, QStringLiteral("Nepoznata greška.")); }
 
-QVariantMap mapIn(const QVariantMap &m, const QString &key) { return base::asMap(m.value(key)).value_or(QVariantMap()); }
+QVariantMap mapIn(const QVariantMap &m, const QString &key) {
+    return base::asMap(m.value(key)).value_or(QVariantMap());
+}
 
 QVariantMap skeleton() {
     return {{QStringLiteral("version"), qint64(1)},
@@ -227,8 +229,9 @@ QList<FloorplanMiniDoc> FloorplansRepository::floorplansOf(const QVariantMap &do
     const QVariantMap map = mapIn(document, kFloorplans);
     for (auto it = map.cbegin(); it != map.cend(); ++it)
         if (const auto m = base::asMap(it.value())) plans.append(FloorplanMiniDoc::fromMap(it.key(), *m));
-    std::stable_sort(plans.begin(), plans.end(),
-                     [](const FloorplanMiniDoc &a, const FloorplanMiniDoc &b) { return updatedMillis(a) > updatedMillis(b); });
+    std::stable_sort(plans.begin(), plans.end(), [](const FloorplanMiniDoc &a, const FloorplanMiniDoc &b) {
+        return updatedMillis(a) > updatedMillis(b);
+    });
     return plans;
 }
 
@@ -265,12 +268,17 @@ QCoro::Task<QString> FloorplansRepository::createFloorplan(base::BusinessPath bu
         {QStringLiteral("name"), name.trimmed()},
         {QStringLiteral("type"), floorplanTypeName(type)},
         {QStringLiteral("active"), true},
-        {QStringLiteral("world"), QVariantMap{{QStringLiteral("w"), 1200.0}, {QStringLiteral("h"), 2000.0}, {QStringLiteral("unit"), QStringLiteral("px")}}},
-        {QStringLiteral("grid"), QVariantMap{{QStringLiteral("enabled"), false}, {QStringLiteral("cellPx"), qint64(24)},
-                                             {QStringLiteral("snapPx"), qint64(12)}, {QStringLiteral("rotationSnapDeg"), qint64(15)},
+        {QStringLiteral("world"), QVariantMap{{QStringLiteral("w"), 1200.0},
+                                              {QStringLiteral("h"), 2000.0},
+                                              {QStringLiteral("unit"), QStringLiteral("px")}}},
+        {QStringLiteral("grid"), QVariantMap{{QStringLiteral("enabled"), false},
+                                             {QStringLiteral("cellPx"), qint64(24)},
+                                             {QStringLiteral("snapPx"), qint64(12)},
+                                             {QStringLiteral("rotationSnapDeg"), qint64(15)},
                                              {QStringLiteral("wallSnapDeg"), qint64(45)}}},
-        {QStringLiteral("background"), QVariantMap{{QStringLiteral("kind"), QStringLiteral("solid")},
-                                                   {QStringLiteral("tone"), outdoor ? QStringLiteral("green") : QStringLiteral("light")}}},
+        {QStringLiteral("background"),
+         QVariantMap{{QStringLiteral("kind"), QStringLiteral("solid")},
+                     {QStringLiteral("tone"), outdoor ? QStringLiteral("green") : QStringLiteral("light")}}},
         {QStringLiteral("elements"), QVariantList()},
         {kUpdatedAt, now()},
         {kCreatedAt, now()}};
@@ -300,15 +308,19 @@ QCoro::Task<> FloorplansRepository::fieldUpdate(base::BusinessPath business,
     co_await ref.update(fields);
 }
 
-QCoro::Task<> FloorplansRepository::renameFloorplan(base::BusinessPath business, QString floorplanId, QString name) const {
-    QList<QPair<docs::FieldPath, QVariant>> fields{{docs::FieldPath{kFloorplans, floorplanId, QStringLiteral("name")}, name.trimmed()},
-                                                   {docs::FieldPath{kFloorplans, floorplanId, kUpdatedAt}, now()}};
+QCoro::Task<> FloorplansRepository::renameFloorplan(base::BusinessPath business, QString floorplanId,
+                                                    QString name) const {
+    QList<QPair<docs::FieldPath, QVariant>> fields{
+        {docs::FieldPath{kFloorplans, floorplanId, QStringLiteral("name")}, name.trimmed()},
+        {docs::FieldPath{kFloorplans, floorplanId, kUpdatedAt}, now()}};
     co_await fieldUpdate(std::move(business), std::move(fields));
 }
 
-QCoro::Task<> FloorplansRepository::setFloorplanActive(base::BusinessPath business, bool active, QString floorplanId) const {
-    QList<QPair<docs::FieldPath, QVariant>> fields{{docs::FieldPath{kFloorplans, floorplanId, QStringLiteral("active")}, active},
-                                                   {docs::FieldPath{kFloorplans, floorplanId, kUpdatedAt}, now()}};
+QCoro::Task<> FloorplansRepository::setFloorplanActive(base::BusinessPath business, bool active,
+                                                       QString floorplanId) const {
+    QList<QPair<docs::FieldPath, QVariant>> fields{
+        {docs::FieldPath{kFloorplans, floorplanId, QStringLiteral("active")}, active},
+        {docs::FieldPath{kFloorplans, floorplanId, kUpdatedAt}, now()}};
     co_await fieldUpdate(std::move(business), std::move(fields));
 }
 
@@ -332,8 +344,9 @@ QCoro::Task<> FloorplansRepository::deleteFloorplan(base::BusinessPath business,
     co_await m_firestore->runTransaction(std::move(body));
 }
 
-QCoro::Task<QString> FloorplansRepository::createZone(base::BusinessPath business, std::optional<QString> defaultFloorplanId,
-                                                      QString name, qint64 order) const {
+QCoro::Task<QString> FloorplansRepository::createZone(base::BusinessPath business,
+                                                      std::optional<QString> defaultFloorplanId, QString name,
+                                                      qint64 order) const {
     const QString id = newId(QStringLiteral("z_"));
     const QVariantMap zone{
         {QStringLiteral("id"), id},
@@ -352,8 +365,9 @@ QCoro::Task<QString> FloorplansRepository::createZone(base::BusinessPath busines
 }
 
 QCoro::Task<> FloorplansRepository::renameZone(base::BusinessPath business, QString name, QString zoneId) const {
-    QList<QPair<docs::FieldPath, QVariant>> fields{{docs::FieldPath{kZones, zoneId, QStringLiteral("name")}, name.trimmed()},
-                                                   {docs::FieldPath{kZones, zoneId, kUpdatedAt}, now()}};
+    QList<QPair<docs::FieldPath, QVariant>> fields{
+        {docs::FieldPath{kZones, zoneId, QStringLiteral("name")}, name.trimmed()},
+        {docs::FieldPath{kZones, zoneId, kUpdatedAt}, now()}};
     co_await fieldUpdate(std::move(business), std::move(fields));
 }
 

@@ -52,8 +52,8 @@ public:
     QCoro::Task<QString> duplicateFloorplan(base::BusinessPath business, QString floorplanId) const;
     QCoro::Task<> deleteFloorplan(base::BusinessPath business, QString floorplanId) const;
     QCoro::Task<> setFloorplanActive(base::BusinessPath business, bool active, QString floorplanId) const;
-    QCoro::Task<QString> createZone(base::BusinessPath business, std::optional<QString> defaultFloorplanId, QString name,
-                                    qint64 order) const;
+    QCoro::Task<QString> createZone(base::BusinessPath business, std::optional<QString> defaultFloorplanId,
+                                    QString name, qint64 order) const;
     QCoro::Task<> renameZone(base::BusinessPath business, QString name, QString zoneId) const;
     QCoro::Task<> deleteZone(base::BusinessPath business, QString zoneId) const;
     QCoro::Task<> setZoneActive(base::BusinessPath business, bool active, QString zoneId) const;

@@ -56,7 +56,9 @@ QWidget *materialList(QWidget *sheet, QPointer<FloorplanEditorController> contro
         const FloorMaterial material = m.material;
         const QPointer<QWidget> owner(sheet);
         QObject::connect(b, &QPushButton::clicked, sheet, [owner, controller, material] {
-            if (owner) pickAndClose(owner, controller, [material](FloorplanEditorController &c) { c.startAddFloorMaterial(material); });
+            if (owner)
+                pickAndClose(owner, controller,
+                             [material](FloorplanEditorController &c) { c.startAddFloorMaterial(material); });
         });
         col->addWidget(b);
     }
@@ -71,8 +73,10 @@ QPushButton *libraryEntry(const QString &icon, const QString &title, const QStri
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(64);
-    b->setStyleSheet(QStringLiteral("QPushButton#%1 { background: %2; border: 1px solid %3; border-radius: 14px; text-align: left; }")
-                         .arg(name, t.surfaceContainerLow.name(), t.outlineVariant.name()));
+    b->setStyleSheet(
+        QStringLiteral(
+            "QPushButton#%1 { background: %2; border: 1px solid %3; border-radius: 14px; text-align: left; }")
+            .arg(name, t.surfaceContainerLow.name(), t.outlineVariant.name()));
     auto *row = new QHBoxLayout(b);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(12);
@@ -126,13 +130,15 @@ ObjectsLibrarySheet::ObjectsLibrarySheet(FloorplanEditorController &controller, 
     dc->setContentsMargins(0, 0, 0, 0);
     dc->setSpacing(8);
     dc->addWidget(sheetHeading(QStringLiteral("Dodavanje vrata/prozora")));
-    dc->addWidget(mutedLabel(QString::fromUtf8("Vrata i prozori se “lijepe” na zid. Nakon izbora, klikni na zid gdje želiš vrata/prozor.")));
+    dc->addWidget(mutedLabel(
+        QString::fromUtf8("Vrata i prozori se “lijepe” na zid. Nakon izbora, klikni na zid gdje želiš vrata/prozor.")));
     QPushButton *door = libraryEntry(QStringLiteral("door_front"), QStringLiteral("Dodaj vrata"),
                                      QString::fromUtf8("Klikni na zid → vrata se pozicioniraju na snap."),
                                      QStringLiteral("objectsAddDoor"));
-    QPushButton *window = libraryEntry(QStringLiteral("window"), QStringLiteral("Dodaj prozor"),
-                                       QString::fromUtf8("Klikni na zid → prozor se pozicionira i centriran je na snap."),
-                                       QStringLiteral("objectsAddWindow"));
+    QPushButton *window =
+        libraryEntry(QStringLiteral("window"), QStringLiteral("Dodaj prozor"),
+                     QString::fromUtf8("Klikni na zid → prozor se pozicionira i centriran je na snap."),
+                     QStringLiteral("objectsAddWindow"));
     const QPointer<ObjectsLibrarySheet> self(this);
     const QPointer<FloorplanEditorController> c = m_controller;
     connect(door, &QPushButton::clicked, this, [self, c] {
@@ -157,8 +163,12 @@ ObjectsLibrarySheet::ObjectsLibrarySheet(FloorplanEditorController &controller, 
     m_pages->addWidget(floors);
     body->addWidget(m_pages, 1);
 
-    connect(m_doorTab, &QPushButton::clicked, this, [self] { if (self) self->setTab(ObjectsTab::DoorWindow); });
-    connect(m_floorsTab, &QPushButton::clicked, this, [self] { if (self) self->setTab(ObjectsTab::Floors); });
+    connect(m_doorTab, &QPushButton::clicked, this, [self] {
+        if (self) self->setTab(ObjectsTab::DoorWindow);
+    });
+    connect(m_floorsTab, &QPushButton::clicked, this, [self] {
+        if (self) self->setTab(ObjectsTab::Floors);
+    });
     m_tab = initialTab == ObjectsTab::DoorWindow ? ObjectsTab::Floors : ObjectsTab::DoorWindow;
     setTab(initialTab);
 }

@@ -46,7 +46,8 @@ QString daysLabel(const QList<qint64> &days) { return zone_schedule::daysLabel(d
 
 }  // namespace schedule_rule_sheet
 
-ScheduleRuleSheet::ScheduleRuleSheet(QList<FloorplanMini> floorplans, std::optional<FloorplanScheduleRule> rule, QWidget *parent)
+ScheduleRuleSheet::ScheduleRuleSheet(QList<FloorplanMini> floorplans, std::optional<FloorplanScheduleRule> rule,
+                                     QWidget *parent)
     : QWidget(parent), m_floorplans(std::move(floorplans)), m_rule(std::move(rule)) {
     setObjectName(QStringLiteral("ScheduleRuleSheet"));
     if (m_rule) {
@@ -107,8 +108,10 @@ ScheduleRuleSheet::ScheduleRuleSheet(QList<FloorplanMini> floorplans, std::optio
     auto *times = new QHBoxLayout;
     m_from = new schedule_rule_sheet::TimeField(QStringLiteral("Od"), QStringLiteral("ruleFrom"));
     m_to = new schedule_rule_sheet::TimeField(QStringLiteral("Do"), QStringLiteral("ruleTo"));
-    connect(m_from, &QPushButton::clicked, this, [this] { platform::startDetached(pickTime(true), QStringLiteral("Picking a time")); });
-    connect(m_to, &QPushButton::clicked, this, [this] { platform::startDetached(pickTime(false), QStringLiteral("Picking a time")); });
+    connect(m_from, &QPushButton::clicked, this,
+            [this] { platform::startDetached(pickTime(true), QStringLiteral("Picking a time")); });
+    connect(m_to, &QPushButton::clicked, this,
+            [this] { platform::startDetached(pickTime(false), QStringLiteral("Picking a time")); });
     times->addWidget(m_from, 1);
     times->addWidget(m_to, 1);
     v->addLayout(times);
@@ -163,9 +166,9 @@ void ScheduleRuleSheet::refresh() {
     for (auto *chip : findChildren<schedule_rule_sheet::DayChip *>()) {
         const int d = chip->objectName().mid(QStringLiteral("ruleDay:").size()).toInt();
         chip->setChecked(m_days.contains(d));
-        chip->setStyleSheet(m_days.contains(d) ? platform::ThemeTokens::current().fill(
-                                                     QStringLiteral("QPushButton { background: {primary/0.14}; color: {primary}; "
-                                                                    "border: 1px solid {primary}; font-weight: bold; }"))
+        chip->setStyleSheet(m_days.contains(d) ? platform::ThemeTokens::current().fill(QStringLiteral(
+                                                     "QPushButton { background: {primary/0.14}; color: {primary}; "
+                                                     "border: 1px solid {primary}; font-weight: bold; }"))
                                                : QString());
     }
     m_daysLine->setText(m_days.isEmpty() ? QStringLiteral("Ako ne izabereš dane -> važi svaki dan.")
@@ -178,7 +181,8 @@ void ScheduleRuleSheet::refresh() {
 
 QCoro::Task<> ScheduleRuleSheet::pickTime(bool start) {
     QPointer<ScheduleRuleSheet> self(this);
-    const platform::PickerTexts texts{start ? QStringLiteral("Od") : QStringLiteral("Do"), QString::fromUtf8("Otkaži"), QStringLiteral("OK")};
+    const platform::PickerTexts texts{start ? QStringLiteral("Od") : QStringLiteral("Do"), QString::fromUtf8("Otkaži"),
+                                      QStringLiteral("OK")};
     const QTime initial = rule_sheet::pickerTime(start ? m_startMin : m_endMin);
     const std::optional<QTime> picked = co_await platform::pickTime(this, initial, texts);
     if (!self || !picked) co_return;
@@ -186,8 +190,9 @@ QCoro::Task<> ScheduleRuleSheet::pickTime(bool start) {
     refresh();
 }
 
-QCoro::Task<std::optional<FloorplanScheduleRule>> ScheduleRuleSheet::open(QWidget *context, QList<FloorplanMini> floorplans,
-                                                                            std::optional<FloorplanScheduleRule> rule) {
+QCoro::Task<std::optional<FloorplanScheduleRule>> ScheduleRuleSheet::open(QWidget *context,
+                                                                          QList<FloorplanMini> floorplans,
+                                                                          std::optional<FloorplanScheduleRule> rule) {
     auto *sheet = new ScheduleRuleSheet(std::move(floorplans), std::move(rule));
     platform::ModalOptions options = platform::ModalOptions::fullHeightSheet();
     options.objectName = QStringLiteral("scheduleRuleOverlay");

@@ -52,10 +52,11 @@ QString daysLabel(const QList<qint64> &days);
 class ScheduleRuleSheet : public QWidget {
     Q_OBJECT
 public:
-    ScheduleRuleSheet(QList<FloorplanMini> floorplans, std::optional<FloorplanScheduleRule> rule, QWidget *parent = nullptr);
+    ScheduleRuleSheet(QList<FloorplanMini> floorplans, std::optional<FloorplanScheduleRule> rule,
+                      QWidget *parent = nullptr);
 
     static QCoro::Task<std::optional<FloorplanScheduleRule>> open(QWidget *context, QList<FloorplanMini> floorplans,
-                                                                    std::optional<FloorplanScheduleRule> rule);
+                                                                  std::optional<FloorplanScheduleRule> rule);
 
     const QString &floorplanId() const { return m_floorplanId; }
     QList<qint64> days() const;

@@ -1,5 +1,5 @@
-#include "features/pictures/pictures_settings_page.h"
 #include "features/settings/tables/settings_tables_page.h"
+#include "features/pictures/pictures_settings_page.h"
 
 #include "app/desktop_layout.h"
 #include "core/app_context.h"
@@ -30,8 +30,8 @@
 
 namespace settings::tables {
 
-BusinessClosedDaysTablesFlowScreen::BusinessClosedDaysTablesFlowScreen(const QString &cityCollection, const QString &businessId,
-                                                                       QWidget *parent)
+BusinessClosedDaysTablesFlowScreen::BusinessClosedDaysTablesFlowScreen(const QString &cityCollection,
+                                                                       const QString &businessId, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("BusinessClosedDaysTablesFlowScreen"));
     auto *v = new QVBoxLayout(this);
@@ -40,7 +40,8 @@ BusinessClosedDaysTablesFlowScreen::BusinessClosedDaysTablesFlowScreen(const QSt
     auto *text = new QLabel;
     text->setObjectName(QStringLiteral("closedDaysTablesText"));
     text->setTextFormat(Qt::PlainText);
-    text->setText(QStringLiteral("TODO: Tables-flow neradni dani\ncity: ") + cityCollection + QStringLiteral("\nbusinessId: ") + businessId);
+    text->setText(QStringLiteral("TODO: Tables-flow neradni dani\ncity: ") + cityCollection +
+                  QStringLiteral("\nbusinessId: ") + businessId);
     text->setContentsMargins(16, 16, 16, 16);
     v->addWidget(text);
     v->addStretch();
@@ -48,7 +49,8 @@ BusinessClosedDaysTablesFlowScreen::BusinessClosedDaysTablesFlowScreen(const QSt
 
 namespace tables_hub {
 
-DesktopTablesListTile::DesktopTablesListTile(const TablesHubEntry &entry, bool selected, std::function<void()> onTap, QWidget *parent)
+DesktopTablesListTile::DesktopTablesListTile(const TablesHubEntry &entry, bool selected, std::function<void()> onTap,
+                                             QWidget *parent)
     : QFrame(parent), m_selected(selected), m_tint(selected ? 1 : 0), m_onTap(std::move(onTap)) {
     setObjectName(QStringLiteral("tablesEntry:") + entry.id);
     setCursor(Qt::PointingHandCursor);
@@ -79,7 +81,8 @@ DesktopTablesListTile::DesktopTablesListTile(const TablesHubEntry &entry, bool s
     subtitle->setWordWrap(true);
     subtitle->setMaximumHeight(subtitle->fontMetrics().lineSpacing() * 2 + 2);
     subtitle->setToolTip(entry.subtitle);
-    subtitle->setStyleSheet(t.fill(QStringLiteral("font-size: 12px; color: {onSurface/0.64}; background: transparent;")));
+    subtitle->setStyleSheet(
+        t.fill(QStringLiteral("font-size: 12px; color: {onSurface/0.64}; background: transparent;")));
     texts->addWidget(title);
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);
@@ -103,7 +106,8 @@ void DesktopTablesListTile::setTint(double tint) {
     if (tint > 0.5) iconColor = ink;
     if (auto *icon = findChild<platform::Icon *>(QStringLiteral("tablesEntryIcon"))) icon->setColor(iconColor);
     m_iconBox->setStyleSheet(QStringLiteral("#tablesEntryIconBox { background: %1; border-radius: 10px; }")
-                                 .arg(platform::ThemeTokens::css(platform::ThemeTokens::withAlpha(tint > 0 ? t.primary : t.onSurface, 0.06 + 0.10 * tint))));
+                                 .arg(platform::ThemeTokens::css(platform::ThemeTokens::withAlpha(
+                                     tint > 0 ? t.primary : t.onSurface, 0.06 + 0.10 * tint))));
     update();
 }
 
@@ -136,7 +140,8 @@ void DesktopTablesListTile::keyPressEvent(QKeyEvent *event) {
     QFrame::keyPressEvent(event);
 }
 
-DesktopSettingsTablesPage::DesktopSettingsTablesPage(core::AppContext &context, core::StoreContext store, QWidget *parent)
+DesktopSettingsTablesPage::DesktopSettingsTablesPage(core::AppContext &context, core::StoreContext store,
+                                                     QWidget *parent)
     : QWidget(parent), m_context(context), m_store(std::move(store)), m_entries(tablesHubEntries()) {
     setObjectName(QStringLiteral("DesktopSettingsTablesPage"));
     const auto &t = platform::ThemeTokens::current();
@@ -146,7 +151,8 @@ DesktopSettingsTablesPage::DesktopSettingsTablesPage(core::AppContext &context, 
 
     m_master = new QFrame;
     m_master->setObjectName(QStringLiteral("tablesSettingsMaster"));
-    m_master->setStyleSheet(t.fill(QStringLiteral("#tablesSettingsMaster { background: {surfaceContainerLowest}; border-right: 1px solid {divider/0.5}; }")));
+    m_master->setStyleSheet(t.fill(QStringLiteral(
+        "#tablesSettingsMaster { background: {surfaceContainerLowest}; border-right: 1px solid {divider/0.5}; }")));
     auto *master = new QVBoxLayout(m_master);
     master->setContentsMargins(12, 14, 12, 12);
     master->setSpacing(8);
@@ -181,7 +187,8 @@ DesktopSettingsTablesPage::DesktopSettingsTablesPage(core::AppContext &context, 
     auto *detail = new QVBoxLayout(detailHost);
     m_card = new QFrame;
     m_card->setObjectName(QStringLiteral("tablesSettingsPane"));
-    m_card->setStyleSheet(t.fill(QStringLiteral("#tablesSettingsPane { background: {surface}; border: 1px solid {outlineVariant}; border-radius: 16px; }")));
+    m_card->setStyleSheet(t.fill(QStringLiteral(
+        "#tablesSettingsPane { background: {surface}; border: 1px solid {outlineVariant}; border-radius: 16px; }")));
     auto *cardLayout = new QVBoxLayout(m_card);
     cardLayout->setContentsMargins(1, 1, 1, 1);
     detail->addWidget(m_card);
@@ -213,7 +220,8 @@ QCoro::Task<> DesktopSettingsTablesPage::select(QString id) {
         if (!go) co_return;  // a page wants to stay: the entry and its stack remain
     }
     m_selectedId = id;
-    for (DesktopTablesListTile *tile : m_tiles) tile->setSelected(tile->objectName() == QStringLiteral("tablesEntry:") + id);
+    for (DesktopTablesListTile *tile : m_tiles)
+        tile->setSelected(tile->objectName() == QStringLiteral("tablesEntry:") + id);
     showEntry();
 }
 
@@ -239,7 +247,8 @@ QWidget *DesktopSettingsTablesPage::screenFor(const QString &id) {
     if (id == QLatin1String("pictures")) return new pictures::PicturesSettingsPage(m_context, m_store);
     // The catalog serves as the menu; its controller goes with the pane.
     if (id == QLatin1String("menu"))
-        return buildCatalogScreen(m_context, QStringLiteral("ServicesScreen"), base::BusinessPath::fromParts(business.citySlug(), businessId));
+        return buildCatalogScreen(m_context, QStringLiteral("ServicesScreen"),
+                                  base::BusinessPath::fromParts(business.citySlug(), businessId));
     if (id == QLatin1String("tables")) return new TablesDefinitionsScreen(m_context, city, businessId);
     if (id == QLatin1String("floorplans")) return new FloorplansListPage(m_context, city, businessId);
     if (id == QLatin1String("calendar_view")) return new CalendarViewSettingsPage(m_context);
@@ -248,7 +257,8 @@ QWidget *DesktopSettingsTablesPage::screenFor(const QString &id) {
 
 }  // namespace tables_hub
 
-SettingsTablesPage::SettingsTablesPage(core::AppContext &context, core::StoreContext store, QWidget *parent) : QWidget(parent) {
+SettingsTablesPage::SettingsTablesPage(core::AppContext &context, core::StoreContext store, QWidget *parent)
+    : QWidget(parent) {
     setObjectName(QStringLiteral("SettingsTablesPage"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -34,7 +34,8 @@ namespace tables {
 class BusinessClosedDaysTablesFlowScreen : public QWidget {
     Q_OBJECT
 public:
-    BusinessClosedDaysTablesFlowScreen(const QString &cityCollection, const QString &businessId, QWidget *parent = nullptr);
+    BusinessClosedDaysTablesFlowScreen(const QString &cityCollection, const QString &businessId,
+                                       QWidget *parent = nullptr);
 };
 
 namespace tables_hub {
@@ -44,7 +45,8 @@ class DesktopTablesListTile : public QFrame {
     Q_OBJECT
     Q_PROPERTY(double tint READ tint WRITE setTint)
 public:
-    DesktopTablesListTile(const TablesHubEntry &entry, bool selected, std::function<void()> onTap, QWidget *parent = nullptr);
+    DesktopTablesListTile(const TablesHubEntry &entry, bool selected, std::function<void()> onTap,
+                          QWidget *parent = nullptr);
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);
     double tint() const { return m_tint; }

@@ -66,9 +66,9 @@ TableDef TableDef::normalized() const {
 }
 
 QVariantMap TableDef::toMap() const {
-    return {{QStringLiteral("active"), active},           {QStringLiteral("shape"), tableShapeName(shape)},
-            {QStringLiteral("location"), location},       {QStringLiteral("minGuests"), minGuests},
-            {QStringLiteral("maxGuests"), maxGuests},     {QStringLiteral("description"), description},
+    return {{QStringLiteral("active"), active},          {QStringLiteral("shape"), tableShapeName(shape)},
+            {QStringLiteral("location"), location},      {QStringLiteral("minGuests"), minGuests},
+            {QStringLiteral("maxGuests"), maxGuests},    {QStringLiteral("description"), description},
             {QStringLiteral("numberLabel"), numberLabel}};
 }
 

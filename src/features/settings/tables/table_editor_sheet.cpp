@@ -33,8 +33,9 @@ QLabel *fieldLabel(const QString &text) {
 
 }  // namespace
 
-TableEditorSheet::TableEditorSheet(TablesController &controller, std::optional<TableDef> table, std::optional<QString> initialLocation,
-                                   l10n::AppLocalizations::Language language, QWidget *parent)
+TableEditorSheet::TableEditorSheet(TablesController &controller, std::optional<TableDef> table,
+                                   std::optional<QString> initialLocation, l10n::AppLocalizations::Language language,
+                                   QWidget *parent)
     : QWidget(parent), m_controller(&controller), m_table(std::move(table)), m_language(language) {
     setObjectName(QStringLiteral("TableEditorSheet"));
     const auto &tokens = platform::ThemeTokens::current();
@@ -79,13 +80,15 @@ TableEditorSheet::TableEditorSheet(TablesController &controller, std::optional<T
     m_activeSwitch->setChecked(m_active);
     connect(m_activeSwitch, &platform::Switch::toggled, this, [this](bool on) {
         m_active = on;
-        m_activeSubtitle->setText(on ? t("The table is available for maps and reservations.", "Sto je dostupan za mapu i rezervacije.")
-                                     : t("The table is hidden and inactive.", "Sto je sakriven i neaktivan."));
+        m_activeSubtitle->setText(
+            on ? t("The table is available for maps and reservations.", "Sto je dostupan za mapu i rezervacije.")
+               : t("The table is hidden and inactive.", "Sto je sakriven i neaktivan."));
     });
     ah->addWidget(m_activeSwitch);
     v->addWidget(activeCard);
-    m_activeSubtitle->setText(m_active ? t("The table is available for maps and reservations.", "Sto je dostupan za mapu i rezervacije.")
-                                       : t("The table is hidden and inactive.", "Sto je sakriven i neaktivan."));
+    m_activeSubtitle->setText(
+        m_active ? t("The table is available for maps and reservations.", "Sto je dostupan za mapu i rezervacije.")
+                 : t("The table is hidden and inactive.", "Sto je sakriven i neaktivan."));
 
     auto *fields = new platform::Card(nullptr, true);
     fields->setObjectName(QStringLiteral("tableEditorFields"));
@@ -150,7 +153,8 @@ TableEditorSheet::TableEditorSheet(TablesController &controller, std::optional<T
     fv->addWidget(fieldLabel(t("Description", "Opis")));
     m_description = new QPlainTextEdit(m_table ? m_table->description : QString());
     m_description->setObjectName(QStringLiteral("tableEditorDescription"));
-    m_description->setPlaceholderText(t("e.g. near the window, VIP corner, close to the bar...", "npr. pored prozora, VIP ugao, blizu šanka..."));
+    m_description->setPlaceholderText(
+        t("e.g. near the window, VIP corner, close to the bar...", "npr. pored prozora, VIP ugao, blizu šanka..."));
     m_description->setTabChangesFocus(true);
     m_description->setFixedHeight(m_description->fontMetrics().lineSpacing() * 3 + 20);
     fv->addWidget(m_description);
@@ -162,7 +166,8 @@ TableEditorSheet::TableEditorSheet(TablesController &controller, std::optional<T
     m_save = new QPushButton(platform::materialIcon(QStringLiteral("save")), t("Save", "Sačuvaj"));
     m_save->setObjectName(QStringLiteral("tableEditorSave"));
     m_save->setMinimumHeight(44);
-    connect(m_save, &QPushButton::clicked, this, [this] { platform::startDetached(save(), QStringLiteral("Saving a table")); });
+    connect(m_save, &QPushButton::clicked, this,
+            [this] { platform::startDetached(save(), QStringLiteral("Saving a table")); });
     v->addWidget(m_save);
 
     connect(&controller, &TablesController::changed, this, &TableEditorSheet::rebuildLocations);
@@ -183,7 +188,8 @@ void TableEditorSheet::rebuildLocations() {
     m_locations->addItem(t("Without category", "Bez kategorije"), QString());
     const QStringList names = m_controller->locations();
     for (const QString &n : names) m_locations->addItem(n, n);
-    m_locations->addItem(platform::materialIcon(QStringLiteral("add")), t("Add a new category...", "Dodaj novu kategoriju..."), kAdd);
+    m_locations->addItem(platform::materialIcon(QStringLiteral("add")),
+                         t("Add a new category...", "Dodaj novu kategoriju..."), kAdd);
     const QString wanted = m_location.trimmed();
     int index = 0;
     if (!wanted.isEmpty()) {
@@ -198,7 +204,8 @@ void TableEditorSheet::rebuildLocations() {
 
 void TableEditorSheet::refreshShape() {
     const auto &tokens = platform::ThemeTokens::current();
-    const QString on = tokens.fill(QStringLiteral("QPushButton { background: {primary/0.12}; color: {primary}; border: 1px solid {primary}; font-weight: bold; }"));
+    const QString on = tokens.fill(QStringLiteral(
+        "QPushButton { background: {primary/0.12}; color: {primary}; border: 1px solid {primary}; font-weight: bold; }"));
     for (auto [button, shape] : {std::pair{m_square, TableShape::Square}, std::pair{m_circle, TableShape::Circle}}) {
         platform::setButtonVariant(button, m_shape == shape ? QString() : QStringLiteral("outlined"));
         button->setStyleSheet(m_shape == shape ? on : QString());
@@ -207,7 +214,8 @@ void TableEditorSheet::refreshShape() {
 
 void TableEditorSheet::setSaving(bool saving) {
     m_saving = saving;
-    for (QWidget *w : QList<QWidget *>{m_close, m_activeSwitch, m_label, m_locations, m_square, m_circle, m_min, m_max, m_description})
+    for (QWidget *w : QList<QWidget *>{m_close, m_activeSwitch, m_label, m_locations, m_square, m_circle, m_min, m_max,
+                                       m_description})
         w->setEnabled(!saving);
     m_save->setText(saving ? t("Sending...", "Slanje...") : t("Save", "Sačuvaj"));
     platform::setButtonBusy(m_save, saving);
@@ -247,8 +255,8 @@ QCoro::Task<> TableEditorSheet::save() {
     def.maxGuests = max;
     def.description = m_description->toPlainText().trimmed();
     QCoro::Task<> write = m_table ? m_controller->updateTable(def)
-                                  : m_controller->addTable({def.active, def.description, def.location, def.maxGuests, def.minGuests,
-                                                            def.numberLabel, def.shape});
+                                  : m_controller->addTable({def.active, def.description, def.location, def.maxGuests,
+                                                            def.minGuests, def.numberLabel, def.shape});
     const std::optional<QString> failure = co_await platform::failureOf(std::move(write));
     if (!self) co_return;  // closed meanwhile: nothing to show
     setSaving(false);
@@ -260,7 +268,8 @@ QCoro::Task<> TableEditorSheet::save() {
 }
 
 QCoro::Task<> TableEditorSheet::open(QWidget *context, TablesController &controller, std::optional<TableDef> table,
-                                     std::optional<QString> initialLocation, l10n::AppLocalizations::Language language) {
+                                     std::optional<QString> initialLocation,
+                                     l10n::AppLocalizations::Language language) {
     auto *sheet = new TableEditorSheet(controller, std::move(table), std::move(initialLocation), language);
     platform::ModalOptions options = platform::ModalOptions::fullHeightSheet();
     options.objectName = QStringLiteral("tableEditorOverlay");

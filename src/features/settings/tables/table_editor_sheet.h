@@ -29,8 +29,9 @@ namespace settings::tables {
 class TableEditorSheet : public QWidget {
     Q_OBJECT
 public:
-    TableEditorSheet(TablesController &controller, std::optional<TableDef> table, std::optional<QString> initialLocation,
-                     l10n::AppLocalizations::Language language, QWidget *parent = nullptr);
+    TableEditorSheet(TablesController &controller, std::optional<TableDef> table,
+                     std::optional<QString> initialLocation, l10n::AppLocalizations::Language language,
+                     QWidget *parent = nullptr);
 
     static QCoro::Task<> open(QWidget *context, TablesController &controller, std::optional<TableDef> table,
                               std::optional<QString> initialLocation, l10n::AppLocalizations::Language language);

@@ -85,7 +85,8 @@ void TableLibrarySheet::rebuild() {
         m_list->addWidget(header);
         for (const TableDef &t : section.tables) {
             const QString title = t.numberLabel.isEmpty() ? t.id : t.numberLabel;
-            const QString subtitle = QStringLiteral("%1-%2 mjesta • %3").arg(t.minGuests).arg(t.maxGuests).arg(tableShapeName(t.shape));
+            const QString subtitle =
+                QStringLiteral("%1-%2 mjesta • %3").arg(t.minGuests).arg(t.maxGuests).arg(tableShapeName(t.shape));
             QPushButton *row = libraryEntry(QStringLiteral("table_restaurant"), title, subtitle,
                                             QStringLiteral("tableLibrary_%1").arg(t.id));
             const TableDef table = t;

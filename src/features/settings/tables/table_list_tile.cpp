@@ -25,7 +25,9 @@ QString shapeIcon(TableShape shape) {
     return shape == TableShape::Circle ? QStringLiteral("radio_button_unchecked") : QStringLiteral("crop_square");
 }
 
-QString shapeLabel(TableShape shape) { return shape == TableShape::Circle ? QStringLiteral("Krug") : QStringLiteral("Kvadrat"); }
+QString shapeLabel(TableShape shape) {
+    return shape == TableShape::Circle ? QStringLiteral("Krug") : QStringLiteral("Kvadrat");
+}
 
 QString title(const TableDef &table) {
     const QString label = table.numberLabel.trimmed();
@@ -33,8 +35,8 @@ QString title(const TableDef &table) {
 }
 
 QString subtitle(const TableDef &table) {
-    QStringList lines{shapeLabel(table.shape) + QString::fromUtf8(" • ") + QString::number(table.minGuests) + QStringLiteral("-") +
-                      QString::number(table.maxGuests) + QStringLiteral(" gostiju")};
+    QStringList lines{shapeLabel(table.shape) + QString::fromUtf8(" • ") + QString::number(table.minGuests) +
+                      QStringLiteral("-") + QString::number(table.maxGuests) + QStringLiteral(" gostiju")};
     if (!table.location.trimmed().isEmpty()) lines << table.location.trimmed();
     if (!table.description.trimmed().isEmpty()) lines << table.description.trimmed();
     return lines.join(QLatin1Char('\n'));
@@ -45,43 +47,57 @@ LeadingBadge::LeadingBadge(bool active, const QString &icon, const QString &labe
     setFixedSize(54, 54);
     const auto &t = platform::ThemeTokens::current();
     const QColor ink = active ? t.primary : platform::ThemeTokens::withAlpha(t.onSurface, 0.75);
-    setStyleSheet(active ? t.fill(QStringLiteral("#tableTileBadge { background: {primary/0.18}; border: 1px solid {primary/0.35}; border-radius: 16px; }"))
-                         : t.fill(QStringLiteral("#tableTileBadge { background: {onSurface/0.06}; border: 1px solid {divider/0.20}; border-radius: 16px; }")));
+    setStyleSheet(
+        active
+            ? t.fill(QStringLiteral(
+                  "#tableTileBadge { background: {primary/0.18}; border: 1px solid {primary/0.35}; border-radius: 16px; }"))
+            : t.fill(QStringLiteral(
+                  "#tableTileBadge { background: {onSurface/0.06}; border: 1px solid {divider/0.20}; border-radius: 16px; }")));
     auto *glyph = new platform::Icon(icon, 22, this);
     glyph->setColor(ink);
     glyph->move((54 - glyph->sizeHint().width()) / 2, (54 - glyph->sizeHint().height()) / 2);
-    QLabel *corner = platform::plainLabel(label.isEmpty() ? QStringLiteral("—") : label, QStringLiteral("tableTileBadgeLabel"));
+    QLabel *corner =
+        platform::plainLabel(label.isEmpty() ? QStringLiteral("—") : label, QStringLiteral("tableTileBadgeLabel"));
     corner->setParent(this);
     corner->setWordWrap(false);
-    corner->setStyleSheet(QStringLiteral("#tableTileBadgeLabel { background: %1; border: 1px solid %2; border-radius: 10px; padding: 0 4px; "
-                                         "font-size: 10px; font-weight: 800; color: %3; }")
-                              .arg(platform::ThemeTokens::css(t.surface), platform::ThemeTokens::css(t.outlineVariant), platform::ThemeTokens::css(ink)));
+    corner->setStyleSheet(
+        QStringLiteral(
+            "#tableTileBadgeLabel { background: %1; border: 1px solid %2; border-radius: 10px; padding: 0 4px; "
+            "font-size: 10px; font-weight: 800; color: %3; }")
+            .arg(platform::ThemeTokens::css(t.surface), platform::ThemeTokens::css(t.outlineVariant),
+                 platform::ThemeTokens::css(ink)));
     corner->adjustSize();
     corner->move(54 - 6 - corner->width(), 54 - 6 - corner->height());
 }
 
 }  // namespace table_list_tile
 
-TableListTile::TableListTile(const TableDef &table, std::function<void(bool)> onToggleActive, std::function<void()> onEdit,
-                             std::function<void()> onDelete, QWidget *parent)
+TableListTile::TableListTile(const TableDef &table, std::function<void(bool)> onToggleActive,
+                             std::function<void()> onEdit, std::function<void()> onDelete, QWidget *parent)
     : QFrame(parent), m_table(table), m_onEdit(std::move(onEdit)), m_onDelete(std::move(onDelete)) {
     setObjectName(QStringLiteral("tableTile:") + table.id);
     setCursor(Qt::PointingHandCursor);
     const auto &t = platform::ThemeTokens::current();
     setProperty("tableTile", true);
-    setStyleSheet(table.active ? t.fill(QStringLiteral("QFrame[tableTile=\"true\"] { background: {primary/0.10}; border: 1px solid {primary/0.35}; border-radius: 18px; }"))
-                               : t.fill(QStringLiteral("QFrame[tableTile=\"true\"] { background: {surfaceContainerHighest/0.45}; border: 1px solid {divider/0.25}; border-radius: 18px; }")));
+    setStyleSheet(
+        table.active
+            ? t.fill(QStringLiteral(
+                  "QFrame[tableTile=\"true\"] { background: {primary/0.10}; border: 1px solid {primary/0.35}; border-radius: 18px; }"))
+            : t.fill(QStringLiteral(
+                  "QFrame[tableTile=\"true\"] { background: {surfaceContainerHighest/0.45}; border: 1px solid {divider/0.25}; border-radius: 18px; }")));
     auto *h = new QHBoxLayout(this);
     h->setContentsMargins(12, 12, 12, 12);
     h->setSpacing(12);
-    h->addWidget(new table_list_tile::LeadingBadge(table.active, table_list_tile::shapeIcon(table.shape), table.numberLabel.trimmed()));
+    h->addWidget(new table_list_tile::LeadingBadge(table.active, table_list_tile::shapeIcon(table.shape),
+                                                   table.numberLabel.trimmed()));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);
     QLabel *title = platform::plainLabel(table_list_tile::title(table), QStringLiteral("tableTileTitle"));
     title->setStyleSheet(QStringLiteral("font-weight: 800; font-size: 15px; background: transparent; border: none;"));
     texts->addWidget(title);
     QLabel *sub = platform::plainLabel(table_list_tile::subtitle(table), QStringLiteral("tableTileSubtitle"));
-    sub->setStyleSheet(t.fill(QStringLiteral("color: {onSurface/0.75}; font-size: 12px; background: transparent; border: none;")));
+    sub->setStyleSheet(
+        t.fill(QStringLiteral("color: {onSurface/0.75}; font-size: 12px; background: transparent; border: none;")));
     texts->addWidget(sub);
     h->addLayout(texts, 1);
     m_switch = new platform::Switch;
@@ -110,13 +126,16 @@ QCoro::Task<> runActions(QPointer<TableListTile> tile, std::function<void()> onE
     v->setContentsMargins(12, 8, 12, 16);
     v->addWidget(platform::makeSheetHandle(), 0, Qt::AlignHCenter);
     const auto &t = platform::ThemeTokens::current();
-    const auto entry = [&](const QString &name, const QString &icon, const QString &text, const QColor &color, int value) {
+    const auto entry = [&](const QString &name, const QString &icon, const QString &text, const QColor &color,
+                           int value) {
         auto *b = new QPushButton(platform::materialIcon(icon, color), text);
         b->setObjectName(name);
         platform::setButtonVariant(b, QStringLiteral("text"));
-        if (color.isValid()) b->setStyleSheet(QStringLiteral("color: %1; text-align: left;").arg(platform::ThemeTokens::css(color)));
+        if (color.isValid())
+            b->setStyleSheet(QStringLiteral("color: %1; text-align: left;").arg(platform::ThemeTokens::css(color)));
         else b->setStyleSheet(QStringLiteral("text-align: left;"));
-        QObject::connect(b, &QPushButton::clicked, sheet, [sheet, value] { platform::ModalOverlay::closeOverlayOf(sheet, value); });
+        QObject::connect(b, &QPushButton::clicked, sheet,
+                         [sheet, value] { platform::ModalOverlay::closeOverlayOf(sheet, value); });
         v->addWidget(b);
     };
     entry(QStringLiteral("tableTileEdit"), QStringLiteral("edit"), QStringLiteral("Uredi"), QColor(), 1);
@@ -136,7 +155,8 @@ QCoro::Task<> runActions(QPointer<TableListTile> tile, std::function<void()> onE
 }  // namespace
 
 void TableListTile::showActions() {
-    platform::startDetached(runActions(QPointer<TableListTile>(this), m_onEdit, m_onDelete), QStringLiteral("Table actions"));
+    platform::startDetached(runActions(QPointer<TableListTile>(this), m_onEdit, m_onDelete),
+                            QStringLiteral("Table actions"));
 }
 
 }  // namespace settings::tables

@@ -9,7 +9,8 @@
 namespace settings::tables {
 
 TablesController::TablesController(docs::Firestore &firestore, QObject *parent)
-    : platform::ChangeNotifier(parent), m_repository(std::make_shared<TablesRepository>(firestore)),
+    : platform::ChangeNotifier(parent),
+      m_repository(std::make_shared<TablesRepository>(firestore)),
       m_micros([] { return QDateTime::currentMSecsSinceEpoch() * 1000; }) {}
 
 TablesController::~TablesController() { dispose(); }
@@ -48,17 +49,20 @@ QCoro::Task<> TablesController::unbind() {
 }
 
 void TablesController::subscribe() {
-    m_subscription = m_repository->watchTablesDoc(m_business, [this](const TablesDoc &doc) {
-        m_tables = doc.tables;
-        m_locations = doc.locations;
-        m_loading = false;
-        m_error.reset();
-        notifyListeners();
-    }, [this](const QString &text) {
-        m_loading = false;
-        m_error = text;
-        notifyListeners();
-    });
+    m_subscription = m_repository->watchTablesDoc(
+        m_business,
+        [this](const TablesDoc &doc) {
+            m_tables = doc.tables;
+            m_locations = doc.locations;
+            m_loading = false;
+            m_error.reset();
+            notifyListeners();
+        },
+        [this](const QString &text) {
+            m_loading = false;
+            m_error = text;
+            notifyListeners();
+        });
     m_subscribed = true;
 }
 
@@ -91,15 +95,17 @@ QCoro::Task<> TablesController::bind(base::BusinessPath business) {
 }
 
 base::BusinessPath TablesController::requireBound() const {
-    if (m_business.isEmpty()) throw base::AppError::stateError(QStringLiteral("TablesController is not bound. Call bind() first."));
+    if (m_business.isEmpty())
+        throw base::AppError::stateError(QStringLiteral("TablesController is not bound. Call bind() first."));
     return m_business;
 }
 
 QCoro::Task<> TablesController::addTable(NewTable table) {
     const base::BusinessPath business = requireBound();
     std::shared_ptr<TablesRepository> repo = m_repository;
-    TableDef def{TableDef::newId(m_micros()), table.active, table.shape, table.location, table.minGuests,
-                 table.maxGuests, table.description, table.numberLabel};
+    TableDef def{
+        TableDef::newId(m_micros()), table.active,     table.shape, table.location, table.minGuests, table.maxGuests,
+        table.description,           table.numberLabel};
     auto task = repo->upsertTable(business, def.normalized());
     co_await std::move(task);
 }

@@ -41,8 +41,10 @@ QString pick(Lang language, const char *en, const char *bs, const char *sr) {
 
 QString chipStyle(bool selected) {
     const auto &t = platform::ThemeTokens::current();
-    return selected ? t.fill(QStringLiteral("QPushButton { background: {primary/0.14}; color: {primary}; border: 1px solid {primary}; font-weight: bold; }"))
-                    : QString();
+    return selected
+               ? t.fill(QStringLiteral(
+                     "QPushButton { background: {primary/0.14}; color: {primary}; border: 1px solid {primary}; font-weight: bold; }"))
+               : QString();
 }
 
 // A failure the screen's flows leave uncaught: a line in the log, the screen stays as it is.
@@ -52,7 +54,8 @@ void logged(QCoro::Task<> task, const QString &what) { platform::startDetached(s
 
 namespace tables_definitions {
 
-ManageCategoriesSheet::ManageCategoriesSheet(TablesController &controller, std::optional<QString> focus, Lang language, QWidget *parent)
+ManageCategoriesSheet::ManageCategoriesSheet(TablesController &controller, std::optional<QString> focus, Lang language,
+                                             QWidget *parent)
     : QWidget(parent), m_controller(&controller), m_language(language) {
     setObjectName(QStringLiteral("ManageCategoriesSheet"));
     const auto &tokens = platform::ThemeTokens::current();
@@ -87,9 +90,11 @@ ManageCategoriesSheet::ManageCategoriesSheet(TablesController &controller, std::
     add->setObjectName(QStringLiteral("manageAdd"));
     platform::setButtonVariant(add, QStringLiteral("outlined"));
     connect(add, &QPushButton::clicked, this, [this] { logged(addFlow(), QStringLiteral("Adding a location")); });
-    m_saveOrder = new QPushButton(platform::materialIcon(QStringLiteral("save")), t("Save order", "Sačuvaj redoslijed", "Sačuvaj redosled"));
+    m_saveOrder = new QPushButton(platform::materialIcon(QStringLiteral("save")),
+                                  t("Save order", "Sačuvaj redoslijed", "Sačuvaj redosled"));
     m_saveOrder->setObjectName(QStringLiteral("manageSaveOrder"));
-    connect(m_saveOrder, &QPushButton::clicked, this, [this] { logged(saveOrder(), QStringLiteral("Saving the location order")); });
+    connect(m_saveOrder, &QPushButton::clicked, this,
+            [this] { logged(saveOrder(), QStringLiteral("Saving the location order")); });
     buttons->addWidget(add, 1);
     buttons->addWidget(m_saveOrder, 1);
     v->addLayout(buttons);
@@ -97,7 +102,9 @@ ManageCategoriesSheet::ManageCategoriesSheet(TablesController &controller, std::
     rebuild();
 }
 
-QString ManageCategoriesSheet::t(const char *en, const char *bs, const char *sr) const { return pick(m_language, en, bs, sr); }
+QString ManageCategoriesSheet::t(const char *en, const char *bs, const char *sr) const {
+    return pick(m_language, en, bs, sr);
+}
 
 void ManageCategoriesSheet::reread() {
     if (m_controller) m_draft = m_controller->locations();
@@ -116,12 +123,14 @@ void ManageCategoriesSheet::rebuild() {
     }
     m_saveOrder->setEnabled(!m_draft.isEmpty());
     if (m_draft.isEmpty()) {
-        auto *box = new QLabel(t("No categories yet. Add Indoor, Outdoor, and similar groups.", "Nema kategorija. Dodaj Indoor, Outdoor itd."));
+        auto *box = new QLabel(t("No categories yet. Add Indoor, Outdoor, and similar groups.",
+                                 "Nema kategorija. Dodaj Indoor, Outdoor itd."));
         box->setObjectName(QStringLiteral("manageEmpty"));
         box->setWordWrap(true);
         box->setAlignment(Qt::AlignCenter);
         box->setMinimumHeight(64);
-        box->setStyleSheet(tokens.fill(QStringLiteral("QLabel { border: 1px solid {outlineVariant}; border-radius: 12px; padding: 12px; }")));
+        box->setStyleSheet(tokens.fill(
+            QStringLiteral("QLabel { border: 1px solid {outlineVariant}; border-radius: 12px; padding: 12px; }")));
         host->addWidget(box);
         return;
     }
@@ -135,11 +144,13 @@ void ManageCategoriesSheet::rebuild() {
     for (const QString &name : m_draft) {
         auto *card = new QFrame;
         card->setProperty("locationCard", true);
-        card->setStyleSheet(tokens.fill(QStringLiteral("QFrame[locationCard=\"true\"] { border: 1px solid {outlineVariant}; border-radius: 12px; }")));
+        card->setStyleSheet(tokens.fill(QStringLiteral(
+            "QFrame[locationCard=\"true\"] { border: 1px solid {outlineVariant}; border-radius: 12px; }")));
         auto *h = new QHBoxLayout(card);
         auto *texts = new QVBoxLayout;
         texts->addWidget(platform::boldLabel(name, QStringLiteral("manageName")));
-        auto *sub = new QLabel(t("Tap: rename • Delete: move tables", "Tap: rename • Delete: premjesti stolove", "Tap: rename • Delete: premesti stolove"));
+        auto *sub = new QLabel(t("Tap: rename • Delete: move tables", "Tap: rename • Delete: premjesti stolove",
+                                 "Tap: rename • Delete: premesti stolove"));
         sub->setStyleSheet(tokens.fill(QStringLiteral("color: {onSurfaceVariant}; font-size: 12px; border: none;")));
         texts->addWidget(sub);
         h->addLayout(texts, 1);
@@ -148,7 +159,8 @@ void ManageCategoriesSheet::rebuild() {
         del->setIcon(platform::materialIcon(QStringLiteral("delete"), tokens.error));
         del->setToolTip(t("Delete", "Obriši"));
         del->setAutoRaise(true);
-        connect(del, &QToolButton::clicked, this, [this, name] { logged(remove(name), QStringLiteral("Deleting a location")); });
+        connect(del, &QToolButton::clicked, this,
+                [this, name] { logged(remove(name), QStringLiteral("Deleting a location")); });
         h->addWidget(del);
         card->setObjectName(QStringLiteral("manageCard:") + name);
         card->setCursor(Qt::PointingHandCursor);
@@ -161,7 +173,8 @@ void ManageCategoriesSheet::rebuild() {
         ids = platform::ReorderableList::movedIds(ids, from, to);
         m_draft.clear();
         for (const QString &id : ids) m_draft << id.mid(4);
-        QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { rebuild(); }, Qt::QueuedConnection);
     });
     scroll->setWidget(list);
     host->addWidget(scroll);
@@ -205,9 +218,10 @@ QCoro::Task<> ManageCategoriesSheet::remove(QString name) {
     auto *content = new QWidget;
     auto *v = new QVBoxLayout(content);
     v->setContentsMargins(0, 0, 0, 0);
-    const QString question = t("Delete ", "Obrisati ") + QStringLiteral("\"") + name + QStringLiteral("\"") +
-                             t("? Tables from this category will be moved to:", "? Stolovi iz ove kategorije će biti premješteni u:",
-                               "? Stolovi iz ove kategorije će biti premešteni u:");
+    const QString question =
+        t("Delete ", "Obrisati ") + QStringLiteral("\"") + name + QStringLiteral("\"") +
+        t("? Tables from this category will be moved to:", "? Stolovi iz ove kategorije će biti premješteni u:",
+          "? Stolovi iz ove kategorije će biti premešteni u:");
     v->addWidget(platform::plainLabel(question, QStringLiteral("manageDeleteQuestion")));
     v->addWidget(new QLabel(t("Move tables to", "Premjesti stolove u", "Premesti stolove u")));
     auto *combo = new QComboBox;
@@ -218,13 +232,18 @@ QCoro::Task<> ManageCategoriesSheet::remove(QString name) {
     QLabel *note = platform::plainLabel(t("This will update all tables that were in this category.",
                                           "Ovo će izmijeniti sve stolove koji su bili u toj kategoriji.",
                                           "Ovo će izmeniti sve stolove koji su bili u toj kategoriji."));
-    note->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("color: {onSurfaceVariant}; font-size: 12px;")));
+    note->setStyleSheet(
+        platform::ThemeTokens::current().fill(QStringLiteral("color: {onSurfaceVariant}; font-size: 12px;")));
     v->addWidget(note);
     auto *frame = new platform::DialogFrame(t("Delete category", "Obriši kategoriju"), content);
     frame->addAction(QStringLiteral("cancel"), t("Cancel", "Otkaži"), QVariant());
-    frame->addButton(QStringLiteral("delete"), t("Delete", "Obriši"), [combo] {
-        platform::ModalOverlay::closeOverlayOf(combo, QVariant(QStringLiteral("=") + combo->currentData().toString()));
-    }, platform::DialogFrame::Look::Danger);
+    frame->addButton(
+        QStringLiteral("delete"), t("Delete", "Obriši"),
+        [combo] {
+            platform::ModalOverlay::closeOverlayOf(combo,
+                                                   QVariant(QStringLiteral("=") + combo->currentData().toString()));
+        },
+        platform::DialogFrame::Look::Danger);
     platform::ModalOptions options = platform::ModalOptions::dialog();
     options.objectName = QStringLiteral("manageDeleteDialog");
     const QVariant answer = co_await platform::showDialogFrame(this, frame, options);
@@ -235,7 +254,8 @@ QCoro::Task<> ManageCategoriesSheet::remove(QString name) {
     reread();
 }
 
-QCoro::Task<> ManageCategoriesSheet::open(QWidget *context, TablesController &controller, std::optional<QString> focus, Lang language) {
+QCoro::Task<> ManageCategoriesSheet::open(QWidget *context, TablesController &controller, std::optional<QString> focus,
+                                          Lang language) {
     auto *sheet = new ManageCategoriesSheet(controller, std::move(focus), language);
     platform::ModalOptions options = platform::ModalOptions::fullHeightSheet();
     options.objectName = QStringLiteral("manageCategoriesOverlay");
@@ -244,8 +264,8 @@ QCoro::Task<> ManageCategoriesSheet::open(QWidget *context, TablesController &co
 
 }  // namespace tables_definitions
 
-TablesDefinitionsScreen::TablesDefinitionsScreen(core::AppContext &context, const QString &cityCollection, const QString &businessId,
-                                                 QWidget *parent)
+TablesDefinitionsScreen::TablesDefinitionsScreen(core::AppContext &context, const QString &cityCollection,
+                                                 const QString &businessId, QWidget *parent)
     : QWidget(parent), m_language(context.localizations()->language()) {
     setObjectName(QStringLiteral("TablesDefinitionsScreen"));
     m_controller = new TablesController(context.firestore(), this);
@@ -253,9 +273,11 @@ TablesDefinitionsScreen::TablesDefinitionsScreen(core::AppContext &context, cons
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
     auto *bar = new platform::AppBar(t("Tables", "Stolovi"));
-    bar->addIconAction(QStringLiteral("tablesManageCategories"), QStringLiteral("tune"), t("Manage categories", "Upravljanje kategorijama"),
+    bar->addIconAction(QStringLiteral("tablesManageCategories"), QStringLiteral("tune"),
+                       t("Manage categories", "Upravljanje kategorijama"),
                        [this] { logged(openManageCategories(std::nullopt), QStringLiteral("Managing locations")); });
-    bar->addIconAction(QStringLiteral("tablesAddCategory"), QStringLiteral("create_new_folder"), t("Add category", "Dodaj kategoriju"),
+    bar->addIconAction(QStringLiteral("tablesAddCategory"), QStringLiteral("create_new_folder"),
+                       t("Add category", "Dodaj kategoriju"),
                        [this] { logged(addCategory(), QStringLiteral("Adding a location")); });
     v->addWidget(bar);
     m_scroll = new QScrollArea;
@@ -266,7 +288,8 @@ TablesDefinitionsScreen::TablesDefinitionsScreen(core::AppContext &context, cons
     m_fab = new QPushButton(platform::materialIcon(QStringLiteral("add")), t("Add table", "Dodaj sto"), this);
     m_fab->setObjectName(QStringLiteral("tablesAddTable"));
     m_fab->setMinimumHeight(48);
-    connect(m_fab, &QPushButton::clicked, this, [this] { logged(openEditorSheet(std::nullopt), QStringLiteral("Adding a table")); });
+    connect(m_fab, &QPushButton::clicked, this,
+            [this] { logged(openEditorSheet(std::nullopt), QStringLiteral("Adding a table")); });
     connect(m_controller, &TablesController::changed, this, &TablesDefinitionsScreen::refresh);
     refresh();
     platform::startDetached(m_controller->bind(base::BusinessPath::fromCityCollection(cityCollection, businessId)),
@@ -275,7 +298,9 @@ TablesDefinitionsScreen::TablesDefinitionsScreen(core::AppContext &context, cons
 
 TablesDefinitionsScreen::~TablesDefinitionsScreen() { m_controller->dispose(); }
 
-QString TablesDefinitionsScreen::t(const char *en, const char *bs, const char *sr) const { return pick(m_language, en, bs, sr); }
+QString TablesDefinitionsScreen::t(const char *en, const char *bs, const char *sr) const {
+    return pick(m_language, en, bs, sr);
+}
 
 void TablesDefinitionsScreen::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
@@ -307,7 +332,8 @@ QWidget *TablesDefinitionsScreen::buildBody() {
         return body;
     }
     if (m_controller->error()) {
-        QLabel *error = platform::plainLabel(t("Error: ", "Greška: ") + *m_controller->error(), QStringLiteral("tablesDefinitionsError"));
+        QLabel *error = platform::plainLabel(t("Error: ", "Greška: ") + *m_controller->error(),
+                                             QStringLiteral("tablesDefinitionsError"));
         error->setAlignment(Qt::AlignCenter);
         error->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("color: {error};")));
         v->addStretch();
@@ -375,7 +401,8 @@ QWidget *TablesDefinitionsScreen::categoryBar() {
         platform::setButtonVariant(chip, QStringLiteral("outlined"));
         chip->setStyleSheet(chipStyle(on));
         connect(chip, &QPushButton::clicked, this, [this, name] { m_controller->setSelectedLocation(name); });
-        new platform::LongPress(chip, [this, name] { logged(openManageCategories(name), QStringLiteral("Managing locations")); });
+        new platform::LongPress(
+            chip, [this, name] { logged(openManageCategories(name), QStringLiteral("Managing locations")); });
         h->addWidget(chip);
     }
     auto *add = new QPushButton(platform::materialIcon(QStringLiteral("add")), t("New", "Nova"));
@@ -395,12 +422,14 @@ QWidget *TablesDefinitionsScreen::categoryBar() {
 }
 
 QWidget *TablesDefinitionsScreen::emptyState() {
-    return new detail::EmptyState(QStringLiteral("table_restaurant"), t("No tables defined", "Nema definisanih stolova"),
-                                  t("Add your first table so you can create table maps and accept reservations.",
-                                    "Dodaj prvi sto da bi mogao praviti mape stolova i primati rezervacije.",
-                                    "Dodaj prvi sto da bi mogao da praviš mape stolova i primaš rezervacije."),
-                                  t("Add table", "Dodaj sto"), [this] { logged(openEditorSheet(std::nullopt), QStringLiteral("Adding a table")); },
-                                  QStringLiteral("tablesEmptyState"));
+    return new detail::EmptyState(
+        QStringLiteral("table_restaurant"), t("No tables defined", "Nema definisanih stolova"),
+        t("Add your first table so you can create table maps and accept reservations.",
+          "Dodaj prvi sto da bi mogao praviti mape stolova i primati rezervacije.",
+          "Dodaj prvi sto da bi mogao da praviš mape stolova i primaš rezervacije."),
+        t("Add table", "Dodaj sto"),
+        [this] { logged(openEditorSheet(std::nullopt), QStringLiteral("Adding a table")); },
+        QStringLiteral("tablesEmptyState"));
 }
 
 QCoro::Task<> TablesDefinitionsScreen::openEditorSheet(std::optional<TableDef> editing) {
@@ -428,9 +457,11 @@ QCoro::Task<> TablesDefinitionsScreen::addCategory() {
 QCoro::Task<> TablesDefinitionsScreen::deleteTable(TableDef table) {
     QPointer<TablesDefinitionsScreen> self(this);
     const QString title = t("Delete table", "Obriši sto");
-    const QString message = t("Are you sure you want to delete ", "Da li si siguran da želiš obrisati ", "Da li si siguran da želiš da obrišeš ") +
-                            QStringLiteral("\"") + table.numberLabel + QStringLiteral("\"?\n\n") +
-                            t("This action cannot be undone.", "Ova akcija se ne može poništiti.", "Ova akcija ne može da se poništi.");
+    const QString message =
+        t("Are you sure you want to delete ", "Da li si siguran da želiš obrisati ",
+          "Da li si siguran da želiš da obrišeš ") +
+        QStringLiteral("\"") + table.numberLabel + QStringLiteral("\"?\n\n") +
+        t("This action cannot be undone.", "Ova akcija se ne može poništiti.", "Ova akcija ne može da se poništi.");
     const QString cancel = t("Cancel", "Otkaži"), confirm = t("Delete", "Obriši");
     const bool yes = co_await platform::showConfirm(this, title, message, cancel, confirm, true);
     if (!self || !yes) co_return;

@@ -31,8 +31,8 @@ namespace tables_definitions {
 class ManageCategoriesSheet : public QWidget {
     Q_OBJECT
 public:
-    ManageCategoriesSheet(TablesController &controller, std::optional<QString> focus, l10n::AppLocalizations::Language language,
-                          QWidget *parent = nullptr);
+    ManageCategoriesSheet(TablesController &controller, std::optional<QString> focus,
+                          l10n::AppLocalizations::Language language, QWidget *parent = nullptr);
     static QCoro::Task<> open(QWidget *context, TablesController &controller, std::optional<QString> focus,
                               l10n::AppLocalizations::Language language);
 
@@ -59,7 +59,8 @@ private:
 class TablesDefinitionsScreen : public QWidget {
     Q_OBJECT
 public:
-    TablesDefinitionsScreen(core::AppContext &context, const QString &cityCollection, const QString &businessId, QWidget *parent = nullptr);
+    TablesDefinitionsScreen(core::AppContext &context, const QString &cityCollection, const QString &businessId,
+                            QWidget *parent = nullptr);
     ~TablesDefinitionsScreen() override;
 
     TablesController &controller() const { return *m_controller; }

@@ -29,8 +29,10 @@ Stored storedOf(const QVariantMap &data) {
     TablesDoc::fromMap(data);  // fails on a value of the wrong kind
     Stored s;
     s.byId = base::asMap(data.value(kById)).value_or(QVariantMap());
-    for (const QVariant &v : base::asList(data.value(kOrder)).value_or(QVariantList())) s.order.append(base::textForm(v));
-    for (const QVariant &v : base::asList(data.value(kLocations)).value_or(QVariantList())) s.locations.append(base::textForm(v));
+    for (const QVariant &v : base::asList(data.value(kOrder)).value_or(QVariantList()))
+        s.order.append(base::textForm(v));
+    for (const QVariant &v : base::asList(data.value(kLocations)).value_or(QVariantList()))
+        s.locations.append(base::textForm(v));
     return s;
 }
 
@@ -51,7 +53,8 @@ QCoro::Task<> planStep(docs::Transaction &t, docs::DocumentReference ref, Plan p
     QVariantMap data = core::FirestoreDocHelper::metaUpdate();
     for (auto it = keys->cbegin(); it != keys->cend(); ++it) data.insert(it.key(), it.value());
     if (!deletedTableId.isEmpty()) {
-        const QList<QPair<docs::FieldPath, QVariant>> fields{{docs::FieldPath{kById, deletedTableId}, docs::FieldValue::deleteField()}};
+        const QList<QPair<docs::FieldPath, QVariant>> fields{
+            {docs::FieldPath{kById, deletedTableId}, docs::FieldValue::deleteField()}};
         t.update(ref, fields);
     }
     t.set(ref, data, merge());

@@ -28,7 +28,8 @@ public:
     void setAfterEnsureRead(std::function<void()> hook) { m_afterEnsureRead = std::move(hook); }
 
     QCoro::Task<> ensureInitialized(base::BusinessPath business) const;
-    docs::ListenerRegistration watchTablesDoc(const base::BusinessPath &business, std::function<void(const TablesDoc &)> onData,
+    docs::ListenerRegistration watchTablesDoc(const base::BusinessPath &business,
+                                              std::function<void(const TablesDoc &)> onData,
                                               std::function<void(const QString &)> onError) const;
     QCoro::Task<> upsertTable(base::BusinessPath business, TableDef table) const;
     QCoro::Task<> deleteTable(base::BusinessPath business, QString tableId) const;

@@ -11,7 +11,9 @@ QString hhmm(qint64 minutes) {
     const qint64 hour = std::clamp<qint64>(minutes / 60, 0, 23);
     qint64 minute = minutes % 60;
     if (minute < 0) minute += 60;
-    return QStringLiteral("%1:%2").arg(hour, 2, 10, QLatin1Char('0')).arg(std::clamp<qint64>(minute, 0, 59), 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2")
+        .arg(hour, 2, 10, QLatin1Char('0'))
+        .arg(std::clamp<qint64>(minute, 0, 59), 2, 10, QLatin1Char('0'));
 }
 
 QTime pickerTime(qint64 minutes) {
@@ -37,7 +39,8 @@ qint64 parseInt(const QString &text, qint64 fallback) {
     return ok ? v : fallback;
 }
 
-std::optional<QString> validate(const QString &label, const QString &minGuests, const QString &maxGuests, Language language) {
+std::optional<QString> validate(const QString &label, const QString &minGuests, const QString &maxGuests,
+                                Language language) {
     const bool en = language == Language::En;
     if (label.trimmed().isEmpty()) {
         if (en) return QStringLiteral("Enter a table label or number, for example 1 or A1.");
@@ -45,10 +48,15 @@ std::optional<QString> validate(const QString &label, const QString &minGuests, 
         return QStringLiteral("Unesi oznaku ili broj stola, npr. 1 ili A1.");
     }
     const qint64 min = parseInt(minGuests, -1), max = parseInt(maxGuests, -1);
-    if (min < 0) return en ? QStringLiteral("Minimum guests must be a number of 0 or more.") : QString::fromUtf8("Min gostiju mora biti broj 0 ili veći.");
-    if (max < 0) return en ? QStringLiteral("Maximum guests must be a number of 0 or more.") : QString::fromUtf8("Max gostiju mora biti broj 0 ili veći.");
+    if (min < 0)
+        return en ? QStringLiteral("Minimum guests must be a number of 0 or more.")
+                  : QString::fromUtf8("Min gostiju mora biti broj 0 ili veći.");
+    if (max < 0)
+        return en ? QStringLiteral("Maximum guests must be a number of 0 or more.")
+                  : QString::fromUtf8("Max gostiju mora biti broj 0 ili veći.");
     if (max < min)
-        return en ? QStringLiteral("Maximum guests cannot be less than minimum guests.") : QString::fromUtf8("Max gostiju ne može biti manji od min gostiju.");
+        return en ? QStringLiteral("Maximum guests cannot be less than minimum guests.")
+                  : QString::fromUtf8("Max gostiju ne može biti manji od min gostiju.");
     return std::nullopt;
 }
 
@@ -95,7 +103,8 @@ std::optional<QString> rulesChip(int rules, Language language) {
 }
 
 QString tablesChip(int tables, Language language) {
-    return language == Language::En ? QStringLiteral("%1 tables").arg(tables) : QStringLiteral("%1 stolova").arg(tables);
+    return language == Language::En ? QStringLiteral("%1 tables").arg(tables)
+                                    : QStringLiteral("%1 stolova").arg(tables);
 }
 
 QString findFloorplanName(const QList<FloorplanMini> &floorplans, const std::optional<QString> &id) {
@@ -110,10 +119,13 @@ QString findFloorplanName(const QList<FloorplanMini> &floorplans, const std::opt
 QList<TablesHubEntry> tablesHubEntries() {
     const auto u = [](const char *s) { return QString::fromUtf8(s); };
     return {
-        {u("business_profile"), u("storefront"), u("Biznis profil"), u("Radno vrijeme, naziv, adresa, opis, social linkovi")},
+        {u("business_profile"), u("storefront"), u("Biznis profil"),
+         u("Radno vrijeme, naziv, adresa, opis, social linkovi")},
         {u("closed_days"), u("event_busy"), u("Neradni dani"), u("Praznici i zatvaranja")},
-        {u("rules"), u("rule_folder"), u("Pravila rezervacija"), u("Automatsko prihvatanje, minimalni razmak, otkazivanje")},
-        {u("pictures"), u("photo_library"), u("Logo, slideshow i galerija"), u("Upload logo-a, slideshow slika i galerije sa kategorijama")},
+        {u("rules"), u("rule_folder"), u("Pravila rezervacija"),
+         u("Automatsko prihvatanje, minimalni razmak, otkazivanje")},
+        {u("pictures"), u("photo_library"), u("Logo, slideshow i galerija"),
+         u("Upload logo-a, slideshow slika i galerije sa kategorijama")},
         {u("menu"), u("restaurant_menu"), u("Meni"), u("Kategorije, artikli, cijene")},
         {u("tables"), u("table_restaurant"), u("Stolovi"), u("Definicije stolova (broj, kapacitet, zona, aktivan)")},
         {u("floorplans"), u("map"), u("Mapa stolova"), u("Floorplan, zone i raspored stolova")},

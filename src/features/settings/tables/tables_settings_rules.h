@@ -31,7 +31,8 @@ namespace table_editor {
 // The trimmed text as a whole number, or `fallback`.
 qint64 parseInt(const QString &text, qint64 fallback);
 // The first message that applies to the input, or none.
-std::optional<QString> validate(const QString &label, const QString &minGuests, const QString &maxGuests, Language language);
+std::optional<QString> validate(const QString &label, const QString &minGuests, const QString &maxGuests,
+                                Language language);
 }  // namespace table_editor
 
 namespace locations {

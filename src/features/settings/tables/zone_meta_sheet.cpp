@@ -19,7 +19,8 @@
 namespace settings::tables {
 
 ZoneMetaSheet::ZoneMetaSheet(QString title, QString initialName, QList<FloorplanMini> floorplans,
-                             std::optional<QString> initialDefaultFloorplanId, bool askDefaultFloorplan, QWidget *parent)
+                             std::optional<QString> initialDefaultFloorplanId, bool askDefaultFloorplan,
+                             QWidget *parent)
     : QWidget(parent), m_initialDefault(std::move(initialDefaultFloorplanId)), m_ask(askDefaultFloorplan) {
     setObjectName(QStringLiteral("ZoneMetaSheet"));
     if (!m_ask) {
@@ -66,10 +67,13 @@ ZoneMetaSheet::ZoneMetaSheet(QString title, QString initialName, QList<Floorplan
         m_combo->setPlaceholderText(QStringLiteral("Izaberi floorplan"));
         for (const FloorplanMini &f : floorplans) m_combo->addItem(f.name, f.id);
         m_combo->setCurrentIndex(m_selected ? m_combo->findData(*m_selected) : -1);
-        connect(m_combo, &QComboBox::activated, this, [this](int index) { m_selected = m_combo->itemData(index).toString(); });
+        connect(m_combo, &QComboBox::activated, this,
+                [this](int index) { m_selected = m_combo->itemData(index).toString(); });
         v->addWidget(m_combo);
-        QLabel *note = platform::plainLabel(QString::fromUtf8("Ovo je floorplan koji važi “uvijek”, osim kada ga override pravilo zamijeni u određenom vremenu."),
-                                            QStringLiteral("zoneMetaNote"));
+        QLabel *note = platform::plainLabel(
+            QString::fromUtf8(
+                "Ovo je floorplan koji važi “uvijek”, osim kada ga override pravilo zamijeni u određenom vremenu."),
+            QStringLiteral("zoneMetaNote"));
         note->setStyleSheet(tokens.fill(QStringLiteral("color: {onSurfaceVariant}; font-size: 12px;")));
         v->addWidget(note);
     }
@@ -98,9 +102,11 @@ void ZoneMetaSheet::submit() {
 }
 
 QCoro::Task<std::optional<ZoneMetaResult>> ZoneMetaSheet::open(QWidget *context, QString title, QString initialName,
-                                                               QList<FloorplanMini> floorplans, std::optional<QString> initialDefaultFloorplanId,
+                                                               QList<FloorplanMini> floorplans,
+                                                               std::optional<QString> initialDefaultFloorplanId,
                                                                bool askDefaultFloorplan) {
-    auto *sheet = new ZoneMetaSheet(title, initialName, std::move(floorplans), initialDefaultFloorplanId, askDefaultFloorplan);
+    auto *sheet =
+        new ZoneMetaSheet(title, initialName, std::move(floorplans), initialDefaultFloorplanId, askDefaultFloorplan);
     platform::ModalOptions options = platform::ModalOptions::fullHeightSheet();
     options.objectName = QStringLiteral("zoneMetaOverlay");
     const QVariant value = co_await platform::showSheet(context, sheet, options);
@@ -108,7 +114,8 @@ QCoro::Task<std::optional<ZoneMetaResult>> ZoneMetaSheet::open(QWidget *context,
     const QVariantMap m = value.toMap();
     ZoneMetaResult result;
     result.name = m.value(QStringLiteral("name")).toString();
-    if (m.contains(QStringLiteral("defaultFloorplanId"))) result.defaultFloorplanId = m.value(QStringLiteral("defaultFloorplanId")).toString();
+    if (m.contains(QStringLiteral("defaultFloorplanId")))
+        result.defaultFloorplanId = m.value(QStringLiteral("defaultFloorplanId")).toString();
     co_return result;
 }
 

@@ -23,11 +23,13 @@ struct ZoneMetaResult {
 class ZoneMetaSheet : public QWidget {
     Q_OBJECT
 public:
-    ZoneMetaSheet(QString title, QString initialName, QList<FloorplanMini> floorplans, std::optional<QString> initialDefaultFloorplanId,
-                  bool askDefaultFloorplan, QWidget *parent = nullptr);
+    ZoneMetaSheet(QString title, QString initialName, QList<FloorplanMini> floorplans,
+                  std::optional<QString> initialDefaultFloorplanId, bool askDefaultFloorplan,
+                  QWidget *parent = nullptr);
 
     static QCoro::Task<std::optional<ZoneMetaResult>> open(QWidget *context, QString title, QString initialName,
-                                                           QList<FloorplanMini> floorplans, std::optional<QString> initialDefaultFloorplanId,
+                                                           QList<FloorplanMini> floorplans,
+                                                           std::optional<QString> initialDefaultFloorplanId,
                                                            bool askDefaultFloorplan);
 
     const std::optional<QString> &selectedFloorplanId() const { return m_selected; }

@@ -43,7 +43,8 @@ QLabel *heading(const QString &text) {
 
 QLabel *hint(const QString &text, const QString &name = {}) {
     QLabel *l = platform::plainLabel(text, name);
-    l->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("color: {onSurfaceVariant}; font-size: 12px;")));
+    l->setStyleSheet(
+        platform::ThemeTokens::current().fill(QStringLiteral("color: {onSurfaceVariant}; font-size: 12px;")));
     return l;
 }
 
@@ -57,13 +58,15 @@ RangeRow::RangeRow(const QString &key, int index, const TimeRange &range, bool e
     setObjectName(QStringLiteral("zoneRange:%1:%2").arg(key).arg(index));
     auto *h = new QHBoxLayout(this);
     h->setContentsMargins(0, 0, 0, 0);
-    auto *text = new QLabel(zone_schedule::fmtMin(range.startMin) + QStringLiteral(" – ") + zone_schedule::fmtMin(range.endMin));
+    auto *text =
+        new QLabel(zone_schedule::fmtMin(range.startMin) + QStringLiteral(" – ") + zone_schedule::fmtMin(range.endMin));
     text->setObjectName(QStringLiteral("zoneRangeText"));
     h->addWidget(text, 1);
     auto *edit = iconButton(QStringLiteral("zoneRangeEdit:%1:%2").arg(key).arg(index), QStringLiteral("edit"),
                             english ? QStringLiteral("Rename") : QStringLiteral("Preimenuj"));
     auto *del = iconButton(QStringLiteral("zoneRangeDelete:%1:%2").arg(key).arg(index), QStringLiteral("delete"),
-                           english ? QStringLiteral("Delete") : QString::fromUtf8("Obriši"), platform::ThemeTokens::current().error);
+                           english ? QStringLiteral("Delete") : QString::fromUtf8("Obriši"),
+                           platform::ThemeTokens::current().error);
     connect(edit, &QToolButton::clicked, this, [onEdit] { onEdit(); });
     connect(del, &QToolButton::clicked, this, [onDelete] { onDelete(); });
     h->addWidget(edit);
@@ -72,9 +75,13 @@ RangeRow::RangeRow(const QString &key, int index, const TimeRange &range, bool e
 
 }  // namespace zone_schedule_page
 
-ZoneSchedulePage::ZoneSchedulePage(core::AppContext &context, QString zoneId, QString zoneName, FloorplansController &controller,
-                                   QWidget *parent)
-    : QWidget(parent), m_context(context), m_zoneId(std::move(zoneId)), m_zoneName(std::move(zoneName)), m_controller(&controller),
+ZoneSchedulePage::ZoneSchedulePage(core::AppContext &context, QString zoneId, QString zoneName,
+                                   FloorplansController &controller, QWidget *parent)
+    : QWidget(parent),
+      m_context(context),
+      m_zoneId(std::move(zoneId)),
+      m_zoneName(std::move(zoneName)),
+      m_controller(&controller),
       m_language(context.localizations()->language()) {
     setObjectName(QStringLiteral("ZoneSchedulePage"));
     auto *v = new QVBoxLayout(this);
@@ -85,7 +92,8 @@ ZoneSchedulePage::ZoneSchedulePage(core::AppContext &context, QString zoneId, QS
     bar->addBackButton([this] { platform::Navigator::popPageOf(this); }, t("Nazad", "Back"));
     m_save = new QPushButton(t("Sačuvaj", "Save"));
     m_save->setObjectName(QStringLiteral("zoneScheduleSave"));
-    connect(m_save, &QPushButton::clicked, this, [this] { platform::startDetached(save(), QStringLiteral("Saving a zone")); });
+    connect(m_save, &QPushButton::clicked, this,
+            [this] { platform::startDetached(save(), QStringLiteral("Saving a zone")); });
     bar->addAction(m_save);
     v->addWidget(bar);
     m_scroll = new QScrollArea;
@@ -170,8 +178,9 @@ QWidget *ZoneSchedulePage::defaultSection() {
     const auto l10n = m_context.localizations();
     auto *card = new platform::Card(nullptr, true);
     auto *v = new QVBoxLayout(card);
-    v->addWidget(heading(l10n->text({QStringLiteral("Default floorplan"), QStringLiteral("Default floorplan"),
-                                     QStringLiteral("Podrazumevani floorplan"), QStringLiteral("Podrazumijevani floorplan")})));
+    v->addWidget(
+        heading(l10n->text({QStringLiteral("Default floorplan"), QStringLiteral("Default floorplan"),
+                            QStringLiteral("Podrazumevani floorplan"), QStringLiteral("Podrazumijevani floorplan")})));
     auto *combo = new QComboBox;
     combo->setObjectName(QStringLiteral("zoneDefaultFloorplan"));
     combo->addItem(t("(nije izabran)", "(not selected)"), QVariant());
@@ -186,10 +195,11 @@ QWidget *ZoneSchedulePage::defaultSection() {
         refresh();
     });
     v->addWidget(combo);
-    v->addWidget(hint(l10n->text({QString::fromUtf8("Ovo je floorplan koji važi ako nijedno override pravilo ne preuzme izbor."),
-                                  QStringLiteral("This floorplan is used when no override rule replaces it."),
-                                  QString::fromUtf8("Ovaj floorplan važi ako ga nijedno override pravilo ne zameni."),
-                                  QString::fromUtf8("Ovaj floorplan važi ako ga nijedno override pravilo ne zamijeni.")})));
+    v->addWidget(
+        hint(l10n->text({QString::fromUtf8("Ovo je floorplan koji važi ako nijedno override pravilo ne preuzme izbor."),
+                         QStringLiteral("This floorplan is used when no override rule replaces it."),
+                         QString::fromUtf8("Ovaj floorplan važi ako ga nijedno override pravilo ne zameni."),
+                         QString::fromUtf8("Ovaj floorplan važi ako ga nijedno override pravilo ne zamijeni.")})));
     return card;
 }
 
@@ -203,16 +213,23 @@ QWidget *ZoneSchedulePage::rulesSection() {
     auto *add = new QPushButton(platform::materialIcon(QStringLiteral("add")), t("Dodaj", "Add"));
     add->setObjectName(QStringLiteral("zoneAddRule"));
     platform::setButtonVariant(add, QStringLiteral("text"));
-    connect(add, &QPushButton::clicked, this, [this] { platform::startDetached(addRule(), QStringLiteral("Adding a rule")); });
+    connect(add, &QPushButton::clicked, this,
+            [this] { platform::startDetached(addRule(), QStringLiteral("Adding a rule")); });
     head->addWidget(add);
     v->addLayout(head);
     const QList<FloorplanScheduleRule> rules = m_edit->rules();
     if (rules.isEmpty()) {
-        v->addWidget(hint(l10n->text({QString::fromUtf8("Nema override pravila. Opcionalno dodaj pravilo, na primjer da vikendom koristi Bašta floorplan."),
-                                      QStringLiteral("No override rules yet. Optionally add a rule, for example to use the garden floorplan on weekends."),
-                                      QString::fromUtf8("Nema override pravila. Opcionalno dodaj pravilo, na primer da vikendom koristi Bašta floorplan."),
-                                      QString::fromUtf8("Nema override pravila. Opcionalno dodaj pravilo, na primjer da vikendom koristi Bašta floorplan.")}),
-                          QStringLiteral("zoneNoRules")));
+        v->addWidget(hint(
+            l10n->text(
+                {QString::fromUtf8(
+                     "Nema override pravila. Opcionalno dodaj pravilo, na primjer da vikendom koristi Bašta floorplan."),
+                 QStringLiteral(
+                     "No override rules yet. Optionally add a rule, for example to use the garden floorplan on weekends."),
+                 QString::fromUtf8(
+                     "Nema override pravila. Opcionalno dodaj pravilo, na primer da vikendom koristi Bašta floorplan."),
+                 QString::fromUtf8(
+                     "Nema override pravila. Opcionalno dodaj pravilo, na primjer da vikendom koristi Bašta floorplan.")}),
+            QStringLiteral("zoneNoRules")));
     }
     for (int i = 0; i < rules.size(); ++i) {
         const FloorplanScheduleRule &r = rules[i];
@@ -221,20 +238,26 @@ QWidget *ZoneSchedulePage::rulesSection() {
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(0, 4, 0, 4);
         auto *texts = new QVBoxLayout;
-        QLabel *name = platform::boldLabel(zone_schedule::floorplanNameById(m_controller->floorplans(), r.floorplanId, m_language),
-                                           QStringLiteral("zoneRuleName"));
+        QLabel *name =
+            platform::boldLabel(zone_schedule::floorplanNameById(m_controller->floorplans(), r.floorplanId, m_language),
+                                QStringLiteral("zoneRuleName"));
         name->setWordWrap(false);
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         texts->addWidget(name);
-        const QString line = (r.enabled ? t("Uključeno", "Enabled") : t("Isključeno", "Disabled")) + QString::fromUtf8(" • ") +
-                             zone_schedule::daysLabel(r.days, m_language) + QString::fromUtf8(" • ") + zone_schedule::fmtMin(r.startMin) +
-                             QString::fromUtf8("–") + zone_schedule::fmtMin(r.endMin);
+        const QString line = (r.enabled ? t("Uključeno", "Enabled") : t("Isključeno", "Disabled")) +
+                             QString::fromUtf8(" • ") + zone_schedule::daysLabel(r.days, m_language) +
+                             QString::fromUtf8(" • ") + zone_schedule::fmtMin(r.startMin) + QString::fromUtf8("–") +
+                             zone_schedule::fmtMin(r.endMin);
         texts->addWidget(hint(line, QStringLiteral("zoneRuleLine")));
         h->addLayout(texts, 1);
-        auto *edit = iconButton(QStringLiteral("zoneRuleEdit:%1").arg(i), QStringLiteral("edit"), t("Preimenuj", "Rename"));
-        auto *del = iconButton(QStringLiteral("zoneRuleDelete:%1").arg(i), QStringLiteral("delete"), t("Obriši", "Delete"), tokens.error);
-        connect(edit, &QToolButton::clicked, this, [this, i] { platform::startDetached(editRule(i), QStringLiteral("Editing a rule")); });
-        connect(del, &QToolButton::clicked, this, [this, i] { platform::startDetached(deleteRule(i), QStringLiteral("Deleting a rule")); });
+        auto *edit =
+            iconButton(QStringLiteral("zoneRuleEdit:%1").arg(i), QStringLiteral("edit"), t("Preimenuj", "Rename"));
+        auto *del = iconButton(QStringLiteral("zoneRuleDelete:%1").arg(i), QStringLiteral("delete"),
+                               t("Obriši", "Delete"), tokens.error);
+        connect(edit, &QToolButton::clicked, this,
+                [this, i] { platform::startDetached(editRule(i), QStringLiteral("Editing a rule")); });
+        connect(del, &QToolButton::clicked, this,
+                [this, i] { platform::startDetached(deleteRule(i), QStringLiteral("Deleting a rule")); });
         h->addWidget(edit);
         h->addWidget(del);
         v->addWidget(row);
@@ -247,8 +270,9 @@ QWidget *ZoneSchedulePage::weekSection() {
     auto *box = new QWidget;
     auto *v = new QVBoxLayout(box);
     v->setContentsMargins(0, 0, 0, 0);
-    v->addWidget(heading(l10n->text({QStringLiteral("Radno vrijeme (weekly)"), QStringLiteral("Working hours (weekly)"),
-                                     QStringLiteral("Radno vreme (weekly)"), QStringLiteral("Radno vrijeme (weekly)")})));
+    v->addWidget(
+        heading(l10n->text({QStringLiteral("Radno vrijeme (weekly)"), QStringLiteral("Working hours (weekly)"),
+                            QStringLiteral("Radno vreme (weekly)"), QStringLiteral("Radno vrijeme (weekly)")})));
     const bool english = m_language == Language::En;
     for (const QString &key : WeeklySchedule::dayKeys()) {
         const DaySchedule day = m_edit->day(key);
@@ -270,10 +294,12 @@ QWidget *ZoneSchedulePage::weekSection() {
         head->addWidget(new QLabel(day.enabled ? t("Otvoreno", "Open") : t("Zatvoreno", "Closed")));
         dv->addLayout(head);
         if (!day.enabled) {
-            dv->addWidget(hint(t("Zatvoreno (nema rezervacija)", "Closed (no reservations)"), QStringLiteral("zoneDayClosed")));
+            dv->addWidget(
+                hint(t("Zatvoreno (nema rezervacija)", "Closed (no reservations)"), QStringLiteral("zoneDayClosed")));
         } else {
             if (day.ranges.isEmpty())
-                dv->addWidget(hint(t("Nema intervala. Dodaj bar jedan.", "No intervals yet. Add at least one."), QStringLiteral("zoneDayEmpty")));
+                dv->addWidget(hint(t("Nema intervala. Dodaj bar jedan.", "No intervals yet. Add at least one."),
+                                   QStringLiteral("zoneDayEmpty")));
             for (int i = 0; i < day.ranges.size(); ++i) {
                 dv->addWidget(new zone_schedule_page::RangeRow(
                     key, i, day.ranges[i], english,
@@ -283,10 +309,12 @@ QWidget *ZoneSchedulePage::weekSection() {
                         refresh();
                     }));
             }
-            auto *add = new QPushButton(platform::materialIcon(QStringLiteral("add")), t("Dodaj interval", "Add interval"));
+            auto *add =
+                new QPushButton(platform::materialIcon(QStringLiteral("add")), t("Dodaj interval", "Add interval"));
             add->setObjectName(QStringLiteral("zoneAddRange:") + key);
             platform::setButtonVariant(add, QStringLiteral("text"));
-            connect(add, &QPushButton::clicked, this, [this, key] { platform::startDetached(addRange(key), QStringLiteral("Adding a range")); });
+            connect(add, &QPushButton::clicked, this,
+                    [this, key] { platform::startDetached(addRange(key), QStringLiteral("Adding a range")); });
             dv->addWidget(add, 0, Qt::AlignLeft);
         }
         v->addWidget(card);
@@ -301,7 +329,8 @@ QCoro::Task<std::optional<TimeRange>> ZoneSchedulePage::pickRange(TimeRange init
     const std::optional<QTime> from = co_await platform::pickTime(this, fromTime, fromTexts);
     if (!self || !from) co_return std::nullopt;
     const platform::PickerTexts toTexts{t("Do", "To"), t("Otkaži", "Cancel"), QStringLiteral("OK")};
-    const QTime toTime(int(std::min<qint64>(initial.endMin, 1439) / 60), int(std::min<qint64>(initial.endMin, 1439) % 60));
+    const QTime toTime(int(std::min<qint64>(initial.endMin, 1439) / 60),
+                       int(std::min<qint64>(initial.endMin, 1439) % 60));
     const std::optional<QTime> to = co_await platform::pickTime(this, toTime, toTexts);
     if (!self || !to) co_return std::nullopt;
     co_return TimeRange{from->hour() * 60 + from->minute(), to->hour() * 60 + to->minute()};

@@ -12,7 +12,8 @@ namespace zone_schedule {
 
 QList<TimeRange> normalizeRanges(QList<TimeRange> ranges) {
     if (ranges.isEmpty()) return {};
-    std::stable_sort(ranges.begin(), ranges.end(), [](const TimeRange &a, const TimeRange &b) { return a.startMin < b.startMin; });
+    std::stable_sort(ranges.begin(), ranges.end(),
+                     [](const TimeRange &a, const TimeRange &b) { return a.startMin < b.startMin; });
     QList<TimeRange> out;
     TimeRange current = ranges.first();
     for (int i = 1; i < ranges.size(); ++i) {

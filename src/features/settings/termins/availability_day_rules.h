@@ -13,6 +13,7 @@
 namespace settings::detail {
 
 using booking::compactAvailabilityPayload;
+using booking::DayIssue;
 using booking::employeeLabel;
 using booking::fromMinutes;
 using booking::generateAutoSlotsForDayMap;
@@ -21,14 +22,13 @@ using booking::overrideDateKey;
 using booking::periodOf;
 using booking::sortAndUniqueSlots;
 using booking::sortedEmployeeEntries;
+using booking::SpecialFields;
 using booking::specialShiftOverride;
 using booking::syncSpecialFields;
+using booking::TimeOfDay;
 using booking::toMinutes;
 using booking::toTimeOfDay;
 using booking::weekdayKey;
-using booking::DayIssue;
-using booking::SpecialFields;
-using booking::TimeOfDay;
 using Range = booking::Range;
 using NamedRange = booking::NamedRange;
 
@@ -39,7 +39,7 @@ QString rangeName(const NamedRange &range, const l10n::AppLocalizations &l10n);
 
 // "Ne radi", "Ručni slotovi • 3" or "09:00–17:00 • 30 min • 16 slotova".
 QString subtitleForDay(bool enabled, bool manual, const QString &start, const QString &end, int periodMin,
-                        int slotCount, const l10n::AppLocalizations &l10n);
+                       int slotCount, const l10n::AppLocalizations &l10n);
 // The summary of one editor day map.
 QString subtitleForDayMap(const QVariantMap &day, const l10n::AppLocalizations &l10n);
 

@@ -34,7 +34,8 @@ QWidget *missingStorePage(core::AppContext &context, const QString &title) {
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new platform::AppBar(title));
-    auto *label = new QLabel(l10n->text(QStringLiteral("Nije izabran biznis."), QStringLiteral("No business is selected.")));
+    auto *label =
+        new QLabel(l10n->text(QStringLiteral("Nije izabran biznis."), QStringLiteral("No business is selected.")));
     label->setObjectName(QStringLiteral("routeMessage"));
     label->setAlignment(Qt::AlignCenter);
     layout->addWidget(label, 1);
@@ -56,13 +57,17 @@ void openBusinessClosedDays(core::AppContext &context, const QString &businessPa
 QWidget *buildEmployeeAvailabilityRoute(core::AppContext &context, const platform::RouteState &state) {
     const base::BusinessPath path = base::BusinessPath::parse(businessPathOf(context, state));
     if (!path.isValid())
-        return missingStorePage(context, context.localizations()->text(QStringLiteral("Dostupnost zaposlenih"), QStringLiteral("Employee availability")));
-    return new EmployeeAvailabilityPage(context, path, state.extra.value(QStringLiteral("initialEmployeeKey")).toString());
+        return missingStorePage(context, context.localizations()->text(QStringLiteral("Dostupnost zaposlenih"),
+                                                                       QStringLiteral("Employee availability")));
+    return new EmployeeAvailabilityPage(context, path,
+                                        state.extra.value(QStringLiteral("initialEmployeeKey")).toString());
 }
 
 QWidget *buildBusinessClosedDaysRoute(core::AppContext &context, const platform::RouteState &state) {
     const base::BusinessPath path = base::BusinessPath::parse(businessPathOf(context, state));
-    if (!path.isValid()) return missingStorePage(context, context.localizations()->text(QStringLiteral("Neradni dani"), QStringLiteral("Closed days")));
+    if (!path.isValid())
+        return missingStorePage(
+            context, context.localizations()->text(QStringLiteral("Neradni dani"), QStringLiteral("Closed days")));
     return new BusinessClosedDaysInListDocScreen(context, path);
 }
 

@@ -37,8 +37,10 @@ QCoro::Task<> removeStep(docs::Transaction &transaction, docs::DocumentReference
         const QVariantMap vacations = mapOrEmpty(mapOrEmpty(emps.value(id)).value(QStringLiteral("vacationsMap")));
         // Only the closed day goes: a day off of another kind under the same date stays.
         if (isClosedType(vacations.value(key)))
-            fields.append({docs::FieldPath{QStringLiteral("emps"), id, QStringLiteral("vacationsMap"), key}, docs::FieldValue::deleteField()});
-        fields.append({docs::FieldPath{QStringLiteral("emps"), id, QStringLiteral("updatedAt")}, docs::FieldValue::serverTimestamp()});
+            fields.append({docs::FieldPath{QStringLiteral("emps"), id, QStringLiteral("vacationsMap"), key},
+                           docs::FieldValue::deleteField()});
+        fields.append({docs::FieldPath{QStringLiteral("emps"), id, QStringLiteral("updatedAt")},
+                       docs::FieldValue::serverTimestamp()});
     }
     fields.append({docs::FieldPath{QStringLiteral("updatedAt")}, docs::FieldValue::serverTimestamp()});
     transaction.update(ref, fields);
@@ -54,7 +56,8 @@ QCoro::Task<> applyStep(docs::Transaction &transaction, docs::DocumentReference 
     Fields fields;
     for (const QString &id : ids) {
         fields.append({docs::FieldPath{QStringLiteral("emps"), id, QStringLiteral("vacationsMap"), key}, entry});
-        fields.append({docs::FieldPath{QStringLiteral("emps"), id, QStringLiteral("updatedAt")}, docs::FieldValue::serverTimestamp()});
+        fields.append({docs::FieldPath{QStringLiteral("emps"), id, QStringLiteral("updatedAt")},
+                       docs::FieldValue::serverTimestamp()});
     }
     fields.append({docs::FieldPath{QStringLiteral("updatedAt")}, docs::FieldValue::serverTimestamp()});
     transaction.update(ref, fields);
@@ -101,12 +104,16 @@ std::optional<QDate> parseKeyToDate(const QString &key) {
 }
 
 QString dateKey(const QDate &day) {
-    return QString::number(day.year()) + QLatin1Char('-') + QStringLiteral("%1").arg(day.month(), 2, 10, QLatin1Char('0')) +
-           QLatin1Char('-') + QStringLiteral("%1").arg(day.day(), 2, 10, QLatin1Char('0'));
+    return QString::number(day.year()) + QLatin1Char('-') +
+           QStringLiteral("%1").arg(day.month(), 2, 10, QLatin1Char('0')) + QLatin1Char('-') +
+           QStringLiteral("%1").arg(day.day(), 2, 10, QLatin1Char('0'));
 }
 
 QString fmtDate(const QDate &day) {
-    return QStringLiteral("%1.%2.%3").arg(day.day(), 2, 10, QLatin1Char('0')).arg(day.month(), 2, 10, QLatin1Char('0')).arg(day.year());
+    return QStringLiteral("%1.%2.%3")
+        .arg(day.day(), 2, 10, QLatin1Char('0'))
+        .arg(day.month(), 2, 10, QLatin1Char('0'))
+        .arg(day.year());
 }
 
 QStringList loadEmpIdsFromSnap(const QVariantMap &data) {
@@ -128,7 +135,8 @@ QCoro::Task<> applyClosedDayToAllEmployees(docs::Firestore &firestore, docs::Doc
     co_await firestore.runTransaction(std::move(body));
 }
 
-QCoro::Task<> removeClosedDayFromAllEmployeesByKey(docs::Firestore &firestore, docs::DocumentReference ref, QString key) {
+QCoro::Task<> removeClosedDayFromAllEmployeesByKey(docs::Firestore &firestore, docs::DocumentReference ref,
+                                                   QString key) {
     auto body = [ref, key](docs::Transaction &t) { return removeStep(t, ref, key); };
     co_await firestore.runTransaction(std::move(body));
 }

@@ -53,6 +53,7 @@ QCoro::Task<> applyClosedDayToAllEmployees(docs::Firestore &firestore, docs::Doc
                                            QString reason);
 // Removes the closed-day entry under `key` from every employee; an entry of another type
 // under the same key stays. A missing document or one without employees writes nothing.
-QCoro::Task<> removeClosedDayFromAllEmployeesByKey(docs::Firestore &firestore, docs::DocumentReference ref, QString key);
+QCoro::Task<> removeClosedDayFromAllEmployeesByKey(docs::Firestore &firestore, docs::DocumentReference ref,
+                                                   QString key);
 
 }  // namespace settings::detail

@@ -59,7 +59,11 @@ BusinessClosedDaysInListDocScreen::BusinessClosedDaysInListDocScreen(core::AppCo
         this,
         [self, bar] {
             if (self && platform::Navigator::of(self) && platform::Navigator::of(self)->canPop())
-                bar->addBackButton([self] { if (self) platform::Navigator::popPageOf(self); }, QStringLiteral("Back"));
+                bar->addBackButton(
+                    [self] {
+                        if (self) platform::Navigator::popPageOf(self);
+                    },
+                    QStringLiteral("Back"));
         },
         Qt::QueuedConnection);
 
@@ -73,23 +77,26 @@ BusinessClosedDaysInListDocScreen::BusinessClosedDaysInListDocScreen(core::AppCo
     auto *form = new QVBoxLayout(addCard);
     form->setContentsMargins(16, 16, 16, 16);
     form->setSpacing(10);
-    auto *heading = new QLabel(l10n->text(both(QStringLiteral("Dodaj neradni dan (upis u employees/list za sve emps)"),
-                                               QStringLiteral("Add a closed day (write to employees/list for all employees)"),
-                                               QStringLiteral("Dodaj neradni dan (upis u employees/list za sve zaposlene)"))));
+    auto *heading =
+        new QLabel(l10n->text(both(QStringLiteral("Dodaj neradni dan (upis u employees/list za sve emps)"),
+                                   QStringLiteral("Add a closed day (write to employees/list for all employees)"),
+                                   QStringLiteral("Dodaj neradni dan (upis u employees/list za sve zaposlene)"))));
     heading->setStyleSheet(TerminUi::cardTitleStyle());
     heading->setWordWrap(true);
     form->addWidget(heading);
     m_dateButton = new QPushButton(platform::materialIcon(QStringLiteral("calendar_month")), QString());
     m_dateButton->setObjectName(QStringLiteral("closedDayPickDate"));
     platform::setButtonVariant(m_dateButton, QStringLiteral("outlined"));
-    connect(m_dateButton, &QPushButton::clicked, this, [this] { platform::startDetached(pickDate(), QStringLiteral("Pick date")); });
+    connect(m_dateButton, &QPushButton::clicked, this,
+            [this] { platform::startDetached(pickDate(), QStringLiteral("Pick date")); });
     form->addWidget(m_dateButton);
     auto *reasonLabel = new QLabel(l10n->text(QStringLiteral("Razlog"), QStringLiteral("Reason")));
     reasonLabel->setStyleSheet(TerminUi::secondaryStyle());
     form->addWidget(reasonLabel);
     m_reason = new QPlainTextEdit;
     m_reason->setObjectName(QStringLiteral("closedDayReason"));
-    m_reason->setPlaceholderText(l10n->text(QStringLiteral("npr. Praznik / Renoviranje / Kolektivni"), QStringLiteral("e.g. Holiday / Renovation / Collective leave")));
+    m_reason->setPlaceholderText(l10n->text(QStringLiteral("npr. Praznik / Renoviranje / Kolektivni"),
+                                            QStringLiteral("e.g. Holiday / Renovation / Collective leave")));
     m_reason->setTabChangesFocus(true);
     m_reason->setFixedHeight(m_reason->fontMetrics().lineSpacing() * 2 + 20);
     form->addWidget(m_reason);
@@ -136,9 +143,12 @@ BusinessClosedDaysInListDocScreen::BusinessClosedDaysInListDocScreen(core::AppCo
 
 void BusinessClosedDaysInListDocScreen::refreshForm() {
     const auto l10n = m_context.localizations();
-    m_dateButton->setText(m_picked ? detail::fmtDate(*m_picked) : l10n->text(QStringLiteral("Izaberi datum"), QStringLiteral("Pick a date")));
-    m_add->setText(m_busy ? l10n->text(Texts{QStringLiteral("Spremam..."), QStringLiteral("Saving..."), QStringLiteral("Čuvam..."), {}})
-                          : l10n->text(QStringLiteral("Dodaj neradni dan"), QStringLiteral("Add closed day")));
+    m_dateButton->setText(m_picked ? detail::fmtDate(*m_picked)
+                                   : l10n->text(QStringLiteral("Izaberi datum"), QStringLiteral("Pick a date")));
+    m_add->setText(m_busy
+                       ? l10n->text(Texts{
+                             QStringLiteral("Spremam..."), QStringLiteral("Saving..."), QStringLiteral("Čuvam..."), {}})
+                       : l10n->text(QStringLiteral("Dodaj neradni dan"), QStringLiteral("Add closed day")));
     m_dateButton->setEnabled(!m_busy);
     m_reason->setReadOnly(m_busy);
     m_reason->setEnabled(!m_busy);
@@ -162,7 +172,8 @@ void BusinessClosedDaysInListDocScreen::refreshList() {
     }
     const QList<detail::ClosedDayItem> rows = detail::extractClosedDays(m_data);
     if (rows.isEmpty()) {
-        auto *empty = new QLabel(l10n->text(QStringLiteral("Nema definisanih neradnih dana."), QStringLiteral("No closed days defined.")));
+        auto *empty = new QLabel(
+            l10n->text(QStringLiteral("Nema definisanih neradnih dana."), QStringLiteral("No closed days defined.")));
         empty->setObjectName(QStringLiteral("closedDaysEmpty"));
         empty->setAlignment(Qt::AlignCenter);
         empty->setStyleSheet(TerminUi::secondaryStyle());
@@ -194,7 +205,8 @@ void BusinessClosedDaysInListDocScreen::refreshList() {
         del->setToolTip(l10n->text(QStringLiteral("Obriši"), QStringLiteral("Delete")));
         del->setEnabled(!m_busy);
         const QString key = item.key;
-        connect(del, &QToolButton::clicked, this, [this, key] { platform::startDetached(confirmDelete(key), QStringLiteral("Confirm delete")); });
+        connect(del, &QToolButton::clicked, this,
+                [this, key] { platform::startDetached(confirmDelete(key), QStringLiteral("Confirm delete")); });
         h->addWidget(del);
         m_listLayout->addWidget(row);
     }
@@ -243,7 +255,8 @@ QCoro::Task<> BusinessClosedDaysInListDocScreen::save() {
     if (failure.isEmpty()) {
         m_reason->clear();
         m_picked.reset();
-        platform::Snackbar::show(this, l10n->text(both(QStringLiteral("Neradni dan dodat svim radnicima."), QStringLiteral("Closed day added for all employees."),
+        platform::Snackbar::show(this, l10n->text(both(QStringLiteral("Neradni dan dodat svim radnicima."),
+                                                       QStringLiteral("Closed day added for all employees."),
                                                        QStringLiteral("Neradni dan dodat svim zaposlenima."))));
     } else {
         platform::Snackbar::show(this, l10n->text(QStringLiteral("Greška: "), QStringLiteral("Error: ")) + failure);
@@ -257,9 +270,10 @@ QCoro::Task<> BusinessClosedDaysInListDocScreen::confirmDelete(QString key) {
     QPointer<BusinessClosedDaysInListDocScreen> self(this);
     const QString title = l10n->text(QStringLiteral("Obrisati neradni dan?"), QStringLiteral("Delete closed day?"));
     const QString quoted = QLatin1Char('"') + key + QLatin1Char('"');
-    const QString text = l10n->text(both(QStringLiteral("Ovo će ukloniti ") + quoted + QStringLiteral(" svim radnicima."),
-                                         QStringLiteral("This will remove ") + quoted + QStringLiteral(" for all employees."),
-                                         QStringLiteral("Ovo će ukloniti ") + quoted + QStringLiteral(" svim zaposlenima.")));
+    const QString text =
+        l10n->text(both(QStringLiteral("Ovo će ukloniti ") + quoted + QStringLiteral(" svim radnicima."),
+                        QStringLiteral("This will remove ") + quoted + QStringLiteral(" for all employees."),
+                        QStringLiteral("Ovo će ukloniti ") + quoted + QStringLiteral(" svim zaposlenima.")));
     const QString cancel = l10n->text(QStringLiteral("Otkaži"), QStringLiteral("Cancel"));
     const QString confirm = l10n->text(QStringLiteral("Obriši"), QStringLiteral("Delete"));
     QPointer<QWidget> context(this);
@@ -277,10 +291,10 @@ QCoro::Task<> BusinessClosedDaysInListDocScreen::confirmDelete(QString key) {
     }
     if (!self) co_return;
     if (failure.isEmpty())
-        platform::Snackbar::show(this, l10n->text(both(QStringLiteral("Neradni dan obrisan svim radnicima."), QStringLiteral("Closed day removed for all employees."),
+        platform::Snackbar::show(this, l10n->text(both(QStringLiteral("Neradni dan obrisan svim radnicima."),
+                                                       QStringLiteral("Closed day removed for all employees."),
                                                        QStringLiteral("Neradni dan obrisan svim zaposlenima."))));
-    else
-        platform::Snackbar::show(this, l10n->text(QStringLiteral("Greška: "), QStringLiteral("Error: ")) + failure);
+    else platform::Snackbar::show(this, l10n->text(QStringLiteral("Greška: "), QStringLiteral("Error: ")) + failure);
     setBusy(false);
 }
 

@@ -30,7 +30,8 @@ class BusinessClosedDaysInListDocScreen : public QWidget {
     Q_OBJECT
 public:
     // `cityCollection`: "business_" followed by the city slug.
-    BusinessClosedDaysInListDocScreen(core::AppContext &context, base::BusinessPath business, QWidget *parent = nullptr);
+    BusinessClosedDaysInListDocScreen(core::AppContext &context, base::BusinessPath business,
+                                      QWidget *parent = nullptr);
 
     const std::optional<QDate> &pickedDay() const { return m_picked; }
     bool busy() const { return m_busy; }

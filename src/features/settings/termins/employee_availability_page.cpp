@@ -58,8 +58,9 @@ private:
 };
 
 QString dayIcon(const QString &key) {
-    static const QHash<QString, QString> icons{{"mon", "looks_one"}, {"tue", "looks_two"}, {"wed", "looks_3"}, {"thu", "looks_4"},
-                                               {"fri", "looks_5"},   {"sat", "looks_6"},   {"sun", "weekend"}};
+    static const QHash<QString, QString> icons{{"mon", "looks_one"}, {"tue", "looks_two"}, {"wed", "looks_3"},
+                                               {"thu", "looks_4"},   {"fri", "looks_5"},   {"sat", "looks_6"},
+                                               {"sun", "weekend"}};
     return icons.value(key, QStringLiteral("event"));
 }
 
@@ -75,7 +76,8 @@ EmployeeAvailabilityPage::EmployeeAvailabilityPage(core::AppContext &context, ba
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     connect(m_state.get(), &EmployeeAvailabilityPageState::changed, this, &EmployeeAvailabilityPage::scheduleRefresh);
-    connect(m_state.get(), &EmployeeAvailabilityPageState::message, this, [this](const QString &text) { platform::Snackbar::show(this, text); });
+    connect(m_state.get(), &EmployeeAvailabilityPageState::message, this,
+            [this](const QString &text) { platform::Snackbar::show(this, text); });
     refresh();
 }
 
@@ -105,17 +107,20 @@ void EmployeeAvailabilityPage::refresh() {
     switch (m_state->screen()) {
     case Screen::Loading: body = buildLoadingView(); break;
     case Screen::LoadError:
-        body = buildMessageView(QStringLiteral("error_outline"), l10n->text(QStringLiteral("Greška pri učitavanju"), QStringLiteral("Error loading")),
+        body = buildMessageView(QStringLiteral("error_outline"),
+                                l10n->text(QStringLiteral("Greška pri učitavanju"), QStringLiteral("Error loading")),
                                 m_state->loadErrorText());
         break;
     case Screen::NoEmployees:
-        body = buildMessageView(QStringLiteral("people"),
-                                l10n->text(Texts{QStringLiteral("Nema radnika"), QStringLiteral("No employees"), QStringLiteral("Nema zaposlenih"),
-                                                 QStringLiteral("Nema zaposlenih")}),
-                                l10n->text(Texts{QStringLiteral("Dodaj radnike u employees/list > emps pa zatim podešavaj dostupnost."),
-                                                 QStringLiteral("Add employees in employees/list > emps, then configure availability."),
-                                                 QStringLiteral("Dodaj zaposlene u employees/list > emps pa zatim podešavaj dostupnost."),
-                                                 QStringLiteral("Dodaj zaposlene u employees/list > emps pa zatim podešavaj dostupnost.")}));
+        body = buildMessageView(
+            QStringLiteral("people"),
+            l10n->text(Texts{QStringLiteral("Nema radnika"), QStringLiteral("No employees"),
+                             QStringLiteral("Nema zaposlenih"), QStringLiteral("Nema zaposlenih")}),
+            l10n->text(
+                Texts{QStringLiteral("Dodaj radnike u employees/list > emps pa zatim podešavaj dostupnost."),
+                      QStringLiteral("Add employees in employees/list > emps, then configure availability."),
+                      QStringLiteral("Dodaj zaposlene u employees/list > emps pa zatim podešavaj dostupnost."),
+                      QStringLiteral("Dodaj zaposlene u employees/list > emps pa zatim podešavaj dostupnost.")}));
         break;
     case Screen::Editing: {
         body = new QWidget;
@@ -136,7 +141,10 @@ void EmployeeAvailabilityPage::refresh() {
         list->addWidget(buildSpecialShiftCard());
         list->addWidget(TerminUi::sectionHeader(
             QStringLiteral("calendar_view_week"),
-            l10n->text(Texts{QStringLiteral("Sedmični raspored"), QStringLiteral("Weekly schedule"), QStringLiteral("Nedeljni raspored"), {}}),
+            l10n->text(Texts{QStringLiteral("Sedmični raspored"),
+                             QStringLiteral("Weekly schedule"),
+                             QStringLiteral("Nedeljni raspored"),
+                             {}}),
             l10n->text(Texts{QStringLiteral("Podesi smjenu, pauze ili ručne slotove za svakog radnika."),
                              QStringLiteral("Set shifts, breaks, or manual slots for each employee."),
                              QStringLiteral("Podesi smenu, pauze ili ručne slotove za svakog zaposlenog."),
@@ -217,12 +225,14 @@ QWidget *EmployeeAvailabilityPage::buildTopBar() {
     row->addWidget(back);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto *title = new QLabel(l10n->text(QStringLiteral("Dostupnost zaposlenih"), QStringLiteral("Employee availability")));
+    auto *title =
+        new QLabel(l10n->text(QStringLiteral("Dostupnost zaposlenih"), QStringLiteral("Employee availability")));
     title->setObjectName(QStringLiteral("availabilityTitle"));
     title->setStyleSheet(TerminUi::pageTitleStyle());
     auto *subtitle = new QLabel(l10n->text(Texts{QStringLiteral("Radno vrijeme, pauze i ručni slotovi"),
                                                  QStringLiteral("Working hours, breaks, and manual slots"),
-                                                 QStringLiteral("Radno vreme, pauze i ručni slotovi"), {}}));
+                                                 QStringLiteral("Radno vreme, pauze i ručni slotovi"),
+                                                 {}}));
     subtitle->setStyleSheet(TerminUi::secondaryStyle());
     titles->addWidget(title);
     titles->addWidget(subtitle);
@@ -231,7 +241,8 @@ QWidget *EmployeeAvailabilityPage::buildTopBar() {
     QString text = l10n->text(QStringLiteral("Sačuvano"), QStringLiteral("Saved"));
     if (m_state->saving()) {
         status = TerminUi::Status::Saving;
-        text = l10n->text(Texts{QStringLiteral("Spremam..."), QStringLiteral("Saving..."), QStringLiteral("Čuvam..."), {}});
+        text = l10n->text(
+            Texts{QStringLiteral("Spremam..."), QStringLiteral("Saving..."), QStringLiteral("Čuvam..."), {}});
     } else if (m_state->dirty()) {
         status = TerminUi::Status::Dirty;
         text = l10n->text(QStringLiteral("Nije sačuvano"), QStringLiteral("Not saved"));
@@ -252,8 +263,10 @@ QWidget *EmployeeAvailabilityPage::buildControlsCard() {
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
     layout->addWidget(TerminUi::sectionHeader(
-        QStringLiteral("person_search"), sr(QStringLiteral("Izaberi radnika"), QStringLiteral("Select employee"), QStringLiteral("Izaberi zaposlenog")),
-        sr(QStringLiteral("Odaberi radnika pa zatim podešavaj njegov raspored."), QStringLiteral("Choose an employee, then adjust their schedule."),
+        QStringLiteral("person_search"),
+        sr(QStringLiteral("Izaberi radnika"), QStringLiteral("Select employee"), QStringLiteral("Izaberi zaposlenog")),
+        sr(QStringLiteral("Odaberi radnika pa zatim podešavaj njegov raspored."),
+           QStringLiteral("Choose an employee, then adjust their schedule."),
            QStringLiteral("Odaberi zaposlenog pa zatim podešavaj njegov raspored.")),
         true));
     auto *label = new QLabel(sr(QStringLiteral("Radnik"), QStringLiteral("Employee"), QStringLiteral("Zaposleni")));
@@ -263,11 +276,11 @@ QWidget *EmployeeAvailabilityPage::buildControlsCard() {
     picker->setObjectName(QStringLiteral("employeePicker"));
     for (const auto &[key, entry] : m_state->entries()) picker->addItem(detail::employeeLabel(entry, key), key);
     picker->setCurrentIndex(picker->findData(m_state->empKey().value_or(QString())));
-    connect(picker, &QComboBox::activated, this, [this, picker](int index) {
-        m_state->chooseEmployee(picker->itemData(index).toString());
-    });
+    connect(picker, &QComboBox::activated, this,
+            [this, picker](int index) { m_state->chooseEmployee(picker->itemData(index).toString()); });
     layout->addWidget(picker);
-    auto *save = new QPushButton(platform::materialIcon(QStringLiteral("save")), l10n->text(QStringLiteral("Sačuvaj izmjene"), QStringLiteral("Save changes")));
+    auto *save = new QPushButton(platform::materialIcon(QStringLiteral("save")),
+                                 l10n->text(QStringLiteral("Sačuvaj izmjene"), QStringLiteral("Save changes")));
     save->setObjectName(QStringLiteral("saveAvailability"));
     save->setEnabled(m_state->canSave());
     if (m_state->dirty()) TerminUi::styleAccentButton(save);
@@ -287,7 +300,8 @@ QWidget *EmployeeAvailabilityPage::buildErrorBanner() {
     row->addWidget(new platform::Icon(QStringLiteral("error_outline"), 22, banner));
     auto *text = new QLabel(l10n->text(Texts{QStringLiteral("Ima grešaka u rasporedu. Ispravi ih prije snimanja."),
                                              QStringLiteral("There are schedule errors. Fix them before saving."),
-                                             QStringLiteral("Ima grešaka u rasporedu. Ispravi ih pre snimanja."), {}}),
+                                             QStringLiteral("Ima grešaka u rasporedu. Ispravi ih pre snimanja."),
+                                             {}}),
                             banner);
     text->setObjectName(QStringLiteral("availabilityErrorBannerText"));
     text->setWordWrap(true);
@@ -303,61 +317,78 @@ QWidget *EmployeeAvailabilityPage::buildSpecialShiftCard() {
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
     layout->addWidget(TerminUi::sectionHeader(
-        QStringLiteral("event"), l10n->text(Texts{QStringLiteral("Posebna smjena"), QStringLiteral("Special shift"), QStringLiteral("Posebna smena"), {}}),
+        QStringLiteral("event"),
+        l10n->text(Texts{
+            QStringLiteral("Posebna smjena"), QStringLiteral("Special shift"), QStringLiteral("Posebna smena"), {}}),
         l10n->text(Texts{QStringLiteral("Postavi raspored samo za jedan datum, bez promjene sedmičnog rasporeda."),
                          QStringLiteral("Set a schedule for one date without changing the weekly schedule."),
-                         QStringLiteral("Postavi raspored samo za jedan datum, bez promene nedeljnog rasporeda."), {}}),
+                         QStringLiteral("Postavi raspored samo za jedan datum, bez promene nedeljnog rasporeda."),
+                         {}}),
         true));
     const auto &date = m_state->specialDate();
-    auto *dateButton = new QPushButton(platform::materialIcon(QStringLiteral("calendar_today")),
-                                       date ? QStringLiteral("%1.%2.%3.")
-                                                  .arg(date->day(), 2, 10, QLatin1Char('0'))
-                                                  .arg(date->month(), 2, 10, QLatin1Char('0'))
-                                                  .arg(date->year())
-                                            : l10n->text(QStringLiteral("Izaberi datum"), QStringLiteral("Select date")));
+    auto *dateButton =
+        new QPushButton(platform::materialIcon(QStringLiteral("calendar_today")),
+                        date ? QStringLiteral("%1.%2.%3.")
+                                   .arg(date->day(), 2, 10, QLatin1Char('0'))
+                                   .arg(date->month(), 2, 10, QLatin1Char('0'))
+                                   .arg(date->year())
+                             : l10n->text(QStringLiteral("Izaberi datum"), QStringLiteral("Select date")));
     dateButton->setObjectName(QStringLiteral("specialDateButton"));
     platform::setButtonVariant(dateButton, QStringLiteral("outlined"));
     dateButton->setEnabled(!m_state->specialSaving());
-    connect(dateButton, &QPushButton::clicked, this, [this] { platform::startDetached(pickSpecialDate(), QStringLiteral("Pick special date")); });
+    connect(dateButton, &QPushButton::clicked, this,
+            [this] { platform::startDetached(pickSpecialDate(), QStringLiteral("Pick special date")); });
     layout->addWidget(dateButton);
     if (!date) return card;
 
     const bool saving = m_state->specialSaving();
     auto *times = new QHBoxLayout;
-    auto *start = TerminUi::timeField(l10n->text(Texts{QStringLiteral("Početak smjene"), QStringLiteral("Shift start"), QStringLiteral("Početak smene"), {}}),
-                                      m_state->specialStart());
+    auto *start = TerminUi::timeField(
+        l10n->text(Texts{
+            QStringLiteral("Početak smjene"), QStringLiteral("Shift start"), QStringLiteral("Početak smene"), {}}),
+        m_state->specialStart());
     start->setObjectName(QStringLiteral("specialStart"));
-    connect(start, &QPushButton::clicked, this, [this] { platform::startDetached(pickSpecialTime(false), QStringLiteral("Pick special time")); });
-    auto *end = TerminUi::timeField(l10n->text(Texts{QStringLiteral("Kraj smjene"), QStringLiteral("Shift end"), QStringLiteral("Kraj smene"), {}}),
-                                    m_state->specialEnd());
+    connect(start, &QPushButton::clicked, this,
+            [this] { platform::startDetached(pickSpecialTime(false), QStringLiteral("Pick special time")); });
+    auto *end = TerminUi::timeField(
+        l10n->text(Texts{QStringLiteral("Kraj smjene"), QStringLiteral("Shift end"), QStringLiteral("Kraj smene"), {}}),
+        m_state->specialEnd());
     end->setObjectName(QStringLiteral("specialEnd"));
-    connect(end, &QPushButton::clicked, this, [this] { platform::startDetached(pickSpecialTime(true), QStringLiteral("Pick special time")); });
+    connect(end, &QPushButton::clicked, this,
+            [this] { platform::startDetached(pickSpecialTime(true), QStringLiteral("Pick special time")); });
     times->addWidget(start);
     times->addWidget(end);
     layout->addLayout(times);
 
-    auto *period = TerminUi::periodPicker(EmployeeAvailabilityPageState::periodChoices(m_state->specialPeriodMin()), m_state->specialPeriodMin());
+    auto *period = TerminUi::periodPicker(EmployeeAvailabilityPageState::periodChoices(m_state->specialPeriodMin()),
+                                          m_state->specialPeriodMin());
     period->setObjectName(QStringLiteral("specialPeriod"));
     period->setEnabled(!saving);
-    connect(period, &QComboBox::activated, this, [this, period](int i) { m_state->setSpecialPeriodMin(period->itemData(i).toInt()); });
+    connect(period, &QComboBox::activated, this,
+            [this, period](int i) { m_state->setSpecialPeriodMin(period->itemData(i).toInt()); });
     layout->addWidget(TerminUi::labelled(QStringLiteral("Period (min)"), period));
 
     if (detail::toMinutes(m_state->specialStart()) >= detail::toMinutes(m_state->specialEnd())) {
-        auto *order = new QLabel(l10n->text(Texts{QStringLiteral("Smjena: kraj mora biti poslije početka."), QStringLiteral("Shift: end must be after start."),
-                                                  QStringLiteral("Smena: kraj mora biti posle početka."), {}}));
+        auto *order = new QLabel(l10n->text(Texts{QStringLiteral("Smjena: kraj mora biti poslije početka."),
+                                                  QStringLiteral("Shift: end must be after start."),
+                                                  QStringLiteral("Smena: kraj mora biti posle početka."),
+                                                  {}}));
         order->setObjectName(QStringLiteral("specialOrderError"));
         order->setStyleSheet(TerminUi::errorTextStyle());
         layout->addWidget(order);
     }
 
     auto *buttons = new QHBoxLayout;
-    auto *forOne = new QPushButton(platform::materialIcon(QStringLiteral("person")),
-                                   l10n->text(Texts{QStringLiteral("Sačuvaj za radnika"), QStringLiteral("Save for employee"),
-                                                    QStringLiteral("Sačuvaj za zaposlenog"), QStringLiteral("Sačuvaj za zaposlenog")}));
+    auto *forOne = new QPushButton(
+        platform::materialIcon(QStringLiteral("person")),
+        l10n->text(Texts{QStringLiteral("Sačuvaj za radnika"), QStringLiteral("Save for employee"),
+                         QStringLiteral("Sačuvaj za zaposlenog"), QStringLiteral("Sačuvaj za zaposlenog")}));
     forOne->setObjectName(QStringLiteral("specialSaveForEmployee"));
     platform::setButtonVariant(forOne, QStringLiteral("outlined"));
-    auto *forAll = new QPushButton(platform::materialIcon(QStringLiteral("groups")),
-                                   l10n->text(Texts{QStringLiteral("Primijeni na sve"), QStringLiteral("Apply to all"), QStringLiteral("Primeni na sve"), {}}));
+    auto *forAll = new QPushButton(
+        platform::materialIcon(QStringLiteral("groups")),
+        l10n->text(Texts{
+            QStringLiteral("Primijeni na sve"), QStringLiteral("Apply to all"), QStringLiteral("Primeni na sve"), {}}));
     forAll->setObjectName(QStringLiteral("specialApplyToAll"));
     TerminUi::styleAccentButton(forAll);
     const bool can = m_state->canSaveSpecialShift();
@@ -371,12 +402,14 @@ QWidget *EmployeeAvailabilityPage::buildSpecialShiftCard() {
 
     if (m_state->hasSpecialOverride()) {
         auto *removes = new QHBoxLayout;
-        auto *removeOne = new QPushButton(platform::materialIcon(QStringLiteral("person_remove")),
-                                          l10n->text(Texts{QStringLiteral("Ukloni za radnika"), QStringLiteral("Remove for employee"),
-                                                           QStringLiteral("Ukloni za zaposlenog"), QStringLiteral("Ukloni za zaposlenog")}));
+        auto *removeOne = new QPushButton(
+            platform::materialIcon(QStringLiteral("person_remove")),
+            l10n->text(Texts{QStringLiteral("Ukloni za radnika"), QStringLiteral("Remove for employee"),
+                             QStringLiteral("Ukloni za zaposlenog"), QStringLiteral("Ukloni za zaposlenog")}));
         removeOne->setObjectName(QStringLiteral("specialRemoveForEmployee"));
-        auto *removeAll = new QPushButton(platform::materialIcon(QStringLiteral("group_remove")),
-                                          l10n->text(QStringLiteral("Ukloni za sve"), QStringLiteral("Remove for all")));
+        auto *removeAll =
+            new QPushButton(platform::materialIcon(QStringLiteral("group_remove")),
+                            l10n->text(QStringLiteral("Ukloni za sve"), QStringLiteral("Remove for all")));
         removeAll->setObjectName(QStringLiteral("specialRemoveForAll"));
         for (QPushButton *b : {removeOne, removeAll}) {
             platform::setButtonVariant(b, QStringLiteral("text"));
@@ -418,7 +451,8 @@ QWidget *EmployeeAvailabilityPage::buildDayCard(const QString &key) {
     names->addWidget(name);
     names->addWidget(sub);
     hrow->addLayout(names, 1);
-    hrow->addWidget(new platform::Icon(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 24, header));
+    hrow->addWidget(
+        new platform::Icon(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 24, header));
     layout->addWidget(header);
     if (!open) return card;
 
@@ -438,11 +472,15 @@ QWidget *EmployeeAvailabilityPage::buildDayCard(const QString &key) {
         layout->addWidget(box);
     }
 
-    const auto works = TerminUi::switchTile(l10n->text(QStringLiteral("Radi ovaj dan"), QStringLiteral("Works this day")),
-                                       enabled ? l10n->text(QStringLiteral("Dan je aktivan u rasporedu."), QStringLiteral("The day is active in the schedule."))
-                                               : l10n->text(Texts{QStringLiteral("Radnik ne radi ovaj dan."), QStringLiteral("The employee does not work this day."),
-                                                                  QStringLiteral("Zaposleni ne radi ovaj dan."), QStringLiteral("Zaposleni ne radi ovaj dan.")}),
-                                       enabled, QStringLiteral("dayEnabled:") + key);
+    const auto works = TerminUi::switchTile(
+        l10n->text(QStringLiteral("Radi ovaj dan"), QStringLiteral("Works this day")),
+        enabled
+            ? l10n->text(QStringLiteral("Dan je aktivan u rasporedu."),
+                         QStringLiteral("The day is active in the schedule."))
+            : l10n->text(Texts{
+                  QStringLiteral("Radnik ne radi ovaj dan."), QStringLiteral("The employee does not work this day."),
+                  QStringLiteral("Zaposleni ne radi ovaj dan."), QStringLiteral("Zaposleni ne radi ovaj dan.")}),
+        enabled, QStringLiteral("dayEnabled:") + key);
     connect(works.second, &QAbstractButton::toggled, this, [this, key](bool on) { m_state->setDayEnabled(key, on); });
     layout->addWidget(works.first);
     if (!enabled) {
@@ -456,11 +494,15 @@ QWidget *EmployeeAvailabilityPage::buildDayCard(const QString &key) {
         return card;
     }
 
-    const auto manualTile = TerminUi::switchTile(l10n->text(QStringLiteral("Ručni slotovi"), QStringLiteral("Manual slots")),
-                                            l10n->text(Texts{QStringLiteral("Ignoriše smjenu, pauze i period."), QStringLiteral("Ignores shift, breaks, and period."),
-                                                             QStringLiteral("Ignoriše smenu, pauze i period."), {}}),
-                                            manual, QStringLiteral("dayManual:") + key);
-    connect(manualTile.second, &QAbstractButton::toggled, this, [this, key](bool on) { m_state->setDayManual(key, on); });
+    const auto manualTile =
+        TerminUi::switchTile(l10n->text(QStringLiteral("Ručni slotovi"), QStringLiteral("Manual slots")),
+                             l10n->text(Texts{QStringLiteral("Ignoriše smjenu, pauze i period."),
+                                              QStringLiteral("Ignores shift, breaks, and period."),
+                                              QStringLiteral("Ignoriše smenu, pauze i period."),
+                                              {}}),
+                             manual, QStringLiteral("dayManual:") + key);
+    connect(manualTile.second, &QAbstractButton::toggled, this,
+            [this, key](bool on) { m_state->setDayManual(key, on); });
     layout->addWidget(manualTile.first);
 
     if (manual) {
@@ -469,11 +511,13 @@ QWidget *EmployeeAvailabilityPage::buildDayCard(const QString &key) {
         auto *col = new QVBoxLayout(content);
         col->setContentsMargins(0, 0, 0, 0);
         auto *buttons = new QHBoxLayout;
-        auto *add = new QPushButton(platform::materialIcon(QStringLiteral("add")), l10n->text(QStringLiteral("Dodaj slot"), QStringLiteral("Add slot")));
+        auto *add = new QPushButton(platform::materialIcon(QStringLiteral("add")),
+                                    l10n->text(QStringLiteral("Dodaj slot"), QStringLiteral("Add slot")));
         add->setObjectName(QStringLiteral("addSlot:") + key);
         platform::setButtonVariant(add, QStringLiteral("outlined"));
         connect(add, &QPushButton::clicked, this, [this, key] { addManualSlot(key); });
-        auto *clear = new QPushButton(platform::materialIcon(QStringLiteral("delete_sweep")), l10n->text(QStringLiteral("Očisti"), QStringLiteral("Clear")));
+        auto *clear = new QPushButton(platform::materialIcon(QStringLiteral("delete_sweep")),
+                                      l10n->text(QStringLiteral("Očisti"), QStringLiteral("Clear")));
         clear->setObjectName(QStringLiteral("clearSlots:") + key);
         platform::setButtonVariant(clear, QStringLiteral("dangerText"));
         clear->setEnabled(!slotList.isEmpty());
@@ -483,7 +527,8 @@ QWidget *EmployeeAvailabilityPage::buildDayCard(const QString &key) {
         buttons->addStretch(1);
         col->addLayout(buttons);
         if (slotList.isEmpty()) {
-            auto *none = new QLabel(l10n->text(QStringLiteral("Nema ručnih slotova. Dodaj jedan ili više."), QStringLiteral("No manual slots. Add one or more.")));
+            auto *none = new QLabel(l10n->text(QStringLiteral("Nema ručnih slotova. Dodaj jedan ili više."),
+                                               QStringLiteral("No manual slots. Add one or more.")));
             none->setObjectName(QStringLiteral("noManualSlots:") + key);
             none->setStyleSheet(TerminUi::secondaryStyle());
             col->addWidget(none);
@@ -493,28 +538,35 @@ QWidget *EmployeeAvailabilityPage::buildDayCard(const QString &key) {
                 const QVariantMap slot = slotList[i].toMap();
                 auto *chip = new QToolButton;
                 chip->setObjectName(QStringLiteral("removeSlot:%1:%2").arg(key).arg(i));
-                chip->setText(textOf(slot, QStringLiteral("start"), {}) + QStringLiteral(" – ") + textOf(slot, QStringLiteral("end"), {}) + QStringLiteral("  ✕"));
+                chip->setText(textOf(slot, QStringLiteral("start"), {}) + QStringLiteral(" – ") +
+                              textOf(slot, QStringLiteral("end"), {}) + QStringLiteral("  ✕"));
                 chip->setStyleSheet(TerminUi::chipStyle());
                 connect(chip, &QToolButton::clicked, this, [this, key, i] { m_state->removeManualSlot(key, i); });
                 chips->addWidget(chip, i / 5, i % 5);
             }
             col->addLayout(chips);
         }
-        layout->addWidget(TerminUi::subBlock(l10n->text(QStringLiteral("Ručni slotovi"), QStringLiteral("Manual slots")), QString::number(slotList.size()),
-                                             content, QStringLiteral("manualBlock:") + key));
+        layout->addWidget(
+            TerminUi::subBlock(l10n->text(QStringLiteral("Ručni slotovi"), QStringLiteral("Manual slots")),
+                               QString::number(slotList.size()), content, QStringLiteral("manualBlock:") + key));
         return card;
     }
 
     const QVariantMap shift = base::asMap(day.value(QStringLiteral("shift"))).value_or(QVariantMap{});
     auto *times = new QHBoxLayout;
-    auto *start = TerminUi::timeField(l10n->text(Texts{QStringLiteral("Početak smjene"), QStringLiteral("Shift start"), QStringLiteral("Početak smene"), {}}),
-                                      textOf(shift, QStringLiteral("start"), QStringLiteral("09:00")));
+    auto *start = TerminUi::timeField(
+        l10n->text(Texts{
+            QStringLiteral("Početak smjene"), QStringLiteral("Shift start"), QStringLiteral("Početak smene"), {}}),
+        textOf(shift, QStringLiteral("start"), QStringLiteral("09:00")));
     start->setObjectName(QStringLiteral("shiftStart:") + key);
-    connect(start, &QPushButton::clicked, this, [this, key] { platform::startDetached(pickShiftTime(key, false), QStringLiteral("Pick shift time")); });
-    auto *end = TerminUi::timeField(l10n->text(Texts{QStringLiteral("Kraj smjene"), QStringLiteral("Shift end"), QStringLiteral("Kraj smene"), {}}),
-                                    textOf(shift, QStringLiteral("end"), QStringLiteral("17:00")));
+    connect(start, &QPushButton::clicked, this,
+            [this, key] { platform::startDetached(pickShiftTime(key, false), QStringLiteral("Pick shift time")); });
+    auto *end = TerminUi::timeField(
+        l10n->text(Texts{QStringLiteral("Kraj smjene"), QStringLiteral("Shift end"), QStringLiteral("Kraj smene"), {}}),
+        textOf(shift, QStringLiteral("end"), QStringLiteral("17:00")));
     end->setObjectName(QStringLiteral("shiftEnd:") + key);
-    connect(end, &QPushButton::clicked, this, [this, key] { platform::startDetached(pickShiftTime(key, true), QStringLiteral("Pick shift time")); });
+    connect(end, &QPushButton::clicked, this,
+            [this, key] { platform::startDetached(pickShiftTime(key, true), QStringLiteral("Pick shift time")); });
     times->addWidget(start);
     times->addWidget(end);
     layout->addLayout(times);
@@ -523,9 +575,11 @@ QWidget *EmployeeAvailabilityPage::buildDayCard(const QString &key) {
     const int currentPeriod = detail::periodOf(day, 30);
     auto *period = TerminUi::periodPicker(EmployeeAvailabilityPageState::periodChoices(currentPeriod), currentPeriod);
     period->setObjectName(QStringLiteral("period:") + key);
-    connect(period, &QComboBox::activated, this, [this, key, period](int i) { m_state->setPeriod(key, period->itemData(i).toInt()); });
+    connect(period, &QComboBox::activated, this,
+            [this, key, period](int i) { m_state->setPeriod(key, period->itemData(i).toInt()); });
     periodRow->addWidget(TerminUi::labelled(QStringLiteral("Period (min)"), period), 1);
-    auto *addBreak = new QPushButton(platform::materialIcon(QStringLiteral("free_breakfast")), l10n->text(QStringLiteral("Dodaj pauzu"), QStringLiteral("Add break")));
+    auto *addBreak = new QPushButton(platform::materialIcon(QStringLiteral("free_breakfast")),
+                                     l10n->text(QStringLiteral("Dodaj pauzu"), QStringLiteral("Add break")));
     addBreak->setObjectName(QStringLiteral("addBreak:") + key);
     platform::setButtonVariant(addBreak, QStringLiteral("outlined"));
     connect(addBreak, &QPushButton::clicked, this, [this, key] { m_state->addBreak(key); });
@@ -537,17 +591,23 @@ QWidget *EmployeeAvailabilityPage::buildDayCard(const QString &key) {
         auto *content = new QWidget;
         auto *col = new QVBoxLayout(content);
         col->setContentsMargins(0, 0, 0, 0);
-        const QString startLabel = l10n->text(Texts{QStringLiteral("Start"), QStringLiteral("Start"), QStringLiteral("Početak"), {}});
-        const QString endLabel = l10n->text(Texts{QStringLiteral("End"), QStringLiteral("End"), QStringLiteral("Kraj"), {}});
+        const QString startLabel =
+            l10n->text(Texts{QStringLiteral("Start"), QStringLiteral("Start"), QStringLiteral("Početak"), {}});
+        const QString endLabel =
+            l10n->text(Texts{QStringLiteral("End"), QStringLiteral("End"), QStringLiteral("Kraj"), {}});
         for (int i = 0; i < breaks.size(); ++i) {
             const QVariantMap b = base::asMap(breaks[i]).value_or(QVariantMap{});
             auto *row = new QHBoxLayout;
             auto *bs = TerminUi::timeField(startLabel, textOf(b, QStringLiteral("start"), QStringLiteral("00:00")));
             bs->setObjectName(QStringLiteral("breakStart:%1:%2").arg(key).arg(i));
-            connect(bs, &QPushButton::clicked, this, [this, key, i] { platform::startDetached(pickBreakTime(key, i, false), QStringLiteral("Pick break time")); });
+            connect(bs, &QPushButton::clicked, this, [this, key, i] {
+                platform::startDetached(pickBreakTime(key, i, false), QStringLiteral("Pick break time"));
+            });
             auto *be = TerminUi::timeField(endLabel, textOf(b, QStringLiteral("end"), QStringLiteral("00:00")));
             be->setObjectName(QStringLiteral("breakEnd:%1:%2").arg(key).arg(i));
-            connect(be, &QPushButton::clicked, this, [this, key, i] { platform::startDetached(pickBreakTime(key, i, true), QStringLiteral("Pick break time")); });
+            connect(be, &QPushButton::clicked, this, [this, key, i] {
+                platform::startDetached(pickBreakTime(key, i, true), QStringLiteral("Pick break time"));
+            });
             auto *remove = TerminUi::tinyDeleteAction();
             remove->setObjectName(QStringLiteral("removeBreak:%1:%2").arg(key).arg(i));
             connect(remove, &QToolButton::clicked, this, [this, key, i] { m_state->removeBreak(key, i); });
@@ -556,14 +616,16 @@ QWidget *EmployeeAvailabilityPage::buildDayCard(const QString &key) {
             row->addWidget(remove);
             col->addLayout(row);
         }
-        layout->addWidget(TerminUi::subBlock(l10n->text(QStringLiteral("Pauze"), QStringLiteral("Breaks")), QString(), content, QStringLiteral("breaksBlock:") + key));
+        layout->addWidget(TerminUi::subBlock(l10n->text(QStringLiteral("Pauze"), QStringLiteral("Breaks")), QString(),
+                                             content, QStringLiteral("breaksBlock:") + key));
     }
 
     const QVariantList generated = detail::generateAutoSlotsForDayMap(day);
     auto *preview = new QWidget;
     auto *pcol = new QVBoxLayout(preview);
     pcol->setContentsMargins(0, 0, 0, 0);
-    auto *refresh = new QPushButton(l10n->text(Texts{QStringLiteral("Osvježi"), QStringLiteral("Refresh"), QStringLiteral("Osveži"), {}}));
+    auto *refresh = new QPushButton(
+        l10n->text(Texts{QStringLiteral("Osvježi"), QStringLiteral("Refresh"), QStringLiteral("Osveži"), {}}));
     refresh->setObjectName(QStringLiteral("refreshDay:") + key);
     platform::setButtonVariant(refresh, QStringLiteral("text"));
     connect(refresh, &QPushButton::clicked, this, [this, key] { m_state->refreshDay(key); });
@@ -571,9 +633,10 @@ QWidget *EmployeeAvailabilityPage::buildDayCard(const QString &key) {
     auto *starts = TerminUi::slotsWrapStartOnly(generated, *l10n);
     starts->setObjectName(QStringLiteral("slotStarts:") + key);
     pcol->addWidget(starts);
-    layout->addWidget(TerminUi::subBlock(l10n->text(Texts{QStringLiteral("Preview slotova"), QStringLiteral("Slots preview"), QStringLiteral("Pregled slotova"),
-                                                          QStringLiteral("Pregled slotova")}),
-                                         QString::number(generated.size()), preview, QStringLiteral("previewBlock:") + key));
+    layout->addWidget(
+        TerminUi::subBlock(l10n->text(Texts{QStringLiteral("Preview slotova"), QStringLiteral("Slots preview"),
+                                            QStringLiteral("Pregled slotova"), QStringLiteral("Pregled slotova")}),
+                           QString::number(generated.size()), preview, QStringLiteral("previewBlock:") + key));
     return card;
 }
 
@@ -592,7 +655,8 @@ QCoro::Task<std::optional<QString>> EmployeeAvailabilityPage::pickTime(QString c
 QCoro::Task<> EmployeeAvailabilityPage::pickShiftTime(QString dayKey, bool end) {
     QPointer<EmployeeAvailabilityPage> self(this);
     const QVariantMap shift = base::asMap(m_state->day(dayKey).value(QStringLiteral("shift"))).value_or(QVariantMap{});
-    const QString current = textOf(shift, end ? QStringLiteral("end") : QStringLiteral("start"), end ? QStringLiteral("17:00") : QStringLiteral("09:00"));
+    const QString current = textOf(shift, end ? QStringLiteral("end") : QStringLiteral("start"),
+                                   end ? QStringLiteral("17:00") : QStringLiteral("09:00"));
     auto picking = pickTime(current);
     const std::optional<QString> picked = co_await std::move(picking);
     if (!self || !picked) co_return;
@@ -641,7 +705,8 @@ QCoro::Task<> EmployeeAvailabilityPage::addManualSlot(QString dayKey) {
     auto asking = pickManualSlotDialog();
     const std::optional<QVariantMap> slot = co_await std::move(asking);
     if (!self || !slot) co_return;
-    m_state->addManualSlot(dayKey, slot->value(QStringLiteral("start")).toString(), slot->value(QStringLiteral("end")).toString());
+    m_state->addManualSlot(dayKey, slot->value(QStringLiteral("start")).toString(),
+                           slot->value(QStringLiteral("end")).toString());
 }
 
 namespace {
@@ -654,15 +719,19 @@ public:
         auto *col = new QVBoxLayout(this);
         col->setContentsMargins(0, 0, 0, 0);
         auto *row = new QHBoxLayout;
-        m_startField = TerminUi::timeField(l10n.text(Texts{QStringLiteral("Start"), QStringLiteral("Start"), QStringLiteral("Početak"), {}}), m_start);
+        m_startField = TerminUi::timeField(
+            l10n.text(Texts{QStringLiteral("Start"), QStringLiteral("Start"), QStringLiteral("Početak"), {}}), m_start);
         m_startField->setObjectName(QStringLiteral("manualSlotStart"));
-        m_endField = TerminUi::timeField(l10n.text(Texts{QStringLiteral("End"), QStringLiteral("End"), QStringLiteral("Kraj"), {}}), m_end);
+        m_endField = TerminUi::timeField(
+            l10n.text(Texts{QStringLiteral("End"), QStringLiteral("End"), QStringLiteral("Kraj"), {}}), m_end);
         m_endField->setObjectName(QStringLiteral("manualSlotEnd"));
         row->addWidget(m_startField);
         row->addWidget(m_endField);
         col->addLayout(row);
-        m_order = new QLabel(l10n.text(Texts{QStringLiteral("End mora biti poslije start."), QStringLiteral("End must be after start."),
-                                             QStringLiteral("Kraj mora biti posle početka."), {}}));
+        m_order = new QLabel(l10n.text(Texts{QStringLiteral("End mora biti poslije start."),
+                                             QStringLiteral("End must be after start."),
+                                             QStringLiteral("Kraj mora biti posle početka."),
+                                             {}}));
         m_order->setObjectName(QStringLiteral("manualSlotOrderError"));
         m_order->setStyleSheet(TerminUi::errorTextStyle());
         col->addWidget(m_order);
@@ -688,7 +757,10 @@ private:
         TerminUi::setTimeFieldValue(m_endField, m_end);
         m_order->setVisible(!valid());
     }
-    void pick(bool end) { platform::startDetached(pickInto(QPointer<ManualSlotForm>(this), m_page, end), QStringLiteral("Picking a time")); }
+    void pick(bool end) {
+        platform::startDetached(pickInto(QPointer<ManualSlotForm>(this), m_page, end),
+                                QStringLiteral("Picking a time"));
+    }
     static QCoro::Task<> pickInto(QPointer<ManualSlotForm> form, QPointer<EmployeeAvailabilityPage> page, bool end) {
         if (!form || !page) co_return;
         const QString current = end ? form->m_end : form->m_start;
@@ -713,9 +785,11 @@ QCoro::Task<std::optional<QVariantMap>> EmployeeAvailabilityPage::pickManualSlot
     const auto l10n = m_context.localizations();
     auto *form = new ManualSlotForm(this, *l10n);
     QPointer<ManualSlotForm> guard(form);
-    auto *frame = new platform::DialogFrame(l10n->text(QStringLiteral("Dodaj ručni slot"), QStringLiteral("Add manual slot")), form);
+    auto *frame = new platform::DialogFrame(
+        l10n->text(QStringLiteral("Dodaj ručni slot"), QStringLiteral("Add manual slot")), form);
     frame->setObjectName(QStringLiteral("manualSlotDialog"));
-    frame->addAction(QStringLiteral("cancel"), l10n->text(QStringLiteral("Otkaži"), QStringLiteral("Cancel")), QVariant());
+    frame->addAction(QStringLiteral("cancel"), l10n->text(QStringLiteral("Otkaži"), QStringLiteral("Cancel")),
+                     QVariant());
     auto result = std::make_shared<std::optional<QVariantMap>>();
     QPushButton *add = frame->addButton(
         QStringLiteral("add"), l10n->text(QStringLiteral("Dodaj slot"), QStringLiteral("Add slot")),

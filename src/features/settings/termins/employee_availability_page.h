@@ -5,7 +5,6 @@
 // (EmployeeAvailabilityPageState) and forwards the owner's edits to it.
 
 #include "features/settings/termins/employee_availability_page_state.h"
-#include "features/settings/termins/employee_availability_page_state.h"
 #include "shared/base/business_path.h"
 
 #include <QtCore/QPointer>
@@ -28,8 +27,8 @@ class EmployeeAvailabilityPage : public QWidget {
     Q_OBJECT
 public:
     // `initialEmployeeKey`: the employee to select first (the manage sheet's), or none.
-    EmployeeAvailabilityPage(core::AppContext &context, base::BusinessPath business,
-                             QString initialEmployeeKey = {}, QWidget *parent = nullptr);
+    EmployeeAvailabilityPage(core::AppContext &context, base::BusinessPath business, QString initialEmployeeKey = {},
+                             QWidget *parent = nullptr);
 
     detail::EmployeeAvailabilityPageState &state() { return *m_state; }
     // The page shown again with other inputs.

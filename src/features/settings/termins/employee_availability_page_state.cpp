@@ -38,7 +38,8 @@ QCoro::Task<> weeklySaveStep(docs::Transaction &transaction, docs::DocumentRefer
     const QStringList ids{employeeId};
     employees::requireStoredEmployees(snap.data(), ids);
     const QVariantMap entry = mapOrEmpty(mapOrEmpty(snap.data().value(QStringLiteral("emps"))).value(employeeId));
-    const QVariantMap stored = mapOrEmpty(mapOrEmpty(entry.value(QStringLiteral("availability"))).value(QStringLiteral("dateOverrides")));
+    const QVariantMap stored =
+        mapOrEmpty(mapOrEmpty(entry.value(QStringLiteral("availability"))).value(QStringLiteral("dateOverrides")));
     QVariantMap overrides;
     for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
         if (const auto m = base::asMap(it.value())) overrides.insert(it.key(), *m);
@@ -54,9 +55,12 @@ QCoro::Task<> weeklySaveStep(docs::Transaction &transaction, docs::DocumentRefer
 
 EmployeeAvailabilityPageState::EmployeeAvailabilityPageState(docs::Firestore &firestore,
                                                              std::shared_ptr<const l10n::AppLocalizations> l10n,
-                                                             base::BusinessPath business,
-                                                             QString initialEmployeeKey, QObject *parent)
-    : QObject(parent), m_firestore(firestore), m_l10n(std::move(l10n)), m_business(std::move(business)),
+                                                             base::BusinessPath business, QString initialEmployeeKey,
+                                                             QObject *parent)
+    : QObject(parent),
+      m_firestore(firestore),
+      m_l10n(std::move(l10n)),
+      m_business(std::move(business)),
       m_initialEmployeeKey(std::move(initialEmployeeKey)) {
     follow();
 }
@@ -80,7 +84,8 @@ void EmployeeAvailabilityPageState::follow() {
     m_docRef = docRefFor(m_firestore, m_business);
     if (!m_docRef.isValid()) {
         m_hasSnapshot = true;
-        m_loadError = m_l10n->text(QStringLiteral("Neispravna adresa biznisa."), QStringLiteral("Invalid business address."));
+        m_loadError =
+            m_l10n->text(QStringLiteral("Neispravna adresa biznisa."), QStringLiteral("Invalid business address."));
         return;
     }
     QPointer<EmployeeAvailabilityPageState> self(this);
@@ -101,8 +106,7 @@ void EmployeeAvailabilityPageState::follow() {
         });
 }
 
-void EmployeeAvailabilityPageState::setInputs(const base::BusinessPath &business,
-                                              const QString &initialEmployeeKey) {
+void EmployeeAvailabilityPageState::setInputs(const base::BusinessPath &business, const QString &initialEmployeeKey) {
     if (business == m_business && initialEmployeeKey == m_initialEmployeeKey) return;
     m_business = business;
     m_initialEmployeeKey = initialEmployeeKey;
@@ -215,7 +219,8 @@ void EmployeeAvailabilityPageState::setPeriod(const QString &dayKey, int periodM
 void EmployeeAvailabilityPageState::addBreak(const QString &dayKey) {
     editDay(dayKey, [](QVariantMap &d) {
         QVariantList breaks = listOrEmpty(d.value(QStringLiteral("breaks")));
-        breaks.append(QVariantMap{{QStringLiteral("start"), QStringLiteral("12:00")}, {QStringLiteral("end"), QStringLiteral("12:30")}});
+        breaks.append(QVariantMap{{QStringLiteral("start"), QStringLiteral("12:00")},
+                                  {QStringLiteral("end"), QStringLiteral("12:30")}});
         d.insert(QStringLiteral("breaks"), breaks);
     });
 }
@@ -280,8 +285,10 @@ QCoro::Task<> EmployeeAvailabilityPageState::save() {
     if (hasErrors()) {
         m_saving = false;
         emit changed();
-        emit message(m_l10n->text(Texts{QStringLiteral("Ne mogu sačuvati: ispravi greške."), QStringLiteral("Cannot save: fix the errors."),
-                                        QStringLiteral("Ne mogu da sačuvam: ispravi greške."), {}}));
+        emit message(m_l10n->text(Texts{QStringLiteral("Ne mogu sačuvati: ispravi greške."),
+                                        QStringLiteral("Cannot save: fix the errors."),
+                                        QStringLiteral("Ne mogu da sačuvam: ispravi greške."),
+                                        {}}));
         co_return;
     }
     emit changed();
@@ -293,7 +300,9 @@ QCoro::Task<> EmployeeAvailabilityPageState::save() {
     QPointer<EmployeeAvailabilityPageState> self(this);
     QString failure;
     try {
-        auto body = [ref, employeeId, payload](docs::Transaction &t) { return weeklySaveStep(t, ref, employeeId, payload); };
+        auto body = [ref, employeeId, payload](docs::Transaction &t) {
+            return weeklySaveStep(t, ref, employeeId, payload);
+        };
         co_await m_firestore.runTransaction(std::move(body));
     } catch (const std::exception &e) {
         failure = base::AppError::textOf(e);
@@ -348,7 +357,9 @@ bool EmployeeAvailabilityPageState::canSaveSpecialShift() const {
 
 bool EmployeeAvailabilityPageState::hasSpecialOverride() const {
     if (!m_specialDate) return false;
-    return base::asMap(mapOrEmpty(m_draft.value(QStringLiteral("dateOverrides"))).value(overrideDateKey(*m_specialDate))).has_value();
+    return base::asMap(
+               mapOrEmpty(m_draft.value(QStringLiteral("dateOverrides"))).value(overrideDateKey(*m_specialDate)))
+        .has_value();
 }
 
 QStringList EmployeeAvailabilityPageState::specialTargets(bool forAll, bool activeOnly) const {
@@ -369,18 +380,22 @@ QCoro::Task<> EmployeeAvailabilityPageState::saveSpecialShift(bool forAll) {
     const QString key = overrideDateKey(*m_specialDate);
     QList<QPair<docs::FieldPath, QVariant>> fields;
     for (const QString &id : targets) {
-        fields.append({docs::FieldPath{QStringLiteral("emps"), id, QStringLiteral("availability"), QStringLiteral("dateOverrides"), key}, override});
-        fields.append({docs::FieldPath{QStringLiteral("emps"), id, QStringLiteral("updatedAt")}, docs::FieldValue::serverTimestamp()});
+        fields.append({docs::FieldPath{QStringLiteral("emps"), id, QStringLiteral("availability"),
+                                       QStringLiteral("dateOverrides"), key},
+                       override});
+        fields.append({docs::FieldPath{QStringLiteral("emps"), id, QStringLiteral("updatedAt")},
+                       docs::FieldValue::serverTimestamp()});
     }
     fields.append({docs::FieldPath{QStringLiteral("updatedAt")}, docs::FieldValue::serverTimestamp()});
-    const QString done = forAll ? m_l10n->text(Texts{QStringLiteral("Posebna smjena je sačuvana za sve aktivne radnike."),
-                                                     QStringLiteral("The special shift was saved for all active employees."),
-                                                     QStringLiteral("Posebna smena je sačuvana za sve aktivne zaposlene."),
-                                                     QStringLiteral("Posebna smjena je sačuvana za sve aktivne zaposlene.")})
-                                : m_l10n->text(Texts{QStringLiteral("Posebna smjena je sačuvana za odabranog radnika."),
-                                                     QStringLiteral("The special shift was saved for the selected employee."),
-                                                     QStringLiteral("Posebna smena je sačuvana za odabranog zaposlenog."),
-                                                     QStringLiteral("Posebna smjena je sačuvana za odabranog zaposlenog.")});
+    const QString done =
+        forAll ? m_l10n->text(Texts{QStringLiteral("Posebna smjena je sačuvana za sve aktivne radnike."),
+                                    QStringLiteral("The special shift was saved for all active employees."),
+                                    QStringLiteral("Posebna smena je sačuvana za sve aktivne zaposlene."),
+                                    QStringLiteral("Posebna smjena je sačuvana za sve aktivne zaposlene.")})
+               : m_l10n->text(Texts{QStringLiteral("Posebna smjena je sačuvana za odabranog radnika."),
+                                    QStringLiteral("The special shift was saved for the selected employee."),
+                                    QStringLiteral("Posebna smena je sačuvana za odabranog zaposlenog."),
+                                    QStringLiteral("Posebna smjena je sačuvana za odabranog zaposlenog.")});
     co_await writeSpecial(std::move(fields), targets, done);
 }
 
@@ -390,18 +405,22 @@ QCoro::Task<> EmployeeAvailabilityPageState::removeSpecialShift(bool forAll) {
     const QString key = overrideDateKey(*m_specialDate);
     QList<QPair<docs::FieldPath, QVariant>> fields;
     for (const QString &id : targets) {
-        fields.append({docs::FieldPath{QStringLiteral("emps"), id, QStringLiteral("availability"), QStringLiteral("dateOverrides"), key},
+        fields.append({docs::FieldPath{QStringLiteral("emps"), id, QStringLiteral("availability"),
+                                       QStringLiteral("dateOverrides"), key},
                        docs::FieldValue::deleteField()});
-        fields.append({docs::FieldPath{QStringLiteral("emps"), id, QStringLiteral("updatedAt")}, docs::FieldValue::serverTimestamp()});
+        fields.append({docs::FieldPath{QStringLiteral("emps"), id, QStringLiteral("updatedAt")},
+                       docs::FieldValue::serverTimestamp()});
     }
     fields.append({docs::FieldPath{QStringLiteral("updatedAt")}, docs::FieldValue::serverTimestamp()});
-    const QString done = m_l10n->text(Texts{QStringLiteral("Posebna smjena je uklonjena."), QStringLiteral("The special shift was removed."),
-                                            QStringLiteral("Posebna smena je uklonjena."), {}});
+    const QString done = m_l10n->text(Texts{QStringLiteral("Posebna smjena je uklonjena."),
+                                            QStringLiteral("The special shift was removed."),
+                                            QStringLiteral("Posebna smena je uklonjena."),
+                                            {}});
     co_await writeSpecial(std::move(fields), targets, done);
 }
 
-QCoro::Task<> EmployeeAvailabilityPageState::writeSpecial(QList<QPair<docs::FieldPath, QVariant>> fields, QStringList employeeIds,
-                                                          QString successText) {
+QCoro::Task<> EmployeeAvailabilityPageState::writeSpecial(QList<QPair<docs::FieldPath, QVariant>> fields,
+                                                          QStringList employeeIds, QString successText) {
     m_specialSaving = true;
     emit changed();
     QPointer<EmployeeAvailabilityPageState> self(this);

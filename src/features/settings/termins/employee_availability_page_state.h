@@ -115,7 +115,8 @@ private:
     void syncSpecialFieldsFromDraft();
     QStringList specialTargets(bool forAll, bool activeOnly) const;
     // The fields written when every one of `employeeIds` is still in the list.
-    QCoro::Task<> writeSpecial(QList<QPair<docs::FieldPath, QVariant>> fields, QStringList employeeIds, QString successText);
+    QCoro::Task<> writeSpecial(QList<QPair<docs::FieldPath, QVariant>> fields, QStringList employeeIds,
+                               QString successText);
 
     docs::Firestore &m_firestore;
     std::shared_ptr<const l10n::AppLocalizations> m_l10n;

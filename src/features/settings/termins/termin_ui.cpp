@@ -33,9 +33,11 @@ QFrame *TerminUi::card() { return new platform::Card(nullptr, true); }
 
 QFrame *TerminUi::errorBox() {
     auto *box = new QFrame;
-    box->setStyleSheet(QStringLiteral("QFrame { background: %1; border: 1px solid %2; border-radius: 12px; } QLabel { border: none; background: transparent; color: %3; }")
-                           .arg(cssOf(errorColor(), dark() ? 0.14 : 0.10), cssOf(errorColor(), dark() ? 0.40 : 0.35),
-                                platform::ThemeTokens::current().error.name()));
+    box->setStyleSheet(
+        QStringLiteral(
+            "QFrame { background: %1; border: 1px solid %2; border-radius: 12px; } QLabel { border: none; background: transparent; color: %3; }")
+            .arg(cssOf(errorColor(), dark() ? 0.14 : 0.10), cssOf(errorColor(), dark() ? 0.40 : 0.35),
+                 platform::ThemeTokens::current().error.name()));
     return box;
 }
 
@@ -81,7 +83,8 @@ QToolButton *TerminUi::glassIconButton(const QString &icon) {
     b->setIconSize(QSize(22, 22));
     b->setFixedSize(46, 46);
     b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 12px; background: %2; }")
-                         .arg(cssOf(platform::ThemeTokens::current().outline, 0.45), cssOf(platform::ThemeTokens::current().surface, 0.6)));
+                         .arg(cssOf(platform::ThemeTokens::current().outline, 0.45),
+                              cssOf(platform::ThemeTokens::current().surface, 0.6)));
     return b;
 }
 
@@ -112,9 +115,9 @@ platform::Pill *TerminUi::statusPill(Status status, const QString &text) {
 }
 
 void TerminUi::styleAccentButton(QPushButton *button) {
-    button->setStyleSheet(platform::ThemeTokens::current().fill(
-        QStringLiteral("QPushButton { background: {primary}; color: {onAccent}; border: none; border-radius: 0px; padding: 8px 18px; font-weight: 700; }"
-                       "QPushButton:disabled { background: {primary/0.35}; color: {onAccent/0.45}; }")));
+    button->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral(
+        "QPushButton { background: {primary}; color: {onAccent}; border: none; border-radius: 0px; padding: 8px 18px; font-weight: 700; }"
+        "QPushButton:disabled { background: {primary/0.35}; color: {onAccent/0.45}; }")));
 }
 
 QPushButton *TerminUi::timeField(const QString &label, const QString &value) {
@@ -122,8 +125,9 @@ QPushButton *TerminUi::timeField(const QString &label, const QString &value) {
     b->setMinimumHeight(56);
     b->setCursor(Qt::PointingHandCursor);
     const auto &t = platform::ThemeTokens::current();
-    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 10px; text-align: left; }")
-                         .arg(t.inputFill.name(QColor::HexArgb), t.inputBorder.name(QColor::HexArgb)));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 10px; text-align: left; }")
+            .arg(t.inputFill.name(QColor::HexArgb), t.inputBorder.name(QColor::HexArgb)));
     auto *row = new QHBoxLayout(b);
     row->setContentsMargins(12, 6, 12, 6);
     auto *icon = new platform::Icon(QStringLiteral("schedule"), 20, b);
@@ -193,7 +197,8 @@ std::pair<QWidget *, platform::Switch *> TerminUi::switchTile(const QString &tit
     return {tile, sw};
 }
 
-QWidget *TerminUi::subBlock(const QString &title, const QString &trailing, QWidget *content, const QString &objectName) {
+QWidget *TerminUi::subBlock(const QString &title, const QString &trailing, QWidget *content,
+                            const QString &objectName) {
     auto *block = new QFrame;
     block->setObjectName(objectName);
     block->setProperty("zdSubBlock", true);
@@ -218,9 +223,11 @@ QWidget *TerminUi::subBlock(const QString &title, const QString &trailing, QWidg
 
 QWidget *TerminUi::slotsWrapStartOnly(const QVariantList &slotList, const l10n::AppLocalizations &l10n) {
     if (slotList.isEmpty()) {
-        auto *none = new QLabel(l10n.text(l10n::AppLocalizations::Texts{QStringLiteral("Nema slotova (provjeri smjenu/pauze)."),
-                                                                        QStringLiteral("No slots (check shift/breaks)."),
-                                                                        QStringLiteral("Nema slotova (proveri smenu/pauze)."), {}}));
+        auto *none =
+            new QLabel(l10n.text(l10n::AppLocalizations::Texts{QStringLiteral("Nema slotova (provjeri smjenu/pauze)."),
+                                                               QStringLiteral("No slots (check shift/breaks)."),
+                                                               QStringLiteral("Nema slotova (proveri smenu/pauze)."),
+                                                               {}}));
         none->setStyleSheet(secondaryStyle());
         return none;
     }
@@ -231,7 +238,9 @@ QWidget *TerminUi::slotsWrapStartOnly(const QVariantList &slotList, const l10n::
     const int shown = std::min<int>(int(slotList.size()), 240);
     for (int i = 0; i < shown; ++i) {
         const QVariantMap m = base::asMap(slotList[i]).value_or(QVariantMap{});
-        auto *chip = new QLabel(base::isNone(m.value(QStringLiteral("start"))) ? QString() : base::textForm(m.value(QStringLiteral("start"))));
+        auto *chip = new QLabel(base::isNone(m.value(QStringLiteral("start")))
+                                    ? QString()
+                                    : base::textForm(m.value(QStringLiteral("start"))));
         chip->setAlignment(Qt::AlignCenter);
         chip->setStyleSheet(chipStyle());
         grid->addWidget(chip, i / 8, i % 8);
@@ -240,15 +249,19 @@ QWidget *TerminUi::slotsWrapStartOnly(const QVariantList &slotList, const l10n::
 }
 
 QString TerminUi::pageTitleStyle() {
-    return QStringLiteral("font-size: 26px; font-weight: 900; color: %1;").arg(platform::ThemeTokens::current().sheetText.name());
+    return QStringLiteral("font-size: 26px; font-weight: 900; color: %1;")
+        .arg(platform::ThemeTokens::current().sheetText.name());
 }
 QString TerminUi::cardTitleStyle() { return QStringLiteral("font-size: 15px; font-weight: 800;"); }
-QString TerminUi::secondaryStyle() { return QStringLiteral("color: %1;").arg(platform::ThemeTokens::current().onSurfaceVariant.name()); }
+QString TerminUi::secondaryStyle() {
+    return QStringLiteral("color: %1;").arg(platform::ThemeTokens::current().onSurfaceVariant.name());
+}
 QString TerminUi::errorTextStyle() {
     return platform::ThemeTokens::current().fill(QStringLiteral("color: {error}; font-weight: 600;"));
 }
 QString TerminUi::mutedBoxStyle() {
-    return QStringLiteral("padding: 12px; border-radius: 10px; background: %1;").arg(cssOf(platform::ThemeTokens::current().onSurfaceVariant, 0.08));
+    return QStringLiteral("padding: 12px; border-radius: 10px; background: %1;")
+        .arg(cssOf(platform::ThemeTokens::current().onSurfaceVariant, 0.08));
 }
 QString TerminUi::chipStyle() {
     return QStringLiteral("padding: 4px 8px; border-radius: 8px; border: 1px solid %1; background: %2;")

@@ -49,9 +49,10 @@ struct TerminUi {
     static QComboBox *periodPicker(const QList<int> &choices, int current);
     static QWidget *labelled(const QString &label, QWidget *field);
     // The tile and its switch (named `switchName`).
-    static std::pair<QWidget *, platform::Switch *> switchTile(const QString &title, const QString &subtitle, bool value,
-                                                               const QString &switchName);
-    static QWidget *subBlock(const QString &title, const QString &trailing, QWidget *content, const QString &objectName);
+    static std::pair<QWidget *, platform::Switch *> switchTile(const QString &title, const QString &subtitle,
+                                                               bool value, const QString &switchName);
+    static QWidget *subBlock(const QString &title, const QString &trailing, QWidget *content,
+                             const QString &objectName);
     // The starts of the first 240 slots, or the text for none.
     static QWidget *slotsWrapStartOnly(const QVariantList &slotList, const l10n::AppLocalizations &l10n);
 

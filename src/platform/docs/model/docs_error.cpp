@@ -34,8 +34,7 @@ constexpr CodeRow kCodes[] = {
 
 }  // namespace
 
-DocsError::DocsError(QString code, QString message)
-    : m_code(std::move(code)), m_message(std::move(message)) {
+DocsError::DocsError(QString code, QString message) : m_code(std::move(code)), m_message(std::move(message)) {
     m_what = (m_message.isEmpty() ? m_code : m_message).toStdString();
 }
 

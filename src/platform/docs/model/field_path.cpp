@@ -19,7 +19,9 @@ bool isPlainSegment(const QString &s) {
 
 FieldPath FieldPath::documentId() { return FieldPath{QStringLiteral("__name__")}; }
 
-bool FieldPath::isDocumentId() const { return m_segments.size() == 1 && m_segments.first() == QLatin1String("__name__"); }
+bool FieldPath::isDocumentId() const {
+    return m_segments.size() == 1 && m_segments.first() == QLatin1String("__name__");
+}
 
 FieldPath FieldPath::child(const QString &segment) const {
     FieldPath p = *this;
@@ -56,8 +58,8 @@ std::optional<FieldPath> FieldPath::parseServerFormat(const QString &text, QStri
     };
     QStringList segments;
     QString current;
-    bool quoted = false;      // inside backquotes
-    bool wasQuoted = false;   // the current segment was quoted
+    bool quoted = false;     // inside backquotes
+    bool wasQuoted = false;  // the current segment was quoted
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (quoted) {

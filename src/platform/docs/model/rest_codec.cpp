@@ -47,9 +47,11 @@ std::optional<Precondition> decodePrecondition(const QJsonValue &v, QString *err
     if (!v.isObject()) return fail<Precondition>(error, QStringLiteral("Invalid currentDocument."));
     const QJsonObject o = v.toObject();
     if (o.isEmpty()) return Precondition::none();
-    if (o.size() != 1) return fail<Precondition>(error, QStringLiteral("Invalid currentDocument: give exists or updateTime."));
+    if (o.size() != 1)
+        return fail<Precondition>(error, QStringLiteral("Invalid currentDocument: give exists or updateTime."));
     if (o.contains(QLatin1String("exists"))) {
-        if (!o.value(QLatin1String("exists")).isBool()) return fail<Precondition>(error, QStringLiteral("Invalid currentDocument.exists."));
+        if (!o.value(QLatin1String("exists")).isBool())
+            return fail<Precondition>(error, QStringLiteral("Invalid currentDocument.exists."));
         return Precondition::mustExist(o.value(QLatin1String("exists")).toBool());
     }
     if (o.contains(QLatin1String("updateTime"))) {
@@ -63,15 +65,21 @@ std::optional<Precondition> decodePrecondition(const QJsonValue &v, QString *err
 QJsonObject encodeTransform(const FieldTransform &t) {
     QJsonObject o{{QStringLiteral("fieldPath"), t.path.toServerFormat()}};
     switch (t.kind) {
-    case FieldTransform::Kind::ServerTime: o.insert(QStringLiteral("setToServerValue"), QStringLiteral("REQUEST_TIME")); break;
-    case FieldTransform::Kind::Increment: o.insert(QStringLiteral("increment"), RestCodec::encodeValue(t.operand)); break;
+    case FieldTransform::Kind::ServerTime:
+        o.insert(QStringLiteral("setToServerValue"), QStringLiteral("REQUEST_TIME"));
+        break;
+    case FieldTransform::Kind::Increment:
+        o.insert(QStringLiteral("increment"), RestCodec::encodeValue(t.operand));
+        break;
     case FieldTransform::Kind::Maximum: o.insert(QStringLiteral("maximum"), RestCodec::encodeValue(t.operand)); break;
     case FieldTransform::Kind::Minimum: o.insert(QStringLiteral("minimum"), RestCodec::encodeValue(t.operand)); break;
     case FieldTransform::Kind::AppendMissing:
-        o.insert(QStringLiteral("appendMissingElements"), RestCodec::encodeValue(t.operand).value(QLatin1String("arrayValue")));
+        o.insert(QStringLiteral("appendMissingElements"),
+                 RestCodec::encodeValue(t.operand).value(QLatin1String("arrayValue")));
         break;
     case FieldTransform::Kind::RemoveAll:
-        o.insert(QStringLiteral("removeAllFromArray"), RestCodec::encodeValue(t.operand).value(QLatin1String("arrayValue")));
+        o.insert(QStringLiteral("removeAllFromArray"),
+                 RestCodec::encodeValue(t.operand).value(QLatin1String("arrayValue")));
         break;
     }
     return o;
@@ -84,7 +92,8 @@ std::optional<FieldTransform> decodeTransform(const QJsonValue &v, QString *erro
     if (!path) return std::nullopt;
     FieldTransform t;
     t.path = *path;
-    if (o.size() != 2) return fail<FieldTransform>(error, QStringLiteral("Invalid field transform: give exactly one transform."));
+    if (o.size() != 2)
+        return fail<FieldTransform>(error, QStringLiteral("Invalid field transform: give exactly one transform."));
     if (o.contains(QLatin1String("setToServerValue"))) {
         if (o.value(QLatin1String("setToServerValue")).toString() != QLatin1String("REQUEST_TIME"))
             return fail<FieldTransform>(error, QStringLiteral("Invalid setToServerValue: only REQUEST_TIME is known."));
@@ -103,8 +112,9 @@ std::optional<FieldTransform> decodeTransform(const QJsonValue &v, QString *erro
         t.operand = *operand;
         return t;
     }
-    for (const auto &[key, kind] : {std::pair{QStringLiteral("appendMissingElements"), FieldTransform::Kind::AppendMissing},
-                                    std::pair{QStringLiteral("removeAllFromArray"), FieldTransform::Kind::RemoveAll}}) {
+    for (const auto &[key, kind] :
+         {std::pair{QStringLiteral("appendMissingElements"), FieldTransform::Kind::AppendMissing},
+          std::pair{QStringLiteral("removeAllFromArray"), FieldTransform::Kind::RemoveAll}}) {
         if (!o.contains(key)) continue;
         auto operand = RestCodec::decodeValue(QJsonObject{{QStringLiteral("arrayValue"), o.value(key)}}, error);
         if (!operand) return std::nullopt;
@@ -134,10 +144,11 @@ QJsonObject encodeFilter(const FieldFilter &f) {
     QString op;
     for (const auto &row : kOps)
         if (row.op == f.op) op = QString::fromLatin1(row.name);
-    return QJsonObject{{QStringLiteral("fieldFilter"),
-                        QJsonObject{{QStringLiteral("field"), QJsonObject{{QStringLiteral("fieldPath"), f.field.toServerFormat()}}},
-                                    {QStringLiteral("op"), op},
-                                    {QStringLiteral("value"), RestCodec::encodeValue(f.value)}}}};
+    return QJsonObject{
+        {QStringLiteral("fieldFilter"),
+         QJsonObject{{QStringLiteral("field"), QJsonObject{{QStringLiteral("fieldPath"), f.field.toServerFormat()}}},
+                     {QStringLiteral("op"), op},
+                     {QStringLiteral("value"), RestCodec::encodeValue(f.value)}}}};
 }
 
 bool decodeFilter(const QJsonValue &v, QList<FieldFilter> *out, QString *error, int depth = 0) {
@@ -180,7 +191,8 @@ bool decodeFilter(const QJsonValue &v, QList<FieldFilter> *out, QString *error, 
         const QString opText = f.value(QLatin1String("op")).toString();
         const QVariant nan(std::numeric_limits<double>::quiet_NaN());
         if (opText == QLatin1String("IS_NULL")) out->push_back({*field, FieldFilter::Op::Equal, nullValue()});
-        else if (opText == QLatin1String("IS_NOT_NULL")) out->push_back({*field, FieldFilter::Op::NotEqual, nullValue()});
+        else if (opText == QLatin1String("IS_NOT_NULL"))
+            out->push_back({*field, FieldFilter::Op::NotEqual, nullValue()});
         else if (opText == QLatin1String("IS_NAN")) out->push_back({*field, FieldFilter::Op::Equal, nan});
         else if (opText == QLatin1String("IS_NOT_NAN")) out->push_back({*field, FieldFilter::Op::NotEqual, nan});
         else {
@@ -203,7 +215,8 @@ QString RestCodec::documentName(const QString &root, const QString &path) { retu
 
 std::optional<QString> RestCodec::documentPath(const QString &root, const QString &name, QString *error) {
     if (!name.startsWith(root + QLatin1Char('/')))
-        return fail<QString>(error, QStringLiteral("Invalid document name \"%1\": it is not under %2.").arg(name, root));
+        return fail<QString>(error,
+                             QStringLiteral("Invalid document name \"%1\": it is not under %2.").arg(name, root));
     const QString path = name.mid(root.size() + 1);
     if (!ResourcePath::parseDocument(path, error)) return std::nullopt;
     return path;
@@ -218,7 +231,9 @@ QJsonObject RestCodec::encodeValue(const QVariant &v) {
         {
             const double d = v.toDouble();
             if (std::isnan(d)) return {{QStringLiteral("doubleValue"), QStringLiteral("NaN")}};
-            if (std::isinf(d)) return {{QStringLiteral("doubleValue"), d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity")}};
+            if (std::isinf(d))
+                return {
+                    {QStringLiteral("doubleValue"), d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity")}};
             // QJsonDocument writes -0.0 as 0; the text form of the number keeps the sign.
             if (d == 0 && std::signbit(d)) return {{QStringLiteral("doubleValue"), QStringLiteral("-0")}};
             return {{QStringLiteral("doubleValue"), d}};
@@ -231,19 +246,21 @@ QJsonObject RestCodec::encodeValue(const QVariant &v) {
     case ValueType::Bytes: return {{QStringLiteral("bytesValue"), QString::fromLatin1(v.toByteArray().toBase64())}};
     case ValueType::GeoPoint: {
         const GeoPoint g = v.value<GeoPoint>();
-        return {{QStringLiteral("geoPointValue"), QJsonObject{{QStringLiteral("latitude"), g.latitude}, {QStringLiteral("longitude"), g.longitude}}}};
+        return {{QStringLiteral("geoPointValue"),
+                 QJsonObject{{QStringLiteral("latitude"), g.latitude}, {QStringLiteral("longitude"), g.longitude}}}};
     }
     case ValueType::Array: {
         QJsonArray a;
         for (const QVariant &e : v.toList()) a.push_back(encodeValue(e));
-        return {{QStringLiteral("arrayValue"), a.isEmpty() ? QJsonObject() : QJsonObject{{QStringLiteral("values"), a}}}};
+        return {
+            {QStringLiteral("arrayValue"), a.isEmpty() ? QJsonObject() : QJsonObject{{QStringLiteral("values"), a}}}};
     }
     case ValueType::Map: {
         const QVariantMap m = v.toMap();
-        return {{QStringLiteral("mapValue"), m.isEmpty() ? QJsonObject() : QJsonObject{{QStringLiteral("fields"), encodeFields(m)}}}};
+        return {{QStringLiteral("mapValue"),
+                 m.isEmpty() ? QJsonObject() : QJsonObject{{QStringLiteral("fields"), encodeFields(m)}}}};
     }
-    default:
-        return {{QStringLiteral("nullValue"), QJsonValue::Null}};
+    default: return {{QStringLiteral("nullValue"), QJsonValue::Null}};
     }
 }
 
@@ -253,7 +270,8 @@ std::optional<QVariant> RestCodec::decodeValue(const QJsonValue &json, QString *
 
 QJsonObject RestCodec::encodeFields(const QVariantMap &fields) {
     QJsonObject o;
-    for (auto it = fields.constKeyValueBegin(); it != fields.constKeyValueEnd(); ++it) o.insert(it->first, encodeValue(it->second));
+    for (auto it = fields.constKeyValueBegin(); it != fields.constKeyValueEnd(); ++it)
+        o.insert(it->first, encodeValue(it->second));
     return o;
 }
 
@@ -263,7 +281,8 @@ std::optional<QVariantMap> RestCodec::decodeFields(const QJsonValue &json, QStri
 }
 
 QJsonObject RestCodec::encodeDocument(const Document &d, const QString &root) {
-    QJsonObject o{{QStringLiteral("name"), documentName(root, d.path)}, {QStringLiteral("fields"), encodeFields(d.fields)}};
+    QJsonObject o{{QStringLiteral("name"), documentName(root, d.path)},
+                  {QStringLiteral("fields"), encodeFields(d.fields)}};
     if (d.createTime != Timestamp()) o.insert(QStringLiteral("createTime"), d.createTime.toRfc3339());
     if (d.updateTime != Timestamp()) o.insert(QStringLiteral("updateTime"), d.updateTime.toRfc3339());
     return o;
@@ -289,7 +308,8 @@ QJsonObject RestCodec::encodeWrite(const Write &w, const QString &root) {
     case Write::Kind::Delete: o.insert(QStringLiteral("delete"), name); break;
     case Write::Kind::Verify: o.insert(QStringLiteral("verify"), name); break;
     case Write::Kind::Update: {
-        o.insert(QStringLiteral("update"), QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("fields"), encodeFields(w.fields)}});
+        o.insert(QStringLiteral("update"),
+                 QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("fields"), encodeFields(w.fields)}});
         if (w.mask) {
             QJsonArray paths;
             for (const FieldPath &p : *w.mask) paths.push_back(p.toServerFormat());
@@ -312,7 +332,9 @@ std::optional<Write> RestCodec::decodeWrite(const QJsonObject &json, const QStri
     int kinds = 0;
     for (const char *k : {"update", "delete", "verify", "transform"})
         if (json.contains(QLatin1String(k))) ++kinds;
-    if (kinds != 1) return fail<Write>(error, QStringLiteral("Invalid write: give exactly one of update, delete, verify or transform."));
+    if (kinds != 1)
+        return fail<Write>(error,
+                           QStringLiteral("Invalid write: give exactly one of update, delete, verify or transform."));
     auto precondition = decodePrecondition(json.value(QLatin1String("currentDocument")), error);
     if (!precondition) return std::nullopt;
     w.precondition = *precondition;
@@ -376,14 +398,17 @@ QJsonObject RestCodec::encodeQuery(const StructuredQuery &q) {
     } else if (q.filters.size() > 1) {
         QJsonArray filters;
         for (const FieldFilter &f : q.filters) filters.push_back(encodeFilter(f));
-        o.insert(QStringLiteral("where"),
-                 QJsonObject{{QStringLiteral("compositeFilter"), QJsonObject{{QStringLiteral("op"), QStringLiteral("AND")}, {QStringLiteral("filters"), filters}}}});
+        o.insert(QStringLiteral("where"), QJsonObject{{QStringLiteral("compositeFilter"),
+                                                       QJsonObject{{QStringLiteral("op"), QStringLiteral("AND")},
+                                                                   {QStringLiteral("filters"), filters}}}});
     }
     if (!q.orderBy.isEmpty()) {
         QJsonArray order;
         for (const OrderBy &ob : q.orderBy)
-            order.push_back(QJsonObject{{QStringLiteral("field"), QJsonObject{{QStringLiteral("fieldPath"), ob.field.toServerFormat()}}},
-                                        {QStringLiteral("direction"), ob.descending ? QStringLiteral("DESCENDING") : QStringLiteral("ASCENDING")}});
+            order.push_back(QJsonObject{
+                {QStringLiteral("field"), QJsonObject{{QStringLiteral("fieldPath"), ob.field.toServerFormat()}}},
+                {QStringLiteral("direction"),
+                 ob.descending ? QStringLiteral("DESCENDING") : QStringLiteral("ASCENDING")}});
         o.insert(QStringLiteral("orderBy"), order);
     }
     if (q.limit) o.insert(QStringLiteral("limit"), *q.limit);
@@ -394,14 +419,17 @@ std::optional<StructuredQuery> RestCodec::decodeQuery(const QJsonObject &json, c
     StructuredQuery q;
     q.parent = parent;
     const QJsonArray from = json.value(QLatin1String("from")).toArray();
-    if (from.size() != 1) return fail<StructuredQuery>(error, QStringLiteral("Invalid query: name exactly one collection in \"from\"."));
+    if (from.size() != 1)
+        return fail<StructuredQuery>(error, QStringLiteral("Invalid query: name exactly one collection in \"from\"."));
     const QJsonObject source = from.first().toObject();
     if (source.value(QLatin1String("allDescendants")).toBool())
-        return fail<StructuredQuery>(error, QStringLiteral("Invalid query: collection-group queries are not supported."));
+        return fail<StructuredQuery>(error,
+                                     QStringLiteral("Invalid query: collection-group queries are not supported."));
     q.collectionId = source.value(QLatin1String("collectionId")).toString();
     for (const char *unsupported : {"startAt", "endAt", "offset", "select", "findNearest"})
         if (json.contains(QLatin1String(unsupported)))
-            return fail<StructuredQuery>(error, QStringLiteral("Invalid query: \"%1\" is not supported.").arg(QLatin1String(unsupported)));
+            return fail<StructuredQuery>(
+                error, QStringLiteral("Invalid query: \"%1\" is not supported.").arg(QLatin1String(unsupported)));
     if (json.contains(QLatin1String("where")) && !decodeFilter(json.value(QLatin1String("where")), &q.filters, error))
         return std::nullopt;
     for (const QJsonValue &v : json.value(QLatin1String("orderBy")).toArray()) {

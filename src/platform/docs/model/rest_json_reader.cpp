@@ -25,7 +25,9 @@ bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 // overlong forms, surrogates and code points past U+10FFFF are refused, as Qt's parser does.
 int utf8SequenceLength(const unsigned char *p, const unsigned char *end) {
     const unsigned char c = p[0];
-    auto cont = [&](int i, unsigned char lo = 0x80, unsigned char hi = 0xbf) { return p + i < end && p[i] >= lo && p[i] <= hi; };
+    auto cont = [&](int i, unsigned char lo = 0x80, unsigned char hi = 0xbf) {
+        return p + i < end && p[i] >= lo && p[i] <= hi;
+    };
     if (c >= 0xc2 && c <= 0xdf) return cont(1) ? 2 : 0;
     if (c == 0xe0) return cont(1, 0xa0) && cont(2) ? 3 : 0;
     if ((c >= 0xe1 && c <= 0xec) || c == 0xee || c == 0xef) return cont(1) && cont(2) ? 3 : 0;
@@ -57,13 +59,16 @@ std::optional<qint64> plainInteger(QByteArrayView t) {
     return negative ? -v : v;
 }
 
-QString fieldReason(const QString &name, const QString &why) { return QStringLiteral("Field \"%1\": %2").arg(name, why); }
+QString fieldReason(const QString &name, const QString &why) {
+    return QStringLiteral("Field \"%1\": %2").arg(name, why);
+}
 
 }  // namespace
 
-RestJsonReader::RestJsonReader(QByteArrayView json) : m_begin(json.data()), m_p(json.data()), m_end(json.data() + json.size()) {
-    if (m_end - m_p >= 3 && static_cast<unsigned char>(m_p[0]) == 0xef && static_cast<unsigned char>(m_p[1]) == 0xbb
-        && static_cast<unsigned char>(m_p[2]) == 0xbf)
+RestJsonReader::RestJsonReader(QByteArrayView json)
+    : m_begin(json.data()), m_p(json.data()), m_end(json.data() + json.size()) {
+    if (m_end - m_p >= 3 && static_cast<unsigned char>(m_p[0]) == 0xef && static_cast<unsigned char>(m_p[1]) == 0xbb &&
+        static_cast<unsigned char>(m_p[2]) == 0xbf)
         m_p += 3;
 }
 
@@ -103,10 +108,22 @@ RestJsonReader::Kind RestJsonReader::peek() {
     case '{': return Kind::Object;
     case '[': return Kind::Array;
     case '"': return Kind::String;
-    case 't': case 'f': return Kind::Bool;
+    case 't':
+    case 'f': return Kind::Bool;
     case 'n': return Kind::Null;
-    case '-': case '+': case '.': case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
-        return Kind::Number;
+    case '-':
+    case '+':
+    case '.':
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9': return Kind::Number;
     default: return Kind::Invalid;
     }
 }
@@ -218,7 +235,8 @@ bool RestJsonReader::scanString(QByteArrayView *raw, bool *escaped) {
             }
             continue;
         }
-        const int n = utf8SequenceLength(reinterpret_cast<const unsigned char *>(m_p), reinterpret_cast<const unsigned char *>(m_end));
+        const int n = utf8SequenceLength(reinterpret_cast<const unsigned char *>(m_p),
+                                         reinterpret_cast<const unsigned char *>(m_end));
         if (!n) return failSyntax(QJsonParseError::IllegalUTF8String);
         m_p += n;
     }
@@ -254,7 +272,8 @@ QString RestJsonReader::decodeString(QByteArrayView raw, bool escaped) const {
         case 'r': c = u'\r'; break;
         case 't': c = u'\t'; break;
         case 'u':
-            c = static_cast<char16_t>(hexValue(p[1]) << 12 | hexValue(p[2]) << 8 | hexValue(p[3]) << 4 | hexValue(p[4]));
+            c = static_cast<char16_t>(hexValue(p[1]) << 12 | hexValue(p[2]) << 8 | hexValue(p[3]) << 4 |
+                                      hexValue(p[4]));
             p += 4;
             break;
         default: c = static_cast<char16_t>(e);
@@ -442,7 +461,8 @@ std::optional<QVariant> RestJsonReader::readTypedValue(bool insideArray, QByteAr
         if (kind == Kind::Number) {
             auto d = readNumber();
             if (!d) return std::nullopt;
-            if (std::floor(*d) == *d && std::abs(*d) < 9.007199254740992e15) return QVariant::fromValue<qint64>(static_cast<qint64>(*d));
+            if (std::floor(*d) == *d && std::abs(*d) < 9.007199254740992e15)
+                return QVariant::fromValue<qint64>(static_cast<qint64>(*d));
             if (why->isEmpty()) *why = reason;
             return std::nullopt;
         }
@@ -494,7 +514,8 @@ std::optional<QVariant> RestJsonReader::readTypedValue(bool insideArray, QByteAr
         return QVariant::fromValue(*t);
     }
     if (type == QByteArrayView("referenceValue")) {
-        if (kind != Kind::String) return shape<QVariant>(why, QStringLiteral("Invalid referenceValue: expected a document name."));
+        if (kind != Kind::String)
+            return shape<QVariant>(why, QStringLiteral("Invalid referenceValue: expected a document name."));
         auto s = readString();
         if (!s) return std::nullopt;
         // projects/{p}/databases/{d}/documents/{document path}
@@ -504,8 +525,11 @@ std::optional<QVariant> RestJsonReader::readTypedValue(bool insideArray, QByteAr
             parts.at(4) != QLatin1String("documents") || parts.at(1).isEmpty() || parts.at(3).isEmpty() ||
             !ResourcePath::parseDocument(parts.mid(5).join(QLatin1Char('/')), &problem)) {
             if (why->isEmpty())
-                *why = QStringLiteral("Invalid referenceValue \"%1\": expected projects/{project}/databases/{database}/documents/{document path}%2")
-                           .arg(*s, problem.isEmpty() ? QStringLiteral(".") : QStringLiteral(" (") + problem + QStringLiteral(")."));
+                *why =
+                    QStringLiteral(
+                        "Invalid referenceValue \"%1\": expected projects/{project}/databases/{database}/documents/{document path}%2")
+                        .arg(*s, problem.isEmpty() ? QStringLiteral(".")
+                                                   : QStringLiteral(" (") + problem + QStringLiteral(")."));
             return std::nullopt;
         }
         return QVariant::fromValue(DocumentRef{*s});
@@ -546,7 +570,8 @@ std::optional<QVariant> RestJsonReader::readTypedValue(bool insideArray, QByteAr
         // The comparisons are false for NaN too.
         if (!bad && !(g.latitude >= -90 && g.latitude <= 90 && g.longitude >= -180 && g.longitude <= 180)) {
             if (why->isEmpty())
-                *why = QStringLiteral("Invalid geoPointValue: the latitude must lie in [-90, 90] and the longitude in [-180, 180].");
+                *why = QStringLiteral(
+                    "Invalid geoPointValue: the latitude must lie in [-90, 90] and the longitude in [-180, 180].");
             return std::nullopt;
         }
         if (bad) {
@@ -556,7 +581,8 @@ std::optional<QVariant> RestJsonReader::readTypedValue(bool insideArray, QByteAr
         return QVariant::fromValue(g);
     }
     if (type == QByteArrayView("arrayValue")) {
-        if (insideArray) return shape<QVariant>(why, QStringLiteral("Invalid value: an array cannot directly hold another array."));
+        if (insideArray)
+            return shape<QVariant>(why, QStringLiteral("Invalid value: an array cannot directly hold another array."));
         const QString reason = QStringLiteral("Invalid arrayValue.");
         if (kind != Kind::Object) return shape<QVariant>(why, reason);
         beginObject();
@@ -614,7 +640,8 @@ std::optional<QVariant> RestJsonReader::readTypedValue(bool insideArray, QByteAr
         }
         return QVariant(std::move(*fields));
     }
-    return shape<QVariant>(why, QStringLiteral("Invalid value: unknown value type \"%1\".").arg(QString::fromUtf8(type)));
+    return shape<QVariant>(why,
+                           QStringLiteral("Invalid value: unknown value type \"%1\".").arg(QString::fromUtf8(type)));
 }
 
 std::optional<QVariantMap> RestJsonReader::readFieldsAt(QString *why) {
@@ -648,7 +675,8 @@ std::optional<QVariantMap> RestJsonReader::readFieldsAt(QString *why) {
 }
 
 std::optional<Timestamp> RestJsonReader::readTimestampAt(QString *why) {
-    if (peek() != Kind::String) return shape<Timestamp>(why, QStringLiteral("Invalid timestamp: expected RFC 3339 text."));
+    if (peek() != Kind::String)
+        return shape<Timestamp>(why, QStringLiteral("Invalid timestamp: expected RFC 3339 text."));
     QByteArrayView raw;
     bool escaped = false;
     if (!scanString(&raw, &escaped)) return std::nullopt;
@@ -685,7 +713,9 @@ std::optional<Document> RestJsonReader::readDocument(const QString &root, QStrin
             } else if (keyIs(QLatin1StringView("fields"))) {
                 fieldsWhy.clear();
                 fields = readFieldsAt(&fieldsWhy);
-            } else if (const int slot = keyIs(QLatin1StringView("createTime")) ? 0 : keyIs(QLatin1StringView("updateTime")) ? 1 : -1;
+            } else if (const int slot = keyIs(QLatin1StringView("createTime"))   ? 0
+                                        : keyIs(QLatin1StringView("updateTime")) ? 1
+                                                                                 : -1;
                        slot >= 0) {
                 timeWhy[slot].clear();
                 times[slot] = readTimestampAt(&timeWhy[slot]);

@@ -91,7 +91,11 @@ private:
     const char *m_end;
     int m_depth = 0;
     bool m_first = false;
-    enum class Token { Other, String, Number } m_last = Token::Other;  // at the first member or element of the container just opened
+    enum class Token {
+        Other,
+        String,
+        Number
+    } m_last = Token::Other;  // at the first member or element of the container just opened
     bool m_failed = false;
     bool m_syntax = false;
     QString m_error;

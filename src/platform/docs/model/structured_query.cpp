@@ -47,7 +47,8 @@ QString valueText(const QVariant &v) {
         const Timestamp t = Timestamp::fromDateTime(v.toDateTime());
         return QStringLiteral("t%1.%2").arg(t.seconds).arg(t.nanoseconds);
     }
-    case ValueType::String: return QString::fromUtf8(QJsonDocument(QJsonArray{v.toString()}).toJson(QJsonDocument::Compact));
+    case ValueType::String:
+        return QString::fromUtf8(QJsonDocument(QJsonArray{v.toString()}).toJson(QJsonDocument::Compact));
     case ValueType::Reference: return QStringLiteral("r") + v.value<DocumentRef>().name;
     case ValueType::GeoPoint: {
         const GeoPoint g = v.value<GeoPoint>();
@@ -94,10 +95,8 @@ bool operator==(const FieldFilter &a, const FieldFilter &b) {
 bool filterMatches(const FieldFilter &f, const QVariant &v) {
     if (!v.isValid()) return false;  // a missing field matches no filter
     switch (f.op) {
-    case FieldFilter::Op::Equal:
-        return valuesEqual(v, f.value);
-    case FieldFilter::Op::NotEqual:
-        return !isNull(v) && !valuesEqual(v, f.value);
+    case FieldFilter::Op::Equal: return valuesEqual(v, f.value);
+    case FieldFilter::Op::NotEqual: return !isNull(v) && !valuesEqual(v, f.value);
     case FieldFilter::Op::ArrayContains:
         if (valueType(v) != ValueType::Array) return false;
         for (const QVariant &e : v.toList())
@@ -107,8 +106,7 @@ bool filterMatches(const FieldFilter &f, const QVariant &v) {
         for (const QVariant &e : f.value.toList())
             if (valuesEqual(v, e)) return true;
         return false;
-    default:
-        break;
+    default: break;
     }
     if (typeRank(v) != typeRank(f.value)) return false;
     const int c = compareValues(v, f.value);
@@ -132,7 +130,8 @@ QString StructuredQuery::validate() const {
     for (const FieldFilter &f : filters) {
         if (f.field.isEmpty()) return QStringLiteral("A filter needs a field.");
         if (f.field.isDocumentId()) return QStringLiteral("Filters on the document name are not supported.");
-        if (!f.value.isValid()) return QStringLiteral("The filter on \"%1\" has no value.").arg(f.field.toServerFormat());
+        if (!f.value.isValid())
+            return QStringLiteral("The filter on \"%1\" has no value.").arg(f.field.toServerFormat());
         if (f.op == FieldFilter::Op::In) {
             if (valueType(f.value) != ValueType::Array || f.value.toList().isEmpty())
                 return QStringLiteral("An \"in\" filter needs a non-empty list of values.");
@@ -158,7 +157,8 @@ QList<OrderBy> StructuredQuery::effectiveOrder() const {
     std::sort(inequalities.begin(), inequalities.end());
     const bool lastDescending = order.isEmpty() ? false : order.last().descending;
     for (const FieldPath &p : inequalities) order.push_back({p, lastDescending});
-    if (!has(FieldPath::documentId())) order.push_back({FieldPath::documentId(), order.isEmpty() ? false : order.last().descending});
+    if (!has(FieldPath::documentId()))
+        order.push_back({FieldPath::documentId(), order.isEmpty() ? false : order.last().descending});
     return order;
 }
 
@@ -192,9 +192,11 @@ void StructuredQuery::sortAndLimit(QList<Document> &documents) const {
 
 QString StructuredQuery::canonicalId() const {
     QString id = collectionPath() + QStringLiteral("|f:");
-    for (const FieldFilter &f : filters) id += f.field.toServerFormat() + opName(f.op) + valueText(f.value) + QLatin1Char(',');
+    for (const FieldFilter &f : filters)
+        id += f.field.toServerFormat() + opName(f.op) + valueText(f.value) + QLatin1Char(',');
     id += QStringLiteral("|o:");
-    for (const OrderBy &o : orderBy) id += o.field.toServerFormat() + (o.descending ? QStringLiteral(" desc,") : QStringLiteral(" asc,"));
+    for (const OrderBy &o : orderBy)
+        id += o.field.toServerFormat() + (o.descending ? QStringLiteral(" desc,") : QStringLiteral(" asc,"));
     if (limit) id += QStringLiteral("|l:") + QString::number(*limit);
     return id;
 }

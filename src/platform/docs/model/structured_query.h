@@ -31,7 +31,7 @@ struct OrderBy {
 // filtered field is not in the result; a range filter compares only values of the same kind;
 // after the explicit order come the range-filtered fields and then the document name.
 struct StructuredQuery {
-    QString parent;        // the document the collection is under; empty for a top-level one
+    QString parent;  // the document the collection is under; empty for a top-level one
     QString collectionId;
     QList<FieldFilter> filters;
     QList<OrderBy> orderBy;

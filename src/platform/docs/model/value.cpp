@@ -208,11 +208,12 @@ std::optional<Timestamp> Timestamp::parseRfc3339(QByteArrayView t) {
         return true;
     };
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    if (t.size() < 20 || !digitsAt(0, 4, &year) || t[4] != '-' || !digitsAt(5, 2, &month) || t[7] != '-' || !digitsAt(8, 2, &day)
-        || (t[10] != 'T' && t[10] != 't') || !digitsAt(11, 2, &hour) || t[13] != ':' || !digitsAt(14, 2, &minute) || t[16] != ':'
-        || !digitsAt(17, 2, &second))
+    if (t.size() < 20 || !digitsAt(0, 4, &year) || t[4] != '-' || !digitsAt(5, 2, &month) || t[7] != '-' ||
+        !digitsAt(8, 2, &day) || (t[10] != 'T' && t[10] != 't') || !digitsAt(11, 2, &hour) || t[13] != ':' ||
+        !digitsAt(14, 2, &minute) || t[16] != ':' || !digitsAt(17, 2, &second))
         return std::nullopt;
-    if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59 || second > 59)
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59 ||
+        second > 59)
         return std::nullopt;
     qsizetype at = 19;
     qint32 nanos = 0;
@@ -233,7 +234,8 @@ std::optional<Timestamp> Timestamp::parseRfc3339(QByteArrayView t) {
     } else if (at < t.size() && (t[at] == '+' || t[at] == '-')) {
         const bool plus = t[at] == '+';
         int oh = 0, om = 0;
-        if (!digitsAt(at + 1, 2, &oh) || at + 3 >= t.size() || t[at + 3] != ':' || !digitsAt(at + 4, 2, &om)) return std::nullopt;
+        if (!digitsAt(at + 1, 2, &oh) || at + 3 >= t.size() || t[at + 3] != ':' || !digitsAt(at + 4, 2, &om))
+            return std::nullopt;
         if (oh > 23 || om > 59) return std::nullopt;  // RFC 3339 offsets lie within a day
         const int offset = oh * 3600 + om * 60;
         secs += plus ? -offset : offset;
@@ -263,7 +265,9 @@ QVariant FieldValue::increment(qint64 n) {
 }
 QVariant FieldValue::increment(double n) { return QVariant::fromValue(FieldValue{Kind::Increment, QVariant(n)}); }
 QVariant FieldValue::arrayUnion(const QVariantList &e) { return QVariant::fromValue(FieldValue{Kind::ArrayUnion, e}); }
-QVariant FieldValue::arrayRemove(const QVariantList &e) { return QVariant::fromValue(FieldValue{Kind::ArrayRemove, e}); }
+QVariant FieldValue::arrayRemove(const QVariantList &e) {
+    return QVariant::fromValue(FieldValue{Kind::ArrayRemove, e});
+}
 
 QVariant nullValue() { return QVariant::fromValue(nullptr); }
 
@@ -273,12 +277,17 @@ bool isAbsent(const QVariant &v) { return !v.isValid(); }
 
 bool isInteger(const QVariant &v) {
     switch (v.metaType().id()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong:
-    case QMetaType::SChar: case QMetaType::UChar:
-        return true;
-    default:
-        return false;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::SChar:
+    case QMetaType::UChar: return true;
+    default: return false;
     }
 }
 
@@ -328,21 +337,18 @@ int compareValues(const QVariant &a, const QVariant &b) {
     switch (ta) {
     case ValueType::Null:
     case ValueType::Invalid:
-    case ValueType::Sentinel:
-        return 0;
+    case ValueType::Sentinel: return 0;
     case ValueType::Boolean: {
         const bool x = a.toBool(), y = b.toBool();
         return x == y ? 0 : (x ? 1 : -1);
     }
-    case ValueType::Number:
-        return compareNumbers(a, b);
+    case ValueType::Number: return compareNumbers(a, b);
     case ValueType::Timestamp:
     case ValueType::DateTime: {
         const Timestamp x = timeOf(a), y = timeOf(b);
         return x < y ? -1 : (x == y ? 0 : 1);
     }
-    case ValueType::String:
-        return compareCodePoints(a.toString(), b.toString());
+    case ValueType::String: return compareCodePoints(a.toString(), b.toString());
     case ValueType::Bytes: {
         const QByteArray x = a.toByteArray(), y = b.toByteArray();
         return x < y ? -1 : (x == y ? 0 : 1);
@@ -412,12 +418,9 @@ bool identicalValues(const QVariant &a, const QVariant &b) {
             if (!identicalValues(x.at(i), y.at(i))) return false;
         return true;
     }
-    case ValueType::Map:
-        return identicalMaps(a.toMap(), b.toMap());
-    case ValueType::Sentinel:
-        return a.value<FieldValue>() == b.value<FieldValue>();
-    default:
-        return compareValues(a, b) == 0;
+    case ValueType::Map: return identicalMaps(a.toMap(), b.toMap());
+    case ValueType::Sentinel: return a.value<FieldValue>() == b.value<FieldValue>();
+    default: return compareValues(a, b) == 0;
     }
 }
 

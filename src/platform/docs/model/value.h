@@ -78,19 +78,28 @@ struct FieldValue {
 
 // The kinds of document values, in the store's cross-type ordering.
 enum class ValueType {
-    Null, Boolean, Number, Timestamp, String, Bytes, Reference, GeoPoint, Array, Map,
-    DateTime,    // in-memory only; written as a timestamp
-    Sentinel,    // FieldValue; only inside written maps
-    Invalid,     // no value (absent) or a type the store does not know
+    Null,
+    Boolean,
+    Number,
+    Timestamp,
+    String,
+    Bytes,
+    Reference,
+    GeoPoint,
+    Array,
+    Map,
+    DateTime,  // in-memory only; written as a timestamp
+    Sentinel,  // FieldValue; only inside written maps
+    Invalid,   // no value (absent) or a type the store does not know
 };
 
 QVariant nullValue();
-bool isNull(const QVariant &v);          // the document null (not "absent")
-bool isAbsent(const QVariant &v);        // no value at all (QVariant())
-bool isInteger(const QVariant &v);       // qint64, int, uint, ... (not bool, not double)
-bool isDouble(const QVariant &v);        // double or float
+bool isNull(const QVariant &v);     // the document null (not "absent")
+bool isAbsent(const QVariant &v);   // no value at all (QVariant())
+bool isInteger(const QVariant &v);  // qint64, int, uint, ... (not bool, not double)
+bool isDouble(const QVariant &v);   // double or float
 bool isTimestamp(const QVariant &v);
-bool isDateTime(const QVariant &v);      // QDateTime (in-memory date-time)
+bool isDateTime(const QVariant &v);  // QDateTime (in-memory date-time)
 bool isSentinel(const QVariant &v);
 ValueType valueType(const QVariant &v);
 

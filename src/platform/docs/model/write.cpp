@@ -34,14 +34,10 @@ QVariant extreme(const QVariant &current, const QVariant &operand, bool maximum)
 
 QVariant applyTransform(const QVariant &current, const FieldTransform &t, const QVariant &serverTime) {
     switch (t.kind) {
-    case FieldTransform::Kind::ServerTime:
-        return serverTime;
-    case FieldTransform::Kind::Increment:
-        return addNumbers(current, t.operand);
-    case FieldTransform::Kind::Maximum:
-        return extreme(current, t.operand, true);
-    case FieldTransform::Kind::Minimum:
-        return extreme(current, t.operand, false);
+    case FieldTransform::Kind::ServerTime: return serverTime;
+    case FieldTransform::Kind::Increment: return addNumbers(current, t.operand);
+    case FieldTransform::Kind::Maximum: return extreme(current, t.operand, true);
+    case FieldTransform::Kind::Minimum: return extreme(current, t.operand, false);
     case FieldTransform::Kind::AppendMissing: {
         QVariantList list = valueType(current) == ValueType::Array ? current.toList() : QVariantList();
         for (const QVariant &e : t.operand.toList()) {
@@ -106,8 +102,7 @@ qint64 valueSize(const QVariant &v) {
 void checkPrecondition(const std::optional<Document> &current, const Write &write) {
     const Precondition &p = write.precondition;
     switch (p.kind) {
-    case Precondition::Kind::None:
-        return;
+    case Precondition::Kind::None: return;
     case Precondition::Kind::Exists:
         if (p.exists && !current) {
             throw DocsError(QStringLiteral("not-found"),
@@ -116,7 +111,8 @@ void checkPrecondition(const std::optional<Document> &current, const Write &writ
                                 : QStringLiteral("No document found: %1").arg(write.path));
         }
         if (!p.exists && current)
-            throw DocsError(QStringLiteral("already-exists"), QStringLiteral("Document already exists: %1").arg(write.path));
+            throw DocsError(QStringLiteral("already-exists"),
+                            QStringLiteral("Document already exists: %1").arg(write.path));
         return;
     case Precondition::Kind::UpdateTime:
         if (!current || current->updateTime != p.updateTime)
@@ -131,14 +127,9 @@ WriteOutcome applyWrite(const std::optional<Document> &current, const Write &wri
     checkPrecondition(current, write);
     WriteOutcome out;
     switch (write.kind) {
-    case Write::Kind::Verify:
-        out.document = current;
-        return out;
-    case Write::Kind::Delete:
-        out.changed = current.has_value();
-        return out;
-    case Write::Kind::Update:
-        break;
+    case Write::Kind::Verify: out.document = current; return out;
+    case Write::Kind::Delete: out.changed = current.has_value(); return out;
+    case Write::Kind::Update: break;
     }
     QVariantMap fields;
     if (!write.mask) {
@@ -154,7 +145,8 @@ WriteOutcome applyWrite(const std::optional<Document> &current, const Write &wri
     for (const FieldTransform &t : write.transforms) {
         const QVariant next = applyTransform(valueAt(fields, t.path), t, serverTime);
         setValueAt(fields, t.path, next);
-        const bool listResult = t.kind == FieldTransform::Kind::AppendMissing || t.kind == FieldTransform::Kind::RemoveAll;
+        const bool listResult =
+            t.kind == FieldTransform::Kind::AppendMissing || t.kind == FieldTransform::Kind::RemoveAll;
         out.transformResults.push_back(listResult ? nullValue() : next);
     }
     if (current && identicalMaps(current->fields, fields)) {

@@ -20,8 +20,8 @@ namespace docs {
 struct Precondition {
     enum class Kind { None, Exists, UpdateTime };
     Kind kind = Kind::None;
-    bool exists = false;     // Exists: must (true) or must not (false) exist
-    Timestamp updateTime;    // UpdateTime: must exist and have been last written then
+    bool exists = false;   // Exists: must (true) or must not (false) exist
+    Timestamp updateTime;  // UpdateTime: must exist and have been last written then
 
     static Precondition none() { return {}; }
     static Precondition mustExist(bool e) { return {Kind::Exists, e, {}}; }
@@ -61,8 +61,8 @@ struct Write {
     Precondition precondition;
 
     friend bool operator==(const Write &a, const Write &b) {
-        return a.kind == b.kind && a.path == b.path && identicalMaps(a.fields, b.fields) && a.mask == b.mask
-            && a.transforms == b.transforms && a.precondition == b.precondition;
+        return a.kind == b.kind && a.path == b.path && identicalMaps(a.fields, b.fields) && a.mask == b.mask &&
+               a.transforms == b.transforms && a.precondition == b.precondition;
     }
 };
 

@@ -10,7 +10,9 @@ namespace {
 
 [[noreturn]] void invalid(const QString &message) { throw DocsError(QStringLiteral("invalid-argument"), message); }
 
-QString describe(const FieldPath &p) { return p.isEmpty() ? QStringLiteral("(document)") : p.segments().join(QLatin1Char('.')); }
+QString describe(const FieldPath &p) {
+    return p.isEmpty() ? QStringLiteral("(document)") : p.segments().join(QLatin1Char('.'));
+}
 
 QString sentinelName(FieldValue::Kind k) {
     switch (k) {
@@ -26,7 +28,9 @@ QString sentinelName(FieldValue::Kind k) {
 QVariant normalizeAt(const QVariant &v, const FieldPath &where, bool insideArray);
 
 QVariantList normalizeList(const QVariantList &list, const FieldPath &where, bool insideArray) {
-    if (insideArray) invalid(QStringLiteral("Invalid data at \"%1\": a list cannot directly hold another list.").arg(describe(where)));
+    if (insideArray)
+        invalid(
+            QStringLiteral("Invalid data at \"%1\": a list cannot directly hold another list.").arg(describe(where)));
     QVariantList out;
     out.reserve(list.size());
     for (const QVariant &e : list) out.push_back(normalizeAt(e, where, true));
@@ -41,14 +45,15 @@ QVariant normalizeAt(const QVariant &v, const FieldPath &where, bool insideArray
     case ValueType::Bytes:
     case ValueType::Timestamp:
     case ValueType::GeoPoint:
-    case ValueType::Reference:
-        return v;
+    case ValueType::Reference: return v;
     case ValueType::Number:
-        if (isInteger(v)) return v.metaType().id() == QMetaType::LongLong ? v : QVariant::fromValue<qint64>(v.toLongLong());
+        if (isInteger(v))
+            return v.metaType().id() == QMetaType::LongLong ? v : QVariant::fromValue<qint64>(v.toLongLong());
         return v.metaType().id() == QMetaType::Double ? v : QVariant(v.toDouble());
     case ValueType::DateTime: {
         const QDateTime dt = v.toDateTime();
-        if (!dt.isValid()) invalid(QStringLiteral("Invalid data at \"%1\": an invalid date-time.").arg(describe(where)));
+        if (!dt.isValid())
+            invalid(QStringLiteral("Invalid data at \"%1\": an invalid date-time.").arg(describe(where)));
         return QVariant::fromValue(Timestamp::fromDateTime(dt));
     }
     case ValueType::Array: {
@@ -64,7 +69,8 @@ QVariant normalizeAt(const QVariant &v, const FieldPath &where, bool insideArray
         QVariantMap out;
         const QVariantMap m = v.toMap();
         for (auto it = m.constKeyValueBegin(); it != m.constKeyValueEnd(); ++it) {
-            if (it->first.isEmpty()) invalid(QStringLiteral("Invalid data at \"%1\": a field name is empty.").arg(describe(where)));
+            if (it->first.isEmpty())
+                invalid(QStringLiteral("Invalid data at \"%1\": a field name is empty.").arg(describe(where)));
             out.insert(it->first, normalizeAt(it->second, where.child(it->first), false));
         }
         return out;
@@ -73,8 +79,7 @@ QVariant normalizeAt(const QVariant &v, const FieldPath &where, bool insideArray
         invalid(QStringLiteral("%1 cannot be used at \"%2\"%3.")
                     .arg(sentinelName(v.value<FieldValue>().kind), describe(where),
                          insideArray ? QStringLiteral(" inside a list") : QString()));
-    case ValueType::Invalid:
-        break;
+    case ValueType::Invalid: break;
     }
     invalid(QStringLiteral("Invalid data at \"%1\": unsupported value of type %2.")
                 .arg(describe(where), QString::fromLatin1(v.metaType().name() ? v.metaType().name() : "none")));
@@ -100,7 +105,8 @@ struct Parser {
             if (m.isEmpty() && mode == Mode::Merge && !where.isEmpty()) mask.push_back(where);
             QVariantMap out;
             for (auto it = m.constKeyValueBegin(); it != m.constKeyValueEnd(); ++it) {
-                if (it->first.isEmpty()) invalid(QStringLiteral("Invalid data at \"%1\": a field name is empty.").arg(describe(where)));
+                if (it->first.isEmpty())
+                    invalid(QStringLiteral("Invalid data at \"%1\": a field name is empty.").arg(describe(where)));
                 const QVariant child = parse(it->second, where.child(it->first));
                 if (child.isValid()) out.insert(it->first, child);
             }
@@ -115,8 +121,9 @@ struct Parser {
         switch (fv.kind) {
         case FieldValue::Kind::Delete:
             if (mode == Mode::Set)
-                invalid(QStringLiteral("FieldValue.delete() at \"%1\" can only be used with update() and set() with merge.")
-                            .arg(describe(where)));
+                invalid(
+                    QStringLiteral("FieldValue.delete() at \"%1\" can only be used with update() and set() with merge.")
+                        .arg(describe(where)));
             mask.push_back(where);
             return;
         case FieldValue::Kind::ServerTimestamp:
@@ -143,8 +150,7 @@ struct Parser {
 
 void checkDocumentPath(const QString &path) {
     const QStringList segments = path.split(QLatin1Char('/'));
-    if (path.isEmpty() || segments.size() % 2 != 0)
-        invalid(QStringLiteral("Invalid document path \"%1\".").arg(path));
+    if (path.isEmpty() || segments.size() % 2 != 0) invalid(QStringLiteral("Invalid document path \"%1\".").arg(path));
     for (const QString &s : segments)
         if (s.isEmpty()) invalid(QStringLiteral("Invalid document path \"%1\": a path segment is empty.").arg(path));
 }
@@ -192,11 +198,13 @@ Write WriteBuilder::update(const QString &path, const QList<QPair<FieldPath, QVa
         const FieldPath &a = fields.at(i).first;
         if (a.isEmpty()) invalid(QStringLiteral("A field path must not be empty."));
         for (const QString &s : a.segments())
-            if (s.isEmpty()) invalid(QStringLiteral("Invalid field path \"%1\": a field name is empty.").arg(describe(a)));
+            if (s.isEmpty())
+                invalid(QStringLiteral("Invalid field path \"%1\": a field name is empty.").arg(describe(a)));
         for (qsizetype j = 0; j < i; ++j) {
             const FieldPath &b = fields.at(j).first;
             if (a.isPrefixOf(b) || b.isPrefixOf(a))
-                invalid(QStringLiteral("Field paths \"%1\" and \"%2\" overlap in one update().").arg(describe(b), describe(a)));
+                invalid(QStringLiteral("Field paths \"%1\" and \"%2\" overlap in one update().")
+                            .arg(describe(b), describe(a)));
         }
     }
     Parser p{Parser::Mode::Update, {}, {}};

@@ -41,16 +41,17 @@ QVariantMap ChatBackend::seededChat() {
 
 ChatBackend::ChatBackend(const QVariantMap &extra) {
     m_cloud = std::make_unique<testsupport::TestCloud>(testsupport::TestCloud::Access::Rules);
-    testsupport::addOwner(*m_cloud, testsupport::kOwner, {testsupport::accessEntry(testsupport::kAlpha, "owner", "slots", "Salon Alfa")});
+    testsupport::addOwner(*m_cloud, testsupport::kOwner,
+                          {testsupport::accessEntry(testsupport::kAlpha, "owner", "slots", "Salon Alfa")});
     m_cloud->seed(testsupport::kAlpha, {{"name", "Salon Alfa"}});
     QVariantMap reservation = seededChat();
     reservation.insert("status", "confirmed");
     reservation.insert("clientName", "Amra Hodžić");
     for (auto it = extra.cbegin(); it != extra.cend(); ++it) reservation.insert(it.key(), it.value());
     m_cloud->seed(kReservationPath, reservation);
-    for (const QString name : {"reservation_add_chat_message", "reservation_update_chat_message",
-                                "reservation_delete_chat_message", "reservation_mark_chat_read",
-                                "reservation_set_chat_archived"})
+    for (const QString name :
+         {"reservation_add_chat_message", "reservation_update_chat_message", "reservation_delete_chat_message",
+          "reservation_mark_chat_read", "reservation_set_chat_archived"})
         countCalls(name);
     m_ctx = std::make_unique<testsupport::TestContext>(*m_cloud);
     QVERIFY(m_ctx->signIn(testsupport::kOwner));

@@ -104,15 +104,22 @@ void TestOwnerChat::messageIds() {
 
 void TestOwnerChat::reservationPaths_data() {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("read");    // "city|business|reservation" as the desk reads it; "" none
-    QTest::addColumn<bool>("exact");      // what the server accepts
-    QTest::newRow("a reservation") << "business_sa/b1/reservations_slots/r1" << "business_sa|b1|r1" << true;
-    QTest::newRow("doubled slashes") << "business_sa//b1/reservations_slots/r1/" << "business_sa|b1|r1" << false;
-    QTest::newRow("three pieces") << "business_sa/b1/reservations_slots" << "" << false;
-    QTest::newRow("another collection") << "business_sa/b1/clients/r1" << "business_sa|b1|r1" << false;
-    QTest::newRow("no city collection") << "sa/b1/reservations_slots/r1" << "sa|b1|r1" << false;
-    QTest::newRow("climbing up") << "business_sa/b1/reservations_slots/.." << "business_sa|b1|.." << false;
-    QTest::newRow("five pieces") << "business_sa/b1/reservations_slots/r1/x" << "business_sa|b1|r1" << false;
+    QTest::addColumn<QString>("read");  // "city|business|reservation" as the desk reads it; "" none
+    QTest::addColumn<bool>("exact");    // what the server accepts
+    QTest::newRow("a reservation") << "business_sa/b1/reservations_slots/r1"
+                                   << "business_sa|b1|r1" << true;
+    QTest::newRow("doubled slashes") << "business_sa//b1/reservations_slots/r1/"
+                                     << "business_sa|b1|r1" << false;
+    QTest::newRow("three pieces") << "business_sa/b1/reservations_slots"
+                                  << "" << false;
+    QTest::newRow("another collection") << "business_sa/b1/clients/r1"
+                                        << "business_sa|b1|r1" << false;
+    QTest::newRow("no city collection") << "sa/b1/reservations_slots/r1"
+                                        << "sa|b1|r1" << false;
+    QTest::newRow("climbing up") << "business_sa/b1/reservations_slots/.."
+                                 << "business_sa|b1|.." << false;
+    QTest::newRow("five pieces") << "business_sa/b1/reservations_slots/r1/x"
+                                 << "business_sa|b1|r1" << false;
 }
 
 void TestOwnerChat::reservationPaths() {
@@ -120,7 +127,9 @@ void TestOwnerChat::reservationPaths() {
     QFETCH(QString, read);
     QFETCH(bool, exact);
     const auto identity = OwnerChatMessages::parseReservationIdentity(path);
-    QCOMPARE(identity ? identity->cityCollection + "|" + identity->businessId + "|" + identity->reservationId : QString(), read);
+    QCOMPARE(
+        identity ? identity->cityCollection + "|" + identity->businessId + "|" + identity->reservationId : QString(),
+        read);
     QCOMPARE(booking::ReservationChatPath::parse(path).has_value(), exact);
 }
 
@@ -136,21 +145,26 @@ void TestOwnerChat::argumentMaps_data() {
     };
     row("text, trimmed", OwnerReservationChatSender::sendRequest(p, "  Zdravo "), "reservation_add_chat_message",
         {{"reservationPath", p}, {"text", "Zdravo"}, {"sender", "owner"}});
-    row("image without a text key", OwnerReservationChatSender::sendImageRequest(p, "m_1_1", "http://x/media/k", "k", 1200),
+    row("image without a text key",
+        OwnerReservationChatSender::sendImageRequest(p, "m_1_1", "http://x/media/k", "k", 1200),
         "reservation_add_chat_message",
-        {{"reservationPath", p}, {"messageId", "m_1_1"}, {"sender", "owner"},
+        {{"reservationPath", p},
+         {"messageId", "m_1_1"},
+         {"sender", "owner"},
          {"image", QVariantMap{{"imageUrl", "http://x/media/k"}, {"imageKey", "k"}, {"sizeBytes", qint64(1200)}}}});
     row("caption", OwnerReservationChatSender::updateRequest(p, "m_1_1", "Ova"), "reservation_update_chat_message",
         {{"reservationPath", p}, {"messageId", "m_1_1"}, {"text", "Ova"}});
     row("delete", OwnerReservationChatSender::deleteRequest(p, "o1"), "reservation_delete_chat_message",
         {{"reservationPath", p}, {"messageId", "o1"}});
-    row("read mark", OwnerReservationChatSender::markReadRequest(p), "reservation_mark_chat_read", {{"reservationPath", p}});
-    row("archive with the time seen", OwnerChatArchiveService::archiveRequest(p, true, seen), "reservation_set_chat_archived",
+    row("read mark", OwnerReservationChatSender::markReadRequest(p), "reservation_mark_chat_read",
+        {{"reservationPath", p}});
+    row("archive with the time seen", OwnerChatArchiveService::archiveRequest(p, true, seen),
+        "reservation_set_chat_archived",
         {{"reservationPath", p}, {"archived", true}, {"expectedChatUpdatedAtMs", qint64(1700000000123)}});
-    row("archive without a time", OwnerChatArchiveService::archiveRequest(p, true, std::nullopt), "reservation_set_chat_archived",
-        {{"reservationPath", p}, {"archived", true}});
-    row("restore never sends the time", OwnerChatArchiveService::archiveRequest(p, false, seen), "reservation_set_chat_archived",
-        {{"reservationPath", p}, {"archived", false}});
+    row("archive without a time", OwnerChatArchiveService::archiveRequest(p, true, std::nullopt),
+        "reservation_set_chat_archived", {{"reservationPath", p}, {"archived", true}});
+    row("restore never sends the time", OwnerChatArchiveService::archiveRequest(p, false, seen),
+        "reservation_set_chat_archived", {{"reservationPath", p}, {"archived", false}});
 }
 
 void TestOwnerChat::argumentMaps() {
@@ -166,15 +180,25 @@ void TestOwnerChat::argumentMaps() {
 void TestOwnerChat::readingAndGrouping() {
     const QDate day1(2025, 3, 10);
     const QDate day2(2025, 3, 11);
-    const QVariantMap data{{"chat_messages", QVariantMap{
-        {"a", QVariantMap{{"text", " Prva "}, {"sender", "client"}, {"createdAt", ts(QDateTime(day1, QTime(9, 0)))}}},
-        {"b", QVariantMap{{"text", "Druga"}, {"sender", "client"}, {"createdAt", QDateTime(day1, QTime(9, 1)).toMSecsSinceEpoch()}}},
-        {"c", QVariantMap{{"imageUrl", " http://x/media/c.jpg "}, {"sender", "client"}, {"createdAt", "2025-03-10T09:02:00"}}},
-        {"d", QVariantMap{{"text", "Odgovor"}, {"sender", "owner"}, {"createdAt", QString::number(QDateTime(day1, QTime(9, 5)).toMSecsSinceEpoch())}}},
-        {"e", QVariantMap{{"text", "Sutra"}, {"sender", "owner"}, {"createdAt", ts(QDateTime(day2, QTime(8, 0)))}}},
-        {"f", QVariantMap{{"text", "Bez vremena"}, {"sender", "client"}, {"createdAt", "nije vrijeme"}}},
-        {"g", QVariantMap{{"text", "  "}, {"sender", "client"}}},
-        {"h", "nije poruka"}}}};
+    const QVariantMap data{
+        {"chat_messages",
+         QVariantMap{
+             {"a",
+              QVariantMap{{"text", " Prva "}, {"sender", "client"}, {"createdAt", ts(QDateTime(day1, QTime(9, 0)))}}},
+             {"b", QVariantMap{{"text", "Druga"},
+                               {"sender", "client"},
+                               {"createdAt", QDateTime(day1, QTime(9, 1)).toMSecsSinceEpoch()}}},
+             {"c", QVariantMap{{"imageUrl", " http://x/media/c.jpg "},
+                               {"sender", "client"},
+                               {"createdAt", "2025-03-10T09:02:00"}}},
+             {"d", QVariantMap{{"text", "Odgovor"},
+                               {"sender", "owner"},
+                               {"createdAt", QString::number(QDateTime(day1, QTime(9, 5)).toMSecsSinceEpoch())}}},
+             {"e",
+              QVariantMap{{"text", "Sutra"}, {"sender", "owner"}, {"createdAt", ts(QDateTime(day2, QTime(8, 0)))}}},
+             {"f", QVariantMap{{"text", "Bez vremena"}, {"sender", "client"}, {"createdAt", "nije vrijeme"}}},
+             {"g", QVariantMap{{"text", "  "}, {"sender", "client"}}},
+             {"h", "nije poruka"}}}};
     const QList<ChatMsg> messages = OwnerChatMessages::read(data);
     QStringList order;
     for (const ChatMsg &m : messages) order << m.id;
@@ -193,9 +217,8 @@ void TestOwnerChat::readingAndGrouping() {
             break;
         }
     }
-    QCOMPARE(shape, (QStringList{"01.01.1970", "10", "f<>", "10",
-                                 "10.03.2025", "10", "a<", "4", "b", "4", "c>", "10", "d<>", "10",
-                                 "11.03.2025", "10", "e<>", "10"}));
+    QCOMPARE(shape, (QStringList{"01.01.1970", "10", "f<>", "10", "10.03.2025", "10", "a<", "4", "b", "4", "c>", "10",
+                                 "d<>", "10", "11.03.2025", "10", "e<>", "10"}));
     QVERIFY(OwnerChatMessages::read({{"chat_messages", "x"}}).isEmpty());
     QVERIFY(OwnerChatMessages::buildChatItems({}).isEmpty());
 }
@@ -231,7 +254,8 @@ void TestOwnerChat::sendText() {
     QCOMPARE(b.calls("reservation_add_chat_message"), 0);
     const ChatSendOutcome sent = await(pipeline.send(kReservationPath, " Stižem u 10. ", std::nullopt));
     QVERIFY2(sent.ok(), qPrintable(sent.error));
-    QCOMPARE(ids(b.messages(), [](const QVariantMap &m) { return m.value("text") == QVariant("Stižem u 10."); }).size(), 1);
+    QCOMPARE(ids(b.messages(), [](const QVariantMap &m) { return m.value("text") == QVariant("Stižem u 10."); }).size(),
+             1);
 }
 
 void TestOwnerChat::sendImage_data() {
@@ -297,20 +321,22 @@ void TestOwnerChat::failedCaptionKeepsTheImageMessage() {
 }
 
 void TestOwnerChat::consultationStatus_data() {
-    QTest::addColumn<QVariantMap>("client");     // the reservation's client fields
-    QTest::addColumn<QString>("cardStatus");     // "" for no card
+    QTest::addColumn<QVariantMap>("client");  // the reservation's client fields
+    QTest::addColumn<QString>("cardStatus");  // "" for no card
     QTest::addColumn<QString>("status");
     QTest::addColumn<QVariantMap>("exemption");  // under "clients.<id>"; empty: none written
     const QVariantMap exemptCard{{"c", true}, {"hc", true}};
-    QTest::newRow("done, active card") << QVariantMap{{"clientUid", " u7 "}} << "active" << OwnerChatConsultation::kDone << exemptCard;
+    QTest::newRow("done, active card") << QVariantMap{{"clientUid", " u7 "}} << "active" << OwnerChatConsultation::kDone
+                                       << exemptCard;
     QTest::newRow("done, card not active") << QVariantMap{{"clientUid", docs::nullValue()}, {"userId", "u7"}} << "draft"
                                            << OwnerChatConsultation::kDone << QVariantMap{{"c", true}, {"hc", false}};
     QTest::newRow("done, no client id") << QVariantMap{} << "" << OwnerChatConsultation::kDone << QVariantMap{};
-    QTest::newRow("done, an e-mail address") << QVariantMap{{"clientUid", "amra@mail.ba"}, {"clientId", "u7"}} << "active"
-                                             << OwnerChatConsultation::kDone << QVariantMap{};
-    QTest::newRow("done, an id of two segments") << QVariantMap{{"clientId", "u7/x"}} << "active" << OwnerChatConsultation::kDone
-                                                 << QVariantMap{};
-    QTest::newRow("cancelled") << QVariantMap{{"clientUid", "u7"}} << "active" << OwnerChatConsultation::kCancelled << QVariantMap{};
+    QTest::newRow("done, an e-mail address") << QVariantMap{{"clientUid", "amra@mail.ba"}, {"clientId", "u7"}}
+                                             << "active" << OwnerChatConsultation::kDone << QVariantMap{};
+    QTest::newRow("done, an id of two segments")
+        << QVariantMap{{"clientId", "u7/x"}} << "active" << OwnerChatConsultation::kDone << QVariantMap{};
+    QTest::newRow("cancelled") << QVariantMap{{"clientUid", "u7"}} << "active" << OwnerChatConsultation::kCancelled
+                               << QVariantMap{};
 }
 
 void TestOwnerChat::consultationStatus() {
@@ -377,23 +403,25 @@ void TestOwnerChat::finishServiceOnDemand() {
     b.putMediaFile(other);
     const QVariant now = ts(QDateTime::currentDateTime());
     const QList<QPair<docs::FieldPath, QVariant>> images{
-        {docs::FieldPath{"chat_messages", "i1"}, QVariantMap{{"imageUrl", media + own}, {"sender", "client"}, {"createdAt", now}}},
-        {docs::FieldPath{"chat_messages", "i2"}, QVariantMap{{"imageUrl", media + own}, {"sender", "owner"}, {"createdAt", now}}},
-        {docs::FieldPath{"chat_messages", "i3"}, QVariantMap{{"imageUrl", media + other}, {"sender", "client"}, {"createdAt", now}}}};
+        {docs::FieldPath{"chat_messages", "i1"},
+         QVariantMap{{"imageUrl", media + own}, {"sender", "client"}, {"createdAt", now}}},
+        {docs::FieldPath{"chat_messages", "i2"},
+         QVariantMap{{"imageUrl", media + own}, {"sender", "owner"}, {"createdAt", now}}},
+        {docs::FieldPath{"chat_messages", "i3"},
+         QVariantMap{{"imageUrl", media + other}, {"sender", "client"}, {"createdAt", now}}}};
     b.cloud().commit({docs::WriteBuilder::update(kReservationPath, images)});
 
     OwnerChatConsultation actions(b.ctx().context().firestore(), core::R2MediaService(), kReservationPath,
                                   platform::BackendSettings::mediaUrl());
     QCOMPARE(await(actions.finishServiceOnDemand()), true);
     QVERIFY(!b.fields(kReservationPath));
-    QCOMPARE(b.mediaFiles(), QStringList{other});  // another reservation's picture stays
+    QCOMPARE(b.mediaFiles(), QStringList{other});             // another reservation's picture stays
     QCOMPARE(await(actions.finishServiceOnDemand()), false);  // already gone: nothing to do
 
     ChatBackend plain({{"consultation", true}});
     OwnerChatConsultation notOnDemand(plain.ctx().context().firestore(), core::R2MediaService(), kReservationPath,
                                       platform::BackendSettings::mediaUrl());
-    QCOMPARE(failureOf(finishOnly(&notOnDemand)),
-             QStringLiteral("Bad state: Rezervacija nije usluga na upit."));
+    QCOMPARE(failureOf(finishOnly(&notOnDemand)), QStringLiteral("Bad state: Rezervacija nije usluga na upit."));
     QVERIFY(plain.fields(kReservationPath));
 }
 
@@ -401,15 +429,16 @@ void TestOwnerChat::deletableImagesAreTheReservationsOwn() {
     const ChatReservationIdentity id{"business_sa", "b1", "r1"};
     const QString base = "http://127.0.0.1:9/media";
     const auto entry = [](const QString &url) { return QVariantMap{{"imageUrl", url}}; };
-    const QVariantMap data{{"chat_messages", QVariantMap{
-        {"a", entry(base + "/business_sa/b1/chat/r1/m_1_1.jpg")},
-        {"b", entry(" " + base + "/business_sa/b1/chat/r1/m_1_1.jpg ")},       // the same picture twice
-        {"c", entry(base + "/b1/chat/r1/m_2_2.jpg")},                          // stored before whole business keys
-        {"d", entry(base + "/business_sa/b1/chat/r2/m_3_3.jpg")},              // another reservation's
-        {"e", entry("https://elsewhere.example/media/business_sa/b1/chat/r1/x.jpg")},  // a foreign address
-        {"f", entry(base + "/business_sa/b1/chat/r1/../../logo/1.jpg")},       // climbing out
-        {"g", entry(base + "/business_sa/b1/chat/r1/%2e%2e/x.jpg")},
-        {"h", "no map"}}}};
+    const QVariantMap data{
+        {"chat_messages",
+         QVariantMap{{"a", entry(base + "/business_sa/b1/chat/r1/m_1_1.jpg")},
+                     {"b", entry(" " + base + "/business_sa/b1/chat/r1/m_1_1.jpg ")},  // the same picture twice
+                     {"c", entry(base + "/b1/chat/r1/m_2_2.jpg")},              // stored before whole business keys
+                     {"d", entry(base + "/business_sa/b1/chat/r2/m_3_3.jpg")},  // another reservation's
+                     {"e", entry("https://elsewhere.example/media/business_sa/b1/chat/r1/x.jpg")},  // a foreign address
+                     {"f", entry(base + "/business_sa/b1/chat/r1/../../logo/1.jpg")},               // climbing out
+                     {"g", entry(base + "/business_sa/b1/chat/r1/%2e%2e/x.jpg")},
+                     {"h", "no map"}}}};
     QCOMPARE(OwnerChatConsultation::deletableImageUrls(data, base + "/", id),
              (QStringList{base + "/business_sa/b1/chat/r1/m_1_1.jpg", base + "/b1/chat/r1/m_2_2.jpg"}));
 }

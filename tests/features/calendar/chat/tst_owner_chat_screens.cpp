@@ -7,11 +7,11 @@
 
 #include "core/app_context.h"
 #include "core/theme/apply_app_theme.h"
-#include "features/calendar/common/slot_global_listener.h"
 #include "features/calendar/chat/owner_chat_bubbles.h"
 #include "features/calendar/chat/owner_chat_client_page.h"
 #include "features/calendar/chat/owner_reservation_chat_sheet.h"
 #include "features/calendar/chat/owner_reservation_chat_view.h"
+#include "features/calendar/common/slot_global_listener.h"
 #include "features/clients/client_details_page.h"
 #include "platform/docs/model/value.h"
 #include "platform/docs/model/write_builder.h"
@@ -162,7 +162,9 @@ void TestOwnerChatScreens::conversationFollowsTheReservation() {
     OpenChat chat(b, requestFor(b));
     QVERIFY(chat.view);
     QVERIFY(waitFor([&] { return b.calls("reservation_mark_chat_read") == 1; }));
-    QVERIFY(waitFor([&] { return b.fields(kReservationPath)->value("chat_unread").toMap().value("owner") == QVariant(qint64(0)); }));
+    QVERIFY(waitFor([&] {
+        return b.fields(kReservationPath)->value("chat_unread").toMap().value("owner") == QVariant(qint64(0));
+    }));
 
     QCOMPARE(chat.view->messages().size(), 4);
     const QString yesterday = QDate::currentDate().addDays(-1).toString("dd.MM.yyyy");
@@ -230,7 +232,8 @@ void TestOwnerChatScreens::composerSendsTextAndPicture() {
     QVERIFY(!chat.view->hasPendingImage());
     QCOMPARE(input->toPlainText(), QString());
     // The picture arrives first, its caption right after.
-    QVERIFY(waitFor([&] { return chat.view->messages().size() == 5 && chat.view->messages().last().text == "Ova boja"; }, 10000));
+    QVERIFY(waitFor(
+        [&] { return chat.view->messages().size() == 5 && chat.view->messages().last().text == "Ova boja"; }, 10000));
     QVERIFY(!chat.view->messages().last().imageUrl.isEmpty());
 
     platform::ModalOverlay::dismissAll();
@@ -283,7 +286,7 @@ void TestOwnerChatScreens::closeButtonOnlyWhereNothingElseCloses() {
     OwnerReservationChatView embedded(b.ctx().context(), spec);
     embedded.show();
     QVERIFY(!findWidget("chatCloseButton", &embedded));  // the side panel's view
-    QVERIFY(!findWidget("chatSubtitle", &embedded));      // a blank subtitle is not shown
+    QVERIFY(!findWidget("chatSubtitle", &embedded));     // a blank subtitle is not shown
     spec.embedded = false;
     OwnerReservationChatView alone(b.ctx().context(), spec);
     alone.show();
@@ -316,7 +319,8 @@ void TestOwnerChatScreens::reusedViewMarksTheNextChatRead() {
     spec.ownerUnread = 2;
     spec.reservationData = *b.fields(second);
     view.updateView(spec);  // the side panel now shows another reservation
-    QVERIFY(waitFor([&] { return b.fields(second)->value("chat_unread").toMap().value("owner") == QVariant(qint64(0)); }));
+    QVERIFY(
+        waitFor([&] { return b.fields(second)->value("chat_unread").toMap().value("owner") == QVariant(qint64(0)); }));
     QCOMPARE(b.calls("reservation_mark_chat_read"), 2);
 }
 
@@ -359,14 +363,16 @@ void TestOwnerChatScreens::consultationRow() {
     core::applyAppTheme(dark);
     const QString suffix = dark ? "_dark" : "_light";
     ChatBackend b(todaysReservation({{"consultation", true}}));
-    b.cloud().seed(kAlpha + "/health_cards/u7",
-                   {{"status", "active"}, {"answers", QVariantList{QVariantMap{{"question", "Alergije?"}, {"answerText", "Nema"}},
-                                                                    "nije odgovor",
-                                                                    QVariantMap{{"question", "Trudnoća?"}, {"answerText", "Ne"}}}}});
+    b.cloud().seed(
+        kAlpha + "/health_cards/u7",
+        {{"status", "active"},
+         {"answers", QVariantList{QVariantMap{{"question", "Alergije?"}, {"answerText", "Nema"}}, "nije odgovor",
+                                  QVariantMap{{"question", "Trudnoća?"}, {"answerText", "Ne"}}}}});
     QVERIFY(listenerHolds(b));
     OpenChat chat(b, requestFor(b, 0));
     QVERIFY(findWidget("chatConsultationRow", chat.view));
-    for (const char *name : {"chatClientButton", "chatHealthCardButton", "chatFinishConsultation", "chatCancelConsultation"})
+    for (const char *name :
+         {"chatClientButton", "chatHealthCardButton", "chatFinishConsultation", "chatCancelConsultation"})
         QVERIFY2(findWidget(name, chat.view), name);
     savePicture(chat.top(), "owner_chat_consultation" + suffix);
 
@@ -380,7 +386,9 @@ void TestOwnerChatScreens::consultationRow() {
 
     // "Otkaži" ends the consultation in both fields and closes the sheet; no exemption.
     QVERIFY(click("chatCancelConsultation", chat.view));
-    QVERIFY(waitFor([&] { return b.fields(kReservationPath)->value("consultationStatus") == QVariant("consultation_cancelled"); }, 10000));
+    QVERIFY(waitFor(
+        [&] { return b.fields(kReservationPath)->value("consultationStatus") == QVariant("consultation_cancelled"); },
+        10000));
     QCOMPARE(b.fields(kReservationPath)->value("status").toString(), QStringLiteral("consultation_cancelled"));
     QVERIFY(waitFor([&] { return !findWidget("ownerReservationChatSheet"); }));
     QVERIFY(!b.fields(kAlpha + "/meta/whitelisted_clients"));
@@ -409,7 +417,8 @@ void TestOwnerChatScreens::viewerAndBrokenPicture() {
         auto *viewer = waitForWidget<detail::ChatImageViewer>("chatImageViewer");
         QVERIFY(viewer);
         QVERIFY(waitFor([&] { return viewer->loaded(); }));
-        savePicture(platform::ModalOverlay::topWindowFor(&window), dark ? "owner_chat_viewer_dark" : "owner_chat_viewer_light");
+        savePicture(platform::ModalOverlay::topWindowFor(&window),
+                    dark ? "owner_chat_viewer_dark" : "owner_chat_viewer_light");
         QVERIFY(click("chatImageViewerClose"));
         QVERIFY(waitFor([&] { return !findWidget("chatImageViewer"); }));
     }
@@ -457,5 +466,5 @@ void TestOwnerChatScreens::clientPageOverTheSheet() {
 }
 
 ZD_REGISTER_TEST(TestOwnerChatScreens)
-#include "tst_owner_chat_screens.moc"
 #include "shared/base/business_path.h"
+#include "tst_owner_chat_screens.moc"

@@ -64,10 +64,17 @@ void OwnerBackend::seedReservation(const QString &id, const QString &status, con
     const QString day = QStringLiteral("2025-03-10");
     QVariantList keys;
     for (int m = 0; m < minutes; m += 15) keys << employee + "|" + day + "|" + start.addSecs(m * 60).toString("HH:mm");
-    QVariantMap reservation{{"reservationId", id}, {"status", status}, {"employeeId", employee},
-                            {"employeeName", "Radnik " + employee}, {"dateYmd", day}, {"usedSlotsDocId", day},
-                            {"startAt", ts(at(start))}, {"endAt", ts(at(start.addSecs(minutes * 60)))},
-                            {"usedSlotKeys", keys}, {"citySlug", "sarajevo"}, {"businessId", kBusinessId},
+    QVariantMap reservation{{"reservationId", id},
+                            {"status", status},
+                            {"employeeId", employee},
+                            {"employeeName", "Radnik " + employee},
+                            {"dateYmd", day},
+                            {"usedSlotsDocId", day},
+                            {"startAt", ts(at(start))},
+                            {"endAt", ts(at(start.addSecs(minutes * 60)))},
+                            {"usedSlotKeys", keys},
+                            {"citySlug", "sarajevo"},
+                            {"businessId", kBusinessId},
                             {"clientName", "Mia"}};
     for (auto it = extra.cbegin(); it != extra.cend(); ++it) reservation.insert(it.key(), it.value());
 
@@ -78,8 +85,8 @@ void OwnerBackend::seedReservation(const QString &id, const QString &status, con
     for (const QVariant &k : keys) keyMap.insert(k.toString(), true);
     QVariantMap locks = used.value("l").toMap();
     const int s = start.hour() * 60 + start.minute();
-    const booking::UsedSlotEmployeeLock lock{booking::UsedSlotLockId::of(id, employee, s, s + minutes), id, employee,
-                                             day, s, s + minutes};
+    const booking::UsedSlotEmployeeLock lock{
+        booking::UsedSlotLockId::of(id, employee, s, s + minutes), id, employee, day, s, s + minutes};
     locks.insert(lock.lockId, lock.toMap());
     used.insert("keys", keyMap);
     used.insert("l", locks);

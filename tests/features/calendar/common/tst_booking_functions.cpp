@@ -6,9 +6,9 @@
 
 #include "cloud/functions/booking_functions.h"
 #include "cloud/functions/callable_values.h"
+#include "features/calendar/common/owner_reservation_server_mutations.h"
 #include "features/calendar/manual/reservation_repo.h"
 #include "features/calendar/move/reservation_move_repo.h"
-#include "features/calendar/common/owner_reservation_server_mutations.h"
 #include "platform/docs/model/value.h"
 #include "platform/docs/model/write_builder.h"
 #include "platform/net/http_client.h"
@@ -26,8 +26,8 @@
 
 using namespace calendar;
 using booking::ReservationPayload;
-using slottests::OwnerBackend;
 using slottests::failureOf;
+using slottests::OwnerBackend;
 
 namespace {
 
@@ -54,8 +54,8 @@ ReservationPayload payload(const QDateTime &start, const QDateTime &end, const Q
 
 // Straight to the server, past the desk's own collision rule.
 QCoro::Task<void> create(const ReservationPayload &p) {
-    return OwnerReservationServerMutations().create(base::BusinessPath::fromParts(p.citySlug, p.businessId),  p.toFirestore(), p.reservationId(),
-                                                    p.dateYmd());
+    return OwnerReservationServerMutations().create(base::BusinessPath::fromParts(p.citySlug, p.businessId),
+                                                    p.toFirestore(), p.reservationId(), p.dateYmd());
 }
 
 using Lock = std::tuple<QString, QString, int, int>;  // reservation, employee, start, end
@@ -83,10 +83,12 @@ using Locks = QList<Lock>;
 void seedEmployees(OwnerBackend &b) {
     QVariantMap days;
     for (const char *d : {"mon", "tue", "wed", "thu", "fri", "sat", "sun"})
-        days.insert(d, QVariantMap{{"enabled", true}, {"periodMin", qint64(30)},
+        days.insert(d, QVariantMap{{"enabled", true},
+                                   {"periodMin", qint64(30)},
                                    {"shift", QVariantMap{{"startHm", "08:00"}, {"endHm", "20:00"}}}});
     const auto entry = [&](const char *name) {
-        return QVariantMap{{"displayName", name}, {"availability", QVariantMap{{"days", days}}},
+        return QVariantMap{{"displayName", name},
+                           {"availability", QVariantMap{{"days", days}}},
                            {"serviceOverrides", QVariantMap{{"s1", QVariantMap{{"enabled", true}}}}}};
     };
     b.cloud().seed(OwnerBackend::kBusinessPath + "/employees/list",
@@ -174,11 +176,21 @@ void TestBookingFunctions::createdBookingReadsBack() {
         p.status = "pending";
         p.end = at(11, 30);
         p.segmentedServices = true;
-        p.segmentPlan = QList<QVariantMap>{
-            {{"segmentId", "wash"}, {"kind", "active"}, {"employeeId", "A"}, {"startAt", ts(at(10, 0))}, {"endAt", ts(at(10, 30))}},
-            {{"segmentId", "wait"}, {"kind", "passive"}, {"employeeId", docs::nullValue()}, {"startAt", ts(at(10, 30))},
-             {"endAt", ts(at(11, 0))}},
-            {{"segmentId", "cut"}, {"kind", "active"}, {"employeeId", "B"}, {"startAt", ts(at(11, 0))}, {"endAt", ts(at(11, 30))}}};
+        p.segmentPlan = QList<QVariantMap>{{{"segmentId", "wash"},
+                                            {"kind", "active"},
+                                            {"employeeId", "A"},
+                                            {"startAt", ts(at(10, 0))},
+                                            {"endAt", ts(at(10, 30))}},
+                                           {{"segmentId", "wait"},
+                                            {"kind", "passive"},
+                                            {"employeeId", docs::nullValue()},
+                                            {"startAt", ts(at(10, 30))},
+                                            {"endAt", ts(at(11, 0))}},
+                                           {{"segmentId", "cut"},
+                                            {"kind", "active"},
+                                            {"employeeId", "B"},
+                                            {"startAt", ts(at(11, 0))},
+                                            {"endAt", ts(at(11, 30))}}};
         p.usedSlotKeys = QStringList{"A|2025-03-10|10:00", "A|2025-03-10|10:15", "B|2025-03-10|11:00",
                                      "B|2025-03-10|11:15", "res_fen_0|2025-03-10|10:00"};
         p.usedEquipmentKeys = QStringList{"res_fen_0|2025-03-10|10:00"};
@@ -227,17 +239,17 @@ void TestBookingFunctions::refusalsChangeNothing() {
     QCOMPARE(failureOf(create(equipment)), refusal("Nema slobodnog pribora za ovaj termin."));
     QCOMPARE(failureOf(create(finished)), refusal("Neispravni podaci rezervacije."));
     QCOMPARE(failureOf(create(idTaken)), refusal("Rezervacija pod ovim brojem već postoji."));
-    QCOMPARE(failureOf(OwnerReservationServerMutations().create(base::BusinessPath::fromParts("sarajevo", OwnerBackend::kBusinessId),
-                                                                otherDay.toFirestore(), otherDay.reservationId(),
-                                                                "2025-03-11")),
+    QCOMPARE(failureOf(OwnerReservationServerMutations().create(
+                 base::BusinessPath::fromParts("sarajevo", OwnerBackend::kBusinessId), otherDay.toFirestore(),
+                 otherDay.reservationId(), "2025-03-11")),
              refusal("Neispravni podaci rezervacije."));
-    QCOMPARE(failureOf(OwnerReservationServerMutations().create(base::BusinessPath::fromParts("sarajevo", OwnerBackend::kBusinessId),
-                                                                otherDay.toFirestore(), "../R9", kDay)),
+    QCOMPARE(failureOf(OwnerReservationServerMutations().create(
+                 base::BusinessPath::fromParts("sarajevo", OwnerBackend::kBusinessId), otherDay.toFirestore(), "../R9",
+                 kDay)),
              refusal("Neispravan zahtjev: polje \"reservationId\" nije ispravno."));
 
     QCOMPARE(*b.fields(b.usedSlotsPath(kDay)), usedBefore);
-    for (const auto &p : {overlapping, equipment, finished})
-        QVERIFY(!b.fields(b.reservationPath(p.reservationId())));
+    for (const auto &p : {overlapping, equipment, finished}) QVERIFY(!b.fields(b.reservationPath(p.reservationId())));
     QCOMPARE(*b.fields(b.reservationPath("2025-03-10_14-00A")), (QVariantMap{{"status", "confirmed"}}));
 
     // Somebody without access to the business books nothing there.
@@ -267,17 +279,19 @@ void TestBookingFunctions::desksRacingForOneSlot() {
         const QString email = QStringLiteral("radnik%1@salon.ba").arg(i);
         testsupport::createAccount(b.cloud().server(), email, "lozinka-za-test-1");
         b.cloud().seed("owners/" + email,
-                       {{"email", email}, {"active", true},
-                        {"accessLevels", QVariantList{QVariantMap{{"businessPath", OwnerBackend::kBusinessPath},
-                                                                  {"role", "employee"}, {"active", true}}}}});
+                       {{"email", email},
+                        {"active", true},
+                        {"accessLevels",
+                         QVariantList{QVariantMap{
+                             {"businessPath", OwnerBackend::kBusinessPath}, {"role", "employee"}, {"active", true}}}}});
         desks.push_back(testsupport::signedInClient(b.cloud().baseUrl(), email, "lozinka-za-test-1"));
         tokens << testsupport::await(desks.back()->getIdToken());
     }
     for (int i = 0; i < kDesks; ++i) {
         const QDateTime start = at(10, 0).addSecs(60 * startStepMinutes * i);
         const ReservationPayload p = payload(start, start.addSecs(3600));
-        const auto request = OwnerReservationServerMutations::createRequest(base::BusinessPath::fromParts(p.citySlug, p.businessId),  p.toFirestore(),
-                                                                            p.reservationId(), p.dateYmd());
+        const auto request = OwnerReservationServerMutations::createRequest(
+            base::BusinessPath::fromParts(p.citySlug, p.businessId), p.toFirestore(), p.reservationId(), p.dateYmd());
         platform::HttpRequest http;
         http.method = "POST";
         http.url = QUrl(b.cloud().baseUrl().toString() + "/" + b.cloud().projectId() + "/europe-west3/" + request.name);
@@ -310,9 +324,9 @@ void TestBookingFunctions::desksRacingForOneSlot() {
 void TestBookingFunctions::commitBetweenReadAndCommitIsRefusedOnRetry() {
     OwnerBackend b;
     const ReservationPayload mine = payload(at(10, 0), at(11, 0));
-    const auto request = OwnerReservationServerMutations::createRequest(base::BusinessPath::fromParts(mine.citySlug, mine.businessId), 
-                                                                        mine.toFirestore(), mine.reservationId(),
-                                                                        mine.dateYmd());
+    const auto request =
+        OwnerReservationServerMutations::createRequest(base::BusinessPath::fromParts(mine.citySlug, mine.businessId),
+                                                       mine.toFirestore(), mine.reservationId(), mine.dateYmd());
     cloud::FunctionContext context{b.cloud().projectId(), b.cloud().dataDir(), &b.cloud().store()};
     cloud::FunctionCall call;
     call.name = request.name;
@@ -357,7 +371,8 @@ void TestBookingFunctions::moveEndToEnd() {
     testsupport::await(repo.move(toBen, OwnerBackend::kBusinessPath, id, QDateTime(to, QTime(14, 0))));
 
     const QVariantMap moved = *b.fields(b.reservationPath(id));
-    QCOMPARE(moved.value("startAt").value<docs::Timestamp>(), docs::Timestamp::fromDateTime(QDateTime(to, QTime(14, 0))));
+    QCOMPARE(moved.value("startAt").value<docs::Timestamp>(),
+             docs::Timestamp::fromDateTime(QDateTime(to, QTime(14, 0))));
     QCOMPARE(moved.value("endAt").value<docs::Timestamp>(), docs::Timestamp::fromDateTime(QDateTime(to, QTime(15, 0))));
     QCOMPARE(moved.value("employeeId").toString(), QStringLiteral("B"));
     QCOMPARE(moved.value("employeeName").toString(), QStringLiteral("Ben"));
@@ -390,7 +405,8 @@ void TestBookingFunctions::moveRefusals() {
     const QDateTime twelve(day, QTime(12, 0));
     const booking::MoveAssignments toBen{{"A", "B"}};
     QCOMPARE(planner.plan(toBen, QDateTime::currentDateTime(), twelve).start, twelve);
-    testsupport::await(ReservationRepo(b.cloud().firestore()).createReservation(payload(twelve, twelve.addSecs(1800), "B")));
+    testsupport::await(
+        ReservationRepo(b.cloud().firestore()).createReservation(payload(twelve, twelve.addSecs(1800), "B")));
     const QVariantMap before = *b.fields(b.reservationPath(id));
     QCOMPARE(failureOf(repo.move(toBen, OwnerBackend::kBusinessPath, id, twelve)),
              refusal("Termin je u međuvremenu zauzet. Izaberite drugi."));
@@ -432,9 +448,10 @@ void TestBookingFunctions::serverOnAnotherZone() {
     OwnerBackend b(QStringLiteral("vlasnik@salon.ba"), true, serverZone);
     const ReservationPayload ten = payload(at(10, 0), at(11, 0));
     const ReservationPayload eleven = payload(at(11, 0), at(12, 0));
-    const QString zones = QString::fromUtf8("Vrijeme rezervacije je zapisano u zoni UTC+01:00, a server ga čita u zoni "
-                                            "UTC (UTC+00:00). Serveru treba podesiti vremensku zonu salona "
-                                            "(serve --time-zone).");
+    const QString zones = QString::fromUtf8(
+        "Vrijeme rezervacije je zapisano u zoni UTC+01:00, a server ga čita u zoni "
+        "UTC (UTC+00:00). Serveru treba podesiti vremensku zonu salona "
+        "(serve --time-zone).");
     if (!stored) {
         QCOMPARE(failureOf(create(ten)), refusal(zones));
         QCOMPARE(failureOf(create(eleven)), refusal(zones));
@@ -443,8 +460,8 @@ void TestBookingFunctions::serverOnAnotherZone() {
         // A move is read the same way: refused by both zones, the reservation left as it was.
         b.seedReservation("R9", "confirmed", "A", QTime(9, 0), 30);
         const QVariantMap before = *b.fields(b.reservationPath("R9"));
-        const auto request = OwnerReservationServerMutations::moveRequest({{"A", "A"}}, OwnerBackend::kBusinessPath,
-                                                                          "R9", at(13, 0));
+        const auto request =
+            OwnerReservationServerMutations::moveRequest({{"A", "A"}}, OwnerBackend::kBusinessPath, "R9", at(13, 0));
         QCOMPARE(moveDirectly(b, request, QTimeZone("UTC")), zones);
         QCOMPARE(*b.fields(b.reservationPath("R9")), before);
         return;
@@ -456,5 +473,5 @@ void TestBookingFunctions::serverOnAnotherZone() {
 }
 
 ZD_REGISTER_TEST(TestBookingFunctions)
-#include "tst_booking_functions.moc"
 #include "shared/base/business_path.h"
+#include "tst_booking_functions.moc"

@@ -38,16 +38,20 @@ class TestCancelReasonPicker : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        platform::applyTheme(platform::ThemeTokens::fromSeed(platform::ThemeTokens::defaultSeed(),
-                                                             platform::Brightness::Light));
+        platform::applyTheme(
+            platform::ThemeTokens::fromSeed(platform::ThemeTokens::defaultSeed(), platform::Brightness::Light));
     }
     void answers_data() {
-        QTest::addColumn<QString>("press");  // "" for Escape
+        QTest::addColumn<QString>("press");   // "" for Escape
         QTest::addColumn<QString>("reason");  // "" for none
-        QTest::newRow("fourth row") << "cancelReason_3" << "Drugo";
-        QTest::newRow("first row") << "cancelReason_0" << "Dupla rezervacija";
-        QTest::newRow("Nazad") << "dialogAction_back" << "";
-        QTest::newRow("Escape") << "" << "";
+        QTest::newRow("fourth row") << "cancelReason_3"
+                                    << "Drugo";
+        QTest::newRow("first row") << "cancelReason_0"
+                                   << "Dupla rezervacija";
+        QTest::newRow("Nazad") << "dialogAction_back"
+                               << "";
+        QTest::newRow("Escape") << ""
+                                << "";
     }
     void answers() {
         QFETCH(QString, press);
@@ -64,9 +68,11 @@ private slots:
         QVERIFY(title);
         QCOMPARE(title->text(), QStringLiteral("Zašto otkazujete rezervaciju?"));
         QStringList rows;
-        for (int i = 0; i < 4; ++i) rows << testsupport::findWidget<QPushButton>(QStringLiteral("cancelReason_%1").arg(i))->text();
+        for (int i = 0; i < 4; ++i)
+            rows << testsupport::findWidget<QPushButton>(QStringLiteral("cancelReason_%1").arg(i))->text();
         QCOMPARE(rows, ownerCancellationReasons());
-        if (press == QLatin1String("cancelReason_3")) testsupport::savePicture(&window, QStringLiteral("owner_cancel_reason_picker"));
+        if (press == QLatin1String("cancelReason_3"))
+            testsupport::savePicture(&window, QStringLiteral("owner_cancel_reason_picker"));
 
         if (press.isEmpty()) QTest::keyClick(title, Qt::Key_Escape);
         else QVERIFY(testsupport::click(press));

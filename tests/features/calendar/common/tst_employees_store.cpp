@@ -36,16 +36,16 @@ struct ListReads {
     std::shared_ptr<std::atomic<bool>> refuse = std::make_shared<std::atomic<bool>>(false);
 
     void install(testsupport::TestCloud &cloud) const {
-        cloud.store().setAccessPolicy([count = count, refuse = refuse](const cloud::Caller &,
-                                                                       const cloud::AccessRequest &r)
-                                          -> std::optional<QString> {
-            if (r.operation != cloud::AccessRequest::Operation::Get || !r.path.endsWith("/employees/list")) {
+        cloud.store().setAccessPolicy(
+            [count = count, refuse = refuse](const cloud::Caller &,
+                                             const cloud::AccessRequest &r) -> std::optional<QString> {
+                if (r.operation != cloud::AccessRequest::Operation::Get || !r.path.endsWith("/employees/list")) {
+                    return std::nullopt;
+                }
+                ++*count;
+                if (*refuse && r.path.contains("/b1/")) return QStringLiteral("Missing or insufficient permissions.");
                 return std::nullopt;
-            }
-            ++*count;
-            if (*refuse && r.path.contains("/b1/")) return QStringLiteral("Missing or insufficient permissions.");
-            return std::nullopt;
-        });
+            });
     }
 };
 
@@ -128,12 +128,13 @@ void TestEmployeesStore::failedReadReachesJoinersAndTheSelectedBusiness() {
 void TestEmployeesStore::vacationCleanupKeepsLaterWrites() {
     platform::Clock::setNowForTesting([] { return QDateTime(QDate(2025, 8, 1), QTime(9, 0)); });
     testsupport::TestCloud cloud;
-    cloud.seed(listPath("b1"),
-               {{"emps", QVariantMap{{"A", QVariantMap{{"displayName", "Ana"},
-                                                       {"vacations", QVariantList{vacation("2025-06-20", "2025-07-10"),
-                                                                                  vacation("2025-06-01", "2025-06-30")}}}},
-                                     {"B", QVariantMap{{"displayName", "Bo"},
-                                                       {"vacations", QVariantList{vacation("2025-06-01", "2025-06-30")}}}}}}});
+    cloud.seed(
+        listPath("b1"),
+        {{"emps", QVariantMap{{"A", QVariantMap{{"displayName", "Ana"},
+                                                {"vacations", QVariantList{vacation("2025-06-20", "2025-07-10"),
+                                                                           vacation("2025-06-01", "2025-06-30")}}}},
+                              {"B", QVariantMap{{"displayName", "Bo"},
+                                                {"vacations", QVariantList{vacation("2025-06-01", "2025-06-30")}}}}}}});
     EmployeesStore store(cloud.firestore());
     await(store.ensureLoaded(base::BusinessPath::fromCityCollection(kCity, "b1")));
     QCOMPARE(store.data().value("A").schedule.vacationRanges.size(), 2);
@@ -162,11 +163,14 @@ void TestEmployeesStore::vacationCleanupKeepsLaterWrites() {
     QVERIFY(store.data().value("B").schedule.vacationRanges.isEmpty());
 
     // Once per business and run: a vacation that ended since is left for the next run.
-    cloud.commit({docs::WriteBuilder::update(listPath("b1"), {{"emps.B.vacations", QVariantList{vacation("2025-01-01", "2025-01-02")}}})});
+    cloud.commit({docs::WriteBuilder::update(
+        listPath("b1"), {{"emps.B.vacations", QVariantList{vacation("2025-01-01", "2025-01-02")}}})});
     await(store.ensureLoaded(base::BusinessPath::fromCityCollection(kCity, "b1"), true));
-    QCOMPARE(cloud.read(listPath("b1"))->fields.value("emps").toMap().value("B").toMap().value("vacations").toList().size(), 1);
+    QCOMPARE(
+        cloud.read(listPath("b1"))->fields.value("emps").toMap().value("B").toMap().value("vacations").toList().size(),
+        1);
 }
 
 ZD_REGISTER_TEST(TestEmployeesStore)
-#include "tst_employees_store.moc"
 #include "shared/base/business_path.h"
+#include "tst_employees_store.moc"

@@ -4,8 +4,8 @@
 // screen takes part: the bridge is made with its collaborators, as the bootstrap makes it.
 #include "core/auth/owner_session.h"
 #include "core/local/equipment_color_preferences.h"
-#include "features/calendar/common/owner_reservation_listener_bridge.h"
 #include "features/calendar/common/employees_store.h"
+#include "features/calendar/common/owner_reservation_listener_bridge.h"
 #include "features/calendar/common/slot_global_listener.h"
 #include "platform/auth/auth_client.h"
 #include "platform/desktop/settings_store.h"
@@ -44,10 +44,13 @@ QVariantMap vacation(const QDate &from, const QDate &to) {
 // One employee with a vacation long over and one to come.
 void seedEmployees(TestCloud &cloud, const QString &businessPath, const QString &name) {
     const QDate today = QDate::currentDate();
-    cloud.seed(businessPath + QStringLiteral("/employees/list"),
-               {{"emps", QVariantMap{{"e1", QVariantMap{{"displayName", name},
-                                                         {"vacations", QVariantList{vacation(today.addYears(-2), today.addYears(-2).addDays(5)),
-                                                                                    vacation(today.addDays(30), today.addDays(35))}}}}}}});
+    cloud.seed(
+        businessPath + QStringLiteral("/employees/list"),
+        {{"emps",
+          QVariantMap{
+              {"e1", QVariantMap{{"displayName", name},
+                                 {"vacations", QVariantList{vacation(today.addYears(-2), today.addYears(-2).addDays(5)),
+                                                            vacation(today.addDays(30), today.addDays(35))}}}}}}});
 }
 
 int storedVacations(TestCloud &cloud, const QString &businessPath) {
@@ -99,9 +102,10 @@ private slots:
     }
 
     void followsTheSelectedStore() {
-        addOwner(*m_cloud, kOwner,
-                 {accessEntry(kAlpha, QStringLiteral("owner"), QStringLiteral("slots"), QStringLiteral("Salon Alfa")),
-                  accessEntry(kBeta, QStringLiteral("employee"), QStringLiteral("slots"), QStringLiteral("Salon Beta"))});
+        addOwner(
+            *m_cloud, kOwner,
+            {accessEntry(kAlpha, QStringLiteral("owner"), QStringLiteral("slots"), QStringLiteral("Salon Alfa")),
+             accessEntry(kBeta, QStringLiteral("employee"), QStringLiteral("slots"), QStringLiteral("Salon Beta"))});
         seedReservation(*m_cloud, kAlpha, QStringLiteral("alpha-1"));
         seedReservation(*m_cloud, kBeta, QStringLiteral("beta-1"));
         seedEmployees(*m_cloud, kAlpha, QStringLiteral("Ana"));

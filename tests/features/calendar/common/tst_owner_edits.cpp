@@ -17,8 +17,8 @@
 #include <QtTest/QTest>
 
 using namespace calendar;
-using slottests::OwnerBackend;
 using slottests::failureOf;
+using slottests::OwnerBackend;
 using testsupport::await;
 
 namespace {
@@ -46,7 +46,9 @@ void removeFields(OwnerBackend &b, const QString &id, const QStringList &fields)
 class TestOwnerEdits : public QObject {
     Q_OBJECT
 private slots:
-    void init() { platform::Clock::setNowForTesting([] { return OwnerBackend::at(QTime(15, 0)); }); }
+    void init() {
+        platform::Clock::setNowForTesting([] { return OwnerBackend::at(QTime(15, 0)); });
+    }
     void cleanup() { platform::Clock::setNowForTesting({}); }
     void deleteBlock_data();
     void deleteBlock();
@@ -62,10 +64,11 @@ void TestOwnerEdits::deleteBlock_data() {
     QTest::addColumn<bool>("usedSlotsGone");
     QTest::addColumn<QString>("failure");
     QTest::newRow("block with blanks") << " Block " << QStringList{} << false << "";
-    QTest::newRow("blocked, path read from the caller") << "blocked" << QStringList{"citySlug", "businessId"} << false << "";
+    QTest::newRow("blocked, path read from the caller")
+        << "blocked" << QStringList{"citySlug", "businessId"} << false << "";
     QTest::newRow("used slots already gone") << "blocked" << QStringList{} << true << "";
-    QTest::newRow("no used-slots document named") << "blocked" << QStringList{"usedSlotsDocId", "dateYmd", "startAt"}
-                                                  << false << "";
+    QTest::newRow("no used-slots document named")
+        << "blocked" << QStringList{"usedSlotsDocId", "dateYmd", "startAt"} << false << "";
     QTest::newRow("a reservation") << "confirmed" << QStringList{} << false
                                    << "Bad state: Dokument nije blok (status: confirmed).";
     QTest::newRow("missing") << "" << QStringList{} << false << "Bad state: Blok ne postoji.";
@@ -83,8 +86,7 @@ void TestOwnerEdits::deleteBlock() {
     if (usedSlotsGone) b.cloud().commit({docs::WriteBuilder::remove(b.usedSlotsPath(kDay))});
     const auto usedBefore = b.fields(b.usedSlotsPath(kDay));
 
-    QCOMPARE(failureOf(b.repo().deleteBlockedReservation(OwnerBackend::kBusiness, "BL")),
-             failure);
+    QCOMPARE(failureOf(b.repo().deleteBlockedReservation(OwnerBackend::kBusiness, "BL")), failure);
     if (!failure.isEmpty()) {
         QCOMPARE(b.fields(b.reservationPath("BL")).has_value(), !status.isEmpty());
         QCOMPARE(b.fields(b.usedSlotsPath(kDay)), usedBefore);
@@ -133,8 +135,7 @@ void TestOwnerEdits::reopen() {
     const QVariantMap before = *b.fields(b.reservationPath("R1"));
     const QVariantMap usedBefore = *b.fields(b.usedSlotsPath(kDay));
 
-    QCOMPARE(failureOf(b.repo().reopenTodayFinishedReservation(OwnerBackend::kBusiness, "R1")),
-             failure);
+    QCOMPARE(failureOf(b.repo().reopenTodayFinishedReservation(OwnerBackend::kBusiness, "R1")), failure);
     const QVariantMap after = *b.fields(b.reservationPath("R1"));
     QCOMPARE(*b.fields(b.usedSlotsPath(kDay)), usedBefore);  // locks are never touched
     if (!failure.isEmpty()) {
@@ -169,7 +170,8 @@ void TestOwnerEdits::plainUpdates() {
     field.id = QStringLiteral("f1");
     field.label = QStringLiteral("Boja");
     field.textValue = QStringLiteral("plava");
-    const QList<settings::ReservationInventoryEntry> entries{{QStringLiteral("s1"), QStringLiteral("Šišanje"), {field}}};
+    const QList<settings::ReservationInventoryEntry> entries{
+        {QStringLiteral("s1"), QStringLiteral("Šišanje"), {field}}};
     const QString failure =
         inventory ? failureOf(b.repo().saveReservationInventory(OwnerBackend::kBusiness, "R1", entries))
                   : failureOf(b.repo().setReservationStatus(OwnerBackend::kBusiness, "R1", "confirmed", "done"));

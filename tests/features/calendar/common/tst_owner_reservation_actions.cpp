@@ -22,13 +22,20 @@ private slots:
         QTest::addColumn<QString>("docId");
         QTest::addColumn<QString>("to");
         QTest::addColumn<QString>("reason");
-        QTest::addColumn<QString>("storedStatus");  // empty: the change fails
+        QTest::addColumn<QString>("storedStatus");   // empty: the change fails
         QTest::addColumn<QVariant>("cancelReason");  // what the server's terminal function stores
-        QTest::newRow("confirmed is written") << "r1" << "confirmed" << QString() << "confirmed" << QVariant();
-        QTest::newRow("denied by the server") << "r1" << "denied" << QString() << "denied" << QVariant("owner_denied");
-        QTest::newRow("cancelled by the server") << "r1" << "cancelled" << "Bolest" << "cancelled" << QVariant("Bolest");
-        QTest::newRow("missing reservation") << "nema" << "confirmed" << QString() << QString() << QVariant();
-        QTest::newRow("missing reservation, server") << "nema" << "denied" << QString() << QString() << QVariant();
+        QTest::newRow("confirmed is written") << "r1"
+                                              << "confirmed" << QString() << "confirmed" << QVariant();
+        QTest::newRow("denied by the server") << "r1"
+                                              << "denied" << QString() << "denied" << QVariant("owner_denied");
+        QTest::newRow("cancelled by the server") << "r1"
+                                                 << "cancelled"
+                                                 << "Bolest"
+                                                 << "cancelled" << QVariant("Bolest");
+        QTest::newRow("missing reservation") << "nema"
+                                             << "confirmed" << QString() << QString() << QVariant();
+        QTest::newRow("missing reservation, server") << "nema"
+                                                     << "denied" << QString() << QString() << QVariant();
     }
     void changeStatus() {
         QFETCH(QString, docId);
@@ -48,8 +55,7 @@ private slots:
         QCOMPARE(actions.reservationPath(), kAlpha + QStringLiteral("/reservations_slots/") + docId);
 
         const std::optional<QString> why = reason.isEmpty() ? std::nullopt : std::optional<QString>(reason);
-        const std::optional<QString> failure =
-            await(actions.changeStatus(QStringLiteral("pending"), to, why));
+        const std::optional<QString> failure = await(actions.changeStatus(QStringLiteral("pending"), to, why));
         if (storedStatus.isEmpty()) {
             QVERIFY(failure);
             QVERIFY2(!failure->trimmed().isEmpty(), "a failure names its reason");
@@ -60,7 +66,8 @@ private slots:
         const QVariantMap stored = cloud.read(path)->fields;
         QCOMPARE(stored.value(QStringLiteral("status")).toString(), storedStatus);
         QCOMPARE(stored.contains(QStringLiteral("cancelReason")), cancelReason.isValid());
-        if (cancelReason.isValid()) QCOMPARE(stored.value(QStringLiteral("cancelReason")).toString(), cancelReason.toString());
+        if (cancelReason.isValid())
+            QCOMPARE(stored.value(QStringLiteral("cancelReason")).toString(), cancelReason.toString());
     }
 
     // The desk offers changes from the status it shows; another desk may have changed it since.
@@ -69,9 +76,12 @@ private slots:
     void staleStatusIsRefused_data() {
         QTest::addColumn<QString>("otherDesk");  // what the other desk stored meanwhile
         QTest::addColumn<QString>("to");
-        QTest::newRow("denied, then confirmed") << "denied" << "confirmed";
-        QTest::newRow("cancelled, then finished") << "cancelled" << "done";
-        QTest::newRow("finished, then no-show") << "done" << "no_show";
+        QTest::newRow("denied, then confirmed") << "denied"
+                                                << "confirmed";
+        QTest::newRow("cancelled, then finished") << "cancelled"
+                                                  << "done";
+        QTest::newRow("finished, then no-show") << "done"
+                                                << "no_show";
     }
     void staleStatusIsRefused() {
         QFETCH(QString, otherDesk);
@@ -84,7 +94,8 @@ private slots:
                           {QStringLiteral("employeeId"), QStringLiteral("A")}});
         TestContext ctx(cloud);
         QVERIFY(ctx.signIn(kOwner));
-        const calendar::OwnerReservationActions actions(ctx.context(), base::BusinessPath::parse(kAlpha), QStringLiteral("r1"));
+        const calendar::OwnerReservationActions actions(ctx.context(), base::BusinessPath::parse(kAlpha),
+                                                        QStringLiteral("r1"));
 
         const std::unique_ptr<docs::Firestore> other = cloud.newClient();
         const QVariantMap change{{QStringLiteral("status"), otherDesk}};

@@ -53,8 +53,8 @@ private slots:
     void approvalLabel_data() {
         QTest::addColumn<QVariantMap>("data");
         QTest::addColumn<QString>("label");  // empty = none
-        QTest::newRow("both pending, no reviews") << pendingWith(kBoth, QVariant())
-                                                  << "Čeka konsultaciju i pregled medicinskog kartona";
+        QTest::newRow("both pending, no reviews")
+            << pendingWith(kBoth, QVariant()) << "Čeka konsultaciju i pregled medicinskog kartona";
         QTest::newRow("consultation reviewed with any other status")
             << pendingWith(kBoth, QVariantMap{{"consultation", QVariantMap{{"status", "approved"}}}})
             << "Čeka pregled medicinskog kartona";
@@ -66,15 +66,16 @@ private slots:
             << pendingWith(QVariantList{"health_card"}, QVariantMap{{"health_card", QVariantMap{}}})
             << "Čeka pregled medicinskog kartona";
         QTest::newRow("review with a null status counts as pending")
-            << pendingWith(QVariantList{"health_card"}, QVariantMap{{"health_card", QVariantMap{{"status", docs::nullValue()}}}})
+            << pendingWith(QVariantList{"health_card"},
+                           QVariantMap{{"health_card", QVariantMap{{"status", docs::nullValue()}}}})
             << "Čeka pregled medicinskog kartona";
         QTest::newRow("review that is not a map counts as pending")
             << pendingWith(QVariantList{"consultation"}, QVariantMap{{"consultation", "done"}}) << "Čeka konsultaciju";
         QTest::newRow("a review without a requirement does not count")
             << pendingWith(QVariantList{}, QVariantMap{{"consultation", QVariantMap{{"status", "pending"}}}})
             << "Čeka odobrenje";
-        QTest::newRow("another requirement alone") << pendingWith(QVariantList{"deposit"}, QVariant())
-                                                   << "Čeka odobrenje";
+        QTest::newRow("another requirement alone")
+            << pendingWith(QVariantList{"deposit"}, QVariant()) << "Čeka odobrenje";
         QTest::newRow("no requirements") << pendingWith(QVariant(), QVariant()) << "Čeka odobrenje";
         QTest::newRow("requirements not a list") << pendingWith("consultation", QVariant()) << "Čeka odobrenje";
         QTest::newRow("another status") << QVariantMap{{"status", "pending"}, {"approvalRequirements", kBoth}} << "";

@@ -25,7 +25,10 @@ QString failure(const std::function<void()> &f) {
 }
 
 QVariantMap reservation(const QString &status) {
-    return {{"reservationId", "R1"}, {"status", status}, {"dateYmd", "2025-03-10"}, {"employeeId", "A"},
+    return {{"reservationId", "R1"},
+            {"status", status},
+            {"dateYmd", "2025-03-10"},
+            {"employeeId", "A"},
             {"usedSlotKeys", QVariantList{"A|2025-03-10|09:00", "A|2025-03-10|09:30"}},
             {"usedEquipmentKeys", QVariantList{"res_fen_0|2025-03-10|09:00"}},
             {"approvalRequirements", QVariantList{"consultation", "health_card"}},
@@ -65,12 +68,19 @@ void TestReservationFunctionPlans::targets_data() {
         return m;
     };
     QTest::newRow("ok") << ok << "";
-    QTest::newRow("slash in the business") << with("businessId", "b1/../b2") << "invalid-argument: Neispravan zahtjev: polje \"businessId\" nije ispravno.";
-    QTest::newRow("dot dot") << with("reservationId", "..") << "invalid-argument: Neispravan zahtjev: polje \"reservationId\" nije ispravno.";
-    QTest::newRow("blank around") << with("citySlug", " sarajevo") << "invalid-argument: Neispravan zahtjev: polje \"citySlug\" nije ispravno.";
-    QTest::newRow("reserved name") << with("reservationId", "__name__") << "invalid-argument: Neispravan zahtjev: polje \"reservationId\" nije ispravno.";
-    QTest::newRow("not a text") << with("businessId", qint64(5)) << "invalid-argument: Neispravan zahtjev: polje \"businessId\" nije ispravno.";
-    QTest::newRow("missing") << QVariantMap{{"citySlug", "x"}} << "invalid-argument: Neispravan zahtjev: polje \"businessId\" nije ispravno.";
+    QTest::newRow("slash in the business")
+        << with("businessId", "b1/../b2")
+        << "invalid-argument: Neispravan zahtjev: polje \"businessId\" nije ispravno.";
+    QTest::newRow("dot dot") << with("reservationId", "..")
+                             << "invalid-argument: Neispravan zahtjev: polje \"reservationId\" nije ispravno.";
+    QTest::newRow("blank around") << with("citySlug", " sarajevo")
+                                  << "invalid-argument: Neispravan zahtjev: polje \"citySlug\" nije ispravno.";
+    QTest::newRow("reserved name") << with("reservationId", "__name__")
+                                   << "invalid-argument: Neispravan zahtjev: polje \"reservationId\" nije ispravno.";
+    QTest::newRow("not a text") << with("businessId", qint64(5))
+                                << "invalid-argument: Neispravan zahtjev: polje \"businessId\" nije ispravno.";
+    QTest::newRow("missing") << QVariantMap{{"citySlug", "x"}}
+                             << "invalid-argument: Neispravan zahtjev: polje \"businessId\" nije ispravno.";
 }
 
 void TestReservationFunctionPlans::targets() {
@@ -94,17 +104,26 @@ void TestReservationFunctionPlans::terminal() {
     QCOMPARE(w.usedSlotsMerge.value("l").toMap().keys(), QStringList{"R1_A_540_600"});
 
     // Without a used-slots document nothing is released.
-    QVERIFY(planTerminal(kTarget, reservation("confirmed"), std::nullopt, "denied", "owner_denied").usedSlotsPath.isEmpty());
+    QVERIFY(planTerminal(kTarget, reservation("confirmed"), std::nullopt, "denied", "owner_denied")
+                .usedSlotsPath.isEmpty());
 }
 
 void TestReservationFunctionPlans::terminalRefusals_data() {
     QTest::addColumn<QString>("current");
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("error");
-    QTest::newRow("already cancelled") << " Cancelled " << "denied" << "failed-precondition: Rezervacija je već otkazana ili odbijena.";
-    QTest::newRow("already denied") << "denied" << "cancelled" << "failed-precondition: Rezervacija je već otkazana ili odbijena.";
-    QTest::newRow("missing") << "" << "cancelled" << "not-found: Rezervacija ne postoji.";
-    QTest::newRow("other status") << "pending" << "done" << "invalid-argument: Status mora biti \"cancelled\" ili \"denied\".";
+    QTest::newRow("already cancelled") << " Cancelled "
+                                       << "denied"
+                                       << "failed-precondition: Rezervacija je već otkazana ili odbijena.";
+    QTest::newRow("already denied") << "denied"
+                                    << "cancelled"
+                                    << "failed-precondition: Rezervacija je već otkazana ili odbijena.";
+    QTest::newRow("missing") << ""
+                             << "cancelled"
+                             << "not-found: Rezervacija ne postoji.";
+    QTest::newRow("other status") << "pending"
+                                  << "done"
+                                  << "invalid-argument: Status mora biti \"cancelled\" ili \"denied\".";
 }
 
 void TestReservationFunctionPlans::terminalRefusals() {
@@ -117,10 +136,12 @@ void TestReservationFunctionPlans::terminalRefusals() {
 
 void TestReservationFunctionPlans::approvals() {
     // One of two reviews approved: still waiting.
-    auto w = planApprovalDecision(kTarget, reservation("approval_pending"), kUsedSlots, "consultation", true, "", "u1", "o@x.ba");
+    auto w = planApprovalDecision(kTarget, reservation("approval_pending"), kUsedSlots, "consultation", true, "", "u1",
+                                  "o@x.ba");
     QVERIFY(!w.reservationUpdate.contains("status"));
-    QCOMPARE(w.reservationUpdate.value("approvalReviews").toMap().value("consultation").toMap().value("status").toString(),
-             QStringLiteral("approved"));
+    QCOMPARE(
+        w.reservationUpdate.value("approvalReviews").toMap().value("consultation").toMap().value("status").toString(),
+        QStringLiteral("approved"));
     QVERIFY(w.usedSlotsPath.isEmpty());
 
     // The last pending review approved: confirmed.
@@ -130,18 +151,23 @@ void TestReservationFunctionPlans::approvals() {
     QCOMPARE(w.reservationUpdate.value("status").toString(), QStringLiteral("confirmed"));
 
     // A rejection ends it and frees its time.
-    w = planApprovalDecision(kTarget, reservation("approval_pending"), kUsedSlots, "health_card", false, " nepotpun karton ", "u1", "");
+    w = planApprovalDecision(kTarget, reservation("approval_pending"), kUsedSlots, "health_card", false,
+                             " nepotpun karton ", "u1", "");
     QCOMPARE(w.reservationUpdate.value("status").toString(), QStringLiteral("denied"));
-    QCOMPARE(w.reservationUpdate.value("approvalReviews").toMap().value("health_card").toMap().value("reason").toString(),
-             QStringLiteral("nepotpun karton"));
+    QCOMPARE(
+        w.reservationUpdate.value("approvalReviews").toMap().value("health_card").toMap().value("reason").toString(),
+        QStringLiteral("nepotpun karton"));
     QCOMPARE(w.usedSlotsMerge.value("l").toMap().keys(), QStringList{"R1_A_540_600"});
 
-    QCOMPARE(failure([&] { planApprovalDecision(kTarget, reservation("pending"), kUsedSlots, "consultation", true, "", "", ""); }),
+    QCOMPARE(failure([&] {
+                 planApprovalDecision(kTarget, reservation("pending"), kUsedSlots, "consultation", true, "", "", "");
+             }),
              QStringLiteral("failed-precondition: Rezervacija ne čeka odobrenje."));
     QVariantMap onlyConsultation = reservation("approval_pending");
     onlyConsultation.insert("approvalRequirements", QVariantList{"consultation"});
-    QCOMPARE(failure([&] { planApprovalDecision(kTarget, onlyConsultation, kUsedSlots, "health_card", true, "", "", ""); }),
-             QStringLiteral("failed-precondition: Rezervacija ne traži ovo odobrenje."));
+    QCOMPARE(
+        failure([&] { planApprovalDecision(kTarget, onlyConsultation, kUsedSlots, "health_card", true, "", "", ""); }),
+        QStringLiteral("failed-precondition: Rezervacija ne traži ovo odobrenje."));
 }
 
 // The consultation is approved now; what is stored for the health card decides whether the
@@ -160,7 +186,8 @@ void TestReservationFunctionPlans::approvalWithUndecidedReview() {
     QFETCH(QVariant, healthCard);
     QFETCH(bool, confirmed);
     QVariantMap data = reservation("approval_pending");
-    data.insert("approvalReviews", QVariantMap{{"consultation", QVariantMap{{"status", "pending"}}}, {"health_card", healthCard}});
+    data.insert("approvalReviews",
+                QVariantMap{{"consultation", QVariantMap{{"status", "pending"}}}, {"health_card", healthCard}});
     const auto w = planApprovalDecision(kTarget, data, kUsedSlots, "consultation", true, "", "u1", "");
     QCOMPARE(w.reservationUpdate.value("status").toString(), confirmed ? QStringLiteral("confirmed") : QString());
 }
@@ -169,15 +196,22 @@ namespace {
 
 QVariantMap withServices(QVariantMap data) {
     data.insert("services",
-                QVariantList{QVariantMap{{"id", "s1"}, {"name", "Boja"}, {"price", qint64(40)},
+                QVariantList{QVariantMap{{"id", "s1"},
+                                         {"name", "Boja"},
+                                         {"price", qint64(40)},
                                          {"questionnaireAnswers", QVariantList{QVariantMap{{"answerId", "a1"}}}}},
                              QVariantMap{{"id", "s2"}, {"name", "Feniranje"}, {"price", qint64(15)}}});
     return data;
 }
 
 QVariantMap allocation(const QVariantMap &changes = {}) {
-    QVariantMap a{{"employeeId", "B"}, {"employeeName", "Mirza"}, {"amount", 12.5}, {"serviceIndex", qint64(1)},
-                  {"serviceId", "s2"}, {"serviceName", "Feniranje"}, {"componentType", "service"},
+    QVariantMap a{{"employeeId", "B"},
+                  {"employeeName", "Mirza"},
+                  {"amount", 12.5},
+                  {"serviceIndex", qint64(1)},
+                  {"serviceId", "s2"},
+                  {"serviceName", "Feniranje"},
+                  {"componentType", "service"},
                   {"componentLabel", "Cijela usluga"}};
     for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
         if (it.value().isNull()) a.remove(it.key());
@@ -190,8 +224,10 @@ QVariantMap allocation(const QVariantMap &changes = {}) {
 
 void TestReservationFunctionPlans::workAllocations() {
     // More than a service's price in parts stays savable: the price may have been lowered since.
-    const QVariantMap answer{{"serviceIndex", qint64(0)}, {"componentType", "questionnaire_answer"},
-                             {"questionnaireAnswerIndex", qint64(0)}, {"amount", qint64(50)}};
+    const QVariantMap answer{{"serviceIndex", qint64(0)},
+                             {"componentType", "questionnaire_answer"},
+                             {"questionnaireAnswerIndex", qint64(0)},
+                             {"amount", qint64(50)}};
     const QVariantList list{allocation(), allocation({{"amount", 20.0}}), allocation(answer),
                             allocation({{"componentType", QVariant()}, {"serviceIndex", 1.0}})};
     const auto w = planWorkAllocations(withServices(reservation("confirmed")), list);
@@ -200,10 +236,14 @@ void TestReservationFunctionPlans::workAllocations() {
              QVariant(QVariantList{}));
     QCOMPARE(failure([&] { planWorkAllocations(reservation("confirmed"), QVariantList{"x"}); }),
              QStringLiteral("invalid-argument: Neispravan zahtjev: podjela rada mora biti lista mapa."));
-    QCOMPARE(failure([&] { planWorkAllocations(std::nullopt, list); }), QStringLiteral("not-found: Rezervacija ne postoji."));
-    QCOMPARE(failure([&] { planWorkAllocations(withServices(reservation("confirmed")), QVariantList(101, allocation())); }),
-             QStringLiteral("invalid-argument: Podjela rada može imati najviše 100 dijelova."));
-    QVERIFY(failure([&] { planWorkAllocations(withServices(reservation("confirmed")), QVariantList(100, allocation())); }).isEmpty());
+    QCOMPARE(failure([&] { planWorkAllocations(std::nullopt, list); }),
+             QStringLiteral("not-found: Rezervacija ne postoji."));
+    QCOMPARE(
+        failure([&] { planWorkAllocations(withServices(reservation("confirmed")), QVariantList(101, allocation())); }),
+        QStringLiteral("invalid-argument: Podjela rada može imati najviše 100 dijelova."));
+    QVERIFY(failure([&] {
+                planWorkAllocations(withServices(reservation("confirmed")), QVariantList(100, allocation()));
+            }).isEmpty());
 }
 
 void TestReservationFunctionPlans::workAllocationRefusals_data() {
@@ -216,14 +256,18 @@ void TestReservationFunctionPlans::workAllocationRefusals_data() {
     QTest::newRow("negative amount") << QVariantMap{{"amount", qint64(-5)}} << "iznos mora biti veći od 0.";
     QTest::newRow("amount as text") << QVariantMap{{"amount", "12,5"}} << "iznos mora biti veći od 0.";
     QTest::newRow("no amount") << QVariantMap{{"amount", QVariant()}} << "iznos mora biti veći od 0.";
-    QTest::newRow("no service index") << QVariantMap{{"serviceIndex", QVariant()}} << "usluga ne postoji na rezervaciji.";
-    QTest::newRow("service past the list") << QVariantMap{{"serviceIndex", qint64(2)}} << "usluga ne postoji na rezervaciji.";
-    QTest::newRow("negative service") << QVariantMap{{"serviceIndex", qint64(-1)}} << "usluga ne postoji na rezervaciji.";
+    QTest::newRow("no service index") << QVariantMap{{"serviceIndex", QVariant()}}
+                                      << "usluga ne postoji na rezervaciji.";
+    QTest::newRow("service past the list")
+        << QVariantMap{{"serviceIndex", qint64(2)}} << "usluga ne postoji na rezervaciji.";
+    QTest::newRow("negative service") << QVariantMap{{"serviceIndex", qint64(-1)}}
+                                      << "usluga ne postoji na rezervaciji.";
     QTest::newRow("fractional service") << QVariantMap{{"serviceIndex", 0.5}} << "usluga ne postoji na rezervaciji.";
     QTest::newRow("unknown kind") << QVariantMap{{"componentType", "bonus"}} << "nepoznata vrsta dijela.";
-    QTest::newRow("answer past the answers")
-        << QVariantMap{{"serviceIndex", qint64(0)}, {"componentType", "questionnaire_answer"}, {"questionnaireAnswerIndex", qint64(1)}}
-        << "odgovor ne postoji na usluzi.";
+    QTest::newRow("answer past the answers") << QVariantMap{{"serviceIndex", qint64(0)},
+                                                            {"componentType", "questionnaire_answer"},
+                                                            {"questionnaireAnswerIndex", qint64(1)}}
+                                             << "odgovor ne postoji na usluzi.";
     QTest::newRow("answer of a service without answers")
         << QVariantMap{{"componentType", "questionnaire_answer"}, {"questionnaireAnswerIndex", qint64(0)}}
         << "odgovor ne postoji na usluzi.";

@@ -5,10 +5,10 @@
 #include "shared/base/app_error.h"
 #include "shared/booking/used_slot_month_data.h"
 
-#include "features/calendar/common/used_slots_repo.h"
+#include "features/calendar/common/owner_reservation_server_mutations.h"
 #include "features/calendar/common/owner_reservations_repo.h"
 #include "features/calendar/common/slot_global_listener.h"
-#include "features/calendar/common/owner_reservation_server_mutations.h"
+#include "features/calendar/common/used_slots_repo.h"
 #include "platform/docs/model/value.h"
 #include "support/await_task.h"
 #include "support/test_main.h"
@@ -17,8 +17,8 @@
 #include <QtTest/QTest>
 
 using namespace calendar;
-using slottests::OwnerBackend;
 using slottests::failureOf;
+using slottests::OwnerBackend;
 using testsupport::await;
 
 namespace {
@@ -52,8 +52,7 @@ void TestReservationFunctions::cancelReleasesTheTime() {
     b.seedReservation("R2", "pending", "B", QTime(9, 0), 30);
     QVERIFY(locked(*b.fields(b.usedSlotsPath(kDay)), "A", 540, 570));
 
-    await(b.repo().cancelReservation(OwnerBackend::kBusiness,
-                                                                "Nedostupan radnik", "R1"));
+    await(b.repo().cancelReservation(OwnerBackend::kBusiness, "Nedostupan radnik", "R1"));
 
     const QVariantMap r1 = *b.fields(b.reservationPath("R1"));
     QCOMPARE(r1.value("status").toString(), QStringLiteral("cancelled"));
@@ -75,14 +74,14 @@ void TestReservationFunctions::cancelledTimeIsFreeForTheCalendar() {
     listener.attach(OwnerBackend::kBusiness, OwnerBackend::at(QTime(0, 0)));
     QVERIFY(testsupport::waitFor([&] { return listener.blocks().size() == 1; }));
 
-    await(b.repo().cancelReservation(OwnerBackend::kBusiness,
-                                                                "Dupla rezervacija", "R1"));
+    await(b.repo().cancelReservation(OwnerBackend::kBusiness, "Dupla rezervacija", "R1"));
     QVERIFY(testsupport::waitFor([&] { return listener.activeDocs().isEmpty(); }));
     QVERIFY(listener.blocks().isEmpty());
     QCOMPARE(listener.allDocs().value(0).status, QStringLiteral("cancelled"));
 
     const booking::UsedSlotMonthData month =
-        await(calendar::UsedSlotsRepo(b.cloud().firestore()).fetchMonthData(base::BusinessPath::fromParts("sarajevo", OwnerBackend::kBusinessId), kDay));
+        await(calendar::UsedSlotsRepo(b.cloud().firestore())
+                  .fetchMonthData(base::BusinessPath::fromParts("sarajevo", OwnerBackend::kBusinessId), kDay));
     QVERIFY(!month.usedKeys.contains("A|2025-03-10|09:00"));
     QVERIFY(month.employeeLocks.isEmpty());
     b.seedReservation("R3", "confirmed", "A", QTime(9, 0), 30);
@@ -100,7 +99,8 @@ void TestReservationFunctions::denyAndRefusals() {
     QCOMPARE(r1.value("cancelReason").toString(), QStringLiteral("owner_denied"));
 
     QCOMPARE(failureOf(b.repo().cancelReservation(OwnerBackend::kBusiness, "Drugo", "R1")),
-             QStringLiteral("Bad state: Serverska izmjena nije uspjela: Exception: Rezervacija je već otkazana ili odbijena."));
+             QStringLiteral(
+                 "Bad state: Serverska izmjena nije uspjela: Exception: Rezervacija je već otkazana ili odbijena."));
     QCOMPARE(failureOf(b.repo().cancelReservation(OwnerBackend::kBusiness, "Drugo", "R9")),
              QStringLiteral("Bad state: Serverska izmjena nije uspjela: Exception: Rezervacija ne postoji."));
     QCOMPARE(failureOf(b.repo().cancelReservation(OwnerBackend::kBusiness, "Drugo", "../R1")),
@@ -127,16 +127,14 @@ void TestReservationFunctions::approvals() {
     QCOMPARE(r1.value("status").toString(), QStringLiteral("confirmed"));
     QVERIFY(locked(*b.fields(b.usedSlotsPath(kDay)), "A", 600, 630));
 
-    await(mutations.reviewBookingApproval(false, OwnerBackend::kBusiness, " Nepotpun karton ",
-                                            "health_card", "R2"));
+    await(mutations.reviewBookingApproval(false, OwnerBackend::kBusiness, " Nepotpun karton ", "health_card", "R2"));
     const QVariantMap r2 = *b.fields(b.reservationPath("R2"));
     QCOMPARE(r2.value("status").toString(), QStringLiteral("denied"));
     QCOMPARE(r2.value("approvalReviews").toMap().value("health_card").toMap().value("reason").toString(),
              QStringLiteral("Nepotpun karton"));
     QVERIFY(!locked(*b.fields(b.usedSlotsPath(kDay)), "B", 660, 675));
 
-    QCOMPARE(failureOf(mutations.reviewBookingApproval(true, OwnerBackend::kBusiness, "",
-                                                       "consultation", "R2")),
+    QCOMPARE(failureOf(mutations.reviewBookingApproval(true, OwnerBackend::kBusiness, "", "consultation", "R2")),
              QStringLiteral("Bad state: Serverska izmjena nije uspjela: Exception: Rezervacija ne čeka odobrenje."));
 }
 
@@ -144,11 +142,13 @@ void TestReservationFunctions::workAllocations() {
     OwnerBackend b;
     b.seedReservation("R1", "confirmed", "A", QTime(9, 0), 30,
                       {{"services", QVariantList{QVariantMap{{"id", "s1"}, {"name", "Boja"}, {"price", qint64(40)}}}}});
-    const QList<QVariantMap> allocations{
-        {{"employeeId", "B"}, {"employeeName", "Ana"}, {"amount", 12.5}, {"serviceIndex", 0}, {"serviceId", "s1"},
-         {"componentType", "service"}}};
-    await(OwnerReservationServerMutations().setWorkAllocations(OwnerBackend::kBusiness, "R1",
-                                                                 allocations));
+    const QList<QVariantMap> allocations{{{"employeeId", "B"},
+                                          {"employeeName", "Ana"},
+                                          {"amount", 12.5},
+                                          {"serviceIndex", 0},
+                                          {"serviceId", "s1"},
+                                          {"componentType", "service"}}};
+    await(OwnerReservationServerMutations().setWorkAllocations(OwnerBackend::kBusiness, "R1", allocations));
     const QVariantList stored = b.fields(b.reservationPath("R1"))->value("workAllocations").toList();
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored[0].toMap().value("amount").toDouble(), 12.5);
@@ -176,5 +176,5 @@ void TestReservationFunctions::callerWithoutAccessChangesNothing() {
 }
 
 ZD_REGISTER_TEST(TestReservationFunctions)
-#include "tst_reservation_functions.moc"
 #include "shared/base/business_path.h"
+#include "tst_reservation_functions.moc"

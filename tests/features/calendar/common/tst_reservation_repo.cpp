@@ -15,8 +15,8 @@
 
 using namespace calendar;
 using booking::ReservationPayload;
-using slottests::OwnerBackend;
 using slottests::failureOf;
+using slottests::OwnerBackend;
 
 namespace {
 
@@ -67,8 +67,7 @@ void TestReservationRepo::collisionRule_data() {
     const QString generated = QRegularExpression::escape(kPlannedId) + "_[A-Za-z0-9]{20}";
     QTest::newRow("no document") << QVariantMap{} << QRegularExpression::escape(kPlannedId);
     QTest::newRow("cancelled, in capitals with blanks")
-        << with("status", "  Cancelled ")
-        << QRegularExpression::escape(kPlannedId) + "_MICROS";
+        << with("status", "  Cancelled ") << QRegularExpression::escape(kPlannedId) + "_MICROS";
     QTest::newRow("denied") << with("status", "denied") << QRegularExpression::escape(kPlannedId) + "_MICROS";
     QTest::newRow("moved to another start") << with("startAt", ts(at(11, 0))) << generated;
     QTest::newRow("same start, another employee") << with("employeeId", "B") << generated;
@@ -111,7 +110,8 @@ void TestReservationRepo::collisionRule() {
     QCOMPARE(created.value("reservationId").toString(), newId);
     QCOMPARE(created.value("usedSlotsDocId").toString(), QStringLiteral("2025-03-10"));
     // The old document is left as it was.
-    if (!existing.isEmpty()) QCOMPARE(b.fields(b.reservationPath(kPlannedId))->value("status"), existing.value("status"));
+    if (!existing.isEmpty())
+        QCOMPARE(b.fields(b.reservationPath(kPlannedId))->value("status"), existing.value("status"));
     QCOMPARE(b.fields(b.usedSlotsPath("2025-03-10"))->value("l").toMap().keys(), QStringList{newId + "_A_600_660"});
 }
 

@@ -6,9 +6,9 @@
 #include "shared/booking/owner_edit_employee_models.h"
 #include "shared/booking/used_slot_month_data.h"
 
-#include "features/calendar/common/reservation_block.h"
-#include "features/calendar/common/owner_segment_edits_repo.h"
 #include "features/calendar/common/employee_range_rules.h"
+#include "features/calendar/common/owner_segment_edits_repo.h"
+#include "features/calendar/common/reservation_block.h"
 #include "features/calendar/common/segment_duration_edit.h"
 #include "features/calendar/details/reservation_details_readers.h"
 #include "features/calendar/details/segment_plan_editor.h"
@@ -20,8 +20,8 @@
 
 using namespace calendar;
 using booking::Employee;
-using slottests::OwnerBackend;
 using slottests::failureOf;
+using slottests::OwnerBackend;
 using slottests::shownSegment;
 using testsupport::await;
 
@@ -74,9 +74,11 @@ QStringList plus(QStringList a, const QStringList &b) {
 
 // Employees A, B and C work Mondays 08:00-17:00.
 QVariantMap employeesList() {
-    const QVariantMap availability{{"days", QVariantMap{{"mon", QVariantMap{{"enabled", true}, {"start", "08:00"}, {"end", "17:00"}}}}}};
+    const QVariantMap availability{
+        {"days", QVariantMap{{"mon", QVariantMap{{"enabled", true}, {"start", "08:00"}, {"end", "17:00"}}}}}};
     QVariantMap emps;
-    for (const QString id : {"A", "B", "C"}) emps.insert(id, QVariantMap{{"displayName", "Radnik " + id}, {"availability", availability}});
+    for (const QString id : {"A", "B", "C"})
+        emps.insert(id, QVariantMap{{"displayName", "Radnik " + id}, {"availability", availability}});
     return {{"emps", emps}};
 }
 
@@ -131,21 +133,38 @@ public:
 // "Pranje" 09:30-09:45 and "Boja" 10:00-10:30, both of A; A holds 09:30, 10:00, 10:15 and 10:30.
 QVariantMap twoSegmentReservation() {
     const QStringList a = keys("A", {"09:30", "10:00", "10:15", "10:30"});
-    return {{"reservationId", "R1"}, {"status", "confirmed"}, {"segmentedservices", true}, {"dateYmd", kDay},
-            {"usedSlotsDocId", kDay}, {"employeeId", "A"}, {"employeeName", "Radnik A"}, {"primaryEmployeeId", "A"},
-            {"startAt", ts(9, 30)}, {"endAt", ts(10, 45)}, {"snapMinutes", 15},
-            {"segmentPlan", QVariantList{segment("active", "A", "Pranje", 9, 30, 9, 45), segment("active", "A", "Boja", 10, 0, 10, 30),
-                                         segment("passive", "", "Sušenje", 10, 30, 10, 45)}},
-            {"usedSlotKeysByEmployee", QVariantMap{{"A", QVariant(a).toList()}}}, {"usedSlotKeys", QVariant(a).toList()}};
+    return {{"reservationId", "R1"},
+            {"status", "confirmed"},
+            {"segmentedservices", true},
+            {"dateYmd", kDay},
+            {"usedSlotsDocId", kDay},
+            {"employeeId", "A"},
+            {"employeeName", "Radnik A"},
+            {"primaryEmployeeId", "A"},
+            {"startAt", ts(9, 30)},
+            {"endAt", ts(10, 45)},
+            {"snapMinutes", 15},
+            {"segmentPlan",
+             QVariantList{segment("active", "A", "Pranje", 9, 30, 9, 45), segment("active", "A", "Boja", 10, 0, 10, 30),
+                          segment("passive", "", "Sušenje", 10, 30, 10, 45)}},
+            {"usedSlotKeysByEmployee", QVariantMap{{"A", QVariant(a).toList()}}},
+            {"usedSlotKeys", QVariant(a).toList()}};
 }
 
 // A 09:00-09:30 (active, A), B 09:30-10:00 (passive), C 10:00-10:30 (active, B).
 QVariantMap threeSegmentReservation() {
     const QStringList a = keys("A", {"09:00", "09:15"}), bk = keys("B", {"10:00", "10:15"});
-    return {{"reservationId", "R1"}, {"status", "pending"}, {"segmentedservices", true}, {"dateYmd", kDay},
-            {"usedSlotsDocId", kDay}, {"editCount", 2}, {"startAt", ts(9, 0)}, {"endAt", ts(10, 30)},
-            {"segmentPlan", QVariantList{segment("active", "A", "A", 9, 0, 9, 30), segment("passive", "", "B", 9, 30, 10, 0),
-                                         segment("active", "B", "C", 10, 0, 10, 30)}},
+    return {{"reservationId", "R1"},
+            {"status", "pending"},
+            {"segmentedservices", true},
+            {"dateYmd", kDay},
+            {"usedSlotsDocId", kDay},
+            {"editCount", 2},
+            {"startAt", ts(9, 0)},
+            {"endAt", ts(10, 30)},
+            {"segmentPlan",
+             QVariantList{segment("active", "A", "A", 9, 0, 9, 30), segment("passive", "", "B", 9, 30, 10, 0),
+                          segment("active", "B", "C", 10, 0, 10, 30)}},
             {"usedSlotKeysByEmployee", QVariantMap{{"A", QVariant(a).toList()}, {"B", QVariant(bk).toList()}}},
             {"usedSlotKeys", QVariant(a + bk).toList()},
             {"services", QVariantList{QVariantMap{{"id", "s1"}, {"segmentedEnabled", true}, {"durationMin", 90}}}}};
@@ -153,24 +172,34 @@ QVariantMap threeSegmentReservation() {
 
 QVariantMap threeSegmentLocks() {
     // The second lock is how another writer stored the same time: released by its "r".
-    return {{"R1_A_540_570", lock("A", 540, 570, "R1")}, {"R1_B_600_630", lock("B", 600, 630, "R1")},
+    return {{"R1_A_540_570", lock("A", 540, 570, "R1")},
+            {"R1_B_600_630", lock("B", 600, 630, "R1")},
             {"srv-1", lock("B", 600, 615, "R1")}};
 }
 
 // R3: one active segment "Boja" of `employee` 10:00-10:30, as a second booking of the morning.
 QVariantMap oneSegmentReservation(const QString &employee) {
     const QStringList k = keys(employee, {"10:00", "10:15"});
-    return {{"reservationId", "R3"}, {"status", "confirmed"}, {"segmentedservices", true}, {"dateYmd", kDay},
-            {"usedSlotsDocId", kDay}, {"employeeId", employee}, {"employeeName", "Radnik " + employee},
-            {"startAt", ts(10, 0)}, {"endAt", ts(10, 30)}, {"snapMinutes", 15},
+    return {{"reservationId", "R3"},
+            {"status", "confirmed"},
+            {"segmentedservices", true},
+            {"dateYmd", kDay},
+            {"usedSlotsDocId", kDay},
+            {"employeeId", employee},
+            {"employeeName", "Radnik " + employee},
+            {"startAt", ts(10, 0)},
+            {"endAt", ts(10, 30)},
+            {"snapMinutes", 15},
             {"segmentPlan", QVariantList{segment("active", employee, "Boja", 10, 0, 10, 30)}},
-            {"usedSlotKeysByEmployee", QVariantMap{{employee, QVariant(k).toList()}}}, {"usedSlotKeys", QVariant(k).toList()}};
+            {"usedSlotKeysByEmployee", QVariantMap{{employee, QVariant(k).toList()}}},
+            {"usedSlotKeys", QVariant(k).toList()}};
 }
 
 // "HH:mm-HH:mm" of each entry of a stored plan, in stored order.
 QStringList storedTimes(const QVariant &plan) {
     QStringList out;
-    for (const QVariant &e : plan.toList()) out << hmOf(e.toMap().value("startAt")) + "-" + hmOf(e.toMap().value("endAt"));
+    for (const QVariant &e : plan.toList())
+        out << hmOf(e.toMap().value("startAt")) + "-" + hmOf(e.toMap().value("endAt"));
     return out;
 }
 
@@ -206,14 +235,14 @@ private slots:
 void TestSegmentEditWrites::segmentMoveWritesBothDocuments() {
     Salon s;
     s.seed(twoSegmentReservation(), {{"srv-1", lock("A", 570, 645, "R1")}});
-    await(s.repo.moveReservationSegmentToEmployee(s.block("Boja"), OwnerBackend::kBusiness, "R1",
-                                                    "B", "Radnik B"));
+    await(s.repo.moveReservationSegmentToEmployee(s.block("Boja"), OwnerBackend::kBusiness, "R1", "B", "Radnik B"));
 
     const QVariantMap r = s.reservation();
     QCOMPARE(r.value("usedSlotKeysByEmployee").toMap(),
              (QVariantMap{{"A", QVariant(keys("A", {"09:30", "10:30"})).toList()},
                           {"B", QVariant(keys("B", {"10:00", "10:15"})).toList()}}));
-    QCOMPARE(r.value("usedSlotKeys").toStringList(), plus(keys("A", {"09:30", "10:30"}), keys("B", {"10:00", "10:15"})));
+    QCOMPARE(r.value("usedSlotKeys").toStringList(),
+             plus(keys("A", {"09:30", "10:30"}), keys("B", {"10:00", "10:15"})));
     const QVariantList plan = r.value("segmentPlan").toList();
     QCOMPARE(plan[0].toMap().value("employeeId").toString(), QStringLiteral("A"));
     QCOMPARE(plan[1].toMap().value("employeeId").toString(), QStringLiteral("B"));
@@ -233,8 +262,8 @@ void TestSegmentEditWrites::segmentMoveWritesBothDocuments() {
     QCOMPARE(record.value("ownerEmail").toString(), kEmail);
 
     const QVariantMap used = *s.used();
-    QCOMPARE(sortedKeys(used.value("keys")), plus(plus(keys("A", {"09:30", "10:30"}), keys("B", {"10:00", "10:15"})),
-                                                  keys("B", {"12:00", "12:15"})));
+    QCOMPARE(sortedKeys(used.value("keys")),
+             plus(plus(keys("A", {"09:30", "10:30"}), keys("B", {"10:00", "10:15"})), keys("B", {"12:00", "12:15"})));
     // The lock stored under another id is gone; B holds the moved time, R2 keeps its own.
     QVERIFY(!used.value("l").toMap().contains("srv-1"));
     QCOMPARE(locksOf(used, "B"), (QStringList{"600-630", "720-750"}));
@@ -242,8 +271,7 @@ void TestSegmentEditWrites::segmentMoveWritesBothDocuments() {
     QCOMPARE(sortedKeys(used.value("k")), QStringList{"res_fen_0|2025-03-10|12:00"});
 
     // A second edit raises the count.
-    await(s.repo.moveReservationSegmentToEmployee(s.block("Boja"), OwnerBackend::kBusiness, "R1",
-                                                    "C", "Radnik C"));
+    await(s.repo.moveReservationSegmentToEmployee(s.block("Boja"), OwnerBackend::kBusiness, "R1", "C", "Radnik C"));
     QCOMPARE(s.reservation().value("editCount").toLongLong(), qint64(2));
     QVERIFY(!s.reservation().value("usedSlotKeysByEmployee").toMap().contains("B"));  // its only keys moved on
     QCOMPARE(locksOf(*s.used(), "B"), QStringList{"720-750"});
@@ -260,14 +288,16 @@ void TestSegmentEditWrites::segmentMoveRefusals_data() {
         m.insert(k, v);
         return m;
     };
-    QTest::newRow("dropped on its own employee") << base << QVariantMap{} << "A" << "";
+    QTest::newRow("dropped on its own employee") << base << QVariantMap{} << "A"
+                                                 << "";
     QTest::newRow("another reservation holds the target")
         << base << QVariantMap{{"R3_B_615_645", lock("B", 615, 645, "R3")}} << "B"
         << "Bad state: Ciljani zaposlenik više nema slobodan termin u tom rasponu.";
     QTest::newRow("the target already has the time")
         << with("usedSlotKeysByEmployee", QVariantMap{{"A", QVariant(keys("A", {"10:00", "10:15"})).toList()},
                                                       {"B", QVariant(keys("B", {"10:15"})).toList()}})
-        << QVariantMap{} << "B" << "Bad state: Ciljani zaposlenik već ima segment na tom vremenu.";
+        << QVariantMap{} << "B"
+        << "Bad state: Ciljani zaposlenik već ima segment na tom vremenu.";
     QTest::newRow("finished") << with("status", "done") << QVariantMap{} << "B"
                               << "Bad state: Možeš premještati samo pending ili confirmed rezervacije.";
     QTest::newRow("not segmented") << with("segmentedservices", false) << QVariantMap{} << "B"
@@ -287,8 +317,8 @@ void TestSegmentEditWrites::segmentMoveRefusals() {
     s.seed(reservation, otherLocks);
     const QVariantMap before = s.reservation();
     const QVariantMap usedBefore = *s.used();
-    QCOMPARE(failureOf(s.repo.moveReservationSegmentToEmployee(boja, OwnerBackend::kBusiness,
-                                                               "R1", target, "Radnik " + target)),
+    QCOMPARE(failureOf(s.repo.moveReservationSegmentToEmployee(boja, OwnerBackend::kBusiness, "R1", target,
+                                                               "Radnik " + target)),
              message);
     QCOMPARE(s.reservation(), before);
     QCOMPARE(*s.used(), usedBefore);
@@ -299,12 +329,12 @@ void TestSegmentEditWrites::oneSlotSegmentLocksTheWholeSlot() {
     // reservation of B from 09:40 stands in the way, and B is busy until 09:45 afterwards.
     Salon s;
     s.seed(twoSegmentReservation(), {{"R3_B_580_600", lock("B", 580, 600, "R3")}});
-    QCOMPARE(failureOf(s.repo.moveReservationSegmentToEmployee(s.block("Pranje"), OwnerBackend::kBusiness, "R1", "B", "Radnik B")),
+    QCOMPARE(failureOf(s.repo.moveReservationSegmentToEmployee(s.block("Pranje"), OwnerBackend::kBusiness, "R1", "B",
+                                                               "Radnik B")),
              QStringLiteral("Bad state: Ciljani zaposlenik više nema slobodan termin u tom rasponu."));
 
     s.seed(twoSegmentReservation(), {});
-    await(s.repo.moveReservationSegmentToEmployee(s.block("Pranje"), OwnerBackend::kBusiness,
-                                                    "R1", "B", "Radnik B"));
+    await(s.repo.moveReservationSegmentToEmployee(s.block("Pranje"), OwnerBackend::kBusiness, "R1", "B", "Radnik B"));
     QCOMPARE(locksOf(*s.used(), "B"), (QStringList{"570-585", "720-750"}));
 }
 
@@ -315,8 +345,7 @@ void TestSegmentEditWrites::segmentMoveCreatesMissingUsedSlots() {
     r.insert("usedSlotKeysByEmployee", QVariantMap{{"A", QVariant(a).toList()}});
     s.seed(r, {}, false);
     QVERIFY(!s.used());
-    await(s.repo.moveReservationSegmentToEmployee(s.block("Boja"), OwnerBackend::kBusiness, "R1",
-                                                    "B", "Radnik B"));
+    await(s.repo.moveReservationSegmentToEmployee(s.block("Boja"), OwnerBackend::kBusiness, "R1", "B", "Radnik B"));
     const QVariantMap used = *s.used();
     QCOMPARE(sortedKeys(used.value("keys")), keys("B", {"10:00", "10:15"}));
     QCOMPARE(sortedKeys(used.value("l")), QStringList{"R1_B_600_630"});
@@ -326,7 +355,8 @@ void TestSegmentEditWrites::segmentMoveCreatesMissingUsedSlots() {
     // A used-slots document that cannot be read stops the edit before anything is written.
     s.b.cloud().seed(s.b.usedSlotsPath(kDay), {{"l", "broken"}});
     const QVariantMap before = s.reservation();
-    QCOMPARE(failureOf(s.repo.moveReservationSegmentToEmployee(s.block("Boja"), OwnerBackend::kBusiness, "R1", "A", "Radnik A")),
+    QCOMPARE(failureOf(s.repo.moveReservationSegmentToEmployee(s.block("Boja"), OwnerBackend::kBusiness, "R1", "A",
+                                                               "Radnik A")),
              QStringLiteral("Bad state: Neispravan dokument zauzetih termina: polje \"l\" nije mapa."));
     QCOMPARE(s.reservation(), before);
 }
@@ -340,21 +370,24 @@ void TestSegmentEditWrites::wholeMoveToOneEmployee() {
     r.insert("usedSlotKeys", QVariant(plus(keys("A", {"09:30"}), keys("C", {"10:00", "10:15"}))).toList());
     r.insert("usedEquipmentKeys", QVariantList{" res_fen_0|2025-03-10|10:00 "});
     s.seed(r, {{"R1_A_570_585", lock("A", 570, 585, "R1")}, {"R1_C_600_630", lock("C", 600, 630, "R1")}});
-    await(s.repo.moveWholeSegmentedReservationToEmployee(s.block("Boja"), OwnerBackend::kBusiness, "R1", 0xFF00AA00, "B", "Radnik B"));
+    await(s.repo.moveWholeSegmentedReservationToEmployee(s.block("Boja"), OwnerBackend::kBusiness, "R1", 0xFF00AA00,
+                                                         "B", "Radnik B"));
 
     const QVariantMap stored = s.reservation();
     const QStringList bKeys = keys("B", {"09:30", "10:00", "10:15"});
     QCOMPARE(stored.value("usedSlotKeysByEmployee").toMap(), (QVariantMap{{"B", QVariant(bKeys).toList()}}));
     QCOMPARE(stored.value("usedSlotKeys").toStringList(), plus(bKeys, {"res_fen_0|2025-03-10|10:00"}));
     QCOMPARE(stored.value("usedEquipmentKeys").toStringList(), QStringList{"res_fen_0|2025-03-10|10:00"});
-    for (const char *field : {"employeeId", "primaryEmployeeId"}) QCOMPARE(stored.value(field).toString(), QStringLiteral("B"));
+    for (const char *field : {"employeeId", "primaryEmployeeId"})
+        QCOMPARE(stored.value(field).toString(), QStringLiteral("B"));
     QCOMPARE(stored.value("primaryEmployeeName").toString(), QStringLiteral("Radnik B"));
     QCOMPARE(stored.value("employeeColor").toLongLong(), qint64(0xFF00AA00));
     const QVariantList plan = stored.value("segmentPlan").toList();
     QCOMPARE(plan[0].toMap().value("employeeId").toString(), QStringLiteral("B"));
     QCOMPARE(plan[1].toMap().value("employeeId").toString(), QStringLiteral("B"));
     QVERIFY(!plan[2].toMap().contains("employeeId"));  // the passive segment has none
-    QCOMPARE(stored.value("lastOwnerEdit").toMap().value("type").toString(), QStringLiteral("whole_segmented_reassign"));
+    QCOMPARE(stored.value("lastOwnerEdit").toMap().value("type").toString(),
+             QStringLiteral("whole_segmented_reassign"));
     QVERIFY(!stored.value("lastOwnerEdit").toMap().contains("segmentName"));
 
     const QVariantMap used = *s.used();
@@ -365,7 +398,8 @@ void TestSegmentEditWrites::wholeMoveToOneEmployee() {
     QCOMPARE(sortedKeys(used.value("k")), QStringList{"res_fen_0|2025-03-10|12:00"});  // equipment entries stay
 
     // Again to B, who now holds everything: the same keys and locks, and the edit is stamped.
-    await(s.repo.moveWholeSegmentedReservationToEmployee(s.block("Boja"), OwnerBackend::kBusiness, "R1", 0xFF00AA00, "B", "Radnik B"));
+    await(s.repo.moveWholeSegmentedReservationToEmployee(s.block("Boja"), OwnerBackend::kBusiness, "R1", 0xFF00AA00,
+                                                         "B", "Radnik B"));
     QCOMPARE(s.reservation().value("editCount").toLongLong(), qint64(2));
     QCOMPARE(locksOf(*s.used(), "B"), (QStringList{"570-585", "600-630", "720-750"}));
 }
@@ -375,11 +409,15 @@ void TestSegmentEditWrites::wholeMoveToOneEmployee() {
 // runs again on what is stored then and is refused, so that no lane holds the time twice and
 // no lock is left behind on a lane the plan no longer names.
 void TestSegmentEditWrites::segmentMovesOfTwoDesks_data() {
-    QTest::addColumn<QString>("second");        // the reservation the second desk drags
+    QTest::addColumn<QString>("second");  // the reservation the second desk drags
     QTest::addColumn<QString>("secondTarget");
-    QTest::addColumn<QString>("refusal");       // of the move that lands last
-    QTest::newRow("two segments onto one lane") << "R3" << "B" << "Ciljani zaposlenik više nema slobodan termin u tom rasponu.";
-    QTest::newRow("one segment onto two lanes") << "R1" << "C" << "Ne mogu pronaći slot lockove za izabrani segment.";
+    QTest::addColumn<QString>("refusal");  // of the move that lands last
+    QTest::newRow("two segments onto one lane") << "R3"
+                                                << "B"
+                                                << "Ciljani zaposlenik više nema slobodan termin u tom rasponu.";
+    QTest::newRow("one segment onto two lanes") << "R1"
+                                                << "C"
+                                                << "Ne mogu pronaći slot lockove za izabrani segment.";
 }
 
 void TestSegmentEditWrites::segmentMovesOfTwoDesks() {
@@ -387,7 +425,8 @@ void TestSegmentEditWrites::segmentMovesOfTwoDesks() {
     QFETCH(QString, secondTarget);
     QFETCH(QString, refusal);
     Salon s;
-    s.seed(twoSegmentReservation(), {{"R1_A_570_585", lock("A", 570, 585, "R1")}, {"R1_A_600_630", lock("A", 600, 630, "R1")}});
+    s.seed(twoSegmentReservation(),
+           {{"R1_A_570_585", lock("A", 570, 585, "R1")}, {"R1_A_600_630", lock("A", 600, 630, "R1")}});
     QStringList reservations{"R1"};
     ReservationBlock secondBlock = s.block("Boja");
     if (second == "R3") {
@@ -400,7 +439,8 @@ void TestSegmentEditWrites::segmentMovesOfTwoDesks() {
     const std::unique_ptr<docs::Firestore> otherDesk = s.b.cloud().newClient();
     const OwnerSegmentEditsRepo otherRepo(*otherDesk, s.b.auth());
 
-    QCoro::Task<void> first = s.repo.moveReservationSegmentToEmployee(s.block("Boja"), OwnerBackend::kBusiness, "R1", "B", "Radnik B");
+    QCoro::Task<void> first =
+        s.repo.moveReservationSegmentToEmployee(s.block("Boja"), OwnerBackend::kBusiness, "R1", "B", "Radnik B");
     QCoro::Task<void> then = otherRepo.moveReservationSegmentToEmployee(secondBlock, OwnerBackend::kBusiness, second,
                                                                         secondTarget, "Radnik " + secondTarget);
     const QStringList failures{failureOf(std::move(first)), failureOf(std::move(then))};
@@ -411,7 +451,8 @@ void TestSegmentEditWrites::segmentMovesOfTwoDesks() {
     QStringList expected, held;
     for (const QString &id : reservations) {
         for (const QVariant &e : s.b.fields(s.b.reservationPath(id))->value("segmentPlan").toList()) {
-            if (e.toMap().value("segmentName") == "Boja") expected << e.toMap().value("employeeId").toString() + ":" + id;
+            if (e.toMap().value("segmentName") == "Boja")
+                expected << e.toMap().value("employeeId").toString() + ":" + id;
         }
     }
     for (const auto &l : booking::UsedSlotMonthData::fromStoredMap(*s.used()).employeeLocks) {
@@ -427,11 +468,13 @@ void TestSegmentEditWrites::durationEditWritesBothDocuments() {
     Salon s;
     QVariantMap stored = threeSegmentReservation();
     QVariantList plan = stored.value("segmentPlan").toList();
-    plan.prepend(QVariantMap{{"kind", "active"}, {"employeeId", "A"}, {"segmentName", "bez vremena"}, {"startAt", ts(9, 0)}});
+    plan.prepend(
+        QVariantMap{{"kind", "active"}, {"employeeId", "A"}, {"segmentName", "bez vremena"}, {"startAt", ts(9, 0)}});
     plan.append("x");
     stored.insert("segmentPlan", plan);
     s.seed(stored, threeSegmentLocks());
-    await(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusiness, 45, 15, "R1", shownSegment(stored, 1)));
+    await(
+        s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusiness, 45, 15, "R1", shownSegment(stored, 1)));
 
     const QVariantMap r = s.reservation();
     QStringList times;
@@ -453,8 +496,9 @@ void TestSegmentEditWrites::durationEditWritesBothDocuments() {
     QCOMPARE(r.value("editedByEmail").toString(), kEmail);
 
     const QVariantMap used = *s.used();
-    QCOMPARE(sortedKeys(used.value("keys")), plus(plus(keys("A", {"09:00", "09:15", "09:30"}), keys("B", {"10:15", "10:30"})),
-                                                  keys("B", {"12:00", "12:15"})));
+    QCOMPARE(sortedKeys(used.value("keys")),
+             plus(plus(keys("A", {"09:00", "09:15", "09:30"}), keys("B", {"10:15", "10:30"})),
+                  keys("B", {"12:00", "12:15"})));
     QCOMPARE(locksOf(used, "A"), QStringList{"540-585"});
     QCOMPARE(locksOf(used, "B"), (QStringList{"615-645", "720-750"}));  // "srv-1" released by its "r"
 }
@@ -474,8 +518,8 @@ void TestSegmentEditWrites::durationChecksBeforeAnyRead() {
     QFETCH(int, period);
     QFETCH(QString, message);
     Salon s;  // no reservation R7: a read would fail with "Rezervacija ne postoji."
-    QCOMPARE(failureOf(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusiness,
-                                                                      length, period, "R7", calendar::SegmentAddress())),
+    QCOMPARE(failureOf(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusiness, length, period, "R7",
+                                                                      calendar::SegmentAddress())),
              message);
 }
 
@@ -487,13 +531,16 @@ void TestSegmentEditWrites::durationRefusals_data() {
     QTest::addColumn<QString>("message");
     const QVariantMap base = threeSegmentReservation();
     QVariantMap late = base;
-    late.insert("segmentPlan", QVariantList{segment("active", "A", "A", 23, 0, 23, 30), segment("passive", "", "B", 23, 30, 23, 45)});
-    QTest::newRow("pushed past midnight") << late << QVariantMap{} << 0 << 45 << "Bad state: Segment ne može preći u drugi dan.";
-    QTest::newRow("segment editing off") << base << QVariantMap{{"name", "Salon Ana"}, {"ft", QVariantMap{{"sg", false}}}}
-                                         << 0 << 45 << "Bad state: Uređivanje segmenata nije uključeno za ovaj salon.";
+    late.insert("segmentPlan",
+                QVariantList{segment("active", "A", "A", 23, 0, 23, 30), segment("passive", "", "B", 23, 30, 23, 45)});
+    QTest::newRow("pushed past midnight")
+        << late << QVariantMap{} << 0 << 45 << "Bad state: Segment ne može preći u drugi dan.";
+    QTest::newRow("segment editing off") << base
+                                         << QVariantMap{{"name", "Salon Ana"}, {"ft", QVariantMap{{"sg", false}}}} << 0
+                                         << 45 << "Bad state: Uređivanje segmenata nije uključeno za ovaj salon.";
     QTest::newRow("no such segment") << base << QVariantMap{} << 3 << 45 << "Bad state: Traženi segment ne postoji.";
-    QTest::newRow("into another reservation's lock") << base << QVariantMap{} << 2 << 150
-                                                     << "Bad state: Nema slobodnog rasporeda za segment \"C\" u tom vremenu.";
+    QTest::newRow("into another reservation's lock")
+        << base << QVariantMap{} << 2 << 150 << "Bad state: Nema slobodnog rasporeda za segment \"C\" u tom vremenu.";
     QTest::newRow("past the shift") << base << QVariantMap{} << 0 << 495
                                     << "Bad state: Nema slobodnog rasporeda za segment \"A\" u tom vremenu.";
 }
@@ -509,8 +556,8 @@ void TestSegmentEditWrites::durationRefusals() {
     s.seed(reservation, threeSegmentLocks());
     const QVariantMap before = s.reservation();
     const QVariantMap usedBefore = *s.used();
-    QCOMPARE(failureOf(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusiness,
-                                                                      length, 15, "R1", shownSegment(reservation, index))),
+    QCOMPARE(failureOf(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusiness, length, 15, "R1",
+                                                                      shownSegment(reservation, index))),
              message);
     QCOMPARE(s.reservation(), before);
     QCOMPARE(*s.used(), usedBefore);
@@ -532,8 +579,8 @@ void TestSegmentEditWrites::durationWithoutStoredReservationId() {
     QVariantMap l = s.used()->value("l").toMap();
     l.insert("R9_B_630_660", lock("B", 630, 660, "R9"));
     s.b.cloud().seed(s.b.usedSlotsPath(kDay), {{"keys", s.used()->value("keys")}, {"l", l}});
-    QCOMPARE(failureOf(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusiness,
-                                                                      45, 15, "R1", shownSegment(r, 0))),
+    QCOMPARE(failureOf(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusiness, 45, 15, "R1",
+                                                                      shownSegment(r, 0))),
              QStringLiteral("Bad state: Nema slobodnog rasporeda za segment \"C\" u tom vremenu."));
 }
 
@@ -565,8 +612,8 @@ void TestSegmentEditWrites::durationAllocatesAFreeEquipmentUnit() {
     withEquipment.insert("equipmentRequirements", QVariantMap{{"fen", 2}});
     s.seed(withEquipment, threeSegmentLocks());
     const QVariantMap before = s.reservation();
-    QCOMPARE(failureOf(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusiness,
-                                                                      45, 15, "R1", shownSegment(withEquipment, 0))),
+    QCOMPARE(failureOf(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusiness, 45, 15, "R1",
+                                                                      shownSegment(withEquipment, 0))),
              QStringLiteral("Bad state: Nema slobodnog pribora za novo trajanje rezervacije."));
     QCOMPARE(s.reservation(), before);
 }
@@ -580,8 +627,10 @@ void TestSegmentEditWrites::durationSavesWhatThePreviewShowed_data() {
     QTest::addColumn<int>("length");
     const QVariantMap a = segment("active", "A", "A", 9, 0, 9, 30), b = segment("passive", "", "B", 9, 30, 10, 0),
                       c = segment("active", "B", "C", 10, 0, 10, 30);
-    QTest::newRow("an entry of no length first") << QVariantList{segment("passive", "", "Priprema", 9, 0, 9, 0), a, b, c} << 1 << 45;
-    QTest::newRow("an entry of no length between") << QVariantList{a, segment("passive", "", "Oznaka", 9, 30, 9, 30), b, c} << 3 << 15;
+    QTest::newRow("an entry of no length first")
+        << QVariantList{segment("passive", "", "Priprema", 9, 0, 9, 0), a, b, c} << 1 << 45;
+    QTest::newRow("an entry of no length between")
+        << QVariantList{a, segment("passive", "", "Oznaka", 9, 30, 9, 30), b, c} << 3 << 15;
     QTest::newRow("stored out of order") << QVariantList{c, a, b} << 1 << 45;
 }
 
@@ -638,18 +687,19 @@ void TestSegmentEditWrites::dateOverrides_data() {
     QTest::newRow("an override opens the date") << QVariantMap{{"2025-03-09", open}} << true;
     QTest::newRow("an override of another date") << QVariantMap{{"2025-03-16", open}} << false;
     QTest::newRow("an override keyed by another spelling") << QVariantMap{{"2025-3-9", open}} << false;
-    QTest::newRow("an override too short") << QVariantMap{{"2025-03-09", QVariantMap{{"enabled", true}, {"start", "09:00"}, {"end", "09:30"}}}}
-                                          << false;
+    QTest::newRow("an override too short")
+        << QVariantMap{{"2025-03-09", QVariantMap{{"enabled", true}, {"start", "09:00"}, {"end", "09:30"}}}} << false;
 }
 
 void TestSegmentEditWrites::dateOverrides() {
     // Sunday 9 March 2025, 09:00-10:00; the employee does not work Sundays.
     QFETCH(QVariantMap, overrides);
     QFETCH(bool, can);
-    const Employee e = Employee::fromMap("A", {{"availability", QVariantMap{{"days", QVariantMap{}}, {"dateOverrides", overrides}}}});
+    const Employee e =
+        Employee::fromMap("A", {{"availability", QVariantMap{{"days", QVariantMap{}}, {"dateOverrides", overrides}}}});
     const QDate sunday(2025, 3, 9);
     QCOMPARE(detail::employeeCanTakeRange("2025-03-09", "sun", e, QDateTime(sunday, QTime(9, 0)),
-                                           QDateTime(sunday, QTime(10, 0)), {}, 15),
+                                          QDateTime(sunday, QTime(10, 0)), {}, 15),
              can);
 }
 

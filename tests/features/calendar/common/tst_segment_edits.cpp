@@ -66,33 +66,43 @@ bool isDelete(const QVariant &v) {
 
 // Employees A and B work Mondays 08:00-17:00.
 QVariantMap employeesList() {
-    const QVariantMap availability{{"days", QVariantMap{{"mon", QVariantMap{{"enabled", true}, {"start", "08:00"}, {"end", "17:00"}}}}}};
+    const QVariantMap availability{
+        {"days", QVariantMap{{"mon", QVariantMap{{"enabled", true}, {"start", "08:00"}, {"end", "17:00"}}}}}};
     return {{"emps", QVariantMap{{"A", QVariantMap{{"displayName", "Ana"}, {"availability", availability}}},
                                  {"B", QVariantMap{{"displayName", "Bea"}, {"availability", availability}}}}}};
 }
 
 // A 09:00-09:30 (active, Ana), B 09:30-10:00 (passive), C 10:00-10:30 (active, Bea).
 QVariantMap threeSegmentReservation() {
-    return {{"reservationId", "R1"}, {"status", "confirmed"}, {"segmentedservices", true}, {"dateYmd", kDayText},
-            {"segmentPlan", QVariantList{segment("active", "A", "A", 9, 0, 9, 30), segment("passive", "", "B", 9, 30, 10, 0),
-                                         segment("active", "B", "C", 10, 0, 10, 30)}},
-            {"usedSlotKeysByEmployee", QVariantMap{{"A", keys("A", {"09:00", "09:15"})}, {"B", keys("B", {"10:00", "10:15"})}}},
-            {"usedSlotKeys", keys("A", {"09:00", "09:15"}) + keys("B", {"10:00", "10:15"})},
-            {"services", QVariantList{QVariantMap{{"id", "s1"}, {"segmentedEnabled", true}, {"durationMin", 90}},
-                                      QVariantMap{{"id", "s2"}, {"segmentedEnabled", true}, {"durationMin", 10}}, "x"}}};
+    return {
+        {"reservationId", "R1"},
+        {"status", "confirmed"},
+        {"segmentedservices", true},
+        {"dateYmd", kDayText},
+        {"segmentPlan",
+         QVariantList{segment("active", "A", "A", 9, 0, 9, 30), segment("passive", "", "B", 9, 30, 10, 0),
+                      segment("active", "B", "C", 10, 0, 10, 30)}},
+        {"usedSlotKeysByEmployee",
+         QVariantMap{{"A", keys("A", {"09:00", "09:15"})}, {"B", keys("B", {"10:00", "10:15"})}}},
+        {"usedSlotKeys", keys("A", {"09:00", "09:15"}) + keys("B", {"10:00", "10:15"})},
+        {"services", QVariantList{QVariantMap{{"id", "s1"}, {"segmentedEnabled", true}, {"durationMin", 90}},
+                                  QVariantMap{{"id", "s2"}, {"segmentedEnabled", true}, {"durationMin", 10}}, "x"}}};
 }
 
 QVariantMap threeSegmentUsedSlots() {
-    return {{"keys", QVariantMap{{"A|2025-03-10|09:00", true}, {"A|2025-03-10|09:15", true},
-                                 {"B|2025-03-10|10:00", true}, {"B|2025-03-10|10:15", true}}},
-            {"l", QVariantMap{{"R1_A_540_570", lock("A", 540, 570, "R1")}, {"R1_B_600_630", lock("B", 600, 630, "R1")},
+    return {{"keys", QVariantMap{{"A|2025-03-10|09:00", true},
+                                 {"A|2025-03-10|09:15", true},
+                                 {"B|2025-03-10|10:00", true},
+                                 {"B|2025-03-10|10:15", true}}},
+            {"l", QVariantMap{{"R1_A_540_570", lock("A", 540, 570, "R1")},
+                              {"R1_B_600_630", lock("B", 600, 630, "R1")},
                               {"server-made", lock("B", 600, 630, " R1 ")}}}};
 }
 
 SegmentedDurationEditComputed edit(const QVariantMap &reservation, int index, int newLength, const QVariantMap &used,
-                                    const QString &docId = "R1", int slotPeriod = 15) {
+                                   const QString &docId = "R1", int slotPeriod = 15) {
     return buildSegmentedDurationEdit(employeesList(), newLength, "owner@example.com", "uid1", slotPeriod, reservation,
-                                       slottests::shownSegment(reservation, index), used, docId);
+                                      slottests::shownSegment(reservation, index), used, docId);
 }
 
 // Two 30-minute single-slot segments of one reservation, 09:00 on `first` and 10:00 on
@@ -101,8 +111,12 @@ QVariantMap twoSingleSlotSegments(const QString &first, const QString &second, c
     QVariantMap byEmployee;
     byEmployee.insert(first, keys(first, {"09:00"}));
     byEmployee.insert(second, byEmployee.value(second).toList() + keys(second, {"10:00"}));
-    QVariantMap r{{"reservationId", "R1"}, {"status", "confirmed"}, {"segmentedservices", true}, {"dateYmd", kDayText},
-                  {"segmentPlan", QVariantList{segment("active", first, "Pranje", 9, 0, 9, 30), segment("passive", "", "Čekanje", 9, 30, 10, 0),
+    QVariantMap r{{"reservationId", "R1"},
+                  {"status", "confirmed"},
+                  {"segmentedservices", true},
+                  {"dateYmd", kDayText},
+                  {"segmentPlan", QVariantList{segment("active", first, "Pranje", 9, 0, 9, 30),
+                                               segment("passive", "", "Čekanje", 9, 30, 10, 0),
                                                segment("active", second, "Boja", 10, 0, 10, 30)}},
                   {"usedSlotKeysByEmployee", byEmployee}};
     if (snapMinutes.isValid()) r.insert("snapMinutes", snapMinutes);
@@ -111,17 +125,20 @@ QVariantMap twoSingleSlotSegments(const QString &first, const QString &second, c
 
 // Segment "Boja" 10:00-10:30 of A with A's keys 09:30, 10:00, 10:15, 10:30.
 QVariantMap reassignReservation() {
-    return {{"reservationId", "R1"}, {"employeeId", "A"}, {"status", " Pending "}, {"segmentedServices", "yes"}, {"dateYmd", kDayText},
+    return {{"reservationId", "R1"},
+            {"employeeId", "A"},
+            {"status", " Pending "},
+            {"segmentedServices", "yes"},
+            {"dateYmd", kDayText},
             {"snapMinutes", 15},
-            {"segmentPlan", QVariantList{segment("active", "A", "Pranje", 9, 30, 9, 45), segment("active", "A", "Boja", 10, 0, 10, 30),
-                                         segment("active", "A", "Boja", 10, 0, 10, 30), "not a map"}},
+            {"segmentPlan",
+             QVariantList{segment("active", "A", "Pranje", 9, 30, 9, 45), segment("active", "A", "Boja", 10, 0, 10, 30),
+                          segment("active", "A", "Boja", 10, 0, 10, 30), "not a map"}},
             {"usedSlotKeysByEmployee", QVariantMap{{"A", keys("A", {"09:30", "10:00", "10:15", "10:30"})}}},
             {"usedEquipmentKeys", QVariantList{" res_fen_0|2025-03-10|10:00 ", "res_fen_0|2025-03-10|10:00"}}};
 }
 
-ReservationBlock bojaBlock() {
-    return ReservationBlock::fromDocMany("R1", reassignReservation()).value(1);
-}
+ReservationBlock bojaBlock() { return ReservationBlock::fromDocMany("R1", reassignReservation()).value(1); }
 
 SegmentMoveInput moveTo(const QString &target) {
     return {bojaBlock(), "R1", target, target == "B" ? "Bea" : target, 0xFF00FF00, "uid1", "owner@example.com"};
@@ -185,7 +202,8 @@ void TestSegmentEdits::durationLonger() {
 
 void TestSegmentEdits::durationOfPassiveSegment() {
     const auto out = edit(threeSegmentReservation(), 1, 15, threeSegmentUsedSlots());
-    QCOMPARE(planTimes(out.reservationUpdate.value("segmentPlan")), (QStringList{"09:00-09:30", "09:30-09:45", "09:45-10:15"}));
+    QCOMPARE(planTimes(out.reservationUpdate.value("segmentPlan")),
+             (QStringList{"09:00-09:30", "09:30-09:45", "09:45-10:15"}));
 }
 
 void TestSegmentEdits::durationChecks_data() {
@@ -200,25 +218,26 @@ void TestSegmentEdits::durationChecks_data() {
         else m.remove(k);
         return m;
     };
-    QTest::newRow("done") << changed("status", "done") << 0 << 45 << "Možeš urediti samo pending ili confirmed rezervacije.";
+    QTest::newRow("done") << changed("status", "done") << 0 << 45
+                          << "Možeš urediti samo pending ili confirmed rezervacije.";
     QVariantMap noPlan = changed("segmentedservices", false);
     noPlan.remove("segmentPlan");
     QTest::newRow("not segmented, no plan list") << noPlan << 0 << 45 << "Rezervacija nema segmentirani plan.";
     QTest::newRow("no day") << changed("dateYmd", " ") << 0 << 45 << "Rezervacija nema validan segment plan.";
     QVariantMap noEnd = segment("active", "A", "A", 9, 30, 9, 0);
     noEnd.remove("endAt");
-    QTest::newRow("unreadable entries") << changed("segmentPlan", QVariantList{noEnd, "x"})
-                                        << 0 << 45 << "Rezervacija nema parsabilne segmente.";
+    QTest::newRow("unreadable entries") << changed("segmentPlan", QVariantList{noEnd, "x"}) << 0 << 45
+                                        << "Rezervacija nema parsabilne segmente.";
     QTest::newRow("index -1") << base << -1 << 45 << "Traženi segment ne postoji.";
     QTest::newRow("index past the end") << base << 3 << 45 << "Traženi segment ne postoji.";
     QTest::newRow("same length") << base << 0 << 30 << "Trajanje segmenta je već isto.";
-    QTest::newRow("past midnight")
-        << changed("segmentPlan", QVariantList{segment("active", "A", "A", 23, 0, 23, 30)}) << 0 << 60
-        << "Segment ne može preći u drugi dan.";
+    QTest::newRow("past midnight") << changed("segmentPlan", QVariantList{segment("active", "A", "A", 23, 0, 23, 30)})
+                                   << 0 << 60 << "Segment ne može preći u drugi dan.";
     QTest::newRow("active without employee")
-        << changed("segmentPlan", QVariantList{segment("active", "", "A", 9, 0, 9, 30)}) << 0 << 45 << "Aktivni segment nema zaposlenog.";
-    QTest::newRow("unknown employee")
-        << changed("segmentPlan", QVariantList{segment("active", "Z", "A", 9, 0, 9, 30)}) << 0 << 45 << "Zaposleni za segment nije pronađen.";
+        << changed("segmentPlan", QVariantList{segment("active", "", "A", 9, 0, 9, 30)}) << 0 << 45
+        << "Aktivni segment nema zaposlenog.";
+    QTest::newRow("unknown employee") << changed("segmentPlan", QVariantList{segment("active", "Z", "A", 9, 0, 9, 30)})
+                                      << 0 << 45 << "Zaposleni za segment nije pronađen.";
 }
 
 void TestSegmentEdits::durationChecks() {
@@ -247,7 +266,8 @@ void TestSegmentEdits::durationAvailability() {
     // A segment outside working hours (a day off for Sunday's date) is refused.
     QVariantMap sunday = threeSegmentReservation();
     sunday.insert("dateYmd", "2025-03-09");
-    QCOMPARE(messageOf([&] { edit(sunday, 0, 45, {}); }), QStringLiteral("Nema slobodnog rasporeda za segment \"A\" u tom vremenu."));
+    QCOMPARE(messageOf([&] { edit(sunday, 0, 45, {}); }),
+             QStringLiteral("Nema slobodnog rasporeda za segment \"A\" u tom vremenu."));
     sunday.insert("dateYmd", "2025/03/09");
     QCOMPARE(messageOf([&] { edit(sunday, 0, 45, {}); }), QStringLiteral("Neispravan dateYmd: 2025/03/09"));
 }
@@ -277,7 +297,8 @@ void TestSegmentEdits::durationLocks() {
     // stored under another id for this reservation is released too.
     const auto out = edit(threeSegmentReservation(), 2, 15, threeSegmentUsedSlots());
     const FieldPathUpdate &u = out.usedSlotsUpdate;
-    QCOMPARE(u.value({"l", "R1_B_600_615"}).toMap(), (QVariantMap{{"i", "B"}, {"d", kDayText}, {"s", qint64(600)}, {"e", qint64(615)}, {"r", "R1"}}));
+    QCOMPARE(u.value({"l", "R1_B_600_615"}).toMap(),
+             (QVariantMap{{"i", "B"}, {"d", kDayText}, {"s", qint64(600)}, {"e", qint64(615)}, {"r", "R1"}}));
     QVERIFY(isDelete(u.value({"l", "R1_B_600_630"})));
     QVERIFY(isDelete(u.value({"l", "server-made"})));
     QVERIFY(u.value({"l", "R1_A_540_570"}).typeId() == QMetaType::QVariantMap);  // old and new: ends as the lock
@@ -293,15 +314,17 @@ void TestSegmentEdits::durationLocksKeepToTheSegments() {
     // C shortened to 30 minutes: Ana is held 09:00-09:30 and 10:00-10:30, free in the wait and
     // after the reservation's end.
     QVariantMap r = twoSingleSlotSegments("A", "A", QVariant());
-    r.insert("segmentPlan", QVariantList{segment("active", "A", "A", 9, 0, 9, 30), segment("passive", "", "B", 9, 30, 10, 0),
-                                         segment("active", "A", "C", 10, 0, 11, 0)});
+    r.insert("segmentPlan",
+             QVariantList{segment("active", "A", "A", 9, 0, 9, 30), segment("passive", "", "B", 9, 30, 10, 0),
+                          segment("active", "A", "C", 10, 0, 11, 0)});
     r.insert("usedSlotKeysByEmployee", QVariantMap{{"A", keys("A", {"09:00", "10:00", "10:30"})}});
     auto out = edit(r, 2, 30, {}, "R1", 30);
     QCOMPARE(out.usedSlotsSetMerge.value("l").toMap().keys(), (QStringList{"R1_A_540_570", "R1_A_600_630"}));
 
     // A segment whose length is not a whole number of slots is locked to its own end: 09:00-09:20
     // with 15-minute slots holds Ana until 09:20, not 09:30.
-    r.insert("segmentPlan", QVariantList{segment("active", "A", "A", 9, 0, 9, 20), segment("active", "B", "C", 9, 20, 9, 50)});
+    r.insert("segmentPlan",
+             QVariantList{segment("active", "A", "A", 9, 0, 9, 20), segment("active", "B", "C", 9, 20, 9, 50)});
     out = edit(r, 1, 45, {}, "R1", 15);
     QCOMPARE(out.usedSlotsSetMerge.value("l").toMap().keys(), (QStringList{"R1_A_540_560", "R1_B_560_605"}));
 }
@@ -320,7 +343,8 @@ void TestSegmentEdits::durationKeepsTheMonthDocument() {
 
 void TestSegmentEdits::segmentMove() {
     const QVariantMap used{{"keys", QVariantMap{{"A|2025-03-10|10:00", true}}},
-                           {"l", QVariantMap{{"R1_A_570_585", lock("A", 570, 585, "R1")}, {"odd-id", lock("A", 600, 660, "R1")},
+                           {"l", QVariantMap{{"R1_A_570_585", lock("A", 570, 585, "R1")},
+                                             {"odd-id", lock("A", 600, 660, "R1")},
                                              {"B-other", lock("B", 540, 600, "R7")}}}};
     const auto prepared = prepareSegmentMove(moveTo("B"), reassignReservation());
     QCOMPARE(prepared.movedKeys, (QStringList{"A|2025-03-10|10:00", "A|2025-03-10|10:15"}));
@@ -397,20 +421,24 @@ void TestSegmentEdits::segmentMoveIntoMissingDocument() {
     r.insert("usedSlotKeysByEmployee", QVariantMap{{"A", keys("A", {"10:00", "10:15"})}});
     const auto w = finishSegmentMove(prepareSegmentMove(moveTo("B"), r), std::nullopt);
     QVERIFY(w.usedSlots.createWithMerge);
-    QCOMPARE(w.usedSlots.mergeData.value("keys").toMap().keys(), (QStringList{"B|2025-03-10|10:00", "B|2025-03-10|10:15"}));
+    QCOMPARE(w.usedSlots.mergeData.value("keys").toMap().keys(),
+             (QStringList{"B|2025-03-10|10:00", "B|2025-03-10|10:15"}));
     QCOMPARE(w.usedSlots.mergeData.value("l").toMap().keys(), QStringList{"R1_B_600_630"});
     QVERIFY(!w.reservationUpdate.value("usedSlotKeysByEmployee").toMap().contains("A"));
 }
 
 void TestSegmentEdits::wholeMove() {
     QVariantMap r = reassignReservation();
-    r.insert("usedSlotKeysByEmployee", QVariantMap{{"A", keys("A", {"09:30", "10:00"})}, {"C", keys("C", {"10:15", "10:30"})}});
-    r.insert("segmentPlan", QVariantList{segment("active", "A", "x", 9, 30, 10, 15), segment("passive", "", "p", 10, 15, 10, 30)});
+    r.insert("usedSlotKeysByEmployee",
+             QVariantMap{{"A", keys("A", {"09:30", "10:00"})}, {"C", keys("C", {"10:15", "10:30"})}});
+    r.insert("segmentPlan",
+             QVariantList{segment("active", "A", "x", 9, 30, 10, 15), segment("passive", "", "p", 10, 15, 10, 30)});
     const QVariantMap used{{"keys", QVariantMap{{"A|2025-03-10|09:30", true}}},
                            {"l", QVariantMap{{"R1_A_570_585", lock("A", 570, 585, "R1")}}}};
     const auto w = finishWholeSegmentedMove(prepareWholeSegmentedMove(moveTo("B"), r), used);
     const QVariantMap &u = w.reservationUpdate;
-    QCOMPARE(u.value("usedSlotKeysByEmployee").toMap(), (QVariantMap{{"B", keys("B", {"09:30", "10:00", "10:15", "10:30"})}}));
+    QCOMPARE(u.value("usedSlotKeysByEmployee").toMap(),
+             (QVariantMap{{"B", keys("B", {"09:30", "10:00", "10:15", "10:30"})}}));
     QCOMPARE(u.value("employeeColor").toLongLong(), qint64(0xFF00FF00));
     QCOMPARE(u.value("primaryEmployeeName").toString(), QStringLiteral("Bea"));
     const QVariantList plan = u.value("segmentPlan").toList();
@@ -444,8 +472,10 @@ void TestSegmentEdits::moveLockLengths_data() {
     QTest::addColumn<QString>("message");
     const QString taken = QStringLiteral("Ciljani zaposlenik više nema slobodan termin u tom rasponu.");
     // Single keys, no "snapMinutes": the segment 10:00-10:30 overlaps Bea's 10:15-10:45.
-    QTest::newRow("single keys, overlap") << twoSingleSlotSegments("A", "C", QVariant()) << false << 615 << 645 << taken;
-    QTest::newRow("whole, single keys, overlap") << twoSingleSlotSegments("A", "C", QVariant()) << true << 615 << 645 << taken;
+    QTest::newRow("single keys, overlap")
+        << twoSingleSlotSegments("A", "C", QVariant()) << false << 615 << 645 << taken;
+    QTest::newRow("whole, single keys, overlap")
+        << twoSingleSlotSegments("A", "C", QVariant()) << true << 615 << 645 << taken;
     // Keys an hour apart, "snapMinutes" 30: Bea's 10:30-11:00 and the wait 09:30-10:00 stay free.
     QTest::newRow("segment ends where Bea starts") << twoSingleSlotSegments("A", "A", 30) << false << 630 << 660 << "";
     QTest::newRow("whole, Bea busy in the wait") << twoSingleSlotSegments("A", "A", 30) << true << 570 << 600 << "";

@@ -1,7 +1,7 @@
 // The argument maps of the reservation server functions and their validation.
 
-#include "features/calendar/common/owner_reservations_repo.h"
 #include "features/calendar/common/owner_reservation_server_mutations.h"
+#include "features/calendar/common/owner_reservations_repo.h"
 #include "platform/docs/model/value.h"
 #include "shared/base/app_error.h"
 #include "support/test_main.h"
@@ -43,9 +43,12 @@ private slots:
 void TestServerMutations::citySlug_data() {
     QTest::addColumn<QString>("collection");
     QTest::addColumn<QString>("slug");  // empty: refused
-    QTest::newRow("blanks around") << " business_sarajevo " << "sarajevo";
-    QTest::newRow("prefix alone") << "business_" << "";
-    QTest::newRow("slug without prefix") << "sarajevo" << "";
+    QTest::newRow("blanks around") << " business_sarajevo "
+                                   << "sarajevo";
+    QTest::newRow("prefix alone") << "business_"
+                                  << "";
+    QTest::newRow("slug without prefix") << "sarajevo"
+                                         << "";
 }
 
 void TestServerMutations::citySlug() {
@@ -55,17 +58,24 @@ void TestServerMutations::citySlug() {
         QCOMPARE(Mutations::citySlug(collection), slug);
         return;
     }
-    QCOMPARE(messageOf([&] { Mutations::setTerminalRequest(base::BusinessPath::fromCityCollection(collection, "b1"), "Drugo", "r1", "cancelled"); }),
+    QCOMPARE(messageOf([&] {
+                 Mutations::setTerminalRequest(base::BusinessPath::fromCityCollection(collection, "b1"), "Drugo", "r1",
+                                               "cancelled");
+             }),
              QStringLiteral("Neispravna business kolekcija."));
 }
 
 void TestServerMutations::businessPath_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("result");  // "slug/id" or the message
-    QTest::newRow("doubled and trailing slash") << "business_sa//b 1/" << "sa/b 1";
-    QTest::newRow("three parts") << "business_sa/b1/x" << "Neispravna putanja salona.";
-    QTest::newRow("no prefix") << "sa/b1" << "Neispravna putanja salona.";
-    QTest::newRow("bare prefix") << "business_/b1" << "Neispravna business kolekcija.";
+    QTest::newRow("doubled and trailing slash") << "business_sa//b 1/"
+                                                << "sa/b 1";
+    QTest::newRow("three parts") << "business_sa/b1/x"
+                                 << "Neispravna putanja salona.";
+    QTest::newRow("no prefix") << "sa/b1"
+                               << "Neispravna putanja salona.";
+    QTest::newRow("bare prefix") << "business_/b1"
+                                 << "Neispravna business kolekcija.";
 }
 
 void TestServerMutations::businessPath() {
@@ -81,7 +91,10 @@ void TestServerMutations::businessPath() {
 void TestServerMutations::encode() {
     const QVariantMap payload{
         {"slots", QVariantList{QVariantMap{{"startAt", QVariant::fromValue(docs::Timestamp(1700000000, 123456789))}}}},
-        {"name", "Mia"}, {"price", qint64(20)}, {"paid", false}, {"note", docs::nullValue()},
+        {"name", "Mia"},
+        {"price", qint64(20)},
+        {"paid", false},
+        {"note", docs::nullValue()},
         {"at", QDateTime::fromMSecsSinceEpoch(-1)},
         {"before", QVariant::fromValue(docs::Timestamp::fromMicros(-1))}};
     const QVariantMap out = Mutations::encode(payload).toMap();
@@ -95,14 +108,19 @@ void TestServerMutations::encode() {
 }
 
 void TestServerMutations::requests() {
-    const auto terminal = Mutations::setTerminalRequest(base::BusinessPath::fromCityCollection("business_sa", "b1"), "owner_denied", "r1", "denied");
+    const auto terminal = Mutations::setTerminalRequest(base::BusinessPath::fromCityCollection("business_sa", "b1"),
+                                                        "owner_denied", "r1", "denied");
     QCOMPARE(terminal.name, QStringLiteral("ownerSetReservationTerminal"));
-    QCOMPARE(terminal.arguments, (QVariantMap{{"citySlug", "sa"}, {"businessId", "b1"}, {"reservationId", "r1"},
-                                             {"status", "denied"}, {"reason", "owner_denied"}}));
+    QCOMPARE(terminal.arguments, (QVariantMap{{"citySlug", "sa"},
+                                              {"businessId", "b1"},
+                                              {"reservationId", "r1"},
+                                              {"status", "denied"},
+                                              {"reason", "owner_denied"}}));
 
     const auto create = Mutations::createRequest(
-        base::BusinessPath::fromParts("business_sa", "b1"), {{"createdAt", docs::FieldValue::serverTimestamp()}, {"updatedAt", 1}, {"status", "confirmed"}},
-        "r1", "2025-03-10");
+        base::BusinessPath::fromParts("business_sa", "b1"),
+        {{"createdAt", docs::FieldValue::serverTimestamp()}, {"updatedAt", 1}, {"status", "confirmed"}}, "r1",
+        "2025-03-10");
     QCOMPARE(create.name, QStringLiteral("ownerCreateSlotReservation"));
     QCOMPARE(create.arguments.value("citySlug").toString(), QStringLiteral("business_sa"));  // sent unchanged
     QCOMPARE(create.arguments.value("reservationData").toMap(), (QVariantMap{{"status", "confirmed"}}));
@@ -111,21 +129,27 @@ void TestServerMutations::requests() {
     const QDateTime start(QDate(2025, 3, 10), QTime(9, 5));
     const auto move = Mutations::moveRequest({{"A", "B"}}, "business_sa/b1", "r1", start);
     QCOMPARE(move.name, QStringLiteral("ownerMoveSlotReservation"));
-    QCOMPARE(move.arguments, (QVariantMap{{"citySlug", "sa"}, {"businessId", "b1"}, {"reservationId", "r1"},
-                                         {"startAt", ms(start.toMSecsSinceEpoch())}, {"dateYmd", "2025-03-10"},
-                                         {"startMinute", qint64(545)}, {"startHm", "09:05"},
-                                         {"assignments", QVariantMap{{"A", "B"}}}}));
+    QCOMPARE(move.arguments, (QVariantMap{{"citySlug", "sa"},
+                                          {"businessId", "b1"},
+                                          {"reservationId", "r1"},
+                                          {"startAt", ms(start.toMSecsSinceEpoch())},
+                                          {"dateYmd", "2025-03-10"},
+                                          {"startMinute", qint64(545)},
+                                          {"startHm", "09:05"},
+                                          {"assignments", QVariantMap{{"A", "B"}}}}));
 
     booking::ServicePick first;
     first.id = "s1";
     booking::ServicePick second = first;
     second.id = "s2";
-    const auto services = Mutations::updateServicesRequest(base::BusinessPath::fromCityCollection("business_sa", "b1"), "r1", {first, second});
+    const auto services = Mutations::updateServicesRequest(base::BusinessPath::fromCityCollection("business_sa", "b1"),
+                                                           "r1", {first, second});
     QCOMPARE(services.name, QStringLiteral("ownerUpdateSlotReservationServices"));
     QCOMPARE(services.arguments.value("services"),
              QVariant(QVariantList{first.toReservationMap(), second.toReservationMap()}));
 
-    const auto work = Mutations::setWorkAllocationsRequest(base::BusinessPath::fromCityCollection("business_sa", "b1"), "r1", {QVariantMap{{"amount", 12.5}}});
+    const auto work = Mutations::setWorkAllocationsRequest(base::BusinessPath::fromCityCollection("business_sa", "b1"),
+                                                           "r1", {QVariantMap{{"amount", 12.5}}});
     QCOMPARE(work.name, QStringLiteral("ownerSetReservationWorkAllocations"));
     QCOMPARE(work.arguments.value("workAllocations"), QVariant(QVariantList{QVariantMap{{"amount", 12.5}}}));
 }
@@ -135,16 +159,28 @@ void TestServerMutations::approvals_data() {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("collection");
     QTest::addColumn<QString>("reason");
-    QTest::addColumn<QString>("name");      // or the message
+    QTest::addColumn<QString>("name");         // or the message
     QTest::addColumn<QVariant>("sentReason");  // invalid: no "reason" key
-    QTest::newRow("approve health card") << true << " Health_Card " << "business_sa" << "ignored"
+    QTest::newRow("approve health card") << true << " Health_Card "
+                                         << "business_sa"
+                                         << "ignored"
                                          << "ownerApproveHealthCardReservation" << QVariant();
-    QTest::newRow("reject consultation") << false << "consultation" << "business_sa" << "  kasno  "
+    QTest::newRow("reject consultation") << false << "consultation"
+                                         << "business_sa"
+                                         << "  kasno  "
                                          << "ownerRejectConsultationReservation" << QVariant("kasno");
-    QTest::newRow("reject, empty reason") << false << "consultation" << "business_sa" << ""
+    QTest::newRow("reject, empty reason") << false << "consultation"
+                                          << "business_sa"
+                                          << ""
                                           << "ownerRejectConsultationReservation" << QVariant("");
-    QTest::newRow("unknown type checked first") << true << "x" << "bad" << "" << "Nepoznat tip odobrenja." << QVariant();
-    QTest::newRow("bad collection") << true << "consultation" << "bad" << "" << "Neispravna business kolekcija." << QVariant();
+    QTest::newRow("unknown type checked first") << true << "x"
+                                                << "bad"
+                                                << ""
+                                                << "Nepoznat tip odobrenja." << QVariant();
+    QTest::newRow("bad collection") << true << "consultation"
+                                    << "bad"
+                                    << ""
+                                    << "Neispravna business kolekcija." << QVariant();
 }
 
 void TestServerMutations::approvals() {
@@ -156,7 +192,8 @@ void TestServerMutations::approvals() {
     QFETCH(QVariant, sentReason);
     Mutations::Request request;
     const QString error = messageOf([&] {
-        request = Mutations::reviewBookingApprovalRequest(approve, base::BusinessPath::fromCityCollection(collection, "b1"), reason, type, "r1");
+        request = Mutations::reviewBookingApprovalRequest(
+            approve, base::BusinessPath::fromCityCollection(collection, "b1"), reason, type, "r1");
     });
     if (!error.isEmpty()) {
         QCOMPARE(error, name);
@@ -182,10 +219,11 @@ void TestServerMutations::servicesUpdateChecks() {
     dual.dualEmployee = true;
     QCOMPARE(check({}), QStringLiteral("Moraš izabrati barem jednu uslugu."));
     QCOMPARE(check({plain}), QString());
-    QCOMPARE(check({dual, plain, segmented}), QStringLiteral("Segmentirane usluge trenutno nisu podržane u uređivanju usluga."));
+    QCOMPARE(check({dual, plain, segmented}),
+             QStringLiteral("Segmentirane usluge trenutno nisu podržane u uređivanju usluga."));
     QCOMPARE(check({plain, dual}), QStringLiteral("Usluge sa dva radnika trenutno nisu podržane u uređivanju usluga."));
 }
 
 ZD_REGISTER_TEST(TestServerMutations)
-#include "tst_server_mutations.moc"
 #include "shared/base/business_path.h"
+#include "tst_server_mutations.moc"

@@ -19,8 +19,8 @@
 #include <QtTest/QTest>
 
 using namespace calendar;
-using slottests::OwnerBackend;
 using slottests::failureOf;
+using slottests::OwnerBackend;
 using testsupport::await;
 
 namespace {
@@ -49,14 +49,15 @@ QString refusal(const QString &message) {
 }
 
 QCoro::Task<void> update(const QString &reservationId, const QList<booking::ServicePick> &picks) {
-    return OwnerReservationServerMutations().updateServices(OwnerBackend::kBusiness, reservationId,
-                                                            picks);
+    return OwnerReservationServerMutations().updateServices(OwnerBackend::kBusiness, reservationId, picks);
 }
 
 // Straight to the server, past the desk's own checks: the error's message, empty on success.
 QString rawUpdate(OwnerBackend &b, const QString &reservationId, const QVariant &services) {
-    const QVariantMap args{{"citySlug", "sarajevo"}, {"businessId", OwnerBackend::kBusinessId},
-                           {"reservationId", reservationId}, {"services", services}};
+    const QVariantMap args{{"citySlug", "sarajevo"},
+                           {"businessId", OwnerBackend::kBusinessId},
+                           {"reservationId", reservationId},
+                           {"services", services}};
     platform::HttpRequest http;
     http.method = "POST";
     http.url = QUrl(b.cloud().baseUrl().toString() + "/" + b.cloud().projectId() +
@@ -125,7 +126,8 @@ void TestServicesUpdateFunction::replacesServicesAndRekeysTheDay() {
     const QVariantMap used = *b.fields(b.usedSlotsPath(kDay));
     QCOMPARE(locksIn(used), (QList<Lock>{{"R1", "A", 540, 600}, {"R2", "B", 540, 570}}));
     QStringList dayKeys = keys;
-    dayKeys << "B|2025-03-10|09:00" << "B|2025-03-10|09:15";
+    dayKeys << "B|2025-03-10|09:00"
+            << "B|2025-03-10|09:15";
     QCOMPARE(used.value("keys").toMap().keys(), dayKeys);
 
     // Shorter again: the freed time is released.
@@ -173,19 +175,22 @@ void TestServicesUpdateFunction::refusalsChangeNothing_data() {
     const QVariantMap plain{{"id", "s1"}, {"name", "Boja"}, {"durationMin", qint64(30)}};
     QVariantMap segmented = plain;
     segmented.insert("segmentedEnabled", true);
-    segmented.insert("segments", QVariantList{QVariantMap{{"id", "g1"}, {"kind", "active"}, {"durationMin", qint64(30)}}});
+    segmented.insert("segments",
+                     QVariantList{QVariantMap{{"id", "g1"}, {"kind", "active"}, {"durationMin", qint64(30)}}});
     QVariantMap dual = plain;
     dual.insert("dualEmployee", true);
     QVariantMap noLength = plain;
     noLength.insert("durationMin", "dugo");
     const QVariantList one{plain};
 
-    QTest::newRow("empty list") << "R1" << QVariantMap{} << QVariant(QVariantList{}) << "Moraš izabrati barem jednu uslugu.";
-    QTest::newRow("not a list") << "R1" << QVariantMap{} << QVariant(QString("Boja")) << "Neispravni podaci rezervacije.";
+    QTest::newRow("empty list") << "R1" << QVariantMap{} << QVariant(QVariantList{})
+                                << "Moraš izabrati barem jednu uslugu.";
+    QTest::newRow("not a list") << "R1" << QVariantMap{} << QVariant(QString("Boja"))
+                                << "Neispravni podaci rezervacije.";
     QTest::newRow("an entry not a map") << "R1" << QVariantMap{} << QVariant(QVariantList{plain, "Boja"})
                                         << "Neispravni podaci rezervacije.";
-    QTest::newRow("a length that is no number") << "R1" << QVariantMap{} << QVariant(QVariantList{noLength})
-                                                << "Neispravni podaci rezervacije.";
+    QTest::newRow("a length that is no number")
+        << "R1" << QVariantMap{} << QVariant(QVariantList{noLength}) << "Neispravni podaci rezervacije.";
     QTest::newRow("segmented service") << "R1" << QVariantMap{} << QVariant(QVariantList{plain, segmented})
                                        << "Segmentirane usluge trenutno nisu podržane u uređivanju usluga.";
     QTest::newRow("two-employee service") << "R1" << QVariantMap{} << QVariant(QVariantList{dual})
@@ -202,8 +207,8 @@ void TestServicesUpdateFunction::refusalsChangeNothing_data() {
     QTest::newRow("missing") << "R9" << QVariantMap{} << QVariant(one) << "Rezervacija ne postoji.";
     QTest::newRow("a path as id") << "../R1" << QVariantMap{} << QVariant(one)
                                   << "Neispravan zahtjev: polje \"reservationId\" nije ispravno.";
-    QTest::newRow("a day that is another document") << "R1" << QVariantMap{{"usedSlotsDocId", "2025-03-11"}}
-                                                    << QVariant(one) << "Neispravni podaci rezervacije.";
+    QTest::newRow("a day that is another document")
+        << "R1" << QVariantMap{{"usedSlotsDocId", "2025-03-11"}} << QVariant(one) << "Neispravni podaci rezervacije.";
 }
 
 void TestServicesUpdateFunction::refusalsChangeNothing() {
@@ -296,16 +301,21 @@ void TestServicesUpdateFunction::callerWithoutAccessChangesNothing() {
 // services would lock 08:00 for a booking at 09:00, so nothing changes and both zones are named.
 void TestServicesUpdateFunction::serverOnAnotherZone() {
     OwnerBackend b(QStringLiteral("vlasnik@salon.ba"), true, QStringLiteral("UTC"));
-    const auto ts = [](const QTime &t) { return QVariant::fromValue(docs::Timestamp::fromDateTime(OwnerBackend::at(t))); };
+    const auto ts = [](const QTime &t) {
+        return QVariant::fromValue(docs::Timestamp::fromDateTime(OwnerBackend::at(t)));
+    };
     b.seedReservation("R1", "confirmed", "A", QTime(9, 0), 30,
-                      {{"slots", QVariantList{QVariantMap{{"durationMin", qint64(30)}, {"startAt", ts(QTime(9, 0))},
-                                                          {"endAt", ts(QTime(9, 30))}, {"startHm", "09:00"},
+                      {{"slots", QVariantList{QVariantMap{{"durationMin", qint64(30)},
+                                                          {"startAt", ts(QTime(9, 0))},
+                                                          {"endAt", ts(QTime(9, 30))},
+                                                          {"startHm", "09:00"},
                                                           {"endHm", "09:30"}}}}});
     const QVariantMap before = *b.fields(b.reservationPath("R1"));
     const QVariantMap usedBefore = *b.fields(b.usedSlotsPath(kDay));
-    QCOMPARE(failureOf(update("R1", {pick("s1", "Boja", 45)})),
-             refusal(QString::fromUtf8("Vrijeme rezervacije je zapisano u zoni UTC+01:00, a server ga čita u zoni UTC "
-                                       "(UTC+00:00). Serveru treba podesiti vremensku zonu salona (serve --time-zone).")));
+    QCOMPARE(
+        failureOf(update("R1", {pick("s1", "Boja", 45)})),
+        refusal(QString::fromUtf8("Vrijeme rezervacije je zapisano u zoni UTC+01:00, a server ga čita u zoni UTC "
+                                  "(UTC+00:00). Serveru treba podesiti vremensku zonu salona (serve --time-zone).")));
     QCOMPARE(*b.fields(b.reservationPath("R1")), before);
     QCOMPARE(*b.fields(b.usedSlotsPath(kDay)), usedBefore);
 }

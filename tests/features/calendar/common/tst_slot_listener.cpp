@@ -56,9 +56,10 @@ void TestSlotListener::snapshotsKeepActiveSetAndBlocks() {
     b.seedReservation("R2", "  No-Show ", "B", QTime(10, 0), 15);
     b.seedReservation("R3", "block", "A", QTime(11, 0), 15);
     // Starts the day before the watched day: never part of the listener's lists.
-    b.cloud().seed(b.reservationPath("R0"),
-                   {{"status", "confirmed"}, {"employeeId", "A"}, {"startAt", ts(kStartDay.addDays(-1))},
-                    {"endAt", ts(kStartDay.addDays(-1).addSecs(900))}});
+    b.cloud().seed(b.reservationPath("R0"), {{"status", "confirmed"},
+                                             {"employeeId", "A"},
+                                             {"startAt", ts(kStartDay.addDays(-1))},
+                                             {"endAt", ts(kStartDay.addDays(-1).addSecs(900))}});
 
     SlotGlobalListener listener(b.cloud().firestore());
     int notifications = 0;

@@ -22,15 +22,21 @@ QVariantMap doc(int i, const QString &status = "confirmed", int hour = -1) {
     const int h = hour >= 0 ? hour : 8 + i % 9;
     QVariantMap m{{"employeeId", "A"}, {"status", status}, {"startAt", ts(i % 3, h, 0)}, {"endAt", ts(i % 3, h, 45)}};
     if (i % 3 == 0) {
-        m.insert("segmentPlan", QVariantList{
-            QVariantMap{{"kind", "active"}, {"employeeId", "A"}, {"startAt", ts(i % 3, h, 0)}, {"endAt", ts(i % 3, h, 15)}},
-            QVariantMap{{"kind", "active"}, {"employeeId", "B"}, {"startAt", ts(i % 3, h, 0)}, {"endAt", ts(i % 3, h, 45)}}});
+        m.insert("segmentPlan", QVariantList{QVariantMap{{"kind", "active"},
+                                                         {"employeeId", "A"},
+                                                         {"startAt", ts(i % 3, h, 0)},
+                                                         {"endAt", ts(i % 3, h, 15)}},
+                                             QVariantMap{{"kind", "active"},
+                                                         {"employeeId", "B"},
+                                                         {"startAt", ts(i % 3, h, 0)},
+                                                         {"endAt", ts(i % 3, h, 45)}}});
     }
     return m;
 }
 
 ReservationDocChange change(ReservationDocChange::Type type, int i, const QVariantMap &data = {}) {
-    return {type, QStringLiteral("d%1").arg(i, 3, 10, QLatin1Char('0')), data.isEmpty() ? std::nullopt : std::optional(data)};
+    return {type, QStringLiteral("d%1").arg(i, 3, 10, QLatin1Char('0')),
+            data.isEmpty() ? std::nullopt : std::optional(data)};
 }
 
 // The lists are sorted and agree with each other.
@@ -110,7 +116,9 @@ void TestSnapshotState::snapshotsInBulkAndOneByOne() {
 
 void TestSnapshotState::readersKeepTheirLists() {
     ReservationSnapshotState s;
-    s.apply({change(ReservationDocChange::Type::Added, 1, doc(1)), change(ReservationDocChange::Type::Added, 2, doc(2))}, kDay);
+    s.apply(
+        {change(ReservationDocChange::Type::Added, 1, doc(1)), change(ReservationDocChange::Type::Added, 2, doc(2))},
+        kDay);
     const QList<ReservationBlock> held = s.blocks();
     const QList<GlobalReservationDoc> heldAll = s.allDocs();
     s.apply({change(ReservationDocChange::Type::Modified, 1, doc(1, "cancelled"))}, kDay);

@@ -96,10 +96,11 @@ private slots:
         QTest::newRow("other lane") << QList<ReservationBlock>{block("B", 600, 630)} << 600 << 615 << true;
         for (const char *s : {"cancelled", "canceled", "rejected", " Denied "})
             QTest::newRow(s) << QList<ReservationBlock>{block("A", 600, 630, s)} << 600 << 615 << true;
-        QTest::newRow("pending counts") << QList<ReservationBlock>{block("A", 600, 630, "pending")} << 600 << 615 << false;
+        QTest::newRow("pending counts") << QList<ReservationBlock>{block("A", 600, 630, "pending")} << 600 << 615
+                                        << false;
         // A block to midnight ends at 1440, not at minute 0.
-        QTest::newRow("block to midnight") << QList<ReservationBlock>{block("A", 1380, 0, "blocked", kDay.addDays(1))}
-                                           << 1410 << 1425 << false;
+        QTest::newRow("block to midnight")
+            << QList<ReservationBlock>{block("A", 1380, 0, "blocked", kDay.addDays(1))} << 1410 << 1425 << false;
     }
     void rangeFree() {
         QFETCH(QList<ReservationBlock>, blocks);
@@ -118,24 +119,60 @@ private slots:
         QTest::addColumn<int>("minute");
         QTest::addColumn<bool>("dense");
         QTest::addColumn<QString>("after");
-        QTest::newRow("long press snaps") << "-" << "long" << "A" << 607 << false << "600-615@A";
-        QTest::newRow("long press on busy time") << "-" << "long" << "A" << 620 << false << "-";
-        QTest::newRow("long press moves lanes") << "540-600" << "long" << "B" << 607 << false << "600-615@B";
-        QTest::newRow("standard tap without selection") << "-" << "tap" << "A" << 607 << false << "-";
-        QTest::newRow("dense tap starts") << "-" << "tap" << "A" << 500 << true << "495-510@A";
-        QTest::newRow("tap at the only step empties") << "540-555" << "tap" << "A" << 540 << false << "mode";
-        QTest::newRow("dense emptying leaves the mode") << "540-555" << "tap" << "A" << 540 << true << "-";
-        QTest::newRow("half way cuts the start") << "540-600" << "tap" << "A" << 570 << false << "585-600@A";
-        QTest::newRow("near the end cuts the end") << "540-600" << "tap" << "A" << 585 << false << "540-585@A";
-        QTest::newRow("tap after extends") << "540-600" << "tap" << "A" << 600 << false << "540-615@A";
-        QTest::newRow("tap before extends") << "540-600" << "tap" << "A" << 510 << false << "510-600@A";
-        QTest::newRow("extension over busy time") << "540-600" << "tap" << "A" << 630 << false << "540-600@A";
-        QTest::newRow("tap on another lane") << "540-600" << "tap" << "B" << 600 << false << "540-600@A";
-        QTest::newRow("dense tap on another lane") << "540-600" << "tap" << "B" << 600 << true << "540-600@A";
-        QTest::newRow("mode without range ignores taps") << "mode" << "tap" << "A" << 540 << false << "mode";
-        QTest::newRow("drag sets the range") << "mode" << "drag" << "A" << 500 << false << "495-540@A";
-        QTest::newRow("drag needs the mode") << "-" << "drag" << "A" << 500 << false << "-";
-        QTest::newRow("drag on another lane") << "540-600" << "drag" << "B" << 500 << false << "540-600@A";
+        QTest::newRow("long press snaps") << "-"
+                                          << "long"
+                                          << "A" << 607 << false << "600-615@A";
+        QTest::newRow("long press on busy time") << "-"
+                                                 << "long"
+                                                 << "A" << 620 << false << "-";
+        QTest::newRow("long press moves lanes") << "540-600"
+                                                << "long"
+                                                << "B" << 607 << false << "600-615@B";
+        QTest::newRow("standard tap without selection") << "-"
+                                                        << "tap"
+                                                        << "A" << 607 << false << "-";
+        QTest::newRow("dense tap starts") << "-"
+                                          << "tap"
+                                          << "A" << 500 << true << "495-510@A";
+        QTest::newRow("tap at the only step empties") << "540-555"
+                                                      << "tap"
+                                                      << "A" << 540 << false << "mode";
+        QTest::newRow("dense emptying leaves the mode") << "540-555"
+                                                        << "tap"
+                                                        << "A" << 540 << true << "-";
+        QTest::newRow("half way cuts the start") << "540-600"
+                                                 << "tap"
+                                                 << "A" << 570 << false << "585-600@A";
+        QTest::newRow("near the end cuts the end") << "540-600"
+                                                   << "tap"
+                                                   << "A" << 585 << false << "540-585@A";
+        QTest::newRow("tap after extends") << "540-600"
+                                           << "tap"
+                                           << "A" << 600 << false << "540-615@A";
+        QTest::newRow("tap before extends") << "540-600"
+                                            << "tap"
+                                            << "A" << 510 << false << "510-600@A";
+        QTest::newRow("extension over busy time") << "540-600"
+                                                  << "tap"
+                                                  << "A" << 630 << false << "540-600@A";
+        QTest::newRow("tap on another lane") << "540-600"
+                                             << "tap"
+                                             << "B" << 600 << false << "540-600@A";
+        QTest::newRow("dense tap on another lane") << "540-600"
+                                                   << "tap"
+                                                   << "B" << 600 << true << "540-600@A";
+        QTest::newRow("mode without range ignores taps") << "mode"
+                                                         << "tap"
+                                                         << "A" << 540 << false << "mode";
+        QTest::newRow("drag sets the range") << "mode"
+                                             << "drag"
+                                             << "A" << 500 << false << "495-540@A";
+        QTest::newRow("drag needs the mode") << "-"
+                                             << "drag"
+                                             << "A" << 500 << false << "-";
+        QTest::newRow("drag on another lane") << "540-600"
+                                              << "drag"
+                                              << "B" << 500 << false << "540-600@A";
     }
     void gestures() {
         QFETCH(QString, before);
@@ -401,7 +438,7 @@ private slots:
             e.dateOverrides.insert("2025-03-07", open);
             if (i == vacationIndex)
                 e.vacations << booking::VacationRange{QDateTime(kDay.addDays(-1), QTime(0, 0)),
-                                                              QDateTime(kDay, QTime(0, 0))};
+                                                      QDateTime(kDay, QTime(0, 0))};
             employees << e;
         }
         QCOMPARE(segmentedPeriodMinForDay(fallback, "2025-03-07", "fri", employees, kDay), step);
@@ -417,14 +454,16 @@ private slots:
         QTest::addColumn<double>("timeline");
         QTest::addColumn<double>("maxWidth");
         QTest::newRow("1600") << 1600.0 << false << false << false << 0.0 << 268.8 << 1600 - 276.8 << 912.0;
-        QTest::newRow("1000, dragged past the largest") << 1000.0 << false << false << false << 500.0 << 312.0 << 680.0 << 312.0;
+        QTest::newRow("1000, dragged past the largest")
+            << 1000.0 << false << false << false << 500.0 << 312.0 << 680.0 << 312.0;
         QTest::newRow("800") << 800.0 << false << false << false << 0.0 << 256.0 << 536.0 << 256.0;
         QTest::newRow("3000 dense") << 3000.0 << false << true << false << 0.0 << 294.4 << 3000 - 302.4 << 3000 - 688.0;
         QTest::newRow("collapsed") << 1600.0 << false << false << true << 0.0 << 54.0 << 1546.0 << 920.0;
         QTest::newRow("collapsed dense") << 1600.0 << false << true << true << 0.0 << 54.0 << 1546.0 << 920.0;
         QTest::newRow("focus") << 1600.0 << true << false << false << 400.0 << 400.0 << 1600.0 << 920.0;
         QTest::newRow("focus dense") << 1600.0 << true << true << false << 0.0 << 215.04 << 1600 - 223.04 << 912.0;
-        QTest::newRow("dragged below the default") << 1600.0 << false << false << false << 100.0 << 268.8 << 1600 - 276.8 << 912.0;
+        QTest::newRow("dragged below the default")
+            << 1600.0 << false << false << false << 100.0 << 268.8 << 1600 - 276.8 << 912.0;
     }
     void layout() {
         QFETCH(double, width);
@@ -435,8 +474,8 @@ private slots:
         QFETCH(double, side);
         QFETCH(double, timeline);
         QFETCH(double, maxWidth);
-        const DesktopLayout l =
-            desktopLayoutFor(width, focus, dense, collapsed, dragged > 0 ? std::optional<double>(dragged) : std::nullopt);
+        const DesktopLayout l = desktopLayoutFor(width, focus, dense, collapsed,
+                                                 dragged > 0 ? std::optional<double>(dragged) : std::nullopt);
         QCOMPARE(l.sideShown, !focus || dense);
         if (l.sideShown) QCOMPARE(l.sideWidth, side);
         QCOMPARE(l.timelineWidth, timeline);
@@ -460,7 +499,8 @@ private slots:
         QTest::newRow("confirmed") << "confirmed" << false
                                    << QStringList{QString::fromUtf8("Završi=done"), "No-show=no_show",
                                                   QString::fromUtf8("Otkaži=cancelled")};
-        QTest::newRow("confirmed en") << "CONFIRMED" << true << QStringList{"Finish=done", "No-show=no_show", "Cancel=cancelled"};
+        QTest::newRow("confirmed en") << "CONFIRMED" << true
+                                      << QStringList{"Finish=done", "No-show=no_show", "Cancel=cancelled"};
         for (const char *s : {"done", "no_show", "approval_pending", "consultation_open", "blocked"})
             QTest::newRow(s) << s << false << QStringList{};
     }
@@ -486,15 +526,16 @@ private slots:
         QTest::addColumn<QList<double>>("offsets");
         QTest::addColumn<bool>("dragged");
         const auto L = Qt::LeftButton;
-        QTest::newRow("mouse to the left") << StripPointerKind::Mouse << L << QList<double>{205, 150, 0}
-                                           << QList<double>{-1, 150, 300} << true;
-        QTest::newRow("a tap that trembles") << StripPointerKind::Mouse << L << QList<double>{203, 191}
-                                             << QList<double>{-1, -1} << false;
-        QTest::newRow("back home is still a drag") << StripPointerKind::Mouse << L << QList<double>{150, 200}
-                                                   << QList<double>{150, 100} << true;
-        QTest::newRow("held at both ends") << StripPointerKind::Mouse << L << QList<double>{800, -1000}
-                                           << QList<double>{0, 500} << true;
-        for (const auto &[name, kind] : {std::pair{"touch", StripPointerKind::Touch}, {"stylus", StripPointerKind::Stylus},
+        QTest::newRow("mouse to the left")
+            << StripPointerKind::Mouse << L << QList<double>{205, 150, 0} << QList<double>{-1, 150, 300} << true;
+        QTest::newRow("a tap that trembles")
+            << StripPointerKind::Mouse << L << QList<double>{203, 191} << QList<double>{-1, -1} << false;
+        QTest::newRow("back home is still a drag")
+            << StripPointerKind::Mouse << L << QList<double>{150, 200} << QList<double>{150, 100} << true;
+        QTest::newRow("held at both ends")
+            << StripPointerKind::Mouse << L << QList<double>{800, -1000} << QList<double>{0, 500} << true;
+        for (const auto &[name, kind] : {std::pair{"touch", StripPointerKind::Touch},
+                                         {"stylus", StripPointerKind::Stylus},
                                          {"eraser", StripPointerKind::InvertedStylus},
                                          {"trackpad", StripPointerKind::Trackpad}})
             QTest::newRow(name) << kind << L << QList<double>{170} << QList<double>{130} << true;

@@ -8,8 +8,8 @@
 #include "cloud/cli/demo_seed.h"
 #include "core/app_context.h"
 #include "core/theme/apply_app_theme.h"
-#include "features/calendar/day/calendar_slots_desktop_page.h"
 #include "features/calendar/day/calendar_header_strip.h"
+#include "features/calendar/day/calendar_slots_desktop_page.h"
 #include "features/calendar/day/calendar_timeline_panel.h"
 #include "features/calendar/day/timeline/employee_tile.h"
 #include "features/calendar/day/timeline/employees_filter_sheet.h"
@@ -31,13 +31,13 @@
 #include "support/ui_test_helpers.h"
 
 #include <QCoro/QCoroSignal>
+#include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
-#include <QtGui/QWheelEvent>
 
 using namespace testsupport;
 using namespace calendar;
@@ -68,11 +68,22 @@ void seedSegmentedDemo(TestCloud &cloud) {
         if (path == kBusinessPath) fields.insert("ft", QVariantMap{{"sg", true}});
         if (path == kBusinessPath + "/services/list") {
             QVariantMap services = fields.value("services").toMap();
-            const QVariantList segments{
-                QVariantMap{{"id", "g1"}, {"name", "Nanos"}, {"kind", "active"}, {"durationMin", qint64(30)}, {"position", qint64(0)}},
-                QVariantMap{{"id", "g2"}, {"name", "Djelovanje"}, {"kind", "passive"}, {"durationMin", qint64(30)}, {"position", qint64(1)}}};
-            services.insert("pramenovi", QVariantMap{{"name", "Pramenovi"}, {"categoryId", "kosa"}, {"categoryName", "Kosa"},
-                                                     {"durationMin", qint64(60)}, {"price", 70.0}, {"segmentedEnabled", true},
+            const QVariantList segments{QVariantMap{{"id", "g1"},
+                                                    {"name", "Nanos"},
+                                                    {"kind", "active"},
+                                                    {"durationMin", qint64(30)},
+                                                    {"position", qint64(0)}},
+                                        QVariantMap{{"id", "g2"},
+                                                    {"name", "Djelovanje"},
+                                                    {"kind", "passive"},
+                                                    {"durationMin", qint64(30)},
+                                                    {"position", qint64(1)}}};
+            services.insert("pramenovi", QVariantMap{{"name", "Pramenovi"},
+                                                     {"categoryId", "kosa"},
+                                                     {"categoryName", "Kosa"},
+                                                     {"durationMin", qint64(60)},
+                                                     {"price", 70.0},
+                                                     {"segmentedEnabled", true},
                                                      {"segments", segments}});
             fields.insert("services", services);
         }
@@ -103,9 +114,12 @@ void seedDualDemo(TestCloud &cloud) {
         if (path == kBusinessPath) fields.insert("ft", QVariantMap{{"dE", true}});
         if (path == kBusinessPath + "/services/list") {
             QVariantMap services = fields.value("services").toMap();
-            services.insert("duo-feniranje", QVariantMap{{"name", "Duo feniranje"}, {"categoryId", "kosa"},
-                                                         {"categoryName", "Kosa"}, {"durationMin", qint64(30)},
-                                                         {"price", 40.0}, {"dualEmployee", true}});
+            services.insert("duo-feniranje", QVariantMap{{"name", "Duo feniranje"},
+                                                         {"categoryId", "kosa"},
+                                                         {"categoryName", "Kosa"},
+                                                         {"durationMin", qint64(30)},
+                                                         {"price", 40.0},
+                                                         {"dualEmployee", true}});
             fields.insert("services", services);
         }
         if (path == kBusinessPath + "/employees/list") {
@@ -128,7 +142,8 @@ struct Screen {
     explicit Screen(TestCloud &cloud, bool dense = false) : ctx(cloud) {
         if (!ctx.signIn(kOwner)) return;
         page = std::make_unique<CalendarSlotsDesktopPage>(
-            ctx.context(), CalendarSlotsDesktopValues{base::BusinessPath::fromCityCollection(kCity, kBusiness), "Demo", "frizerski-salon", "Frizerski salon", dense});
+            ctx.context(), CalendarSlotsDesktopValues{base::BusinessPath::fromCityCollection(kCity, kBusiness), "Demo",
+                                                      "frizerski-salon", "Frizerski salon", dense});
         page->resize(1400, 900);
         page->show();
         if (!QTest::qWaitForWindowExposed(page.get())) QTest::qFail("the window was never shown", __FILE__, __LINE__);
@@ -138,7 +153,8 @@ struct Screen {
     TimelineDayView &view() const { return *shell().timelinePanel()->dayView(); }
     const detail::ManualSelection &selection() const { return shell().state().selection(); }
     bool showWednesday() {
-        if (!page || !waitFor([&] { return !controller().loading && !controller().reservations.isEmpty(); }, 10000)) return false;
+        if (!page || !waitFor([&] { return !controller().loading && !controller().reservations.isEmpty(); }, 10000))
+            return false;
         controller().selectDay(kWednesday);
         if (!waitFor([&] { return !view().overlay().lanes().isEmpty(); })) return false;
         controller().timelineScrollController.jumpTo(0);
@@ -295,7 +311,8 @@ private slots:
         QCOMPARE(doc.value("businessName").toString(), QStringLiteral("Demo"));
         QCOMPARE(doc.value("citySlug").toString(), QStringLiteral("banja_luka"));
         QCOMPARE(doc.value("manualBaseDurationMin").toInt(), 0);
-        QCOMPARE(doc.value("services").toList().value(0).toMap().value("id").toString(), QStringLiteral("musko-sisanje"));
+        QCOMPARE(doc.value("services").toList().value(0).toMap().value("id").toString(),
+                 QStringLiteral("musko-sisanje"));
         QCOMPARE(doc.value("startAt").value<docs::Timestamp>().toDateTime(), QDateTime(kWednesday, QTime(7, 15)));
         QCOMPARE(doc.value("endAt").value<docs::Timestamp>().toDateTime(), QDateTime(kWednesday, QTime(7, 30)));
         // The server took the slot's lock in the day's used slots.
@@ -373,10 +390,12 @@ private slots:
         QVERIFY(findWidget<QPushButton>("quickStatus_cancelled")->isEnabled());
         QVERIFY(click(findWidget("quickStatus_cancelled")));
         QVERIFY(click(waitForWidget("cancelReason_0")));
-        QVERIFY(waitFor([&] {
-            const auto d = m_cloud->read(reservationPath(confirmed[0].docId));
-            return d && d->fields.value("status").toString() == "cancelled";
-        }, 10000));
+        QVERIFY(waitFor(
+            [&] {
+                const auto d = m_cloud->read(reservationPath(confirmed[0].docId));
+                return d && d->fields.value("status").toString() == "cancelled";
+            },
+            10000));
         QVERIFY(waitFor([&] { return s.snack() == QString::fromUtf8("Status → Otkaži"); }));
 
         // Started: "No-show" writes exactly the status and the time of the change.
@@ -386,9 +405,12 @@ private slots:
         auto *noShow = waitForWidget<QPushButton>("quickStatus_no_show");
         QVERIFY(noShow && noShow->isEnabled());
         QVERIFY(click(noShow));
-        QVERIFY(waitFor([&] {
-            return m_cloud->read(reservationPath(confirmed[1].docId))->fields.value("status").toString() == "no_show";
-        }, 10000));
+        QVERIFY(waitFor(
+            [&] {
+                return m_cloud->read(reservationPath(confirmed[1].docId))->fields.value("status").toString() ==
+                       "no_show";
+            },
+            10000));
         QVariantMap after = m_cloud->read(reservationPath(confirmed[1].docId))->fields;
         QVERIFY(after.value("updatedAt") != before.value("updatedAt"));
         after.remove("status");
@@ -427,11 +449,13 @@ private slots:
         const QString firstRow = findWidget<QLabel>("rowLine_0", findWidget("generatedRow_0"))->text();
         QVERIFY(click(findWidget("generatedConfirm")));
         QString created;
-        QVERIFY(waitFor([&] {
-            for (const auto &b : s.controller().reservations)
-                if (!before.contains(b.docId)) created = b.docId;
-            return !created.isEmpty();
-        }, 10000));
+        QVERIFY(waitFor(
+            [&] {
+                for (const auto &b : s.controller().reservations)
+                    if (!before.contains(b.docId)) created = b.docId;
+                return !created.isEmpty();
+            },
+            10000));
         const QVariantMap doc = m_cloud->read(reservationPath(created))->fields;
         QCOMPARE(doc.value("status").toString(), QStringLiteral("pending"));
         QCOMPARE(doc.value("employeeId").toString(), employee);
@@ -479,12 +503,16 @@ private slots:
         }
         const QString accept = ids[0];
         const QString deny = ids[1];
-        QVERIFY(waitFor([&] { return s.block(accept) && s.block(accept)->status == "pending" && s.block(deny) &&
-                                     s.block(deny)->status == "pending"; }, 10000));
+        QVERIFY(waitFor(
+            [&] {
+                return s.block(accept) && s.block(accept)->status == "pending" && s.block(deny) &&
+                       s.block(deny)->status == "pending";
+            },
+            10000));
         auto marker = [&](const QString &id) {
             const QDateTime start = s.block(id)->start;
-            s.controller().timelineScrollController.jumpTo(
-                std::max(0.0, (start.time().hour() - s.controller().visibleStartHour - 1) * s.view().effectiveHourHeight()));
+            s.controller().timelineScrollController.jumpTo(std::max(
+                0.0, (start.time().hour() - s.controller().visibleStartHour - 1) * s.view().effectiveHourHeight()));
             processQueued();
             return s.statusMarker(id);
         };
@@ -526,7 +554,8 @@ private slots:
         QVERIFY(at);
         QTest::mouseClick(&s.view(), Qt::LeftButton, {}, *at);
         QVERIFY(click(waitForWidget("quickStatus_denied")));
-        QVERIFY(waitFor([&] { return m_cloud->read(reservationPath(deny))->fields.value("status") == "denied"; }, 10000));
+        QVERIFY(
+            waitFor([&] { return m_cloud->read(reservationPath(deny))->fields.value("status") == "denied"; }, 10000));
         QVERIFY(waitFor([&] { return s.snack() == QString::fromUtf8("Status → Odbij"); }));
         QVERIFY(waitFor([&] { return !s.statusMarker(deny); }, 10000));
         QVERIFY(s.shell().state().focusMode);
@@ -552,11 +581,13 @@ private slots:
         const QString firstRow = findWidget<QLabel>("rowLine_0", findWidget("generatedRow_0"))->text();
         QVERIFY(click(findWidget("generatedConfirm")));
         QString created;
-        QVERIFY(waitFor([&] {
-            for (const auto &b : s.controller().reservations)
-                if (!before.contains(b.docId)) created = b.docId;
-            return !created.isEmpty();
-        }, 10000));
+        QVERIFY(waitFor(
+            [&] {
+                for (const auto &b : s.controller().reservations)
+                    if (!before.contains(b.docId)) created = b.docId;
+                return !created.isEmpty();
+            },
+            10000));
         const QVariantMap doc = m_cloud->read(reservationPath(created))->fields;
         QVERIFY(doc.value("dualEmployee").toBool());
         const QStringList pair = doc.value("employeeIds").toStringList();
@@ -567,12 +598,14 @@ private slots:
         QVERIFY(firstRow.contains(start.toString("HH:mm")));
         QCOMPARE(doc.value("endAt").value<docs::Timestamp>().toDateTime(), start.addSecs(30 * 60));
         // One card on each of the two lanes.
-        QVERIFY(waitFor([&] {
-            QSet<QString> lanes;
-            for (const auto &b : s.controller().reservations)
-                if (b.docId == created) lanes.insert(b.employeeId);
-            return lanes == QSet<QString>(pair.cbegin(), pair.cend());
-        }, 10000));
+        QVERIFY(waitFor(
+            [&] {
+                QSet<QString> lanes;
+                for (const auto &b : s.controller().reservations)
+                    if (b.docId == created) lanes.insert(b.employeeId);
+                return lanes == QSet<QString>(pair.cbegin(), pair.cend());
+            },
+            10000));
         QVERIFY(waitFor([&] { return !s.selection().isComplete(); }));
 
         // With only the lane's employee left for the service there is no pair: a message, nothing written.
@@ -598,8 +631,9 @@ private slots:
         primary = waitForWidget<QPushButton>("sheetPrimary");
         QVERIFY(waitFor([&] { return primary->isEnabled(); }));
         QVERIFY(click(primary));
-        QVERIFY(waitFor([&] { return s.snack() == QString::fromUtf8("Nema vremena u kojem su dva radnika istovremeno slobodna."); },
-                        10000));
+        QVERIFY(waitFor(
+            [&] { return s.snack() == QString::fromUtf8("Nema vremena u kojem su dva radnika istovremeno slobodna."); },
+            10000));
         QVERIFY(!findWidget("manualGeneratedTimesSheet"));
         QVERIFY(testsupport::waitForRequests(s.ctx.context().firestore(), &s.ctx.context().auth()));
         QCOMPARE(int(s.controller().reservations.size()), count);
@@ -633,8 +667,8 @@ private slots:
         const QString removed = removePressed ? pressed.docId : lanes[lane].cards[0].block().docId;
         // The card that takes the pressed one's place is another reservation.
         if (!removePressed) QVERIFY(lanes[lane].cards[2].block().docId != pressed.docId);
-        s.controller().timelineScrollController.jumpTo(
-            std::max(0.0, (pressed.start.time().hour() - s.controller().visibleStartHour - 1) * s.view().effectiveHourHeight()));
+        s.controller().timelineScrollController.jumpTo(std::max(
+            0.0, (pressed.start.time().hour() - s.controller().visibleStartHour - 1) * s.view().effectiveHourHeight()));
         QVERIFY(processQueued());
         const QRectF card = s.view().cardRect(lane, pressedIndex);
         const QPoint at = onStatus ? QPoint(int(card.right()) - 2, int(card.center().y()))
@@ -891,10 +925,15 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("tooltip");
         QTest::addColumn<QString>("error");
-        QTest::newRow("bs") << "bs" << QString::fromUtf8("Osvježi") << QString::fromUtf8("Greška: Exception: Nema mreže");
-        QTest::newRow("en") << "en" << "Refresh" << "Error: Exception: Nema mreže";
-        QTest::newRow("sr") << "sr" << QString::fromUtf8("Osveži") << QString::fromUtf8("Greška: Exception: Nema mreže");
-        QTest::newRow("sr_Latn") << "sr_Latn" << QString::fromUtf8("Osvježi") << QString::fromUtf8("Greška: Exception: Nema mreže");
+        QTest::newRow("bs") << "bs" << QString::fromUtf8("Osvježi")
+                            << QString::fromUtf8("Greška: Exception: Nema mreže");
+        QTest::newRow("en") << "en"
+                            << "Refresh"
+                            << "Error: Exception: Nema mreže";
+        QTest::newRow("sr") << "sr" << QString::fromUtf8("Osveži")
+                            << QString::fromUtf8("Greška: Exception: Nema mreže");
+        QTest::newRow("sr_Latn") << "sr_Latn" << QString::fromUtf8("Osvježi")
+                                 << QString::fromUtf8("Greška: Exception: Nema mreže");
     }
     void employeesFilterRefresh() {
         QFETCH(QString, language);
@@ -912,7 +951,8 @@ private slots:
         RefreshGate gate;
         QPointer<RefreshGate> held(&gate);
         const QHash<QString, EmployeeMini> employees{{"a", mini("a", "Ana", 0)}};
-        auto answer = collect(showEmployeesFilterSheet(&window, *l10n, employees, {"a"}, [held] { return heldRefresh(held); }));
+        auto answer =
+            collect(showEmployeesFilterSheet(&window, *l10n, employees, {"a"}, [held] { return heldRefresh(held); }));
         auto *refresh = waitForWidget<detail::GhostIconButton>("employeesFilterRefresh");
         QVERIFY(refresh);
         QCOMPARE(refresh->toolTip(), tooltip);
@@ -980,5 +1020,5 @@ private slots:
 
 ZD_REGISTER_TEST(TestDesktopCalendarActions)
 
-#include "tst_desktop_calendar_actions.moc"
 #include "shared/base/business_path.h"
+#include "tst_desktop_calendar_actions.moc"

@@ -7,11 +7,11 @@
 #include "core/auth/owner_session.h"
 #include "core/theme/apply_app_theme.h"
 #include "features/calendar/calendar_router_page.h"
-#include "features/calendar/day/calendar_slots_desktop_page.h"
+#include "features/calendar/common/slot_global_listener.h"
 #include "features/calendar/day/calendar_header_strip.h"
+#include "features/calendar/day/calendar_slots_desktop_page.h"
 #include "features/calendar/day/calendar_timeline_panel.h"
 #include "features/calendar/day/calendar_toolbar.h"
-#include "features/calendar/common/slot_global_listener.h"
 #include "l10n/app_localizations.h"
 #include "platform/desktop/clock.h"
 #include "platform/docs/model/value.h"
@@ -63,20 +63,33 @@ void seedSegment(TestCloud &cloud, const QString &employee, const QString &name)
     const QString day = kWednesday.toString(Qt::ISODate);
     const QVariantList keys{employee + "|" + day + "|07:15", employee + "|" + day + "|07:30"};
     cloud.seed(kCity + "/" + kBusiness + "/reservations_slots/SEG1",
-               {{"reservationId", "SEG1"}, {"status", "confirmed"}, {"employeeId", employee}, {"employeeName", name},
-                {"primaryEmployeeId", employee}, {"dateYmd", day}, {"usedSlotsDocId", day}, {"clientName", "Vera <b>V</b>"},
-                {"startAt", ts(start)}, {"endAt", ts(start.addSecs(1800))}, {"segmentedservices", true},
-                {"segmentPlan", QVariantList{QVariantMap{{"kind", "active"}, {"employeeId", employee}, {"employeeName", name},
-                                                         {"segmentName", "Boja"}, {"startAt", ts(start)},
+               {{"reservationId", "SEG1"},
+                {"status", "confirmed"},
+                {"employeeId", employee},
+                {"employeeName", name},
+                {"primaryEmployeeId", employee},
+                {"dateYmd", day},
+                {"usedSlotsDocId", day},
+                {"clientName", "Vera <b>V</b>"},
+                {"startAt", ts(start)},
+                {"endAt", ts(start.addSecs(1800))},
+                {"segmentedservices", true},
+                {"segmentPlan", QVariantList{QVariantMap{{"kind", "active"},
+                                                         {"employeeId", employee},
+                                                         {"employeeName", name},
+                                                         {"segmentName", "Boja"},
+                                                         {"startAt", ts(start)},
                                                          {"endAt", ts(start.addSecs(1800))}}}},
-                {"usedSlotKeys", keys}, {"usedSlotKeysByEmployee", QVariantMap{{employee, keys}}}});
+                {"usedSlotKeys", keys},
+                {"usedSlotKeysByEmployee", QVariantMap{{employee, keys}}}});
 }
 
 struct Screen {
     explicit Screen(TestCloud &cloud, bool dense = false) : ctx(cloud) {
         if (!ctx.signIn(kOwner)) return;
         page = std::make_unique<CalendarSlotsDesktopPage>(
-            ctx.context(), CalendarSlotsDesktopValues{base::BusinessPath::fromCityCollection(kCity, kBusiness), "Demo", "frizerski-salon", "Frizerski salon", dense});
+            ctx.context(), CalendarSlotsDesktopValues{base::BusinessPath::fromCityCollection(kCity, kBusiness), "Demo",
+                                                      "frizerski-salon", "Frizerski salon", dense});
         page->resize(1400, 900);
         page->show();
     }
@@ -84,9 +97,11 @@ struct Screen {
     CalendarSlotsDesktopController &controller() const { return shell().controller(); }
     TimelineDayView &view() const { return *shell().timelinePanel()->dayView(); }
     bool showWednesday() {
-        if (!page || !waitFor([&] { return !controller().loading && !controller().reservations.isEmpty(); }, 10000)) return false;
+        if (!page || !waitFor([&] { return !controller().loading && !controller().reservations.isEmpty(); }, 10000))
+            return false;
         controller().selectDay(kWednesday);
-        return waitFor([&] { return !view().overlay().lanes().isEmpty() && !view().overlay().lanes().first().cards.isEmpty(); });
+        return waitFor(
+            [&] { return !view().overlay().lanes().isEmpty() && !view().overlay().lanes().first().cards.isEmpty(); });
     }
     int laneOf(const QString &employeeId) const {
         const auto &lanes = view().overlay().lanes();
@@ -204,10 +219,12 @@ private slots:
     void headerStripChangesDayAndLanes() {
         Screen s(*m_cloud);
         QVERIFY(s.showWednesday());
-        auto *thursday = findWidget<detail::DesktopDayChip>("dayChip_" + kWednesday.addDays(1).toString(Qt::ISODate), s.page.get());
+        auto *thursday =
+            findWidget<detail::DesktopDayChip>("dayChip_" + kWednesday.addDays(1).toString(Qt::ISODate), s.page.get());
         QVERIFY(thursday);
         QCOMPARE(thursday->weekdayText(), QString::fromUtf8("ČET"));
-        auto *wednesday = findWidget<detail::DesktopDayChip>("dayChip_" + kWednesday.toString(Qt::ISODate), s.page.get());
+        auto *wednesday =
+            findWidget<detail::DesktopDayChip>("dayChip_" + kWednesday.toString(Qt::ISODate), s.page.get());
         QVERIFY(waitFor([&] { return wednesday->selectedness() == 1.0; }, 1000));
         QTest::mouseClick(thursday, Qt::LeftButton);
         QCOMPARE(s.controller().selectedDay, kWednesday.addDays(1));
@@ -311,11 +328,13 @@ private slots:
         Screen s(*m_cloud, dense);
         QVERIFY(s.showWednesday());
         QVERIFY(testsupport::processQueued());
-        savePicture(s.page.get(), QStringLiteral("desktop_calendar_%1_%2").arg(dense ? "dense" : "standard", dark ? "dark" : "light"));
+        savePicture(
+            s.page.get(),
+            QStringLiteral("desktop_calendar_%1_%2").arg(dense ? "dense" : "standard", dark ? "dark" : "light"));
     }
 };
 
 ZD_REGISTER_TEST(TestDesktopCalendarScreens)
 
-#include "tst_desktop_calendar_screens.moc"
 #include "shared/base/business_path.h"
+#include "tst_desktop_calendar_screens.moc"

@@ -5,16 +5,16 @@
 
 #include "features/calendar/common/owner_backend.h"
 
+#include "features/calendar/common/employees_store.h"
+#include "features/calendar/common/owner_reservations_repo.h"
+#include "features/calendar/common/slot_global_listener.h"
 #include "features/calendar/day/calendar_header_strip_logic.h"
 #include "features/calendar/day/calendar_slots_desktop_controller.h"
 #include "features/calendar/day/calendar_slots_desktop_shell_state.h"
-#include "features/calendar/common/employees_store.h"
-#include "features/calendar/common/owner_reservations_repo.h"
-#include "platform/auth/auth_client.h"
-#include "features/calendar/common/slot_global_listener.h"
 #include "features/notifications/owner_desktop_reservation_focus_bus.h"
 #include "features/settings/calendar_view_settings_manager.h"
 #include "features/shell/desktop_shell_controller.h"
+#include "platform/auth/auth_client.h"
 #include "platform/desktop/clock.h"
 #include "platform/desktop/settings_store.h"
 #include "platform/docs/model/value.h"
@@ -56,17 +56,15 @@ struct Calendar {
         b.cloud().seed(OwnerBackend::kBusinessPath + "/employees/list", {{"emps", emps}});
     }
     std::unique_ptr<CalendarSlotsDesktopController> controller() {
-        return std::make_unique<CalendarSlotsDesktopController>(OwnerBackend::kBusiness, store,
-                                                                listener, b.repo(), platform::SettingsStore::instance());
+        return std::make_unique<CalendarSlotsDesktopController>(OwnerBackend::kBusiness, store, listener, b.repo(),
+                                                                platform::SettingsStore::instance());
     }
     // Loads and waits until the listener's data is in.
     bool load(CalendarSlotsDesktopController &c) {
         await(c.load());
         return waitFor([&] { return !c.loading; });
     }
-    QString filterKey() const {
-        return CalendarSlotsDesktopController::employeeFilterKey(OwnerBackend::kBusiness);
-    }
+    QString filterKey() const { return CalendarSlotsDesktopController::employeeFilterKey(OwnerBackend::kBusiness); }
 
     OwnerBackend b;
     EmployeesStore store{b.cloud().firestore()};
@@ -150,7 +148,8 @@ void TestDesktopController::storedFilter() {
     });
     QCOMPARE(ids(c->visibleEmployees()), visible);
     // The intersection is never written back.
-    const std::optional<QStringList> kept = stored.isValid() ? std::optional<QStringList>(stored.toStringList()) : std::nullopt;
+    const std::optional<QStringList> kept =
+        stored.isValid() ? std::optional<QStringList>(stored.toStringList()) : std::nullopt;
     QVERIFY(settings.getStringList(cal.filterKey()) == kept);
 }
 
@@ -181,10 +180,10 @@ void TestDesktopController::selectionFollowsLiveBlocks_data() {
     QTest::addColumn<QVariantMap>("change");
     QTest::addColumn<bool>("staysSelected");
     QTest::addColumn<QString>("employee");
-    QTest::newRow("moved to another employee and time")
-        << QVariantMap{{"employeeId", "B"}, {"startAt", ts(OwnerBackend::at(QTime(11, 0)))},
-                       {"endAt", ts(OwnerBackend::at(QTime(11, 30)))}}
-        << true << "B";
+    QTest::newRow("moved to another employee and time") << QVariantMap{{"employeeId", "B"},
+                                                                       {"startAt", ts(OwnerBackend::at(QTime(11, 0)))},
+                                                                       {"endAt", ts(OwnerBackend::at(QTime(11, 30)))}}
+                                                        << true << "B";
     QTest::newRow("cancelled") << QVariantMap{{"status", "cancelled"}} << false << "";
 }
 
@@ -220,7 +219,8 @@ void TestDesktopController::otherBusinessIsIgnored() {
     QVERIFY(cal.load(*c));
     QVERIFY(waitFor([&] { return c->reservations.size() == 1; }));
     const qint64 before = cal.listener.version();
-    cal.listener.attach(base::BusinessPath::fromCityCollection(OwnerBackend::kCity, "other"), QDateTime(kDay, QTime(0, 0)));
+    cal.listener.attach(base::BusinessPath::fromCityCollection(OwnerBackend::kCity, "other"),
+                        QDateTime(kDay, QTime(0, 0)));
     QVERIFY(waitFor([&] { return cal.listener.version() > before && !cal.listener.loading(); }));
     QCOMPARE(c->reservations.size(), 1);
     QCOMPARE(c->reservations.first().docId, QStringLiteral("R1"));
@@ -252,7 +252,8 @@ void TestDesktopController::focusRequests() {
     QCOMPARE(state.controller().selectedDay, start.date());
     QVERIFY(state.pendingFocusDocId == std::optional<QString>("R9"));
     QVERIFY(bus.current.value());
-    QVariantMap r{{"status", "confirmed"}, {"employeeId", "A"}, {"startAt", ts(start)}, {"endAt", ts(start.addSecs(1800))}};
+    QVariantMap r{
+        {"status", "confirmed"}, {"employeeId", "A"}, {"startAt", ts(start)}, {"endAt", ts(start.addSecs(1800))}};
     cal.b.cloud().seed(cal.b.reservationPath("R9"), r);
     QVERIFY(waitFor([&] { return state.controller().selectedReservation.has_value(); }));
     QCOMPARE(state.controller().selectedReservation->docId, QStringLiteral("R9"));
@@ -294,7 +295,8 @@ void TestDesktopController::employeesFailureStaysTheError() {
     OwnerReservationsRepo repo(cloud.firestore(), auth);
     EmployeesStore store(cloud.firestore());
     SlotGlobalListener listener(cloud.firestore());
-    CalendarSlotsDesktopController c(base::BusinessPath::fromCityCollection("business_sarajevo", "b1"), store, listener, repo, platform::SettingsStore::instance());
+    CalendarSlotsDesktopController c(base::BusinessPath::fromCityCollection("business_sarajevo", "b1"), store, listener,
+                                     repo, platform::SettingsStore::instance());
     await(c.load());
     QVERIFY(waitFor([&] { return !c.loading; }));
     QVERIFY(c.error);
@@ -312,14 +314,14 @@ void TestDesktopController::dayNavigation_data() {
     QTest::addColumn<QDate>("strip");
     QTest::addColumn<int>("stripDays");
     // Today is 10 March 2025: the strip of its month runs from today to the 31st.
-    QTest::newRow("select a day keeps the strip") << "day" << QDate(2025, 4, 3) << QDate(2025, 4, 3)
-                                                  << QDate(2025, 4, 1) << QDate(2025, 6, 1) << 30;
-    QTest::newRow("current month selects today") << "month" << QDate(2025, 3, 20) << kDay << QDate(2025, 3, 1)
-                                                 << QDate(2025, 3, 1) << 22;
-    QTest::newRow("later month selects its first day") << "month" << QDate(2025, 5, 17) << QDate(2025, 5, 1)
-                                                       << QDate(2025, 5, 1) << QDate(2025, 5, 1) << 31;
-    QTest::newRow("past month lists no days") << "month" << QDate(2025, 1, 9) << QDate(2025, 1, 1)
-                                              << QDate(2025, 1, 1) << QDate(2025, 1, 1) << 0;
+    QTest::newRow("select a day keeps the strip")
+        << "day" << QDate(2025, 4, 3) << QDate(2025, 4, 3) << QDate(2025, 4, 1) << QDate(2025, 6, 1) << 30;
+    QTest::newRow("current month selects today")
+        << "month" << QDate(2025, 3, 20) << kDay << QDate(2025, 3, 1) << QDate(2025, 3, 1) << 22;
+    QTest::newRow("later month selects its first day")
+        << "month" << QDate(2025, 5, 17) << QDate(2025, 5, 1) << QDate(2025, 5, 1) << QDate(2025, 5, 1) << 31;
+    QTest::newRow("past month lists no days")
+        << "month" << QDate(2025, 1, 9) << QDate(2025, 1, 1) << QDate(2025, 1, 1) << QDate(2025, 1, 1) << 0;
     QTest::newRow("today") << "today" << QDate() << kDay << QDate(2025, 3, 1) << QDate(2025, 3, 1) << 22;
 }
 
@@ -368,12 +370,18 @@ void TestDesktopController::scrollToReservationIsClamped() {
 void TestDesktopController::droppedSegmentMovesThroughTheRepository() {
     Calendar cal;
     cal.b.cloud().seed(OwnerBackend::kBusinessPath, {{"name", "Salon Ana"}, {"ft", QVariantMap{{"sg", true}}}});
-    const QVariant plan = QVariantList{
-        QVariantMap{{"kind", "active"}, {"employeeId", "A"}, {"employeeName", "Ana"}, {"segmentName", "Boja"},
-                    {"startAt", ts(OwnerBackend::at(QTime(9, 0)))}, {"endAt", ts(OwnerBackend::at(QTime(9, 30)))}}};
-    cal.b.seedReservation("R1", "confirmed", "A", QTime(9, 0), 30,
-                          {{"segmentedservices", true}, {"segmentPlan", plan}, {"primaryEmployeeId", "A"},
-                           {"usedSlotKeysByEmployee", QVariantMap{{"A", QVariantList{"A|2025-03-10|09:00", "A|2025-03-10|09:15"}}}}});
+    const QVariant plan = QVariantList{QVariantMap{{"kind", "active"},
+                                                   {"employeeId", "A"},
+                                                   {"employeeName", "Ana"},
+                                                   {"segmentName", "Boja"},
+                                                   {"startAt", ts(OwnerBackend::at(QTime(9, 0)))},
+                                                   {"endAt", ts(OwnerBackend::at(QTime(9, 30)))}}};
+    cal.b.seedReservation(
+        "R1", "confirmed", "A", QTime(9, 0), 30,
+        {{"segmentedservices", true},
+         {"segmentPlan", plan},
+         {"primaryEmployeeId", "A"},
+         {"usedSlotKeysByEmployee", QVariantMap{{"A", QVariantList{"A|2025-03-10|09:00", "A|2025-03-10|09:15"}}}}});
     auto c = cal.controller();
     QVERIFY(cal.load(*c));
     QVERIFY(waitFor([&] { return c->reservations.size() == 1; }));
@@ -419,12 +427,15 @@ void TestDesktopController::asDouble() {
 void TestDesktopController::reservationAmount_data() {
     QTest::addColumn<QVariantMap>("data");
     QTest::addColumn<double>("expected");
-    QTest::newRow("first positive total") << QVariantMap{{"totalExpectedAmount", 0}, {"totalPrice", "30"}, {"amount", 99}} << 30.0;
-    QTest::newRow("unreadable total, next tried") << QVariantMap{{"total_amount", "1.234,50"}, {"total", "12,5"}} << 12.5;
+    QTest::newRow("first positive total")
+        << QVariantMap{{"totalExpectedAmount", 0}, {"totalPrice", "30"}, {"amount", 99}} << 30.0;
+    QTest::newRow("unreadable total, next tried")
+        << QVariantMap{{"total_amount", "1.234,50"}, {"total", "12,5"}} << 12.5;
     QTest::newRow("services' first positive prices")
         << QVariantMap{{"totalPrice", 0},
-                       {"services", QVariantList{QVariantMap{{"price", 20}, {"cost", 5}}, QVariantMap{{"subtotal", "7,5"}},
-                                                 QVariantMap{{"name", "x"}}, "not a map"}}}
+                       {"services",
+                        QVariantList{QVariantMap{{"price", 20}, {"cost", 5}}, QVariantMap{{"subtotal", "7,5"}},
+                                     QVariantMap{{"name", "x"}}, "not a map"}}}
         << 27.5;
     QTest::newRow("nothing") << QVariantMap{{"services", QVariantList{QVariantMap{{"price", 0}}}}} << 0.0;
 }
@@ -441,13 +452,13 @@ void TestDesktopController::dayFigures() {
     c->selectedEmployeeIds = {"A", "B"};
     // R1 has two blocks (counts once), R2 is a no-show in capitals, R5 lies in a hidden lane,
     // R6 is another day, and blocks and approvals count nowhere.
-    c->reservations = {block("R1", "A", "done"), block("R1", "B", "done", 700),
+    c->reservations = {block("R1", "A", "done"),      block("R1", "B", "done", 700),
                        block("R2", "B", " No-Show "), block("R3", "A", "pending"),
-                       block("R4", "A", "blocked"), block("R7", "A", "approval_pending"),
+                       block("R4", "A", "blocked"),   block("R7", "A", "approval_pending"),
                        block("R5", "C", "confirmed"), block("R6", "A", "confirmed", 600, 30, kDay.addDays(1)),
                        block("R8", "B", "confirmed")};
     c->reservationDataById = {{"R1", {{"totalPrice", 40}}}, {"R2", {{"amount", "10,5"}}}, {"R3", {{"price", 5}}},
-                              {"R4", {{"total", 100}}}, {"R5", {{"total", 100}}}, {"R8", {{"total", 20}}}};
+                              {"R4", {{"total", 100}}},     {"R5", {{"total", 100}}},     {"R8", {{"total", 20}}}};
     QCOMPARE(c->selectedDayTotalCount(), 4);
     QCOMPARE(c->selectedDayPendingCount(), 1);
     QCOMPARE(c->selectedDayConfirmedCount(), 1);
@@ -541,14 +552,15 @@ void TestDesktopController::headerTexts() {
     QCOMPARE(items.last(), QDate(2027, 10, 1));
     QCOMPARE(detail::monthYearValue(QDate(2025, 3, 1), items), QDate(2025, 11, 1));  // past: the current month
     QCOMPARE(detail::monthYearValue(QDate(2026, 2, 14), items), QDate(2026, 2, 1));
-    QCOMPARE(detail::monthYearLabel(QDate(2026, 2, 1), false, QLocale(QLocale::English)), QStringLiteral("February 2026"));
+    QCOMPARE(detail::monthYearLabel(QDate(2026, 2, 1), false, QLocale(QLocale::English)),
+             QStringLiteral("February 2026"));
     QCOMPARE(detail::monthYearLabel(QDate(2026, 2, 1), true, QLocale(QLocale::English)), QStringLiteral("Feb 26"));
-    QCOMPARE(detail::monthYearLabel(QDate(2026, 2, 1), false, QLocale(QLocale::Bosnian, QLocale::LatinScript,
-                                                                      QLocale::BosniaAndHerzegowina)),
+    QCOMPARE(detail::monthYearLabel(QDate(2026, 2, 1), false,
+                                    QLocale(QLocale::Bosnian, QLocale::LatinScript, QLocale::BosniaAndHerzegowina)),
              QStringLiteral("Februar 2026"));
 }
 
 ZD_REGISTER_TEST(TestDesktopController)
 
-#include "tst_desktop_controller.moc"
 #include "shared/base/business_path.h"
+#include "tst_desktop_controller.moc"

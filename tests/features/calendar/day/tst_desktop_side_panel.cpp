@@ -5,12 +5,12 @@
 #include "cloud/cli/demo_seed.h"
 #include "core/app_context.h"
 #include "core/theme/apply_app_theme.h"
-#include "features/calendar/day/calendar_slots_desktop_page.h"
-#include "features/calendar/day/calendar_side_panel.h"
-#include "features/calendar/day/calendar_side_panel_rules.h"
-#include "features/calendar/day/calendar_timeline_panel.h"
 #include "features/calendar/chat/owner_chat_client_page.h"
 #include "features/calendar/chat/owner_reservation_chat_view.h"
+#include "features/calendar/day/calendar_side_panel.h"
+#include "features/calendar/day/calendar_side_panel_rules.h"
+#include "features/calendar/day/calendar_slots_desktop_page.h"
+#include "features/calendar/day/calendar_timeline_panel.h"
 #include "features/calendar/move/reservation_move_controller.h"
 #include "features/calendar/move/reservation_move_page.h"
 #include "platform/desktop/clock.h"
@@ -65,12 +65,27 @@ void seedDemo(TestCloud &cloud, const QVariantMap &features = {}, bool segmented
         if (!segmented) continue;
         if (path == kBusinessPath + "/services/list") {
             QVariantMap services = fields.value("services").toMap();
-            const QVariantList segments{
-                QVariantMap{{"id", "g1"}, {"name", "Nanos"}, {"kind", "active"}, {"durationMin", qint64(30)}, {"position", qint64(0)}},
-                QVariantMap{{"id", "g2"}, {"name", "Djelovanje"}, {"kind", "passive"}, {"durationMin", qint64(30)}, {"position", qint64(1)}},
-                QVariantMap{{"id", "g3"}, {"name", "Ispiranje"}, {"kind", "active"}, {"durationMin", qint64(15)}, {"position", qint64(2)}}};
-            services.insert("pramenovi", QVariantMap{{"name", "Pramenovi"}, {"categoryId", "kosa"}, {"categoryName", "Kosa"},
-                                                     {"durationMin", qint64(75)}, {"price", 70.0}, {"segmentedEnabled", true},
+            const QVariantList segments{QVariantMap{{"id", "g1"},
+                                                    {"name", "Nanos"},
+                                                    {"kind", "active"},
+                                                    {"durationMin", qint64(30)},
+                                                    {"position", qint64(0)}},
+                                        QVariantMap{{"id", "g2"},
+                                                    {"name", "Djelovanje"},
+                                                    {"kind", "passive"},
+                                                    {"durationMin", qint64(30)},
+                                                    {"position", qint64(1)}},
+                                        QVariantMap{{"id", "g3"},
+                                                    {"name", "Ispiranje"},
+                                                    {"kind", "active"},
+                                                    {"durationMin", qint64(15)},
+                                                    {"position", qint64(2)}}};
+            services.insert("pramenovi", QVariantMap{{"name", "Pramenovi"},
+                                                     {"categoryId", "kosa"},
+                                                     {"categoryName", "Kosa"},
+                                                     {"durationMin", qint64(75)},
+                                                     {"price", 70.0},
+                                                     {"segmentedEnabled", true},
                                                      {"segments", segments}});
             fields.insert("services", services);
         }
@@ -94,7 +109,8 @@ struct Screen {
     explicit Screen(TestCloud &cloud) : cloud(cloud), ctx(cloud) {
         if (!ctx.signIn(kOwner)) return;
         page = std::make_unique<CalendarSlotsDesktopPage>(
-            ctx.context(), CalendarSlotsDesktopValues{base::BusinessPath::fromCityCollection(kCity, kBusiness), "Demo", "frizerski-salon", "Frizerski salon", false});
+            ctx.context(), CalendarSlotsDesktopValues{base::BusinessPath::fromCityCollection(kCity, kBusiness), "Demo",
+                                                      "frizerski-salon", "Frizerski salon", false});
         page->resize(1400, 900);
         page->show();
         if (!QTest::qWaitForWindowExposed(page.get())) QTest::qFail("the window was never shown", __FILE__, __LINE__);
@@ -108,7 +124,9 @@ struct Screen {
     detail::ReservationDetailsView *details() const { return panel().detailsView(); }
     // A widget of the panel, shown or not.
     template <class T = QWidget>
-    T *part(const QString &name) const { return panel().findChild<T *>(name); }
+    T *part(const QString &name) const {
+        return panel().findChild<T *>(name);
+    }
     QString snack() const {
         auto *s = platform::Snackbar::current(page.get());
         return s ? s->text() : QString();
@@ -131,12 +149,14 @@ struct Screen {
         QVariantMap fields = cloud.read(reservationPath(docId))->fields;
         for (auto it = changes.cbegin(); it != changes.cend(); ++it) fields.insert(it.key(), it.value());
         cloud.seed(reservationPath(docId), fields);
-        return waitFor([&] {
-            const QVariantMap data = controller().reservationDataById.value(docId);
-            for (auto it = changes.cbegin(); it != changes.cend(); ++it)
-                if (data.value(it.key()) != it.value()) return false;
-            return true;
-        }, 10000);
+        return waitFor(
+            [&] {
+                const QVariantMap data = controller().reservationDataById.value(docId);
+                for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+                    if (data.value(it.key()) != it.value()) return false;
+                return true;
+            },
+            10000);
     }
     // Opens a reservation in the panel and waits for its details.
     bool open(const QString &docId) {
@@ -144,7 +164,8 @@ struct Screen {
         if (!b) return false;
         controller().openReservation(*b);
         return waitFor([&] {
-            return details() && details()->property("shownDocId").toString() == docId && findWidget("sideDetailsCard", details());
+            return details() && details()->property("shownDocId").toString() == docId &&
+                   findWidget("sideDetailsCard", details());
         });
     }
     // Clicks a control of the details view once it is shown, scrolled into view first.
@@ -195,13 +216,16 @@ struct Screen {
             return {};
         auto *primary = waitForWidget<QPushButton>("sheetPrimary");
         if (!primary || !waitFor([&] { return primary->isEnabled(); }) || !click(primary)) return {};
-        if (!click(waitForWidget("generatedRow_0", nullptr, 10000)) || !click(findWidget("generatedConfirm"))) return {};
+        if (!click(waitForWidget("generatedRow_0", nullptr, 10000)) || !click(findWidget("generatedConfirm")))
+            return {};
         QString created;
-        waitFor([&] {
-            for (const auto &b : controller().reservations)
-                if (!before.contains(b.docId)) created = b.docId;
-            return !created.isEmpty();
-        }, 10000);
+        waitFor(
+            [&] {
+                for (const auto &b : controller().reservations)
+                    if (!before.contains(b.docId)) created = b.docId;
+                return !created.isEmpty();
+            },
+            10000);
         // The booking's own message comes when its call returns, which can be after the card
         // shows; waiting for it keeps it from landing on a later step's snack check.
         if (!created.isEmpty()) waitFor([&] { return snack().startsWith(QStringLiteral("Rezervisano")); }, 10000);
@@ -216,7 +240,8 @@ struct Screen {
         QVariantMap used = cloud.read(usedSlotsPath(day))->fields;
         QVariantMap locks = used.value("l").toMap(), keys = used.value("keys").toMap();
         for (const QString &k : locks.keys())
-            if (const QString r = locks.value(k).toMap().value("r").toString(); r != ownId && r != keep) locks.remove(k);
+            if (const QString r = locks.value(k).toMap().value("r").toString(); r != ownId && r != keep)
+                locks.remove(k);
         for (const QString &k : keys.keys())
             if (!ownKeys.contains(k)) keys.remove(k);
         used.insert("l", locks);
@@ -230,7 +255,8 @@ struct Screen {
 };
 
 QString entryTitle(const ReservationBlock &b, const QString &client) {
-    return b.start.toString("dd.MM.yyyy.") + QString::fromUtf8(" • ") + b.start.toString("HH:mm") + QString::fromUtf8(" • ") + client;
+    return b.start.toString("dd.MM.yyyy.") + QString::fromUtf8(" • ") + b.start.toString("HH:mm") +
+           QString::fromUtf8(" • ") + client;
 }
 
 // Fields of a document other than those named.
@@ -267,14 +293,17 @@ private slots:
         QVERIFY(monday.size() >= 2 && !tuesday.isEmpty());
         const ReservationBlock sasa = monday[1], dorde = tuesday[0];
         QVERIFY(s.patch(sasa.docId, {{"status", "pending"}, {"clientName", QString::fromUtf8("Saša Ilić")}}));
-        QVERIFY(s.patch(dorde.docId, {{"status", "pending"}, {"clientName", QString::fromUtf8("Đorđe Perić")},
+        QVERIFY(s.patch(dorde.docId, {{"status", "pending"},
+                                      {"clientName", QString::fromUtf8("Đorđe Perić")},
                                       {"chat_unread", QVariantMap{{"owner", qint64(12)}, {"client", qint64(0)}}}}));
 
         // The pending tab: today's and later ones, earliest first, with the unread count.
-        const QStringList both{entryTitle(sasa, QString::fromUtf8("Saša Ilić")), entryTitle(dorde, QString::fromUtf8("Đorđe Perić"))};
+        const QStringList both{entryTitle(sasa, QString::fromUtf8("Saša Ilić")),
+                               entryTitle(dorde, QString::fromUtf8("Đorđe Perić"))};
         QVERIFY(waitFor([&] { return s.entryTitles() == both; }));
         QVERIFY(!findWidget("sidePanelEntryBadge", findWidget("sidePanelEntry_0", &s.panel())));
-        QCOMPARE(findWidget<QLabel>("sidePanelEntryBadge", findWidget("sidePanelEntry_1", &s.panel()))->text(), QStringLiteral("12"));
+        QCOMPARE(findWidget<QLabel>("sidePanelEntryBadge", findWidget("sidePanelEntry_1", &s.panel()))->text(),
+                 QStringLiteral("12"));
         QCOMPARE(findWidget<QLabel>("sidePanelTitle", &s.panel())->text(), QStringLiteral("Aktivne rezervacije"));
 
         // The search follows each keystroke.
@@ -302,7 +331,8 @@ private slots:
         QVERIFY(click(findWidget("sidePanelSearchToggle", &s.panel())));
         const int confirmedCount = int(s.controller().listForTab(DesktopSideTab::confirmed).size());
         QVERIFY(confirmedCount > 2);
-        QVERIFY(waitFor([&] { return int(s.panel().shownEntries().size()) == confirmedCount && !search->isVisible(); }));
+        QVERIFY(
+            waitFor([&] { return int(s.panel().shownEntries().size()) == confirmedCount && !search->isVisible(); }));
         QVERIFY(search->text().isEmpty() && !noResults->isVisible());
 
         // Collapsed: only the expand button, in list and details mode alike.
@@ -331,7 +361,8 @@ private slots:
         // Another business: the search is cleared and closed.
         QVERIFY(click(findWidget("sidePanelSearchToggle", &s.panel())));
         QVERIFY(typeText(search, "ana"));
-        s.shell().setValues({base::BusinessPath::fromCityCollection(kCity, "other-salon"), "Drugi", "frizerski-salon", "Frizerski salon", false});
+        s.shell().setValues({base::BusinessPath::fromCityCollection(kCity, "other-salon"), "Drugi", "frizerski-salon",
+                             "Frizerski salon", false});
         QVERIFY(waitFor([&] { return !s.panel().searchOpen() && search->text().isEmpty(); }));
     }
 
@@ -352,7 +383,8 @@ private slots:
         scroll->verticalScrollBar()->setValue(offset);
         auto entries = [&] {
             QList<QPointer<QWidget>> out;
-            for (int i = 0; i < listed.size(); ++i) out << findWidget(QStringLiteral("sidePanelEntry_%1").arg(i), &s.panel());
+            for (int i = 0; i < listed.size(); ++i)
+                out << findWidget(QStringLiteral("sidePanelEntry_%1").arg(i), &s.panel());
             return out;
         };
         const QList<QPointer<QWidget>> before = entries();
@@ -369,17 +401,22 @@ private slots:
         QTest::mousePress(before[pressedIndex], Qt::LeftButton, {}, QPoint(20, 10));
         const std::unique_ptr<docs::Firestore> otherDesk = m_cloud->newClient();
         await(otherDesk->doc(reservationPath(changed.docId)).update({{"clientName", QStringLiteral("Vesna Novak")}}));
-        QVERIFY(waitFor([&] { return s.entryTitles().value(changedIndex) == entryTitle(changed, QStringLiteral("Vesna Novak")); },
-                        10000));
+        QVERIFY(waitFor(
+            [&] { return s.entryTitles().value(changedIndex) == entryTitle(changed, QStringLiteral("Vesna Novak")); },
+            10000));
         QVERIFY(processQueued());
         QCOMPARE(scroll->verticalScrollBar()->value(), offset);
         QCOMPARE(entries(), before);
         QVERIFY(before[pressedIndex]);
         QTest::mouseRelease(before[pressedIndex], Qt::LeftButton, {}, QPoint(20, 10));
-        QVERIFY(waitFor([&] { return s.controller().selectedReservation &&
-                                     s.controller().selectedReservation->docId == listed[pressedIndex].docId; }));
+        QVERIFY(waitFor([&] {
+            return s.controller().selectedReservation &&
+                   s.controller().selectedReservation->docId == listed[pressedIndex].docId;
+        }));
         QVERIFY(s.tap("sideBackToList"));
-        QVERIFY(waitFor([&] { return s.controller().sideMode == DesktopSideMode::list && s.entryTitles().size() == listed.size(); }));
+        QVERIFY(waitFor([&] {
+            return s.controller().sideMode == DesktopSideMode::list && s.entryTitles().size() == listed.size();
+        }));
         QCOMPARE(entries(), before);
 
         // Each move of the handle sets the width and nothing else.
@@ -425,9 +462,12 @@ private slots:
 
         const std::unique_ptr<docs::Firestore> otherDesk = m_cloud->newClient();
         await(otherDesk->doc(reservationPath(monday[1].docId)).update({{"notes", QStringLiteral("drugi stol")}}));
-        QVERIFY(waitFor([&] {
-            return s.controller().reservationDataById.value(monday[1].docId).value("notes") == QStringLiteral("drugi stol");
-        }, 10000));
+        QVERIFY(waitFor(
+            [&] {
+                return s.controller().reservationDataById.value(monday[1].docId).value("notes") ==
+                       QStringLiteral("drugi stol");
+            },
+            10000));
         // A build would come two turns later (the panel's, then the details view's own).
         for (int turn = 0; turn < 3; ++turn) QVERIFY(processQueued());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -456,7 +496,8 @@ private slots:
             if (!s.controller().reservationDataById.value(d.docId).value("chat").toBool()) b = d;
         QVERIFY(s.patch(b.docId, {{"status", "pending"}}));
         QVERIFY(s.open(b.docId));
-        QCOMPARE(s.actionNames(), (QStringList{"sideAction_confirmed", "sideAction_denied", "sideActionEditServices", "sideActionMove"}));
+        QCOMPARE(s.actionNames(), (QStringList{"sideAction_confirmed", "sideAction_denied", "sideActionEditServices",
+                                               "sideActionMove"}));
         const QVariantMap before = m_cloud->read(reservationPath(b.docId))->fields;
         QVERIFY(s.tap("sideAction_confirmed"));
         QVERIFY(waitFor([&] { return s.snack() == QString::fromUtf8("Status promijenjen u: Potvrđena"); }, 10000));
@@ -467,8 +508,8 @@ private slots:
         // The panel stays on the reservation, now with the confirmed buttons; the start is ahead.
         QVERIFY(waitFor([&] { return !s.details()->busy() && findWidget("sideAction_done", s.details()); }));
         QCOMPARE(s.controller().sideMode, DesktopSideMode::details);
-        QCOMPARE(s.actionNames(), (QStringList{"sideAction_done (off)", "sideAction_no_show (off)", "sideAction_cancelled",
-                                               "sideActionEditServices", "sideActionMove"}));
+        QCOMPARE(s.actionNames(), (QStringList{"sideAction_done (off)", "sideAction_no_show (off)",
+                                               "sideAction_cancelled", "sideActionEditServices", "sideActionMove"}));
         platform::Clock::setNowForTesting([&] { return b.start; });
         s.details()->requestRebuild();
         QVERIFY(waitFor([&] {
@@ -494,14 +535,15 @@ private slots:
         platform::ModalOverlay::dismissAll();
         processQueued();
         QVERIFY(testsupport::waitForRequests(s.ctx.context().firestore(), &s.ctx.context().auth()));
-        QCOMPARE(m_cloud->read(reservationPath(b.docId))->fields.value("status").toString(), QStringLiteral("confirmed"));
+        QCOMPARE(m_cloud->read(reservationPath(b.docId))->fields.value("status").toString(),
+                 QStringLiteral("confirmed"));
         QVERIFY(!s.details()->busy() && s.snack().isEmpty());
 
         QVERIFY(s.tap("sideAction_cancelled"));
         QVERIFY(click(waitForWidget("cancelReason_0")));
-        QVERIFY(waitFor([&] {
-            return m_cloud->read(reservationPath(b.docId))->fields.value("status").toString() == "cancelled";
-        }, 10000));
+        QVERIFY(waitFor(
+            [&] { return m_cloud->read(reservationPath(b.docId))->fields.value("status").toString() == "cancelled"; },
+            10000));
         QVERIFY(waitFor([&] { return s.snack() == QStringLiteral("Status promijenjen u: Otkazana"); }, 10000));
         QVERIFY(waitFor([&] { return s.controller().sideMode == DesktopSideMode::list && !s.details(); }, 10000));
 
@@ -509,11 +551,14 @@ private slots:
         QVERIFY(s.patch(done.docId, {{"status", "done"}}));
         QVERIFY(s.open(done.docId));
         QCOMPARE(s.actionNames(), QStringList{"sideAction_confirmed"});
-        QCOMPARE(waitForWidget<QPushButton>("sideAction_confirmed", s.details())->text(), QStringLiteral("Ponovo otvori"));
+        QCOMPARE(waitForWidget<QPushButton>("sideAction_confirmed", s.details())->text(),
+                 QStringLiteral("Ponovo otvori"));
         QVERIFY(s.tap("sideAction_confirmed"));
-        QVERIFY(waitFor([&] {
-            return m_cloud->read(reservationPath(done.docId))->fields.value("status").toString() == "confirmed";
-        }, 10000));
+        QVERIFY(waitFor(
+            [&] {
+                return m_cloud->read(reservationPath(done.docId))->fields.value("status").toString() == "confirmed";
+            },
+            10000));
         QVERIFY(waitFor([&] { return s.snack() == QString::fromUtf8("Status promijenjen u: Potvrđena"); }, 10000));
     }
 
@@ -536,8 +581,11 @@ private slots:
         block.insert("startAt", ts(start));
         block.insert("endAt", ts(end));
         block.insert("usedSlotKeys", QVariantList(keys.cbegin(), keys.cend()));
-        block.insert("slots", QVariantList{QVariantMap{{"startAt", ts(start)}, {"endAt", ts(end)}, {"durationMin", qint64(30)},
-                                                        {"startHm", "06:00"}, {"endHm", "06:30"}}});
+        block.insert("slots", QVariantList{QVariantMap{{"startAt", ts(start)},
+                                                       {"endAt", ts(end)},
+                                                       {"durationMin", qint64(30)},
+                                                       {"startHm", "06:00"},
+                                                       {"endHm", "06:30"}}});
         m_cloud->seed(reservationPath(id), block);
         QVariantMap used = m_cloud->read(usedSlotsPath(kWednesday))->fields;
         QVariantMap usedKeys = used.value("keys").toMap();
@@ -584,21 +632,37 @@ private slots:
             if (s.controller().reservationDataById.value(b.docId).value("chat").toBool()) withChat = b.docId;
         QVERIFY(!withChat.isEmpty());
         QString other = monday[0].docId == withChat ? monday[1].docId : monday[0].docId;
-        QVERIFY(s.patch(other, {{"chat", true}, {"chat_unread", QVariantMap{{"owner", qint64(2)}, {"client", qint64(0)}}},
-                                {"clientName", QStringLiteral("<b>Ana</b>")}, {"clientId", docs::nullValue()}}));
+        QVERIFY(s.patch(other, {{"chat", true},
+                                {"chat_unread", QVariantMap{{"owner", qint64(2)}, {"client", qint64(0)}}},
+                                {"clientName", QStringLiteral("<b>Ana</b>")},
+                                {"clientId", docs::nullValue()}}));
         QVERIFY(s.open(withChat));
         auto *first = s.details()->chatView();
         QVERIFY(first);
-        QVERIFY(waitFor([&] {
-            return m_cloud->read(reservationPath(withChat))->fields.value("chat_unread").toMap().value("owner").toInt() == 0;
-        }, 10000));
+        QVERIFY(waitFor(
+            [&] {
+                return m_cloud->read(reservationPath(withChat))
+                           ->fields.value("chat_unread")
+                           .toMap()
+                           .value("owner")
+                           .toInt() == 0;
+            },
+            10000));
         QPointer<OwnerReservationChatView> guard(first);
         QVERIFY(s.open(other));
-        QVERIFY(waitFor([&] { return s.details()->chatView() && s.details()->chatView()->spec().reservationPath == reservationPath(other); }));
-        QVERIFY(!guard);
         QVERIFY(waitFor([&] {
-            return m_cloud->read(reservationPath(other))->fields.value("chat_unread").toMap().value("owner").toInt() == 0;
-        }, 10000));
+            return s.details()->chatView() && s.details()->chatView()->spec().reservationPath == reservationPath(other);
+        }));
+        QVERIFY(!guard);
+        QVERIFY(waitFor(
+            [&] {
+                return m_cloud->read(reservationPath(other))
+                           ->fields.value("chat_unread")
+                           .toMap()
+                           .value("owner")
+                           .toInt() == 0;
+            },
+            10000));
         // A client name is shown as it is written, never as markup.
         auto *client = waitForWidget<QLabel>("sideDetailsClient", s.details());
         QVERIFY(client);
@@ -634,7 +698,8 @@ private slots:
         platform::Snackbar::clear(s.page.get());
         QVERIFY(click(findWidget("targetEmployee_" + target.id)));
         QVERIFY(waitFor([&] { return !s.snack().isEmpty(); }, 10000));
-        QCOMPARE(s.snack(), QString::fromUtf8("Greška: Bad state: Ciljani zaposlenik više nema slobodan termin u tom rasponu."));
+        QCOMPARE(s.snack(),
+                 QString::fromUtf8("Greška: Bad state: Ciljani zaposlenik više nema slobodan termin u tom rasponu."));
         QCOMPARE(m_cloud->read(reservationPath(created))->fields.value("segmentPlan").toList(), plan);
         QVERIFY(waitFor([&] { return !s.details()->busy(); }));
 
@@ -656,14 +721,22 @@ private slots:
         QVERIFY(click(waitForWidget("targetEmployee_" + target.id, nullptr, 10000)));
         QVERIFY(waitFor([&] { return !s.snack().isEmpty(); }, 10000));
         QCOMPARE(s.snack(), QString::fromUtf8("Segment je premješten na ") + target.displayName + ".");
-        QVERIFY(waitFor([&] {
-            return m_cloud->read(reservationPath(created))->fields.value("segmentPlan").toList().value(0).toMap().value("employeeId") == target.id;
-        }, 10000));
+        QVERIFY(waitFor(
+            [&] {
+                return m_cloud->read(reservationPath(created))
+                           ->fields.value("segmentPlan")
+                           .toList()
+                           .value(0)
+                           .toMap()
+                           .value("employeeId") == target.id;
+            },
+            10000));
         QVERIFY(waitFor([&] { return !s.details()->busy(); }));
 
         // Closing the section stays closed through live updates of the same reservation.
         QVERIFY(s.tap("sideSegmentsHeader"));
-        QVERIFY(waitFor([&] { return !s.details()->segmentsExpanded() && !findWidget("sideSegmentBlock", s.details()); }));
+        QVERIFY(
+            waitFor([&] { return !s.details()->segmentsExpanded() && !findWidget("sideSegmentBlock", s.details()); }));
         QVERIFY(s.patch(created, {{"notes", "live"}}));
         QVERIFY(waitFor([&] { return findWidget("sideRowNote", s.details()); }));
         QVERIFY(!s.details()->segmentsExpanded());
@@ -732,10 +805,12 @@ private slots:
         QVERIFY(!locks.isEmpty());
         for (const QVariant &l : locks) QCOMPARE(l.toMap().value("i").toString(), target.id);
         // The panel shows the new employee once the live data brings the move.
-        QVERIFY(waitFor([&] {
-            auto *pill = findWidget<QLabel>("sidePillEmployee", s.details());
-            return pill && pill->text().contains(target.displayName.section(' ', 0, 0));
-        }, 10000));
+        QVERIFY(waitFor(
+            [&] {
+                auto *pill = findWidget<QLabel>("sidePillEmployee", s.details());
+                return pill && pill->text().contains(target.displayName.section(' ', 0, 0));
+            },
+            10000));
 
         // One quarter more for the last segment: it and the reservation end later, the rest stays.
         platform::Snackbar::clear(s.page.get());
@@ -774,15 +849,20 @@ private slots:
         QVariantMap service = services[0].toMap();
         service.insert("inventory", true);
         services[0] = service;
-        const QVariantMap allocation{{"employeeId", s.controller().employees.last().id}, {"employeeName", "X"},
-                                     {"amount", 5.0}, {"serviceIndex", qint64(0)}, {"serviceId", service.value("id")},
-                                     {"serviceName", service.value("name")}, {"componentType", "service"}};
+        const QVariantMap allocation{{"employeeId", s.controller().employees.last().id},
+                                     {"employeeName", "X"},
+                                     {"amount", 5.0},
+                                     {"serviceIndex", qint64(0)},
+                                     {"serviceId", service.value("id")},
+                                     {"serviceName", service.value("name")},
+                                     {"componentType", "service"}};
         QVERIFY(s.patch(b.docId, {{"services", services}, {"workAllocations", QVariantList{allocation}}}));
         QVERIFY(s.open(b.docId));
-        QCOMPARE(s.actionNames(), (QStringList{"sideAction_done (off)", "sideAction_no_show (off)", "sideAction_cancelled",
-                                               "sideActionWorkAllocation", "sideActionEditServices", "sideActionMove",
-                                               "sideActionAddDetails"}));
-        QCOMPARE(waitForWidget<QPushButton>("sideActionWorkAllocation", s.details())->text(), QString::fromUtf8("Podjela rada · 5.00 KM"));
+        QCOMPARE(s.actionNames(), (QStringList{"sideAction_done (off)", "sideAction_no_show (off)",
+                                               "sideAction_cancelled", "sideActionWorkAllocation",
+                                               "sideActionEditServices", "sideActionMove", "sideActionAddDetails"}));
+        QCOMPARE(waitForWidget<QPushButton>("sideActionWorkAllocation", s.details())->text(),
+                 QString::fromUtf8("Podjela rada · 5.00 KM"));
 
         // The allocation sheet starts from the stored part; saving without it stores none.
         QVERIFY(s.tap("sideActionWorkAllocation"));
@@ -790,10 +870,12 @@ private slots:
         QVERIFY(click(waitForWidget("workAllocationSave")));
         QVERIFY(waitFor([&] { return s.snack() == QString::fromUtf8("Podjela rada je sačuvana."); }, 10000));
         QVERIFY(m_cloud->read(reservationPath(b.docId))->fields.value("workAllocations").toList().isEmpty());
-        QVERIFY(waitFor([&] {
-            auto *button = findWidget<QPushButton>("sideActionWorkAllocation", s.details());
-            return button && button->text() == QStringLiteral("Podjela rada");
-        }, 10000));
+        QVERIFY(waitFor(
+            [&] {
+                auto *button = findWidget<QPushButton>("sideActionWorkAllocation", s.details());
+                return button && button->text() == QStringLiteral("Podjela rada");
+            },
+            10000));
 
         // The services editor opens with the stored services and its title; closing it changes nothing.
         const QVariantMap stored = m_cloud->read(reservationPath(b.docId))->fields;
@@ -834,11 +916,13 @@ private slots:
     // with the server's text and nothing is stored.
     void editServicesThroughTheSheet_data() {
         QTest::addColumn<QStringList>("taps");  // service tiles, in order, over the stored one
-        QTest::addColumn<QString>("failure");    // empty: stored
-        QTest::newRow("a shorter service replaces the stored one") << QStringList{"zensko-sisanje", "musko-sisanje"} << QString();
+        QTest::addColumn<QString>("failure");   // empty: stored
+        QTest::newRow("a shorter service replaces the stored one")
+            << QStringList{"zensko-sisanje", "musko-sisanje"} << QString();
         QTest::newRow("an added service meets the next booking")
             << QStringList{"bojenje-kose"}
-            << QString::fromUtf8("Greška: Bad state: Serverska izmjena nije uspjela: Exception: Termin je u međuvremenu zauzet. Izaberite drugi.");
+            << QString::fromUtf8(
+                   "Greška: Bad state: Serverska izmjena nije uspjela: Exception: Termin je u međuvremenu zauzet. Izaberite drugi.");
     }
     void editServicesThroughTheSheet() {
         QFETCH(QStringList, taps);
@@ -894,10 +978,12 @@ private slots:
         QVERIFY(!dayKeys.value(freed).toBool());
         QCOMPARE(dayKeys.size(), usedBefore.value("keys").toMap().size() - 1);
         // The panel shows the stored reservation once the live data brings it.
-        QVERIFY(waitFor([&] {
-            auto *time = findWidget<QLabel>("sidePillTime", s.details());
-            return time && time->text().endsWith(b->start.addSecs(30 * 60).toString("HH:mm"));
-        }, 10000));
+        QVERIFY(waitFor(
+            [&] {
+                auto *time = findWidget<QLabel>("sidePillTime", s.details());
+                return time && time->text().endsWith(b->start.addSecs(30 * 60).toString("HH:mm"));
+            },
+            10000));
     }
 
     // "Premjesti" opens the move page over the calendar; a finished move returns to the panel with
@@ -911,22 +997,26 @@ private slots:
         nav.show();
         QVERIFY(QTest::qWaitForWindowExposed(&nav));
         auto *page = new CalendarSlotsDesktopPage(
-            ctx.context(), CalendarSlotsDesktopValues{base::BusinessPath::fromCityCollection(kCity, kBusiness), "Demo", "frizerski-salon", "Frizerski salon", false});
+            ctx.context(), CalendarSlotsDesktopValues{base::BusinessPath::fromCityCollection(kCity, kBusiness), "Demo",
+                                                      "frizerski-salon", "Frizerski salon", false});
         nav.push(page);
         CalendarSlotsDesktopController &c = page->shell()->controller();
         QVERIFY(waitFor([&] { return !c.loading && !c.reservations.isEmpty(); }, 10000));
         // An employee whose Monday starts at 10:00 with a half hour: she is free from the opening.
         std::optional<ReservationBlock> b;
         for (const auto &r : c.reservations) {
-            if (r.isSegment || r.start != QDateTime(kMonday, QTime(10, 0)) || r.start.secsTo(r.end) != 30 * 60) continue;
+            if (r.isSegment || r.start != QDateTime(kMonday, QTime(10, 0)) || r.start.secsTo(r.end) != 30 * 60)
+                continue;
             bool earlier = false;
-            for (const auto &o : c.reservations) earlier = earlier || (o.employeeId == r.employeeId && o.start.date() == kMonday && o.start < r.start);
+            for (const auto &o : c.reservations)
+                earlier = earlier || (o.employeeId == r.employeeId && o.start.date() == kMonday && o.start < r.start);
             if (!earlier) b = r;
         }
         QVERIFY(b);
         c.openReservation(*b);
         auto *details = page->shell()->sidePanelView();
-        QVERIFY(waitFor([&] { return details->detailsView() && findWidget("sideActionMove", details->detailsView()); }));
+        QVERIFY(
+            waitFor([&] { return details->detailsView() && findWidget("sideActionMove", details->detailsView()); }));
         QVERIFY(click(waitForWidget("sideActionMove", details->detailsView())));
 
         ReservationMovePage *move = nullptr;
@@ -943,47 +1033,58 @@ private slots:
         QTest::qWait(100);  // the page redraws after the load
         const QString range = QString::fromUtf8("09:00–09:30");
         QPushButton *chip = nullptr;
-        QVERIFY(waitFor([&] {
-            for (int i = 0; !chip; ++i) {
-                auto *candidate = findWidget<QPushButton>(QStringLiteral("moveOption_%1").arg(i), move);
-                if (!candidate) break;
-                if (candidate->text() == range) chip = candidate;
-            }
-            return chip != nullptr;
-        }, 10000));
+        QVERIFY(waitFor(
+            [&] {
+                for (int i = 0; !chip; ++i) {
+                    auto *candidate = findWidget<QPushButton>(QStringLiteral("moveOption_%1").arg(i), move);
+                    if (!candidate) break;
+                    if (candidate->text() == range) chip = candidate;
+                }
+                return chip != nullptr;
+            },
+            10000));
         // The chips lie below the fold of the page's scroll area.
         chip->click();
         // The page rebuilds its step on the choice: look the button up each time.
         QPointer<QPushButton> save;
-        QVERIFY(waitFor([&] {
-            for (auto *b : move->findChildren<QPushButton *>("moveSave"))
-                if (b->isEnabled()) save = b;
-            return !save.isNull();
-        }, 10000));
+        QVERIFY(waitFor(
+            [&] {
+                for (auto *b : move->findChildren<QPushButton *>("moveSave"))
+                    if (b->isEnabled()) save = b;
+                return !save.isNull();
+            },
+            10000));
         save->click();
 
         QVERIFY(waitFor([&] { return nav.topPage() == page; }, 10000));
-        QVERIFY(waitFor([&] {
-            auto *snack = platform::Snackbar::current(page);
-            return snack && snack->text() == QString::fromUtf8("Rezervacija je uspješno premještena.");
-        }, 10000));
+        QVERIFY(waitFor(
+            [&] {
+                auto *snack = platform::Snackbar::current(page);
+                return snack && snack->text() == QString::fromUtf8("Rezervacija je uspješno premještena.");
+            },
+            10000));
         const QVariantMap stored = m_cloud->read(reservationPath(b->docId))->fields;
         QCOMPARE(stored.value("startAt"), ts(QDateTime(day, QTime(9, 0))));
         QCOMPARE(stored.value("endAt"), ts(QDateTime(day, QTime(9, 30))));
         QCOMPARE(stored.value("employeeId").toString(), b->employeeId);
         // The calendar shows the reservation on its new day and opens it there.
         c.selectDay(day);
-        QVERIFY(waitFor([&] {
-            for (const auto &r : c.reservations)
-                if (r.docId == b->docId && r.start == QDateTime(day, QTime(9, 0))) return true;
-            return false;
-        }, 10000));
+        QVERIFY(waitFor(
+            [&] {
+                for (const auto &r : c.reservations)
+                    if (r.docId == b->docId && r.start == QDateTime(day, QTime(9, 0))) return true;
+                return false;
+            },
+            10000));
         for (const auto &r : c.reservations)
             if (r.docId == b->docId) c.openReservation(r);
-        QVERIFY(waitFor([&] {
-            auto *time = details->detailsView() ? findWidget<QLabel>("sidePillTime", details->detailsView()) : nullptr;
-            return time && time->text() == QStringLiteral("09:00 - 09:30");
-        }, 10000));
+        QVERIFY(waitFor(
+            [&] {
+                auto *time =
+                    details->detailsView() ? findWidget<QLabel>("sidePillTime", details->detailsView()) : nullptr;
+                return time && time->text() == QStringLiteral("09:00 - 09:30");
+            },
+            10000));
         savePicture(&nav, "desktop_side_panel_after_move_light");
     }
 
@@ -999,11 +1100,13 @@ private slots:
         QVERIFY(s.open(b.docId));
         QCOMPARE(waitForWidget<QPushButton>("sideActionSale", s.details())->text(), QStringLiteral("Prodaja"));
         const QVariantMap sale{{"i", QVariantMap{{"g1", QVariantMap{{"n", "Gel"}, {"q", qint64(2)}, {"p", 18.0}}}}},
-                               {"tq", qint64(2)}, {"tp", 18.0}};
+                               {"tq", qint64(2)},
+                               {"tp", 18.0}};
         QVERIFY(s.patch(b.docId, {{"sale", sale}}));
         QVERIFY(waitFor([&] {
             auto *button = findWidget<QPushButton>("sideActionSale", s.details());
-            return button && button->text() == QStringLiteral("Dodaj prodaju") && findWidget("sideSaleDelete", s.details());
+            return button && button->text() == QStringLiteral("Dodaj prodaju") &&
+                   findWidget("sideSaleDelete", s.details());
         }));
         QVERIFY(s.tap("sideSaleDelete"));
         QCOMPARE(waitForWidget<QLabel>("dialogTitle")->text(), QString::fromUtf8("Obriši prodaju"));
@@ -1038,7 +1141,8 @@ private slots:
         nav.resize(1400, 900);
         nav.show();
         auto *page = new CalendarSlotsDesktopPage(
-            ctx.context(), CalendarSlotsDesktopValues{base::BusinessPath::fromCityCollection(kCity, kBusiness), "Demo", "frizerski-salon", "Frizerski salon", false});
+            ctx.context(), CalendarSlotsDesktopValues{base::BusinessPath::fromCityCollection(kCity, kBusiness), "Demo",
+                                                      "frizerski-salon", "Frizerski salon", false});
         nav.push(page);
         CalendarSlotsDesktopController &c = page->shell()->controller();
         QVERIFY(waitFor([&] { return !c.loading && !c.reservations.isEmpty(); }, 10000));
@@ -1056,10 +1160,12 @@ private slots:
         QVariantMap fields = m_cloud->read(reservationPath(b.docId))->fields;
         fields.insert("clientId", "../clients/x");
         m_cloud->seed(reservationPath(b.docId), fields);
-        QVERIFY(waitFor([&] {
-            auto *label = findWidget<QLabel>("sideDetailsClient", page);
-            return label && !findWidget<QPushButton>("sideDetailsClient", page);
-        }, 10000));
+        QVERIFY(waitFor(
+            [&] {
+                auto *label = findWidget<QLabel>("sideDetailsClient", page);
+                return label && !findWidget<QPushButton>("sideDetailsClient", page);
+            },
+            10000));
     }
 
     void pictures_data() {
@@ -1076,7 +1182,8 @@ private slots:
         QVERIFY(s.loaded());
         const QList<ReservationBlock> monday = s.dayBlocks(kMonday);
         QVERIFY(s.patch(monday[1].docId, {{"status", "pending"}, {"clientName", QString::fromUtf8("Saša Ilić")}}));
-        QVERIFY(s.patch(monday[2].docId, {{"status", "pending"}, {"clientName", QString::fromUtf8("Đorđe Perić")},
+        QVERIFY(s.patch(monday[2].docId, {{"status", "pending"},
+                                          {"clientName", QString::fromUtf8("Đorđe Perić")},
                                           {"chat_unread", QVariantMap{{"owner", qint64(3)}, {"client", qint64(0)}}}}));
         QVERIFY(waitFor([&] { return s.panel().shownEntries().size() == 2; }));
         QVERIFY(click(s.part("sidePanelSearchToggle")));
@@ -1097,18 +1204,33 @@ private slots:
         // A segmented reservation with a sale on it.
         const ReservationBlock seg = monday[3];
         const auto point = [&](int minutes) { return ts(seg.start.addSecs(minutes * 60)); };
-        const QVariantList plan{
-            QVariantMap{{"segmentName", "Nanos"}, {"serviceName", "Pramenovi"}, {"employeeId", seg.employeeId},
-                        {"employeeName", seg.employeeName}, {"kind", "active"}, {"startAt", point(0)}, {"endAt", point(30)}},
-            QVariantMap{{"segmentName", "Djelovanje"}, {"serviceName", "Pramenovi"}, {"employeeName", ""}, {"kind", "passive"},
-                        {"startAt", point(30)}, {"endAt", point(60)}},
-            QVariantMap{{"segmentName", ""}, {"serviceName", "Ispiranje"}, {"employeeId", seg.employeeId},
-                        {"employeeName", seg.employeeName}, {"kind", "active"}, {"startAt", point(60)}, {"endAt", point(75)}}};
-        const QVariantMap sale{{"i", QVariantMap{{"g1", QVariantMap{{"n", "Gel za kosu"}, {"q", qint64(2)}, {"p", 18.0}}},
-                                                 {"s2", QVariantMap{{"n", "Šampon"}, {"q", qint64(1)}, {"p", 12.5}}},
-                                                 {"x0", QVariantMap{{"n", "Nula"}, {"q", qint64(0)}, {"p", 3.0}}}}}};
-        QVERIFY(s.patch(seg.docId, {{"segmentedServices", true}, {"segmentPlan", plan}, {"sale", sale},
-                                    {"notes", "Alergija na amonijak"}}));
+        const QVariantList plan{QVariantMap{{"segmentName", "Nanos"},
+                                            {"serviceName", "Pramenovi"},
+                                            {"employeeId", seg.employeeId},
+                                            {"employeeName", seg.employeeName},
+                                            {"kind", "active"},
+                                            {"startAt", point(0)},
+                                            {"endAt", point(30)}},
+                                QVariantMap{{"segmentName", "Djelovanje"},
+                                            {"serviceName", "Pramenovi"},
+                                            {"employeeName", ""},
+                                            {"kind", "passive"},
+                                            {"startAt", point(30)},
+                                            {"endAt", point(60)}},
+                                QVariantMap{{"segmentName", ""},
+                                            {"serviceName", "Ispiranje"},
+                                            {"employeeId", seg.employeeId},
+                                            {"employeeName", seg.employeeName},
+                                            {"kind", "active"},
+                                            {"startAt", point(60)},
+                                            {"endAt", point(75)}}};
+        const QVariantMap sale{
+            {"i", QVariantMap{{"g1", QVariantMap{{"n", "Gel za kosu"}, {"q", qint64(2)}, {"p", 18.0}}},
+                              {"s2", QVariantMap{{"n", "Šampon"}, {"q", qint64(1)}, {"p", 12.5}}},
+                              {"x0", QVariantMap{{"n", "Nula"}, {"q", qint64(0)}, {"p", 3.0}}}}}};
+        QVERIFY(s.patch(
+            seg.docId,
+            {{"segmentedServices", true}, {"segmentPlan", plan}, {"sale", sale}, {"notes", "Alergija na amonijak"}}));
         QVERIFY(s.open(seg.docId));
         QCOMPARE(waitForWidget<QLabel>("sideSaleItemsValue", s.details())->text(), QStringLiteral("3"));
         QCOMPARE(waitForWidget<QLabel>("sideSaleTotalValue", s.details())->text(), QStringLiteral("30.50 BAM"));
@@ -1127,5 +1249,5 @@ private slots:
 
 ZD_REGISTER_TEST(TestDesktopSidePanel)
 
-#include "tst_desktop_side_panel.moc"
 #include "shared/base/business_path.h"
+#include "tst_desktop_side_panel.moc"

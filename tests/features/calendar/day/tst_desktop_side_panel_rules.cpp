@@ -4,10 +4,10 @@
 
 #include "features/calendar/common/owner_backend.h"
 
-#include "features/calendar/day/calendar_slots_desktop_controller.h"
-#include "features/calendar/day/calendar_side_panel_rules.h"
 #include "features/calendar/common/employees_store.h"
 #include "features/calendar/common/slot_global_listener.h"
+#include "features/calendar/day/calendar_side_panel_rules.h"
+#include "features/calendar/day/calendar_slots_desktop_controller.h"
 #include "l10n/app_localizations.h"
 #include "platform/desktop/clock.h"
 #include "platform/desktop/settings_store.h"
@@ -37,7 +37,9 @@ ReservationBlock block(const QString &id, const QString &status, const QDateTime
     return b;
 }
 
-QDateTime at(int dayOffset, int hour, int minute = 0) { return QDateTime(kToday.addDays(dayOffset), QTime(hour, minute)); }
+QDateTime at(int dayOffset, int hour, int minute = 0) {
+    return QDateTime(kToday.addDays(dayOffset), QTime(hour, minute));
+}
 
 QStringList ids(const QList<ReservationBlock> &blocks) {
     QStringList out;
@@ -101,8 +103,12 @@ private slots:
         QCOMPARE(details->services(), QStringList{QString::fromUtf8("Šišanje")});
         QCOMPARE(details->clientPhone(), QString());
         QVERIFY(!details->clientId());
-        c.reservationDataById.insert("two", {{"status", " Pending "}, {"notes", ""}, {"phone", "061"},
-                                             {"clientMobile", "062"}, {"userId", "  "}, {"clientId", " k1 "},
+        c.reservationDataById.insert("two", {{"status", " Pending "},
+                                             {"notes", ""},
+                                             {"phone", "061"},
+                                             {"clientMobile", "062"},
+                                             {"userId", "  "},
+                                             {"clientId", " k1 "},
                                              {"services", QVariantList{QVariantMap{{"name", "Brijanje"}}, "x"}}});
         details = c.selectedDetails();
         QCOMPARE(details->status(), QStringLiteral(" Pending "));
@@ -126,9 +132,12 @@ private slots:
         QTest::newRow("cevap finds Ćevap") << "cevap" << QString::fromUtf8("Ćevap") << true;
         QTest::newRow("trimmed and any case") << QString::fromUtf8("  ŽELJKA ") << "zeljka" << true;
         QTest::newRow("other marks stay") << "e" << QString::fromUtf8("é") << false;
-        QTest::newRow("inner spaces stay") << "ana m" << "Ana  Marić" << false;
-        QTest::newRow("only spaces filter nothing") << "   " << "" << true;
-        QTest::newRow("blank client line") << "klijent" << "  " << false;
+        QTest::newRow("inner spaces stay") << "ana m"
+                                           << "Ana  Marić" << false;
+        QTest::newRow("only spaces filter nothing") << "   "
+                                                    << "" << true;
+        QTest::newRow("blank client line") << "klijent"
+                                           << "  " << false;
     }
     void clientSearch() {
         QFETCH(QString, search);
@@ -149,16 +158,17 @@ private slots:
         QTest::addColumn<int>("switches");   // 1 segmented, 2 work allocation, 4 inventory, 8 warehouse
         QTest::addColumn<QString>("buttons");
         const QString today = kToday.toString(Qt::ISODate);
-        const QVariantMap plan{{"segmentPlan", QVariantList{QVariantMap{{"startAt", ts(at(0, 14))}, {"endAt", ts(at(0, 15))}}}}};
+        const QVariantMap plan{
+            {"segmentPlan", QVariantList{QVariantMap{{"startAt", ts(at(0, 14))}, {"endAt", ts(at(0, 15))}}}}};
         const QVariantMap badPlan{{"segmentPlan", QVariantList{QVariantMap{{"startAt", "soon"}}}}};
         QTest::newRow("pending") << "pending" << QVariantMap{} << 14 << 0
                                  << "Prihvati, Odbij, | Uredi usluge, Premjesti";
-        QTest::newRow("stored with spaces") << " Pending " << QVariantMap{} << 14 << 0
-                                            << "Prihvati, Odbij, | Uredi usluge, Premjesti";
+        QTest::newRow("stored with spaces")
+            << " Pending " << QVariantMap{} << 14 << 0 << "Prihvati, Odbij, | Uredi usluge, Premjesti";
         QTest::newRow("confirmed, later today") << "confirmed" << QVariantMap{} << 14 << 0
                                                 << "Završi (off), No-show (off), Otkaži, | Uredi usluge, Premjesti";
-        QTest::newRow("confirmed, started") << "confirmed" << QVariantMap{} << 12 << 0
-                                            << "Završi, No-show, Otkaži, | Uredi usluge, Premjesti";
+        QTest::newRow("confirmed, started")
+            << "confirmed" << QVariantMap{} << 12 << 0 << "Završi, No-show, Otkaži, | Uredi usluge, Premjesti";
         QTest::newRow("done today") << "done" << QVariantMap{{"dateYmd", " " + today + " "}} << 9 << 15
                                     << "Ponovo otvori";
         QTest::newRow("done another day") << "done" << QVariantMap{{"dateYmd", "2025-03-09"}} << 9 << 15 << "";
@@ -167,33 +177,36 @@ private slots:
             QTest::newRow(s) << s << QVariantMap{} << 9 << 15 << "";
         QTest::newRow("blocked") << "blocked" << QVariantMap{} << 9 << 15 << "Ukloni blok";
         QTest::newRow("block") << "block" << QVariantMap{} << 9 << 15 << "Ukloni blok";
-        QTest::newRow("warehouse, no sale yet") << "pending" << QVariantMap{} << 14 << 8
-                                                << "Prihvati, Odbij, | Prodaja, | Uredi usluge, Premjesti";
+        QTest::newRow("warehouse, no sale yet")
+            << "pending" << QVariantMap{} << 14 << 8 << "Prihvati, Odbij, | Prodaja, | Uredi usluge, Premjesti";
         QTest::newRow("warehouse, with a sale")
             << "confirmed"
-            << QVariantMap{{"sale", QVariantMap{{"i", QVariantMap{{"a", QVariantMap{{"n", "Gel"}, {"q", 1}, {"p", 5}}}}}}}}
+            << QVariantMap{{"sale",
+                            QVariantMap{{"i", QVariantMap{{"a", QVariantMap{{"n", "Gel"}, {"q", 1}, {"p", 5}}}}}}}}
             << 12 << 8 << "Završi, No-show, Otkaži, | Dodaj prodaju, | Uredi usluge, Premjesti";
         QTest::newRow("work allocation with its sum")
             << "pending"
-            << QVariantMap{{"workAllocations", QVariantList{QVariantMap{{"amount", 20}}, QVariantMap{{"amount", "25.5"}}}},
+            << QVariantMap{{"workAllocations",
+                            QVariantList{QVariantMap{{"amount", 20}}, QVariantMap{{"amount", "25.5"}}}},
                            {"employeeIds", QVariantList{"A"}}}
             << 14 << 2 << QString::fromUtf8("Prihvati, Odbij, | Podjela rada · 45.50 KM, Uredi usluge, Premjesti");
-        QTest::newRow("work allocation, two employees") << "pending" << QVariantMap{{"employeeIds", QVariantList{"A", "B"}}}
-                                                        << 14 << 2 << "Prihvati, Odbij, | Uredi usluge, Premjesti";
+        QTest::newRow("work allocation, two employees")
+            << "pending" << QVariantMap{{"employeeIds", QVariantList{"A", "B"}}} << 14 << 2
+            << "Prihvati, Odbij, | Uredi usluge, Premjesti";
         QTest::newRow("work allocation, dual flag") << "pending" << QVariantMap{{"dualEmployee", true}} << 14 << 2
                                                     << "Prihvati, Odbij, | Uredi usluge, Premjesti";
-        QTest::newRow("segmented with a plan") << "pending" << plan << 14 << 3
-                                               << "Prihvati, Odbij, | Uredi / premjesti segmente, Premjesti";
+        QTest::newRow("segmented with a plan")
+            << "pending" << plan << 14 << 3 << "Prihvati, Odbij, | Uredi / premjesti segmente, Premjesti";
         QTest::newRow("segmented plan, switch off") << "pending" << plan << 14 << 0 << "Prihvati, Odbij, | Premjesti";
         // A stored plan hides the services edit even when no entry reads; without a readable
         // entry the reservation is not segmented for the work allocation.
-        QTest::newRow("unreadable plan hides the edit") << "pending" << badPlan << 14 << 3
-                                                        << "Prihvati, Odbij, | Podjela rada, Premjesti";
+        QTest::newRow("unreadable plan hides the edit")
+            << "pending" << badPlan << 14 << 3 << "Prihvati, Odbij, | Podjela rada, Premjesti";
         const QVariantMap inventory{{"services", QVariantList{QVariantMap{{"id", "s"}, {"inventory", true}}}}};
-        QTest::newRow("inventory service") << "pending" << inventory << 14 << 4
-                                           << "Prihvati, Odbij, | Uredi usluge, Premjesti, Dodaj detalje";
-        QTest::newRow("inventory service, switch off") << "pending" << inventory << 14 << 0
-                                                       << "Prihvati, Odbij, | Uredi usluge, Premjesti";
+        QTest::newRow("inventory service")
+            << "pending" << inventory << 14 << 4 << "Prihvati, Odbij, | Uredi usluge, Premjesti, Dodaj detalje";
+        QTest::newRow("inventory service, switch off")
+            << "pending" << inventory << 14 << 0 << "Prihvati, Odbij, | Uredi usluge, Premjesti";
     }
     void actionButtons() {
         QFETCH(QString, status);
@@ -216,7 +229,8 @@ private slots:
     void derivedValues() {
         const QVariantMap raw{{"status", "confirmed"}, {"chat", true}, {"segmentedServices", true}};
         const DesktopReservationDetails details(block("doc7", "pending", at(0, 9)), raw);
-        DetailsViewDerived d = deriveDetailsView(details, {}, base::BusinessPath::fromCityCollection("business_x", "b9"));
+        DetailsViewDerived d =
+            deriveDetailsView(details, {}, base::BusinessPath::fromCityCollection("business_x", "b9"));
         QCOMPARE(d.reservationPath, QStringLiteral("business_x/b9/reservations_slots/doc7"));
         QVERIFY(d.chatShown);
         QVERIFY(d.isSegmented && d.segmentedDoc);
@@ -224,7 +238,8 @@ private slots:
         QVERIFY(!d.segmentSectionShown());
         const DesktopReservationDetails cancelled(block("doc7", "pending", at(0, 9)),
                                                   {{"status", "cancelled"}, {"chat", true}});
-        QVERIFY(!deriveDetailsView(cancelled, {}, base::BusinessPath::fromCityCollection("business_x", "b9")).chatShown);
+        QVERIFY(
+            !deriveDetailsView(cancelled, {}, base::BusinessPath::fromCityCollection("business_x", "b9")).chatShown);
     }
 
     void labels_data() {
@@ -232,14 +247,23 @@ private slots:
         QTest::addColumn<QString>("bs");
         QTest::addColumn<QString>("en");
         QTest::newRow("pending") << " Pending " << QString::fromUtf8("Na čekanju") << "Pending";
-        QTest::newRow("approval") << "approval_pending" << QString::fromUtf8("Čeka odobrenje") << QString::fromUtf8("Čeka odobrenje");
+        QTest::newRow("approval") << "approval_pending" << QString::fromUtf8("Čeka odobrenje")
+                                  << QString::fromUtf8("Čeka odobrenje");
         QTest::newRow("confirmed") << "confirmed" << QString::fromUtf8("Potvrđena") << "Confirmed";
         QTest::newRow("done") << "done" << QString::fromUtf8("Završena") << "Completed";
         QTest::newRow("no_show") << "no_show" << QString::fromUtf8("Nije došao") << "No-show";
-        QTest::newRow("denied") << "denied" << "Odbijena" << "Denied";
-        QTest::newRow("cancelled") << "cancelled" << "Otkazana" << "Cancelled";
-        QTest::newRow("blocked") << "blocked" << "Blokirana" << "Blocked";
-        QTest::newRow("block stays as stored") << " block" << " block" << " block";
+        QTest::newRow("denied") << "denied"
+                                << "Odbijena"
+                                << "Denied";
+        QTest::newRow("cancelled") << "cancelled"
+                                   << "Otkazana"
+                                   << "Cancelled";
+        QTest::newRow("blocked") << "blocked"
+                                 << "Blokirana"
+                                 << "Blocked";
+        QTest::newRow("block stays as stored") << " block"
+                                               << " block"
+                                               << " block";
     }
     void labels() {
         QFETCH(QString, status);
@@ -255,10 +279,12 @@ private slots:
         const QString plain = QStringLiteral("Podjela rada");
         QTest::newRow("absent") << QVariant() << plain;
         QTest::newRow("empty") << QVariant(QVariantList{}) << plain;
-        QTest::newRow("number and text") << QVariant(QVariantList{QVariantMap{{"amount", 20}}, QVariantMap{{"amount", " 25.5 "}}, 7})
+        QTest::newRow("number and text") << QVariant(QVariantList{QVariantMap{{"amount", 20}},
+                                                                  QVariantMap{{"amount", " 25.5 "}}, 7})
                                          << QString::fromUtf8("Podjela rada · 45.50 KM");
         QTest::newRow("decimal comma counts 0") << QVariant(QVariantList{QVariantMap{{"amount", "25,5"}}}) << plain;
-        QTest::newRow("sum of 0") << QVariant(QVariantList{QVariantMap{{"amount", 10}}, QVariantMap{{"amount", -10}}}) << plain;
+        QTest::newRow("sum of 0") << QVariant(QVariantList{QVariantMap{{"amount", 10}}, QVariantMap{{"amount", -10}}})
+                                  << plain;
         QTest::newRow("unreadable") << QVariant(QVariantList{QVariantMap{{"amount", "x"}}, QVariantMap{}}) << plain;
     }
     void workAllocationLabel() {
@@ -273,7 +299,8 @@ private slots:
     void clientPageIdIsOneSegment_data() {
         QTest::addColumn<QVariantMap>("raw");
         QTest::addColumn<QString>("id");
-        QTest::newRow("first of the three") << QVariantMap{{"clientUid", ""}, {"userId", "u1"}, {"clientId", "c1"}} << "u1";
+        QTest::newRow("first of the three")
+            << QVariantMap{{"clientUid", ""}, {"userId", "u1"}, {"clientId", "c1"}} << "u1";
         QTest::newRow("none") << QVariantMap{} << "";
         QTest::newRow("a slash") << QVariantMap{{"clientId", "c1/../../x"}} << "";
         QTest::newRow("dot") << QVariantMap{{"clientId", "."}} << "";
@@ -290,8 +317,10 @@ private slots:
         ReservationBlock selected = block("doc", "confirmed", at(0, 9), "Ana");
         selected.reservationId = "res";
         selected.ownerUnreadCount = 3;
-        const DesktopReservationDetails details(selected, {{"status", "pending"}, {"notes", "n"},
-                                                           {"services", QVariantList{QVariantMap{{"name", "S1"}}, QVariantMap{{"name", "S2"}}}}});
+        const DesktopReservationDetails details(
+            selected, {{"status", "pending"},
+                       {"notes", "n"},
+                       {"services", QVariantList{QVariantMap{{"name", "S1"}}, QVariantMap{{"name", "S2"}}}}});
         ReservationSegmentViewItem seg;
         seg.employeeId = "B";
         seg.employeeName = "Bora";
@@ -317,5 +346,5 @@ private slots:
 
 ZD_REGISTER_TEST(TestDesktopSidePanelRules)
 
-#include "tst_desktop_side_panel_rules.moc"
 #include "shared/base/business_path.h"
+#include "tst_desktop_side_panel_rules.moc"

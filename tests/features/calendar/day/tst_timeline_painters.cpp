@@ -2,13 +2,13 @@
 // geometry of lanes and cards: minutes from the pointer, blocks that hold a minute (a block
 // past midnight included), card sizes, outlines, fills and badges, and the label's forms.
 
+#include "core/local/equipment_color_preferences.h"
 #include "features/calendar/day/timeline/employee_lane_grid_painter.h"
 #include "features/calendar/day/timeline/employee_working_hours_painter.h"
 #include "features/calendar/day/timeline/manual_selection_painter.h"
 #include "features/calendar/day/timeline/reservation_card_painters.h"
 #include "features/calendar/day/timeline/time_grid_painter.h"
 #include "features/calendar/day/timeline/timeline_layout.h"
-#include "core/local/equipment_color_preferences.h"
 #include "support/test_main.h"
 
 #include <QtGui/QImage>
@@ -36,7 +36,8 @@ bool blank(const QImage &image, int x, int y) { return qAlpha(image.pixel(x, y))
 // The strongest alpha of a horizontal line drawn at y (an aliased line lands on a row beside it).
 int lineAlpha(const QImage &image, int x, int y) {
     int a = 0;
-    for (int r = std::max(0, y - 1); r <= std::min(image.height() - 1, y + 1); ++r) a = std::max(a, qAlpha(image.pixel(x, r)));
+    for (int r = std::max(0, y - 1); r <= std::min(image.height() - 1, y + 1); ++r)
+        a = std::max(a, qAlpha(image.pixel(x, r)));
     return a;
 }
 
@@ -114,18 +115,27 @@ void TestTimelinePainters::laneSeparators() {
 }
 
 void TestTimelinePainters::workingHours() {
-    const QVariantMap early{{"availability", QVariantMap{{"days", QVariantMap{{"mon", QVariantMap{{"enabled", true}, {"start", "06:00"}, {"end", "08:00"}}}}}}}};
+    const QVariantMap early{
+        {"availability",
+         QVariantMap{
+             {"days", QVariantMap{{"mon", QVariantMap{{"enabled", true}, {"start", "06:00"}, {"end", "08:00"}}}}}}}};
     QVariantMap away = early;
     away.insert("vacationRanges", QVariantList{QVariantMap{{"start", "2025-03-09"}, {"end", "2025-03-11"}}});
-    const EmployeeWorkingHoursPainter p{QDateTime(kDay, QTime(0, 0)), {employee("early", early), employee("away", away), employee("free")},
-                                        100, 72, 7, 22, Qt::white, Qt::black};
+    const EmployeeWorkingHoursPainter p{QDateTime(kDay, QTime(0, 0)),
+                                        {employee("early", early), employee("away", away), employee("free")},
+                                        100,
+                                        72,
+                                        7,
+                                        22,
+                                        Qt::white,
+                                        Qt::black};
     const QImage image = render(p, 300, 1080);
     auto working = [&](int x, int y) { return image.pixel(x, y) == QColor(Qt::white).rgba(); };
-    QVERIFY(working(50, 1));    // 07:00, clamped from 06:00
-    QVERIFY(working(50, 70));   // 07:58
-    QVERIFY(!working(50, 75));  // after 08:00
-    QVERIFY(!working(150, 30)); // on vacation
-    QVERIFY(working(250, 30));  // no availability: the whole day
+    QVERIFY(working(50, 1));     // 07:00, clamped from 06:00
+    QVERIFY(working(50, 70));    // 07:58
+    QVERIFY(!working(50, 75));   // after 08:00
+    QVERIFY(!working(150, 30));  // on vacation
+    QVERIFY(working(250, 30));   // no availability: the whole day
     QVERIFY(working(250, 1079));
 }
 
@@ -153,7 +163,8 @@ void TestTimelinePainters::manualSelection() {
     QVERIFY(blank(image, 451, 180));
     QVERIFY(blank(image, 375, 142));
     QVERIFY(blank(image, 375, 217));
-    if (drawn) QVERIFY(image.pixel(375, 146) == QColor(Qt::red).rgba() || image.pixel(375, 145) == QColor(Qt::red).rgba());
+    if (drawn)
+        QVERIFY(image.pixel(375, 146) == QColor(Qt::red).rgba() || image.pixel(375, 145) == QColor(Qt::red).rgba());
     if (!drawn) QCOMPARE(image, render(ManualSelectionPainter{}, 600, 400));
 }
 
@@ -171,7 +182,8 @@ void TestTimelinePainters::equipmentBackground() {
     QImage image = render(one, 40, 60);
     const QRgb tinted = qRgb(127, 127, 255);
     auto near = [](QRgb a, QRgb b) {
-        return qAbs(qRed(a) - qRed(b)) <= 2 && qAbs(qGreen(a) - qGreen(b)) <= 2 && qAbs(qBlue(a) - qBlue(b)) <= 2 && qAlpha(a) == 255;
+        return qAbs(qRed(a) - qRed(b)) <= 2 && qAbs(qGreen(a) - qGreen(b)) <= 2 && qAbs(qBlue(a) - qBlue(b)) <= 2 &&
+               qAlpha(a) == 255;
     };
     QVERIFY(near(image.pixel(0, 0), tinted));
     QVERIFY(near(image.pixel(39, 59), tinted));
@@ -216,13 +228,15 @@ void TestTimelinePainters::repaintTests() {
     const TimeGridPainter grid{72, 7, 22, 15, Qt::black};
     QVERIFY(!grid.shouldRepaint(grid));
     QVERIFY((TimeGridPainter{72, 7, 22, 30, Qt::black}).shouldRepaint(grid));
-    QVERIFY((TimeGridPainter{qQNaN(), 7, 22, 15, Qt::black}).shouldRepaint(TimeGridPainter{qQNaN(), 7, 22, 15, Qt::black}));
+    QVERIFY(
+        (TimeGridPainter{qQNaN(), 7, 22, 15, Qt::black}).shouldRepaint(TimeGridPainter{qQNaN(), 7, 22, 15, Qt::black}));
     const EmployeeLaneGridPainter lanes{100, 3, Qt::black};
     QVERIFY(!lanes.shouldRepaint(lanes));
     QVERIFY((EmployeeLaneGridPainter{100, 4, Qt::black}).shouldRepaint(lanes));
 
     // The working hours compare their employees as one list, not by content.
-    EmployeeWorkingHoursPainter hours{QDateTime(kDay, QTime(0, 0)), {employee("a")}, 100, 72, 7, 22, Qt::white, Qt::black};
+    EmployeeWorkingHoursPainter hours{
+        QDateTime(kDay, QTime(0, 0)), {employee("a")}, 100, 72, 7, 22, Qt::white, Qt::black};
     EmployeeWorkingHoursPainter same = hours;
     QVERIFY(!same.shouldRepaint(hours));
     EmployeeWorkingHoursPainter rebuilt = hours;
@@ -298,8 +312,10 @@ void TestTimelinePainters::cardGeometry_data() {
     QTest::newRow("48 minutes, 57.6 px") << 600 << 648 << 420 << 1320 << false << true << 216.0 << 57.6 << true;
     QTest::newRow("50 minutes is not compact") << 600 << 650 << 420 << 1320 << false << true << 216.0 << 60.0 << false;
     QTest::newRow("ends at the window's start") << 360 << 420 << 420 << 1320 << true << false << 0.0 << 0.0 << true;
-    QTest::newRow("starts at the window's end") << 1320 << 1350 << 420 << 1320 << true << false << 1080.0 << 0.0 << true;
-    QTest::newRow("past midnight ends at the day's end") << 1380 << 1500 << 0 << 1440 << true << true << 1656.0 << 72.0 << true;
+    QTest::newRow("starts at the window's end")
+        << 1320 << 1350 << 420 << 1320 << true << false << 1080.0 << 0.0 << true;
+    QTest::newRow("past midnight ends at the day's end")
+        << 1380 << 1500 << 0 << 1440 << true << true << 1656.0 << 72.0 << true;
 }
 
 void TestTimelinePainters::cardGeometry() {
@@ -308,7 +324,8 @@ void TestTimelinePainters::cardGeometry() {
     QFETCH(int, windowStart);
     QFETCH(int, windowEnd);
     QFETCH(bool, dense);
-    const auto g = reservationCardGeometry(block(start, end), kDay, 150, 72, windowStart, windowEnd, Qt::blue, dense, false, false);
+    const auto g = reservationCardGeometry(block(start, end), kDay, 150, 72, windowStart, windowEnd, Qt::blue, dense,
+                                           false, false);
     QTEST(g.visible, "visible");
     if (!g.visible) return;
     QTEST(g.top, "top");
@@ -350,7 +367,8 @@ void TestTimelinePainters::cardColoursAndBadges() {
     outline.setAlphaF(0.34f);
     QCOMPARE(g.outlineColor, outline);
     QCOMPARE(g.statusStripWidth, 27.0);
-    QCOMPARE(reservationCardGeometry(blocked, kDay, 60, 72, 420, 1320, Qt::blue, false, false, true).statusStripWidth, 24.0);
+    QCOMPARE(reservationCardGeometry(blocked, kDay, 60, 72, 420, 1320, Qt::blue, false, false, true).statusStripWidth,
+             24.0);
 }
 
 void TestTimelinePainters::labelForms_data() {

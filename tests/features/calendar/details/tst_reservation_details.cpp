@@ -1,5 +1,5 @@
-#include "features/calendar/details/reservation_service_details.h"
 #include "features/calendar/details/reservation_resources_editor.h"
+#include "features/calendar/details/reservation_service_details.h"
 #include "platform/desktop/clock.h"
 #include "platform/docs/model/value.h"
 #include "platform/ui/modal_overlay.h"
@@ -15,14 +15,14 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
-using settings::ReservationInventoryEntry;
-using settings::ReservationInventoryFieldValue;
 using calendar::ReservationServiceAnswerDetail;
 using calendar::ReservationServiceDetail;
 using calendar::ReservationServiceResourceFieldDetail;
 using calendar::detail::DragHandle;
 using calendar::detail::EntryCard;
 using calendar::detail::ReservationResourcesEditorDialog;
+using settings::ReservationInventoryEntry;
+using settings::ReservationInventoryFieldValue;
 
 Q_DECLARE_METATYPE(QList<calendar::ReservationServiceDetail>)
 
@@ -62,7 +62,8 @@ Entries fixtureEntries() {
     shade.selectedOptionLabel = "Stara boja";
     shade.sourceInventoryId = "boja";
     return {
-        {"farbanje", "Farbanje",
+        {"farbanje",
+         "Farbanje",
          {field("f2", "Oksidans", "text", 2, "6%"), field("fN", "Nijansa", "subcategory", std::nullopt), shade}},
         {"pranje", "Pranje", {field("p5", "Šampon", "text", 5, "Bio"), field("p1", "Regenerator", "text", 1)}},
     };
@@ -119,8 +120,8 @@ void dragRow(QWidget *from, QWidget *target, int y) {
     const QPoint start = handle->rect().center();
     QTest::mousePress(handle, Qt::LeftButton, {}, start);
     const QPoint over = handle->mapFromGlobal(target->mapToGlobal(QPoint(target->width() / 2, y)));
-    QMouseEvent move(QEvent::MouseMove, QPointF(over), QPointF(handle->mapToGlobal(over)), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(over), QPointF(handle->mapToGlobal(over)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(handle, &move);
     QTest::mouseRelease(handle, Qt::LeftButton, {}, over);
     settle();
@@ -137,7 +138,8 @@ class TstReservationDetails : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        platform::applyTheme(platform::ThemeTokens::fromSeed(platform::ThemeTokens::defaultSeed(), platform::Brightness::Light));
+        platform::applyTheme(
+            platform::ThemeTokens::fromSeed(platform::ThemeTokens::defaultSeed(), platform::Brightness::Light));
         m_window = new QWidget;
         m_window->setObjectName("window");
         m_window->resize(1100, 760);
@@ -160,7 +162,8 @@ private slots:
         QTest::addColumn<Details>("expected");
 
         QTest::newRow("nameless services fall back to the older name list")
-            << QVariantMap{{"services", QVariantList{QVariantMap{{"name", "  "}, {"price", integer(5)}}, QVariantMap{}, "Šišanje"}},
+            << QVariantMap{{"services",
+                            QVariantList{QVariantMap{{"name", "  "}, {"price", integer(5)}}, QVariantMap{}, "Šišanje"}},
                            {"serviceNames", QVariantList{" Šišanje ", "  ", null(), "Pranje"}}}
             << Details{bare("Šišanje"), bare("Pranje")};
         QTest::newRow("one named service: the name list is ignored")
@@ -179,7 +182,8 @@ private slots:
             for (auto it = extra.cbegin(); it != extra.cend(); ++it) m.insert(it.key(), it.value());
             return QVariantMap{{"services", QVariantList{m}}};
         };
-        QTest::newRow("durationMin null, duration 45") << svc({{"durationMin", null()}, {"duration", integer(45)}}) << withDuration(45);
+        QTest::newRow("durationMin null, duration 45")
+            << svc({{"durationMin", null()}, {"duration", integer(45)}}) << withDuration(45);
         QTest::newRow("duration as text") << svc({{"durationMin", " 45 "}}) << withDuration(45);
         QTest::newRow("duration cut to its whole part") << svc({{"durationMin", real(44.9)}}) << withDuration(44);
         QTest::newRow("a text that is not whole: none, next key not tried")
@@ -199,12 +203,11 @@ private slots:
         ReservationServiceDetail answered = bare("S");
         answered.questionnaireAnswers = {{"", QVariant()}, {"Duga", integer(5)}, {"Kratka", real(2.5)}};
         QTest::newRow("answers: a question with no answer is kept, empty entries skipped")
-            << svc({{"questionnaireAnswers", QVariantList{
-                        QVariantMap{{"question", "Napomena?"}, {"answer", "  "}},
-                        QVariantMap{{"question", " "}, {"answer", ""}},
-                        "x",
-                        QVariantMap{{"question", "Dužina"}, {"answer", " Duga "}, {"extraPrice", "5"}},
-                        QVariantMap{{"answer", "Kratka"}, {"extraPrice", real(2.5)}}}}})
+            << svc({{"questionnaireAnswers",
+                     QVariantList{QVariantMap{{"question", "Napomena?"}, {"answer", "  "}},
+                                  QVariantMap{{"question", " "}, {"answer", ""}}, "x",
+                                  QVariantMap{{"question", "Dužina"}, {"answer", " Duga "}, {"extraPrice", "5"}},
+                                  QVariantMap{{"answer", "Kratka"}, {"extraPrice", real(2.5)}}}}})
             << Details{answered};
 
         ReservationServiceDetail fielded = bare("S");
@@ -224,12 +227,16 @@ private slots:
         plain.label = "Napomena";
         fielded.resourceFields = {select, padded, number, plain};
         QTest::newRow("resource fields")
-            << svc({{"resourceFields", QVariantList{
-                        QVariantMap{{"label", " Boja "}, {"type", "Select"}, {"selectedOptionLabel", " Crna "}},
-                        QVariantMap{{"label", "Oksidans"}, {"type", " select"}, {"textValue", " 6% "}, {"selectedOptionLabel", "  "}},
-                        QVariantMap{{"label", "  "}, {"textValue", "bez naziva"}},
-                        QVariantMap{{"label", "Količina"}, {"type", "NUMBER"}, {"numberValue", " 2.5 "}},
-                        QVariantMap{{"label", "Napomena"}, {"type", null()}, {"textValue", null()}}}}})
+            << svc({{"resourceFields",
+                     QVariantList{
+                         QVariantMap{{"label", " Boja "}, {"type", "Select"}, {"selectedOptionLabel", " Crna "}},
+                         QVariantMap{{"label", "Oksidans"},
+                                     {"type", " select"},
+                                     {"textValue", " 6% "},
+                                     {"selectedOptionLabel", "  "}},
+                         QVariantMap{{"label", "  "}, {"textValue", "bez naziva"}},
+                         QVariantMap{{"label", "Količina"}, {"type", "NUMBER"}, {"numberValue", " 2.5 "}},
+                         QVariantMap{{"label", "Napomena"}, {"type", null()}, {"textValue", null()}}}}})
             << Details{fielded};
     }
     void parsesServiceDetails() {
@@ -248,7 +255,8 @@ private slots:
             QCOMPARE(a.questionnaireAnswers.size(), e.questionnaireAnswers.size());
             for (int j = 0; j < a.questionnaireAnswers.size(); ++j) {
                 QCOMPARE(a.questionnaireAnswers.at(j).answer, e.questionnaireAnswers.at(j).answer);
-                QCOMPARE(a.questionnaireAnswers.at(j).extraPrice.typeId(), e.questionnaireAnswers.at(j).extraPrice.typeId());
+                QCOMPARE(a.questionnaireAnswers.at(j).extraPrice.typeId(),
+                         e.questionnaireAnswers.at(j).extraPrice.typeId());
                 QCOMPARE(a.questionnaireAnswers.at(j).extraPrice, e.questionnaireAnswers.at(j).extraPrice);
             }
             QCOMPARE(a.resourceFields, e.resourceFields);
@@ -260,22 +268,27 @@ private slots:
         QTest::addColumn<QVariantMap>("entry");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("hasValue");
-        QTest::newRow("select with a label") << QVariantMap{{"type", "select"}, {"selectedOptionLabel", " Crna "}, {"textValue", "x"}} << "Crna" << true;
+        QTest::newRow("select with a label")
+            << QVariantMap{{"type", "select"}, {"selectedOptionLabel", " Crna "}, {"textValue", "x"}} << "Crna" << true;
         QTest::newRow("select without a label") << QVariantMap{{"type", "select"}, {"textValue", "x"}} << "" << false;
         QTest::newRow("number without a value") << QVariantMap{{"type", "number"}, {"textValue", "5"}} << "" << false;
         QTest::newRow("whole number") << QVariantMap{{"type", "number"}, {"numberValue", integer(3)}} << "3" << true;
-        QTest::newRow("real number keeps its decimal part") << QVariantMap{{"type", "number"}, {"numberValue", real(3.0)}} << "3.0" << true;
-        QTest::newRow("number text with a comma") << QVariantMap{{"type", "number"}, {"numberValue", "3,5"}} << "" << false;
+        QTest::newRow("real number keeps its decimal part")
+            << QVariantMap{{"type", "number"}, {"numberValue", real(3.0)}} << "3.0" << true;
+        QTest::newRow("number text with a comma")
+            << QVariantMap{{"type", "number"}, {"numberValue", "3,5"}} << "" << false;
         QTest::newRow("text trimmed for showing") << QVariantMap{{"textValue", "  7/1 "}} << "7/1" << true;
         QTest::newRow("blank text") << QVariantMap{{"type", "subcategory"}, {"textValue", "   "}} << "" << false;
-        QTest::newRow("a padded type is plain text") << QVariantMap{{"type", " select"}, {"textValue", "a"}, {"selectedOptionLabel", "b"}} << "a" << true;
+        QTest::newRow("a padded type is plain text")
+            << QVariantMap{{"type", " select"}, {"textValue", "a"}, {"selectedOptionLabel", "b"}} << "a" << true;
     }
     void fieldDisplayValue() {
         QFETCH(QVariantMap, entry);
         QFETCH(QString, shown);
         QFETCH(bool, hasValue);
         entry.insert("label", "L");
-        const QVariantMap reservation{{"services", QVariantList{QVariantMap{{"name", "S"}, {"resourceFields", QVariantList{entry}}}}}};
+        const QVariantMap reservation{
+            {"services", QVariantList{QVariantMap{{"name", "S"}, {"resourceFields", QVariantList{entry}}}}}};
         const auto details = calendar::parseReservationServiceDetails(reservation);
         QCOMPARE(details.size(), 1);
         QCOMPARE(details.first().resourceFields.size(), 1);
@@ -339,7 +352,8 @@ private slots:
         // The second "o2" item stands for the same id: its label is the first option's with it.
         combo->setCurrentIndex(2);
         emit combo->activated(2);
-        QTest::mouseClick(row(coloring, "farbanje_f2_1")->findChild<QToolButton *>("deleteFieldButton"), Qt::LeftButton);
+        QTest::mouseClick(row(coloring, "farbanje_f2_1")->findChild<QToolButton *>("deleteFieldButton"),
+                          Qt::LeftButton);
         settle();
         QCOMPARE(rowKeys(coloring), (QStringList{"farbanje_f0_0", "farbanje_fN_1"}));
         QTest::mouseClick(action(dialog, "save"), Qt::LeftButton);
@@ -364,7 +378,8 @@ private slots:
         QVERIFY(dialog && QTest::qWaitForWindowExposed(dialog));
         EntryCard *coloring = card(dialog, 0);
         QTest::keyClicks(row(coloring, "farbanje_f2_1")->findChild<QLineEdit *>("valueInput"), "9%");
-        QTest::mouseClick(row(coloring, "farbanje_fN_2")->findChild<QToolButton *>("deleteFieldButton"), Qt::LeftButton);
+        QTest::mouseClick(row(coloring, "farbanje_fN_2")->findChild<QToolButton *>("deleteFieldButton"),
+                          Qt::LeftButton);
         if (how == "cancel") QTest::mouseClick(action(dialog, "cancel"), Qt::LeftButton);
         else if (how == "escape") QTest::keyClick(openOverlay(), Qt::Key_Escape);
         else if (how == "outside") QTest::mouseClick(openOverlay(), Qt::LeftButton, {}, QPoint(4, 4));
@@ -389,8 +404,10 @@ private slots:
         QTest::newRow("first after the last") << 0 << 2 << true << QStringList{"f2@0", "fN@1", "f0@2"};
         QTest::newRow("last before the first") << 2 << 0 << false << QStringList{"fN@0", "f0@1", "f2@2"};
         // Dropped where it was: nothing moved, so the card is untouched and keeps its stored form.
-        QTest::newRow("first into the upper half of the second") << 0 << 1 << false << QStringList{"f2@2", "fN@-", "f0@0"};
-        QTest::newRow("first into the lower half of the second") << 0 << 1 << true << QStringList{"f2@0", "f0@1", "fN@2"};
+        QTest::newRow("first into the upper half of the second")
+            << 0 << 1 << false << QStringList{"f2@2", "fN@-", "f0@0"};
+        QTest::newRow("first into the lower half of the second")
+            << 0 << 1 << true << QStringList{"f2@0", "f0@1", "fN@2"};
     }
     void draggingRowsByTheirHandle() {
         QFETCH(int, from);
@@ -462,7 +479,8 @@ private slots:
         QCOMPARE(added.label, QStringLiteral("Maska"));
         QCOMPARE(added.type, QStringLiteral("text"));
         QCOMPARE(added.textValue, QStringLiteral("10 min"));
-        QVERIFY(!added.sourceInventoryId && !added.selectedOptionId && !added.selectedOptionLabel && added.options.isEmpty());
+        QVERIFY(!added.sourceInventoryId && !added.selectedOptionId && !added.selectedOptionLabel &&
+                added.options.isEmpty());
         // The other card was not touched.
         QCOMPARE(result->at(0), fixtureEntries().at(0));
     }

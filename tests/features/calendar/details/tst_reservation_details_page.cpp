@@ -2,18 +2,18 @@
 // and a missing one, which actions each status offers, and the status, block and sale flows
 // with what they write; with pictures in light and dark.
 
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
 #include "core/app_context.h"
 #include "core/theme/apply_app_theme.h"
 #include "features/calendar/common/slot_global_listener.h"
-#include "features/calendar/hubs/booking_approval_queue.h"
-#include "features/calendar/hubs/booking_approval_queue_sheet.h"
 #include "features/calendar/details/reservation_details_page.h"
 #include "features/calendar/details/reservation_details_sections.h"
 #include "features/calendar/details/reservations_overview_page.h"
 #include "features/calendar/details/segmented_plan_editor_dialog.h"
 #include "features/calendar/details/work_allocation_sheet.h"
-#include <QtWidgets/QComboBox>
-#include <QtWidgets/QLineEdit>
+#include "features/calendar/hubs/booking_approval_queue.h"
+#include "features/calendar/hubs/booking_approval_queue_sheet.h"
 #include "platform/desktop/settings_store.h"
 #include "platform/docs/model/value.h"
 #include "platform/ui/modal_overlay.h"
@@ -71,45 +71,56 @@ public:
         m_cloud->seed(kAlpha, {{"name", "Salon Alfa"}, {"ft", features}});
         m_cloud->seed(kAlpha + "/employees/list",
                       {{"emps", QVariantMap{{"e1", QVariantMap{{"displayName", "Lejla"}, {"sortOrder", qint64(0)}}},
-                                            {"e2", QVariantMap{{"displayName", "Mirza"}, {"sortOrder", qint64(1)},
+                                            {"e2", QVariantMap{{"displayName", "Mirza"},
+                                                               {"sortOrder", qint64(1)},
                                                                {"color", qint64(0xFF2196F3)}}}}}});
         const QDate today = QDate::currentDate();
-        const QVariantList services{
-            QVariantMap{{"id", "s1"}, {"name", QString::fromUtf8("Šišanje")}, {"price", qint64(20)}, {"durationMin", qint64(30)}},
-            QVariantMap{{"id", "s2"}, {"name", "Feniranje"}, {"durationMin", qint64(15)}}};
-        m_cloud->seed(path("r1"), reservation("pending", QDateTime(today, QTime(23, 0)), 45,
-                                              {{"services", services},
-                                               {"clientUid", "u7"},
-                                               {"notes", "Dolazi sa kćerkom."},
-                                               {"chat", true},
-                                               {"chat_unread", QVariantMap{{"owner", qint64(2)}}},
-                                               {"equipmentPlanVersion", qint64(2)},
-                                               {"equipmentPlan", QVariantList{QVariantMap{{"orderIndex", qint64(0)},
-                                                                                          {"serviceNameSnapshot", QString::fromUtf8("Šišanje")},
-                                                                                          {"startOffsetMin", qint64(0)},
-                                                                                          {"endOffsetMin", qint64(30)},
-                                                                                          {"equipmentId", "stolica"},
-                                                                                          {"equipmentUnitIndex", qint64(0)},
-                                                                                          {"plannedDurationMin", qint64(30)},
-                                                                                          {"actualDurationMin", qint64(30)}}}},
-                                               {"sale", QVariantMap{{"i", QVariantMap{{"a1", QVariantMap{{"n", "Gel"}, {"q", qint64(3)}, {"p", 12.5}}}}}}},
-                                               {"segmentPlan", QVariantList{QVariantMap{{"segmentName", "Pranje"}, {"serviceName", QString::fromUtf8("Šišanje")},
-                                                                                        {"employeeName", "Lejla"}, {"kind", "active"},
-                                                                                        {"startAt", ts(QDateTime(today, QTime(23, 0)))},
-                                                                                        {"endAt", ts(QDateTime(today, QTime(23, 15)))}},
-                                                                            QVariantMap{{"segmentName", "Djelovanje"}, {"kind", "passive"},
-                                                                                        {"startAt", ts(QDateTime(today, QTime(23, 15)))},
-                                                                                        {"endAt", ts(QDateTime(today, QTime(23, 45)))}}}}}));
+        const QVariantList services{QVariantMap{{"id", "s1"},
+                                                {"name", QString::fromUtf8("Šišanje")},
+                                                {"price", qint64(20)},
+                                                {"durationMin", qint64(30)}},
+                                    QVariantMap{{"id", "s2"}, {"name", "Feniranje"}, {"durationMin", qint64(15)}}};
+        m_cloud->seed(
+            path("r1"),
+            reservation(
+                "pending", QDateTime(today, QTime(23, 0)), 45,
+                {{"services", services},
+                 {"clientUid", "u7"},
+                 {"notes", "Dolazi sa kćerkom."},
+                 {"chat", true},
+                 {"chat_unread", QVariantMap{{"owner", qint64(2)}}},
+                 {"equipmentPlanVersion", qint64(2)},
+                 {"equipmentPlan", QVariantList{QVariantMap{{"orderIndex", qint64(0)},
+                                                            {"serviceNameSnapshot", QString::fromUtf8("Šišanje")},
+                                                            {"startOffsetMin", qint64(0)},
+                                                            {"endOffsetMin", qint64(30)},
+                                                            {"equipmentId", "stolica"},
+                                                            {"equipmentUnitIndex", qint64(0)},
+                                                            {"plannedDurationMin", qint64(30)},
+                                                            {"actualDurationMin", qint64(30)}}}},
+                 {"sale",
+                  QVariantMap{{"i", QVariantMap{{"a1", QVariantMap{{"n", "Gel"}, {"q", qint64(3)}, {"p", 12.5}}}}}}},
+                 {"segmentPlan", QVariantList{QVariantMap{{"segmentName", "Pranje"},
+                                                          {"serviceName", QString::fromUtf8("Šišanje")},
+                                                          {"employeeName", "Lejla"},
+                                                          {"kind", "active"},
+                                                          {"startAt", ts(QDateTime(today, QTime(23, 0)))},
+                                                          {"endAt", ts(QDateTime(today, QTime(23, 15)))}},
+                                              QVariantMap{{"segmentName", "Djelovanje"},
+                                                          {"kind", "passive"},
+                                                          {"startAt", ts(QDateTime(today, QTime(23, 15)))},
+                                                          {"endAt", ts(QDateTime(today, QTime(23, 45)))}}}}}));
         m_cloud->seed(path("r2"), reservation("confirmed", QDateTime(today.addDays(1), QTime(10, 0)), 30));
-        m_cloud->seed(path("r3"), reservation("blocked", QDateTime(today.addDays(1), QTime(12, 0)), 60,
-                                              {{"clientName", "Pauza"}}));
+        m_cloud->seed(path("r3"),
+                      reservation("blocked", QDateTime(today.addDays(1), QTime(12, 0)), 60, {{"clientName", "Pauza"}}));
         m_cloud->seed(path("r4"), reservation("done", QDateTime(today, QTime(0, 15)), 15));
         m_cloud->seed(path("r5"), reservation("confirmed", QDateTime(today, QTime(0, 10)), 20));
         const QVariantMap pendingReview{{"status", "pending"}};
         m_cloud->seed(path("a1"), reservation("approval_pending", QDateTime(today.addDays(2), QTime(11, 0)), 45,
                                               {{"clientName", "Selma Kovač"},
                                                {"approvalRequirements", QVariantList{"consultation", "health_card"}},
-                                               {"approvalReviews", QVariantMap{{"consultation", pendingReview}, {"health_card", pendingReview}}},
+                                               {"approvalReviews", QVariantMap{{"consultation", pendingReview},
+                                                                               {"health_card", pendingReview}}},
                                                {"services", QVariantList{QVariantMap{{"name", "Tretman lica"}}}},
                                                {"notes", "Osjetljiva koža"},
                                                {"chat", true}}));
@@ -122,7 +133,8 @@ public:
                                                 QVariantMap{{"question", "Trudnoća?"}, {"value", false}}}}});
         m_ctx = std::make_unique<TestContext>(*m_cloud);
         QVERIFY(m_ctx->signIn(kOwner));
-        QVERIFY(waitFor([this] { return listener().dataById("r1").has_value() && listener().dataById("r5").has_value(); }, 10000));
+        QVERIFY(waitFor(
+            [this] { return listener().dataById("r1").has_value() && listener().dataById("r5").has_value(); }, 10000));
     }
     ~DetailsBackend() {
         m_ctx.reset();
@@ -198,10 +210,13 @@ QCoro::Task<> runAllocationSheet(QWidget *window, QVariantMap reservation,
 // The salon's catalog for the services editor: a plain service and one that takes the laser.
 QVariantMap catalog() {
     return {{"equipment", QVariantMap{{"laser", QVariantMap{{"name", "Laser"}, {"capacity", qint64(2)}}}}},
-            {"services", QVariantMap{{"s1", QVariantMap{{"name", QString::fromUtf8("Šišanje")}, {"durationMin", qint64(30)},
+            {"services", QVariantMap{{"s1", QVariantMap{{"name", QString::fromUtf8("Šišanje")},
+                                                        {"durationMin", qint64(30)},
                                                         {"price", qint64(20)}}},
-                                     {"s2", QVariantMap{{"name", "Laser tretman"}, {"durationMin", qint64(45)},
-                                                        {"price", qint64(50)}, {"equipmentIds", QVariantList{"laser"}}}}}}};
+                                     {"s2", QVariantMap{{"name", "Laser tretman"},
+                                                        {"durationMin", qint64(45)},
+                                                        {"price", qint64(50)},
+                                                        {"equipmentIds", QVariantList{"laser"}}}}}}};
 }
 
 // The texts of the labels below `root`, in order.
@@ -212,7 +227,9 @@ QStringList texts(QWidget *root) {
     return out;
 }
 
-QString statusOf(DetailsBackend &b, const QString &id) { return b.fields(path(id)).value_or(QVariantMap()).value("status").toString(); }
+QString statusOf(DetailsBackend &b, const QString &id) {
+    return b.fields(path(id)).value_or(QVariantMap()).value("status").toString();
+}
 
 }  // namespace
 
@@ -254,7 +271,8 @@ private slots:
         QVERIFY(s.page->findChild<QPushButton *>("detailsClientName"));
         QVERIFY(s.action("confirmed") && s.action("confirmed")->isEnabled());
         QVERIFY(s.action("denied") && s.action("denied")->isEnabled());
-        QVERIFY(!savePicture(&s.window, dark ? "reservation_details_pending_dark" : "reservation_details_pending_light").isEmpty());
+        QVERIFY(!savePicture(&s.window, dark ? "reservation_details_pending_dark" : "reservation_details_pending_light")
+                     .isEmpty());
     }
 
     void blockAndMissing_data() {
@@ -270,13 +288,16 @@ private slots:
             Shown s(b, "r3");
             QVERIFY(s.action("__delete_block__"));
             QVERIFY(!s.page->findChild<QWidget *>("detailsChatCard"));
-            QVERIFY(!savePicture(&s.window, dark ? "reservation_details_block_dark" : "reservation_details_block_light").isEmpty());
+            QVERIFY(!savePicture(&s.window, dark ? "reservation_details_block_dark" : "reservation_details_block_light")
+                         .isEmpty());
         }
         {
             Shown s(b, "gone");
             QCOMPARE(s.labels("detailsErrorTitle"), QStringList{"Rezervacija ne postoji"});
             QCOMPARE(s.labels("detailsErrorMessage"), QStringList{QString::fromUtf8("Ovaj zapis više nije dostupan.")});
-            QVERIFY(!savePicture(&s.window, dark ? "reservation_details_missing_dark" : "reservation_details_missing_light").isEmpty());
+            QVERIFY(
+                !savePicture(&s.window, dark ? "reservation_details_missing_dark" : "reservation_details_missing_light")
+                     .isEmpty());
         }
         // Another business's query never serves this page, and a path-like id names nothing.
         for (const auto &[city, id] : {std::pair<QString, QString>{"business_mostar", "r1"}, {kCity, "../alpha"}}) {
@@ -291,18 +312,20 @@ private slots:
         QTest::addColumn<bool>("started");
         QTest::addColumn<bool>("block");
         QTest::addColumn<bool>("sale");
-        QTest::addColumn<QStringList>("buttons");   // value:enabled
+        QTest::addColumn<QStringList>("buttons");  // value:enabled
         QTest::newRow("pending") << "pending" << false << false << false << false
                                  << QStringList{"confirmed:1", "denied:1"};
-        QTest::newRow("confirmed before its start") << "confirmed" << false << false << false << false
-                                                    << QStringList{"done:0", "no_show:0", "cancelled:1"};
-        QTest::newRow("confirmed after its start, with a sale") << "confirmed" << false << true << false << true
-                                                                << QStringList{"done:1", "no_show:1", "cancelled:1", "__sale__:1"};
+        QTest::newRow("confirmed before its start")
+            << "confirmed" << false << false << false << false << QStringList{"done:0", "no_show:0", "cancelled:1"};
+        QTest::newRow("confirmed after its start, with a sale")
+            << "confirmed" << false << true << false << true
+            << QStringList{"done:1", "no_show:1", "cancelled:1", "__sale__:1"};
         QTest::newRow("done today") << "done" << true << true << false << false << QStringList{"confirmed:1"};
         QTest::newRow("done earlier") << "done" << false << true << false << false << QStringList{};
         QTest::newRow("block") << "blocked" << false << false << true << false << QStringList{"__delete_block__:1"};
         QTest::newRow("block without removal") << "block" << false << false << false << false << QStringList{};
-        QTest::newRow("no show with a sale") << "no_show" << false << true << false << true << QStringList{"__sale__:1"};
+        QTest::newRow("no show with a sale")
+            << "no_show" << false << true << false << true << QStringList{"__sale__:1"};
     }
     void actionsByStatus() {
         QFETCH(QString, status);
@@ -327,7 +350,8 @@ private slots:
             for (QPushButton *p : section->findChildren<QPushButton *>())
                 shown << p->objectName().mid(QString("detailsAction_").size()) + (p->isEnabled() ? ":1" : ":0");
         QCOMPARE(shown, buttons);
-        if (sale && section) QCOMPARE(section->findChild<QPushButton *>("detailsAction___sale__")->text(), QString("Dodaj prodaju"));
+        if (sale && section)
+            QCOMPARE(section->findChild<QPushButton *>("detailsAction___sale__")->text(), QString("Dodaj prodaju"));
     }
 
     void statusFlow() {
@@ -353,7 +377,8 @@ private slots:
             QVERIFY(click(waitForWidget<QPushButton>("dialogAction_yes")));
             QCOMPARE(s.snack(), QString::fromUtf8("Status promijenjen u: Potvrđena"));
             QCOMPARE(statusOf(b, "r1"), QString("confirmed"));
-            QVERIFY(waitFor([&] { return s.labels("detailsStatusPill") == QStringList{QString::fromUtf8("POTVRĐENA")}; }));
+            QVERIFY(
+                waitFor([&] { return s.labels("detailsStatusPill") == QStringList{QString::fromUtf8("POTVRĐENA")}; }));
         }
         {
             // Cancelling asks for a reason, goes through the server and leaves the page.
@@ -395,8 +420,10 @@ private slots:
         QTest::addColumn<QString>("failure");  // empty: a plan
         QTest::newRow("own day") << QVariantMap{} << "";
         QTest::newRow("no city slug") << QVariantMap{{"citySlug", ""}} << "Nedostaju podaci za pregled plana pribora.";
-        QTest::newRow("another city") << QVariantMap{{"citySlug", "mostar"}} << "Nedostaju podaci za pregled plana pribora.";
-        QTest::newRow("a path as day") << QVariantMap{{"usedSlotsDocId", "../../x"}} << "Nedostaju podaci za pregled plana pribora.";
+        QTest::newRow("another city") << QVariantMap{{"citySlug", "mostar"}}
+                                      << "Nedostaju podaci za pregled plana pribora.";
+        QTest::newRow("a path as day") << QVariantMap{{"usedSlotsDocId", "../../x"}}
+                                       << "Nedostaju podaci za pregled plana pribora.";
     }
     void servicesPreviewGuards() {
         QFETCH(QVariantMap, change);
@@ -480,7 +507,13 @@ private slots:
         QVERIFY(waitFor([&] { return (snack = platform::Snackbar::current(sheet)) != nullptr; }, 10000));
         QCOMPARE(snack->text(), QString("Zahtjev je odobren."));
         QVERIFY(waitFor([&] { return !findWidget("approvalCard_a2", sheet); }, 10000));
-        QCOMPARE(b.fields(path("a2"))->value("approvalReviews").toMap().value("consultation").toMap().value("status").toString(),
+        QCOMPARE(b.fields(path("a2"))
+                     ->value("approvalReviews")
+                     .toMap()
+                     .value("consultation")
+                     .toMap()
+                     .value("status")
+                     .toString(),
                  QString("approved"));
 
         QVERIFY(click(findWidget<QPushButton>("approvalQueueLegacy", sheet)));
@@ -567,9 +600,10 @@ private slots:
         QFETCH(bool, dark);
         core::applyAppTheme(dark);
         const QDateTime base(QDate(2026, 3, 5), QTime(9, 0));
-        QList<SegmentPlanEditorItem> items{{0, "Nanošenje", "Boja", "Lejla", "active", base, base.addSecs(30 * 60), {}},
-                                           {1, "Djelovanje", "Boja", "", "passive", base.addSecs(30 * 60), base.addSecs(60 * 60), {}},
-                                           {2, "", "Feniranje", "Mirza", "active", base.addSecs(60 * 60), base.addSecs(75 * 60), {}}};
+        QList<SegmentPlanEditorItem> items{
+            {0, "Nanošenje", "Boja", "Lejla", "active", base, base.addSecs(30 * 60), {}},
+            {1, "Djelovanje", "Boja", "", "passive", base.addSecs(30 * 60), base.addSecs(60 * 60), {}},
+            {2, "", "Feniranje", "Mirza", "active", base.addSecs(60 * 60), base.addSecs(75 * 60), {}}};
         QWidget window;
         window.resize(900, 900);
         window.show();
@@ -607,11 +641,18 @@ private slots:
         core::applyAppTheme(dark);
         const QVariantMap reservation{
             {"employeeId", "e1"},
-            {"services", QVariantList{QVariantMap{{"id", "s1"}, {"name", "Boja"}, {"price", qint64(40)},
-                                                  {"questionnaireAnswers", QVariantList{QVariantMap{{"question", QString::fromUtf8("Dužina")},
-                                                                                                    {"answer", "Duga"}, {"extraPrice", qint64(15)}}}}}}},
-            {"workAllocations", QVariantList{QVariantMap{{"employeeId", "e2"}, {"employeeName", "Mirza"}, {"amount", 30.0},
-                                                         {"serviceIndex", qint64(0)}, {"serviceName", "Boja"},
+            {"services", QVariantList{QVariantMap{{"id", "s1"},
+                                                  {"name", "Boja"},
+                                                  {"price", qint64(40)},
+                                                  {"questionnaireAnswers",
+                                                   QVariantList{QVariantMap{{"question", QString::fromUtf8("Dužina")},
+                                                                            {"answer", "Duga"},
+                                                                            {"extraPrice", qint64(15)}}}}}}},
+            {"workAllocations", QVariantList{QVariantMap{{"employeeId", "e2"},
+                                                         {"employeeName", "Mirza"},
+                                                         {"amount", 30.0},
+                                                         {"serviceIndex", qint64(0)},
+                                                         {"serviceName", "Boja"},
                                                          {"componentLabel", "Cijela usluga"}}}}};
         QWidget window;
         window.resize(900, 900);
@@ -623,7 +664,8 @@ private slots:
         runAllocationSheet(&window, reservation, &result, &done);
         auto *sheet = waitForWidget<detail::WorkAllocationSheet>("workAllocationSheet");
         QVERIFY(sheet);
-        QCOMPARE(findWidget<QLabel>("workAllocationTotal", sheet)->text(), QString::fromUtf8("Ukupno pomoćnim radnicima: 30.00 KM"));
+        QCOMPARE(findWidget<QLabel>("workAllocationTotal", sheet)->text(),
+                 QString::fromUtf8("Ukupno pomoćnim radnicima: 30.00 KM"));
         QVERIFY(click(findWidget<QPushButton>("workAllocationAdd", sheet)));
         auto *target = waitForWidget<QComboBox>("allocationTarget");
         QVERIFY(target);
@@ -638,7 +680,10 @@ private slots:
         QCOMPARE(findWidget<QLineEdit>("allocationAmount")->text(), QString("7,5"));
         pressKey(findWidget<QLineEdit>("allocationAmount"), Qt::Key_Return);  // Enter submits too
         QVERIFY(waitFor([] { return platform::ModalOverlay::openOverlays().size() == 1; }));
-        QVERIFY(waitFor([&] { return findWidget<QLabel>("workAllocationTotal", sheet)->text() == QString::fromUtf8("Ukupno pomoćnim radnicima: 37.50 KM"); }));
+        QVERIFY(waitFor([&] {
+            return findWidget<QLabel>("workAllocationTotal", sheet)->text() ==
+                   QString::fromUtf8("Ukupno pomoćnim radnicima: 37.50 KM");
+        }));
         QVERIFY(!savePicture(&window, dark ? "work_allocation_sheet_dark" : "work_allocation_sheet_light").isEmpty());
         QVERIFY(click(findWidget<QPushButton>("workAllocationSave", sheet)));
         QVERIFY(waitFor([&] { return done; }));
@@ -662,21 +707,23 @@ private slots:
         QTest::addColumn<bool>("bookedAfter");  // Lejla is booked from 10:30, right after r2
         QTest::addColumn<QStringList>("picked");
         QTest::addColumn<bool>("closeAtDialog");
-        QTest::addColumn<QString>("snack");  // empty: none
+        QTest::addColumn<QString>("snack");        // empty: none
         QTest::addColumn<QVariantList>("stored");  // the names stored; empty: unchanged
         const QVariantMap eq{{"eq", true}};
-        QTest::newRow("no equipment, no plan dialog") << QVariantMap{} << false << QStringList{"s1"} << false
-                                                      << QString::fromUtf8("Rezervacija je uspješno uređena.")
-                                                      << QVariantList{QString::fromUtf8("Šišanje")};
-        QTest::newRow("a taken longer time") << QVariantMap{} << true << QStringList{"s1", "s2"} << false
-                                             << QString::fromUtf8("Greška pri uređivanju rezervacije: Bad state: Serverska izmjena "
-                                                                  "nije uspjela: Exception: Termin je u međuvremenu zauzet. Izaberite drugi.")
-                                             << QVariantList{};
-        QTest::newRow("equipment: the plan confirmed is stored") << eq << false << QStringList{"s2"} << false
-                                                                 << QString::fromUtf8("Rezervacija je uspješno uređena.")
-                                                                 << QVariantList{"Laser tretman"};
-        QTest::newRow("page closed at the plan dialog") << eq << false << QStringList{"s2"} << true << QString()
-                                                        << QVariantList{};
+        QTest::newRow("no equipment, no plan dialog")
+            << QVariantMap{} << false << QStringList{"s1"} << false
+            << QString::fromUtf8("Rezervacija je uspješno uređena.") << QVariantList{QString::fromUtf8("Šišanje")};
+        QTest::newRow("a taken longer time")
+            << QVariantMap{} << true << QStringList{"s1", "s2"} << false
+            << QString::fromUtf8(
+                   "Greška pri uređivanju rezervacije: Bad state: Serverska izmjena "
+                   "nije uspjela: Exception: Termin je u međuvremenu zauzet. Izaberite drugi.")
+            << QVariantList{};
+        QTest::newRow("equipment: the plan confirmed is stored")
+            << eq << false << QStringList{"s2"} << false << QString::fromUtf8("Rezervacija je uspješno uređena.")
+            << QVariantList{"Laser tretman"};
+        QTest::newRow("page closed at the plan dialog")
+            << eq << false << QStringList{"s2"} << true << QString() << QVariantList{};
     }
     void editServices() {
         QFETCH(QVariantMap, features);
@@ -689,7 +736,8 @@ private slots:
         b.cloud().seed(kAlpha + "/services/list", catalog());
         const QDate tomorrow = QDate::currentDate().addDays(1);
         if (bookedAfter) {
-            const booking::UsedSlotEmployeeLock lock{"r6_e1_630_660", "r6", "e1", tomorrow.toString(Qt::ISODate), 630, 660};
+            const booking::UsedSlotEmployeeLock lock{
+                "r6_e1_630_660", "r6", "e1", tomorrow.toString(Qt::ISODate), 630, 660};
             b.cloud().seed(path("r6"), reservation("confirmed", QDateTime(tomorrow, QTime(10, 30)), 30));
             b.cloud().seed(kAlpha + "/used_slots/" + tomorrow.toString(Qt::ISODate),
                            {{"l", QVariantMap{{lock.lockId, lock.toMap()}}}});
@@ -706,7 +754,8 @@ private slots:
             QVERIFY(dialog);
             confirmedPlan = texts(findWidget<detail::ReservationEquipmentPlanSection>(QString(), dialog));
             if (confirmedPlan.isEmpty())
-                for (auto *section : dialog->findChildren<detail::ReservationEquipmentPlanSection *>()) confirmedPlan = texts(section);
+                for (auto *section : dialog->findChildren<detail::ReservationEquipmentPlanSection *>())
+                    confirmedPlan = texts(section);
             QVERIFY(!confirmedPlan.isEmpty());
             if (closeAtDialog) QVERIFY(s.navigator->maybePop());
             QVERIFY(click(waitForWidget<QPushButton>("dialogAction_confirm", dialog)));
@@ -736,7 +785,8 @@ private slots:
         for (auto *section : card->findChildren<detail::ReservationEquipmentPlanSection *>()) shown = texts(section);
         QCOMPARE(shown, confirmedPlan);
         const QString day = tomorrow.toString(Qt::ISODate);
-        const QVariantList keys{"res_laser_0|" + day + "|10:00", "res_laser_0|" + day + "|10:15", "res_laser_0|" + day + "|10:30"};
+        const QVariantList keys{"res_laser_0|" + day + "|10:00", "res_laser_0|" + day + "|10:15",
+                                "res_laser_0|" + day + "|10:30"};
         QCOMPARE(after.value("usedEquipmentKeys").toList(), keys);
     }
 
@@ -750,8 +800,10 @@ private slots:
     void finishAsksForTheWorkAllocation() {
         QFETCH(bool, save);
         DetailsBackend b({{"wa", true}});
-        const QVariantList services{QVariantMap{{"id", "s1"}, {"name", "Boja"}, {"price", qint64(40)}, {"durationMin", qint64(30)}}};
-        b.cloud().seed(path("r7"), reservation("confirmed", QDateTime(QDate::currentDate(), QTime(0, 5)), 30, {{"services", services}}));
+        const QVariantList services{
+            QVariantMap{{"id", "s1"}, {"name", "Boja"}, {"price", qint64(40)}, {"durationMin", qint64(30)}}};
+        b.cloud().seed(path("r7"), reservation("confirmed", QDateTime(QDate::currentDate(), QTime(0, 5)), 30,
+                                               {{"services", services}}));
         Shown s(b, "r7");
         QVERIFY(waitFor([&] { return s.action("done") && s.action("done")->isEnabled(); }, 10000));
         QTest::qWait(200);  // the session's store arrives too and redraws the page
@@ -785,5 +837,5 @@ private slots:
 };
 
 ZD_REGISTER_TEST(TestReservationDetailsPage)
-#include "tst_reservation_details_page.moc"
 #include "shared/base/business_path.h"
+#include "tst_reservation_details_page.moc"

@@ -29,23 +29,24 @@ private slots:
         QTest::addColumn<qint64>("unread");
         QTest::addColumn<bool>("doneToday");
         QTest::addColumn<bool>("allocationOffered");
-        QTest::newRow("no status reads as pending") << QVariantMap{} << "pending" << false << false << qint64(0) << false << true;
+        QTest::newRow("no status reads as pending")
+            << QVariantMap{} << "pending" << false << false << qint64(0) << false << true;
         QTest::newRow("status with blanks and capitals")
             << QVariantMap{{"status", "  Confirmed "}} << "confirmed" << false << false << qint64(0) << false << true;
         QTest::newRow("two employee ids are dual")
-            << QVariantMap{{"status", "confirmed"}, {"employeeIds", QVariantList{"a", "b"}}} << "confirmed" << true << false
-            << qint64(0) << false << false;
+            << QVariantMap{{"status", "confirmed"}, {"employeeIds", QVariantList{"a", "b"}}} << "confirmed" << true
+            << false << qint64(0) << false << false;
         QTest::newRow("segmented flag with an empty plan")
             << QVariantMap{{"segmentedServices", true}, {"segmentPlan", QVariantList{}}} << "pending" << false << true
             << qint64(0) << false << false;
-        QTest::newRow("unread owner count as text")
-            << QVariantMap{{"chat_unread", QVariantMap{{"owner", "3"}}}} << "pending" << false << false << qint64(3) << false << true;
-        QTest::newRow("unread owner count not a number")
-            << QVariantMap{{"chat_unread", QVariantMap{{"owner", "x"}}}} << "pending" << false << false << qint64(0) << false << true;
-        QTest::newRow("done today") << QVariantMap{{"status", "done"}, {"dateYmd", "2025-03-10"}} << "done" << false << false
-                                    << qint64(0) << true << true;
-        QTest::newRow("done yesterday") << QVariantMap{{"status", "done"}, {"dateYmd", "2025-03-09"}} << "done" << false << false
-                                        << qint64(0) << false << true;
+        QTest::newRow("unread owner count as text") << QVariantMap{{"chat_unread", QVariantMap{{"owner", "3"}}}}
+                                                    << "pending" << false << false << qint64(3) << false << true;
+        QTest::newRow("unread owner count not a number") << QVariantMap{{"chat_unread", QVariantMap{{"owner", "x"}}}}
+                                                         << "pending" << false << false << qint64(0) << false << true;
+        QTest::newRow("done today") << QVariantMap{{"status", "done"}, {"dateYmd", "2025-03-10"}} << "done" << false
+                                    << false << qint64(0) << true << true;
+        QTest::newRow("done yesterday") << QVariantMap{{"status", "done"}, {"dateYmd", "2025-03-09"}} << "done" << false
+                                        << false << qint64(0) << false << true;
     }
     void derivedValues() {
         QFETCH(QVariantMap, data);
@@ -62,8 +63,12 @@ private slots:
     }
 
     void textsAndFallbacks() {
-        const QVariantMap data{{"clientEmail", "amra@mail.ba"}, {"employeeId", "e1"}, {"clientUid", "  "},
-                               {"userId", " u7 "}, {"notes", "  "}, {"startAt", ts(at(9, 0))},
+        const QVariantMap data{{"clientEmail", "amra@mail.ba"},
+                               {"employeeId", "e1"},
+                               {"clientUid", "  "},
+                               {"userId", " u7 "},
+                               {"notes", "  "},
+                               {"startAt", ts(at(9, 0))},
                                {"endAt", QString::number(at(9, 45).toMSecsSinceEpoch())}};
         const ReservationDetailsValues v = readReservationDetails(data, {}, "Klijent", kDay);
         QCOMPARE(v.clientName, QString("amra@mail.ba"));
@@ -90,10 +95,12 @@ private slots:
                                 {"i3", QVariantMap{{"n", "Gel"}, {"q", qint64(0)}, {"p", 5.0}}}};
         QTest::newRow("sums of kept lines") << QVariant(QVariantMap{{"i", items}}) << true << qint64(3) << 12.5
                                             << QStringList{"Artikal i1", QString::fromUtf8("Šampon")};
-        QTest::newRow("stored totals stand") << QVariant(QVariantMap{{"i", items}, {"tq", qint64(7)}, {"tp", 40.0}}) << true
-                                             << qint64(7) << 40.0 << QStringList{"Artikal i1", QString::fromUtf8("Šampon")};
-        QTest::newRow("only empty lines") << QVariant(QVariantMap{{"i", QVariantMap{{"x", QVariantMap{{"q", qint64(0)}}}}}})
-                                          << false << qint64(0) << 0.0 << QStringList{};
+        QTest::newRow("stored totals stand")
+            << QVariant(QVariantMap{{"i", items}, {"tq", qint64(7)}, {"tp", 40.0}}) << true << qint64(7) << 40.0
+            << QStringList{"Artikal i1", QString::fromUtf8("Šampon")};
+        QTest::newRow("only empty lines")
+            << QVariant(QVariantMap{{"i", QVariantMap{{"x", QVariantMap{{"q", qint64(0)}}}}}}) << false << qint64(0)
+            << 0.0 << QStringList{};
         QTest::newRow("not a map") << QVariant("sale") << false << qint64(0) << 0.0 << QStringList{};
     }
     void saleSummary() {
@@ -109,11 +116,14 @@ private slots:
     }
 
     void segmentPlanSkipsUnreadableEntries() {
-        const QVariantMap data{{"segmentPlan",
-                                QVariantList{QVariantMap{{"segmentName", "Pranje"}, {"startAt", ts(at(10, 0))}, {"endAt", ts(at(10, 20))}},
-                                             QVariantMap{{"segmentName", "Bad"}, {"startAt", "10:20"}, {"endAt", ts(at(10, 40))}},
-                                             QVariantMap{{"segmentName", " Boja "}, {"kind", " Passive "},
-                                                         {"startAt", ts(at(9, 0))}, {"endAt", ts(at(9, 30))}}}}};
+        const QVariantMap data{
+            {"segmentPlan",
+             QVariantList{QVariantMap{{"segmentName", "Pranje"}, {"startAt", ts(at(10, 0))}, {"endAt", ts(at(10, 20))}},
+                          QVariantMap{{"segmentName", "Bad"}, {"startAt", "10:20"}, {"endAt", ts(at(10, 40))}},
+                          QVariantMap{{"segmentName", " Boja "},
+                                      {"kind", " Passive "},
+                                      {"startAt", ts(at(9, 0))},
+                                      {"endAt", ts(at(9, 30))}}}}};
         const auto plan = parseReservationSegmentPlan(data);
         QCOMPARE(plan.size(), 2);
         QCOMPARE(plan[0].segmentName, QString("Boja"));  // sorted by start
@@ -135,10 +145,13 @@ private slots:
         QFETCH(QVariant, version);
         QFETCH(bool, withStart);
         const QVariantMap data{{"equipmentPlanVersion", version},
-                               {"equipmentPlan", QVariantList{QVariantMap{{"orderIndex", qint64(1)}, {"serviceNameSnapshot", "B"},
+                               {"equipmentPlan", QVariantList{QVariantMap{{"orderIndex", qint64(1)},
+                                                                          {"serviceNameSnapshot", "B"},
                                                                           {"startOffsetMin", qint64(30)}},
-                                                              QVariantMap{{"orderIndex", qint64(0)}, {"serviceNameSnapshot", "A"},
-                                                                          {"startOffsetMin", qint64(0)}, {"endOffsetMin", "30"},
+                                                              QVariantMap{{"orderIndex", qint64(0)},
+                                                                          {"serviceNameSnapshot", "A"},
+                                                                          {"startOffsetMin", qint64(0)},
+                                                                          {"endOffsetMin", "30"},
                                                                           {"equipmentUnitIndex", qint64(0)}}}}};
         const auto items = parseEquipmentPlan(data, withStart ? std::optional(at(9, 0)) : std::nullopt);
         QTEST(int(items.size()), "count");
@@ -152,12 +165,16 @@ private slots:
     void servicePicks() {
         const QVariantMap data{
             {"services",
-             QVariantList{QVariantMap{{"id", "s1"}, {"name", "Boja"}, {"durationMin", 45.7}, {"price", "30"},
-                                      {"affectsDuration", false},
-                                      {"equipment", QVariantMap{{" f1 ", "2"}, {"", qint64(1)}, {"f2", qint64(0)}}},
-                                      {"selectedAnswerIdsByQuestion", QVariantMap{{"q1", QVariantList{"a", ""}}, {"q2", "x"}}},
-                                      {"segments", QVariantList{QVariantMap{{"id", "g"}, {"isActive", "no"}}}}},
-                          "not a map"}}};
+             QVariantList{
+                 QVariantMap{{"id", "s1"},
+                             {"name", "Boja"},
+                             {"durationMin", 45.7},
+                             {"price", "30"},
+                             {"affectsDuration", false},
+                             {"equipment", QVariantMap{{" f1 ", "2"}, {"", qint64(1)}, {"f2", qint64(0)}}},
+                             {"selectedAnswerIdsByQuestion", QVariantMap{{"q1", QVariantList{"a", ""}}, {"q2", "x"}}},
+                             {"segments", QVariantList{QVariantMap{{"id", "g"}, {"isActive", "no"}}}}},
+                 "not a map"}}};
         const auto picks = servicePicksFromReservation(data);
         QCOMPARE(picks.size(), 1);
         QCOMPARE(picks[0].durationMin, 45);
@@ -173,18 +190,22 @@ private slots:
     }
 
     void workAllocationSummaryText() {
-        QCOMPARE(workAllocationSummary({}), QString::fromUtf8("Dodijeli dio usluge ili dio iz upitnika drugom radniku."));
-        const QVariantMap data{{"workAllocations", QVariantList{QVariantMap{{"amount", 10}}, QVariantMap{{"amount", "5.5"}},
-                                                                QVariantMap{{"amount", 0}}, "x"}}};
+        QCOMPARE(workAllocationSummary({}),
+                 QString::fromUtf8("Dodijeli dio usluge ili dio iz upitnika drugom radniku."));
+        const QVariantMap data{
+            {"workAllocations", QVariantList{QVariantMap{{"amount", 10}}, QVariantMap{{"amount", "5.5"}},
+                                             QVariantMap{{"amount", 0}}, "x"}}};
         QCOMPARE(workAllocationSummary(data), QString::fromUtf8("2 dodijeljenih dijelova · 15.50 KM"));
     }
 
     void employeesOrder() {
-        const QVariantMap doc{{"emps", QVariantMap{{"b", QVariantMap{{"displayName", "Zara"}, {"sortOrder", qint64(1)}}},
-                                                   {"a", QVariantMap{{"firstName", "ana"}, {"sortOrder", 1.9}, {"color", qint64(0xFF112233)}}},
-                                                   {"c", QVariantMap{{"sortOrder", qint64(0)}}},
-                                                   {"d", QVariantMap{{"isActive", false}}},
-                                                   {" ", QVariantMap{}}}}};
+        const QVariantMap doc{
+            {"emps",
+             QVariantMap{{"b", QVariantMap{{"displayName", "Zara"}, {"sortOrder", qint64(1)}}},
+                         {"a", QVariantMap{{"firstName", "ana"}, {"sortOrder", 1.9}, {"color", qint64(0xFF112233)}}},
+                         {"c", QVariantMap{{"sortOrder", qint64(0)}}},
+                         {"d", QVariantMap{{"isActive", false}}},
+                         {" ", QVariantMap{}}}}};
         const auto list = employeesFromListDocument(doc);
         QStringList ids;
         for (const auto &e : list) ids << e.id;
@@ -197,7 +218,9 @@ private slots:
     // The preview leaves the reservation's own equipment locks out, so keeping the same
     // services at the same time always fits.
     void editedPlanIgnoresOwnLocks() {
-        const QVariantMap service{{"id", "s1"}, {"name", "Laser"}, {"durationMin", qint64(30)},
+        const QVariantMap service{{"id", "s1"},
+                                  {"name", "Laser"},
+                                  {"durationMin", qint64(30)},
                                   {"equipment", QVariantMap{{"laser", qint64(1)}}}};
         booking::EquipmentPlanV2Result first;
         try {
@@ -209,8 +232,10 @@ private slots:
         QVariantMap keys;
         for (const QString &k : first.keys) keys.insert(k, true);
         const QVariantMap usedDoc{{"k", keys}};
-        const QVariantMap reservation{{"equipmentPlanVersion", qint64(2)}, {"equipmentPlan", first.equipmentPlan},
-                                      {"usedEquipmentKeys", QVariant(QVariantList(first.keys.cbegin(), first.keys.cend()))}};
+        const QVariantMap reservation{
+            {"equipmentPlanVersion", qint64(2)},
+            {"equipmentPlan", first.equipmentPlan},
+            {"usedEquipmentKeys", QVariant(QVariantList(first.keys.cbegin(), first.keys.cend()))}};
         booking::EquipmentPlanV2Result again;
         try {
             again = booking::planEditedServices(reservation, usedDoc, {service}, at(9, 0));

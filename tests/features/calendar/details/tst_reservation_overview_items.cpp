@@ -10,7 +10,9 @@ using namespace calendar;
 
 namespace {
 
-QVariant ts(const QDate &d, int h) { return QVariant::fromValue(docs::Timestamp::fromDateTime(QDateTime(d, QTime(h, 0)))); }
+QVariant ts(const QDate &d, int h) {
+    return QVariant::fromValue(docs::Timestamp::fromDateTime(QDateTime(d, QTime(h, 0))));
+}
 
 GlobalReservationDoc doc(const QString &id, const QVariantMap &data) {
     GlobalReservationDoc d;
@@ -31,17 +33,28 @@ private slots:
         QTest::addColumn<qint64>("color");
         QTest::addColumn<QString>("client");
         const QVariant start = ts(QDate(2026, 3, 5), 9);
-        QTest::newRow("one service") << QVariantMap{{"startAt", start}, {"services", QVariantList{QVariantMap{{"name", "Boja"}}}},
-                                                    {"employeeId", "e1"}, {"employeeColor", qint64(0xFF112233)}, {"clientName", "Amra"}}
-                                     << "Boja" << "e1" << qint64(0xFF112233) << "Amra";
-        QTest::newRow("three services") << QVariantMap{{"startAt", start},
-                                                       {"services", QVariantList{QVariantMap{{"name", "A"}}, QVariantMap{}, QVariantMap{{"name", "B"}},
-                                                                                 QVariantMap{{"name", "C"}}}},
-                                                       {"employeeName", "Lejla"}, {"employeeColor", 1.0}, {"clientEmail", "a@b.ba"}}
-                                        << "A +2" << "Lejla" << qint64(0xFF9E9E9E) << "a@b.ba";
-        QTest::newRow("names from serviceNames") << QVariantMap{{"startAt", start}, {"services", QVariantList{QVariantMap{}}},
-                                                                {"serviceNames", QVariantList{"X", QVariant::fromValue(nullptr), "Y"}}}
-                                                 << "X +1" << "" << qint64(0xFF9E9E9E) << "";
+        QTest::newRow("one service") << QVariantMap{{"startAt", start},
+                                                    {"services", QVariantList{QVariantMap{{"name", "Boja"}}}},
+                                                    {"employeeId", "e1"},
+                                                    {"employeeColor", qint64(0xFF112233)},
+                                                    {"clientName", "Amra"}}
+                                     << "Boja"
+                                     << "e1" << qint64(0xFF112233) << "Amra";
+        QTest::newRow("three services")
+            << QVariantMap{{"startAt", start},
+                           {"services", QVariantList{QVariantMap{{"name", "A"}}, QVariantMap{},
+                                                     QVariantMap{{"name", "B"}}, QVariantMap{{"name", "C"}}}},
+                           {"employeeName", "Lejla"},
+                           {"employeeColor", 1.0},
+                           {"clientEmail", "a@b.ba"}}
+            << "A +2"
+            << "Lejla" << qint64(0xFF9E9E9E) << "a@b.ba";
+        QTest::newRow("names from serviceNames")
+            << QVariantMap{{"startAt", start},
+                           {"services", QVariantList{QVariantMap{}}},
+                           {"serviceNames", QVariantList{"X", QVariant::fromValue(nullptr), "Y"}}}
+            << "X +1"
+            << "" << qint64(0xFF9E9E9E) << "";
     }
     void fromDoc() {
         QFETCH(QVariantMap, data);
@@ -92,7 +105,10 @@ private slots:
         const QDate day(2026, 3, 5);
         const QList<GlobalReservationDoc> docs{
             doc("p", {{"status", "pending"}, {"startAt", ts(day, 10)}, {"employeeId", "e1"}, {"employeeName", "Old"}}),
-            doc("q", {{"status", "approval_pending"}, {"startAt", ts(day, 9)}, {"employeeId", "e1"}, {"employeeName", "Lejla"}}),
+            doc("q", {{"status", "approval_pending"},
+                      {"startAt", ts(day, 9)},
+                      {"employeeId", "e1"},
+                      {"employeeName", "Lejla"}}),
             doc("c", {{"status", "confirmed"}, {"startAt", ts(day.addDays(1), 9)}, {"employeeId", "e2"}}),
             doc("k", {{"status", "pending"}, {"startAt", ts(day, 8)}, {"employeeId", "e1"}, {"consultation", true}}),
             doc("b", {{"status", "blocked"}, {"startAt", ts(day, 12)}, {"employeeId", "e3"}}),

@@ -29,10 +29,11 @@ private slots:
         QTest::addColumn<QVariantMap>("data");
         QTest::addColumn<QList<int>>("lengths");
         QTest::addColumn<int>("step");
-        QTest::newRow("period, keys and lengths") << QVariantMap{{"periodMin", qint64(30)},
-                                                                 {"usedSlotKeys", QVariantList{"e1|2026-03-05|10:00", "e1|2026-03-05|10:15",
-                                                                                               "e2|2026-03-06|10:30", "bad|10:45", "e1|d|1045"}}}
-                                                  << QList<int>{45, 30} << 15;
+        QTest::newRow("period, keys and lengths")
+            << QVariantMap{{"periodMin", qint64(30)},
+                           {"usedSlotKeys", QVariantList{"e1|2026-03-05|10:00", "e1|2026-03-05|10:15",
+                                                         "e2|2026-03-06|10:30", "bad|10:45", "e1|d|1045"}}}
+            << QList<int>{45, 30} << 15;
         QTest::newRow("nothing usable") << QVariantMap{{"periodMin", qint64(0)}} << QList<int>{0} << 5;
         QTest::newRow("period as whole-number text") << QVariantMap{{"slotPeriodMin", "20"}} << QList<int>{} << 20;
         QTest::newRow("decimal text ignored") << QVariantMap{{"slotPeriodMin", "20.5"}} << QList<int>{} << 5;

@@ -11,15 +11,22 @@ using namespace calendar;
 namespace {
 
 const QVariantMap kReservation{
-    {"services", QVariantList{QVariantMap{{"id", "s1"}, {"name", " Boja "}, {"price", "40,00"},
-                                          {"questionnaireAnswers",
-                                           QVariantList{QVariantMap{{"question", "Dužina"}, {"answer", "Duga"}, {"extraPrice", 15},
-                                                                    {"questionId", "q1"}, {"answerId", "a1"}},
-                                                        QVariantMap{{"question", " "}, {"answer", ""}},
-                                                        QVariantMap{{"answer", "Pramenovi"}}}}},
-                              QVariantMap{{"id", "s2"}, {"name", "Gratis"}, {"price", 0},
-                                          {"questionnaireAnswers", QVariantList{QVariantMap{{"answer", "X"}, {"extraPrice", 5}}}}},
-                              QVariantMap{{"id", "s3"}, {"name", "Feniranje"}, {"price", 10}}}}};
+    {"services",
+     QVariantList{QVariantMap{{"id", "s1"},
+                              {"name", " Boja "},
+                              {"price", "40,00"},
+                              {"questionnaireAnswers", QVariantList{QVariantMap{{"question", "Dužina"},
+                                                                                {"answer", "Duga"},
+                                                                                {"extraPrice", 15},
+                                                                                {"questionId", "q1"},
+                                                                                {"answerId", "a1"}},
+                                                                    QVariantMap{{"question", " "}, {"answer", ""}},
+                                                                    QVariantMap{{"answer", "Pramenovi"}}}}},
+                  QVariantMap{{"id", "s2"},
+                              {"name", "Gratis"},
+                              {"price", 0},
+                              {"questionnaireAnswers", QVariantList{QVariantMap{{"answer", "X"}, {"extraPrice", 5}}}}},
+                  QVariantMap{{"id", "s3"}, {"name", "Feniranje"}, {"price", 10}}}}};
 
 ReservationWorkAllocation part(int service, double amount) {
     ReservationWorkAllocation a;
@@ -35,8 +42,10 @@ class TestWorkAllocation : public QObject {
     Q_OBJECT
 private slots:
     void storedEntriesWithoutEmployeeServiceOrAmountAreDropped() {
-        const QVariantMap data{{"workAllocations",
-                                QVariantList{QVariantMap{{"employeeId", " e2 "}, {"amount", "12,5"}, {"serviceIndex", 0.0},
+        const QVariantMap data{
+            {"workAllocations", QVariantList{QVariantMap{{"employeeId", " e2 "},
+                                                         {"amount", "12,5"},
+                                                         {"serviceIndex", 0.0},
                                                          {"questionnaireAnswerIndex", "1"}},
                                              QVariantMap{{"employeeId", "e2"}, {"amount", 0}, {"serviceIndex", 0}},
                                              QVariantMap{{"employeeId", ""}, {"amount", 5}, {"serviceIndex", 0}},
@@ -56,8 +65,9 @@ private slots:
         const auto targets = buildAllocationTargets(kReservation);
         QStringList labels;
         for (const auto &t : targets) labels << t.label();
-        QCOMPARE(labels, (QStringList{QString::fromUtf8("Boja — cijela usluga"), QString::fromUtf8("Boja — Dužina: Duga"),
-                                      QString::fromUtf8("Boja — Pramenovi"), QString::fromUtf8("Feniranje — cijela usluga")}));
+        QCOMPARE(labels,
+                 (QStringList{QString::fromUtf8("Boja — cijela usluga"), QString::fromUtf8("Boja — Dužina: Duga"),
+                              QString::fromUtf8("Boja — Pramenovi"), QString::fromUtf8("Feniranje — cijela usluga")}));
         QCOMPARE(targets[0].servicePrice, 40.0);
         QCOMPARE(targets[1].key(), QString("0|questionnaire_answer|0|q1|a1"));
         QCOMPARE(targets[3].serviceIndex, 2);
@@ -71,7 +81,8 @@ private slots:
         QTest::newRow("comma decimal") << QList<double>{} << "12,5" << 12.5 << "";
         QTest::newRow("nothing left") << QList<double>{40.0} << "1" << 0.0 << "Za ovu uslugu je preostalo 0.00 KM.";
         QTest::newRow("within the tolerance") << QList<double>{30.0} << "10,001" << 10.0 << "";
-        QTest::newRow("above the tolerance") << QList<double>{30.0} << "10.002" << 0.0 << "Za ovu uslugu je preostalo 10.00 KM.";
+        QTest::newRow("above the tolerance")
+            << QList<double>{30.0} << "10.002" << 0.0 << "Za ovu uslugu je preostalo 10.00 KM.";
         QTest::newRow("empty") << QList<double>{} << " " << 0.0 << QString::fromUtf8("Unesi iznos veći od 0.");
         QTest::newRow("zero") << QList<double>{} << "0" << 0.0 << QString::fromUtf8("Unesi iznos veći od 0.");
     }

@@ -32,9 +32,11 @@ private slots:
         QTest::addColumn<bool>("consultation");
         QTest::addColumn<bool>("health");
         const QVariantList both{"consultation", "health_card"};
-        QTest::newRow("both pending") << waiting(both, {{"consultation", kPending}, {"health_card", kPending}}) << true << true;
+        QTest::newRow("both pending") << waiting(both, {{"consultation", kPending}, {"health_card", kPending}}) << true
+                                      << true;
         QTest::newRow("consultation review missing") << waiting(both, {{"health_card", kPending}}) << false << true;
-        QTest::newRow("capital Pending") << waiting(both, {{"consultation", QVariantMap{{"status", "Pending"}}}}) << false << false;
+        QTest::newRow("capital Pending") << waiting(both, {{"consultation", QVariantMap{{"status", "Pending"}}}})
+                                         << false << false;
         QTest::newRow("review without status") << waiting(both, {{"consultation", QVariantMap{}}}) << false << false;
         QTest::newRow("not required") << waiting({"health_card"}, {{"consultation", kPending}}) << false << false;
         QVariantMap plain = waiting(both, {{"consultation", kPending}});
@@ -54,12 +56,13 @@ private slots:
             {"late", waiting({"consultation"}, reviews, {{"startAt", ts(10, 0)}})},
             {"none", waiting({"consultation"}, reviews, {{"employeeName", " Lejla "}})},
             {"early", waiting({"consultation", "health_card"}, reviews,
-                              {{"startAt", ts(9, 30)}, {"endAt", ts(10, 15)},
+                              {{"startAt", ts(9, 30)},
+                               {"endAt", ts(10, 15)},
                                {"segmentPlan", QVariantList{1, 2, 3}},
                                {"usedEquipmentKeys", QVariantList{"a", "", "b"}},
                                {"chat_messages", QVariantMap{{"1", 1}, {"2", 2}, {"3", 3}, {"4", 4}}},
-                               {"services", QVariantList{QVariantMap{{"name", " Boja "}}, QVariantMap{{"name", ""}}, "x",
-                                                         QVariantMap{{"name", "Pramenovi"}}}}})}};
+                               {"services", QVariantList{QVariantMap{{"name", " Boja "}}, QVariantMap{{"name", ""}},
+                                                         "x", QVariantMap{{"name", "Pramenovi"}}}}})}};
         const QList<ApprovalEntry> entries = pendingApprovalEntries(live, "consultation");
         QStringList ids;
         for (const auto &e : entries) ids << e.first;
@@ -68,7 +71,8 @@ private slots:
         QCOMPARE(approvalDateTimeLabel(early), QString::fromUtf8("05.03.2026. • 09:30–10:15"));
         QCOMPARE(approvalDateTimeLabel(entries[2].second), QString());
         QCOMPARE(approvalServicesLabel(early), QString("Boja, Pramenovi"));
-        QCOMPARE(approvalTechnicalContextLabel(early), QString::fromUtf8("45 min • 3 segmenta • pribor: 2 lockova • chat: 4 poruka"));
+        QCOMPARE(approvalTechnicalContextLabel(early),
+                 QString::fromUtf8("45 min • 3 segmenta • pribor: 2 lockova • chat: 4 poruka"));
         QCOMPARE(approvalContextLabel(early, false), QString("Medicinski karton: approved"));
         QCOMPARE(approvalContextLabel(entries[1].second, false), QString());
         QCOMPARE(approvalContextLabel(waiting({"consultation"}, {}), true), QString("Konsultacija: pending"));

@@ -2,9 +2,9 @@
 // live listener's version and the date and nothing else; a mark is stored as exactly two
 // fields, and a mark that cannot be stored goes back where it was.
 
+#include "features/calendar/common/slot_global_listener.h"
 #include "features/calendar/hubs/desktop_hub_lists.h"
 #include "features/calendar/hubs/manual_calls_sheet_state.h"
-#include "features/calendar/common/slot_global_listener.h"
 #include "platform/docs/model/docs_error.h"
 #include "platform/docs/model/value.h"
 #include "platform/docs/model/write_builder.h"
@@ -34,9 +34,14 @@ QString pathOf(const QString &id) { return kCity + "/" + kBusiness + "/reservati
 
 // An owner's booking for a client whose device no notification reaches, at `start`.
 QVariantMap callReservation(const QDateTime &start, const QString &client) {
-    return {{"status", "confirmed"},   {"bookingSource", "owner_app"}, {"clientId", "c1"},
-            {"clientName", client},    {"employeeId", "A"},           {"employeeName", "Ana"},
-            {"startAt", ts(start)},    {"endAt", ts(start.addSecs(1800))},
+    return {{"status", "confirmed"},
+            {"bookingSource", "owner_app"},
+            {"clientId", "c1"},
+            {"clientName", client},
+            {"employeeId", "A"},
+            {"employeeName", "Ana"},
+            {"startAt", ts(start)},
+            {"endAt", ts(start.addSecs(1800))},
             {"updatedAt", ts(kThursday.addDays(-3))}};
 }
 
@@ -97,7 +102,8 @@ void TestDesktopHubBackend::listsFollowVersionAndDayOnly() {
 
     // Another business (the listener serves this one) gets nothing of it.
     lists.reset();
-    QVERIFY(lists.refreshDerivedReservationViews(listener, base::BusinessPath::fromCityCollection(kCity, QStringLiteral("b2")), kFriday));
+    QVERIFY(lists.refreshDerivedReservationViews(
+        listener, base::BusinessPath::fromCityCollection(kCity, QStringLiteral("b2")), kFriday));
     QVERIFY(lists.activeChats().isEmpty());
     QVERIFY(lists.manualCalls().isEmpty());
 }
@@ -152,9 +158,8 @@ void TestDesktopHubBackend::sheetStateRevertsAMarkThatFails() {
     entries.append(again);
 
     docs::Firestore *firestore = &cloud.firestore();
-    ManualCallsSheetState state(entries, [firestore](QString id, bool completed) {
-        return storeMark(firestore, std::move(id), completed);
-    });
+    ManualCallsSheetState state(
+        entries, [firestore](QString id, bool completed) { return storeMark(firestore, std::move(id), completed); });
     QCOMPARE(callIds(state.toCall()), QStringList{"a"});
     QCOMPARE(callIds(state.called()), (QStringList{"b", "b"}));
     QSignalSpy failures(&state, &ManualCallsSheetState::saveFailed);
@@ -185,5 +190,5 @@ void TestDesktopHubBackend::sheetStateRevertsAMarkThatFails() {
 
 ZD_REGISTER_TEST(TestDesktopHubBackend)
 
-#include "tst_desktop_hub_backend.moc"
 #include "shared/base/business_path.h"
+#include "tst_desktop_hub_backend.moc"

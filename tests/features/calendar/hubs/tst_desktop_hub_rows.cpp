@@ -44,9 +44,14 @@ QStringList ids(const QList<DesktopActiveChatEntry> &rows) {
 // A reservation of employee A that starts at `start` for 30 minutes, booked by the owner for a
 // client whose device no notification reaches.
 QVariantMap callReservation(const QDateTime &start, QVariantMap extra = {}) {
-    QVariantMap m{{"status", "confirmed"},       {"bookingSource", "owner_app"}, {"clientId", "c1"},
-                  {"clientName", " Sara S "},     {"employeeId", "A"},           {"employeeName", " Ana "},
-                  {"startAt", ts(start)},         {"endAt", ts(start.addSecs(1800))},
+    QVariantMap m{{"status", "confirmed"},
+                  {"bookingSource", "owner_app"},
+                  {"clientId", "c1"},
+                  {"clientName", " Sara S "},
+                  {"employeeId", "A"},
+                  {"employeeName", " Ana "},
+                  {"startAt", ts(start)},
+                  {"endAt", ts(start.addSecs(1800))},
                   {"clientPhone", " 061 111 222 "}};
     for (auto it = extra.cbegin(); it != extra.cend(); ++it) m.insert(it.key(), it.value());
     return m;
@@ -95,10 +100,12 @@ void TestDesktopHubRows::chatRowKinds_data() {
     QTest::newRow("chat off") << chatReservation({{"chat", false}}) << "none" << 0;
     QTest::newRow("no messages") << chatReservation({{"chat_messages", QVariantMap{}}}) << "none" << 0;
     QTest::newRow("done") << chatReservation({{"status", "done"}}) << "none" << 0;
-    QTest::newRow("consultation")
-        << chatReservation({{"consultation", true}, {"consultationStatus", "consultation_active"}}) << "none" << 0;
-    QTest::newRow("archived, all read")
-        << chatReservation({{"chat_state", archived}, {"chat_unread", QVariantMap{{"owner", 0}}}}) << "archived" << 0;
+    QTest::newRow("consultation") << chatReservation(
+                                         {{"consultation", true}, {"consultationStatus", "consultation_active"}})
+                                  << "none" << 0;
+    QTest::newRow("archived, all read") << chatReservation(
+                                               {{"chat_state", archived}, {"chat_unread", QVariantMap{{"owner", 0}}}})
+                                        << "archived" << 0;
     QTest::newRow("archived with unread comes back")
         << chatReservation({{"chat_state", archived}, {"chat_unread", QVariantMap{{"owner", 2}}}}) << "active" << 2;
 }
@@ -158,14 +165,16 @@ void TestDesktopHubRows::readDateTime() {
 // last change; the path is the one the chat calls take.
 void TestDesktopHubRows::chatRowLines() {
     const QDateTime chatAt(QDate(2025, 3, 12), QTime(9, 5));
-    QVariantMap noStart = chatReservation({{"clientEmail", "sara@x.ba"}, {"employeeId", "e7"}, {"chat_updatedAt", ts(chatAt)}});
+    QVariantMap noStart =
+        chatReservation({{"clientEmail", "sara@x.ba"}, {"employeeId", "e7"}, {"chat_updatedAt", ts(chatAt)}});
     noStart.remove("startAt");
     noStart.remove("clientName");
     noStart.remove("employeeName");
     QVariantMap nobody = chatReservation({{"clientName", "  "}});
     nobody.remove("startAt");
     nobody.remove("employeeName");
-    const auto rows = chatEntries({docOf("r1", chatReservation()), docOf("r2", noStart), docOf("r3", nobody)}, kPath, false, kNow);
+    const auto rows =
+        chatEntries({docOf("r1", chatReservation()), docOf("r2", noStart), docOf("r3", nobody)}, kPath, false, kNow);
     QCOMPARE(rows.size(), 3);
     QHash<QString, DesktopActiveChatEntry> byId;
     for (const auto &r : rows) byId.insert(r.docId, r);
@@ -230,8 +239,9 @@ void TestDesktopHubRows::consultationRows_data() {
     QTest::newRow("first service not a map")
         << with({{"consultationStatus", "consultation_active"}, {"services", QVariantList{"Balayage"}}})
         << QString::fromUtf8("Konsultacije • Aktivno") << true;
-    QTest::newRow("not a consultation")
-        << QVariantMap{{"consultationStatus", "consultation_active"}, {"status", "pending"}} << QString() << false;
+    QTest::newRow("not a consultation") << QVariantMap{{"consultationStatus", "consultation_active"},
+                                                       {"status", "pending"}}
+                                        << QString() << false;
 }
 
 // Finished consultations show for the rest of the day they last changed on, never as open.
@@ -269,12 +279,12 @@ void TestDesktopHubRows::manualCallDays_data() {
     QTest::addColumn<QDateTime>("now");
     QTest::addColumn<QStringList>("listed");
     QTest::addColumn<QString>("heading");
-    QTest::newRow("Thursday calls Friday") << QDateTime(QDate(2025, 3, 13), QTime(9, 0)) << QStringList{"fri"}
-                                           << QString::fromUtf8("Sutra · 14.03.2025.");
+    QTest::newRow("Thursday calls Friday")
+        << QDateTime(QDate(2025, 3, 13), QTime(9, 0)) << QStringList{"fri"} << QString::fromUtf8("Sutra · 14.03.2025.");
     QTest::newRow("Friday calls Monday") << QDateTime(QDate(2025, 3, 14), QTime(9, 0))
                                          << QStringList{"mon-early", "mon", "mon-split"} << "17.03.2025.";
-    QTest::newRow("Saturday skips Sunday") << QDateTime(QDate(2025, 3, 15), QTime(23, 0))
-                                           << QStringList{"mon-early", "mon", "mon-split"} << "17.03.2025.";
+    QTest::newRow("Saturday skips Sunday")
+        << QDateTime(QDate(2025, 3, 15), QTime(23, 0)) << QStringList{"mon-early", "mon", "mon-split"} << "17.03.2025.";
 }
 
 void TestDesktopHubRows::manualCallDays() {
@@ -286,8 +296,11 @@ void TestDesktopHubRows::manualCallDays() {
     // A segmented reservation whose first part is on Monday and the second on Tuesday.
     const QVariantMap split{
         {"segmentPlan",
-         QVariantList{QVariantMap{{"kind", "active"}, {"employeeId", "A"}, {"startAt", ts(on(17, 15))}, {"endAt", ts(on(17, 16))}},
-                      QVariantMap{{"kind", "active"}, {"employeeId", "A"}, {"startAt", ts(on(18, 9))}, {"endAt", ts(on(18, 10))}}}}};
+         QVariantList{
+             QVariantMap{
+                 {"kind", "active"}, {"employeeId", "A"}, {"startAt", ts(on(17, 15))}, {"endAt", ts(on(17, 16))}},
+             QVariantMap{
+                 {"kind", "active"}, {"employeeId", "A"}, {"startAt", ts(on(18, 9))}, {"endAt", ts(on(18, 10))}}}}};
     QVariantMap noEmployee = callReservation(on(17, 12));
     noEmployee.remove("employeeId");
     const QList<QPair<QString, QVariantMap>> reservations{
@@ -297,9 +310,15 @@ void TestDesktopHubRows::manualCallDays() {
         {"mon-split", callReservation(on(17, 15), split)},
         {"mon-early", callReservation(on(17, 8, 15), {{"status", " Pending "}})},
         // Its first part is on Sunday: only the earliest block decides, so it is never called.
-        {"sun-then-mon", callReservation(on(16, 9), {{"segmentPlan", QVariantList{
-             QVariantMap{{"kind", "active"}, {"employeeId", "A"}, {"startAt", ts(on(17, 9))}, {"endAt", ts(on(17, 10))}},
-             QVariantMap{{"kind", "active"}, {"employeeId", "A"}, {"startAt", ts(on(16, 9))}, {"endAt", ts(on(16, 9, 30))}}}}})},
+        {"sun-then-mon",
+         callReservation(on(16, 9), {{"segmentPlan", QVariantList{QVariantMap{{"kind", "active"},
+                                                                              {"employeeId", "A"},
+                                                                              {"startAt", ts(on(17, 9))},
+                                                                              {"endAt", ts(on(17, 10))}},
+                                                                  QVariantMap{{"kind", "active"},
+                                                                              {"employeeId", "A"},
+                                                                              {"startAt", ts(on(16, 9))},
+                                                                              {"endAt", ts(on(16, 9, 30))}}}}})},
         {"block", callReservation(on(17, 9), {{"status", "confirmed"}, {"clientName", " block "}})},
         {"blocked", callReservation(on(17, 9), {{"status", "blocked"}})},
         {"consultation", callReservation(on(17, 9), {{"consultation", true}, {"consultationStatus", "confirmed"}})},
@@ -318,17 +337,21 @@ void TestDesktopHubRows::manualCallDays() {
 
 void TestDesktopHubRows::manualCallEntryLines() {
     const QDateTime friday(QDate(2025, 3, 14), QTime(10, 0));
-    const QVariantList services{QVariantMap{{"name", " Šišanje "}}, QVariantMap{{"name", "Šišanje"}}, QVariantMap{{"name", ""}},
-                                "Brada", QVariantMap{{"name", "Pranje"}}};
-    QVariantMap noPhone = callReservation(friday.addSecs(3600), {{"clientName", "  "}, {"manualCallCompleted", true},
-                                                                  {"serviceNames", QVariantList{" ", "Feniranje"}}});
+    const QVariantList services{QVariantMap{{"name", " Šišanje "}}, QVariantMap{{"name", "Šišanje"}},
+                                QVariantMap{{"name", ""}}, "Brada", QVariantMap{{"name", "Pranje"}}};
+    QVariantMap noPhone = callReservation(
+        friday.addSecs(3600),
+        {{"clientName", "  "}, {"manualCallCompleted", true}, {"serviceNames", QVariantList{" ", "Feniranje"}}});
     noPhone.remove("clientPhone");
     noPhone.remove("employeeName");
-    const auto entries = callsOf({{"a", callReservation(friday, {{"services", services}})},
-                                  {"b", noPhone},
-                                  {"c", callReservation(friday.addSecs(7200), {{"clientPhone", "  "}, {"phone", 38761}})},
-                                  {"d", callReservation(friday.addSecs(9000), {{"clientPhone", QVariant::fromValue(nullptr)}, {"phone", ""}, {"clientMobile", "062 5"}})}},
-                                 friday.addDays(-1));
+    const auto entries = callsOf(
+        {{"a", callReservation(friday, {{"services", services}})},
+         {"b", noPhone},
+         {"c", callReservation(friday.addSecs(7200), {{"clientPhone", "  "}, {"phone", 38761}})},
+         {"d",
+          callReservation(friday.addSecs(9000),
+                          {{"clientPhone", QVariant::fromValue(nullptr)}, {"phone", ""}, {"clientMobile", "062 5"}})}},
+        friday.addDays(-1));
     QCOMPARE(entries.size(), 4);
     QCOMPARE(entries[0].clientName, QStringLiteral("Sara S"));
     QCOMPARE(entries[0].phone, QStringLiteral("061 111 222"));
@@ -348,5 +371,5 @@ void TestDesktopHubRows::manualCallEntryLines() {
 
 ZD_REGISTER_TEST(TestDesktopHubRows)
 
-#include "tst_desktop_hub_rows.moc"
 #include "shared/base/business_path.h"
+#include "tst_desktop_hub_rows.moc"

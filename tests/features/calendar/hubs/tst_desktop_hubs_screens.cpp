@@ -6,8 +6,8 @@
 #include "cloud/functions/function_host.h"
 #include "core/app_context.h"
 #include "core/theme/apply_app_theme.h"
-#include "features/calendar/day/calendar_slots_desktop_page.h"
 #include "features/calendar/day/calendar_header_strip.h"
+#include "features/calendar/day/calendar_slots_desktop_page.h"
 #include "features/calendar/hubs/desktop_chats_hub_sheet.h"
 #include "features/calendar/hubs/manual_calls_sheet.h"
 #include "platform/desktop/clock.h"
@@ -46,10 +46,15 @@ QString pathOf(const QString &id) { return kCity + "/" + kBusiness + "/reservati
 // A consultation of Monday afternoon, open, with two messages the owner has not read.
 QVariantMap openConsultation() {
     const QDateTime start(kMonday, QTime(16, 0));
-    return {{"status", "consultation_active"}, {"consultation", true}, {"consultationStatus", "consultation_active"},
-            {"clientName", "Lejla K."},        {"startAt", ts(start)},  {"endAt", ts(start.addSecs(1800))},
+    return {{"status", "consultation_active"},
+            {"consultation", true},
+            {"consultationStatus", "consultation_active"},
+            {"clientName", "Lejla K."},
+            {"startAt", ts(start)},
+            {"endAt", ts(start.addSecs(1800))},
             {"chat", true},
-            {"chat_messages", QVariantMap{{"c1", QVariantMap{{"text", "Koja boja bi mi pristajala?"}, {"sender", "client"}}}}},
+            {"chat_messages",
+             QVariantMap{{"c1", QVariantMap{{"text", "Koja boja bi mi pristajala?"}, {"sender", "client"}}}}},
             {"chat_unread", QVariantMap{{"owner", 2}}},
             {"services", QVariantList{QVariantMap{{"name", "Balayage"}}}},
             {"updatedAt", ts(QDateTime(kMonday, QTime(8, 0)))}};
@@ -58,16 +63,20 @@ QVariantMap openConsultation() {
 // A reservation waiting for the owner's review of `type`.
 QVariantMap approvalPending(const QString &type, int hour) {
     const QDateTime start(kMonday.addDays(1), QTime(hour, 0));
-    return {{"status", "approval_pending"}, {"approvalRequirements", QVariantList{type}},
+    return {{"status", "approval_pending"},
+            {"approvalRequirements", QVariantList{type}},
             {"approvalReviews", QVariantMap{{type, QVariantMap{{"status", "pending"}}}}},
-            {"clientName", "Dino"}, {"startAt", ts(start)}, {"endAt", ts(start.addSecs(1800))}};
+            {"clientName", "Dino"},
+            {"startAt", ts(start)},
+            {"endAt", ts(start.addSecs(1800))}};
 }
 
 struct Screen {
     explicit Screen(TestCloud &cloud, bool dense) : ctx(cloud) {
         if (!ctx.signIn(kOwner)) return;
         page = std::make_unique<CalendarSlotsDesktopPage>(
-            ctx.context(), CalendarSlotsDesktopValues{base::BusinessPath::fromCityCollection(kCity, kBusiness), "Demo", "frizerski-salon", "Frizerski salon", dense});
+            ctx.context(), CalendarSlotsDesktopValues{base::BusinessPath::fromCityCollection(kCity, kBusiness), "Demo",
+                                                      "frizerski-salon", "Frizerski salon", dense});
         page->resize(1400, 900);
         page->show();
     }
@@ -172,7 +181,8 @@ private slots:
 
         const QString called = tuesday.first();
         m_cloud->commit({docs::WriteBuilder::update(pathOf(called), QVariantMap{{"manualCallCompleted", true}})});
-        QVERIFY(waitFor([&] { return s.hub("hubManualCalls")->greenBadgeText() == QString::number(tuesday.size() - 1); }));
+        QVERIFY(
+            waitFor([&] { return s.hub("hubManualCalls")->greenBadgeText() == QString::number(tuesday.size() - 1); }));
     }
 
     void chatsHubArchivesAndUndoes() {
@@ -195,9 +205,12 @@ private slots:
         QVERIFY(click(findWidget<QToolButton>("chatsHubArchive_" + chat.docId, sheet)));
         QVERIFY(waitFor([&] { return s.snackText() == QStringLiteral("Chat je arhiviran."); }));
         QCOMPARE(m_archiveCalls.size(), 1);
-        QCOMPARE(m_archiveCalls[0], (QVariantMap{{"reservationPath", pathOf(chat.docId)}, {"archived", true},
-                                                 {"expectedChatUpdatedAtMs", QDateTime(kMonday, QTime(7, 45)).toMSecsSinceEpoch()}}));
-        QVERIFY(waitFor([&] { return findWidget<QPushButton>("chatsHubArchivedTab", sheet)->text() == "Arhivirani (1)"; }));
+        QCOMPARE(m_archiveCalls[0],
+                 (QVariantMap{{"reservationPath", pathOf(chat.docId)},
+                              {"archived", true},
+                              {"expectedChatUpdatedAtMs", QDateTime(kMonday, QTime(7, 45)).toMSecsSinceEpoch()}}));
+        QVERIFY(
+            waitFor([&] { return findWidget<QPushButton>("chatsHubArchivedTab", sheet)->text() == "Arhivirani (1)"; }));
         // A rebuilt list's widgets show on the next turn of the event loop.
         auto *empty = waitForWidget<QLabel>(QStringLiteral("chatsHubEmpty"), sheet);
         QVERIFY(empty);
@@ -221,7 +234,8 @@ private slots:
         QVERIFY(waitFor([&] {
             return s.snackText() == QString::fromUtf8("Chat nije promijenjen. Moguće je da je stigla nova poruka.");
         }));
-        QCOMPARE(m_cloud->read(pathOf(chat.docId))->fields.value("chat_state").toMap().value("ownerArchived"), QVariant(false));
+        QCOMPARE(m_cloud->read(pathOf(chat.docId))->fields.value("chat_state").toMap().value("ownerArchived"),
+                 QVariant(false));
 
         // A row closes the hub and opens its chat.
         platform::Snackbar::clear(s.page.get());
@@ -260,7 +274,8 @@ private slots:
         QVERIFY(click(s.hub("hubConsultations")));
         auto *row = waitForWidget(QStringLiteral("hubChatRow_CONS1"));
         QVERIFY(row);
-        QCOMPARE(findWidget<QLabel>("hubChatSubtitle", row)->property("fullText").toString(), QString::fromUtf8("Balayage • Aktivno"));
+        QCOMPARE(findWidget<QLabel>("hubChatSubtitle", row)->property("fullText").toString(),
+                 QString::fromUtf8("Balayage • Aktivno"));
         QCOMPARE(findWidget<QLabel>("hubChatBadge", row)->text(), QStringLiteral("2"));
         // The client's name is text, never markup.
         auto *title = findWidget<QLabel>("hubChatTitle", row);
@@ -309,7 +324,8 @@ private slots:
         QTabWidget *tabs = sheet->tabs();
         QCOMPARE(tabs->tabText(0), QStringLiteral("Za pozvati (%1)").arg(n));
         QCOMPARE(tabs->tabText(1), QStringLiteral("Pozvani (0)"));
-        QCOMPARE(findWidget<QLabel>("manualCallsDay", tabs->widget(0))->text(), QString::fromUtf8("Sutra · 11.03.2025."));
+        QCOMPARE(findWidget<QLabel>("manualCallsDay", tabs->widget(0))->text(),
+                 QString::fromUtf8("Sutra · 11.03.2025."));
         QCOMPARE(findWidget<QLabel>("manualCallsEmptyCalled", tabs->widget(1))->text(),
                  QString::fromUtf8("Još nema označenih pozvanih klijenata."));
 
@@ -351,7 +367,8 @@ private slots:
         // A card closes the sheet and opens its reservation on its day.
         const DesktopManualCallEntry third = entries[2];
         QWidget *card = nullptr;
-        QVERIFY(waitFor([&] { return (card = findWidget<QWidget>("manualCallCard_" + third.block.docId, tabs->widget(0))); }));
+        QVERIFY(waitFor(
+            [&] { return (card = findWidget<QWidget>("manualCallCard_" + third.block.docId, tabs->widget(0))); }));
         QVERIFY(click(card, Qt::LeftButton, QPoint(card->width() / 3, card->height() / 2)));
         QVERIFY(waitFor([&] { return !findWidget(QStringLiteral("manualCallsSheet")); }));
         QVERIFY(s.controller().selectedReservation);
@@ -408,5 +425,5 @@ private slots:
 
 ZD_REGISTER_TEST(TestDesktopHubsScreens)
 
-#include "tst_desktop_hubs_screens.moc"
 #include "shared/base/business_path.h"
+#include "tst_desktop_hubs_screens.moc"

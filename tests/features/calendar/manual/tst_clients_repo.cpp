@@ -54,17 +54,20 @@ private slots:
 
 void TestClientsRepo::mergedList() {
     testsupport::TestCloud cloud;
-    cloud.seed(kIndex, {
-                           {"clients", QVariantMap{{"ana__at__x__dot__ba", QVariantMap{{"name", "Ana Old"}, {"email", "ana@x.ba"},
-                                                                                         {"phone", "1"}, {"tag", "vip"}}},
-                                                   {"bad", QString("not a map")}}},
-                           {"clients.ana__at__x__dot__ba", QVariantMap{{"name", "Ana"}, {"phone", "2"}}},
-                           {"clients.ana__at__x__dot__ba.phone", "  061 3 "},
-                           {"clients.mia__at__x__dot__ba.name", "Mia"},
-                           {"clients..skipped", "x"},
-                           {"clients.blank", QVariantMap{{"name", "  "}}},
-                           {"letters.A.ana__at__x__dot__ba", true},
-                       });
+    cloud.seed(
+        kIndex,
+        {
+            {"clients",
+             QVariantMap{{"ana__at__x__dot__ba",
+                          QVariantMap{{"name", "Ana Old"}, {"email", "ana@x.ba"}, {"phone", "1"}, {"tag", "vip"}}},
+                         {"bad", QString("not a map")}}},
+            {"clients.ana__at__x__dot__ba", QVariantMap{{"name", "Ana"}, {"phone", "2"}}},
+            {"clients.ana__at__x__dot__ba.phone", "  061 3 "},
+            {"clients.mia__at__x__dot__ba.name", "Mia"},
+            {"clients..skipped", "x"},
+            {"clients.blank", QVariantMap{{"name", "  "}}},
+            {"letters.A.ana__at__x__dot__ba", true},
+        });
     const QList<ExistingClientPick> list = firstList(cloud);
     QCOMPARE(list.size(), 2);
     // Literal whole entry over nested, the single field over both; nested-only fields stay.
@@ -94,12 +97,18 @@ void TestClientsRepo::fromRaw_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("manual");
     QTest::addColumn<bool>("loyalty");
-    QTest::newRow("account client") << QVariantMap{{"id", "uid7"}, {"name", "Ana"}, {"uid", " uid7 "}} << "uid7" << "Ana" << false << false;
-    QTest::newRow("e-mail, no name") << QVariantMap{{"email", " Ana@X.ba "}} << "ana@x.ba" << "ana@x.ba" << true << false;
-    QTest::newRow("id holding @") << QVariantMap{{"id", "mia@x.ba"}, {"name", "Mia"}} << "mia@x.ba" << "Mia" << true << false;
-    QTest::newRow("tag standard alone") << QVariantMap{{"name", "Ivo"}, {"tag", "standard"}} << "fallback" << "Ivo" << false << true;
-    QTest::newRow("percentage 0 as text") << QVariantMap{{"name", "Ivo"}, {"loyaltyPercentage", "0"}} << "fallback" << "Ivo" << false << false;
-    QTest::newRow("total as text") << QVariantMap{{"name", "Ivo"}, {"loyaltyTotal", " 2.5 "}} << "fallback" << "Ivo" << false << true;
+    QTest::newRow("account client") << QVariantMap{{"id", "uid7"}, {"name", "Ana"}, {"uid", " uid7 "}} << "uid7"
+                                    << "Ana" << false << false;
+    QTest::newRow("e-mail, no name") << QVariantMap{{"email", " Ana@X.ba "}} << "ana@x.ba"
+                                     << "ana@x.ba" << true << false;
+    QTest::newRow("id holding @") << QVariantMap{{"id", "mia@x.ba"}, {"name", "Mia"}} << "mia@x.ba"
+                                  << "Mia" << true << false;
+    QTest::newRow("tag standard alone") << QVariantMap{{"name", "Ivo"}, {"tag", "standard"}} << "fallback"
+                                        << "Ivo" << false << true;
+    QTest::newRow("percentage 0 as text") << QVariantMap{{"name", "Ivo"}, {"loyaltyPercentage", "0"}} << "fallback"
+                                          << "Ivo" << false << false;
+    QTest::newRow("total as text") << QVariantMap{{"name", "Ivo"}, {"loyaltyTotal", " 2.5 "}} << "fallback"
+                                   << "Ivo" << false << true;
 }
 
 void TestClientsRepo::fromRaw() {
@@ -114,17 +123,41 @@ void TestClientsRepo::fromRaw() {
 void TestClientsRepo::upsert_data() {
     QTest::addColumn<QString>("email");
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("phone");  // "-": none
-    QTest::addColumn<QString>("id");     // "manual_": a generated manual id
+    QTest::addColumn<QString>("phone");     // "-": none
+    QTest::addColumn<QString>("id");        // "manual_": a generated manual id
     QTest::addColumn<QString>("indexKey");  // "=id": the id itself
     QTest::addColumn<QString>("letter");
     QTest::addColumn<bool>("recordMade");
-    QTest::newRow("same client, name case and phone blanks differ")
-        << " Ana@X.ba " << "ana KOVAC" << "061 222 333" << "ana-id" << "ana__at__x__dot__ba" << "A" << true;
-    QTest::newRow("e-mail shared with another name") << "ana@x.ba" << "Ana Druga" << "-" << "manual_" << "=id" << "A" << true;
-    QTest::newRow("new e-mail, small a") << "Zed+1@Y.ba" << "ana" << "-" << "zed+1@y.ba" << "zed__plus__1__at__y__dot__ba" << "A" << true;
-    QTest::newRow("new e-mail, no name") << "xena@y.ba" << "" << "-" << "xena@y.ba" << "xena__at__y__dot__ba" << "X" << true;
-    QTest::newRow("e-mail holding /") << "a/b@y.ba" << "Bo" << "-" << "manual_" << "=id" << "B" << true;
+    QTest::newRow("same client, name case and phone blanks differ") << " Ana@X.ba "
+                                                                    << "ana KOVAC"
+                                                                    << "061 222 333"
+                                                                    << "ana-id"
+                                                                    << "ana__at__x__dot__ba"
+                                                                    << "A" << true;
+    QTest::newRow("e-mail shared with another name") << "ana@x.ba"
+                                                     << "Ana Druga"
+                                                     << "-"
+                                                     << "manual_"
+                                                     << "=id"
+                                                     << "A" << true;
+    QTest::newRow("new e-mail, small a") << "Zed+1@Y.ba"
+                                         << "ana"
+                                         << "-"
+                                         << "zed+1@y.ba"
+                                         << "zed__plus__1__at__y__dot__ba"
+                                         << "A" << true;
+    QTest::newRow("new e-mail, no name") << "xena@y.ba"
+                                         << ""
+                                         << "-"
+                                         << "xena@y.ba"
+                                         << "xena__at__y__dot__ba"
+                                         << "X" << true;
+    QTest::newRow("e-mail holding /") << "a/b@y.ba"
+                                      << "Bo"
+                                      << "-"
+                                      << "manual_"
+                                      << "=id"
+                                      << "B" << true;
 }
 
 void TestClientsRepo::upsert() {
@@ -136,8 +169,10 @@ void TestClientsRepo::upsert() {
     QFETCH(QString, letter);
     QFETCH(bool, recordMade);
     testsupport::TestCloud cloud;
-    cloud.seed(kIndex, {{"clients", QVariantMap{{"ana__at__x__dot__ba", QVariantMap{{"id", "ana-id"}, {"email", "ana@x.ba"},
-                                                                                  {"name", "Ana Kovac"}, {"phone", "061222333"}}}}}});
+    cloud.seed(kIndex, {{"clients", QVariantMap{{"ana__at__x__dot__ba", QVariantMap{{"id", "ana-id"},
+                                                                                    {"email", "ana@x.ba"},
+                                                                                    {"name", "Ana Kovac"},
+                                                                                    {"phone", "061222333"}}}}}});
     ClientsRepo repo(cloud.firestore());
     const std::optional<QString> ph = phone == "-" ? std::nullopt : std::optional<QString>(phone);
     const ExistingClientPick p = testsupport::await(repo.upsertClientByEmail(kPath, email, name, ph));
@@ -173,7 +208,8 @@ void TestClientsRepo::upsertKeepsExistingRecord() {
     const ExistingClientPick p = testsupport::await(repo.upsertClientByEmail(kPath, "mia@x.ba", "Mia", QString("  ")));
     QCOMPARE(p.key, QStringLiteral("mia@x.ba"));
     QVERIFY(!p.phone);
-    QCOMPARE(cloud.read(recordPath("mia@x.ba"))->fields, (QVariantMap{{"name", "Mia Stara"}, {"visits", QVariant::fromValue<qint64>(3)}}));
+    QCOMPARE(cloud.read(recordPath("mia@x.ba"))->fields,
+             (QVariantMap{{"name", "Mia Stara"}, {"visits", QVariant::fromValue<qint64>(3)}}));
     QVERIFY(docs::isNull(cloud.read(kIndex)->fields.value("clients.mia__at__x__dot__ba").toMap().value("phone")));
 }
 
@@ -201,19 +237,46 @@ void TestClientsRepo::hydrate_data() {
     QTest::addColumn<QString>("phone");
     QTest::addColumn<QString>("uid");
     QTest::addColumn<bool>("manual");
-    const QVariantMap accountIndex{{"clients.u1", QVariantMap{{"id", "u1"}, {"clientUid", "u1"}, {"email", "ivo@x.ba"},
-                                                              {"name", "ivo@x.ba"}, {"loyaltyPercentage", 0.1}}}};
+    const QVariantMap accountIndex{{"clients.u1", QVariantMap{{"id", "u1"},
+                                                              {"clientUid", "u1"},
+                                                              {"email", "ivo@x.ba"},
+                                                              {"name", "ivo@x.ba"},
+                                                              {"loyaltyPercentage", 0.1}}}};
     QTest::newRow("record completes an account client")
-        << accountIndex << "u1" << QVariantMap{{"clientName", "Ivo Ivić"}, {"clientPhone", " 062 "}, {"clientFCM", "tok"}}
-        << "u1" << "" << "" << "Ivo Ivić" << "062" << "u1" << false;
-    QTest::newRow("names equal to the e-mail: the pick's own stays")
-        << accountIndex << "" << QVariantMap{} << "u1" << "IVO@x.ba" << "" << "IVO@x.ba" << "" << "u1" << false;
-    QTest::newRow("nothing known: Klijent") << QVariantMap{} << "" << QVariantMap{} << "u9" << "" << "" << "Klijent" << "" << "" << false;
+        << accountIndex << "u1"
+        << QVariantMap{{"clientName", "Ivo Ivić"}, {"clientPhone", " 062 "}, {"clientFCM", "tok"}} << "u1"
+        << ""
+        << ""
+        << "Ivo Ivić"
+        << "062"
+        << "u1" << false;
+    QTest::newRow("names equal to the e-mail: the pick's own stays") << accountIndex << "" << QVariantMap{} << "u1"
+                                                                     << "IVO@x.ba"
+                                                                     << ""
+                                                                     << "IVO@x.ba"
+                                                                     << ""
+                                                                     << "u1" << false;
+    QTest::newRow("nothing known: Klijent") << QVariantMap{} << "" << QVariantMap{} << "u9"
+                                            << ""
+                                            << ""
+                                            << "Klijent"
+                                            << ""
+                                            << "" << false;
     QTest::newRow("found by e-mail in another entry")
-        << QVariantMap{{"clients", QVariantMap{{"k1", QVariantMap{{"email", "Mia@X.ba"}, {"phone", "065"}, {"uid", "u5"}}}}}}
-        << "" << QVariantMap{} << "old-key" << "Mia" << "mia@x.ba" << "Mia" << "065" << "u5" << false;
-    QTest::newRow("record id holding / is not read")
-        << QVariantMap{} << "" << QVariantMap{} << "a/b" << "Bo" << "bo@x.ba" << "Bo" << "" << "" << true;
+        << QVariantMap{{"clients",
+                        QVariantMap{{"k1", QVariantMap{{"email", "Mia@X.ba"}, {"phone", "065"}, {"uid", "u5"}}}}}}
+        << "" << QVariantMap{} << "old-key"
+        << "Mia"
+        << "mia@x.ba"
+        << "Mia"
+        << "065"
+        << "u5" << false;
+    QTest::newRow("record id holding / is not read") << QVariantMap{} << "" << QVariantMap{} << "a/b"
+                                                     << "Bo"
+                                                     << "bo@x.ba"
+                                                     << "Bo"
+                                                     << ""
+                                                     << "" << true;
 }
 
 void TestClientsRepo::hydrate() {
@@ -248,7 +311,8 @@ void TestClientsRepo::placeholderEmail_data() {
     const QString domain = "@" + booking::placeholderEmailDomain();
     QTest::newRow("Đorđe Čavić") << QString::fromUtf8("  Đorđe Čavić ") << "djordjecavic" + domain;
     QTest::newRow("žšć and digits") << QString::fromUtf8("Žana Šić 2") << "zanasic2" + domain;
-    QTest::newRow("punctuation only") << "-- !? --" << "";
+    QTest::newRow("punctuation only") << "-- !? --"
+                                      << "";
     QTest::newRow("Cyrillic") << QString::fromUtf8("Ђорђе") << "";
 }
 
@@ -272,5 +336,5 @@ void TestClientsRepo::selectionKey() {
 }
 
 ZD_REGISTER_TEST(TestClientsRepo)
-#include "tst_clients_repo.moc"
 #include "shared/base/business_path.h"
+#include "tst_clients_repo.moc"

@@ -51,28 +51,39 @@ QVariantMap question(const QString &id, const QString &text, bool multiple, cons
 // The demo salon's catalog: a plain service, one with a questionnaire of three steps and one
 // that takes two employees.
 QVariantMap salonCatalog() {
-    return {{"services",
-             QVariantMap{
-                 {"s1", QVariantMap{{"name", QString::fromUtf8("Šišanje")}, {"categoryName", "Kosa"},
-                                    {"durationMin", i64(30)}, {"price", i64(25)}}},
-                 {"s2", QVariantMap{{"name", "Farbanje"}, {"categoryName", "Kosa"}, {"durationMin", i64(90)}, {"price", i64(60)},
-                                    {"questionnaire",
-                                     QVariantList{question("q1", QString::fromUtf8("Dužina kose?"), false,
-                                                           {answer("a1", "Kratka", -10, 2.5), answer("a2", "Duga", 15, 5)}),
-                                                  question("q2", "Dodaci?", true,
-                                                           {answer("b1", "Maska", 0, 0), answer("b2", "Sjaj", 5, 3)}),
-                                                  question("q3", "Pranje?", false, {answer("c1", "Da", 0, 0)})}}}},
-                 {"s3", QVariantMap{{"name", "Dual tretman"}, {"durationMin", i64(60)}, {"price", i64(80)}, {"dualEmployee", true}}},
-             }}};
+    return {
+        {"services",
+         QVariantMap{
+             {"s1", QVariantMap{{"name", QString::fromUtf8("Šišanje")},
+                                {"categoryName", "Kosa"},
+                                {"durationMin", i64(30)},
+                                {"price", i64(25)}}},
+             {"s2", QVariantMap{{"name", "Farbanje"},
+                                {"categoryName", "Kosa"},
+                                {"durationMin", i64(90)},
+                                {"price", i64(60)},
+                                {"questionnaire",
+                                 QVariantList{question("q1", QString::fromUtf8("Dužina kose?"), false,
+                                                       {answer("a1", "Kratka", -10, 2.5), answer("a2", "Duga", 15, 5)}),
+                                              question("q2", "Dodaci?", true,
+                                                       {answer("b1", "Maska", 0, 0), answer("b2", "Sjaj", 5, 3)}),
+                                              question("q3", "Pranje?", false, {answer("c1", "Da", 0, 0)})}}}},
+             {"s3",
+              QVariantMap{
+                  {"name", "Dual tretman"}, {"durationMin", i64(60)}, {"price", i64(80)}, {"dualEmployee", true}}},
+         }}};
 }
 
 void seedIndex(TestCloud &cloud) {
-    cloud.seed(kIndex, {{"clients", QVariantMap{{"ana__at__x__dot__ba", QVariantMap{{"id", "ana@x.ba"}, {"email", "ana@x.ba"},
-                                                                                  {"name", QString::fromUtf8("Ana Marić")},
-                                                                                  {"phone", "061 111 222"}, {"tag", "vip"}}},
-                                                {"bora__at__x__dot__ba", QVariantMap{{"id", "bora@x.ba"}, {"email", "bora@x.ba"},
-                                                                                   {"name", "Bora"}}}}},
-                        {"clients.y1", QVariantMap{{"name", "Yan"}}}});
+    cloud.seed(kIndex,
+               {{"clients", QVariantMap{{"ana__at__x__dot__ba", QVariantMap{{"id", "ana@x.ba"},
+                                                                            {"email", "ana@x.ba"},
+                                                                            {"name", QString::fromUtf8("Ana Marić")},
+                                                                            {"phone", "061 111 222"},
+                                                                            {"tag", "vip"}}},
+                                        {"bora__at__x__dot__ba",
+                                         QVariantMap{{"id", "bora@x.ba"}, {"email", "bora@x.ba"}, {"name", "Bora"}}}}},
+                {"clients.y1", QVariantMap{{"name", "Yan"}}}});
 }
 
 template <class T>
@@ -177,10 +188,11 @@ QWidget *TestManualBookingSheets::openWindow() {
     return page;
 }
 
-std::shared_ptr<Answer<booking::ManualReserveDraft>> TestManualBookingSheets::openSheet(ManualReserveSheetOptions options,
-                                                                                        bool segmented) {
+std::shared_ptr<Answer<booking::ManualReserveDraft>> TestManualBookingSheets::openSheet(
+    ManualReserveSheetOptions options, bool segmented) {
     QWidget *page = m_window ? m_window->centralWidget() : openWindow();
-    return collect(showManualReserveSheet(page, m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, kBiz), segmented, std::move(options)));
+    return collect(showManualReserveSheet(page, m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, kBiz),
+                                          segmented, std::move(options)));
 }
 
 void TestManualBookingSheets::servicesTab() {
@@ -194,7 +206,8 @@ void TestManualBookingSheets::servicesTab() {
     QCOMPARE(labelText("sheetTitle"), QString::fromUtf8("Ručna rezervacija"));
     QVERIFY(!findWidget<QLabel>("summaryPill"));  // hidden with nothing chosen
     QCOMPARE(labelsUnder(findWidget("serviceTile_s2"), "tileQuestionnaire"), QStringList{"Ima upitnik"});
-    QCOMPARE(labelsUnder(findWidget("serviceTile_s1"), "tileLine"), QStringList{QString::fromUtf8("Kosa • 30 min • 25.00 KM")});
+    QCOMPARE(labelsUnder(findWidget("serviceTile_s1"), "tileLine"),
+             QStringList{QString::fromUtf8("Kosa • 30 min • 25.00 KM")});
     auto *primary = findWidget<QPushButton>("sheetPrimary");
     QVERIFY(!primary->isEnabled());
 
@@ -235,9 +248,10 @@ void TestManualBookingSheets::servicesTabStates_data() {
     QTest::addColumn<QVariantMap>("data");
     QTest::addColumn<QString>("text");
     QTest::newRow("missing document") << false << QVariantMap{} << QString::fromUtf8("Nema “services/list” dokumenta.");
-    QTest::newRow("all inactive")
-        << true << QVariantMap{{"services", QVariantMap{{"a", QVariantMap{{"name", "A"}, {"isActive", false}}}}}}
-        << "Nema aktivnih usluga.";
+    QTest::newRow("all inactive") << true
+                                  << QVariantMap{{"services",
+                                                  QVariantMap{{"a", QVariantMap{{"name", "A"}, {"isActive", false}}}}}}
+                                  << "Nema aktivnih usluga.";
 }
 
 void TestManualBookingSheets::servicesTabStates() {
@@ -272,7 +286,10 @@ void TestManualBookingSheets::catalogChangeWhileOpen() {
     m_cloud->seed(kList, salonCatalog());
     const auto answer = openSheet();
     QVERIFY(click(waitForWidget("serviceTile_s1")));
-    QVERIFY(waitFor([] { return labelsUnder(findWidget("selectedChip_s1"), "chipLine") == QStringList{QString::fromUtf8("30 min • 25.00 KM")}; }));
+    QVERIFY(waitFor([] {
+        return labelsUnder(findWidget("selectedChip_s1"), "chipLine") ==
+               QStringList{QString::fromUtf8("30 min • 25.00 KM")};
+    }));
     // The owner's catalog changes the price and the minutes: the chosen service takes the new
     // price and keeps its minutes.
     QVariantMap changed = salonCatalog();
@@ -283,8 +300,12 @@ void TestManualBookingSheets::catalogChangeWhileOpen() {
     services.insert("s1", s1);
     changed.insert("services", services);
     m_cloud->seed(kList, changed);
-    QVERIFY(waitFor([] { return labelsUnder(findWidget("selectedChip_s1"), "chipLine") == QStringList{QString::fromUtf8("30 min • 30.00 KM")}; }));
-    QCOMPARE(labelsUnder(findWidget("serviceTile_s1"), "tileLine"), QStringList{QString::fromUtf8("Kosa • 45 min • 30.00 KM")});
+    QVERIFY(waitFor([] {
+        return labelsUnder(findWidget("selectedChip_s1"), "chipLine") ==
+               QStringList{QString::fromUtf8("30 min • 30.00 KM")};
+    }));
+    QCOMPARE(labelsUnder(findWidget("serviceTile_s1"), "tileLine"),
+             QStringList{QString::fromUtf8("Kosa • 45 min • 30.00 KM")});
     QVERIFY(click("sheetPrimary"));
     QVERIFY(waitFor([&] { return answer->done; }));
     QCOMPARE(answer->value->services.first().price, 30);
@@ -307,38 +328,58 @@ void TestManualBookingSheets::questionnaire() {
     QVERIFY(click("questionnairePrimary"));
     QVERIFY(waitFor([] {
         auto *d = findWidget("serviceQuestionnaireDialog");
-        return d && platform::Snackbar::current(d) && platform::Snackbar::current(d)->text() == "Odaberi barem jedan odgovor.";
+        return d && platform::Snackbar::current(d) &&
+               platform::Snackbar::current(d)->text() == "Odaberi barem jedan odgovor.";
     }));
     QCOMPARE(labelText("questionnaireCounter"), QStringLiteral("1/3"));
     QVERIFY(click("answerTile_a2"));
-    QVERIFY(waitFor([] { auto *t = findWidget("answerTile_a2"); return t && t->property("chosen").toBool(); }));
+    QVERIFY(waitFor([] {
+        auto *t = findWidget("answerTile_a2");
+        return t && t->property("chosen").toBool();
+    }));
     QVERIFY(click("questionnairePrimary"));
     QVERIFY(waitFor([] { return labelText("questionnaireCounter") == QStringLiteral("2/3"); }));
     QCOMPARE(labelsUnder(findWidget("answerTile_b1"), "answerNoEffect"), QStringList{"Bez dodatnih promjena"});
     QVERIFY(click("answerTile_b2"));
-    QVERIFY(waitFor([] { auto *t = findWidget("answerTile_b2"); return t && t->property("chosen").toBool(); }));
+    QVERIFY(waitFor([] {
+        auto *t = findWidget("answerTile_b2");
+        return t && t->property("chosen").toBool();
+    }));
     savePicture(m_window.get(), dark ? "manual_questionnaire_step2_dark" : "manual_questionnaire_step2_light");
     // Back keeps the first answer.
     QVERIFY(click("questionnaireBack"));
-    QVERIFY(waitFor([] { auto *t = findWidget("answerTile_a2"); return t && t->property("chosen").toBool(); }));
+    QVERIFY(waitFor([] {
+        auto *t = findWidget("answerTile_a2");
+        return t && t->property("chosen").toBool();
+    }));
     QVERIFY(click("questionnairePrimary"));
     QVERIFY(waitFor([] { return labelText("questionnaireCounter") == QStringLiteral("2/3"); }));
     QVERIFY(click("questionnairePrimary"));
     QVERIFY(waitFor([] { return labelText("questionnaireCounter") == QStringLiteral("3/3"); }));
     QCOMPARE(findWidget<QPushButton>("questionnairePrimary")->text(), QString::fromUtf8("Završi"));
     QVERIFY(click("answerTile_c1"));
-    QVERIFY(waitFor([] { auto *t = findWidget("answerTile_c1"); return t && t->property("chosen").toBool(); }));
+    QVERIFY(waitFor([] {
+        auto *t = findWidget("answerTile_c1");
+        return t && t->property("chosen").toBool();
+    }));
     QVERIFY(click("questionnairePrimary"));
     QVERIFY(waitForWidget("selectedChip_s2"));
     // 90 + 15 + 5 minutes, 60 + 5 + 3 KM.
-    QCOMPARE(labelsUnder(findWidget("selectedChip_s2"), "chipLine"), QStringList{QString::fromUtf8("110 min • 68.00 KM")});
-    QVERIFY(waitFor([] { return labelsUnder(findWidget("serviceTile_s2"), "tileQuestionnaire") == QStringList{"Upitnik popunjen"}; }));
+    QCOMPARE(labelsUnder(findWidget("selectedChip_s2"), "chipLine"),
+             QStringList{QString::fromUtf8("110 min • 68.00 KM")});
+    QVERIFY(waitFor([] {
+        return labelsUnder(findWidget("serviceTile_s2"), "tileQuestionnaire") == QStringList{"Upitnik popunjen"};
+    }));
     // Opened again it shows the answers so far; cancelling keeps them.
     QVERIFY(click("serviceTile_s2"));
-    QVERIFY(waitFor([] { auto *t = findWidget("answerTile_a2"); return t && t->property("chosen").toBool(); }));
+    QVERIFY(waitFor([] {
+        auto *t = findWidget("answerTile_a2");
+        return t && t->property("chosen").toBool();
+    }));
     QVERIFY(click("questionnaireCancel"));
     QVERIFY(waitFor([] { return !findWidget("serviceQuestionnaireDialog"); }));
-    QCOMPARE(labelsUnder(findWidget("selectedChip_s2"), "chipLine"), QStringList{QString::fromUtf8("110 min • 68.00 KM")});
+    QCOMPARE(labelsUnder(findWidget("selectedChip_s2"), "chipLine"),
+             QStringList{QString::fromUtf8("110 min • 68.00 KM")});
 }
 
 void TestManualBookingSheets::clientTabs() {
@@ -349,13 +390,18 @@ void TestManualBookingSheets::clientTabs() {
     openSheet();
     QVERIFY(click(waitForWidget("tab_1")));
     QVERIFY(waitForWidget("clientRow_2"));
-    QCOMPARE(labelsUnder(findWidget("clientList"), "clientName"), (QStringList{QString::fromUtf8("Ana Marić"), "Bora", "Yan"}));
-    QCOMPARE(labelsUnder(findWidget("clientRow_0"), "clientLine"), QStringList{QString::fromUtf8("ana@x.ba • 061 111 222 • vip")});
+    QCOMPARE(labelsUnder(findWidget("clientList"), "clientName"),
+             (QStringList{QString::fromUtf8("Ana Marić"), "Bora", "Yan"}));
+    QCOMPARE(labelsUnder(findWidget("clientRow_0"), "clientLine"),
+             QStringList{QString::fromUtf8("ana@x.ba • 061 111 222 • vip")});
     QVERIFY(findWidget("clientLoyalty", findWidget("clientRow_0")));
     QVERIFY(!findWidget("clientLoyalty", findWidget("clientRow_1")));
     QVERIFY(labelsUnder(findWidget("clientRow_2"), "clientLine").isEmpty());
     QVERIFY(click("clientRow_1"));
-    QVERIFY(waitFor([] { auto *r = findWidget("clientRow_1"); return r && r->property("chosen").toBool(); }));
+    QVERIFY(waitFor([] {
+        auto *r = findWidget("clientRow_1");
+        return r && r->property("chosen").toBool();
+    }));
     QVERIFY(typeText("clientSearch", "bor"));
     QVERIFY(waitFor([] { return labelsUnder(findWidget("clientList"), "clientName") == QStringList{"Bora"}; }));
     savePicture(m_window.get(), dark ? "manual_reserve_clients_dark" : "manual_reserve_clients_light");
@@ -477,7 +523,8 @@ void TestManualBookingSheets::servicesOnlyDuration() {
     QCOMPARE(field->text(), QStringLiteral("30"));
     QVERIFY(typeText(field, "1441"));
     QVERIFY(click("durationApply"));
-    QVERIFY(waitFor([] { return labelText("durationError") == QString::fromUtf8("Trajanje ne može biti duže od 24h."); }));
+    QVERIFY(
+        waitFor([] { return labelText("durationError") == QString::fromUtf8("Trajanje ne može biti duže od 24h."); }));
     savePicture(m_window.get(), dark ? "manual_duration_dialog_dark" : "manual_duration_dialog_light");
     QVERIFY(typeText(field, "45"));
     QVERIFY(findWidget<QLabel>("durationError") == nullptr);  // any edit clears it
@@ -539,9 +586,9 @@ void TestManualBookingSheets::generatedSheet() {
     QFETCH(bool, dark);
     core::applyAppTheme(dark);
     QWidget *page = openWindow();
-    const QList<booking::ManualGeneratedSlotOption> options{
-        option(9, 0, 60, {"e1", "e2"}, {"Ana", "Mia"}), option(9, 30, 60, {"e1", "e3"}, {"Ana", "Lea"}),
-        option(10, 0, 60, {"e1"}, {"Ana"})};
+    const QList<booking::ManualGeneratedSlotOption> options{option(9, 0, 60, {"e1", "e2"}, {"Ana", "Mia"}),
+                                                            option(9, 30, 60, {"e1", "e3"}, {"Ana", "Lea"}),
+                                                            option(10, 0, 60, {"e1"}, {"Ana"})};
     auto answer = collect(showManualGeneratedTimesSheet(page, true, options, true, 60, 80));
     QVERIFY(waitForWidget("manualGeneratedTimesSheet"));
     QCOMPARE(labelText("generatedSubtitle"), QStringLiteral("Odaberi vrijeme kada su oba radnika slobodna."));
@@ -573,12 +620,13 @@ void TestManualBookingSheets::generatedSheetEmptyAndLines() {
     QVERIFY(click("generatedCancel"));
     QVERIFY(waitFor([&] { return answer->done; }));
     QVERIFY(!answer->value);
-    QCOMPARE(detail::generatedTimesSubtitle(false, false), QString::fromUtf8("Odaberi stvarno slobodno početno vrijeme."));
+    QCOMPARE(detail::generatedTimesSubtitle(false, false),
+             QString::fromUtf8("Odaberi stvarno slobodno početno vrijeme."));
     auto three = option(9, 0, 30, {"a", "b", "c"}, {"A", "B", "C"});
     three.segmentAssignments = QList<booking::SegmentAssignment>{};
     QCOMPARE(detail::generatedTimesRowLines(three), QStringList{"09:00 - 09:30"});
 }
 
 ZD_REGISTER_TEST(TestManualBookingSheets)
-#include "tst_manual_booking_sheets.moc"
 #include "shared/base/business_path.h"
+#include "tst_manual_booking_sheets.moc"

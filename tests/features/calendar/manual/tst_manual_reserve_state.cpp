@@ -28,19 +28,27 @@ QVariantMap answer(const QString &id, const QString &text, qint64 minutes = 0, d
 // Brada (30 min, 20 KM), ananas (15 min, 10 KM, one single-choice question), Dual (60 min,
 // two employees), Seg (segmented, two segments).
 QVariantMap catalog(qint64 bradaPrice = 20) {
-    return {{"services",
-             QVariantMap{
-                 {"brada", QVariantMap{{"name", "Brada"}, {"durationMin", i64(30)}, {"price", i64(bradaPrice)}}},
-                 {"ananas", QVariantMap{{"name", "ananas"}, {"durationMin", i64(15)}, {"price", i64(10)},
-                                        {"questionnaire", QVariantList{QVariantMap{
-                                                              {"id", "q1"}, {"text", "Dužina?"},
-                                                              {"answers", QVariantList{answer("a1", "Kratka", -10, 2.5),
-                                                                                       answer("a2", "Duga", 15, 5)}}}}}}},
-                 {"dual", QVariantMap{{"name", "Dual"}, {"durationMin", i64(60)}, {"price", i64(50)}, {"dualEmployee", true}}},
-                 {"seg", QVariantMap{{"name", "Seg"}, {"durationMin", i64(90)}, {"segmentedEnabled", true},
-                                     {"segments", QVariantList{QVariantMap{{"id", "s2"}, {"position", i64(2)}, {"kind", "Passive "}},
-                                                               QVariantMap{{"id", "s1"}, {"position", i64(1)}}}}}},
-             }}};
+    return {
+        {"services",
+         QVariantMap{
+             {"brada", QVariantMap{{"name", "Brada"}, {"durationMin", i64(30)}, {"price", i64(bradaPrice)}}},
+             {"ananas", QVariantMap{{"name", "ananas"},
+                                    {"durationMin", i64(15)},
+                                    {"price", i64(10)},
+                                    {"questionnaire", QVariantList{QVariantMap{
+                                                          {"id", "q1"},
+                                                          {"text", "Dužina?"},
+                                                          {"answers", QVariantList{answer("a1", "Kratka", -10, 2.5),
+                                                                                   answer("a2", "Duga", 15, 5)}}}}}}},
+             {"dual",
+              QVariantMap{{"name", "Dual"}, {"durationMin", i64(60)}, {"price", i64(50)}, {"dualEmployee", true}}},
+             {"seg", QVariantMap{{"name", "Seg"},
+                                 {"durationMin", i64(90)},
+                                 {"segmentedEnabled", true},
+                                 {"segments",
+                                  QVariantList{QVariantMap{{"id", "s2"}, {"position", i64(2)}, {"kind", "Passive "}},
+                                               QVariantMap{{"id", "s1"}, {"position", i64(1)}}}}}},
+         }}};
 }
 
 ManualReserveSheetConfig config(ManualReserveSheetOptions options = {}, bool segmented = true) {
@@ -105,7 +113,8 @@ void TestManualReserveState::parseServices_data() {
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QString>("equipment");  // "id=units,..." of the first service
     const QVariantMap loc{{"sr", "Šišanje"}, {"en", "Haircut"}, {"sr-Latn", "Capital"}};
-    const QVariantMap oneService{{"services", QVariantMap{{"k", QVariantMap{{"name", " Sisanje "}, {"nameLocalized", loc}}}}}};
+    const QVariantMap oneService{
+        {"services", QVariantMap{{"k", QVariantMap{{"name", " Sisanje "}, {"nameLocalized", loc}}}}}};
     QTest::newRow("sr-Latn falls to sr") << oneService << "sr-Latn" << QStringList{QString::fromUtf8("Šišanje")} << "";
     QTest::newRow("EN in capitals") << oneService << "EN" << QStringList{"Haircut"} << "";
     QTest::newRow("no text for the tag: trimmed fallback") << oneService << "de" << QStringList{"Sisanje"} << "";
@@ -119,8 +128,10 @@ void TestManualReserveState::parseServices_data() {
                                                  {"e2", QVariantMap{{"capacity", i64(0)}}},
                                                  {"e3", QVariantMap{}},
                                                  {"e4", QVariantMap{{"isActive", false}}}}},
-                       {"services", QVariantMap{{"k", QVariantMap{{"name", "A"},
-                                                                  {"equipmentIds", QVariantList{" e1 ", "e2", "e3", "e4", "e9", QVariant()}}}}}}}
+                       {"services",
+                        QVariantMap{{"k", QVariantMap{{"name", "A"},
+                                                      {"equipmentIds",
+                                                       QVariantList{" e1 ", "e2", "e3", "e4", "e9", QVariant()}}}}}}}
         << "bs" << QStringList{"A"} << "e1=999,e2=1,e3=1";
     QTest::newRow("older names of equipment")
         << QVariantMap{{"pribor", QVariantMap{{"p1", QVariantMap{{"capacity", i64(3)}}}}},
@@ -168,9 +179,10 @@ void TestManualReserveState::pricesWithCents() {
     QFETCH(int, booked);
     QVariantMap service{{"name", "Pranje"}, {"durationMin", i64(30)}, {"price", price}};
     if (extra.isValid()) {
-        service.insert("questionnaire", QVariantList{QVariantMap{
-                                            {"id", "q1"}, {"text", "Dužina?"},
-                                            {"answers", QVariantList{answer("a1", "Duga", 0, extra.toDouble())}}}});
+        service.insert("questionnaire",
+                       QVariantList{QVariantMap{{"id", "q1"},
+                                                {"text", "Dužina?"},
+                                                {"answers", QVariantList{answer("a1", "Duga", 0, extra.toDouble())}}}});
     }
     ManualReserveSheetState state(config());
     const ServicePick pick = byId(state.parseServices({{"services", QVariantMap{{"k", service}}}}), "k");
@@ -458,7 +470,8 @@ void TestManualReserveState::searches() {
 }
 
 void TestManualReserveState::labels() {
-    QCOMPARE(answerEffectLabels(ServiceQuestionAnswerPick{"a", "A", -10, 2.5, {}}), (QStringList{"-10 min", "+2.50 KM"}));
+    QCOMPARE(answerEffectLabels(ServiceQuestionAnswerPick{"a", "A", -10, 2.5, {}}),
+             (QStringList{"-10 min", "+2.50 KM"}));
     QCOMPARE(answerEffectLabels(ServiceQuestionAnswerPick{"a", "A", 15, 5, {}}), (QStringList{"+15 min", "+5 KM"}));
     QCOMPARE(answerEffectLabels(ServiceQuestionAnswerPick{"a", "A", 0, -2, {}}), (QStringList{"-2 KM"}));
     QVERIFY(answerEffectLabels(ServiceQuestionAnswerPick{"a", "A", 0, 0, {}}).isEmpty());
@@ -564,5 +577,5 @@ void TestManualReserveState::blockDraft() {
 }
 
 ZD_REGISTER_TEST(TestManualReserveState)
-#include "tst_manual_reserve_state.moc"
 #include "shared/base/business_path.h"
+#include "tst_manual_reserve_state.moc"

@@ -48,10 +48,14 @@ QString dayId(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd"));
 QDate moveDay() { return QDate::currentDate().addDays(20); }
 
 QVariantMap employee(const QString &name, bool active = true) {
-    QVariantMap day{{"enabled", true}, {"periodMin", i64(30)}, {"shift", QVariantMap{{"startHm", "09:00"}, {"endHm", "17:00"}}}};
+    QVariantMap day{
+        {"enabled", true}, {"periodMin", i64(30)}, {"shift", QVariantMap{{"startHm", "09:00"}, {"endHm", "17:00"}}}};
     QVariantMap days;
     for (const char *d : {"mon", "tue", "wed", "thu", "fri", "sat", "sun"}) days.insert(d, day);
-    return {{"displayName", name}, {"color", i64(0xFF1976D2)}, {"isActive", active}, {"availability", QVariantMap{{"days", days}}},
+    return {{"displayName", name},
+            {"color", i64(0xFF1976D2)},
+            {"isActive", active},
+            {"availability", QVariantMap{{"days", days}}},
             {"serviceOverrides", QVariantMap{{"s1", QVariantMap{{"enabled", true}}}}}};
 }
 
@@ -63,8 +67,9 @@ public:
         m_cloud = std::make_unique<TestCloud>(TestCloud::Access::Rules);
         addOwner(*m_cloud, kOwner, {accessEntry(kAlpha, "owner", "slots", "Salon Alfa")});
         m_cloud->seed(kAlpha, {{"name", "Salon Alfa"}});
-        m_cloud->seed(kAlpha + "/employees/list",
-                      {{"emps", QVariantMap{{"A", employee("Ana")}, {"B", employee("Ben")}, {"C", employee("Cvijeta")}}}});
+        m_cloud->seed(
+            kAlpha + "/employees/list",
+            {{"emps", QVariantMap{{"A", employee("Ana")}, {"B", employee("Ben")}, {"C", employee("Cvijeta")}}}});
         seedReservation("R1", "confirmed", QTime(10, 0));
         seedReservation("R2", "confirmed", QTime(13, 0));
         m_ctx = std::make_unique<TestContext>(*m_cloud);
@@ -79,12 +84,23 @@ public:
         const QDateTime from(day, start), to = from.addSecs(3600);
         const QVariantList keys{"A|" + dayId(day) + "|" + start.toString("HH:mm"),
                                 "A|" + dayId(day) + "|" + start.addSecs(1800).toString("HH:mm")};
-        m_cloud->seed(path(id), {{"reservationId", id}, {"status", status}, {"employeeId", "A"}, {"employeeName", "Ana"},
-                                 {"startAt", ts(from)}, {"endAt", ts(to)}, {"dateYmd", dayId(day)}, {"usedSlotsDocId", dayId(day)},
-                                 {"citySlug", "banja_luka"}, {"businessId", kBusiness}, {"clientName", QString::fromUtf8("Amra Hodžić")},
-                                 {"usedSlotKeys", keys}, {"snapMinutes", i64(30)},
-                                 {"services", QVariantList{QVariantMap{{"id", "s1"}, {"name", QString::fromUtf8("Šišanje")},
-                                                                       {"durationMin", i64(60)}}}}});
+        m_cloud->seed(
+            path(id),
+            {{"reservationId", id},
+             {"status", status},
+             {"employeeId", "A"},
+             {"employeeName", "Ana"},
+             {"startAt", ts(from)},
+             {"endAt", ts(to)},
+             {"dateYmd", dayId(day)},
+             {"usedSlotsDocId", dayId(day)},
+             {"citySlug", "banja_luka"},
+             {"businessId", kBusiness},
+             {"clientName", QString::fromUtf8("Amra Hodžić")},
+             {"usedSlotKeys", keys},
+             {"snapMinutes", i64(30)},
+             {"services", QVariantList{QVariantMap{
+                              {"id", "s1"}, {"name", QString::fromUtf8("Šišanje")}, {"durationMin", i64(60)}}}}});
         if (!extra.isEmpty()) {
             QVariantMap data = m_cloud->read(path(id))->fields;
             for (auto it = extra.cbegin(); it != extra.cend(); ++it) data.insert(it.key(), it.value());
@@ -95,7 +111,8 @@ public:
         QVariantMap keyMap = used.value("keys").toMap(), locks = used.value("l").toMap();
         for (const QVariant &k : keys) keyMap.insert(k.toString(), true);
         const int s = start.hour() * 60 + start.minute();
-        const booking::UsedSlotEmployeeLock lock{booking::UsedSlotLockId::of(id, "A", s, s + 60), id, "A", dayId(day), s, s + 60};
+        const booking::UsedSlotEmployeeLock lock{
+            booking::UsedSlotLockId::of(id, "A", s, s + 60), id, "A", dayId(day), s, s + 60};
         locks.insert(lock.lockId, lock.toMap());
         used.insert("keys", keyMap);
         used.insert("l", locks);
@@ -125,7 +142,8 @@ struct Shown {
         navigator = new platform::Navigator(QStringLiteral("test"));
         layout->addWidget(navigator);
         navigator->push(new QWidget);
-        details = new ReservationDetailsPage(b.context(), base::BusinessPath::fromCityCollection(kCity, kBusiness), docId);
+        details =
+            new ReservationDetailsPage(b.context(), base::BusinessPath::fromCityCollection(kCity, kBusiness), docId);
         navigator->push(details);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -233,7 +251,8 @@ private slots:
         QVERIFY(!findWidget<QPushButton>("moveSave", page)->isEnabled());
         QVERIFY(click(chip(page, range("14:00", "15:00"))));
         QVERIFY(waitFor([&] { return !text(page, "moveNewTerm").isEmpty(); }));
-        QCOMPARE(text(page, "moveNewTerm"), "Novi termin: " + ReservationMoveController::displayDate(moveDay()) + " u 14:00");
+        QCOMPARE(text(page, "moveNewTerm"),
+                 "Novi termin: " + ReservationMoveController::displayDate(moveDay()) + " u 14:00");
         QCOMPARE(text(page, "moveChosenEmployees"), QString("Ana"));
         QVERIFY(!savePicture(&s.window, dark ? "move_step2_dark" : "move_step2_light").isEmpty());
 
@@ -270,7 +289,9 @@ private slots:
         QCOMPARE(r1.value("employeeId").toString(), QString("B"));
         QCOMPARE(r1.value("employeeName").toString(), QString("Ben"));
         QCOMPARE(booking::timestampOrDateTime(r1.value("startAt")), std::optional(QDateTime(moveDay(), QTime(10, 0))));
-        const auto locks = booking::UsedSlotMonthData::fromStoredMap(b.fields(kAlpha + "/used_slots/" + dayId(moveDay()))).employeeLocks;
+        const auto locks =
+            booking::UsedSlotMonthData::fromStoredMap(b.fields(kAlpha + "/used_slots/" + dayId(moveDay())))
+                .employeeLocks;
         QStringList held;
         for (const auto &l : locks) held << l.reservationId + ":" + l.employeeId + ":" + QString::number(l.startMinute);
         QCOMPARE(held, (QStringList{"R2:A:780", "R1:B:600"}));
@@ -291,7 +312,6 @@ private slots:
         QCOMPARE(b.fields(path("R1")), before);
     }
 
-
     // The server refuses a start another desk took meanwhile: the page reloads first, then says
     // why, and the taken start is gone.
     void failedSaveReloadsFirst() {
@@ -308,7 +328,8 @@ private slots:
         QVERIFY(waitFor([&] { return !page->controller().saving() && page->controller().error(); }, 10000));
         QTest::qWait(100);
         QCOMPARE(text(page, "moveError"),
-                 QString::fromUtf8("Serverska izmjena nije uspjela: Exception: Termin je u međuvremenu zauzet. Izaberite drugi."));
+                 QString::fromUtf8(
+                     "Serverska izmjena nije uspjela: Exception: Termin je u međuvremenu zauzet. Izaberite drugi."));
         QCOMPARE(s.navigator->topPage(), page);
         QCOMPARE(text(page, "moveStepTitle"), QString("2. Izaberite dan i slobodan termin"));
         QVERIFY(!chip(page, range("14:00", "15:00")));
@@ -349,16 +370,21 @@ private slots:
         QTest::addColumn<QStringList>("preset");
         QTest::addColumn<bool>("canContinue");
         QTest::newRow("one employee") << QVariantMap{} << true << QStringList{"Radnik"} << QStringList{"Ana"} << true;
-        QTest::newRow("inactive meanwhile") << QVariantMap{} << false << QStringList{"Radnik"} << QStringList{""} << false;
-        QTest::newRow("no employee") << QVariantMap{{"employeeId", ""}} << true << QStringList{} << QStringList{} << false;
+        QTest::newRow("inactive meanwhile")
+            << QVariantMap{} << false << QStringList{"Radnik"} << QStringList{""} << false;
+        QTest::newRow("no employee") << QVariantMap{{"employeeId", ""}} << true << QStringList{} << QStringList{}
+                                     << false;
         const QDateTime from(moveDay(), QTime(15, 0));
         const auto segment = [&](const QString &id, int offset, int minutes) {
-            return QVariantMap{{"employeeId", id}, {"kind", "active"}, {"startAt", ts(from.addSecs(offset * 60))},
+            return QVariantMap{{"employeeId", id},
+                               {"kind", "active"},
+                               {"startAt", ts(from.addSecs(offset * 60))},
                                {"endAt", ts(from.addSecs((offset + minutes) * 60))}};
         };
         QTest::newRow("segments of three employees")
             << QVariantMap{{"segmentedservices", true},
-                           {"segmentPlan", QVariantList{segment("A", 0, 20), segment("B", 20, 20), segment("C", 40, 20)}}}
+                           {"segmentPlan",
+                            QVariantList{segment("A", 0, 20), segment("B", 20, 20), segment("C", 40, 20)}}}
             << true << QStringList{"Zamjena za Ana", "Zamjena za Ben", "Zamjena za Cvijeta"}
             << QStringList{"Ana", "Ben", "Cvijeta"} << true;
     }
@@ -391,9 +417,12 @@ private slots:
         QTest::addColumn<QString>("docId");
         QTest::addColumn<QString>("status");  // R3's, when it is seeded
         QTest::addColumn<QString>("message");
-        QTest::newRow("gone") << "R9" << "" << QString::fromUtf8("Rezervacija više ne postoji.");
-        QTest::newRow("cancelled meanwhile") << "R3" << "cancelled" << QString::fromUtf8("Ova rezervacija više nije aktivna.");
-        QTest::newRow("a path as id") << "../R1" << "" << QString::fromUtf8("Rezervacija više ne postoji.");
+        QTest::newRow("gone") << "R9"
+                              << "" << QString::fromUtf8("Rezervacija više ne postoji.");
+        QTest::newRow("cancelled meanwhile") << "R3"
+                                             << "cancelled" << QString::fromUtf8("Ova rezervacija više nije aktivna.");
+        QTest::newRow("a path as id") << "../R1"
+                                      << "" << QString::fromUtf8("Rezervacija više ne postoji.");
     }
     void reservationNotThere() {
         QFETCH(QString, docId);
@@ -411,5 +440,5 @@ private slots:
 };
 
 ZD_REGISTER_TEST(TestReservationMoveFlow)
-#include "tst_reservation_move_flow.moc"
 #include "shared/base/business_path.h"
+#include "tst_reservation_move_flow.moc"

@@ -17,11 +17,19 @@ private slots:
         const QString dash = QString::fromUtf8("–");
         const QString dot = QString::fromUtf8("  •  ");
         QTest::newRow("by order, unit counted from 1")
-            << QVariantList{QVariantMap{{"orderIndex", qint64(1)}, {"serviceNameSnapshot", "Masaža"}, {"startOffsetMin", qint64(30)},
-                                        {"endOffsetMin", qint64(45)}, {"equipmentId", "stolica"}, {"equipmentUnitIndex", qint64(0)}},
-                            QVariantMap{{"orderIndex", qint64(0)}, {"serviceNameSnapshot", "Laser"}, {"endOffsetMin", qint64(30)},
-                                        {"equipmentId", "laser"}, {"equipmentUnitIndex", qint64(1)}}}
-            << QStringList{"09:00" + dash + "09:30  Laser" + dot + "laser #2", "09:30" + dash + "09:45  Masaža" + dot + "stolica #1"};
+            << QVariantList{QVariantMap{{"orderIndex", qint64(1)},
+                                        {"serviceNameSnapshot", "Masaža"},
+                                        {"startOffsetMin", qint64(30)},
+                                        {"endOffsetMin", qint64(45)},
+                                        {"equipmentId", "stolica"},
+                                        {"equipmentUnitIndex", qint64(0)}},
+                            QVariantMap{{"orderIndex", qint64(0)},
+                                        {"serviceNameSnapshot", "Laser"},
+                                        {"endOffsetMin", qint64(30)},
+                                        {"equipmentId", "laser"},
+                                        {"equipmentUnitIndex", qint64(1)}}}
+            << QStringList{"09:00" + dash + "09:30  Laser" + dot + "laser #2",
+                           "09:30" + dash + "09:45  Masaža" + dot + "stolica #1"};
         QTest::newRow("no equipment, no end, fractional minutes")
             << QVariantList{QVariantMap{{"serviceNameSnapshot", "Savjet"}, {"startOffsetMin", 15.9}},
                             QVariantMap{{"startOffsetMin", qint64(20)}, {"endOffsetMin", 35.5}, {"equipmentId", ""}}}
@@ -36,9 +44,7 @@ private slots:
         QCOMPARE(ReservationMoveController::equipmentPlanLines(QDateTime(QDate(2026, 3, 5), QTime(9, 0)), plan), lines);
     }
 
-    void displayDate() {
-        QCOMPARE(ReservationMoveController::displayDate(QDate(2026, 3, 5)), QString("05.03.2026."));
-    }
+    void displayDate() { QCOMPARE(ReservationMoveController::displayDate(QDate(2026, 3, 5)), QString("05.03.2026.")); }
 };
 
 ZD_REGISTER_TEST(TestReservationMoveTexts)

@@ -39,19 +39,21 @@ QVariantMap zone(const QVariant &active, const QVariant &order, const QString &n
 }
 
 void seedPlans(TestCloud &cloud) {
-    const QVariantList elements{tableEl(s("t1"), 100), tableEl(s("t2"), 200), tableEl(s("t3"), 300), tableEl(s("t4"), 400),
-                                tableEl(s("t5"), 500)};
+    const QVariantList elements{tableEl(s("t1"), 100), tableEl(s("t2"), 200), tableEl(s("t3"), 300),
+                                tableEl(s("t4"), 400), tableEl(s("t5"), 500)};
     cloud.seed(kPlans, {{s("zones"), QVariantMap{{s("zb"), zone(true, qint64(2), s("B"), s("fp1"))},
                                                  {s("zn"), zone(true, QVariant(), s("N"), s("fp1"))},
                                                  {s("za"), zone(true, qint64(1), s("A"), s("fp_missing"))},
                                                  {s("zt"), zone(s("true"), qint64(0), s("T"), s("fp1"))},
                                                  {s("zx"), zone(QVariant(), qint64(0), s("X"), s("fp1"))}}},
-                        {s("floorplans"), QVariantMap{{s("fp1"), QVariantMap{{s("world"), QVariantMap{{s("w"), 800.5}}}, {s("elements"), elements}}}}}});
+                        {s("floorplans"), QVariantMap{{s("fp1"), QVariantMap{{s("world"), QVariantMap{{s("w"), 800.5}}},
+                                                                             {s("elements"), elements}}}}}});
 }
 
-void seedReservation(TestCloud &cloud, const QString &id, const QString &table, const QDateTime &from, const QDateTime &to,
-                     const QString &status = s("confirmed")) {
-    cloud.seed(kRes + id, {{s("tableId"), table}, {s("startAt"), ts(from)}, {s("endAt"), ts(to)}, {s("status"), status}});
+void seedReservation(TestCloud &cloud, const QString &id, const QString &table, const QDateTime &from,
+                     const QDateTime &to, const QString &status = s("confirmed")) {
+    cloud.seed(kRes + id,
+               {{s("tableId"), table}, {s("startAt"), ts(from)}, {s("endAt"), ts(to)}, {s("status"), status}});
 }
 
 }  // namespace
@@ -60,8 +62,12 @@ class TestDashboardModel : public QObject {
     Q_OBJECT
 private slots:
     void parse() {
-        const QVariantList skipped{qint64(1), s("wall"), QVariantMap{{s("type"), s("door")}}, QVariantMap{{s("type"), s("window")}},
-                                   QVariantMap{{s("type"), s("object")}, {s("kind"), s("plant")}}, QVariantMap{{s("type"), s("Wall")}},
+        const QVariantList skipped{qint64(1),
+                                   s("wall"),
+                                   QVariantMap{{s("type"), s("door")}},
+                                   QVariantMap{{s("type"), s("window")}},
+                                   QVariantMap{{s("type"), s("object")}, {s("kind"), s("plant")}},
+                                   QVariantMap{{s("type"), s("Wall")}},
                                    QVariantMap{{s("type"), s("wall")}, {s("a"), QVariantMap()}}};
         const detail::ParsedFp none = detail::parseElements(skipped);
         QVERIFY(none.elements.isEmpty());
@@ -71,7 +77,8 @@ private slots:
             {QVariantMap{{s("type"), s("table")}, {s("id"), s(" ")}, {s("x"), qint64(100)}, {s("y"), qint64(50)}},
              QVariantMap{{s("type"), s("wall")}, {s("a"), QVariantMap()}, {s("b"), QVariantMap{{s("x"), 5.0}}}},
              QVariantMap{{s("type"), s("floor")}, {s("material"), s(" Parket ")}},
-             QVariantMap{{s("type"), s("object")}, {s("kind"), s("text")}, {s("text"), s("Šank")}, {s("x"), qint64(3)}}});
+             QVariantMap{
+                 {s("type"), s("object")}, {s("kind"), s("text")}, {s("text"), s("Šank")}, {s("x"), qint64(3)}}});
         QCOMPARE(p.elements.size(), 4);
         QCOMPARE(p.tables.size(), 1);
         const detail::TableVm &t = p.tables.first();
@@ -162,7 +169,9 @@ private slots:
         TestCloud cloud;
         seedPlans(cloud);
         const QDate today = m_now.date();
-        const auto at = [](const QDate &d, int h, int m, int sec = 0, int ms = 0) { return QDateTime(d, QTime(h, m, sec, ms)); };
+        const auto at = [](const QDate &d, int h, int m, int sec = 0, int ms = 0) {
+            return QDateTime(d, QTime(h, m, sec, ms));
+        };
         for (const QDate &d : {today, today.addDays(1)}) {
             const QString k = d.toString(s("MMdd"));
             seedReservation(cloud, k + s("a"), s("t1"), at(d, 14, 50), at(d, 16, 0));

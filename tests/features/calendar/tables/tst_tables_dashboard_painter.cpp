@@ -16,8 +16,8 @@ using namespace calendar;
 
 namespace {
 
-QImage render(const DashboardFloorplanPainter &painter, const QSizeF &world, const QTransform &view = {}, const QSize &size = {},
-              const QRectF &exposed = {}) {
+QImage render(const DashboardFloorplanPainter &painter, const QSizeF &world, const QTransform &view = {},
+              const QSize &size = {}, const QRectF &exposed = {}) {
     QImage img(size.isValid() ? size : world.toSize(), QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
@@ -88,7 +88,8 @@ private slots:
         s.zoomAbout(cursor, 5, viewport, world);
         QVERIFY(qFuzzyCompare(s.scale, 0.235 * 5));
         const QPointF after = s.toWorld(cursor);
-        QVERIFY2(QLineF(before, after).length() < 1e-6, qPrintable(QStringLiteral("%1,%2").arg(after.x()).arg(after.y())));
+        QVERIFY2(QLineF(before, after).length() < 1e-6,
+                 qPrintable(QStringLiteral("%1,%2").arg(after.x()).arg(after.y())));
         // A pan cannot push the plan beyond its margin of 120 out of the view.
         s.panBy(QPointF(100000, 0), viewport, world);
         QVERIFY(qFuzzyCompare(s.translation.x(), 120 * s.scale));
@@ -142,7 +143,8 @@ private slots:
         const QImage bare = render(painterOf({}), world), named = render(painterOf({}, "Terasa"), world);
         QVERIFY(differing(bare, named, worldMiddle) > 50);
 
-        const QImage floorsBare = render(painterOf(floors), world), floorsNamed = render(painterOf(floors, "Terasa"), world);
+        const QImage floorsBare = render(painterOf(floors), world),
+                     floorsNamed = render(painterOf(floors, "Terasa"), world);
         QCOMPARE(differing(floorsBare, floorsNamed, worldMiddle), 0);
         for (const QRect &r : floorMiddles) QVERIFY(differing(floorsBare, floorsNamed, r) > 20);
         // A blank name draws nothing.
@@ -164,7 +166,8 @@ private slots:
     // every pattern, also at a zoom where the lattices are large on screen.
     void exposedPartIsTheSamePicture_data() {
         QTest::addColumn<QString>("material");
-        for (const char *m : {"grass", "parquet", "behaton", "concrete", "tiles"}) QTest::newRow(m) << QString::fromLatin1(m);
+        for (const char *m : {"grass", "parquet", "behaton", "concrete", "tiles"})
+            QTest::newRow(m) << QString::fromLatin1(m);
     }
     void exposedPartIsTheSamePicture() {
         QFETCH(QString, material);
@@ -182,8 +185,9 @@ private slots:
 
     void selectedAndBookedTables() {
         const QSizeF world(400, 200);
-        auto painter = painterOf({QVariantMap{{"type", "table"}, {"id", "t1"}, {"x", 100}, {"y", 100}, {"w", 120}, {"h", 120}},
-                                  QVariantMap{{"type", "table"}, {"id", "t2"}, {"x", 300}, {"y", 100}, {"w", 120}, {"h", 120}}});
+        auto painter =
+            painterOf({QVariantMap{{"type", "table"}, {"id", "t1"}, {"x", 100}, {"y", 100}, {"w", 120}, {"h", 120}},
+                       QVariantMap{{"type", "table"}, {"id", "t2"}, {"x", 300}, {"y", 100}, {"w", 120}, {"h", 120}}});
         painter.tableUi.insert("t2", TableUiVm{0, TableStatus::Booked});
         const QImage free = render(painter, world);
         painter.tableUi.insert("t2", TableUiVm{3, TableStatus::Booked});
@@ -232,7 +236,8 @@ private slots:
         QCOMPARE(fmtTime(QDateTime(QDate(2026, 3, 5), QTime(9, 5))), QStringLiteral("09:05"));
         QCOMPARE(sheetTitle(QStringLiteral("A4")), QStringLiteral("Sto A4"));
         QCOMPARE(sheetTitle(std::nullopt), QStringLiteral("Sto"));
-        QCOMPARE(sheetSubtitle(" Terasa ", QDate(2026, 3, 5), "t1"), QString::fromUtf8("Terasa  •  05.03.2026  •  ID: t1"));
+        QCOMPARE(sheetSubtitle(" Terasa ", QDate(2026, 3, 5), "t1"),
+                 QString::fromUtf8("Terasa  •  05.03.2026  •  ID: t1"));
         QCOMPARE(sheetSubtitle("  ", QDate(2026, 3, 5), "t1"), QString::fromUtf8("05.03.2026  •  ID: t1"));
     }
 };

@@ -86,7 +86,9 @@ class TestTablesDashboardScreens : public QObject {
     }
 
 private slots:
-    void init() { platform::Clock::setNowForTesting([] { return kNow; }); }
+    void init() {
+        platform::Clock::setNowForTesting([] { return kNow; });
+    }
     void cleanup() {
         platform::ModalOverlay::dismissAll();
         m_ctx.reset();
@@ -132,7 +134,8 @@ private slots:
 
         // The garden zone: its own plan, fitted anew.
         QVERIFY(click("tablesZoneChip:z_demo_basta", page));
-        QVERIFY(waitFor([&] { return page->view()->viewport()->state().fittedFloorplanId == QStringLiteral("fp_demo_basta"); }));
+        QVERIFY(waitFor(
+            [&] { return page->view()->viewport()->state().fittedFloorplanId == QStringLiteral("fp_demo_basta"); }));
         QCOMPARE(ui.value("el_demo_12").count, 1);
         savePicture(&router, "tables_dashboard_garden" + suffix);
     }
@@ -158,7 +161,8 @@ private slots:
         QVERIFY(sheet);
         QCOMPARE(page.controller().selectedTableId(), std::optional<QString>("el_demo_01"));
         QCOMPARE(labelText("tableSheetTitle", sheet), QStringLiteral("Sto 1"));
-        QCOMPARE(labelText("tableSheetSubtitle", sheet), QString::fromUtf8("Prizemlje  •  11.03.2026  •  ID: el_demo_01"));
+        QCOMPARE(labelText("tableSheetSubtitle", sheet),
+                 QString::fromUtf8("Prizemlje  •  11.03.2026  •  ID: el_demo_01"));
         QStringList times;
         for (auto *l : sheet->findChildren<QLabel *>("tableReservationTime")) times << l->text();
         QCOMPARE(times, (QStringList{QString::fromUtf8("13:00–14:30"), QString::fromUtf8("19:30–21:00")}));
@@ -177,7 +181,8 @@ private slots:
         QVERIFY(click("tableSheetClose", sheet));
         QVERIFY(waitFor([] { return platform::ModalOverlay::openOverlays().isEmpty(); }));
         QCOMPARE(page.controller().selectedTableId(), std::optional<QString>("el_demo_01"));
-        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, viewport->state().transformation().map(QPointF(700, 600)).toPoint());
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier,
+                          viewport->state().transformation().map(QPointF(700, 600)).toPoint());
         QVERIFY(!page.controller().selectedTableId());
 
         // A table without reservations today.
@@ -209,9 +214,15 @@ private slots:
             auto *spinner = findWidget<QWidget>("tablesReservationsProgress", &page);
             auto *ring = findWidget<QWidget>("tablesViewportProgress", &page);
             if (c.floorplansLoading())
-                seen << QStringLiteral("plans refresh=%1 others=%2 ring=%3").arg(refresh->isEnabled()).arg(others).arg(ring != nullptr);
+                seen << QStringLiteral("plans refresh=%1 others=%2 ring=%3")
+                            .arg(refresh->isEnabled())
+                            .arg(others)
+                            .arg(ring != nullptr);
             else if (c.reservationsLoading())
-                seen << QStringLiteral("day refresh=%1 others=%2 spinner=%3").arg(refresh->isEnabled()).arg(others).arg(spinner != nullptr);
+                seen << QStringLiteral("day refresh=%1 others=%2 spinner=%3")
+                            .arg(refresh->isEnabled())
+                            .arg(others)
+                            .arg(spinner != nullptr);
         });
         QVERIFY(click(refresh));
         QVERIFY(waitFor([&] { return loaded(page); }));
@@ -270,10 +281,12 @@ private slots:
             savePicture(&page, "tables_dashboard_no_plan" + suffix);
         }
         // A business whose floor plans the owner may not read.
-        TablesDashboardPage page(m_ctx->context(), QStringLiteral("business_banja_luka"), QStringLiteral("strani-restoran"));
+        TablesDashboardPage page(m_ctx->context(), QStringLiteral("business_banja_luka"),
+                                 QStringLiteral("strani-restoran"));
         page.resize(kWindowFirstSize);
         page.show();
-        QVERIFY(waitFor([&] { return page.controller().error().has_value() && !page.controller().floorplansLoading(); }, 10000));
+        QVERIFY(waitFor([&] { return page.controller().error().has_value() && !page.controller().floorplansLoading(); },
+                        10000));
         QVERIFY(labelText("tablesViewportMessage", &page).startsWith(QStringLiteral("Greška floorplans: ")));
         savePicture(&page, "tables_dashboard_error" + suffix);
     }

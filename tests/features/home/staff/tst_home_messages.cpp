@@ -10,6 +10,7 @@
 #include "cloud/auth/auth_part.h"
 #include "cloud/http/cloud_server.h"
 #include "core/app_context.h"
+#include "features/home/staff/staff_test_kit.h"
 #include "l10n/app_localizations.h"
 #include "platform/auth/auth_client.h"
 #include "platform/auth/auth_exception.h"
@@ -22,7 +23,6 @@
 #include "support/test_cloud.h"
 #include "support/test_context.h"
 #include "support/test_main.h"
-#include "features/home/staff/staff_test_kit.h"
 
 #include <QtCore/QUrlQuery>
 #include <QtTest/QTest>
@@ -32,7 +32,6 @@ using testsupport::kAlpha;
 using testsupport::kOwner;
 
 using stafftest::failureOf;
-
 
 class TestHomeMessages : public QObject {
     Q_OBJECT
@@ -56,15 +55,24 @@ private slots:
     void sentenceCase_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("three sentences") << "prvo. drugo! treće? kraj" << "Prvo. Drugo! Treće? Kraj";
-        QTest::newRow("a digit first") << "3 dana popusta" << "3 Dana popusta";
-        QTest::newRow("cyrillic outside the class") << "љубав. џак" << "љУбав. џАк";
-        QTest::newRow("cyrillic inside the class") << "добро јутро" << "Добро јутро";
-        QTest::newRow("capitals stay") << "NOVO u PONUDI" << "NOVO u PONUDI";
-        QTest::newRow("sharp s stays one unit") << "ßa" << "ßa";
-        QTest::newRow("times sign clears the flag") << "× ok" << "× ok";
-        QTest::newRow("letter after a quote") << "\"hej\" rekao je" << "\"Hej\" rekao je";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("three sentences") << "prvo. drugo! treće? kraj"
+                                         << "Prvo. Drugo! Treće? Kraj";
+        QTest::newRow("a digit first") << "3 dana popusta"
+                                       << "3 Dana popusta";
+        QTest::newRow("cyrillic outside the class") << "љубав. џак"
+                                                    << "љУбав. џАк";
+        QTest::newRow("cyrillic inside the class") << "добро јутро"
+                                                   << "Добро јутро";
+        QTest::newRow("capitals stay") << "NOVO u PONUDI"
+                                       << "NOVO u PONUDI";
+        QTest::newRow("sharp s stays one unit") << "ßa"
+                                                << "ßa";
+        QTest::newRow("times sign clears the flag") << "× ok"
+                                                    << "× ok";
+        QTest::newRow("letter after a quote") << "\"hej\" rekao je"
+                                              << "\"Hej\" rekao je";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void sentenceCase() {
         QFETCH(QString, typed);
@@ -125,16 +133,21 @@ private slots:
 
     void problemReport() {
         const auto user = ctx().auth().currentUser();
-        const QString id = testsupport::await(
-            home::SupportReportDoc::send(ctx().firestore(), "login_problem", "  Ne mogu se prijaviti.\nPomozite.  ", user));
+        const QString id = testsupport::await(home::SupportReportDoc::send(
+            ctx().firestore(), "login_problem", "  Ne mogu se prijaviti.\nPomozite.  ", user));
         const auto doc = m_cloud->read(home::SupportReportDoc::collectionPath() + "/" + id);
         QVERIFY(doc);
         QVariantMap f = doc->fields;
         QVERIFY(docs::isTimestamp(f.value("createdAt")));
         QCOMPARE(f.take("createdAt"), f.take("updatedAt"));
         const QVariantMap expected{
-            {"reportId", id}, {"kind", "general_issue"}, {"status", "pending"}, {"category", "login_problem"},
-            {"description", "Ne mogu se prijaviti.\nPomozite."}, {"sourceApp", "owner"}, {"sourceScreen", "home_page"},
+            {"reportId", id},
+            {"kind", "general_issue"},
+            {"status", "pending"},
+            {"category", "login_problem"},
+            {"description", "Ne mogu se prijaviti.\nPomozite."},
+            {"sourceApp", "owner"},
+            {"sourceScreen", "home_page"},
             {"platform", "windows"},
             {"reporter", QVariantMap{{"uid", user->uid}, {"email", kOwner}, {"displayName", docs::nullValue()}}},
             {"context", QVariantMap{{"section", "owner_home_general_issue"}}}};
@@ -172,7 +185,8 @@ private slots:
     void deleteFailureTexts_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("text");
-        QTest::newRow("recent sign-in") << 0 << "Zbog sigurnosti potrebno je da se ponovo prijaviš prije brisanja naloga.";
+        QTest::newRow("recent sign-in") << 0
+                                        << "Zbog sigurnosti potrebno je da se ponovo prijaviš prije brisanja naloga.";
         QTest::newRow("no user") << 1 << "Nema prijavljenog korisnika.";
         QTest::newRow("other sign-in failure") << 2 << "Došlo je do greške prilikom brisanja naloga.";
         QTest::newRow("data with a message") << 3 << "Greška pri brisanju podataka: Nema veze.";
@@ -202,9 +216,10 @@ private slots:
         QVERIFY2(encoded.contains("subject=Zahtjev%20za%20brisanje%20biznisa"), qPrintable(encoded));
         QVERIFY2(encoded.contains("body=Pozdrav%2C%0A%0A"), qPrintable(encoded));
         const QUrlQuery query(url);
-        QCOMPARE(query.queryItemValue("body", QUrl::FullyDecoded),
-                 QString("Pozdrav,\n\nŽelim obrisati svoj biznis iz Zentavo sistema.\n\nEmail vlasnika: Ana@Example.ba\n\n"
-                         "Molim vas da obradite zahtjev.\n"));
+        QCOMPARE(
+            query.queryItemValue("body", QUrl::FullyDecoded),
+            QString("Pozdrav,\n\nŽelim obrisati svoj biznis iz Zentavo sistema.\n\nEmail vlasnika: Ana@Example.ba\n\n"
+                    "Molim vas da obradite zahtjev.\n"));
     }
 };
 
@@ -225,7 +240,8 @@ private slots:
         QFETCH(bool, stale);
         testsupport::TestCloud cloud(testsupport::TestCloud::Access::Rules);
         const QString email = QStringLiteral("Vlasnik@Salon.ba");
-        testsupport::addOwner(cloud, email, record ? QVariantList{testsupport::accessEntry(kAlpha, "owner")} : QVariantList());
+        testsupport::addOwner(cloud, email,
+                              record ? QVariantList{testsupport::accessEntry(kAlpha, "owner")} : QVariantList());
         testsupport::TestContext ctx(cloud);
         QVERIFY(ctx.signIn(email));
         auto &accounts = cloud.server().part<cloud::AuthPart>()->accounts();
@@ -237,7 +253,8 @@ private slots:
         QCOMPARE(id, QString("vlasnik@salon.ba"));
         const QString failure = [&] {
             try {
-                testsupport::await(home::AccountDeletion::deleteAccount(ctx.context().firestore(), ctx.context().auth(), id));
+                testsupport::await(
+                    home::AccountDeletion::deleteAccount(ctx.context().firestore(), ctx.context().auth(), id));
             } catch (const std::exception &e) {
                 return home::AccountDeletion::failureText(e, l10n::AppLocalizationsBs());
             }

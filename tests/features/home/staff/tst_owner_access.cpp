@@ -5,6 +5,7 @@
 #include "features/home/access/owner_access_repository.h"
 
 #include "core/app_context.h"
+#include "features/home/staff/staff_test_kit.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/value.h"
 #include "platform/docs/model/write_builder.h"
@@ -13,7 +14,6 @@
 #include "support/test_cloud.h"
 #include "support/test_context.h"
 #include "support/test_main.h"
-#include "features/home/staff/staff_test_kit.h"
 
 #include <QtTest/QTest>
 
@@ -28,13 +28,14 @@ using stafftest::failureOf;
 
 namespace {
 
-const QString kAlone = QStringLiteral("samo@salon.ba");   // an employee of alpha only
-const QString kTwo = QStringLiteral("dvije@salon.ba");    // an employee of beta, added to alpha
-const QString kOff = QStringLiteral("ugasen@salon.ba");   // alpha's entry switched off
+const QString kAlone = QStringLiteral("samo@salon.ba");  // an employee of alpha only
+const QString kTwo = QStringLiteral("dvije@salon.ba");   // an employee of beta, added to alpha
+const QString kOff = QStringLiteral("ugasen@salon.ba");  // alpha's entry switched off
 
 QVariantMap staffEntry(const QString &path, const QString &role, const QVariantMap &extra = {}) {
-    QVariantMap e{{"businessPath", path}, {"displayName", "Salon"}, {"flow", "slots"}, {"role", role}, {"active", true},
-                  {"grantedFeatures", QVariantMap{{"calendar", true}}}};
+    QVariantMap e{{"businessPath", path}, {"displayName", "Salon"},
+                  {"flow", "slots"},      {"role", role},
+                  {"active", true},       {"grantedFeatures", QVariantMap{{"calendar", true}}}};
     for (auto it = extra.cbegin(); it != extra.cend(); ++it) e.insert(it.key(), it.value());
     return e;
 }
@@ -42,10 +43,10 @@ QVariantMap staffEntry(const QString &path, const QString &role, const QVariantM
 QVariantMap person(const QString &email, const QString &first, const QVariantList &entries) {
     QVariantList assigned;
     for (const QVariant &e : entries) assigned << e.toMap().value("businessPath");
-    return {{"email", email}, {"firstName", first}, {"lastName", "Radnik"}, {"phone", "+38765"}, {"active", true},
-            {"assignedBusinesses", assigned}, {"accessLevels", entries}};
+    return {{"email", email},         {"firstName", first}, {"lastName", "Radnik"},
+            {"phone", "+38765"},      {"active", true},     {"assignedBusinesses", assigned},
+            {"accessLevels", entries}};
 }
-
 
 }  // namespace
 
@@ -78,14 +79,15 @@ class TestOwnerAccess : public QObject {
 private slots:
     void initTestCase() {
         m_cloud = std::make_unique<testsupport::TestCloud>(testsupport::TestCloud::Access::Rules);
-        testsupport::addOwner(*m_cloud, kOwner, {staffEntry(kAlpha, "owner")},
-                              true, {{"assignedBusinesses", QVariantList{kAlpha}},
-                                     {"features", QVariantMap{{"calendar", true}, {"reports", true}, {"finance", "true"}}}});
+        testsupport::addOwner(*m_cloud, kOwner, {staffEntry(kAlpha, "owner")}, true,
+                              {{"assignedBusinesses", QVariantList{kAlpha}},
+                               {"features", QVariantMap{{"calendar", true}, {"reports", true}, {"finance", "true"}}}});
         m_ctx = std::make_unique<testsupport::TestContext>(*m_cloud);
         QVERIFY(m_ctx->signIn(kOwner));
     }
     void init() {
-        m_cloud->seedAll({{"owners/" + kAlone, person(kAlone, "Samo", {staffEntry(kAlpha, "employee", {{"businessName", "Stari naziv"}})})},
+        m_cloud->seedAll({{"owners/" + kAlone,
+                           person(kAlone, "Samo", {staffEntry(kAlpha, "employee", {{"businessName", "Stari naziv"}})})},
                           {"owners/" + kTwo, person(kTwo, "Dvije", {staffEntry(kBeta, "manager")})},
                           {"owners/" + kOff, person(kOff, "", {staffEntry(kAlpha, "employee", {{"active", false}})})}});
         m_cloud->commit({docs::WriteBuilder::update("owners/" + kOff, QVariantMap{{"lastName", ""}})});
@@ -126,22 +128,24 @@ private slots:
         QTest::addColumn<QStringList>("assigned");
         QTest::addColumn<QVariant>("topActive");
         QTest::addColumn<QString>("firstName");
-        QTest::newRow("new person") << " Nova@Salon.BA " << "employee" << true << "" << QStringList{kAlpha} << QVariant(true)
-                                    << "Nova";
-        QTest::newRow("entry for alpha updated in place") << kAlone << "manager" << true << "" << QStringList{kAlpha}
-                                                          << QVariant(true) << "Nova";
-        QTest::newRow("switch off for alpha alone") << kAlone << "employee" << false << "" << QStringList{kAlpha}
-                                                    << QVariant(false) << "Nova";
+        QTest::newRow("new person") << " Nova@Salon.BA "
+                                    << "employee" << true << "" << QStringList{kAlpha} << QVariant(true) << "Nova";
+        QTest::newRow("entry for alpha updated in place")
+            << kAlone << "manager" << true << "" << QStringList{kAlpha} << QVariant(true) << "Nova";
+        QTest::newRow("switch off for alpha alone")
+            << kAlone << "employee" << false << "" << QStringList{kAlpha} << QVariant(false) << "Nova";
         // Another business's person keeps the own name and account switch.
-        QTest::newRow("person of another business") << kTwo << "employee" << false << "" << QStringList{kBeta, kAlpha}
-                                                    << QVariant(true) << "Dvije";
-        QTest::newRow("own e-mail, another role") << kOwner << "manager" << true
-                                                  << OwnerAccessRepository::ownLockOutMessage() << QStringList{kAlpha}
-                                                  << QVariant(true) << "";
-        QTest::newRow("own e-mail, switch off") << kOwner << "owner" << false << OwnerAccessRepository::ownLockOutMessage()
-                                                << QStringList{kAlpha} << QVariant(true) << "";
-        QTest::newRow("address naming another document") << "x/y@salon.ba" << "employee" << true << "Neispravan email"
-                                                         << QStringList() << QVariant() << "";
+        QTest::newRow("person of another business")
+            << kTwo << "employee" << false << "" << QStringList{kBeta, kAlpha} << QVariant(true) << "Dvije";
+        QTest::newRow("own e-mail, another role")
+            << kOwner << "manager" << true << OwnerAccessRepository::ownLockOutMessage() << QStringList{kAlpha}
+            << QVariant(true) << "";
+        QTest::newRow("own e-mail, switch off")
+            << kOwner << "owner" << false << OwnerAccessRepository::ownLockOutMessage() << QStringList{kAlpha}
+            << QVariant(true) << "";
+        QTest::newRow("address naming another document")
+            << "x/y@salon.ba"
+            << "employee" << true << "Neispravan email" << QStringList() << QVariant() << "";
     }
     void add() {
         QFETCH(QString, email);
@@ -174,7 +178,8 @@ private slots:
         QCOMPARE(entry.value("displayName").toString(), QString("Alpha salon"));
         QCOMPARE(entry.value("grantedFeatures").toMap(), (QVariantMap{{"calendar", true}, {"reports", false}}));
         if (id == kAlone) QCOMPARE(entry.value("businessName").toString(), QString("Stari naziv"));
-        if (id == kTwo) QCOMPARE(after.value("accessLevels").toList().first().toMap().value("role").toString(), QString("manager"));
+        if (id == kTwo)
+            QCOMPARE(after.value("accessLevels").toList().first().toMap().value("role").toString(), QString("manager"));
     }
 
     void createdAtOnlyWhenTheRecordIsMade() {
@@ -194,11 +199,17 @@ private slots:
         QTest::addColumn<bool>("active");
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QString>("firstName");
-        QTest::newRow("names stored empty") << kAlone << "manager" << false << "" << "";
-        QTest::newRow("unknown role written back") << kAlone << "gost" << true << "" << "";
-        QTest::newRow("person of another business keeps the name") << kTwo << "employee" << true << "" << "Dvije";
-        QTest::newRow("record gone") << "nema@salon.ba" << "employee" << true << "Owner document does not exist." << "";
-        QTest::newRow("own lock-out") << kOwner << "employee" << true << OwnerAccessRepository::ownLockOutMessage() << "";
+        QTest::newRow("names stored empty") << kAlone << "manager" << false << ""
+                                            << "";
+        QTest::newRow("unknown role written back") << kAlone << "gost" << true << ""
+                                                   << "";
+        QTest::newRow("person of another business keeps the name") << kTwo << "employee" << true << ""
+                                                                   << "Dvije";
+        QTest::newRow("record gone") << "nema@salon.ba"
+                                     << "employee" << true << "Owner document does not exist."
+                                     << "";
+        QTest::newRow("own lock-out") << kOwner << "employee" << true << OwnerAccessRepository::ownLockOutMessage()
+                                      << "";
     }
     void edit() {
         QFETCH(QString, email);
@@ -294,7 +305,8 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QVariant, value);
         QVariantMap broken = person(kAlone, "Samo", {staffEntry(kAlpha, "employee")});
-        if (field == "grantedFeatures") broken["accessLevels"] = QVariantList{staffEntry(kAlpha, "employee", {{field, value}})};
+        if (field == "grantedFeatures")
+            broken["accessLevels"] = QVariantList{staffEntry(kAlpha, "employee", {{field, value}})};
         else broken[field] = value;
         m_cloud->seed("owners/" + kAlone, broken);
         QVERIFY(failureOf(repo().loadAccessUsers(kAlpha)).contains(field));
@@ -303,10 +315,14 @@ private slots:
     void grantable_data() {
         QTest::addColumn<QVariant>("features");
         QTest::addColumn<FeatureMap>("expected");
-        QTest::newRow("only the exact true") << QVariant(QVariantMap{{"calendar", true}, {"reports", true}, {"finance", "true"},
-                                                                     {"chat", qint64(1)}, {"services", false}})
+        QTest::newRow("only the exact true") << QVariant(QVariantMap{{"calendar", true},
+                                                                     {"reports", true},
+                                                                     {"finance", "true"},
+                                                                     {"chat", qint64(1)},
+                                                                     {"services", false}})
                                              << FeatureMap{{"calendar", true}, {"reports", true}};
-        QTest::newRow("none true") << QVariant(QVariantMap{{"finance", "true"}}) << home::GrantedFeatureKey::basicPair();
+        QTest::newRow("none true") << QVariant(QVariantMap{{"finance", "true"}})
+                                   << home::GrantedFeatureKey::basicPair();
         QTest::newRow("not a map") << QVariant(QVariantList{"reports"}) << home::GrantedFeatureKey::basicPair();
         QTest::newRow("absent") << QVariant() << home::GrantedFeatureKey::basicPair();
     }
@@ -323,8 +339,10 @@ private slots:
         QCOMPARE(got.selected, expected);
         m_cloud->seed("owners/" + kOwner, original);
         // Nobody signed in, or an unreadable record: the basic pair.
-        QCOMPARE(testsupport::await(repo().loadAssignableFeatures("")).assignable, home::GrantedFeatureKey::basicPair());
-        QCOMPARE(testsupport::await(repo().loadAssignableFeatures(kTwo)).assignable, home::GrantedFeatureKey::basicPair());
+        QCOMPARE(testsupport::await(repo().loadAssignableFeatures("")).assignable,
+                 home::GrantedFeatureKey::basicPair());
+        QCOMPARE(testsupport::await(repo().loadAssignableFeatures(kTwo)).assignable,
+                 home::GrantedFeatureKey::basicPair());
     }
 
     void sanitiser_data() {
@@ -334,8 +352,9 @@ private slots:
         QTest::newRow("every grantable key, selected or not")
             << FeatureMap{{"calendar", true}, {"clients", true}} << FeatureMap{{"calendar", true}}
             << FeatureMap{{"calendar", true}, {"clients", false}};
-        QTest::newRow("keys outside dropped") << FeatureMap{{"calendar", true}} << FeatureMap{{"finance", true}, {"calendar", true}}
-                                              << FeatureMap{{"calendar", true}};
+        QTest::newRow("keys outside dropped")
+            << FeatureMap{{"calendar", true}} << FeatureMap{{"finance", true}, {"calendar", true}}
+            << FeatureMap{{"calendar", true}};
         QTest::newRow("a key not grantable") << FeatureMap{{"calendar", true}, {"reports", false}}
                                              << FeatureMap{{"reports", true}} << FeatureMap{{"calendar", false}};
         QTest::newRow("nothing loaded yet") << FeatureMap() << FeatureMap{{"calendar", true}} << FeatureMap();

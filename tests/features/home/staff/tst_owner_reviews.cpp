@@ -27,7 +27,8 @@ namespace {
 const QString kMeta = kAlpha + QStringLiteral("/meta/reviews_meta");
 
 QVariant at(const char *iso) {
-    return QVariant::fromValue(docs::Timestamp::fromDateTime(QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate)));
+    return QVariant::fromValue(
+        docs::Timestamp::fromDateTime(QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate)));
 }
 
 core::StoreContext alpha() {
@@ -66,7 +67,8 @@ private slots:
         QVERIFY(m_ctx->signIn(kOwner));
     }
     void init() {
-        m_cloud->commit({docs::WriteBuilder::remove(kMeta), docs::WriteBuilder::remove(kAlpha + "/meta/reviews_batch_1"),
+        m_cloud->commit({docs::WriteBuilder::remove(kMeta),
+                         docs::WriteBuilder::remove(kAlpha + "/meta/reviews_batch_1"),
                          docs::WriteBuilder::remove(kAlpha + "/meta/reviews_batch_2"),
                          docs::WriteBuilder::remove(kAlpha + "/meta/reviews_batch_3")});
     }
@@ -77,20 +79,23 @@ private slots:
 
     // Batches 1 and 3 of 3 (2 is missing), newest first, with every way a date is stored.
     void loadsTheBatchesThatExist() {
-        m_cloud->seedAll(
-            {{kMeta, {{"averageRating", 4.25}, {"totalReviews", qint64(7)}, {"latestBatch", 3.9}}},
-             {kAlpha + "/meta/reviews_batch_1",
-              {{"items", QVariantMap{{"a", QVariantMap{{"reviewId", "r1"}, {"clientName", "Ana Marić"},
-                                                       {"createdAt", at("2025-03-01T10:00:00")}}},
-                                     {"b", QVariantMap{{"id", "r2"}, {"createdAtMs", qint64(1741600000000)},
-                                                       {"replyUpdatedAt", "nije datum"}}},
-                                     {"c", "not an entry"}}}}},
-             {kAlpha + "/meta/reviews_batch_3",
-              {{"items", QVariantMap{{"d", QVariantMap{{"reviewId", "r3"}, {"createdAt", "2025-03-20T08:30:00"},
-                                                       {"hasReply", true}, {"replyText", "  "},
-                                                       {"replyUpdatedAtMs", qint64(1742460000000)},
-                                                       {"serviceRating", 4.8}}},
-                                     {"e", QVariantMap{{"reviewId", "r4"}, {"createdAt", true}}}}}}}});
+        m_cloud->seedAll({{kMeta, {{"averageRating", 4.25}, {"totalReviews", qint64(7)}, {"latestBatch", 3.9}}},
+                          {kAlpha + "/meta/reviews_batch_1",
+                           {{"items", QVariantMap{{"a", QVariantMap{{"reviewId", "r1"},
+                                                                    {"clientName", "Ana Marić"},
+                                                                    {"createdAt", at("2025-03-01T10:00:00")}}},
+                                                  {"b", QVariantMap{{"id", "r2"},
+                                                                    {"createdAtMs", qint64(1741600000000)},
+                                                                    {"replyUpdatedAt", "nije datum"}}},
+                                                  {"c", "not an entry"}}}}},
+                          {kAlpha + "/meta/reviews_batch_3",
+                           {{"items", QVariantMap{{"d", QVariantMap{{"reviewId", "r3"},
+                                                                    {"createdAt", "2025-03-20T08:30:00"},
+                                                                    {"hasReply", true},
+                                                                    {"replyText", "  "},
+                                                                    {"replyUpdatedAtMs", qint64(1742460000000)},
+                                                                    {"serviceRating", 4.8}}},
+                                                  {"e", QVariantMap{{"reviewId", "r4"}, {"createdAt", true}}}}}}}});
         const home::OwnerReviewsBundle bundle = load();
         QCOMPARE(bundle.meta.totalReviews, qint64(7));
         QCOMPARE(bundle.meta.latestBatch, qint64(3));
@@ -102,12 +107,13 @@ private slots:
         QCOMPARE(r3.serviceRating, qint64(4));
         QVERIFY(r3.replyUpdatedAt);
         QCOMPARE(bundle.items[1].clientName, QString("Gost"));
-        QVERIFY(!bundle.items[1].replyUpdatedAt);  // a text that is no date gives none
+        QVERIFY(!bundle.items[1].replyUpdatedAt);                                // a text that is no date gives none
         QCOMPARE(bundle.items[3].createdAt, QDateTime::fromMSecsSinceEpoch(0));  // a flag is no date: the epoch
     }
 
     void missingSummaryIsEmpty() {
-        m_cloud->seed(kAlpha + "/meta/reviews_batch_1", {{"items", QVariantMap{{"a", QVariantMap{{"reviewId", "r1"}}}}}});
+        m_cloud->seed(kAlpha + "/meta/reviews_batch_1",
+                      {{"items", QVariantMap{{"a", QVariantMap{{"reviewId", "r1"}}}}}});
         const home::OwnerReviewsBundle bundle = load();
         QCOMPARE(bundle.meta.averageRating, 0.0);
         QVERIFY(bundle.items.isEmpty());
@@ -116,7 +122,8 @@ private slots:
     void aValueOfTheWrongKindFailsTheLoad_data() {
         QTest::addColumn<QVariantMap>("meta");
         QTest::addColumn<QVariant>("items");
-        QTest::newRow("text average") << QVariantMap{{"averageRating", "4.5"}, {"latestBatch", qint64(1)}} << QVariant();
+        QTest::newRow("text average") << QVariantMap{{"averageRating", "4.5"}, {"latestBatch", qint64(1)}}
+                                      << QVariant();
         QTest::newRow("text in an entry's rating")
             << QVariantMap{{"latestBatch", qint64(1)}}
             << QVariant(QVariantMap{{"a", QVariantMap{{"reviewId", "r1"}, {"ambienceRating", "5"}}}});
@@ -133,9 +140,12 @@ private slots:
     void shownForms_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("initials");
-        QTest::newRow("two words") << "ana  marić kovač" << "AM";
-        QTest::newRow("one word") << "gost" << "G";
-        QTest::newRow("blanks") << "   " << "?";
+        QTest::newRow("two words") << "ana  marić kovač"
+                                   << "AM";
+        QTest::newRow("one word") << "gost"
+                                  << "G";
+        QTest::newRow("blanks") << "   "
+                                << "?";
     }
     void shownForms() {
         QFETCH(QString, name);
@@ -148,10 +158,11 @@ private slots:
 
     // The reply goes to the server and comes back on the next load.
     void replyRoundTrip() {
-        m_cloud->seedAll({{kMeta, {{"latestBatch", qint64(1)}}},
-                          {kAlpha + "/meta/reviews_batch_1",
-                           {{"items", QVariantMap{{"a", QVariantMap{{"reviewId", "r1"}, {"createdAt", at("2025-03-01T10:00:00")}}},
-                                                  {"b", QVariantMap{{"createdAt", at("2025-03-02T10:00:00")}}}}}}}});
+        m_cloud->seedAll(
+            {{kMeta, {{"latestBatch", qint64(1)}}},
+             {kAlpha + "/meta/reviews_batch_1",
+              {{"items", QVariantMap{{"a", QVariantMap{{"reviewId", "r1"}, {"createdAt", at("2025-03-01T10:00:00")}}},
+                                     {"b", QVariantMap{{"createdAt", at("2025-03-02T10:00:00")}}}}}}}});
         home::OwnerReviewsBundle bundle = load();
         const OwnerReviewItem review = bundle.items[1];
         QCOMPARE(review.reviewId, QString("r1"));

@@ -46,15 +46,16 @@ const QString kAlone = QStringLiteral("amra.hodzic@salon.ba");
 const QString kTwo = QStringLiteral("marko@salon.ba");
 
 QVariantMap entryOf(const QString &path, const QString &role, const QVariantMap &granted = {{"calendar", true}}) {
-    return {{"businessPath", path}, {"displayName", "Salon Alfa"}, {"flow", "slots"}, {"role", role}, {"active", true},
-            {"grantedFeatures", granted}};
+    return {{"businessPath", path}, {"displayName", "Salon Alfa"}, {"flow", "slots"}, {"role", role},
+            {"active", true},       {"grantedFeatures", granted}};
 }
 
 QVariantMap person(const QString &email, const QString &first, const QString &last, const QVariantList &entries) {
     QVariantList assigned;
     for (const QVariant &e : entries) assigned << e.toMap().value("businessPath");
-    return {{"email", email}, {"firstName", first}, {"lastName", last}, {"phone", "+38765123456"}, {"active", true},
-            {"assignedBusinesses", assigned}, {"accessLevels", entries}};
+    return {{"email", email},          {"firstName", first}, {"lastName", last},
+            {"phone", "+38765123456"}, {"active", true},     {"assignedBusinesses", assigned},
+            {"accessLevels", entries}};
 }
 
 core::StoreContext alpha(const QString &role = "owner") {
@@ -136,26 +137,41 @@ private slots:
     void initTestCase() {
         m_cloud = std::make_unique<TestCloud>(TestCloud::Access::Rules);
         addOwner(*m_cloud, kOwner, {entryOf(kAlpha, "owner")}, true,
-                 {{"firstName", "Vlasnik"}, {"lastName", "Salona"}, {"assignedBusinesses", QVariantList{kAlpha}},
+                 {{"firstName", "Vlasnik"},
+                  {"lastName", "Salona"},
+                  {"assignedBusinesses", QVariantList{kAlpha}},
                   {"features", QVariantMap{{"calendar", true}, {"clients", true}, {"reports", true}}}});
         m_ctx = std::make_unique<TestContext>(*m_cloud);
         QVERIFY(m_ctx->signIn(kOwner));
     }
     void init() {
         core::applyAppTheme(false);
-        m_cloud->seedAll({{"owners/" + kAlone, person(kAlone, "Amra", "Hodžić", {entryOf(kAlpha, "manager", {{"calendar", true}, {"reports", true}})})},
-                          {"owners/" + kTwo, person(kTwo, "Marko", "Petrović", {entryOf(kBeta, "owner"), entryOf(kAlpha, "employee")})},
-                          {kAlpha + "/meta/reviews_meta", {{"averageRating", 4.25}, {"totalReviews", qint64(7)}, {"latestBatch", qint64(1)}}},
-                          {kAlpha + "/meta/reviews_batch_1",
-                           {{"items", QVariantMap{
-                                          {"a", QVariantMap{{"reviewId", "r1"}, {"clientName", "Ana Marić"}, {"text", "Odlično!"},
-                                                            {"averageRating", 4.7}, {"serviceRating", qint64(5)},
-                                                            {"professionalismRating", qint64(5)}, {"ambienceRating", qint64(4)},
-                                                            {"createdAt", QVariant::fromValue(docs::Timestamp::fromMillis(1741600000000))}}},
-                                          {"b", QVariantMap{{"reviewId", "r2"}, {"text", "Dobro."}, {"hasReply", true}, {"replyText", " "},
-                                                            {"createdAt", QVariant::fromValue(docs::Timestamp::fromMillis(1741000000000))}}}}}}}});
-        m_cloud->commit({docs::WriteBuilder::remove("owners/nova@salon.ba"), docs::WriteBuilder::remove("owners/a@b.ba"),
-                         docs::WriteBuilder::remove("owners/a.b@")});
+        m_cloud->seedAll(
+            {{"owners/" + kAlone,
+              person(kAlone, "Amra", "Hodžić", {entryOf(kAlpha, "manager", {{"calendar", true}, {"reports", true}})})},
+             {"owners/" + kTwo,
+              person(kTwo, "Marko", "Petrović", {entryOf(kBeta, "owner"), entryOf(kAlpha, "employee")})},
+             {kAlpha + "/meta/reviews_meta",
+              {{"averageRating", 4.25}, {"totalReviews", qint64(7)}, {"latestBatch", qint64(1)}}},
+             {kAlpha + "/meta/reviews_batch_1",
+              {{"items",
+                QVariantMap{
+                    {"a", QVariantMap{{"reviewId", "r1"},
+                                      {"clientName", "Ana Marić"},
+                                      {"text", "Odlično!"},
+                                      {"averageRating", 4.7},
+                                      {"serviceRating", qint64(5)},
+                                      {"professionalismRating", qint64(5)},
+                                      {"ambienceRating", qint64(4)},
+                                      {"createdAt", QVariant::fromValue(docs::Timestamp::fromMillis(1741600000000))}}},
+                    {"b",
+                     QVariantMap{{"reviewId", "r2"},
+                                 {"text", "Dobro."},
+                                 {"hasReply", true},
+                                 {"replyText", " "},
+                                 {"createdAt", QVariant::fromValue(docs::Timestamp::fromMillis(1741000000000))}}}}}}}});
+        m_cloud->commit({docs::WriteBuilder::remove("owners/nova@salon.ba"),
+                         docs::WriteBuilder::remove("owners/a@b.ba"), docs::WriteBuilder::remove("owners/a.b@")});
     }
     void cleanup() {
         if (m_page) platform::Snackbar::clear(m_page.get());
@@ -179,12 +195,18 @@ private slots:
     void staffPageChecksTheAddress_data() {
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("problem");
-        QTest::newRow("dot before the at sign") << "a.b@" << "";
-        QTest::newRow("blanks and capitals") << " A@B.BA " << "";
-        QTest::newRow("no at sign") << "ab" << "Neispravan email";
-        QTest::newRow("slash") << "a/b@c.d" << "Neispravan email";
-        QTest::newRow("two at signs") << "a@@b.c" << "Neispravan email";
-        QTest::newRow("empty") << "" << "Unesi email";
+        QTest::newRow("dot before the at sign") << "a.b@"
+                                                << "";
+        QTest::newRow("blanks and capitals") << " A@B.BA "
+                                             << "";
+        QTest::newRow("no at sign") << "ab"
+                                    << "Neispravan email";
+        QTest::newRow("slash") << "a/b@c.d"
+                               << "Neispravan email";
+        QTest::newRow("two at signs") << "a@@b.c"
+                                      << "Neispravan email";
+        QTest::newRow("empty") << ""
+                               << "Unesi email";
     }
     void staffPageChecksTheAddress() {
         QFETCH(QString, email);
@@ -208,7 +230,8 @@ private slots:
     // The form empties after an add, every grantable feature checked again; Save is held meanwhile.
     void staffPageAddsAndResets() {
         auto &page = openAccess();
-        QCOMPARE(page.assignableFeatures(), (home::FeatureMap{{"calendar", true}, {"clients", true}, {"reports", true}}));
+        QCOMPARE(page.assignableFeatures(),
+                 (home::FeatureMap{{"calendar", true}, {"clients", true}, {"reports", true}}));
         typeText("addAccessEmail", "Nova@Salon.ba", &page);
         typeText("addAccessFirstName", "Nova", &page);
         typeText("addAccessLastName", "Osoba", &page);
@@ -229,7 +252,8 @@ private slots:
         QCOMPARE(doc.value("active"), QVariant(false));
         const QVariantMap entry = doc.value("accessLevels").toList().value(0).toMap();
         QCOMPARE(entry.value("role").toString(), QString("manager"));
-        QCOMPARE(entry.value("grantedFeatures").toMap(), (QVariantMap{{"calendar", true}, {"clients", true}, {"reports", false}}));
+        QCOMPARE(entry.value("grantedFeatures").toMap(),
+                 (QVariantMap{{"calendar", true}, {"clients", true}, {"reports", false}}));
         QCOMPARE(findWidget<QLineEdit>("addAccessEmail", &page)->text(), QString());
         QCOMPARE(findWidget<QLineEdit>("addAccessFirstName", &page)->text(), QString());
         QCOMPARE(role->currentData().toString(), QString("employee"));
@@ -245,13 +269,15 @@ private slots:
         QVERIFY(tap(toggle));
         QVERIFY(waitForWidget("EditAccessSheet", nullptr, 10000));
         QVERIFY(toggle->isChecked());
-        QCOMPARE(stored(*m_cloud, "owners/" + kAlone).value("accessLevels").toList().value(0).toMap().value("active"), QVariant(true));
+        QCOMPARE(stored(*m_cloud, "owners/" + kAlone).value("accessLevels").toList().value(0).toMap().value("active"),
+                 QVariant(true));
         // Switched off in the sheet and saved: the list reloads with the person inactive.
         QVERIFY(click(findWidget<QWidget>("editAccessActive")));
         QVERIFY(click("editAccessSave"));
         QVERIFY(waitFor([&] { return !findWidget<QWidget>("EditAccessSheet"); }, 10000));
         QVERIFY(waitFor([&] { return labelText("accessStatus:" + kAlone, &page) == "Neaktivno"; }, 10000));
-        QCOMPARE(stored(*m_cloud, "owners/" + kAlone).value("accessLevels").toList().value(0).toMap().value("active"), QVariant(false));
+        QCOMPARE(stored(*m_cloud, "owners/" + kAlone).value("accessLevels").toList().value(0).toMap().value("active"),
+                 QVariant(false));
     }
 
     // A person of another business too: the sheet leaves the name and phone alone.
@@ -299,7 +325,8 @@ private slots:
         auto *answered = findWidget<QPushButton>("reviewAnswer:r2", &page);
         QCOMPARE(answered->text(), QString("Uredi odgovor"));
         QVERIFY(tap(answered));
-        QCOMPARE(labelText("replySheetTitle", waitForWidget("OwnerReplySheet", nullptr, 10000)), QString("Uredi odgovor"));
+        QCOMPARE(labelText("replySheetTitle", waitForWidget("OwnerReplySheet", nullptr, 10000)),
+                 QString("Uredi odgovor"));
         QCOMPARE(findWidget<QPlainTextEdit>("replySheetText")->toPlainText(), QString());
         // Blanks are not sent; cancelling does not reload.
         QVERIFY(typeText("replySheetText", "   "));
@@ -448,11 +475,16 @@ private slots:
     void entriesOpenTheirScreens_data() {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("screen");
-        QTest::newRow("announcement") << "announcement" << "OwnerBroadcastDialog";
-        QTest::newRow("reviews") << "reviews" << "OwnerReviewsPage";
-        QTest::newRow("staff access") << "staffAccess" << "AddAccessPage";
-        QTest::newRow("problem report") << "problemReport" << "GeneralIssueSheet";
-        QTest::newRow("delete account") << "deleteAccount" << "DeleteAccountPage";
+        QTest::newRow("announcement") << "announcement"
+                                      << "OwnerBroadcastDialog";
+        QTest::newRow("reviews") << "reviews"
+                                 << "OwnerReviewsPage";
+        QTest::newRow("staff access") << "staffAccess"
+                                      << "AddAccessPage";
+        QTest::newRow("problem report") << "problemReport"
+                                        << "GeneralIssueSheet";
+        QTest::newRow("delete account") << "deleteAccount"
+                                        << "DeleteAccountPage";
     }
     void entriesOpenTheirScreens() {
         QFETCH(QString, entry);

@@ -10,6 +10,7 @@
 #include "features/settings/employees/employee_profile_rules.h"
 #include "features/settings/employees/employee_services_model.h"
 #include "features/settings/employees/employees_repo.h"
+#include "platform/desktop/clock.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/value.h"
 #include "platform/docs/model/write_builder.h"
@@ -20,7 +21,6 @@
 #include "support/test_context.h"
 #include "support/test_main.h"
 #include "support/test_support.h"
-#include "platform/desktop/clock.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -56,20 +56,31 @@ QVariantMap entryOf(TestCloud &cloud, const QString &id) {
     return fieldsOf(cloud, kList).value("emps").toMap().value(id).toMap();
 }
 
-QVariant ts(int y, int m, int d) { return QVariant::fromValue(docs::Timestamp::fromDateTime(QDateTime(QDate(y, m, d), QTime(0, 0)))); }
+QVariant ts(int y, int m, int d) {
+    return QVariant::fromValue(docs::Timestamp::fromDateTime(QDateTime(QDate(y, m, d), QTime(0, 0))));
+}
 
 // A catalog with one category and three services; s1 has a questionnaire with one choice
 // question (a1, a2) and one text question.
 QVariantMap catalog() {
     const QVariantList questionnaire{
-        QVariantMap{{"id", "q1"}, {"text", "Dužina"}, {"answers", QVariantList{QVariantMap{{"id", "a1"}, {"text", "Kratka"}, {"extraDurationMin", 5}},
-                                                                                  QVariantMap{{"id", "a2"}, {"text", "Duga"}, {"extraPrice", 4.5}}}}},
+        QVariantMap{{"id", "q1"},
+                    {"text", "Dužina"},
+                    {"answers", QVariantList{QVariantMap{{"id", "a1"}, {"text", "Kratka"}, {"extraDurationMin", 5}},
+                                             QVariantMap{{"id", "a2"}, {"text", "Duga"}, {"extraPrice", 4.5}}}}},
         QVariantMap{{"id", "q2"}, {"text", "Napomena"}}};
-    return {{"categories", QVariantMap{{"c1", QVariantMap{{"name", "Kosa"}}}}},
-            {"services", QVariantMap{{"s1", QVariantMap{{"id", "s1"}, {"name", "Šišanje"}, {"categoryName", "Kosa"}, {"price", 25},
-                                                        {"position", 3}, {"durationMin", 30}, {"questionnaire", questionnaire}}},
-                                     {"s2", QVariantMap{{"name", "Pranje"}, {"categoryName", "Kosa"}, {"price", 10}, {"position", 1}}},
-                                     {"s3", QVariantMap{{"name", "Feniranje"}, {"categoryName", "Kosa"}, {"price", 25}}}}}};
+    return {
+        {"categories", QVariantMap{{"c1", QVariantMap{{"name", "Kosa"}}}}},
+        {"services",
+         QVariantMap{{"s1", QVariantMap{{"id", "s1"},
+                                        {"name", "Šišanje"},
+                                        {"categoryName", "Kosa"},
+                                        {"price", 25},
+                                        {"position", 3},
+                                        {"durationMin", 30},
+                                        {"questionnaire", questionnaire}}},
+                     {"s2", QVariantMap{{"name", "Pranje"}, {"categoryName", "Kosa"}, {"price", 10}, {"position", 1}}},
+                     {"s3", QVariantMap{{"name", "Feniranje"}, {"categoryName", "Kosa"}, {"price", 25}}}}}};
 }
 
 }  // namespace
@@ -83,22 +94,29 @@ private slots:
         QTest::addColumn<QVariantMap>("entry");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QVariant>("expected");
-        QTest::newRow("only a display name is active") << QVariantMap{{"displayName", "Ana"}} << "isActive" << QVariant(true);
-        QTest::newRow("isActive as the text false") << QVariantMap{{"isActive", "false"}} << "isActive" << QVariant(false);
+        QTest::newRow("only a display name is active")
+            << QVariantMap{{"displayName", "Ana"}} << "isActive" << QVariant(true);
+        QTest::newRow("isActive as the text false")
+            << QVariantMap{{"isActive", "false"}} << "isActive" << QVariant(false);
         QTest::newRow("sortOrder 2.0 reads 0") << QVariantMap{{"sortOrder", 2.0}} << "sortOrder" << QVariant(qint64(0));
-        QTest::newRow("six digits get alpha") << QVariantMap{{"color", "1E88E5"}} << "color" << QVariant(qint64(0xFF1E88E5));
-        QTest::newRow("0x and eight digits") << QVariantMap{{"color", "0x801E88E5"}} << "color" << QVariant(qint64(0x801E88E5));
+        QTest::newRow("six digits get alpha")
+            << QVariantMap{{"color", "1E88E5"}} << "color" << QVariant(qint64(0xFF1E88E5));
+        QTest::newRow("0x and eight digits")
+            << QVariantMap{{"color", "0x801E88E5"}} << "color" << QVariant(qint64(0x801E88E5));
         QTest::newRow("eight digits") << QVariantMap{{"color", "FF1E88E5"}} << "color" << QVariant(qint64(0xFF1E88E5));
-        QTest::newRow("# falls back to the id's colour") << QVariantMap{{"color", "#1E88E5"}} << "color"
-                                                          << QVariant(qint64(0xFFF57C00));  // "abc" -> index 3
-        QTest::newRow("an integer is kept unmasked") << QVariantMap{{"color", qint64(0x12345678)}} << "color" << QVariant(qint64(0x12345678));
+        QTest::newRow("# falls back to the id's colour")
+            << QVariantMap{{"color", "#1E88E5"}} << "color" << QVariant(qint64(0xFFF57C00));  // "abc" -> index 3
+        QTest::newRow("an integer is kept unmasked")
+            << QVariantMap{{"color", qint64(0x12345678)}} << "color" << QVariant(qint64(0x12345678));
     }
     void readerFallbacks() {
         QFETCH(QVariantMap, entry);
         QFETCH(QString, field);
         QFETCH(QVariant, expected);
         const Employee e = Employee::fromMap("abc", entry);
-        const QVariant actual = field == "isActive" ? QVariant(e.isActive) : field == "sortOrder" ? QVariant(e.sortOrder) : QVariant(e.color);
+        const QVariant actual = field == "isActive"    ? QVariant(e.isActive)
+                                : field == "sortOrder" ? QVariant(e.sortOrder)
+                                                       : QVariant(e.color);
         QCOMPARE(actual, expected);
     }
 
@@ -115,7 +133,9 @@ private slots:
         const QList<Employee> list = parseEmployeesFromDoc(data);
         QCOMPARE(list.size(), 3);
         QCOMPARE(list[0].id + list[1].id + list[2].id, QStringLiteral("bca"));
-        QCOMPARE(list[0].toMap(), (QVariantMap{{"displayName", " B "}, {"color", detail::colorFromEmployeeId("b")}, {"sortOrder", qint64(0)}}));
+        QCOMPARE(list[0].toMap(),
+                 (QVariantMap{
+                     {"displayName", " B "}, {"color", detail::colorFromEmployeeId("b")}, {"sortOrder", qint64(0)}}));
         QCOMPARE(list[0].fullName(), QStringLiteral(" "));
 
         // Nested values: the preference clamped, defaults written as {}, answers cleaned, empty
@@ -123,13 +143,18 @@ private slots:
         const QDateTime now(QDate(2026, 3, 1), QTime(10, 0));
         platform::Clock::setNowForTesting([now] { return now; });
         const QVariantMap entry{
-            {"firstName", "  Ana  "}, {"isActive", false},
-            {"serviceOverrides", QVariantMap{{"s1", QVariantMap{{"enabled", true},
-                                                                {"segmentPermissions", QVariantMap{{"g1", QVariantMap{{"preference", 42}}},
-                                                                                                   {"g2", QVariantMap{{"preference", 5}, {"canReceive", true}}}}},
-                                                                {"allowedAnswerIdsByQuestion", QVariantMap{{"q1", QVariantList{" a1 ", "a1", "", "a2"}}}},
-                                                                {"answerOverrides", QVariantMap{{"a1", QVariantMap{}}, {"a2", QVariantMap{{"extraPrice", 2}}}}}}},
-                                             {"s2", "broken"}}},
+            {"firstName", "  Ana  "},
+            {"isActive", false},
+            {"serviceOverrides",
+             QVariantMap{
+                 {"s1",
+                  QVariantMap{
+                      {"enabled", true},
+                      {"segmentPermissions", QVariantMap{{"g1", QVariantMap{{"preference", 42}}},
+                                                         {"g2", QVariantMap{{"preference", 5}, {"canReceive", true}}}}},
+                      {"allowedAnswerIdsByQuestion", QVariantMap{{"q1", QVariantList{" a1 ", "a1", "", "a2"}}}},
+                      {"answerOverrides", QVariantMap{{"a1", QVariantMap{}}, {"a2", QVariantMap{{"extraPrice", 2}}}}}}},
+                 {"s2", "broken"}}},
             {"vacations", QVariantList{QVariantMap{{"from", ts(2026, 3, 28)}, {"note", " more "}}, 7}}};
         const Employee e = Employee::fromMap("e1", entry);
         const ServiceOverride &o = e.serviceOverrides.value("s1");
@@ -142,7 +167,8 @@ private slots:
         const QVariantMap back = e.toMap();
         QCOMPARE(back.value("firstName").toString(), QStringLiteral("Ana"));
         QCOMPARE(back.value("isActive"), QVariant(false));
-        const QVariantMap perms = back.value("serviceOverrides").toMap().value("s1").toMap().value("segmentPermissions").toMap();
+        const QVariantMap perms =
+            back.value("serviceOverrides").toMap().value("s1").toMap().value("segmentPermissions").toMap();
         QCOMPARE(perms.value("g1").toMap(), (QVariantMap{{"preference", qint64(10)}}));
         QCOMPARE(perms.value("g2").toMap(), QVariantMap());
         QCOMPARE(back.value("vacations").toList().value(0).toMap().value("note").toString(), QStringLiteral("more"));
@@ -151,10 +177,16 @@ private slots:
     void strictReader_data() {
         QTest::addColumn<QVariantMap>("data");
         QTest::newRow("emps a list") << QVariantMap{{"emps", QVariantList{}}};
-        QTest::newRow("vacations a map") << QVariantMap{{"emps", QVariantMap{{"e", QVariantMap{{"vacations", QVariantMap{}}}}}}};
-        QTest::newRow("from a text") << QVariantMap{{"emps", QVariantMap{{"e", QVariantMap{{"vacations", QVariantList{QVariantMap{{"from", "2026-01-01"}}}}}}}}};
-        QTest::newRow("price a text") << QVariantMap{{"emps", QVariantMap{{"e", QVariantMap{{"serviceOverrides", QVariantMap{{"s", QVariantMap{{"price", "12"}}}}}}}}}};
-        QTest::newRow("overrides a list") << QVariantMap{{"emps", QVariantMap{{"e", QVariantMap{{"serviceOverrides", QVariantList{}}}}}}};
+        QTest::newRow("vacations a map") << QVariantMap{
+            {"emps", QVariantMap{{"e", QVariantMap{{"vacations", QVariantMap{}}}}}}};
+        QTest::newRow("from a text") << QVariantMap{
+            {"emps",
+             QVariantMap{{"e", QVariantMap{{"vacations", QVariantList{QVariantMap{{"from", "2026-01-01"}}}}}}}}};
+        QTest::newRow("price a text") << QVariantMap{
+            {"emps",
+             QVariantMap{{"e", QVariantMap{{"serviceOverrides", QVariantMap{{"s", QVariantMap{{"price", "12"}}}}}}}}}};
+        QTest::newRow("overrides a list")
+            << QVariantMap{{"emps", QVariantMap{{"e", QVariantMap{{"serviceOverrides", QVariantList{}}}}}}};
     }
     void strictReader() {
         QFETCH(QVariantMap, data);
@@ -173,7 +205,9 @@ private slots:
              {"payrollByService", QVariantMap{{"s1", 30}}}});
         QCOMPARE(s.payrollByCategory, (QMap<QString, double>{{"c1", 100}, {"c5", 12.5}}));
         QCOMPARE(s.payrollByService, (QMap<QString, double>{{"s1", 30}}));
-        QCOMPARE(s.toMap(), (QVariantMap{{"v", qint64(1)}, {"p", QVariantMap{{"c1", qint64(100)}, {"c5", 12.5}}}, {"sp", QVariantMap{{"s1", qint64(30)}}}}));
+        QCOMPARE(s.toMap(), (QVariantMap{{"v", qint64(1)},
+                                         {"p", QVariantMap{{"c1", qint64(100)}, {"c5", 12.5}}},
+                                         {"sp", QVariantMap{{"s1", qint64(30)}}}}));
         QCOMPARE(detail::parsePayrollPercentText("12,5"), std::optional<double>(12.5));
         QCOMPARE(detail::parsePayrollPercentText("250"), std::optional<double>(100));
         QCOMPARE(detail::parsePayrollPercentText("0"), std::nullopt);
@@ -182,8 +216,12 @@ private slots:
         QCOMPARE(detail::payrollPercentText(15), QStringLiteral("15"));
 
         const auto rows = detail::payrollCategoryRows(
-            {{"services", QVariantMap{{"k1", QVariantMap{{"name", "b"}}}, {"k2", QVariantMap{{"name", "A"}}},
-                                      {"k3", QVariantMap{{"name", "Z"}, {"categoryId", "c"}, {"categoryName", "Boje"}, {"isActive", false}}}}}});
+            {{"services",
+              QVariantMap{
+                  {"k1", QVariantMap{{"name", "b"}}},
+                  {"k2", QVariantMap{{"name", "A"}}},
+                  {"k3",
+                   QVariantMap{{"name", "Z"}, {"categoryId", "c"}, {"categoryName", "Boje"}, {"isActive", false}}}}}});
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].categoryId + "/" + rows[0].categoryName, QStringLiteral("other/Ostalo"));
         QCOMPARE(rows[0].services[0].id + rows[0].services[1].id, QStringLiteral("k2k1"));
@@ -203,8 +241,11 @@ private slots:
         QVERIFY(row.showAnswers);
         const Employee on = updateOverride(e, row.switchedOn());
         QCOMPARE(serviceOverridesSaveValue(on).toMap(),
-                 (QVariantMap{{"s1", QVariantMap{{"enabled", true}, {"price", 25.0}, {"position", qint64(3)},
-                                                 {"allowedAnswerIdsByQuestion", QVariantMap{{"q1", QVariantList{"a1", "a2"}}}}}}}));
+                 (QVariantMap{{"s1", QVariantMap{{"enabled", true},
+                                                 {"price", 25.0},
+                                                 {"position", qint64(3)},
+                                                 {"allowedAnswerIdsByQuestion",
+                                                  QVariantMap{{"q1", QVariantList{"a1", "a2"}}}}}}}));
 
         // Answer pruning: an answer's override goes with its selection; none selected means all.
         ServiceRowValues r = serviceRowValues(listing.categories[0].services[1], on, false, true);
@@ -244,19 +285,27 @@ private slots:
         QVERIFY(listEmployeeServices(catalog(), all).categories[0].fullyEnabled());
         const Employee none = toggleCategory(all, false, listing.categories[0].services);
         QCOMPARE(none.serviceOverrides.keys(), QStringList{"gone"});
-        QCOMPARE(serviceOverridesSaveValue(none).toMap().value("gone").toMap(), (QVariantMap{{"enabled", false}, {"price", 7.0}}));
+        QCOMPARE(serviceOverridesSaveValue(none).toMap().value("gone").toMap(),
+                 (QVariantMap{{"enabled", false}, {"price", 7.0}}));
     }
 
     void photoAddresses_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("expected");  // "" = the placeholder
-        QTest::newRow("relative") << " business_x/b/employees/e/p.jpg " << "http://127.0.0.1:9/media/business_x/b/employees/e/p.jpg";
-        QTest::newRow("under the media address") << "http://127.0.0.1:9/media/a.jpg" << "http://127.0.0.1:9/media/a.jpg";
-        QTest::newRow("https anywhere") << "https://cdn.example/a.jpg" << "https://cdn.example/a.jpg";
-        QTest::newRow("plain http elsewhere") << "http://intranet.local/a.jpg" << "";
-        QTest::newRow("another scheme") << "file:///etc/passwd" << "";
-        QTest::newRow("climbing out") << "../../secret.jpg" << "";
-        QTest::newRow("blank") << "  " << "";
+        QTest::newRow("relative") << " business_x/b/employees/e/p.jpg "
+                                  << "http://127.0.0.1:9/media/business_x/b/employees/e/p.jpg";
+        QTest::newRow("under the media address") << "http://127.0.0.1:9/media/a.jpg"
+                                                 << "http://127.0.0.1:9/media/a.jpg";
+        QTest::newRow("https anywhere") << "https://cdn.example/a.jpg"
+                                        << "https://cdn.example/a.jpg";
+        QTest::newRow("plain http elsewhere") << "http://intranet.local/a.jpg"
+                                              << "";
+        QTest::newRow("another scheme") << "file:///etc/passwd"
+                                        << "";
+        QTest::newRow("climbing out") << "../../secret.jpg"
+                                      << "";
+        QTest::newRow("blank") << "  "
+                               << "";
     }
     void photoAddresses() {
         QFETCH(QString, stored);
@@ -281,7 +330,8 @@ private slots:
         in.entryExisted = true;
         in.loadedHadFilter = true;
         auto fields = profileSaveFields(in);
-        QCOMPARE(keysOf(fields), (QStringList{"displayName", "color", "firstName", "lastName", "photoUrl", "isActive", "clientBookingFilter/enabled"}));
+        QCOMPARE(keysOf(fields), (QStringList{"displayName", "color", "firstName", "lastName", "photoUrl", "isActive",
+                                              "clientBookingFilter/enabled"}));
         QCOMPARE(fields[0].second.toString(), QString::fromUtf8("Ana Kovač"));
         QVERIFY(docs::isSentinel(fields[4].second));  // no photo: deleted
         QVERIFY(docs::isSentinel(fields[5].second));  // active: the flag goes
@@ -299,9 +349,11 @@ private slots:
     }
 
     void vacationDays() {
-        const VacationRange march{QDateTime(QDate(2026, 3, 28), QTime(0, 0)), QDateTime(QDate(2026, 3, 31), QTime(0, 0)), {}};
+        const VacationRange march{
+            QDateTime(QDate(2026, 3, 28), QTime(0, 0)), QDateTime(QDate(2026, 3, 31), QTime(0, 0)), {}};
         QCOMPARE(daysInclusive(march.from, march.to), 4);
-        const VacationRange next{QDateTime(QDate(2026, 4, 1), QTime(0, 0)), QDateTime(QDate(2026, 4, 1), QTime(0, 0)), {}};
+        const VacationRange next{
+            QDateTime(QDate(2026, 4, 1), QTime(0, 0)), QDateTime(QDate(2026, 4, 1), QTime(0, 0)), {}};
         const VacationRange touching{march.to, march.to.addDays(2), {}};
         QVERIFY(!overlaps(march, next));
         QVERIFY(overlaps(march, touching));
@@ -317,16 +369,21 @@ private slots:
         const EmployeesRepo repo(ctx.context().firestore());
 
         // The first employee creates the document; a second leaves the first and other fields.
-        await(repo.upsertEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "emp_1", {{"displayName", "Ana"}, {"sortOrder", 0}}));
+        await(repo.upsertEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "emp_1",
+                                  {{"displayName", "Ana"}, {"sortOrder", 0}}));
         QCOMPARE(entryOf(cloud, "emp_1").value("displayName").toString(), QStringLiteral("Ana"));
-        await(repo.patchEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "emp_1", {{"availability", QVariantMap{{"days", QVariantMap{}}}}}));
-        await(repo.upsertEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "emp_2", {{"displayName", "Bo"}, {"sortOrder", 1}}));
-        await(repo.upsertEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "emp_3", {{"displayName", "Cia"}, {"sortOrder", 2}}));
+        await(repo.patchEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "emp_1",
+                                 {{"availability", QVariantMap{{"days", QVariantMap{}}}}}));
+        await(repo.upsertEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "emp_2",
+                                  {{"displayName", "Bo"}, {"sortOrder", 1}}));
+        await(repo.upsertEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "emp_3",
+                                  {{"displayName", "Cia"}, {"sortOrder", 2}}));
         QVERIFY(entryOf(cloud, "emp_1").contains("availability"));
 
         // A reorder lands in one write: the one snapshot after it holds every new position.
         QList<QVariantMap> seen;
-        auto listen = ctx.context().firestore().doc(kList).addSnapshotListener([&seen](const docs::DocumentSnapshot &s) { seen << s.data(); });
+        auto listen = ctx.context().firestore().doc(kList).addSnapshotListener(
+            [&seen](const docs::DocumentSnapshot &s) { seen << s.data(); });
         QVERIFY(waitFor([&] { return !seen.isEmpty(); }));
         seen.clear();
         await(repo.reorderEmployees(base::BusinessPath::fromCityCollection(kCity, kBiz), {"emp_3", "emp_1", "emp_2"}));
@@ -337,15 +394,19 @@ private slots:
         QCOMPARE(order[0].id + order[1].id + order[2].id, QStringLiteral("emp_3emp_1emp_2"));
 
         // Field paths are segments: a stored key holding "." is written where it stands.
-        cloud.seed(kList, {{"emps", QVariantMap{{"a.b", QVariantMap{{"displayName", "Dot"}}}, {"a", QVariantMap{{"displayName", "A"}}}}}});
+        cloud.seed(kList, {{"emps", QVariantMap{{"a.b", QVariantMap{{"displayName", "Dot"}}},
+                                                {"a", QVariantMap{{"displayName", "A"}}}}}});
         await(repo.patchEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "a.b", {{"isActive", false}}));
         QCOMPARE(entryOf(cloud, "a.b").value("isActive"), QVariant(false));
         QCOMPARE(entryOf(cloud, "a"), (QVariantMap{{"displayName", "A"}}));
 
         // A blank hash writes nothing; a hash is trimmed and lower-cased; revoking keeps the filter on.
-        QVERIFY(failureOf(repo.setClientBookingPermission(base::BusinessPath::fromCityCollection(kCity, kBiz), "a", "   ", true)).contains("clientUidHash"));
+        QVERIFY(failureOf(repo.setClientBookingPermission(base::BusinessPath::fromCityCollection(kCity, kBiz), "a",
+                                                          "   ", true))
+                    .contains("clientUidHash"));
         QCOMPARE(entryOf(cloud, "a"), (QVariantMap{{"displayName", "A"}}));
-        await(repo.setClientBookingPermission(base::BusinessPath::fromCityCollection(kCity, kBiz), "a", " X.Y ", false));
+        await(
+            repo.setClientBookingPermission(base::BusinessPath::fromCityCollection(kCity, kBiz), "a", " X.Y ", false));
         QCOMPARE(entryOf(cloud, "a").value("clientBookingFilter").toMap(), (QVariantMap{{"enabled", true}}));
         await(repo.setClientBookingPermission(base::BusinessPath::fromCityCollection(kCity, kBiz), "a", " X.Y ", true));
         QCOMPARE(entryOf(cloud, "a").value("clientBookingFilter").toMap().value("allowedClientUidHashes").toMap(),
@@ -356,13 +417,18 @@ private slots:
         QVERIFY(!fieldsOf(cloud, kList).value("emps").toMap().contains("a"));
         cloud.seed(kList, {{"emps", QVariantMap{{"e1", QVariantMap{{"p", QVariantMap{{"c1", 20}}}}}}}});
         const EmployeePayrollRepo payroll(ctx.context().firestore());
-        QCOMPARE(await(payroll.loadEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1")).payrollByCategory, (QMap<QString, double>{{"c1", 20}}));
-        await(payroll.saveEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1", EmployeePayrollSettings{{{"c1", 12.5}}, {}}));
+        QCOMPARE(
+            await(payroll.loadEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1")).payrollByCategory,
+            (QMap<QString, double>{{"c1", 20}}));
+        await(payroll.saveEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1",
+                                   EmployeePayrollSettings{{{"c1", 12.5}}, {}}));
         const QVariantMap stored = fieldsOf(cloud, kPayroll);
         QCOMPARE(stored.value("v"), QVariant(qint64(1)));
         QCOMPARE(stored.value("emps").toMap().value("e1").toMap().value("p").toMap(), (QVariantMap{{"c1", 12.5}}));
         QVERIFY(docs::isTimestamp(stored.value("emps").toMap().value("e1").toMap().value("updatedAt")));
-        QCOMPARE(await(payroll.loadEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1")).payrollByCategory, (QMap<QString, double>{{"c1", 12.5}}));
+        QCOMPARE(
+            await(payroll.loadEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1")).payrollByCategory,
+            (QMap<QString, double>{{"c1", 12.5}}));
     }
 
     // Two desks save the first payroll of two employees at once: both find no document, and
@@ -373,8 +439,10 @@ private slots:
         const std::unique_ptr<docs::Firestore> deskB = cloud.newClient();
         const EmployeePayrollRepo payrollA(*deskA);
         const EmployeePayrollRepo payrollB(*deskB);
-        QCoro::Task<> saveA = payrollA.saveEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1", EmployeePayrollSettings{{{"c1", 10}}, {}});
-        QCoro::Task<> saveB = payrollB.saveEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "e2", EmployeePayrollSettings{{{"c1", 20}}, {}});
+        QCoro::Task<> saveA = payrollA.saveEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1",
+                                                    EmployeePayrollSettings{{{"c1", 10}}, {}});
+        QCoro::Task<> saveB = payrollB.saveEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "e2",
+                                                    EmployeePayrollSettings{{{"c1", 20}}, {}});
         await(std::move(saveA));
         await(std::move(saveB));
         const QVariantMap emps = fieldsOf(cloud, kPayroll).value("emps").toMap();
@@ -395,22 +463,29 @@ private slots:
         const auto day = [](int month, int d) { return QDateTime(QDate(2026, month, d), QTime(0, 0)); };
         const VacationRange march{day(3, 2), day(3, 6), "more"};
         const VacationRange april{day(4, 6), day(4, 10), {}};
-        QCoro::Task<EmployeesRepo::VacationChange> addA = repoA.addVacation(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1", march);
-        QCoro::Task<EmployeesRepo::VacationChange> addB = repoB.addVacation(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1", april);
+        QCoro::Task<EmployeesRepo::VacationChange> addA =
+            repoA.addVacation(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1", march);
+        QCoro::Task<EmployeesRepo::VacationChange> addB =
+            repoB.addVacation(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1", april);
         using Outcome = EmployeesRepo::VacationChange::Outcome;
         QCOMPARE(int(await(std::move(addA)).outcome), int(Outcome::Done));
         QCOMPARE(int(await(std::move(addB)).outcome), int(Outcome::Done));
-        QCOMPARE(parseEmployeesFromDoc(fieldsOf(cloud, kList)).value(0).vacations, (QList<VacationRange>{march, april}));
+        QCOMPARE(parseEmployeesFromDoc(fieldsOf(cloud, kList)).value(0).vacations,
+                 (QList<VacationRange>{march, april}));
 
-        const EmployeesRepo::VacationChange overlapping =
-            await(repoA.addVacation(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1", VacationRange{day(4, 10), day(4, 12), {}}));
+        const EmployeesRepo::VacationChange overlapping = await(repoA.addVacation(
+            base::BusinessPath::fromCityCollection(kCity, kBiz), "e1", VacationRange{day(4, 10), day(4, 12), {}}));
         QCOMPARE(int(overlapping.outcome), int(Outcome::Overlaps));
         QCOMPARE(overlapping.stored, (QList<VacationRange>{march, april}));
 
-        QCOMPARE(int(await(repoB.removeVacation(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1", march)).outcome), int(Outcome::Done));
+        QCOMPARE(
+            int(await(repoB.removeVacation(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1", march)).outcome),
+            int(Outcome::Done));
         QCOMPARE(parseEmployeesFromDoc(fieldsOf(cloud, kList)).value(0).vacations, (QList<VacationRange>{april}));
 
-        QCOMPARE(int(await(repoA.addVacation(base::BusinessPath::fromCityCollection(kCity, kBiz), "e2", march)).outcome), int(Outcome::EmployeeMissing));
+        QCOMPARE(
+            int(await(repoA.addVacation(base::BusinessPath::fromCityCollection(kCity, kBiz), "e2", march)).outcome),
+            int(Outcome::EmployeeMissing));
         QVERIFY(!fieldsOf(cloud, kList).value("emps").toMap().contains("e2"));
     }
 
@@ -422,8 +497,10 @@ private slots:
         on.enabled = true;
         ServiceOverride priced = on;
         priced.price = 10;
-        cloud.seed(kList, {{"emps", QVariantMap{{"e1", QVariantMap{{"displayName", "Ana"},
-                                                                   {"serviceOverrides", QVariantMap{{"s1", priced.toMap()}, {"s2", on.toMap()}}}}}}}});
+        cloud.seed(kList,
+                   {{"emps", QVariantMap{{"e1", QVariantMap{{"displayName", "Ana"},
+                                                            {"serviceOverrides", QVariantMap{{"s1", priced.toMap()},
+                                                                                             {"s2", on.toMap()}}}}}}}});
         const std::unique_ptr<docs::Firestore> deskA = cloud.newClient();
         const std::unique_ptr<docs::Firestore> deskB = cloud.newClient();
         const EmployeesRepo repoA(*deskA);
@@ -454,12 +531,14 @@ private slots:
     // refused with a clear message and brings back no entry without a name; the others stay.
     void writesIntoADeletedEmployeeAreRefused_data() {
         QTest::addColumn<QString>("write");
-        for (const char *write : {"profile", "photo", "services", "reorder", "client permission"}) QTest::newRow(write) << QString(write);
+        for (const char *write : {"profile", "photo", "services", "reorder", "client permission"})
+            QTest::newRow(write) << QString(write);
     }
     void writesIntoADeletedEmployeeAreRefused() {
         QFETCH(QString, write);
         TestCloud cloud;
-        cloud.seed(kList, {{"emps", QVariantMap{{"e1", QVariantMap{{"displayName", "Ana"}}}, {"e2", QVariantMap{{"displayName", "Bo"}}}}}});
+        cloud.seed(kList, {{"emps", QVariantMap{{"e1", QVariantMap{{"displayName", "Ana"}}},
+                                                {"e2", QVariantMap{{"displayName", "Bo"}}}}}});
         const std::unique_ptr<docs::Firestore> deskA = cloud.newClient();
         const std::unique_ptr<docs::Firestore> deskB = cloud.newClient();
         const EmployeesRepo repoA(*deskA);
@@ -471,13 +550,15 @@ private slots:
         profile.displayName = "Ana K";
         ServiceOverride on;
         on.enabled = true;
-        QCoro::Task<> writing = write == "profile"    ? repoA.patchEmployeeFields(business, "e1", profileSaveFields(profile))
-                                : write == "photo"    ? repoA.patchEmployee(business, "e1", {{"photoUrl", "https://media.example/e1.jpg"}})
-                                : write == "services" ? repoA.changeServiceOverrides(business, "e1", {{"s1", on}})
-                                : write == "reorder"  ? repoA.reorderEmployees(business, {"e2", "e1"})
-                                                      : repoA.setClientBookingPermission(business, "e1", "h1", true);
+        QCoro::Task<> writing =
+            write == "profile"    ? repoA.patchEmployeeFields(business, "e1", profileSaveFields(profile))
+            : write == "photo"    ? repoA.patchEmployee(business, "e1", {{"photoUrl", "https://media.example/e1.jpg"}})
+            : write == "services" ? repoA.changeServiceOverrides(business, "e1", {{"s1", on}})
+            : write == "reorder"  ? repoA.reorderEmployees(business, {"e2", "e1"})
+                                  : repoA.setClientBookingPermission(business, "e1", "h1", true);
         QCOMPARE(failureOf(std::move(writing)), QString::fromUtf8("Zaposleni više ne postoji."));
-        QCOMPARE(fieldsOf(cloud, kList).value("emps").toMap(), (QVariantMap{{"e2", QVariantMap{{"displayName", "Bo"}}}}));
+        QCOMPARE(fieldsOf(cloud, kList).value("emps").toMap(),
+                 (QVariantMap{{"e2", QVariantMap{{"displayName", "Bo"}}}}));
 
         // A profile opened for an id the list never held still creates its entry, the document
         // too when there is none.
@@ -500,7 +581,9 @@ private slots:
         QFile(photo).open(QIODevice::WriteOnly);
         const EmployeesRepo repo(ctx.context().firestore());
         const core::R2MediaService media;
-        QVERIFY(!failureOf(deleteEmployeeWithImages(repo, media, base::BusinessPath::fromCityCollection(kCity, kBiz), "e1")).isEmpty());  // no list document
+        QVERIFY(
+            !failureOf(deleteEmployeeWithImages(repo, media, base::BusinessPath::fromCityCollection(kCity, kBiz), "e1"))
+                 .isEmpty());  // no list document
         QVERIFY(QFile::exists(photo));
         cloud.seed(kList, {{"emps", QVariantMap{{"e1", QVariantMap{{"displayName", "Ana"}}}}}});
         await(deleteEmployeeWithImages(repo, media, base::BusinessPath::fromCityCollection(kCity, kBiz), "e1"));
@@ -516,12 +599,19 @@ private slots:
         TestContext ctx(cloud);
         QVERIFY(ctx.signIn(kOwner));
         const EmployeesRepo repo(ctx.context().firestore());
-        QCOMPARE(parseEmployeesFromDoc(await(repo.loadDoc(base::BusinessPath::fromCityCollection(kCity, kBiz)))).size(), 1);
-        QVERIFY(failureOf(repo.upsertEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "e2", {{"displayName", "X"}})).contains("permission", Qt::CaseInsensitive));
-        QVERIFY(!failureOf(repo.patchEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1", {{"displayName", "Y"}})).isEmpty());
+        QCOMPARE(parseEmployeesFromDoc(await(repo.loadDoc(base::BusinessPath::fromCityCollection(kCity, kBiz)))).size(),
+                 1);
+        QVERIFY(failureOf(repo.upsertEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "e2",
+                                              {{"displayName", "X"}}))
+                    .contains("permission", Qt::CaseInsensitive));
+        QVERIFY(!failureOf(repo.patchEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1",
+                                              {{"displayName", "Y"}}))
+                     .isEmpty());
         QVERIFY(!failureOf(repo.deleteEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1")).isEmpty());
         const EmployeePayrollRepo payroll(ctx.context().firestore());
-        QVERIFY(!failureOf(payroll.saveEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1", EmployeePayrollSettings{{{"c1", 10}}, {}})).isEmpty());
+        QVERIFY(!failureOf(payroll.saveEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1",
+                                                EmployeePayrollSettings{{{"c1", 10}}, {}}))
+                     .isEmpty());
         QCOMPARE(entryOf(cloud, "e1"), (QVariantMap{{"displayName", "Ana"}}));
         QVERIFY(!cloud.read(kPayroll));
         await(repo.setClientBookingPermission(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1", "h1", true));
@@ -537,8 +627,10 @@ private slots:
         QCOMPARE(store.data().value("e1").displayName, QStringLiteral("Ana"));
         auto other = cloud.newClient();
         const EmployeesRepo repo(*other);
-        await(repo.patchEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1", {{"displayName", "Ana Marić"}}));
-        await(repo.upsertEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "e2", {{"displayName", "Novi"}}));
+        await(repo.patchEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1",
+                                 {{"displayName", "Ana Marić"}}));
+        await(
+            repo.upsertEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "e2", {{"displayName", "Novi"}}));
         QVERIFY(waitFor([&] { return store.data().size() == 2; }));
         QCOMPARE(store.data().value("e1").displayName, QStringLiteral("Ana Marić"));
         // Another business moves the one listener along.
@@ -548,5 +640,5 @@ private slots:
 };
 
 ZD_REGISTER_TEST(TestEmployeesLogic)
-#include "tst_employees_logic.moc"
 #include "shared/base/business_path.h"
+#include "tst_employees_logic.moc"

@@ -3,6 +3,7 @@
 // and its photos through the real image worker; vacations with the range picker, overlap and
 // the calendar cache; services and pay percentages saved; the settings tab's link.
 
+#include "app/app_router.h"
 #include "core/app_context.h"
 #include "core/auth/owner_session.h"
 #include "core/theme/apply_app_theme.h"
@@ -14,18 +15,17 @@
 #include "features/settings/employees/employees_repo.h"
 #include "features/settings/employees/employees_screen.h"
 #include "features/settings/termins/employee_availability_page.h"
-#include "app/app_router.h"
 #include "platform/desktop/clock.h"
 #include "platform/desktop/file_dialogs.h"
 #include "platform/docs/model/value.h"
 #include "platform/docs/model/write_builder.h"
-#include "shared/base/value_readers.h"
 #include "platform/ui/date_range_picker.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/reorderable_list.h"
 #include "platform/ui/router.h"
 #include "platform/ui/snackbar.h"
+#include "shared/base/value_readers.h"
 #include "support/await_task.h"
 #include "support/desk_app.h"
 #include "support/test_accounts.h"
@@ -41,8 +41,8 @@
 #include <QtGui/QImage>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
-#include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
@@ -78,24 +78,54 @@ QVariantMap emps(TestCloud &cloud) { return fieldsOf(cloud, kList).value("emps")
 
 void seedSalon(TestCloud &cloud) {
     cloud.seed(kAlpha, {{"name", "Salon Alfa"}, {"py", true}, {"ft", QVariantMap{{"sg", true}, {"ss", true}}}});
-    cloud.seed(kList, {{"emps", QVariantMap{
-                                    {"e1", QVariantMap{{"displayName", QString::fromUtf8("Mia Kovač")}, {"sortOrder", 0}, {"color", qint64(0xFF1E88E5)},
-                                                       {"clientBookingFilter", QVariantMap{{"enabled", true}, {"allowedClientUidHashes", QVariantMap{{"h1", true}}}}},
-                                                       {"serviceOverrides", QVariantMap{{"s9", QVariantMap{{"enabled", true}, {"price", 9}}}}},
-                                                       {"availability", QVariantMap{{"days", QVariantMap{}}}}}},
-                                    {"e2", QVariantMap{{"displayName", "Lea"}, {"sortOrder", 1}, {"isActive", false}}},
-                                    {"e3", QVariantMap{{"firstName", "Ivan"}, {"lastName", QString::fromUtf8("Perić")}, {"sortOrder", 2}}}}}});
+    cloud.seed(
+        kList,
+        {{"emps",
+          QVariantMap{
+              {"e1",
+               QVariantMap{{"displayName", QString::fromUtf8("Mia Kovač")},
+                           {"sortOrder", 0},
+                           {"color", qint64(0xFF1E88E5)},
+                           {"clientBookingFilter",
+                            QVariantMap{{"enabled", true}, {"allowedClientUidHashes", QVariantMap{{"h1", true}}}}},
+                           {"serviceOverrides", QVariantMap{{"s9", QVariantMap{{"enabled", true}, {"price", 9}}}}},
+                           {"availability", QVariantMap{{"days", QVariantMap{}}}}}},
+              {"e2", QVariantMap{{"displayName", "Lea"}, {"sortOrder", 1}, {"isActive", false}}},
+              {"e3",
+               QVariantMap{{"firstName", "Ivan"}, {"lastName", QString::fromUtf8("Perić")}, {"sortOrder", 2}}}}}});
     const QVariantList questionnaire{
-        QVariantMap{{"id", "q1"}, {"text", QString::fromUtf8("Dužina kose")},
-                    {"answers", QVariantList{QVariantMap{{"id", "a1"}, {"text", "Kratka"}}, QVariantMap{{"id", "a2"}, {"text", "Duga"}, {"extraPrice", 5}}}}}};
-    cloud.seed(kAlpha + "/services/list",
-               {{"categories", QVariantMap{{"c1", QVariantMap{{"name", "Kosa"}}}, {"c2", QVariantMap{{"name", "Nokti"}}}}},
-                {"services", QVariantMap{{"s1", QVariantMap{{"id", "s1"}, {"name", QString::fromUtf8("Šišanje")}, {"categoryId", "c1"}, {"categoryName", "Kosa"},
-                                                            {"price", 25}, {"position", 3}, {"durationMin", 30}, {"questionnaire", questionnaire}}},
-                                         {"s2", QVariantMap{{"id", "s2"}, {"name", "Feniranje"}, {"categoryId", "c1"}, {"categoryName", "Kosa"},
-                                                            {"price", 15}, {"durationMin", 20},
-                                                            {"segments", QVariantList{QVariantMap{{"id", "g1"}, {"name", "Pranje"}, {"durationMin", 10}, {"kind", " PASSIVE "}}}}}},
-                                         {"s3", QVariantMap{{"id", "s3"}, {"name", "Manikir"}, {"categoryId", "c2"}, {"categoryName", "Nokti"}, {"price", 30}, {"durationMin", 45}}}}}});
+        QVariantMap{{"id", "q1"},
+                    {"text", QString::fromUtf8("Dužina kose")},
+                    {"answers", QVariantList{QVariantMap{{"id", "a1"}, {"text", "Kratka"}},
+                                             QVariantMap{{"id", "a2"}, {"text", "Duga"}, {"extraPrice", 5}}}}}};
+    cloud.seed(
+        kAlpha + "/services/list",
+        {{"categories", QVariantMap{{"c1", QVariantMap{{"name", "Kosa"}}}, {"c2", QVariantMap{{"name", "Nokti"}}}}},
+         {"services",
+          QVariantMap{
+              {"s1", QVariantMap{{"id", "s1"},
+                                 {"name", QString::fromUtf8("Šišanje")},
+                                 {"categoryId", "c1"},
+                                 {"categoryName", "Kosa"},
+                                 {"price", 25},
+                                 {"position", 3},
+                                 {"durationMin", 30},
+                                 {"questionnaire", questionnaire}}},
+              {"s2", QVariantMap{{"id", "s2"},
+                                 {"name", "Feniranje"},
+                                 {"categoryId", "c1"},
+                                 {"categoryName", "Kosa"},
+                                 {"price", 15},
+                                 {"durationMin", 20},
+                                 {"segments",
+                                  QVariantList{QVariantMap{
+                                      {"id", "g1"}, {"name", "Pranje"}, {"durationMin", 10}, {"kind", " PASSIVE "}}}}}},
+              {"s3", QVariantMap{{"id", "s3"},
+                                 {"name", "Manikir"},
+                                 {"categoryId", "c2"},
+                                 {"categoryName", "Nokti"},
+                                 {"price", 30},
+                                 {"durationMin", 45}}}}}});
 }
 
 QString jpegFile(const QTemporaryDir &dir, const QString &name, Qt::GlobalColor colour) {
@@ -138,7 +168,8 @@ class TestEmployeesScreens : public QObject {
 private slots:
     void init() {
         m_cloud = std::make_unique<TestCloud>(TestCloud::Access::Rules);
-        addOwner(*m_cloud, kOwner, {accessEntry(kAlpha, "owner", "slots", "Salon Alfa")}, true, {{"features", QVariantMap{{"pay", true}}}});
+        addOwner(*m_cloud, kOwner, {accessEntry(kAlpha, "owner", "slots", "Salon Alfa")}, true,
+                 {{"features", QVariantMap{{"pay", true}}}});
         seedSalon(*m_cloud);
         m_ctx = std::make_unique<TestContext>(*m_cloud);
         QVERIFY(m_ctx->signIn(kOwner));
@@ -227,13 +258,13 @@ private slots:
     // when the name was cleared (which changes nothing).
     void availabilityOpener() {
         QStringList opened;
-        EmployeesScreen::setAvailabilityPageBuilder([&opened](core::AppContext &, const base::BusinessPath &b,
-                                                              const QString &e) -> QWidget * {
-            opened << b.cityCollection() << b.businessId() << e;
-            auto *w = new QWidget;
-            w->setObjectName("availabilityStandIn");
-            return w;
-        });
+        EmployeesScreen::setAvailabilityPageBuilder(
+            [&opened](core::AppContext &, const base::BusinessPath &b, const QString &e) -> QWidget * {
+                opened << b.cityCollection() << b.businessId() << e;
+                auto *w = new QWidget;
+                w->setObjectName("availabilityStandIn");
+                return w;
+            });
         auto *screen = show(new EmployeesScreen(ctx(), base::BusinessPath::fromCityCollection(kCity, "alpha")));
         QVERIFY(openSheetOf("e1", screen));
         typeText("manageName", "");
@@ -246,7 +277,8 @@ private slots:
 
     // Save sends only what the profile edits; a client allowed meanwhile stays allowed.
     void profileSaveKeepsConcurrentGrant() {
-        auto *screen = show(new EmployeeEditScreen(ctx(), base::BusinessPath::fromCityCollection(kCity, "alpha"), "e1"));
+        auto *screen =
+            show(new EmployeeEditScreen(ctx(), base::BusinessPath::fromCityCollection(kCity, "alpha"), "e1"));
         QVERIFY(waitFor([&] { return !screen->isLoading(); }));
         QVERIFY(findWidget<QAbstractButton>("profileSelectedClients", screen)->isChecked());
         for (bool dark : {false, true}) {
@@ -255,7 +287,8 @@ private slots:
         }
         core::applyAppTheme(false);
         const EmployeesRepo repo(ctx().firestore());
-        await(repo.setClientBookingPermission(base::BusinessPath::fromCityCollection(kCity, "alpha"), "e1", "h2", true));
+        await(
+            repo.setClientBookingPermission(base::BusinessPath::fromCityCollection(kCity, "alpha"), "e1", "h2", true));
         typeText("profileFirstName", "  Mia ", screen);
         findWidget<QLineEdit>("profileLastName", screen)->setText(QString::fromUtf8("Kovač"));
         typeText("profileDisplayName", "", screen);
@@ -271,7 +304,8 @@ private slots:
         QCOMPARE(e1.value("displayName").toString(), QString::fromUtf8("Mia Kovač"));
         QCOMPARE(e1.value("firstName").toString(), QStringLiteral("Mia"));
         QCOMPARE(e1.value("color").toLongLong(), qint64(0xFFFFA726));
-        QCOMPARE(e1.value("clientBookingFilter").toMap().value("allowedClientUidHashes").toMap(), (QVariantMap{{"h1", true}, {"h2", true}}));
+        QCOMPARE(e1.value("clientBookingFilter").toMap().value("allowedClientUidHashes").toMap(),
+                 (QVariantMap{{"h1", true}, {"h2", true}}));
         QCOMPARE(e1.value("serviceOverrides").toMap().keys(), QStringList{"s9"});
         QVERIFY(e1.contains("availability"));
         QVERIFY(waitFor([&] {
@@ -294,7 +328,8 @@ private slots:
         PickedFiles *files = picked.get();
         files->next = {jpegFile(dir, "a.jpg", Qt::darkCyan), jpegFile(dir, "b.jpg", Qt::darkMagenta)};
         platform::FileDialogs::setInstance(std::move(picked));
-        auto *screen = show(new EmployeeEditScreen(ctx(), base::BusinessPath::fromCityCollection(kCity, "alpha"), "e3"));
+        auto *screen =
+            show(new EmployeeEditScreen(ctx(), base::BusinessPath::fromCityCollection(kCity, "alpha"), "e3"));
         QVERIFY(waitFor([&] { return !screen->isLoading(); }));
         QSignalSpy done(screen, &EmployeeEditScreen::uploadFinished);
         QVERIFY(click("profilePhotoButton", screen));
@@ -316,7 +351,8 @@ private slots:
 
     void vacations() {
         platform::Clock::setNowForTesting([] { return QDateTime(QDate(2026, 3, 10), QTime(9, 0)); });
-        auto *screen = show(new EmployeeVacationScreen(ctx(), base::BusinessPath::fromCityCollection(kCity, "alpha"), "e1", QString::fromUtf8("Mia Kovač")));
+        auto *screen = show(new EmployeeVacationScreen(ctx(), base::BusinessPath::fromCityCollection(kCity, "alpha"),
+                                                       "e1", QString::fromUtf8("Mia Kovač")));
         QVERIFY(waitFor([&] { return screen->employee().has_value(); }));
         QVERIFY(waitForWidget("vacationEmpty", screen));
         for (int round = 0; round < 2; ++round) {
@@ -340,24 +376,33 @@ private slots:
             QVERIFY(reason);
             if (round == 0) {
                 QVERIFY(click("dialogAction_save"));  // empty: the dialog stays with its error
-                QVERIFY(waitFor([] { auto *e = findWidget<QLabel>("reasonError"); return e && e->text() == QStringLiteral("Unesi razlog"); }));
+                QVERIFY(waitFor([] {
+                    auto *e = findWidget<QLabel>("reasonError");
+                    return e && e->text() == QStringLiteral("Unesi razlog");
+                }));
             }
             reason->setPlainText(QString::fromUtf8("Godišnji odmor"));
             QVERIFY(click("dialogAction_save"));
             if (round == 0) {
-                QVERIFY(waitFor([&] { return emps(*m_cloud).value("e1").toMap().value("vacations").toList().size() == 1; }));
+                QVERIFY(waitFor(
+                    [&] { return emps(*m_cloud).value("e1").toMap().value("vacations").toList().size() == 1; }));
                 QVERIFY(waitFor([&] { return findWidget<QLabel>("vacationDays:0", screen) != nullptr; }));
                 QCOMPARE(findWidget<QLabel>("vacationDays:0", screen)->text(), QStringLiteral("4 dana"));
-                QCOMPARE(findWidget<QLabel>("vacationFrom:0", screen)->text(), QString::fromUtf8("Početak: 28.03.2026."));
+                QCOMPARE(findWidget<QLabel>("vacationFrom:0", screen)->text(),
+                         QString::fromUtf8("Početak: 28.03.2026."));
                 const auto &ranges = ctx().get<calendar::EmployeesStore>().data().value("e1").schedule.vacationRanges;
-                QVERIFY(waitFor([&] { return !ctx().get<calendar::EmployeesStore>().data().value("e1").schedule.vacationRanges.isEmpty(); }));
+                QVERIFY(waitFor([&] {
+                    return !ctx().get<calendar::EmployeesStore>().data().value("e1").schedule.vacationRanges.isEmpty();
+                }));
                 Q_UNUSED(ranges);
-                QCOMPARE(ctx().get<calendar::EmployeesStore>().data().value("e1").schedule.vacationRanges.value(0).end, QDate(2026, 3, 31));
+                QCOMPARE(ctx().get<calendar::EmployeesStore>().data().value("e1").schedule.vacationRanges.value(0).end,
+                         QDate(2026, 3, 31));
             } else {
                 // 31 March is the first period's last day: refused, nothing written.
                 QVERIFY(waitFor([&] {
                     auto *bar = platform::Snackbar::current(screen);
-                    return bar && bar->findChild<QLabel *>() && bar->findChildren<QLabel *>().value(0)->text().contains("preklapa");
+                    return bar && bar->findChild<QLabel *>() &&
+                           bar->findChildren<QLabel *>().value(0)->text().contains("preklapa");
                 }));
                 QCOMPARE(emps(*m_cloud).value("e1").toMap().value("vacations").toList().size(), 1);
             }
@@ -374,12 +419,16 @@ private slots:
     }
 
     void servicesSaved() {
-        auto *screen = show(new EmployeeServicesScreen(ctx(), base::BusinessPath::fromCityCollection(kCity, "alpha"), "e3", QString::fromUtf8("Ivan Perić")));
+        auto *screen = show(new EmployeeServicesScreen(ctx(), base::BusinessPath::fromCityCollection(kCity, "alpha"),
+                                                       "e3", QString::fromUtf8("Ivan Perić")));
         QVERIFY(waitFor([&] { return findWidget("categoryHeader:Kosa", screen) != nullptr; }));
         QVERIFY(click("categoryHeader:Kosa", screen));
         QVERIFY(waitFor([&] { return findWidget("serviceSwitch:s1", screen) != nullptr; }));
         QVERIFY(click("serviceSwitch:s1", screen));
-        QVERIFY(waitFor([&] { return findWidget<QLineEdit>("servicePrice:s1", screen) && findWidget<QLineEdit>("servicePrice:s1", screen)->text() == "25"; }));
+        QVERIFY(waitFor([&] {
+            return findWidget<QLineEdit>("servicePrice:s1", screen) &&
+                   findWidget<QLineEdit>("servicePrice:s1", screen)->text() == "25";
+        }));
         QVERIFY(findWidget("answerChip:s1:a2", screen));
         // A typed price stays as typed while its field has the focus, then shows as stored.
         auto *price = findWidget<QLineEdit>("servicePrice:s1", screen);
@@ -387,7 +436,10 @@ private slots:
         typeText(price, "12,5");
         QCOMPARE(price->text(), QStringLiteral("12,5"));
         price->clearFocus();
-        QVERIFY(waitFor([&] { auto *p = findWidget<QLineEdit>("servicePrice:s1", screen); return p && p->text() == "12.50"; }));
+        QVERIFY(waitFor([&] {
+            auto *p = findWidget<QLineEdit>("servicePrice:s1", screen);
+            return p && p->text() == "12.50";
+        }));
         findWidget<QAbstractButton>("segmentsHeader:s2", screen)->click();  // below the fold
         QVERIFY(waitFor([&] { return findWidget<QLabel>("segmentKind:s2:g1", screen) != nullptr; }));
         QCOMPARE(findWidget<QLabel>("segmentKind:s2:g1", screen)->text(), QString::fromUtf8("Pasivni · 10 min"));
@@ -397,27 +449,33 @@ private slots:
         }
         core::applyAppTheme(false);
         // Another desk gives the employee s3 meanwhile: the save writes only this screen's edits.
-        const QList<QPair<docs::FieldPath, QVariant>> granted{{docs::FieldPath{"emps", "e3", "serviceOverrides", "s3"}, QVariantMap{{"enabled", true}}}};
+        const QList<QPair<docs::FieldPath, QVariant>> granted{
+            {docs::FieldPath{"emps", "e3", "serviceOverrides", "s3"}, QVariantMap{{"enabled", true}}}};
         m_cloud->commit({docs::WriteBuilder::update(kList, granted)});
         QPointer<EmployeeServicesScreen> guard(screen);
         QVERIFY(waitFor([&] { return click("servicesSave", screen); }));
         QVERIFY(waitFor([&] { return !guard; }));
         QCOMPARE(emps(*m_cloud).value("e3").toMap().value("serviceOverrides").toMap(),
-                 (QVariantMap{{"s1", QVariantMap{{"enabled", true}, {"price", 12.5}, {"position", qint64(3)},
-                                                 {"allowedAnswerIdsByQuestion", QVariantMap{{"q1", QVariantList{"a1", "a2"}}}}}},
-                              {"s3", QVariantMap{{"enabled", true}}}}));
+                 (QVariantMap{
+                     {"s1", QVariantMap{{"enabled", true},
+                                        {"price", 12.5},
+                                        {"position", qint64(3)},
+                                        {"allowedAnswerIdsByQuestion", QVariantMap{{"q1", QVariantList{"a1", "a2"}}}}}},
+                     {"s3", QVariantMap{{"enabled", true}}}}));
     }
 
     // Closed at once: the load goes on without its page and reads nothing of it.
     void payrollClosedWhileLoading() {
-        auto *screen = new EmployeePayrollScreen(ctx(), base::BusinessPath::fromCityCollection(kCity, "alpha"), "e1", QString::fromUtf8("Mia Kovač"));
+        auto *screen = new EmployeePayrollScreen(ctx(), base::BusinessPath::fromCityCollection(kCity, "alpha"), "e1",
+                                                 QString::fromUtf8("Mia Kovač"));
         delete screen;
         QVERIFY(waitForRequests(ctx().firestore(), nullptr));
         QVERIFY(processQueued());
     }
 
     void payrollSaved() {
-        auto *screen = show(new EmployeePayrollScreen(ctx(), base::BusinessPath::fromCityCollection(kCity, "alpha"), "e1", QString::fromUtf8("Mia Kovač")));
+        auto *screen = show(new EmployeePayrollScreen(ctx(), base::BusinessPath::fromCityCollection(kCity, "alpha"),
+                                                      "e1", QString::fromUtf8("Mia Kovač")));
         QVERIFY(waitFor([&] { return screen->categoryField("c1") != nullptr; }));
         typeText(screen->categoryField("c1"), "12,5");
         QVERIFY(click("payrollExpand:c1", screen));
@@ -430,7 +488,8 @@ private slots:
         QPointer<EmployeePayrollScreen> guard(screen);
         QVERIFY(click("payrollSave", screen));
         QVERIFY(waitFor([&] { return !guard; }));
-        const QVariantMap entry = fieldsOf(*m_cloud, kAlpha + "/payroll/list").value("emps").toMap().value("e1").toMap();
+        const QVariantMap entry =
+            fieldsOf(*m_cloud, kAlpha + "/payroll/list").value("emps").toMap().value("e1").toMap();
         QCOMPARE(entry.value("p").toMap(), (QVariantMap{{"c1", 12.5}}));
         QCOMPARE(entry.value("sp").toMap(), (QVariantMap{{"s2", qint64(100)}}));
     }
@@ -471,7 +530,8 @@ private slots:
         QVERIFY(desk.signInThroughThePage());
         QVERIFY(waitFor([&] { return desk.location() == QStringLiteral("/home"); }, 15000));
         QVERIFY(waitFor([&] { return desk.session()->selectedStore().has_value(); }));
-        desk.router()->go(QStringLiteral("/settings/employees"), {{QStringLiteral("businessPath"), desk.session()->selectedStore()->businessPath}});
+        desk.router()->go(QStringLiteral("/settings/employees"),
+                          {{QStringLiteral("businessPath"), desk.session()->selectedStore()->businessPath}});
         auto *screen = waitForWidget<EmployeesScreen>("employeesScreen", desk.window());
         QVERIFY(screen);
         QVERIFY(waitFor([&] { return screen->shownEmployees().size() == 3; }));
@@ -488,5 +548,5 @@ private slots:
 
 ZD_REGISTER_TEST(TestEmployeesScreens)
 ZD_REGISTER_TEST(TestEmployeesInTheDesk)
-#include "tst_employees_screens.moc"
 #include "shared/base/business_path.h"
+#include "tst_employees_screens.moc"

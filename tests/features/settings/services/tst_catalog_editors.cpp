@@ -1,11 +1,11 @@
 // What the catalog editors start with, and the question card and answer row: each edit hands
 // over a new copy of the question or answer.
 
+#include <QtWidgets/QLabel>
 #include "features/settings/services/catalog_editor_state.h"
 #include "features/settings/services/catalog_editor_views.h"
 #include "l10n/app_localizations.h"
 #include "platform/ui/controls.h"
-#include <QtWidgets/QLabel>
 #include "support/test_main.h"
 #include "support/test_support.h"
 #include "support/ui_test_helpers.h"
@@ -51,15 +51,17 @@ struct CardHost {
     QList<ServiceQuestion> handed;
     CardHost(const ServiceQuestion &q, bool allowText, const QList<ServiceSegment> &segments = {}) {
         auto *layout = new QVBoxLayout(&window);
-        card = new QuestionCard(0, q, segments, allowText, true,
-                                [this](const ServiceQuestion &next) { handed.append(next); }, [] {});
+        card = new QuestionCard(
+            0, q, segments, allowText, true, [this](const ServiceQuestion &next) { handed.append(next); }, [] {});
         layout->addWidget(card);
         window.resize(520, 700);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
     }
     template <class T = QWidget>
-    T *find(const QString &name) { return findWidget<T>(name, &window); }
+    T *find(const QString &name) {
+        return findWidget<T>(name, &window);
+    }
 };
 
 }  // namespace
@@ -81,8 +83,8 @@ private slots:
         const CategoryFormState cat = CategoryFormState::initial(std::nullopt, std::nullopt, true);
         QVERIFY(cat.name.isEmpty() && cat.id.isEmpty() && cat.isActive && !cat.busy);
         // Segments by position, none counting as 0, ties as given.
-        const QList<ServiceSegment> sorted =
-            initialSegmentsDialogState({segment("c", true, 2), segment("a", true), segment("b", true, 0), segment("d", true, 1)});
+        const QList<ServiceSegment> sorted = initialSegmentsDialogState(
+            {segment("c", true, 2), segment("a", true), segment("b", true, 0), segment("d", true, 1)});
         QStringList ids;
         for (const auto &s : sorted) ids << s.id;
         QCOMPARE(ids, QStringList({"a", "b", "d", "c"}));
@@ -99,9 +101,12 @@ private slots:
         QTest::addColumn<QString>("durationText");
         QTest::addColumn<QString>("priceText");
         QTest::addColumn<bool>("equipmentOn");
-        QTest::newRow("no duration, whole price") << QVariant() << QVariant(25.0) << QStringList() << "" << "25" << false;
-        QTest::newRow("half price, equipment") << QVariant(45) << QVariant(12.5) << QStringList{"lampa"} << "45" << "12.50" << true;
-        QTest::newRow("no price") << QVariant(30) << QVariant() << QStringList() << "30" << "" << false;
+        QTest::newRow("no duration, whole price") << QVariant() << QVariant(25.0) << QStringList() << ""
+                                                  << "25" << false;
+        QTest::newRow("half price, equipment") << QVariant(45) << QVariant(12.5) << QStringList{"lampa"} << "45"
+                                               << "12.50" << true;
+        QTest::newRow("no price") << QVariant(30) << QVariant() << QStringList() << "30"
+                                  << "" << false;
     }
     void serviceFormStartsFromThePayload() {
         QFETCH(QVariant, duration);
@@ -110,9 +115,10 @@ private slots:
         QFETCH(QString, durationText);
         QFETCH(QString, priceText);
         QFETCH(bool, equipmentOn);
-        ServiceItem service = ServiceItem::create("s", "S", QString("c1"), QString("C1"), "Opis",
-                                                  duration.isValid() ? std::optional<int>(duration.toInt()) : std::nullopt, 0,
-                                                  price.isValid() ? std::optional<double>(price.toDouble()) : std::nullopt);
+        ServiceItem service =
+            ServiceItem::create("s", "S", QString("c1"), QString("C1"), "Opis",
+                                duration.isValid() ? std::optional<int>(duration.toInt()) : std::nullopt, 0,
+                                price.isValid() ? std::optional<double>(price.toDouble()) : std::nullopt);
         service.equipmentIds = equipment;
         service.showPrice = false;
         const ServiceFormPayload payload = ServiceFormPayload::fromService(service, std::nullopt);
@@ -228,7 +234,8 @@ private slots:
         const SheetUi ui = SheetUi::fromTheme();
         QCOMPARE(ui.title.pixelSize(), 24);
         bool closed = false;
-        layout->addWidget(new SheetHeader(ui, SheetKind::Service, "Nova usluga", "Podaci o usluzi", [&] { closed = true; }));
+        layout->addWidget(
+            new SheetHeader(ui, SheetKind::Service, "Nova usluga", "Podaci o usluzi", [&] { closed = true; }));
         layout->addWidget(new FieldShell(ui, SheetKind::Category, new QLineEdit("Naziv")));
         layout->addWidget(new StatFieldShell(ui, "schedule", new QLineEdit("30")));
         bool value = false;

@@ -51,7 +51,8 @@ class TestEquipmentScreen : public QObject {
     std::unique_ptr<InventoryScreen> m_inventory;
 
     EquipmentScreen &open() {
-        auto controller = std::make_unique<ServicesController>(base::BusinessPath::fromParts("banja_luka", "alpha"), ServicesRepository(m_ctx->context().firestore()));
+        auto controller = std::make_unique<ServicesController>(base::BusinessPath::fromParts("banja_luka", "alpha"),
+                                                               ServicesRepository(m_ctx->context().firestore()));
         m_screen = std::make_unique<EquipmentScreen>(m_ctx->context(), std::move(controller));
         m_screen->resize(800, 900);
         m_screen->show();
@@ -69,12 +70,14 @@ private slots:
         QVERIFY(m_ctx->signIn(kOwner));
     }
     void init() {
-        m_cloud->seed(kList, {{"version", 1},
-                              {"categories", QVariantMap()},
-                              {"services", QVariantMap{{"s1", QVariantMap{{"name", "Pedikir"}, {"equipmentIds", QVariantList{"fen"}}}}}},
-                              {"equipment", QVariantMap{{"fen", QVariantMap{{"name", "Fen"}, {"position", 1}}},
-                                                        {"lampa", QVariantMap{{"name", "Lampa"}, {"capacity", 1500}, {"position", 0}}},
-                                                        {"stolica", QVariantMap{{"name", "Stolica"}}}}}});
+        m_cloud->seed(
+            kList,
+            {{"version", 1},
+             {"categories", QVariantMap()},
+             {"services", QVariantMap{{"s1", QVariantMap{{"name", "Pedikir"}, {"equipmentIds", QVariantList{"fen"}}}}}},
+             {"equipment", QVariantMap{{"fen", QVariantMap{{"name", "Fen"}, {"position", 1}}},
+                                       {"lampa", QVariantMap{{"name", "Lampa"}, {"capacity", 1500}, {"position", 0}}},
+                                       {"stolica", QVariantMap{{"name", "Stolica"}}}}}});
     }
     void cleanup() {
         platform::ModalOverlay::dismissAll();
@@ -93,7 +96,8 @@ private slots:
         auto *list = waitForWidget<platform::ReorderableList>("equipmentList", m_screen.get());
         QVERIFY(list);
         QCOMPARE(list->ids(), QStringList({"lampa", "fen", "stolica"}));
-        QCOMPARE(findWidget<platform::Pill>("equipmentCapacity:lampa", m_screen.get())->text(), QString("Kapacitet 999"));
+        QCOMPARE(findWidget<platform::Pill>("equipmentCapacity:lampa", m_screen.get())->text(),
+                 QString("Kapacitet 999"));
     }
 
     // A new inactive item is written once, inactive from the start, with its colour kept here.
@@ -120,8 +124,9 @@ private slots:
         QVERIFY(click("equipmentActive"));
         QVERIFY(click("dialogAction_save"));
         QVERIFY(waitFor([&] { return equipment(*m_cloud).contains("aparat"); }));
-        QCOMPARE(equipment(*m_cloud).value("aparat").toMap(),
-                 QVariantMap({{"name", "Aparat"}, {"capacity", qint64(3)}, {"isActive", false}, {"position", qint64(2)}}));
+        QCOMPARE(
+            equipment(*m_cloud).value("aparat").toMap(),
+            QVariantMap({{"name", "Aparat"}, {"capacity", qint64(3)}, {"isActive", false}, {"position", qint64(2)}}));
         QVERIFY(waitFor([&] { return findWidget("equipmentRow_aparat", m_screen.get()) != nullptr; }));
         QVERIFY(!everActive);
         QCOMPARE(m_ctx->context().equipmentColors().colorIntFor("aparat", kPath), chosen);
@@ -137,7 +142,8 @@ private slots:
         QCOMPARE(capacity->text(), QString("1"));
         capacity->setText("2");
         QVERIFY(click("dialogAction_save"));
-        QVERIFY(waitFor([&] { return equipment(*m_cloud).value("stolica").toMap().value("capacity") == QVariant(qint64(2)); }));
+        QVERIFY(waitFor(
+            [&] { return equipment(*m_cloud).value("stolica").toMap().value("capacity") == QVariant(qint64(2)); }));
         const QList<quint32> &palette = core::EquipmentColorPreferences::palette();
         const quint32 chosen = palette[0] == core::defaultEquipmentColorInt("fen") ? palette[1] : palette[0];
         m_ctx->context().equipmentColors().setColor("fen", chosen, kPath);
@@ -147,7 +153,8 @@ private slots:
         }));
         QTest::qWait(100);
         // Reordering writes 0..n-1 in the new order.
-        QVERIFY(waitFor([&] { return findWidget<platform::ReorderableList>("equipmentList", m_screen.get()) != nullptr; }));
+        QVERIFY(
+            waitFor([&] { return findWidget<platform::ReorderableList>("equipmentList", m_screen.get()) != nullptr; }));
         auto *list = findWidget<platform::ReorderableList>("equipmentList", m_screen.get());
         QWidget *top = list->row("lampa");
         QVERIFY(drag(list->handle("stolica"), top, QPoint(top->width() / 2, 3)));
@@ -162,8 +169,18 @@ private slots:
         QVERIFY(click("deleteEquipment:fen", m_screen.get()));
         QVERIFY(waitFor([&] { return !equipment(*m_cloud).contains("fen"); }));
         // The colour goes once the delete has come back, which may be after the store shows it.
-        QVERIFY(waitFor([&] { return m_ctx->context().equipmentColors().colorIntFor("fen", kPath) == core::defaultEquipmentColorInt("fen"); }));
-        QVERIFY(m_cloud->read(kList)->fields.value("services").toMap().value("s1").toMap().value("equipmentIds").toList().isEmpty());
+        QVERIFY(waitFor([&] {
+            return m_ctx->context().equipmentColors().colorIntFor("fen", kPath) ==
+                   core::defaultEquipmentColorInt("fen");
+        }));
+        QVERIFY(m_cloud->read(kList)
+                    ->fields.value("services")
+                    .toMap()
+                    .value("s1")
+                    .toMap()
+                    .value("equipmentIds")
+                    .toList()
+                    .isEmpty());
     }
 
     void emptyNamesAreRefusedBeforeAnyWrite() {
@@ -189,7 +206,8 @@ private slots:
     // ---- inventory ----
 
     InventoryScreen &openInventory() {
-        auto controller = std::make_unique<ServicesController>(base::BusinessPath::fromParts("banja_luka", "alpha"), ServicesRepository(m_ctx->context().firestore()));
+        auto controller = std::make_unique<ServicesController>(base::BusinessPath::fromParts("banja_luka", "alpha"),
+                                                               ServicesRepository(m_ctx->context().firestore()));
         m_inventory = std::make_unique<InventoryScreen>(m_ctx->context(), std::move(controller));
         m_inventory->resize(800, 900);
         m_inventory->show();
@@ -199,10 +217,16 @@ private slots:
     }
 
     void inventoryListChangesThroughTheDialog() {
-        m_cloud->seed(kInventory, {{"version", 1},
-                                   {"items", QVariantMap{{"boja", QVariantMap{{"label", "Boja"}, {"type", "select"}, {"position", 0},
-                                                                              {"options", QVariantList{QVariantMap{{"id", "o1"}, {"label", "Crna"}}}}}},
-                                                         {"nijansa", QVariantMap{{"label", "Nijansa"}, {"type", "subcategory"}, {"position", 1}}}}}});
+        m_cloud->seed(
+            kInventory,
+            {{"version", 1},
+             {"items",
+              QVariantMap{
+                  {"boja", QVariantMap{{"label", "Boja"},
+                                       {"type", "select"},
+                                       {"position", 0},
+                                       {"options", QVariantList{QVariantMap{{"id", "o1"}, {"label", "Crna"}}}}}},
+                  {"nijansa", QVariantMap{{"label", "Nijansa"}, {"type", "subcategory"}, {"position", 1}}}}}});
         openInventory();
         auto *list = waitForWidget<platform::ReorderableList>("inventoryList", m_inventory.get());
         QVERIFY(list);
@@ -251,10 +275,16 @@ private slots:
     void inventoryPictures() {
         QFETCH(bool, dark);
         core::applyAppTheme(dark);
-        m_cloud->seed(kInventory, {{"version", 1},
-                                   {"items", QVariantMap{{"boja", QVariantMap{{"label", "Boja"}, {"type", "select"}, {"position", 0},
-                                                                              {"options", QVariantList{QVariantMap{{"id", "o1"}, {"label", "Crna"}}}}}},
-                                                         {"napomena", QVariantMap{{"label", "Napomena"}, {"type", "text"}, {"position", 1}}}}}});
+        m_cloud->seed(
+            kInventory,
+            {{"version", 1},
+             {"items",
+              QVariantMap{
+                  {"boja", QVariantMap{{"label", "Boja"},
+                                       {"type", "select"},
+                                       {"position", 0},
+                                       {"options", QVariantList{QVariantMap{{"id", "o1"}, {"label", "Crna"}}}}}},
+                  {"napomena", QVariantMap{{"label", "Napomena"}, {"type", "text"}, {"position", 1}}}}}});
         openInventory();
         QVERIFY(waitForWidget("inventoryList", m_inventory.get()));
         QVERIFY(!savePicture(m_inventory.get(), dark ? "inventory_screen_dark" : "inventory_screen_light").isEmpty());
@@ -274,7 +304,8 @@ private slots:
             await(c.addInventoryItem("Boja", {}, "number"));
             QFAIL("accepted");
         } catch (const std::exception &e) {
-            QVERIFY(QString::fromUtf8(e.what()).contains("Tip inventar stavke mora biti select, text ili subcategory."));
+            QVERIFY(
+                QString::fromUtf8(e.what()).contains("Tip inventar stavke mora biti select, text ili subcategory."));
         }
         try {
             await(c.addInventoryItem("%%", {}, "text"));
@@ -289,5 +320,5 @@ private slots:
 };
 
 ZD_REGISTER_TEST(TestEquipmentScreen)
-#include "tst_equipment_screen.moc"
 #include "shared/base/business_path.h"
+#include "tst_equipment_screen.moc"

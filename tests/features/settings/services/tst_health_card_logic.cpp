@@ -116,7 +116,8 @@ private slots:
         ServiceQuestion text = question("q1", "Lijekovi?", {}, ServiceQuestion::kText);
         text.allowMultiple = true;  // never stored for a text question
         QTest::newRow("text question keeps an empty answer list")
-            << text << QVariantMap{{"id", "q1"}, {"text", "Lijekovi?"}, {"inputType", "text"}, {"answers", QVariantList()}};
+            << text
+            << QVariantMap{{"id", "q1"}, {"text", "Lijekovi?"}, {"inputType", "text"}, {"answers", QVariantList()}};
         ServiceQuestionAnswer yes = answer("yes", "DA");
         yes.requiresDetails = true;
         yes.detailsPrompt = "Unesite detalje";
@@ -133,7 +134,9 @@ private slots:
                            {"description", "Navedite sve"},
                            {"questionVisible", false},
                            {"allowMultiple", true},
-                           {"answers", QVariantList{QVariantMap{{"id", "yes"}, {"text", "DA"}, {"requiresDetails", true},
+                           {"answers", QVariantList{QVariantMap{{"id", "yes"},
+                                                                {"text", "DA"},
+                                                                {"requiresDetails", true},
                                                                 {"detailsPrompt", "Unesite detalje"}},
                                                     QVariantMap{{"id", "no"}, {"text", "NE"}}}}};
     }
@@ -172,12 +175,14 @@ private slots:
             << QList<ServiceQuestion>{question("q1", "  Trudnoća? ", {answer("a1", " DA "), answer("a2", "   ")})}
             << QStringList{"q1:Trudnoća?[a1=DA]"};
         QTest::newRow("blank question out")
-            << QList<ServiceQuestion>{question("q1", "   ", {answer("a1", "DA")}), question("q2", "Lijekovi", {}, ServiceQuestion::kText)}
+            << QList<ServiceQuestion>{question("q1", "   ", {answer("a1", "DA")}),
+                                      question("q2", "Lijekovi", {}, ServiceQuestion::kText)}
             << QStringList{"q2:Lijekovi"};
         QTest::newRow("choice without an answer left out")
             << QList<ServiceQuestion>{question("q1", "Alergije?", {answer("a1", "  ")})} << QStringList{};
         QTest::newRow("text question without answers kept")
-            << QList<ServiceQuestion>{question("q1", "Opišite", {}, ServiceQuestion::kText)} << QStringList{"q1:Opišite"};
+            << QList<ServiceQuestion>{question("q1", "Opišite", {}, ServiceQuestion::kText)}
+            << QStringList{"q1:Opišite"};
     }
     void cleaningBeforeSaving() {
         QFETCH(QList<ServiceQuestion>, questions);
@@ -188,8 +193,10 @@ private slots:
     // ---- saving on the backend ----
 
     void savingStoresClearsAndTidiesTheList() {
-        m_cloud->seed(kList, {{"version", 1}, {"healthCard", QVariantMap{{"title", "staro"}}}, {"services", QVariantMap()}});
-        ServicesController c(base::BusinessPath::fromParts("banja_luka", "alpha"), ServicesRepository(m_ctx->context().firestore()));
+        m_cloud->seed(kList,
+                      {{"version", 1}, {"healthCard", QVariantMap{{"title", "staro"}}}, {"services", QVariantMap()}});
+        ServicesController c(base::BusinessPath::fromParts("banja_luka", "alpha"),
+                             ServicesRepository(m_ctx->context().firestore()));
         QVERIFY(waitFor([&] { return !c.loading(); }));
         const QList<ServiceQuestion> questions{question("q1", " Lijekovi ", {}, ServiceQuestion::kText),
                                                question("q2", "Alergije?", {answer("a1", "DA"), answer("a2", "")})};
@@ -197,7 +204,8 @@ private slots:
         const QVariantMap stored = m_cloud->read(kHealthCard)->fields;
         QCOMPARE(sortedKeys(stored), (QStringList{"questions", "title", "titleLocalized", "updatedAt"}));
         QCOMPARE(stored.value("title").toString(), kHealthCardTitle);
-        QCOMPARE(stored.value("titleLocalized").toMap().value("sr-Cyrl").toString(), QString::fromUtf8("Здравствени картон"));
+        QCOMPARE(stored.value("titleLocalized").toMap().value("sr-Cyrl").toString(),
+                 QString::fromUtf8("Здравствени картон"));
         QVERIFY(stored.value("updatedAt").canConvert<docs::Timestamp>());
         const QVariantList qs = stored.value("questions").toList();
         QCOMPARE(qs.size(), 2);
@@ -216,7 +224,8 @@ private slots:
         // The document is merged: a localized title no save writes any more stays.
         m_cloud->commit({docs::WriteBuilder::merge(kHealthCard, {{"titleLocalized", QVariantMap{{"xx", "stari"}}}})});
         await(c.saveHealthCardTemplate({question("q3", "Pušite li?", {answer("a", "DA")})}));
-        QCOMPARE(m_cloud->read(kHealthCard)->fields.value("titleLocalized").toMap().value("xx").toString(), QString("stari"));
+        QCOMPARE(m_cloud->read(kHealthCard)->fields.value("titleLocalized").toMap().value("xx").toString(),
+                 QString("stari"));
         QCOMPARE(m_cloud->read(kHealthCard)->fields.value("questions").toList().size(), 1);
 
         // Nothing left after cleaning clears the questionnaire, and still tidies the list.
@@ -228,12 +237,14 @@ private slots:
     }
 
     void savingCreatesAMissingList() {
-        ServicesController c(base::BusinessPath::fromParts("banja_luka", "alpha"), ServicesRepository(m_ctx->context().firestore()));
+        ServicesController c(base::BusinessPath::fromParts("banja_luka", "alpha"),
+                             ServicesRepository(m_ctx->context().firestore()));
         QVERIFY(waitFor([&] { return !c.loading(); }));
         await(c.saveHealthCardTemplate({}));
         const auto list = m_cloud->read(kList);
         QVERIFY(list);
-        QCOMPARE(sortedKeys(list->fields), (QStringList{"categories", "equipment", "services", "updatedAt", "version"}));
+        QCOMPARE(sortedKeys(list->fields),
+                 (QStringList{"categories", "equipment", "services", "updatedAt", "version"}));
         QVERIFY(!m_cloud->read(kHealthCard));
     }
 
@@ -242,8 +253,8 @@ private slots:
     void acceptanceFieldsAreExact() {
         const HealthCardAcceptor who{"u1", "vlasnik@salon.ba"};
         const QVariantMap settings = HealthCardSettingsRepository::enabledSettingsFields(who);
-        QCOMPARE(sortedKeys(settings), (QStringList{"acceptedAt", "acceptedByEmail", "acceptedByUid", "enabled", "ownerTermsVersion",
-                                                    "retentionDays", "updatedAt"}));
+        QCOMPARE(sortedKeys(settings), (QStringList{"acceptedAt", "acceptedByEmail", "acceptedByUid", "enabled",
+                                                    "ownerTermsVersion", "retentionDays", "updatedAt"}));
         QCOMPARE(settings.value("enabled"), QVariant(true));
         QCOMPARE(settings.value("ownerTermsVersion").toString(), QString("health-card-owner-v1"));
         QCOMPARE(settings.value("acceptedByUid").toString(), QString("u1"));
@@ -251,11 +262,13 @@ private slots:
         QCOMPARE(settings.value("retentionDays"), QVariant(qint64(365)));
         QVERIFY(docs::isSentinel(settings.value("acceptedAt")) && docs::isSentinel(settings.value("updatedAt")));
         const QVariantMap record = HealthCardSettingsRepository::acceptanceFields(who);
-        QCOMPARE(sortedKeys(record), (QStringList{"acceptedAt", "acceptedByEmail", "acceptedByUid", "retentionDays", "termsVersion"}));
+        QCOMPARE(sortedKeys(record),
+                 (QStringList{"acceptedAt", "acceptedByEmail", "acceptedByUid", "retentionDays", "termsVersion"}));
         QCOMPARE(record.value("termsVersion").toString(), QString("health-card-owner-v1"));
         QCOMPARE(record.value("acceptedByUid").toString(), QString("u1"));
         QCOMPARE(record.value("retentionDays"), QVariant(qint64(365)));
-        QCOMPARE(sortedKeys(HealthCardSettingsRepository::disabledSettingsFields()), (QStringList{"enabled", "updatedAt"}));
+        QCOMPARE(sortedKeys(HealthCardSettingsRepository::disabledSettingsFields()),
+                 (QStringList{"enabled", "updatedAt"}));
         // Nobody signed in: empty texts, not missing keys.
         QCOMPARE(HealthCardSettingsRepository::enabledSettingsFields({}).value("acceptedByUid"), QVariant(QString()));
     }
@@ -266,11 +279,14 @@ private slots:
         const HealthCardAcceptor who{user->uid, user->email};
         HealthCardSettingsRepository repo = settingsRepo();
         QList<bool> seen;
-        docs::ListenerRegistration watching = repo.watchSettings(base::BusinessPath::fromParts("banja_luka", "alpha"), [&](const HealthCardSettingsDoc &d) { seen << d.enabled; }, {});
+        docs::ListenerRegistration watching =
+            repo.watchSettings(base::BusinessPath::fromParts("banja_luka", "alpha"),
+                               [&](const HealthCardSettingsDoc &d) { seen << d.enabled; }, {});
         QVERIFY(waitFor([&] { return !seen.isEmpty(); }));
         QCOMPARE(seen.last(), false);  // no document: off
 
-        const QString first = await(repo.acceptTermsAndEnable(base::BusinessPath::fromParts("banja_luka", "alpha"), who));
+        const QString first =
+            await(repo.acceptTermsAndEnable(base::BusinessPath::fromParts("banja_luka", "alpha"), who));
         QVariantMap settings = m_cloud->read(kSettings)->fields;
         QCOMPARE(sortedKeys(settings), sortedKeys(HealthCardSettingsRepository::enabledSettingsFields(who)));
         QCOMPARE(settings.value("acceptedByEmail").toString(), kOwner);
@@ -287,7 +303,8 @@ private slots:
         QCOMPARE(settings.value("acceptedByEmail").toString(), kOwner);
         QVERIFY(waitFor([&] { return !seen.last(); }));
 
-        const QString second = await(repo.acceptTermsAndEnable(base::BusinessPath::fromParts("banja_luka", "alpha"), who));
+        const QString second =
+            await(repo.acceptTermsAndEnable(base::BusinessPath::fromParts("banja_luka", "alpha"), who));
         QVERIFY(second != first);
         QCOMPARE(acceptanceRecords(*m_cloud).size(), 2);
         QVERIFY(m_cloud->read(kSettings)->fields.value("acceptedAt") != settings.value("acceptedAt"));
@@ -322,5 +339,5 @@ private slots:
 };
 
 ZD_REGISTER_TEST(TestHealthCardLogic)
-#include "tst_health_card_logic.moc"
 #include "shared/base/business_path.h"
+#include "tst_health_card_logic.moc"

@@ -73,21 +73,27 @@ QString snackText(QWidget *w) {
 }
 
 QVariantMap seededCard() {
-    return {{"title", "Zdravstveni karton"},
-            {"questions",
-             QVariantList{QVariantMap{{"id", "q1"},
-                                      {"text", "Imate li alergije?"},
-                                      {"textLocalized", QVariantMap{{"en", "Do you have allergies?"}, {"sr-Latn", "Imate li alergije (sr)?"}}},
-                                      {"description", "Navedite lijekove i hranu."},
-                                      {"answers", QVariantList{QVariantMap{{"id", "yes"}, {"text", "DA"}, {"requiresDetails", true},
-                                                                           {"detailsPrompt", "Unesite detalje"}},
-                                                               QVariantMap{{"id", "no"}, {"text", "NE"}}}}},
-                          QVariantMap{{"id", "q2"}, {"text", "Koje lijekove uzimate?"}, {"inputType", "text"}, {"answers", QVariantList()}},
-                          QVariantMap{{"id", "q3"},
-                                      {"text", "Tretmani u zadnjih 6 mjeseci"},
-                                      {"allowMultiple", true},
-                                      {"answers", QVariantList{QVariantMap{{"id", "a1"}, {"text", "Farbanje"}},
-                                                               QVariantMap{{"id", "a2"}, {"text", "Keratin"}}}}}}}};
+    return {
+        {"title", "Zdravstveni karton"},
+        {"questions",
+         QVariantList{
+             QVariantMap{{"id", "q1"},
+                         {"text", "Imate li alergije?"},
+                         {"textLocalized",
+                          QVariantMap{{"en", "Do you have allergies?"}, {"sr-Latn", "Imate li alergije (sr)?"}}},
+                         {"description", "Navedite lijekove i hranu."},
+                         {"answers", QVariantList{QVariantMap{{"id", "yes"},
+                                                              {"text", "DA"},
+                                                              {"requiresDetails", true},
+                                                              {"detailsPrompt", "Unesite detalje"}},
+                                                  QVariantMap{{"id", "no"}, {"text", "NE"}}}}},
+             QVariantMap{
+                 {"id", "q2"}, {"text", "Koje lijekove uzimate?"}, {"inputType", "text"}, {"answers", QVariantList()}},
+             QVariantMap{{"id", "q3"},
+                         {"text", "Tretmani u zadnjih 6 mjeseci"},
+                         {"allowMultiple", true},
+                         {"answers", QVariantList{QVariantMap{{"id", "a1"}, {"text", "Farbanje"}},
+                                                  QVariantMap{{"id", "a2"}, {"text", "Keratin"}}}}}}}};
 }
 
 }  // namespace
@@ -99,7 +105,8 @@ class TestHealthCardScreen : public QObject {
     std::unique_ptr<HealthCardSettingsScreen> m_screen;
 
     HealthCardSettingsScreen &open() {
-        auto controller = std::make_unique<ServicesController>(base::BusinessPath::fromParts("banja_luka", "alpha"), ServicesRepository(m_ctx->context().firestore()));
+        auto controller = std::make_unique<ServicesController>(base::BusinessPath::fromParts("banja_luka", "alpha"),
+                                                               ServicesRepository(m_ctx->context().firestore()));
         m_screen = std::make_unique<HealthCardSettingsScreen>(m_ctx->context(), std::move(controller));
         m_screen->resize(900, 900);
         m_screen->show();
@@ -117,8 +124,10 @@ class TestHealthCardScreen : public QObject {
     }
     // The rules read the owner record on every request: a new role counts at once.
     void setRole(const QString &role) {
-        m_cloud->seed("owners/" + kOwner, {{"email", kOwner}, {"active", true},
-                                           {"accessLevels", QVariantList{accessEntry(kAlpha, role, "slots", "Salon Alfa")}}});
+        m_cloud->seed("owners/" + kOwner,
+                      {{"email", kOwner},
+                       {"active", true},
+                       {"accessLevels", QVariantList{accessEntry(kAlpha, role, "slots", "Salon Alfa")}}});
     }
 
 private slots:
@@ -151,7 +160,8 @@ private slots:
     void switchingOnGoesThroughTheTerms() {
         open();
         QVERIFY(!theSwitch()->isChecked());
-        QCOMPARE(labelText("healthCardSwitchSubtitle", m_screen.get()), QString::fromUtf8("Prije uključivanja prihvatate obaveze salona."));
+        QCOMPARE(labelText("healthCardSwitchSubtitle", m_screen.get()),
+                 QString::fromUtf8("Prije uključivanja prihvatate obaveze salona."));
         QVERIFY(findWidget("healthCardComplianceNotice", m_screen.get()));
         QVERIFY(!findWidget("healthCardOnPart", m_screen.get()));
 
@@ -189,15 +199,21 @@ private slots:
         QVERIFY(at.canConvert<docs::Timestamp>() && settings.value("updatedAt").canConvert<docs::Timestamp>());
         settings.remove("acceptedAt");
         settings.remove("updatedAt");
-        QCOMPARE(settings, (QVariantMap{{"enabled", true}, {"ownerTermsVersion", "health-card-owner-v1"}, {"acceptedByUid", user->uid},
-                                        {"acceptedByEmail", kOwner}, {"retentionDays", qint64(365)}}));
+        QCOMPARE(settings, (QVariantMap{{"enabled", true},
+                                        {"ownerTermsVersion", "health-card-owner-v1"},
+                                        {"acceptedByUid", user->uid},
+                                        {"acceptedByEmail", kOwner},
+                                        {"retentionDays", qint64(365)}}));
         QVariantMap record = acceptances(*m_cloud).first().fields;
         QCOMPARE(record.take("acceptedAt"), at);
-        QCOMPARE(record, (QVariantMap{{"termsVersion", "health-card-owner-v1"}, {"acceptedByUid", user->uid},
-                                      {"acceptedByEmail", kOwner}, {"retentionDays", qint64(365)}}));
+        QCOMPARE(record, (QVariantMap{{"termsVersion", "health-card-owner-v1"},
+                                      {"acceptedByUid", user->uid},
+                                      {"acceptedByEmail", kOwner},
+                                      {"retentionDays", qint64(365)}}));
         QVERIFY(waitFor([&] { return findWidget("healthCardOnPart", m_screen.get()) != nullptr; }));
         QVERIFY(theSwitch()->isChecked());
-        QCOMPARE(labelText("healthCardSwitchSubtitle", m_screen.get()), QString("Aktivan je samo za usluge koje ga koriste."));
+        QCOMPARE(labelText("healthCardSwitchSubtitle", m_screen.get()),
+                 QString("Aktivan je samo za usluge koje ga koriste."));
         QVERIFY(!findWidget("healthCardComplianceNotice", m_screen.get()));
         QVERIFY(findWidget("healthCardEmpty", m_screen.get()));
         QCOMPARE(findWidget<QPushButton>("healthCardEditButton", m_screen.get())->text(), QString("Dodaj pitanja"));
@@ -223,10 +239,14 @@ private slots:
         m_cloud->commit({docs::WriteBuilder::merge(kList, {{"healthCard", QVariantMap{{"title", "stari"}}}})});
         open();
         QVERIFY(waitForWidget("healthCardQuestion_2", m_screen.get()));
-        QCOMPARE(labelText("healthCardQuestionTitle", findWidget("healthCardQuestion_0", m_screen.get())), QString("1. Imate li alergije?"));
-        QCOMPARE(labelText("healthCardQuestionKind", findWidget("healthCardQuestion_0", m_screen.get())), QString("Jedan odgovor"));
-        QCOMPARE(labelText("healthCardQuestionKind", findWidget("healthCardQuestion_1", m_screen.get())), QString("Tekstualni unos"));
-        QCOMPARE(labelText("healthCardQuestionKind", findWidget("healthCardQuestion_2", m_screen.get())), QString::fromUtf8("Više odgovora"));
+        QCOMPARE(labelText("healthCardQuestionTitle", findWidget("healthCardQuestion_0", m_screen.get())),
+                 QString("1. Imate li alergije?"));
+        QCOMPARE(labelText("healthCardQuestionKind", findWidget("healthCardQuestion_0", m_screen.get())),
+                 QString("Jedan odgovor"));
+        QCOMPARE(labelText("healthCardQuestionKind", findWidget("healthCardQuestion_1", m_screen.get())),
+                 QString("Tekstualni unos"));
+        QCOMPARE(labelText("healthCardQuestionKind", findWidget("healthCardQuestion_2", m_screen.get())),
+                 QString::fromUtf8("Više odgovora"));
         QCOMPARE(labelText("healthCardQuestionDescription", findWidget("healthCardQuestion_0", m_screen.get())),
                  QString("Navedite lijekove i hranu."));
         QCOMPARE(findWidget<QPushButton>("healthCardEditButton", m_screen.get())->text(), QString("Uredi pitanja"));
@@ -261,7 +281,8 @@ private slots:
         for (const QVariant &q : questions)
             for (const QVariant &a : q.toMap().value("answers").toList())
                 QVERIFY(!a.toMap().contains("extraDurationMin") && !a.toMap().contains("extraPrice"));
-        QVERIFY(waitFor([&] { return snackText(m_screen.get()) == QString::fromUtf8("Zdravstveni karton je sačuvan."); }));
+        QVERIFY(
+            waitFor([&] { return snackText(m_screen.get()) == QString::fromUtf8("Zdravstveni karton je sačuvan."); }));
         QVERIFY(!stored(*m_cloud, kList).contains("healthCard"));  // the last of the three writes
         QVERIFY(waitForWidget("healthCardQuestion_3", m_screen.get()));
 
@@ -286,9 +307,15 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("bs") << "bs" << "1. Imate li alergije?" << "Usluge i cjenovnik";
-        QTest::newRow("en") << "en" << "1. Do you have allergies?" << "Services and pricing";
-        QTest::newRow("sr-Latn") << "sr-Latn" << "1. Imate li alergije (sr)?" << "Usluge i cjenovnik";
+        QTest::newRow("bs") << "bs"
+                            << "1. Imate li alergije?"
+                            << "Usluge i cjenovnik";
+        QTest::newRow("en") << "en"
+                            << "1. Do you have allergies?"
+                            << "Services and pricing";
+        QTest::newRow("sr-Latn") << "sr-Latn"
+                                 << "1. Imate li alergije (sr)?"
+                                 << "Usluge i cjenovnik";
     }
     void previewFollowsTheLanguage() {
         QFETCH(QString, language);
@@ -305,7 +332,8 @@ private slots:
         QVERIFY(waitForWidget("healthCardQuestion_0", m_screen.get()));
         QCOMPARE(labelText("healthCardQuestionTitle", findWidget("healthCardQuestion_0", m_screen.get())), title);
         QCOMPARE(labelText("healthCardServicesCaption", m_screen.get()), caption);
-        QCOMPARE(labelText("healthCardSwitchSubtitle", m_screen.get()), QString("Aktivan je samo za usluge koje ga koriste."));
+        QCOMPARE(labelText("healthCardSwitchSubtitle", m_screen.get()),
+                 QString("Aktivan je samo za usluge koje ga koriste."));
     }
 
     // Someone whose role may not switch health cards is told so; nothing stored changes.
@@ -320,7 +348,8 @@ private slots:
         QVERIFY(click("ownerTermsAccept", overlay));
         QVERIFY(click("dialogAction_accept", overlay));
         QVERIFY(waitFor([&] { return !snackText(m_screen.get()).isEmpty(); }));
-        QCOMPARE(snackText(m_screen.get()), QString::fromUtf8("Greška: Nemate ovlaštenje za ovu promjenu zdravstvenog kartona."));
+        QCOMPARE(snackText(m_screen.get()),
+                 QString::fromUtf8("Greška: Nemate ovlaštenje za ovu promjenu zdravstvenog kartona."));
         QTest::qWait(200);
         QCOMPARE(stored(*m_cloud, kSettings), before);
         QVERIFY(acceptances(*m_cloud).isEmpty());
@@ -365,5 +394,5 @@ private slots:
 };
 
 ZD_REGISTER_TEST(TestHealthCardScreen)
-#include "tst_health_card_screen.moc"
 #include "shared/base/business_path.h"
+#include "tst_health_card_screen.moc"

@@ -27,7 +27,8 @@ QStringList ids(const QList<ServiceSegment> &segments) {
     return out;
 }
 
-ServiceQuestion question(const QString &text, const QStringList &answers, const QString &type = ServiceQuestion::kChoice) {
+ServiceQuestion question(const QString &text, const QStringList &answers,
+                         const QString &type = ServiceQuestion::kChoice) {
     ServiceQuestion q;
     q.id = "q_" + text;
     q.text = text;
@@ -50,24 +51,48 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");  // "" when accepted
-        QTest::newRow("category blanks") << "category" << "   " << "Unesi naziv kategorije";
-        QTest::newRow("category 1") << "category" << " K " << "Naziv je prekratak";
+        QTest::newRow("category blanks") << "category"
+                                         << "   "
+                                         << "Unesi naziv kategorije";
+        QTest::newRow("category 1") << "category"
+                                    << " K "
+                                    << "Naziv je prekratak";
         QTest::newRow("category 40") << "category" << QString(40, 'k') << "";
         QTest::newRow("category 41") << "category" << QString(41, 'k') << QString::fromUtf8("Naziv je predugačak");
-        QTest::newRow("service empty") << "name" << "" << "Unesi naziv usluge";
-        QTest::newRow("service 1") << "name" << "S" << "Naziv je prekratak";
+        QTest::newRow("service empty") << "name"
+                                       << ""
+                                       << "Unesi naziv usluge";
+        QTest::newRow("service 1") << "name"
+                                   << "S"
+                                   << "Naziv je prekratak";
         QTest::newRow("service 60") << "name" << QString(60, 's') << "";
         QTest::newRow("service 61") << "name" << QString(61, 's') << QString::fromUtf8("Naziv je predugačak");
-        QTest::newRow("duration empty") << "duration" << " " << "";
-        QTest::newRow("duration 1440") << "duration" << "1440" << "";
-        QTest::newRow("duration 1441") << "duration" << "1441" << QString::fromUtf8("Previše");
-        QTest::newRow("duration -5") << "duration" << "-5" << QString::fromUtf8("Ne može minus");
-        QTest::newRow("duration 1.5") << "duration" << "1.5" << "Broj";
-        QTest::newRow("price 12,5") << "price" << "12,5" << "";
-        QTest::newRow("price 99999") << "price" << "99999" << "";
-        QTest::newRow("price 100000") << "price" << "100000" << QString::fromUtf8("Previše");
-        QTest::newRow("price -1") << "price" << "-1" << QString::fromUtf8("Ne može minus");
-        QTest::newRow("price abc") << "price" << "abc" << "Broj";
+        QTest::newRow("duration empty") << "duration"
+                                        << " "
+                                        << "";
+        QTest::newRow("duration 1440") << "duration"
+                                       << "1440"
+                                       << "";
+        QTest::newRow("duration 1441") << "duration"
+                                       << "1441" << QString::fromUtf8("Previše");
+        QTest::newRow("duration -5") << "duration"
+                                     << "-5" << QString::fromUtf8("Ne može minus");
+        QTest::newRow("duration 1.5") << "duration"
+                                      << "1.5"
+                                      << "Broj";
+        QTest::newRow("price 12,5") << "price"
+                                    << "12,5"
+                                    << "";
+        QTest::newRow("price 99999") << "price"
+                                     << "99999"
+                                     << "";
+        QTest::newRow("price 100000") << "price"
+                                      << "100000" << QString::fromUtf8("Previše");
+        QTest::newRow("price -1") << "price"
+                                  << "-1" << QString::fromUtf8("Ne može minus");
+        QTest::newRow("price abc") << "price"
+                                   << "abc"
+                                   << "Broj";
     }
     void fieldMessages() {
         QFETCH(QString, field);
@@ -93,13 +118,20 @@ private slots:
         QTest::addColumn<QString>("turned");
         QTest::addColumn<bool>("on");
         QTest::addColumn<QString>("expect");
-        QTest::newRow("segmented on drops dual") << "dual" << "segmented" << true << "segmented";
-        QTest::newRow("dual on drops manual and segments") << "segmented manual" << "dual" << true << "dual";
-        QTest::newRow("manual on drops dual") << "dual" << "manual" << true << "manual";
-        QTest::newRow("consultation on drops request") << "request" << "consultation" << true << "consultation";
-        QTest::newRow("request on drops consultation") << "consultation" << "request" << true << "request";
-        QTest::newRow("segmented off empties the segments") << "segmented consultation" << "segmented" << false << "consultation";
-        QTest::newRow("dual off touches nothing") << "dual consultation" << "dual" << false << "consultation";
+        QTest::newRow("segmented on drops dual") << "dual"
+                                                 << "segmented" << true << "segmented";
+        QTest::newRow("dual on drops manual and segments") << "segmented manual"
+                                                           << "dual" << true << "dual";
+        QTest::newRow("manual on drops dual") << "dual"
+                                              << "manual" << true << "manual";
+        QTest::newRow("consultation on drops request") << "request"
+                                                       << "consultation" << true << "consultation";
+        QTest::newRow("request on drops consultation") << "consultation"
+                                                       << "request" << true << "request";
+        QTest::newRow("segmented off empties the segments") << "segmented consultation"
+                                                            << "segmented" << false << "consultation";
+        QTest::newRow("dual off touches nothing") << "dual consultation"
+                                                  << "dual" << false << "consultation";
     }
     void interlocks() {
         QFETCH(QString, before);
@@ -114,8 +146,10 @@ private slots:
         s.consultationRequired = was.contains("consultation");
         s.onDemand = was.contains("request");
         s.segments = {seg("a", 0)};
-        const QHash<QString, ServiceToggle> toggles{{"segmented", ServiceToggle::Segmented}, {"dual", ServiceToggle::DualEmployee},
-                                                    {"manual", ServiceToggle::ManualOnly}, {"consultation", ServiceToggle::Consultation},
+        const QHash<QString, ServiceToggle> toggles{{"segmented", ServiceToggle::Segmented},
+                                                    {"dual", ServiceToggle::DualEmployee},
+                                                    {"manual", ServiceToggle::ManualOnly},
+                                                    {"consultation", ServiceToggle::Consultation},
                                                     {"request", ServiceToggle::OnDemand}};
         const ServiceFormState after = withToggle(s, toggles.value(turned), on);
         QStringList onNow;
@@ -183,7 +217,8 @@ private slots:
 
     void segmentsComeBackNumbered() {
         // Stored at 5, 2 and none: opened as none, 2, 5 and returned at 0, 1, 2.
-        const QList<ServiceSegment> opened = initialSegmentsDialogState({seg("a", 5), seg("b", 2), seg("c", std::nullopt)});
+        const QList<ServiceSegment> opened =
+            initialSegmentsDialogState({seg("a", 5), seg("b", 2), seg("c", std::nullopt)});
         QCOMPARE(ids(reindexSegments(opened)), QStringList({"c@0", "b@1", "a@2"}));
         const QList<ServiceSegment> three = {seg("1", 0), seg("2", 1), seg("3", 2)};
         QCOMPARE(ids(movedSegments(three, 0, 3)), QStringList({"2@0", "3@1", "1@2"}));
@@ -192,7 +227,8 @@ private slots:
         QVERIFY2(first.startsWith("pranje-ko-"), qPrintable(first));
         QVERIFY(newSegmentId("Pranje kose") != newSegmentId("Pranje kose"));
         QCOMPARE(segmentNameError(" ").value_or(""), QString("Unesi naziv segmenta"));
-        for (const char *bad : {"", "0", "abc", "-3", "1.5"}) QCOMPARE(segmentDurationError(bad).value_or(""), QString("Unesi trajanje > 0"));
+        for (const char *bad : {"", "0", "abc", "-3", "1.5"})
+            QCOMPARE(segmentDurationError(bad).value_or(""), QString("Unesi trajanje > 0"));
         QVERIFY(!segmentDurationError(" 2000 "));
     }
 
@@ -201,9 +237,10 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::addColumn<int>("answersOfFirst");
         QTest::newRow("blank answers go") << QList<ServiceQuestion>{question(" Boja? ", {" Crna ", "  "})} << "" << 1;
-        QTest::newRow("no answer left")
-            << QList<ServiceQuestion>{question("Prvo", {"Da"}), question("Drugo", {"   "})} << "Pitanje 2 mora imati barem jedan odgovor." << 0;
-        QTest::newRow("no text") << QList<ServiceQuestion>{question("  ", {"Da"})} << "Pitanje 1 mora imati upisan tekst." << 0;
+        QTest::newRow("no answer left") << QList<ServiceQuestion>{question("Prvo", {"Da"}), question("Drugo", {"   "})}
+                                        << "Pitanje 2 mora imati barem jedan odgovor." << 0;
+        QTest::newRow("no text") << QList<ServiceQuestion>{question("  ", {"Da"})}
+                                 << "Pitanje 1 mora imati upisan tekst." << 0;
         QTest::newRow("text question needs no answers")
             << QList<ServiceQuestion>{question("Lijekovi?", {}, ServiceQuestion::kText)} << "" << 0;
         QTest::newRow("none") << QList<ServiceQuestion>{} << "" << -1;
@@ -231,7 +268,8 @@ private slots:
         QCOMPARE(card[0].text, QString("DA"));
         QVERIFY(card[0].requiresDetails);
         const ServiceQuestion q = newQuestion(card);
-        QVERIFY(q.id.startsWith("q_") && q.inputType == ServiceQuestion::kChoice && q.questionVisible && !q.allowMultiple);
+        QVERIFY(q.id.startsWith("q_") && q.inputType == ServiceQuestion::kChoice && q.questionVisible &&
+                !q.allowMultiple);
     }
 
     void templateAndCatalogOrder() {

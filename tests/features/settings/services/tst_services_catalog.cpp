@@ -2,14 +2,14 @@
 // and the controller's operations and streams on the real backend, signed in as the owner.
 
 #include "cloud/functions/function_families.h"
-#include "core/app_context.h"
 #include "cloud/functions/function_host.h"
+#include "core/app_context.h"
 #include "features/settings/services/services_controller.h"
 #include "features/settings/services/services_repository.h"
 #include "features/settings/services/services_translation_service.h"
-#include "platform/docs/model/docs_error.h"
 #include "features/settings/services/slugify.h"
 #include "platform/docs/firestore.h"
+#include "platform/docs/model/docs_error.h"
 #include "platform/docs/model/value.h"
 #include "platform/docs/model/write_builder.h"
 #include "shared/base/app_error.h"
@@ -100,7 +100,8 @@ class TestServicesCatalog : public QObject {
 
     ServicesRepository repository() { return ServicesRepository(m_ctx->context().firestore()); }
     ServicesController &open() {
-        m_controller = std::make_unique<ServicesController>(base::BusinessPath::fromParts(kCity, kBusiness), repository());
+        m_controller =
+            std::make_unique<ServicesController>(base::BusinessPath::fromParts(kCity, kBusiness), repository());
         waitFor([&] { return !m_controller->loading(); });
         return *m_controller;
     }
@@ -139,9 +140,11 @@ private slots:
         QTest::newRow("marked letters, blanks, ampersand") << u("  Šišanje & Feniranje ") << "sisanje-feniranje";
         QTest::newRow("dj") << u("Đurđevak") << "djurdjevak";
         QTest::newRow("dash runs and capitals") << u("Ćevap--Č") << "cevap-c";
-        QTest::newRow("punctuation only") << "!!!" << "";
+        QTest::newRow("punctuation only") << "!!!"
+                                          << "";
         QTest::newRow("cyrillic only") << u("Масажа") << "";
-        QTest::newRow("digits kept") << "Paket 2 + 1" << "paket-2-1";
+        QTest::newRow("digits kept") << "Paket 2 + 1"
+                                     << "paket-2-1";
     }
     void slugs() {
         QFETCH(QString, name);
@@ -170,26 +173,33 @@ private slots:
         const QVariantMap service{
             {"name", "Masaza"},
             {"nameLocalized", QVariantMap{{"sr-Latn", "Masaza"}, {"en", "Old"}}},
-            {"questionnaire", QVariantList{QVariantMap{{"id", " q1 "}, {"text", "Duga?"},
-                                                       {"answers", QVariantList{QVariantMap{{"id", "a1"}, {"text", "Da"}}}}}}}};
+            {"questionnaire",
+             QVariantList{QVariantMap{{"id", " q1 "},
+                                      {"text", "Duga?"},
+                                      {"answers", QVariantList{QVariantMap{{"id", "a1"}, {"text", "Da"}}}}}}}};
         const QVariantMap list{{"services", QVariantMap{{"s1", service}}},
                                {"categories", QVariantMap{{"c1", QVariantMap{{"name", "Tijelo"}}}}}};
         const QVariantMap trService{
             {"nameLocalized", QVariantMap{{"en", "Massage"}}},
-            {"questionnaire", QVariantList{QVariantMap{{"id", "q1"}, {"textLocalized", QVariantMap{{"en", "Long?"}}},
-                                                       {"answers", QVariantList{QVariantMap{{"id", "a1"}, {"textLocalized", QVariantMap{{"en", "Yes"}}}}}}},
-                                           QVariantMap{{"id", ""}, {"textLocalized", QVariantMap{{"en", "Nobody"}}}}}}};
-        const QVariantMap tr{{"services", QVariantMap{{"s1", trService}, {"ghost", trService}}},
-                             {"categories", QVariantMap{{"c1", QVariantMap{{"nameLocalized", QVariantMap{{"de", "Körper"}}}}}}}};
-        QTest::newRow("translation wins, list keeps its own") << list << tr << "services.s1.nameLocalized"
-                                                              << QVariantMap{{"sr-Latn", "Masaza"}, {"en", "Massage"}};
+            {"questionnaire",
+             QVariantList{QVariantMap{{"id", "q1"},
+                                      {"textLocalized", QVariantMap{{"en", "Long?"}}},
+                                      {"answers", QVariantList{QVariantMap{
+                                                      {"id", "a1"}, {"textLocalized", QVariantMap{{"en", "Yes"}}}}}}},
+                          QVariantMap{{"id", ""}, {"textLocalized", QVariantMap{{"en", "Nobody"}}}}}}};
+        const QVariantMap tr{
+            {"services", QVariantMap{{"s1", trService}, {"ghost", trService}}},
+            {"categories", QVariantMap{{"c1", QVariantMap{{"nameLocalized", QVariantMap{{"de", "Körper"}}}}}}}};
+        QTest::newRow("translation wins, list keeps its own")
+            << list << tr << "services.s1.nameLocalized" << QVariantMap{{"sr-Latn", "Masaza"}, {"en", "Massage"}};
         QTest::newRow("category") << list << tr << "categories.c1.nameLocalized" << QVariantMap{{"de", u("Körper")}};
-        QTest::newRow("question matched by trimmed id") << list << tr << "services.s1.questionnaire.0.textLocalized"
-                                                        << QVariantMap{{"en", "Long?"}};
+        QTest::newRow("question matched by trimmed id")
+            << list << tr << "services.s1.questionnaire.0.textLocalized" << QVariantMap{{"en", "Long?"}};
         QTest::newRow("answer") << list << tr << "services.s1.questionnaire.0.answers.0.textLocalized"
                                 << QVariantMap{{"en", "Yes"}};
         QTest::newRow("no service added for a stranger id") << list << tr << "services.ghost" << QVariantMap();
-        QTest::newRow("no translations") << list << QVariantMap{{"services", "not a map"}} << "services.s1.nameLocalized"
+        QTest::newRow("no translations") << list << QVariantMap{{"services", "not a map"}}
+                                         << "services.s1.nameLocalized"
                                          << QVariantMap{{"sr-Latn", "Masaza"}, {"en", "Old"}};
     }
     void overlay() {
@@ -209,11 +219,13 @@ private slots:
 
     void localeSplit_data() {
         QTest::addColumn<LocalizedStrings>("names");
-        QTest::addColumn<QVariantMap>("inList");         // "nameLocalized" of the list entry ({} = absent)
+        QTest::addColumn<QVariantMap>("inList");          // "nameLocalized" of the list entry ({} = absent)
         QTest::addColumn<QVariantMap>("inTranslations");  // the translations entry ({} = removed)
-        QTest::newRow("only sr-Latn") << loc({{"sr-Latn", "Masaža"}}) << QVariantMap{{"sr-Latn", u("Masaža")}} << QVariantMap();
+        QTest::newRow("only sr-Latn") << loc({{"sr-Latn", "Masaža"}}) << QVariantMap{{"sr-Latn", u("Masaža")}}
+                                      << QVariantMap();
         QTest::newRow("only en and de") << loc({{"en", "Massage"}, {"de", "Massage"}}) << QVariantMap()
-                                        << QVariantMap{{"nameLocalized", QVariantMap{{"en", "Massage"}, {"de", "Massage"}}}};
+                                        << QVariantMap{
+                                               {"nameLocalized", QVariantMap{{"en", "Massage"}, {"de", "Massage"}}}};
         QTest::newRow("blank and bs stored nowhere") << loc({{"bs", "Masaža"}, {"en", "  "}, {" sr-Cyrl ", " Масажа "}})
                                                      << QVariantMap{{"sr-Cyrl", u("Масажа")}} << QVariantMap();
     }
@@ -221,7 +233,8 @@ private slots:
         QFETCH(LocalizedStrings, names);
         QFETCH(QVariantMap, inList);
         QFETCH(QVariantMap, inTranslations);
-        ServiceItem item = ServiceItem::create("masaza", u("Masaža"), std::nullopt, std::nullopt, {}, 30, 0, std::nullopt);
+        ServiceItem item =
+            ServiceItem::create("masaza", u("Masaža"), std::nullopt, std::nullopt, {}, 30, 0, std::nullopt);
         item.nameLocalized = names;
         const QVariantMap entry = ServicesRepository::primaryServiceMap(item);
         QCOMPARE(entry.value("nameLocalized").toMap(), inList);
@@ -242,15 +255,18 @@ private slots:
         q.answers = {a};
         const QVariantMap primary = ServicesRepository::primaryQuestionMap(q);
         QCOMPARE(primary.keys(), QStringList({"allowMultiple", "answers", "description", "descriptionLocalized", "id",
-                                             "questionVisible", "text", "textLocalized"}));
+                                              "questionVisible", "text", "textLocalized"}));
         const QVariantMap answer = primary.value("answers").toList().first().toMap();
         QCOMPARE(answer.value("extraDurationMin"), QVariant(qint64(0)));
         QCOMPARE(answer.value("extraPrice"), QVariant(0.0));
         QVERIFY(docs::isNull(answer.value("targetSegmentId")));
         // Only one answer's "en" text: the id and that answer.
         const QVariantMap external = ServicesRepository::externalQuestionMap(q);
-        QCOMPARE(external, (QVariantMap{{"id", "q1"},
-                                        {"answers", QVariantList{QVariantMap{{"id", "a1"}, {"textLocalized", QVariantMap{{"en", "Yes"}}}}}}}));
+        QCOMPARE(
+            external,
+            (QVariantMap{
+                {"id", "q1"},
+                {"answers", QVariantList{QVariantMap{{"id", "a1"}, {"textLocalized", QVariantMap{{"en", "Yes"}}}}}}}));
     }
 
     // ---- the controller on the backend ----
@@ -300,21 +316,32 @@ private slots:
         QTest::addColumn<QVariant>("category");
         QTest::addColumn<QString>("outcome");
         const QVariant none;
-        QTest::newRow("add") << "add" << "Masaza" << QVariant(30) << QVariant(20.0) << QVariant("tijelo") << "masaza";
-        QTest::newRow("add blank name") << "add" << "  " << none << none << none << u("Naziv usluge ne može biti prazan.");
-        QTest::newRow("add 0 minutes") << "add" << "X" << QVariant(0) << none << none << u("Trajanje mora biti veće od 0.");
-        QTest::newRow("add negative price") << "add" << "X" << none << QVariant(-1.0) << none << u("Cijena ne može biti negativna.");
+        QTest::newRow("add") << "add"
+                             << "Masaza" << QVariant(30) << QVariant(20.0) << QVariant("tijelo") << "masaza";
+        QTest::newRow("add blank name") << "add"
+                                        << "  " << none << none << none << u("Naziv usluge ne može biti prazan.");
+        QTest::newRow("add 0 minutes") << "add"
+                                       << "X" << QVariant(0) << none << none << u("Trajanje mora biti veće od 0.");
+        QTest::newRow("add negative price")
+            << "add"
+            << "X" << none << QVariant(-1.0) << none << u("Cijena ne može biti negativna.");
         QTest::newRow("add cyrillic name") << "add" << u("Масажа") << none << none << none
                                            << u("ID usluge nije validan. Dozvoljeno: slova/brojevi i crtica.");
-        QTest::newRow("add unknown category") << "add" << "X" << none << none << QVariant("nema")
-                                              << u("Kategorija \"nema\" ne postoji.");
-        QTest::newRow("update 0 minutes") << "update" << "Sisanje" << QVariant(0) << none << none << "ok";
-        QTest::newRow("update negative minutes") << "update" << "Sisanje" << QVariant(-5) << none << none
-                                                 << u("Trajanje ne može biti negativno.");
-        QTest::newRow("update blank name") << "update" << " " << none << none << none << u("Naziv usluge ne može biti prazan.");
-        QTest::newRow("update unknown category") << "update" << "Sisanje" << none << none << QVariant("nema")
-                                                 << u("Kategorija \"nema\" ne postoji.");
-        QTest::newRow("update unknown service") << "update" << "" << none << none << none << u("Usluga \"nema\" ne postoji.");
+        QTest::newRow("add unknown category")
+            << "add"
+            << "X" << none << none << QVariant("nema") << u("Kategorija \"nema\" ne postoji.");
+        QTest::newRow("update 0 minutes") << "update"
+                                          << "Sisanje" << QVariant(0) << none << none << "ok";
+        QTest::newRow("update negative minutes")
+            << "update"
+            << "Sisanje" << QVariant(-5) << none << none << u("Trajanje ne može biti negativno.");
+        QTest::newRow("update blank name") << "update"
+                                           << " " << none << none << none << u("Naziv usluge ne može biti prazan.");
+        QTest::newRow("update unknown category")
+            << "update"
+            << "Sisanje" << none << none << QVariant("nema") << u("Kategorija \"nema\" ne postoji.");
+        QTest::newRow("update unknown service") << "update"
+                                                << "" << none << none << none << u("Usluga \"nema\" ne postoji.");
     }
     void addAndUpdateServices() {
         QFETCH(QString, step);
@@ -324,8 +351,10 @@ private slots:
         QFETCH(QVariant, category);
         QFETCH(QString, outcome);
         seedList({{"version", 1},
-                  {"categories", QVariantMap{{"tijelo", QVariantMap{{"name", "Tijelo"}, {"position", 0},
-                                                                   {"nameLocalized", QVariantMap{{"sr-Latn", "Tijelo"}}}}}}},
+                  {"categories",
+                   QVariantMap{{"tijelo", QVariantMap{{"name", "Tijelo"},
+                                                      {"position", 0},
+                                                      {"nameLocalized", QVariantMap{{"sr-Latn", "Tijelo"}}}}}}},
                   {"services", QVariantMap{{"sisanje", QVariantMap{{"name", "Sisanje"}, {"durationMin", 30}}}}}});
         ServicesController &c = open();
         QVERIFY(settled([](const ServicesController &c) { return c.listDoc().services.contains("sisanje"); }));
@@ -365,11 +394,14 @@ private slots:
     }
 
     void updatesKeepOrClearTheCategory() {
-        seedList({{"categories", QVariantMap{{"tijelo", QVariantMap{{"name", "Tijelo"}, {"position", 0}}}}},
-                  {"services", QVariantMap{{"a", QVariantMap{{"name", "A"}, {"categoryId", "tijelo"}, {"categoryName", "Tijelo"},
-                                                             {"categoryNameLocalized", QVariantMap{{"sr-Latn", "Tijelo"}}},
-                                                             {"position", 4}}},
-                                           {"free", QVariantMap{{"name", "Free"}, {"position", 2}}}}}});
+        seedList(
+            {{"categories", QVariantMap{{"tijelo", QVariantMap{{"name", "Tijelo"}, {"position", 0}}}}},
+             {"services", QVariantMap{{"a", QVariantMap{{"name", "A"},
+                                                        {"categoryId", "tijelo"},
+                                                        {"categoryName", "Tijelo"},
+                                                        {"categoryNameLocalized", QVariantMap{{"sr-Latn", "Tijelo"}}},
+                                                        {"position", 4}}},
+                                      {"free", QVariantMap{{"name", "Free"}, {"position", 2}}}}}});
         ServicesController &c = open();
         QVERIFY(settled([](const ServicesController &c) { return c.listDoc().services.size() == 2; }));
         ServiceQuestion q;
@@ -384,10 +416,12 @@ private slots:
         QCOMPARE(a.value("position"), QVariant(qint64(4)));
         QCOMPARE(a.value("questionnaire").toList().size(), 1);
         // A renamed category reaches its services with its name.
-        QVERIFY(settled([](const ServicesController &c) { return c.listDoc().services.value("a").questionnaireEnabled; }));
+        QVERIFY(
+            settled([](const ServicesController &c) { return c.listDoc().services.value("a").questionnaireEnabled; }));
         await(c.updateCategoryName("tijelo", "Lice"));
         QCOMPARE(at(fieldsOf(*m_cloud, kList), "services.a").value("categoryName").toString(), QString("Lice"));
-        QVERIFY(settled([](const ServicesController &c) { return c.listDoc().services.value("a").categoryName == "Lice"; }));
+        QVERIFY(settled(
+            [](const ServicesController &c) { return c.listDoc().services.value("a").categoryName == "Lice"; }));
         // A blank category clears all three and places it after the services without category.
         ServiceUpdate clear;
         clear.categoryId = " ";
@@ -404,7 +438,8 @@ private slots:
                   {"services", QVariantMap{{"s1", QVariantMap{{"name", "S1"}, {"categoryId", "c1"}}},
                                            {"s2", QVariantMap{{"name", "S2"}, {"categoryId", "c1"}}},
                                            {"s3", QVariantMap{{"name", "S3"}, {"categoryId", "c2"}}}}}});
-        m_cloud->seed(kTranslations, {{"services", QVariantMap{{"s1", QVariantMap{{"nameLocalized", QVariantMap{{"en", "S"}}}}}}}});
+        m_cloud->seed(kTranslations,
+                      {{"services", QVariantMap{{"s1", QVariantMap{{"nameLocalized", QVariantMap{{"en", "S"}}}}}}}});
         ServicesController &c = open();
         QVERIFY(settled([](const ServicesController &c) { return c.listDoc().services.size() == 3; }));
         await(c.deleteCategory("c1"));
@@ -442,10 +477,12 @@ private slots:
     }
 
     void equipmentDeleteRewritesItsServices() {
-        seedList({{"equipment", QVariantMap{{"lampa", QVariantMap{{"name", "Lampa"}}}, {"stol", QVariantMap{{"name", "Stol"}}}}},
-                  {"services", QVariantMap{{"s1", QVariantMap{{"name", "S1"}, {"equipmentIds", QVariantList{"lampa", "stol"}}}},
-                                           {"s2", QVariantMap{{"name", "S2"}, {"equipmentIds", QVariantList{"lampa"}}}},
-                                           {"s3", QVariantMap{{"name", "S3"}, {"equipmentIds", QVariantList{"stol"}}}}}}});
+        seedList({{"equipment",
+                   QVariantMap{{"lampa", QVariantMap{{"name", "Lampa"}}}, {"stol", QVariantMap{{"name", "Stol"}}}}},
+                  {"services",
+                   QVariantMap{{"s1", QVariantMap{{"name", "S1"}, {"equipmentIds", QVariantList{"lampa", "stol"}}}},
+                               {"s2", QVariantMap{{"name", "S2"}, {"equipmentIds", QVariantList{"lampa"}}}},
+                               {"s3", QVariantMap{{"name", "S3"}, {"equipmentIds", QVariantList{"stol"}}}}}}});
         ServicesController &c = open();
         QVERIFY(settled([](const ServicesController &c) { return c.listDoc().equipment.size() == 2; }));
         QCOMPARE(failureOf(c.deleteEquipmentItem("nema")), u("Pribor \"nema\" ne postoji."));
@@ -462,11 +499,18 @@ private slots:
     // services as stored, so the other desk's edits and its new service are kept.
     void equipmentDeleteAndRenameKeepAnotherDesksEdits() {
         TestCloud cloud;
-        cloud.seed(kList, {{"categories", QVariantMap{{"kosa", QVariantMap{{"name", "Kosa"}, {"nameLocalized", QVariantMap{{"sr-Latn", "Kosa"}}}}}}},
-                           {"equipment", QVariantMap{{"lampa", QVariantMap{{"name", "Lampa"}}}, {"stol", QVariantMap{{"name", "Stol"}}}}},
-                           {"services", QVariantMap{{"s1", QVariantMap{{"name", "S1"}, {"nameLocalized", QVariantMap{{"sr-Latn", "S1"}}},
-                                                                       {"categoryId", "kosa"}, {"categoryName", "Kosa"}, {"price", 10},
-                                                                       {"equipmentIds", QVariantList{"lampa", "stol"}}}}}}});
+        cloud.seed(
+            kList,
+            {{"categories", QVariantMap{{"kosa", QVariantMap{{"name", "Kosa"},
+                                                             {"nameLocalized", QVariantMap{{"sr-Latn", "Kosa"}}}}}}},
+             {"equipment",
+              QVariantMap{{"lampa", QVariantMap{{"name", "Lampa"}}}, {"stol", QVariantMap{{"name", "Stol"}}}}},
+             {"services", QVariantMap{{"s1", QVariantMap{{"name", "S1"},
+                                                         {"nameLocalized", QVariantMap{{"sr-Latn", "S1"}}},
+                                                         {"categoryId", "kosa"},
+                                                         {"categoryName", "Kosa"},
+                                                         {"price", 10},
+                                                         {"equipmentIds", QVariantList{"lampa", "stol"}}}}}}});
         const std::unique_ptr<docs::Firestore> deskA = cloud.newClient();
         const std::unique_ptr<docs::Firestore> deskB = cloud.newClient();
         const base::BusinessPath business = base::BusinessPath::fromParts(kCity, kBusiness);
@@ -497,8 +541,11 @@ private slots:
         QCOMPARE(at(list, "categories.kosa").value("name").toString(), QString("Frizura"));
         for (const QString id : {"s1", "s2"}) {
             QCOMPARE(at(list, "services." + id).value("categoryName").toString(), QString("Frizura"));
-            QCOMPARE(at(list, "services." + id + ".categoryNameLocalized"), (QVariantMap{{"sr-Latn", "Frizura"}, {"sr-Cyrl", u("Фризура")}}));
-            QCOMPARE(at(fieldsOf(cloud, kTranslations), "services." + id + ".categoryNameLocalized").value("en").toString(), QString("Frizura"));
+            QCOMPARE(at(list, "services." + id + ".categoryNameLocalized"),
+                     (QVariantMap{{"sr-Latn", "Frizura"}, {"sr-Cyrl", u("Фризура")}}));
+            QCOMPARE(
+                at(fieldsOf(cloud, kTranslations), "services." + id + ".categoryNameLocalized").value("en").toString(),
+                QString("Frizura"));
         }
         QCOMPARE(at(list, "services.s2").value("name").toString(), QString("S2"));
         *held = false;
@@ -509,10 +556,16 @@ private slots:
     // A service whose stored category id has blanks around it belongs to that category: it
     // saves (with the category as the sheet passes it), is renamed and is deleted with it.
     void blanksAroundAStoredCategoryId() {
-        seedList({{"categories", QVariantMap{{"kosa", QVariantMap{{"name", "Kosa"}, {"nameLocalized", QVariantMap{{"sr-Latn", "Kosa"}}}}}}},
-                  {"services", QVariantMap{{"s1", QVariantMap{{"name", "S1"}, {"nameLocalized", QVariantMap{{"sr-Latn", "S1"}}},
-                                                              {"categoryId", " kosa "}, {"categoryName", "Kosa"}, {"position", 2}}},
-                                           {"s2", QVariantMap{{"name", "S2"}, {"categoryId", "kosa  "}, {"categoryName", "Kosa"}}}}}});
+        seedList(
+            {{"categories", QVariantMap{{"kosa", QVariantMap{{"name", "Kosa"},
+                                                             {"nameLocalized", QVariantMap{{"sr-Latn", "Kosa"}}}}}}},
+             {"services",
+              QVariantMap{{"s1", QVariantMap{{"name", "S1"},
+                                             {"nameLocalized", QVariantMap{{"sr-Latn", "S1"}}},
+                                             {"categoryId", " kosa "},
+                                             {"categoryName", "Kosa"},
+                                             {"position", 2}}},
+                          {"s2", QVariantMap{{"name", "S2"}, {"categoryId", "kosa  "}, {"categoryName", "Kosa"}}}}}});
         ServicesController &c = open();
         QVERIFY(settled([](const ServicesController &c) { return c.listDoc().services.size() == 2; }));
         QCOMPARE(c.servicesForCategory(QString("kosa")).size(), 2);
@@ -525,7 +578,9 @@ private slots:
         QCOMPARE(s1.value("position"), QVariant(qint64(2)));  // the same category: its place stays
         await(c.updateCategoryName("kosa", "Frizura"));
         QCOMPARE(at(fieldsOf(*m_cloud, kList), "services.s2").value("categoryName").toString(), QString("Frizura"));
-        QVERIFY(settled([](const ServicesController &c) { return c.listDoc().services.value("s2").categoryName == QString("Frizura"); }));
+        QVERIFY(settled([](const ServicesController &c) {
+            return c.listDoc().services.value("s2").categoryName == QString("Frizura");
+        }));
         await(c.deleteCategory(" kosa"));
         QVERIFY(fieldsOf(*m_cloud, kList).value("categories").toMap().isEmpty());
         QVERIFY(fieldsOf(*m_cloud, kList).value("services").toMap().isEmpty());
@@ -641,9 +696,8 @@ private slots:
         seedList({{"services", QVariantMap{{"s1", QVariantMap{{"name", "Prva"}}}}}});
         ServicesRepository repo = repository();
         int calls = 0;
-        repo.setTranslationsReader([&calls](docs::DocumentReference ref) {
-            return readTranslations(std::move(ref), calls++ == 0 ? 400 : 0);
-        });
+        repo.setTranslationsReader(
+            [&calls](docs::DocumentReference ref) { return readTranslations(std::move(ref), calls++ == 0 ? 400 : 0); });
         m_controller = std::make_unique<ServicesController>(base::BusinessPath::fromParts(kCity, kBusiness), repo);
         QStringList seen;
         connect(m_controller.get(), &ServicesController::changed, this, [&] {
@@ -659,5 +713,5 @@ private slots:
 };
 
 ZD_REGISTER_TEST(TestServicesCatalog)
-#include "tst_services_catalog.moc"
 #include "shared/base/business_path.h"
+#include "tst_services_catalog.moc"

@@ -3,13 +3,11 @@
 #include "features/settings/services/services_firestore_paths.h"
 #include "features/settings/services/services_inventory_doc.h"
 #include "features/settings/services/services_list_doc.h"
-#include "support/await_task.h"
-#include "support/test_cloud.h"
-#include "support/test_main.h"
 #include "platform/desktop/clock.h"
 #include "platform/docs/model/value.h"
 #include "support/await_task.h"
 #include "support/test_cloud.h"
+#include "support/test_main.h"
 
 #include <QtTest/QTest>
 
@@ -53,15 +51,13 @@ QString differences(const QVariant &a, const QVariant &b, const QString &at = QS
     return QStringLiteral("%1: %2 vs %3").arg(at, a.toString(), b.toString());
 }
 
-#define COMPARE_VALUES(actual, expected)                                                 \
-    do {                                                                                 \
-        const QString d_ = differences(QVariant(actual), QVariant(expected));            \
-        QVERIFY2(d_.isEmpty(), qPrintable(d_));                                          \
+#define COMPARE_VALUES(actual, expected)                                      \
+    do {                                                                      \
+        const QString d_ = differences(QVariant(actual), QVariant(expected)); \
+        QVERIFY2(d_.isEmpty(), qPrintable(d_));                               \
     } while (0)
 
-QVariantMap serviceDoc(const QVariantMap &entry) {
-    return {{"services", QVariantMap{{"s1", entry}}}};
-}
+QVariantMap serviceDoc(const QVariantMap &entry) { return {{"services", QVariantMap{{"s1", entry}}}}; }
 
 }  // namespace
 
@@ -80,30 +76,39 @@ private slots:
         QTest::newRow("only a name: every default")
             << QVariantMap{{"name", "Šišanje"}} << QVariantMap{{"name", "Šišanje"}};
         QTest::newRow("nulls read as absent")
-            << QVariantMap{{"name", null()}, {"price", null()}, {"isActive", null()}, {"categoryId", null()},
-                           {"durationMin", null()}, {"description", null()}}
+            << QVariantMap{{"name", null()},       {"price", null()},       {"isActive", null()},
+                           {"categoryId", null()}, {"durationMin", null()}, {"description", null()}}
             << QVariantMap{{"name", ""}};
         QTest::newRow("inventory is the older details flag")
             << QVariantMap{{"name", "a"}, {"inventory", true}} << QVariantMap{{"name", "a"}, {"detailsEnabled", true}};
-        QTest::newRow("older flag names")
-            << QVariantMap{{"name", "a"}, {"service_on_demand", true}, {"requiresHealthCard", true},
-                           {"dual_employee", true}, {"manualService", true}}
-            << QVariantMap{{"name", "a"}, {"serviceOnDemand", true}, {"healthCardRequired", true},
-                           {"dualEmployee", true}, {"manualOnly", true}};
+        QTest::newRow("older flag names") << QVariantMap{{"name", "a"},
+                                                         {"service_on_demand", true},
+                                                         {"requiresHealthCard", true},
+                                                         {"dual_employee", true},
+                                                         {"manualService", true}}
+                                          << QVariantMap{{"name", "a"},
+                                                         {"serviceOnDemand", true},
+                                                         {"healthCardRequired", true},
+                                                         {"dualEmployee", true},
+                                                         {"manualOnly", true}};
         QTest::newRow("manual_only") << QVariantMap{{"name", "a"}, {"manual_only", true}}
                                      << QVariantMap{{"name", "a"}, {"manualOnly", true}};
         QTest::newRow("manual_service") << QVariantMap{{"name", "a"}, {"manual_service", true}}
                                         << QVariantMap{{"name", "a"}, {"manualOnly", true}};
-        QTest::newRow("flags count only when exactly true")
-            << QVariantMap{{"name", "a"}, {"questionnaireEnabled", "true"}, {"segmentedEnabled", 1},
-                           {"consultationRequired", "yes"}, {"dualEmployee", false}}
-            << QVariantMap{{"name", "a"}};
+        QTest::newRow("flags count only when exactly true") << QVariantMap{{"name", "a"},
+                                                                           {"questionnaireEnabled", "true"},
+                                                                           {"segmentedEnabled", 1},
+                                                                           {"consultationRequired", "yes"},
+                                                                           {"dualEmployee", false}}
+                                                            << QVariantMap{{"name", "a"}};
         QTest::newRow("show flags: a text reads true, false is kept")
             << QVariantMap{{"name", "a"}, {"showPrice", "false"}, {"showDuration", false}}
             << QVariantMap{{"name", "a"}, {"showDuration", false}};
         QTest::newRow("equipment ids: first non-null key, trimmed, blanks dropped")
-            << QVariantMap{{"name", "a"}, {"equipmentIds", null()},
-                           {"priborIds", QVariantList{" p1 ", "", null(), qint64(7)}}, {"resourceIds", QVariantList{"r"}}}
+            << QVariantMap{{"name", "a"},
+                           {"equipmentIds", null()},
+                           {"priborIds", QVariantList{" p1 ", "", null(), qint64(7)}},
+                           {"resourceIds", QVariantList{"r"}}}
             << QVariantMap{{"name", "a"}, {"equipmentIds", QVariantList{"p1", "7"}}};
         QTest::newRow("equipment ids that are not a list read empty, older keys not tried")
             << QVariantMap{{"name", "a"}, {"equipmentIds", "p1"}, {"priborIds", QVariantList{"x"}}}
@@ -111,8 +116,8 @@ private slots:
         QTest::newRow("numbers: whole keys truncated, price a real number")
             << QVariantMap{{"name", "a"}, {"position", 2.9}, {"durationMin", 45.7}, {"price", qint64(20)}}
             << QVariantMap{{"name", "a"}, {"position", qint64(2)}, {"durationMin", qint64(45)}, {"price", 20.0}};
-        QTest::newRow("description written trimmed")
-            << QVariantMap{{"name", "a"}, {"description", "  Opis  "}} << QVariantMap{{"name", "a"}, {"description", "Opis"}};
+        QTest::newRow("description written trimmed") << QVariantMap{{"name", "a"}, {"description", "  Opis  "}}
+                                                     << QVariantMap{{"name", "a"}, {"description", "Opis"}};
         QTest::newRow("blank description not written")
             << QVariantMap{{"name", "a"}, {"description", "   "}} << QVariantMap{{"name", "a"}};
         QTest::newRow("category kept as stored, blank category not written")
@@ -127,61 +132,104 @@ private slots:
                                   << QVariantMap{{"name", "a"}, {"isActive", false}};
         QTest::newRow("segments: without id or positive duration dropped, kind normalised")
             << QVariantMap{{"name", "a"},
-                           {"segments", QVariantList{
-                                QVariantMap{{"id", "s0"}, {"name", "Nula"}, {"durationMin", qint64(0)}},
-                                QVariantMap{{"id", "s-"}, {"name", "Bez trajanja"}},
-                                QVariantMap{{"id", ""}, {"durationMin", qint64(10)}},
-                                "not a map",
-                                QVariantMap{{"id", " s1 "}, {"name", " Boja "}, {"kind", " PASSIVE "},
-                                            {"durationMin", 30.5}, {"isActive", false}},
-                                QVariantMap{{"id", "s2"}, {"name", "Pranje"}, {"kind", "other"}, {"durationMin", qint64(10)},
-                                            {"position", qint64(1)}}}}}
+                           {"segments",
+                            QVariantList{QVariantMap{{"id", "s0"}, {"name", "Nula"}, {"durationMin", qint64(0)}},
+                                         QVariantMap{{"id", "s-"}, {"name", "Bez trajanja"}},
+                                         QVariantMap{{"id", ""}, {"durationMin", qint64(10)}}, "not a map",
+                                         QVariantMap{{"id", " s1 "},
+                                                     {"name", " Boja "},
+                                                     {"kind", " PASSIVE "},
+                                                     {"durationMin", 30.5},
+                                                     {"isActive", false}},
+                                         QVariantMap{{"id", "s2"},
+                                                     {"name", "Pranje"},
+                                                     {"kind", "other"},
+                                                     {"durationMin", qint64(10)},
+                                                     {"position", qint64(1)}}}}}
             << QVariantMap{{"name", "a"},
-                           {"segments", QVariantList{
-                                QVariantMap{{"id", "s1"}, {"name", "Boja"}, {"kind", "passive"},
-                                            {"durationMin", qint64(30)}, {"isActive", false}},
-                                QVariantMap{{"id", "s2"}, {"name", "Pranje"}, {"kind", "active"},
-                                            {"durationMin", qint64(10)}, {"position", qint64(1)}}}}};
+                           {"segments", QVariantList{QVariantMap{{"id", "s1"},
+                                                                 {"name", "Boja"},
+                                                                 {"kind", "passive"},
+                                                                 {"durationMin", qint64(30)},
+                                                                 {"isActive", false}},
+                                                     QVariantMap{{"id", "s2"},
+                                                                 {"name", "Pranje"},
+                                                                 {"kind", "active"},
+                                                                 {"durationMin", qint64(10)},
+                                                                 {"position", qint64(1)}}}}};
         QTest::newRow("questionnaire: text question, answers, untitled entries dropped")
-            << QVariantMap{{"name", "a"}, {"questionnaireEnabled", true},
-                           {"questionnaire", QVariantList{
+            << QVariantMap{{"name", "a"},
+                           {"questionnaireEnabled", true},
+                           {"questionnaire",
+                            QVariantList{
                                 QVariantMap{{"id", "q0"}, {"text", "  "}},
-                                QVariantMap{{"id", " q1 "}, {"text", " Napomena "}, {"inputType", "Text"},
-                                            {"allowMultiple", true}, {"questionVisible", "no"}},
-                                QVariantMap{{"id", "q2"}, {"text", "Dužina"}, {"allowMultiple", true},
-                                            {"questionVisible", false}, {"description", " opis "},
-                                            {"answers", QVariantList{
-                                                 QVariantMap{{"id", "a0"}, {"text", ""}},
-                                                 QVariantMap{{"id", "a1"}, {"text", "Duga"}, {"extraDurationMin", 15.9},
-                                                             {"extraPrice", qint64(5)}, {"targetSegmentId", " s1 "},
-                                                             {"requiresDetails", true}, {"detailsPrompt", " Koliko? "}},
-                                                 QVariantMap{{"id", "a2"}, {"text", "Kratka"}, {"targetSegmentId", "  "},
-                                                             {"extraPrice", qint64(0)}}}}}}}}
-            << QVariantMap{{"name", "a"}, {"questionnaireEnabled", true},
-                           {"questionnaire", QVariantList{
-                                QVariantMap{{"id", "q1"}, {"text", "Napomena"}, {"inputType", "text"}, {"answers", QVariantList{}}},
-                                QVariantMap{{"id", "q2"}, {"text", "Dužina"}, {"allowMultiple", true},
-                                            {"questionVisible", false}, {"description", "opis"},
-                                            {"answers", QVariantList{
-                                                 QVariantMap{{"id", "a1"}, {"text", "Duga"}, {"extraDurationMin", qint64(15)},
-                                                             {"extraPrice", 5.0}, {"targetSegmentId", "s1"},
-                                                             {"requiresDetails", true}, {"detailsPrompt", "Koliko?"}},
-                                                 QVariantMap{{"id", "a2"}, {"text", "Kratka"}}}}}}}};
+                                QVariantMap{{"id", " q1 "},
+                                            {"text", " Napomena "},
+                                            {"inputType", "Text"},
+                                            {"allowMultiple", true},
+                                            {"questionVisible", "no"}},
+                                QVariantMap{{"id", "q2"},
+                                            {"text", "Dužina"},
+                                            {"allowMultiple", true},
+                                            {"questionVisible", false},
+                                            {"description", " opis "},
+                                            {"answers", QVariantList{QVariantMap{{"id", "a0"}, {"text", ""}},
+                                                                     QVariantMap{{"id", "a1"},
+                                                                                 {"text", "Duga"},
+                                                                                 {"extraDurationMin", 15.9},
+                                                                                 {"extraPrice", qint64(5)},
+                                                                                 {"targetSegmentId", " s1 "},
+                                                                                 {"requiresDetails", true},
+                                                                                 {"detailsPrompt", " Koliko? "}},
+                                                                     QVariantMap{{"id", "a2"},
+                                                                                 {"text", "Kratka"},
+                                                                                 {"targetSegmentId", "  "},
+                                                                                 {"extraPrice", qint64(0)}}}}}}}}
+            << QVariantMap{
+                   {"name", "a"},
+                   {"questionnaireEnabled", true},
+                   {"questionnaire",
+                    QVariantList{
+                        QVariantMap{
+                            {"id", "q1"}, {"text", "Napomena"}, {"inputType", "text"}, {"answers", QVariantList{}}},
+                        QVariantMap{{"id", "q2"},
+                                    {"text", "Dužina"},
+                                    {"allowMultiple", true},
+                                    {"questionVisible", false},
+                                    {"description", "opis"},
+                                    {"answers", QVariantList{QVariantMap{{"id", "a1"},
+                                                                         {"text", "Duga"},
+                                                                         {"extraDurationMin", qint64(15)},
+                                                                         {"extraPrice", 5.0},
+                                                                         {"targetSegmentId", "s1"},
+                                                                         {"requiresDetails", true},
+                                                                         {"detailsPrompt", "Koliko?"}},
+                                                             QVariantMap{{"id", "a2"}, {"text", "Kratka"}}}}}}}};
         QTest::newRow("resource fields: type lower-cased, options without label dropped")
-            << QVariantMap{{"name", "a"}, {"detailsEnabled", true},
-                           {"resourceFields", QVariantList{
+            << QVariantMap{{"name", "a"},
+                           {"detailsEnabled", true},
+                           {"resourceFields",
+                            QVariantList{
                                 QVariantMap{{"id", "f0"}, {"label", " "}},
-                                QVariantMap{{"id", " f1 "}, {"label", " Boja "}, {"type", " SELECT "},
-                                            {"sourceInventoryId", " inv1 "}, {"position", qint64(3)},
+                                QVariantMap{{"id", " f1 "},
+                                            {"label", " Boja "},
+                                            {"type", " SELECT "},
+                                            {"sourceInventoryId", " inv1 "},
+                                            {"position", qint64(3)},
                                             {"options", QVariantList{QVariantMap{{"id", "o1"}, {"label", " Crna "}},
                                                                      QVariantMap{{"id", "o2"}, {"label", ""}}, "x"}}},
                                 QVariantMap{{"id", "f2"}, {"label", "Napomena"}, {"sourceInventoryId", "  "}}}}}
-            << QVariantMap{{"name", "a"}, {"detailsEnabled", true},
-                           {"resourceFields", QVariantList{
-                                QVariantMap{{"id", "f1"}, {"label", "Boja"}, {"type", "select"},
-                                            {"sourceInventoryId", "inv1"}, {"position", qint64(3)},
-                                            {"options", QVariantList{QVariantMap{{"id", "o1"}, {"label", "Crna"}}}}},
-                                QVariantMap{{"id", "f2"}, {"label", "Napomena"}, {"type", "text"}}}}};
+            << QVariantMap{
+                   {"name", "a"},
+                   {"detailsEnabled", true},
+                   {"resourceFields",
+                    QVariantList{QVariantMap{{"id", "f1"},
+                                             {"label", "Boja"},
+                                             {"type", "select"},
+                                             {"sourceInventoryId", "inv1"},
+                                             {"position", qint64(3)},
+                                             {"options", QVariantList{QVariantMap{{"id", "o1"}, {"label", "Crna"}}}}},
+                                 QVariantMap{{"id", "f2"}, {"label", "Napomena"}, {"type", "text"}}}}};
     }
     void serviceEntryReadsToItsSparseForm() {
         QFETCH(QVariantMap, entry);
@@ -203,7 +251,8 @@ private slots:
         QVERIFY(s.showPrice && s.showDuration && s.isActive);
         QVERIFY(!s.questionnaireEnabled && !s.segmentedEnabled && !s.detailsEnabled && !s.consultationRequired &&
                 !s.serviceOnDemand && !s.healthCardRequired && !s.dualEmployee && !s.manualOnly);
-        QVERIFY(s.questionnaire.isEmpty() && s.segments.isEmpty() && s.resourceFields.isEmpty() && s.equipmentIds.isEmpty());
+        QVERIFY(s.questionnaire.isEmpty() && s.segments.isEmpty() && s.resourceFields.isEmpty() &&
+                s.equipmentIds.isEmpty());
     }
 
     // One value of the wrong kind under a key of fixed kind refuses the whole document, and the
@@ -220,32 +269,53 @@ private slots:
         QTest::newRow("price as text") << svc({{"price", "12"}}) << "services.s1.price";
         QTest::newRow("name as number") << svc({{"name", qint64(5)}}) << "services.s1.name";
         QTest::newRow("categoryId as number") << svc({{"categoryId", qint64(1)}}) << "services.s1.categoryId";
-        QTest::newRow("duration without a whole part") << svc({{"durationMin", std::nan("")}}) << "services.s1.durationMin";
-        QTest::newRow("segment kind") << svc({{"segments", QVariantList{QVariantMap{{"id", "x"}, {"durationMin", qint64(5)}, {"kind", true}}}}})
-                                      << "services.s1.segments[0].kind";
-        QTest::newRow("segment isActive") << svc({{"segments", QVariantList{QVariantMap{{"id", "x"}, {"durationMin", qint64(5)}, {"isActive", "no"}}}}})
-                                          << "services.s1.segments[0].isActive";
-        QTest::newRow("question inputType") << svc({{"questionnaire", QVariantList{QVariantMap{{"id", "q"}, {"text", "t"}, {"inputType", qint64(1)}}}}})
-                                            << "services.s1.questionnaire[0].inputType";
+        QTest::newRow("duration without a whole part")
+            << svc({{"durationMin", std::nan("")}}) << "services.s1.durationMin";
+        QTest::newRow("segment kind")
+            << svc({{"segments", QVariantList{QVariantMap{{"id", "x"}, {"durationMin", qint64(5)}, {"kind", true}}}}})
+            << "services.s1.segments[0].kind";
+        QTest::newRow("segment isActive")
+            << svc({{"segments",
+                     QVariantList{QVariantMap{{"id", "x"}, {"durationMin", qint64(5)}, {"isActive", "no"}}}}})
+            << "services.s1.segments[0].isActive";
+        QTest::newRow("question inputType")
+            << svc({{"questionnaire", QVariantList{QVariantMap{{"id", "q"}, {"text", "t"}, {"inputType", qint64(1)}}}}})
+            << "services.s1.questionnaire[0].inputType";
         QTest::newRow("answer extraPrice")
-            << svc({{"questionnaire", QVariantList{QVariantMap{{"id", "q"}, {"text", "t"},
-                                                               {"answers", QVariantList{QVariantMap{{"id", "a"}, {"text", "t"}, {"extraPrice", "5"}}}}}}}})
+            << svc({{"questionnaire",
+                     QVariantList{QVariantMap{
+                         {"id", "q"},
+                         {"text", "t"},
+                         {"answers", QVariantList{QVariantMap{{"id", "a"}, {"text", "t"}, {"extraPrice", "5"}}}}}}}})
             << "services.s1.questionnaire[0].answers[0].extraPrice";
         QTest::newRow("answer targetSegmentId")
-            << svc({{"questionnaire", QVariantList{QVariantMap{{"id", "q"}, {"text", "t"},
-                                                               {"answers", QVariantList{QVariantMap{{"id", "a"}, {"text", "t"}, {"targetSegmentId", qint64(2)}}}}}}}})
+            << svc({{"questionnaire",
+                     QVariantList{QVariantMap{
+                         {"id", "q"},
+                         {"text", "t"},
+                         {"answers",
+                          QVariantList{QVariantMap{{"id", "a"}, {"text", "t"}, {"targetSegmentId", qint64(2)}}}}}}}})
             << "services.s1.questionnaire[0].answers[0].targetSegmentId";
-        QTest::newRow("option label") << svc({{"resourceFields", QVariantList{QVariantMap{{"id", "f"}, {"label", "l"},
-                                                                                        {"options", QVariantList{QVariantMap{{"id", "o"}, {"label", qint64(3)}}}}}}}})
-                                      << "services.s1.resourceFields[0].options[0].label";
-        QTest::newRow("sourceInventoryId") << svc({{"resourceFields", QVariantList{QVariantMap{{"id", "f"}, {"label", "l"}, {"sourceInventoryId", qint64(1)}}}}})
-                                           << "services.s1.resourceFields[0].sourceInventoryId";
-        QTest::newRow("category name") << QVariantMap{{"categories", QVariantMap{{"c1", QVariantMap{{"name", qint64(1)}}}}}}
+        QTest::newRow("option label")
+            << svc({{"resourceFields",
+                     QVariantList{
+                         QVariantMap{{"id", "f"},
+                                     {"label", "l"},
+                                     {"options", QVariantList{QVariantMap{{"id", "o"}, {"label", qint64(3)}}}}}}}})
+            << "services.s1.resourceFields[0].options[0].label";
+        QTest::newRow("sourceInventoryId")
+            << svc({{"resourceFields",
+                     QVariantList{QVariantMap{{"id", "f"}, {"label", "l"}, {"sourceInventoryId", qint64(1)}}}}})
+            << "services.s1.resourceFields[0].sourceInventoryId";
+        QTest::newRow("category name") << QVariantMap{{"categories",
+                                                       QVariantMap{{"c1", QVariantMap{{"name", qint64(1)}}}}}}
                                        << "categories.c1.name";
-        QTest::newRow("category isActive") << QVariantMap{{"categories", QVariantMap{{"c1", QVariantMap{{"name", "K"}, {"isActive", qint64(0)}}}}}}
-                                           << "categories.c1.isActive";
+        QTest::newRow("category isActive")
+            << QVariantMap{{"categories", QVariantMap{{"c1", QVariantMap{{"name", "K"}, {"isActive", qint64(0)}}}}}}
+            << "categories.c1.isActive";
         QTest::newRow("equipment capacity under the older key")
-            << QVariantMap{{"pribor", QVariantMap{{"e1", QVariantMap{{"name", "Fen"}, {"capacity", "2"}}}}}} << "pribor.e1.capacity";
+            << QVariantMap{{"pribor", QVariantMap{{"e1", QVariantMap{{"name", "Fen"}, {"capacity", "2"}}}}}}
+            << "pribor.e1.capacity";
         QTest::newRow("version") << QVariantMap{{"version", "1"}} << "version";
     }
     void wrongKindFailsTheWholeDocument() {
@@ -265,13 +335,15 @@ private slots:
         const QVariantMap data{
             {"version", qint64(1)},
             {"updatedAt", QVariant::fromValue(ts)},
-            {"categories", QVariantMap{
+            {"categories",
+             QVariantMap{
                  {"c1", QVariantMap{{"name", " Kosa "}, {"position", 1.8}, {"createdAt", QVariant::fromValue(ts)}}},
                  {"c2", QVariantMap{{"id", "other"}, {"name", "Nokti"}, {"isActive", false}}},
                  {"c3", QVariantMap{{"id", ""}, {"name", ""}}},
                  {"text", "not an entry"},
                  {"empty", QVariantMap{}}}},
-            {"equipment", QVariantMap{
+            {"equipment",
+             QVariantMap{
                  {"e0", QVariantMap{{"name", "Nula"}, {"capacity", qint64(0)}}},
                  {"e1", QVariantMap{{"name", "Mnogo"}, {"capacity", qint64(1500)}}},
                  {"e2", QVariantMap{{"id", " e2x "}, {"name", " Fen "}, {"capacity", 2.7}, {"position", qint64(4)}}},
@@ -309,10 +381,14 @@ private slots:
         QTest::addColumn<QStringList>("ids");
         const QVariantMap fen{{"fen", QVariantMap{{"name", "Fen"}}}};
         const QVariantMap lampa{{"lampa", QVariantMap{{"name", "Lampa"}}}};
-        QTest::newRow("pribor without equipment") << QVariantMap{{"pribor", fen}, {"resources", lampa}} << QStringList{"fen"};
-        QTest::newRow("equipment null, then resources") << QVariantMap{{"equipment", null()}, {"resources", lampa}} << QStringList{"lampa"};
-        QTest::newRow("an empty equipment map still wins") << QVariantMap{{"equipment", QVariantMap{}}, {"pribor", fen}} << QStringList{};
-        QTest::newRow("equipment that is not a map wins and reads empty") << QVariantMap{{"equipment", "x"}, {"pribor", fen}} << QStringList{};
+        QTest::newRow("pribor without equipment")
+            << QVariantMap{{"pribor", fen}, {"resources", lampa}} << QStringList{"fen"};
+        QTest::newRow("equipment null, then resources")
+            << QVariantMap{{"equipment", null()}, {"resources", lampa}} << QStringList{"lampa"};
+        QTest::newRow("an empty equipment map still wins")
+            << QVariantMap{{"equipment", QVariantMap{}}, {"pribor", fen}} << QStringList{};
+        QTest::newRow("equipment that is not a map wins and reads empty")
+            << QVariantMap{{"equipment", "x"}, {"pribor", fen}} << QStringList{};
     }
     void equipmentComesFromTheFirstNonNullKey() {
         QFETCH(QVariantMap, doc);
@@ -331,7 +407,8 @@ private slots:
         s.price = 15;
         s.createdAt = QDateTime::fromMSecsSinceEpoch(1000);
 
-        const ServiceItem cleared = s.copyWith({.categoryId = "c2", .clearCategory = true, .clearDuration = true, .name = "Novo"});
+        const ServiceItem cleared =
+            s.copyWith({.categoryId = "c2", .clearCategory = true, .clearDuration = true, .name = "Novo"});
         QVERIFY(!cleared.categoryId && !cleared.categoryName && cleared.categoryNameLocalized.isEmpty());
         QVERIFY(!cleared.durationMin);
         QCOMPARE(cleared.price, 15.0);  // an unset option keeps the value
@@ -366,9 +443,10 @@ private slots:
         a.extraDurationMin = 10;
         a.extraPrice = 2.5;
         a.targetSegmentId = "seg1";
-        const ServiceQuestionAnswer copy = change == 0   ? a.copyWith({.text = "NE"})
-                                         : change == 1 ? a.copyWith({.targetSegmentId = std::nullopt, .text = "NE"})
-                                                       : a.copyWith({.targetSegmentId = QString("seg2"), .text = "NE"});
+        const ServiceQuestionAnswer copy = change == 0 ? a.copyWith({.text = "NE"})
+                                           : change == 1
+                                               ? a.copyWith({.targetSegmentId = std::nullopt, .text = "NE"})
+                                               : a.copyWith({.targetSegmentId = QString("seg2"), .text = "NE"});
         QCOMPARE(copy.targetSegmentId, expected);
         QCOMPARE(copy.text, QString("NE"));
         QCOMPARE(copy.id, a.id);
@@ -393,10 +471,15 @@ private slots:
         QCOMPARE(q.copyWith({.answers = QList<ServiceQuestionAnswer>()}).answers.size(), 0);
         QCOMPARE(q.copyWith({}), q);
 
-        ServiceResourceField f = ServiceResourceField::fromMap(
-            {{"id", "boja"}, {"label", "Boja"}, {"type", " SELECT "}, {"position", 3}, {"options", QVariantList{QVariantMap{{"id", "o1"}, {"label", "Crna"}}}}});
+        ServiceResourceField f =
+            ServiceResourceField::fromMap({{"id", "boja"},
+                                           {"label", "Boja"},
+                                           {"type", " SELECT "},
+                                           {"position", 3},
+                                           {"options", QVariantList{QVariantMap{{"id", "o1"}, {"label", "Crna"}}}}});
         QVERIFY(f.isSelect());
-        const ServiceResourceField copied = f.copyWith({.id = "tpl_1", .position = 0, .sourceInventoryId = QString("boja")});
+        const ServiceResourceField copied =
+            f.copyWith({.id = "tpl_1", .position = 0, .sourceInventoryId = QString("boja")});
         QCOMPARE(copied.id, QString("tpl_1"));
         QCOMPARE(copied.position, 0);
         QCOMPARE(copied.sourceInventoryId, std::optional<QString>("boja"));
@@ -410,16 +493,20 @@ private slots:
         QCOMPARE(ServicesInventoryDoc::fromMap(std::nullopt), ServicesInventoryDoc());
         const QVariantMap data{
             {"version", qint64(1)},
-            {"items", QVariantMap{
-                 {"boja", QVariantMap{{"label", " Boja "}, {"type", "SELECT"}, {"position", qint64(0)},
-                                      {"sourceInventoryId", "boja"},
-                                      {"options", QVariantList{QVariantMap{{"id", "o1"}, {"label", "Crna"}}}}}},
-                 {"blank", QVariantMap{{"id", "blank"}, {"label", "  "}}},
-                 {"text", "skipped"}}},
-            {"templates", QVariantMap{
-                 {"s1", QVariantMap{{"serviceName", " Farbanje "},
-                                    {"fields", QVariantList{QVariantMap{{"id", "f1"}, {"label", "Boja"}, {"type", "select"}},
-                                                            QVariantMap{{"id", "f2"}}}}}},
+            {"items",
+             QVariantMap{{"boja", QVariantMap{{"label", " Boja "},
+                                              {"type", "SELECT"},
+                                              {"position", qint64(0)},
+                                              {"sourceInventoryId", "boja"},
+                                              {"options", QVariantList{QVariantMap{{"id", "o1"}, {"label", "Crna"}}}}}},
+                         {"blank", QVariantMap{{"id", "blank"}, {"label", "  "}}},
+                         {"text", "skipped"}}},
+            {"templates",
+             QVariantMap{
+                 {"s1",
+                  QVariantMap{{"serviceName", " Farbanje "},
+                              {"fields", QVariantList{QVariantMap{{"id", "f1"}, {"label", "Boja"}, {"type", "select"}},
+                                                      QVariantMap{{"id", "f2"}}}}}},
                  {"s2", QVariantMap{{"serviceId", " "}}}}}};
         const ServicesInventoryDoc doc = ServicesInventoryDoc::fromMap(data);
         QCOMPARE(doc.items.keys(), QStringList{"boja"});
@@ -442,12 +529,17 @@ private slots:
     void inventoryDocWrongKind_data() {
         QTest::addColumn<QVariantMap>("doc");
         QTest::addColumn<QString>("path");
-        QTest::newRow("item position") << QVariantMap{{"items", QVariantMap{{"x", QVariantMap{{"label", "X"}, {"position", "1"}}}}}}
+        QTest::newRow("item position") << QVariantMap{{"items", QVariantMap{{"x", QVariantMap{{"label", "X"},
+                                                                                              {"position", "1"}}}}}}
                                        << "items.x.position";
-        QTest::newRow("template name") << QVariantMap{{"templates", QVariantMap{{"s1", QVariantMap{{"serviceName", qint64(5)}}}}}}
+        QTest::newRow("template name") << QVariantMap{{"templates",
+                                                       QVariantMap{{"s1", QVariantMap{{"serviceName", qint64(5)}}}}}}
                                        << "templates.s1.serviceName";
         QTest::newRow("template field type")
-            << QVariantMap{{"templates", QVariantMap{{"s1", QVariantMap{{"fields", QVariantList{QVariantMap{{"id", "f"}, {"label", "l"}, {"type", false}}}}}}}}}
+            << QVariantMap{{"templates",
+                            QVariantMap{
+                                {"s1", QVariantMap{{"fields", QVariantList{QVariantMap{
+                                                                  {"id", "f"}, {"label", "l"}, {"type", false}}}}}}}}}
             << "templates.s1.fields[0].type";
         QTest::newRow("version") << QVariantMap{{"version", true}} << "version";
     }
@@ -475,12 +567,16 @@ private slots:
         QCOMPARE(v.textValue, QString());
 
         // Unset values are written as null; an empty source id is left out.
-        COMPARE_VALUES(v.toMap(), (QVariantMap{{"id", "boja"}, {"label", "Boja"}, {"type", "select"},
-                                                {"sourceInventoryId", "inv-boja"}, {"position", null()},
-                                                {"options", QVariantList{QVariantMap{{"id", "o1"}, {"label", "Crna"}},
-                                                                         QVariantMap{{"id", "o2"}, {"label", "Smeđa"}}}},
-                                                {"selectedOptionId", null()}, {"selectedOptionLabel", null()},
-                                                {"textValue", ""}}));
+        COMPARE_VALUES(v.toMap(), (QVariantMap{{"id", "boja"},
+                                               {"label", "Boja"},
+                                               {"type", "select"},
+                                               {"sourceInventoryId", "inv-boja"},
+                                               {"position", null()},
+                                               {"options", QVariantList{QVariantMap{{"id", "o1"}, {"label", "Crna"}},
+                                                                        QVariantMap{{"id", "o2"}, {"label", "Smeđa"}}}},
+                                               {"selectedOptionId", null()},
+                                               {"selectedOptionLabel", null()},
+                                               {"textValue", ""}}));
         ReservationInventoryFieldValue noSource = v;
         noSource.sourceInventoryId = QString();
         QVERIFY(!noSource.toMap().contains("sourceInventoryId"));
@@ -509,7 +605,8 @@ private slots:
         const ReservationInventoryEntry entry{"s1", "Farbanje", {typed.copyWith({.position = 0})}};
         QCOMPARE(ReservationInventoryEntry::fromMap(entry.toMap()), entry);
         const auto dropped = ReservationInventoryEntry::fromMap(
-            {{"serviceId", " s1 "}, {"fields", QVariantList{QVariantMap{{"id", "x"}}, "y", QVariantMap{{"id", "f"}, {"label", "L"}}}}});
+            {{"serviceId", " s1 "},
+             {"fields", QVariantList{QVariantMap{{"id", "x"}}, "y", QVariantMap{{"id", "f"}, {"label", "L"}}}}});
         QCOMPARE(dropped.serviceId, QStringLiteral("s1"));
         QCOMPARE(dropped.fields.size(), 1);
         QVERIFY_THROWS_EXCEPTION(CatalogTypeError, ReservationInventoryFieldValue::fromMap({{"textValue", qint64(3)}}));
@@ -517,19 +614,23 @@ private slots:
 
     void reservationEntriesFromTemplatesOrStored() {
         const ServicesInventoryDoc inventory = ServicesInventoryDoc::fromMap(QVariantMap{
-            {"templates", QVariantMap{
-                 {"farbanje", QVariantMap{{"serviceName", "Farbanje (šablon)"},
-                                          {"fields", QVariantList{QVariantMap{{"id", "f1"}, {"label", "Boja"}, {"type", "select"},
-                                                                              {"options", QVariantList{QVariantMap{{"id", "o"}, {"label", "Crna"}}}}},
-                                                                  QVariantMap{{"id", "f2"}, {"label", "Napomena"}}}}}},
+            {"templates",
+             QVariantMap{
+                 {"farbanje",
+                  QVariantMap{{"serviceName", "Farbanje (šablon)"},
+                              {"fields", QVariantList{QVariantMap{{"id", "f1"},
+                                                                  {"label", "Boja"},
+                                                                  {"type", "select"},
+                                                                  {"options", QVariantList{QVariantMap{
+                                                                                  {"id", "o"}, {"label", "Crna"}}}}},
+                                                      QVariantMap{{"id", "f2"}, {"label", "Napomena"}}}}}},
                  {"pranje", QVariantMap{{"serviceName", ""}, {"fields", QVariantList{}}}}}}});
-        const QVariantList services{
-            QVariantMap{{"id", " farbanje "}, {"name", "Farbanje"}, {"inventory", true}},
-            QVariantMap{{"id", "pranje"}, {"name", "Pranje kose"}, {"inventory", true}},
-            QVariantMap{{"id", "bez"}, {"name", "Bez šablona"}, {"inventory", true}},
-            QVariantMap{{"id", "sisanje"}, {"name", "Šišanje"}, {"inventory", "true"}},
-            QVariantMap{{"id", "  "}, {"name", "Bez id"}, {"inventory", true}},
-            "not a map"};
+        const QVariantList services{QVariantMap{{"id", " farbanje "}, {"name", "Farbanje"}, {"inventory", true}},
+                                    QVariantMap{{"id", "pranje"}, {"name", "Pranje kose"}, {"inventory", true}},
+                                    QVariantMap{{"id", "bez"}, {"name", "Bez šablona"}, {"inventory", true}},
+                                    QVariantMap{{"id", "sisanje"}, {"name", "Šišanje"}, {"inventory", "true"}},
+                                    QVariantMap{{"id", "  "}, {"name", "Bez id"}, {"inventory", true}},
+                                    "not a map"};
 
         const QVariantMap fresh{{"services", services}, {"inventory", QVariantList{}}};
         QVERIFY(!storedReservationInventory(fresh));
@@ -557,10 +658,14 @@ private slots:
         using P = ServicesFirestorePaths;
         QCOMPARE(P::cityCollection(""), QStringLiteral("business_"));
         QCOMPARE(P::cityCollection(" sarajevo"), QStringLiteral("business_ sarajevo"));  // not trimmed
-        QCOMPARE(P::servicesListPathString(base::BusinessPath::fromParts("sarajevo", "b1")), QStringLiteral("business_sarajevo/b1/services/list"));
-        QCOMPARE(P::servicesInventoryDocPath(base::BusinessPath::fromParts("mostar", "b1")), QStringLiteral("business_mostar/b1/services/inventory"));
-        QCOMPARE(P::servicesTranslationsDocPath(base::BusinessPath::fromParts("mostar", "b1")), QStringLiteral("business_mostar/b1/services/translations"));
-        QCOMPARE(P::servicesHealthCardDocPath(base::BusinessPath::fromParts("mostar", "b1")), QStringLiteral("business_mostar/b1/services/healthCard"));
+        QCOMPARE(P::servicesListPathString(base::BusinessPath::fromParts("sarajevo", "b1")),
+                 QStringLiteral("business_sarajevo/b1/services/list"));
+        QCOMPARE(P::servicesInventoryDocPath(base::BusinessPath::fromParts("mostar", "b1")),
+                 QStringLiteral("business_mostar/b1/services/inventory"));
+        QCOMPARE(P::servicesTranslationsDocPath(base::BusinessPath::fromParts("mostar", "b1")),
+                 QStringLiteral("business_mostar/b1/services/translations"));
+        QCOMPARE(P::servicesHealthCardDocPath(base::BusinessPath::fromParts("mostar", "b1")),
+                 QStringLiteral("business_mostar/b1/services/healthCard"));
     }
 
     // The references name the same documents as the paths, and what the store returns (integers
@@ -568,14 +673,18 @@ private slots:
     void storedListReadsBackThroughItsReference() {
         testsupport::TestCloud cloud;
         const QVariantMap written = serviceDoc({{"name", "Šišanje"}, {"durationMinutes", 30}, {"price", 12.5}});
-        cloud.seed(ServicesFirestorePaths::servicesListDocPath(base::BusinessPath::fromParts("sarajevo", "b1")), written);
-        const auto ref = ServicesFirestorePaths::servicesListDocRef(base::BusinessPath::fromParts("sarajevo", "b1"), cloud.firestore());
+        cloud.seed(ServicesFirestorePaths::servicesListDocPath(base::BusinessPath::fromParts("sarajevo", "b1")),
+                   written);
+        const auto ref = ServicesFirestorePaths::servicesListDocRef(base::BusinessPath::fromParts("sarajevo", "b1"),
+                                                                    cloud.firestore());
         QCOMPARE(ref.path(), QStringLiteral("business_sarajevo/b1/services/list"));
         const docs::DocumentSnapshot snap = testsupport::await(ref.get(docs::Source::Server));
         QVERIFY(snap.exists());
         QCOMPARE(ServicesListDoc::fromMap(snap.data()), ServicesListDoc::fromMap(written));
-        QCOMPARE(ServicesFirestorePaths::businessDocRef(base::BusinessPath::fromParts("sarajevo", "b1"), cloud.firestore()).path(),
-                 QStringLiteral("business_sarajevo/b1"));
+        QCOMPARE(
+            ServicesFirestorePaths::businessDocRef(base::BusinessPath::fromParts("sarajevo", "b1"), cloud.firestore())
+                .path(),
+            QStringLiteral("business_sarajevo/b1"));
     }
 
     void deviceIdsFollowTheClockAndNeverRepeat() {
@@ -587,5 +696,5 @@ private slots:
 };
 
 ZD_REGISTER_TEST(TstServicesModels)
-#include "tst_services_models.moc"
 #include "shared/base/business_path.h"
+#include "tst_services_models.moc"

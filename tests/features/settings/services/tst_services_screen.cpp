@@ -9,8 +9,8 @@
 #include "features/settings/services/services_screen_rules.h"
 #include "platform/docs/model/value.h"
 #include "platform/docs/model/write_builder.h"
-#include "platform/ui/icon.h"
 #include "platform/ui/decorations.h"
+#include "platform/ui/icon.h"
 #include "platform/ui/reorderable_list.h"
 #include "support/test_accounts.h"
 #include "support/test_cloud.h"
@@ -46,21 +46,37 @@ void seedCatalog(TestCloud &cloud) {
                            {"ceta", QVariantMap{{"name", "Ceta"}, {"createdAt", ts(1000)}}},
                            {"alfa", QVariantMap{{"name", "alfa"}, {"createdAt", ts(1000)}}}};
     for (int p = 3; p <= 11; ++p)
-        categories.insert(QString("k%1").arg(p, 2, 10, QChar('0')), QVariantMap{{"name", QString("K%1").arg(p)}, {"position", p}});
+        categories.insert(QString("k%1").arg(p, 2, 10, QChar('0')),
+                          QVariantMap{{"name", QString("K%1").arg(p)}, {"position", p}});
     const QVariantMap services{
-        {"s1", QVariantMap{{"name", "Sisanje"}, {"categoryId", "druga"}, {"durationMin", 30}, {"price", 12.5}, {"position", 0},
+        {"s1", QVariantMap{{"name", "Sisanje"},
+                           {"categoryId", "druga"},
+                           {"durationMin", 30},
+                           {"price", 12.5},
+                           {"position", 0},
                            {"description", "Kratko sisanje i pranje"}}},
-        {"s2", QVariantMap{{"name", "Farbanje"}, {"categoryId", "druga"}, {"position", 1}, {"questionnaireEnabled", true},
-                           {"questionnaire", QVariantList{question("q1"), question("q2"), question("q3")}}, {"showPrice", false}}},
-        {"s3", QVariantMap{{"name", "Pramenovi"}, {"categoryId", "druga"}, {"position", 2}, {"durationMin", 90}, {"price", 25}}},
+        {"s2", QVariantMap{{"name", "Farbanje"},
+                           {"categoryId", "druga"},
+                           {"position", 1},
+                           {"questionnaireEnabled", true},
+                           {"questionnaire", QVariantList{question("q1"), question("q2"), question("q3")}},
+                           {"showPrice", false}}},
+        {"s3",
+         QVariantMap{
+             {"name", "Pramenovi"}, {"categoryId", "druga"}, {"position", 2}, {"durationMin", 90}, {"price", 25}}},
         {"lost", QVariantMap{{"name", "Bez kategorije"}, {"categoryId", "nema"}}},
     };
     cloud.seed(kList, {{"version", 1}, {"categories", categories}, {"services", services}});
-    cloud.seed(kInventory, {{"version", 1},
-                            {"templates", QVariantMap{{"s3", QVariantMap{{"serviceName", "Pramenovi"},
-                                                                         {"fields", QVariantList{
-                                                                                        QVariantMap{{"id", "f1"}, {"label", "Boja"}, {"type", "text"}},
-                                                                                        QVariantMap{{"id", "f2"}, {"label", "Oksidant"}, {"type", "text"}}}}}}}}});
+    cloud.seed(
+        kInventory,
+        {{"version", 1},
+         {"templates",
+          QVariantMap{
+              {"s3",
+               QVariantMap{
+                   {"serviceName", "Pramenovi"},
+                   {"fields", QVariantList{QVariantMap{{"id", "f1"}, {"label", "Boja"}, {"type", "text"}},
+                                           QVariantMap{{"id", "f2"}, {"label", "Oksidant"}, {"type", "text"}}}}}}}}});
 }
 
 QStringList chipsOf(QWidget *row) {
@@ -79,7 +95,9 @@ struct RecordingOpener : ServicesSheetOpener {
     void openAddService(ServicesScreen *, ServicesController &, const ServiceCategory &c) override {
         calls << "addService:" + c.id;
     }
-    void openEditService(ServicesScreen *, ServicesController &, const ServiceItem &s) override { calls << "editService:" + s.id; }
+    void openEditService(ServicesScreen *, ServicesController &, const ServiceItem &s) override {
+        calls << "editService:" + s.id;
+    }
     void openEditQuestionnaire(ServicesScreen *, ServicesController &, const ServiceItem &s) override {
         calls << "questionnaire:" + s.id;
     }
@@ -100,8 +118,10 @@ class TestServicesScreen : public QObject {
         m_screen->resize(900, 1400);
         m_screen->show();
         waitFor([&] { return !m_screen->controller().loading(); });
-        waitFor([&] { return findWidget(QStringLiteral("categoriesList"), m_screen.get()) ||
-                             findWidget(QStringLiteral("servicesStateBox"), m_screen.get()); });
+        waitFor([&] {
+            return findWidget(QStringLiteral("categoriesList"), m_screen.get()) ||
+                   findWidget(QStringLiteral("servicesStateBox"), m_screen.get());
+        });
         return *m_screen;
     }
     platform::ReorderableList *categoriesList() {
@@ -246,7 +266,9 @@ private slots:
         QVERIFY(!findWidget<QAbstractButton>(QStringLiteral("addService:druga"), m_screen.get())->isEnabled());
         RecordingOpener opener;
         m_screen->setSheetOpener(&opener);
-        QVERIFY(waitFor([&] { return findWidget<QAbstractButton>(QStringLiteral("addService:druga"), m_screen.get())->isEnabled(); }));
+        QVERIFY(waitFor([&] {
+            return findWidget<QAbstractButton>(QStringLiteral("addService:druga"), m_screen.get())->isEnabled();
+        }));
         QVERIFY(click(QStringLiteral("addCategoryButton"), m_screen.get()));
         QVERIFY(click(QStringLiteral("addService:druga"), m_screen.get()));
         QVERIFY(click(QStringLiteral("editCategory:prva"), m_screen.get()));
@@ -269,5 +291,5 @@ private slots:
 };
 
 ZD_REGISTER_TEST(TestServicesScreen)
-#include "tst_services_screen.moc"
 #include "shared/base/business_path.h"
+#include "tst_services_screen.moc"

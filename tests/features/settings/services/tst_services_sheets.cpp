@@ -46,17 +46,25 @@ void seedCatalog(TestCloud &cloud) {
     const QVariantMap categories{{"kosa", QVariantMap{{"name", "Kosa"}, {"position", 0}}},
                                  {"nokti", QVariantMap{{"name", "Nokti"}, {"position", 1}}}};
     const QVariantMap services{
-        {"sisanje", QVariantMap{{"name", "Sisanje"}, {"categoryId", "kosa"}, {"durationMin", 30}, {"price", 15.5}, {"position", 0},
-                                {"manualOnly", true}, {"equipmentIds", QVariantList{"lampa"}}}},
+        {"sisanje", QVariantMap{{"name", "Sisanje"},
+                                {"categoryId", "kosa"},
+                                {"durationMin", 30},
+                                {"price", 15.5},
+                                {"position", 0},
+                                {"manualOnly", true},
+                                {"equipmentIds", QVariantList{"lampa"}}}},
     };
     const QVariantMap equipment{{"lampa", QVariantMap{{"name", "Lampa"}, {"capacity", 2}, {"position", 0}}},
                                 {"stara", QVariantMap{{"name", "Stara lampa"}, {"capacity", 1}, {"isActive", false}}}};
     cloud.seed(kList, {{"version", 1}, {"categories", categories}, {"services", services}, {"equipment", equipment}});
-    cloud.seed(kInventory, {{"version", 1},
-                            {"items", QVariantMap{{"boja", QVariantMap{{"label", "Boja"}, {"type", "text"}, {"position", 0}}}}},
-                            {"templates", QVariantMap{{"sisanje", QVariantMap{{"serviceName", "Sisanje"},
-                                                                              {"fields", QVariantList{QVariantMap{
-                                                                                             {"id", "f1"}, {"label", "Boja"}, {"type", "text"}}}}}}}}});
+    cloud.seed(
+        kInventory,
+        {{"version", 1},
+         {"items", QVariantMap{{"boja", QVariantMap{{"label", "Boja"}, {"type", "text"}, {"position", 0}}}}},
+         {"templates",
+          QVariantMap{{"sisanje", QVariantMap{{"serviceName", "Sisanje"},
+                                              {"fields", QVariantList{QVariantMap{
+                                                             {"id", "f1"}, {"label", "Boja"}, {"type", "text"}}}}}}}}});
 }
 
 QVariantMap listPart(TestCloud &cloud, const QString &part) {
@@ -65,7 +73,9 @@ QVariantMap listPart(TestCloud &cloud, const QString &part) {
 }
 
 template <class T = QWidget>
-T *find(const QString &name) { return findWidget<T>(name); }
+T *find(const QString &name) {
+    return findWidget<T>(name);
+}
 
 QString labelText(const QString &name) {
     auto *l = findWidget<QLabel>(name);
@@ -145,7 +155,8 @@ class TestServicesSheets : public QObject {
     std::unique_ptr<ServicesScreen> m_screen;
 
     ServicesScreen &open() {
-        auto controller = std::make_unique<ServicesController>(base::BusinessPath::fromParts("banja_luka", "alpha"), ServicesRepository(m_ctx->context().firestore()));
+        auto controller = std::make_unique<ServicesController>(base::BusinessPath::fromParts("banja_luka", "alpha"),
+                                                               ServicesRepository(m_ctx->context().firestore()));
         m_screen = std::make_unique<ServicesScreen>(m_ctx->context(), std::move(controller));
         installServicesSheets(m_ctx->context(), m_screen.get());
         m_screen->resize(900, 1000);
@@ -160,8 +171,14 @@ private slots:
         addOwner(*m_cloud, kOwner, {accessEntry(kAlpha, "owner", "slots", "Salon Alfa")});
         // Every optional feature of the service sheet on.
         m_cloud->seed(kAlpha, {{"name", "Salon Alfa"},
-                               {"ft", QVariantMap{{"sg", true}, {"iv", true}, {"eq", true}, {"cn", true}, {"sD", true},
-                                                  {"zc", true}, {"dE", true}, {"mS", true}}}});
+                               {"ft", QVariantMap{{"sg", true},
+                                                  {"iv", true},
+                                                  {"eq", true},
+                                                  {"cn", true},
+                                                  {"sD", true},
+                                                  {"zc", true},
+                                                  {"dE", true},
+                                                  {"mS", true}}}});
         m_ctx = std::make_unique<TestContext>(*m_cloud);
         QVERIFY(m_ctx->signIn(kOwner));
         QVERIFY(waitFor([&] { return m_ctx->context().session().selectedStore().has_value(); }));
@@ -191,7 +208,9 @@ private slots:
         QVERIFY(click(find("categoryActive")));
         QVERIFY(click(find("categorySave")));
         QVERIFY(waitFor([&] { return listPart(*m_cloud, "categories").contains("obrve"); }));
-        QVERIFY(waitFor([&] { return listPart(*m_cloud, "categories").value("obrve").toMap().value("isActive") == QVariant(false); }));
+        QVERIFY(waitFor([&] {
+            return listPart(*m_cloud, "categories").value("obrve").toMap().value("isActive") == QVariant(false);
+        }));
         const QVariantMap obrve = listPart(*m_cloud, "categories").value("obrve").toMap();
         QCOMPARE(obrve.value("name").toString(), QString("Obrve"));
         QVERIFY(waitFor([] { return !overlayOpen("categoryFormOverlay"); }));
@@ -208,8 +227,11 @@ private slots:
         name->clear();
         QTest::keyClicks(name, "Manikir");
         QVERIFY(click(find("categorySave")));
-        QVERIFY(waitFor([&] { return listPart(*m_cloud, "categories").value("nokti").toMap().value("name") == QVariant("Manikir"); }));
-        QVERIFY(!listPart(*m_cloud, "categories").value("nokti").toMap().contains("isActive"));  // the flag did not change
+        QVERIFY(waitFor([&] {
+            return listPart(*m_cloud, "categories").value("nokti").toMap().value("name") == QVariant("Manikir");
+        }));
+        QVERIFY(
+            !listPart(*m_cloud, "categories").value("nokti").toMap().contains("isActive"));  // the flag did not change
         QVERIFY(waitFor([] { return !overlayOpen("categoryFormOverlay"); }));
 
         // Deleting asks with the trimmed name; "Odustani" leaves it, "Obriši" removes it.
@@ -221,8 +243,10 @@ private slots:
         QVERIFY(click(find("categoryDelete")));
         QVERIFY(waitForWidget("dialogAction_cancel"));
         bool quoted = false;
-        for (QLabel *l : QApplication::activeWindow() ? QApplication::activeWindow()->findChildren<QLabel *>() : QList<QLabel *>())
-            quoted = quoted || l->text() == QString::fromUtf8("Kategorija \"Kosa\" i sve usluge unutar nje će biti obrisane.");
+        for (QLabel *l :
+             QApplication::activeWindow() ? QApplication::activeWindow()->findChildren<QLabel *>() : QList<QLabel *>())
+            quoted = quoted ||
+                     l->text() == QString::fromUtf8("Kategorija \"Kosa\" i sve usluge unutar nje će biti obrisane.");
         QVERIFY(quoted);
         QVERIFY(click("dialogAction_cancel"));
         QTest::qWait(100);
@@ -238,8 +262,10 @@ private slots:
     void categoryNameLengths_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
-        QTest::newRow("blanks") << "   " << "Unesi naziv kategorije";
-        QTest::newRow("one") << "K" << "Naziv je prekratak";
+        QTest::newRow("blanks") << "   "
+                                << "Unesi naziv kategorije";
+        QTest::newRow("one") << "K"
+                             << "Naziv je prekratak";
         QTest::newRow("forty") << QString(40, 'k') << "";
         QTest::newRow("forty-one") << QString(41, 'k') << QString::fromUtf8("Naziv je predugačak");
     }
@@ -270,9 +296,10 @@ private slots:
         host.resize(700, 700);
         host.show();
         bool running = false;
-        auto *sheet = new CategoryFormSheet(m_ctx->context().localizations(), QString("Kosa"), "kosa", true,
-                                            [&running](QString, bool) { return slowFailure(&running); },
-                                            [] { return []() -> QCoro::Task<> { co_return; }(); });
+        auto *sheet = new CategoryFormSheet(
+            m_ctx->context().localizations(), QString("Kosa"), "kosa", true,
+            [&running](QString, bool) { return slowFailure(&running); },
+            [] { return []() -> QCoro::Task<> { co_return; }(); });
         CloseOverlaysOnExit closeOnExit;
         CategoryFormSheet::open(&host, sheet);
         auto *save = waitForWidget<QPushButton>("categorySave");
@@ -325,7 +352,8 @@ private slots:
         QVERIFY(!find("equipmentButton"));
         find<QLineEdit>("serviceDurationField")->clear();
         QVERIFY(tap("serviceSave"));
-        QVERIFY(waitFor([&] { return !listPart(*m_cloud, "services").value("sisanje").toMap().contains("durationMin"); }));
+        QVERIFY(
+            waitFor([&] { return !listPart(*m_cloud, "services").value("sisanje").toMap().contains("durationMin"); }));
         const QVariantMap s = listPart(*m_cloud, "services").value("sisanje").toMap();
         QVERIFY(s.value("equipmentIds").toList().isEmpty());
         QVERIFY(s.value("manualOnly").toBool());
@@ -344,7 +372,8 @@ private slots:
         QTest::keyClicks(find("serviceDurationField"), "0");
         QVERIFY(tap("serviceSave"));
         QVERIFY(waitFor([&] { return platform::Snackbar::current(name) != nullptr; }));
-        QCOMPARE(platform::Snackbar::current(name)->text(), QString::fromUtf8("Greška: Invalid argument(s): Trajanje mora biti veće od 0."));
+        QCOMPARE(platform::Snackbar::current(name)->text(),
+                 QString::fromUtf8("Greška: Invalid argument(s): Trajanje mora biti veće od 0."));
         QVERIFY(overlayOpen("serviceFormOverlay"));
         QCOMPARE(name->text(), QString("Feniranje"));
         QVERIFY(waitFor([&] { return !platform::isButtonBusy(find<QPushButton>("serviceSave")); }));
@@ -389,7 +418,8 @@ private slots:
         QCOMPARE(find<QPushButton>("questionnaireButton")->text(), QString("Upitnik"));
         QVERIFY(tap("serviceSave"));
         QVERIFY(waitFor([&] { return platform::Snackbar::current(sheet) != nullptr; }));
-        QCOMPARE(platform::Snackbar::current(sheet)->text(), QString("Dodaj barem jedno pitanje i jedan odgovor za upitnik."));
+        QCOMPARE(platform::Snackbar::current(sheet)->text(),
+                 QString("Dodaj barem jedno pitanje i jedan odgovor za upitnik."));
         QVERIFY(submitted.isEmpty());
         platform::Snackbar::clear(sheet);
         QVERIFY(tap("toggle_questionnaire"));
@@ -409,7 +439,8 @@ private slots:
         host.show();
         std::optional<std::optional<QList<ServiceSegment>>> result;
         auto run = [](QWidget *h, std::optional<std::optional<QList<ServiceSegment>>> *out) -> QCoro::Task<> {
-            auto editing = showServiceSegmentsEditor(h, {segment("five", 5), segment("two", 2, ServiceSegment::kPassive), segment("none", std::nullopt)});
+            auto editing = showServiceSegmentsEditor(
+                h, {segment("five", 5), segment("two", 2, ServiceSegment::kPassive), segment("none", std::nullopt)});
             *out = co_await std::move(editing);
         };
         CloseOverlaysOnExit closeOnExit;
@@ -493,7 +524,8 @@ private slots:
         ServiceEquipmentItem stara{"stara", "Stara lampa", 1, false, 1, std::nullopt, std::nullopt};
         ServiceEquipmentItem fen{"fen", "Fen", 3, true, 2, std::nullopt, std::nullopt};
         std::optional<std::optional<QStringList>> picked;
-        auto pick = [](QWidget *h, QList<ServiceEquipmentItem> items, std::optional<std::optional<QStringList>> *out) -> QCoro::Task<> {
+        auto pick = [](QWidget *h, QList<ServiceEquipmentItem> items,
+                       std::optional<std::optional<QStringList>> *out) -> QCoro::Task<> {
             auto picking = showEquipmentPicker(h, items, {"stara"});
             *out = co_await std::move(picking);
         };
@@ -508,7 +540,8 @@ private slots:
         QCOMPARE(**picked, QStringList({"stara", "fen"}));
 
         std::optional<std::optional<QList<ServiceResourceField>>> built;
-        auto build = [](QWidget *h, QList<ServiceResourceField> library, std::optional<std::optional<QList<ServiceResourceField>>> *out) -> QCoro::Task<> {
+        auto build = [](QWidget *h, QList<ServiceResourceField> library,
+                        std::optional<std::optional<QList<ServiceResourceField>>> *out) -> QCoro::Task<> {
             auto building = showServiceTemplateBuilder(h, {}, library);
             *out = co_await std::move(building);
         };
@@ -538,7 +571,8 @@ private slots:
 
     // The screen's quick questionnaire action saves at once: an emptied list turns it off.
     void quickQuestionnaireSavesAtOnce() {
-        const QVariantMap question{{"id", "q1"}, {"text", "Duga kosa?"}, {"answers", QVariantList{QVariantMap{{"id", "a1"}, {"text", "Da"}}}}};
+        const QVariantMap question{
+            {"id", "q1"}, {"text", "Duga kosa?"}, {"answers", QVariantList{QVariantMap{{"id", "a1"}, {"text", "Da"}}}}};
         QVariantMap services = listPart(*m_cloud, "services");
         QVariantMap s = services.value("sisanje").toMap();
         s.insert("questionnaireEnabled", true);
@@ -555,7 +589,9 @@ private slots:
         QVERIFY(click(onTop("removeQuestion")));
         QVERIFY(waitFor([] { return !findWidget("questionText"); }));
         QVERIFY(click(onTop("dialogAction_save")));
-        QVERIFY(waitFor([&] { return !listPart(*m_cloud, "services").value("sisanje").toMap().value("questionnaireEnabled").toBool(); }));
+        QVERIFY(waitFor([&] {
+            return !listPart(*m_cloud, "services").value("sisanje").toMap().value("questionnaireEnabled").toBool();
+        }));
         QVERIFY(listPart(*m_cloud, "services").value("sisanje").toMap().value("questionnaire").toList().isEmpty());
     }
 
@@ -567,7 +603,8 @@ private slots:
         QVERIFY(click(QStringLiteral("editCategory:kosa"), m_screen.get()));
         QVERIFY(waitForWidget("categoryNameField"));
         QTest::qWait(300);
-        QVERIFY(!savePicture(m_screen.get(), dark ? "services_category_sheet_dark" : "services_category_sheet_light").isEmpty());
+        QVERIFY(!savePicture(m_screen.get(), dark ? "services_category_sheet_dark" : "services_category_sheet_light")
+                     .isEmpty());
         platform::ModalOverlay::dismissAll();
         QVERIFY(waitFor([] { return platform::ModalOverlay::openOverlays().isEmpty(); }));
         QVERIFY(click(QStringLiteral("editService:sisanje"), m_screen.get()));
@@ -575,10 +612,11 @@ private slots:
         QVERIFY(tap("toggle_segmented"));
         QVERIFY(tap("toggle_details"));
         QTest::qWait(300);
-        QVERIFY(!savePicture(m_screen.get(), dark ? "services_service_sheet_dark" : "services_service_sheet_light").isEmpty());
+        QVERIFY(!savePicture(m_screen.get(), dark ? "services_service_sheet_dark" : "services_service_sheet_light")
+                     .isEmpty());
     }
 };
 
 ZD_REGISTER_TEST(TestServicesSheets)
-#include "tst_services_sheets.moc"
 #include "shared/base/business_path.h"
+#include "tst_services_sheets.moc"

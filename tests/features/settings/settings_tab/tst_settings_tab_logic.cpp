@@ -3,15 +3,15 @@
 // rules over the real backend (what a load shows, what a save stores and deletes, the change
 // mark, and failures).
 
-#include "features/settings/settings_route_choice.h"
 #include "features/settings/business_profile/business_profile_state.h"
 #include "features/settings/business_profile/map_picker_state.h"
 #include "features/settings/calendar_view_settings_manager.h"
-#include "platform/desktop/geolocation.h"
-#include "shared/base/app_error.h"
 #include "features/settings/reservation_rules/reservation_rules_state.h"
+#include "features/settings/settings_route_choice.h"
+#include "platform/desktop/geolocation.h"
 #include "platform/desktop/settings_store.h"
 #include "platform/docs/model/value.h"
+#include "shared/base/app_error.h"
 #include "support/await_task.h"
 #include "support/test_cloud.h"
 #include "support/test_main.h"
@@ -89,7 +89,8 @@ class TestSettingsTabLogic : public QObject {
 
     std::unique_ptr<ReservationRulesState> rules(const QVariantMap &doc) {
         m_cloud->seed(kBiz, doc);
-        auto s = std::make_unique<ReservationRulesState>(m_cloud->firestore(), bs(), base::BusinessPath::fromCityCollection("business_banja_luka", "alpha"));
+        auto s = std::make_unique<ReservationRulesState>(
+            m_cloud->firestore(), bs(), base::BusinessPath::fromCityCollection("business_banja_luka", "alpha"));
         await(s->load());
         return s;
     }
@@ -109,17 +110,20 @@ private slots:
         QTest::addColumn<Changes>("changes");
         QTest::addColumn<CalendarViewSettings>("expected");
         const CalendarViewSettings d;
-        QTest::newRow("start 22 after end 21") << d << Changes{.visibleStartHour = 22} << of(15, 22, 23, 100, true, true, 2);
+        QTest::newRow("start 22 after end 21")
+            << d << Changes{.visibleStartHour = 22} << of(15, 22, 23, 100, true, true, 2);
         QTest::newRow("start 23") << d << Changes{.visibleStartHour = 23} << of(15, 23, 24, 100, true, true, 2);
         QTest::newRow("end 6 before start 7") << d << Changes{.visibleEndHour = 6} << of(15, 7, 8, 100, true, true, 2);
         QTest::newRow("end equal to start") << d << Changes{.visibleEndHour = 7} << of(15, 7, 8, 100, true, true, 2);
-        QTest::newRow("zoom low and columns high") << d << Changes{.hourScalePercent = 20, .maxVisibleEmployees = 40}
-                                                   << of(15, 7, 21, 50, true, true, 15);
-        QTest::newRow("zoom high and no columns") << d << Changes{.hourScalePercent = 500, .maxVisibleEmployees = 0}
-                                                  << of(15, 7, 21, 400, true, true, 1);
-        QTest::newRow("snap and switches as given") << d << Changes{.snapMinutes = 7, .scrollToNow = false, .showCurrentTimeLine = false}
-                                                    << of(7, 7, 21, 100, false, false, 2);
-        QTest::newRow("no change normalises") << of(30, 10, 9, 1000, true, false, -3) << Changes{} << of(30, 10, 11, 400, true, false, 1);
+        QTest::newRow("zoom low and columns high")
+            << d << Changes{.hourScalePercent = 20, .maxVisibleEmployees = 40} << of(15, 7, 21, 50, true, true, 15);
+        QTest::newRow("zoom high and no columns")
+            << d << Changes{.hourScalePercent = 500, .maxVisibleEmployees = 0} << of(15, 7, 21, 400, true, true, 1);
+        QTest::newRow("snap and switches as given")
+            << d << Changes{.snapMinutes = 7, .scrollToNow = false, .showCurrentTimeLine = false}
+            << of(7, 7, 21, 100, false, false, 2);
+        QTest::newRow("no change normalises")
+            << of(30, 10, 9, 1000, true, false, -3) << Changes{} << of(30, 10, 11, 400, true, false, 1);
     }
     void copyWithNormalises() {
         QFETCH(CalendarViewSettings, from);
@@ -132,14 +136,16 @@ private slots:
         QTest::addColumn<Stored>("stored");
         QTest::addColumn<CalendarViewSettings>("expected");
         QTest::newRow("nothing stored") << Stored{} << CalendarViewSettings{};
-        QTest::newRow("every key") << Stored{{"cal_snap_minutes", 30}, {"cal_visible_start_hour", 6}, {"cal_visible_end_hour", 20},
-                                             {"cal_hour_scale_percent", 125}, {"cal_scroll_to_now", false},
-                                             {"cal_show_current_time_line", false}, {"cal_max_visible_employees", 4}}
+        QTest::newRow("every key") << Stored{{"cal_snap_minutes", 30},        {"cal_visible_start_hour", 6},
+                                             {"cal_visible_end_hour", 20},    {"cal_hour_scale_percent", 125},
+                                             {"cal_scroll_to_now", false},    {"cal_show_current_time_line", false},
+                                             {"cal_max_visible_employees", 4}}
                                    << of(30, 6, 20, 125, false, false, 4);
         QTest::newRow("zoom 20, no columns") << Stored{{"cal_hour_scale_percent", 20}, {"cal_max_visible_employees", 0}}
                                              << of(15, 7, 21, 50, true, true, 1);
-        QTest::newRow("zoom 500, 40 columns") << Stored{{"cal_hour_scale_percent", 500}, {"cal_max_visible_employees", 40}}
-                                              << of(15, 7, 21, 400, true, true, 15);
+        QTest::newRow("zoom 500, 40 columns")
+            << Stored{{"cal_hour_scale_percent", 500}, {"cal_max_visible_employees", 40}}
+            << of(15, 7, 21, 400, true, true, 15);
         QTest::newRow("end before start") << Stored{{"cal_visible_start_hour", 10}, {"cal_visible_end_hour", 9}}
                                           << of(15, 10, 11, 100, true, true, 2);
     }
@@ -219,14 +225,16 @@ private slots:
         QTest::addColumn<QString>("text");  // the centred text or the notice's message
         using K = settings::SettingsRouteChoice::Kind;
         const int allowed = int(core::OwnerState::allowed);
-        QTest::newRow("signed out") << int(core::OwnerState::signedOut) << "slots" << int(K::NoAccess) << "Nisi prijavljen ili nemaš pristup.";
+        QTest::newRow("signed out") << int(core::OwnerState::signedOut) << "slots" << int(K::NoAccess)
+                                    << "Nisi prijavljen ili nemaš pristup.";
         QTest::newRow("no store") << allowed << "-" << int(K::NoStore) << "Izaberi lokaciju u Home (Store picker).";
         QTest::newRow("slots") << allowed << "slots" << int(K::Slots) << "";
         QTest::newRow("tables") << allowed << "tables" << int(K::Tables) << "";
         QTest::newRow("date") << allowed << "date" << int(K::FlowNotImplemented)
                               << "Ova lokacija koristi \"date\" flow.\nSettings za date još nije implementiran.";
-        QTest::newRow("contact") << allowed << "contact" << int(K::FlowNotImplemented)
-                                 << "Ova lokacija koristi \"contact\" flow.\nSettings za contact još nije implementiran.";
+        QTest::newRow("contact")
+            << allowed << "contact" << int(K::FlowNotImplemented)
+            << "Ova lokacija koristi \"contact\" flow.\nSettings za contact još nije implementiran.";
         QTest::newRow("case counts") << allowed << "Slots" << int(K::FlowNotImplemented)
                                      << "Nepoznat flow \"Slots\".\nTreba dodati podršku u SettingsRouterPage.";
         QTest::newRow("blanks count") << allowed << " slots" << int(K::FlowNotImplemented)
@@ -283,10 +291,16 @@ private slots:
             << QVariantMap{{"rr", QVariantMap{{"ac", true}}}} << QStringList{"010100", "", "", "24", "none"};
         QTest::newRow("deadline without cancelling")
             << QVariantMap{{"rr", QVariantMap{{"cb", 5}}}} << QStringList{"000100", "", "", "", "none"};
-        QTest::newRow("limits and threshold 30")
-            << QVariantMap{{"rr", QVariantMap{{"aa", true}, {"ml", 60}, {"md", 30}, {"mu", true}, {"mt", 30}, {"ms", false}, {"ac", true}, {"cb", 2}}},
-                           {"ft", QVariantMap{{"ch", true}, {"waiting", true}}}}
-            << QStringList{"111011", "60", "30", "2", "30"};
+        QTest::newRow("limits and threshold 30") << QVariantMap{{"rr", QVariantMap{{"aa", true},
+                                                                                   {"ml", 60},
+                                                                                   {"md", 30},
+                                                                                   {"mu", true},
+                                                                                   {"mt", 30},
+                                                                                   {"ms", false},
+                                                                                   {"ac", true},
+                                                                                   {"cb", 2}}},
+                                                                {"ft", QVariantMap{{"ch", true}, {"waiting", true}}}}
+                                                 << QStringList{"111011", "60", "30", "2", "30"};
         QTest::newRow("zero and negative limits, threshold 25")
             << QVariantMap{{"rr", QVariantMap{{"ml", 0}, {"md", -3}, {"mu", true}, {"mt", 25}}}}
             << QStringList{"001100", "", "", "", "none"};
@@ -303,7 +317,8 @@ private slots:
         const QString flags = QString() + bit(s->autoAccept()) + bit(s->allowCancel()) + bit(s->multiSlot()) +
                               bit(s->allowMultipleServices()) + bit(s->chatEnabled()) + bit(s->waitingListEnabled());
         const QString threshold = s->threshold() ? QString::number(*s->threshold()) : QString("none");
-        QCOMPARE((QStringList{flags, s->minLeadText(), s->maxDaysText(), s->cancelDeadlineText(), threshold}), expected);
+        QCOMPARE((QStringList{flags, s->minLeadText(), s->maxDaysText(), s->cancelDeadlineText(), threshold}),
+                 expected);
     }
 
     void multiSlotChoosesFiftyAndOffDeletesIt() {
@@ -424,8 +439,10 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("granted") << QList<P>{P::WhileInUse} << false << 0 << "";
         QTest::newRow("denied, then granted") << QList<P>{P::Denied, P::Always} << false << 1 << "";
-        QTest::newRow("denied twice") << QList<P>{P::Denied, P::Denied} << false << 1 << "Pristup lokaciji nije dozvoljen.";
-        QTest::newRow("denied forever, not asked") << QList<P>{P::DeniedForever} << false << 0 << "Pristup lokaciji nije dozvoljen.";
+        QTest::newRow("denied twice") << QList<P>{P::Denied, P::Denied} << false << 1
+                                      << "Pristup lokaciji nije dozvoljen.";
+        QTest::newRow("denied forever, not asked")
+            << QList<P>{P::DeniedForever} << false << 0 << "Pristup lokaciji nije dozvoljen.";
         QTest::newRow("no service") << QList<P>{} << true << 0 << "GPS greška: no service";
     }
     void currentLocation() {
@@ -442,9 +459,11 @@ private slots:
         await(s.goMyLocation());
         QCOMPARE(geo.requests, requests);
         QCOMPARE(messages.value(0).value(0).toString(), message);
-        const settings::detail::MapPoint expected = message.isEmpty() ? settings::detail::MapPoint{90, -170} : settings::detail::MapPoint{44, 17};
+        const settings::detail::MapPoint expected =
+            message.isEmpty() ? settings::detail::MapPoint{90, -170} : settings::detail::MapPoint{44, 17};
         QCOMPARE(s.pos(), expected);
-        QCOMPARE(s.coordinatesText(), message.isEmpty() ? QString("Širina: 90.000000, Dužina: -170.000000") : QString("Širina: 44.000000, Dužina: 17.000000"));
+        QCOMPARE(s.coordinatesText(), message.isEmpty() ? QString("Širina: 90.000000, Dužina: -170.000000")
+                                                        : QString("Širina: 44.000000, Dužina: 17.000000"));
     }
 
     // ---- business profile -----------------------------------------------------------------
@@ -453,26 +472,40 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("valid");
-        QTest::newRow("email empty") << "email" << "  " << true;
-        QTest::newRow("email plain") << "email" << "info@salon.example" << true;
-        QTest::newRow("email no point after at") << "email" << "info@salon" << false;
-        QTest::newRow("email blank inside") << "email" << "in fo@salon.example" << false;
-        QTest::newRow("email two ats") << "email" << "a@b@c.d" << false;
-        QTest::newRow("phone empty") << "phone" << "" << true;
-        QTest::newRow("phone five digits") << "phone" << "12345" << false;
-        QTest::newRow("phone six characters") << "phone" << "+(1)-2" << true;
-        QTest::newRow("phone with blanks") << "phone" << "+387 65 123 456" << true;
-        QTest::newRow("phone letters") << "phone" << "065 12a 456" << false;
-        QTest::newRow("link empty") << "url" << "" << true;
-        QTest::newRow("link no point") << "url" << "instagram/salon" << false;
-        QTest::newRow("link with space") << "url" << "salon.example/a b" << false;
-        QTest::newRow("link loose") << "url" << "salon.example" << true;
+        QTest::newRow("email empty") << "email"
+                                     << "  " << true;
+        QTest::newRow("email plain") << "email"
+                                     << "info@salon.example" << true;
+        QTest::newRow("email no point after at") << "email"
+                                                 << "info@salon" << false;
+        QTest::newRow("email blank inside") << "email"
+                                            << "in fo@salon.example" << false;
+        QTest::newRow("email two ats") << "email"
+                                       << "a@b@c.d" << false;
+        QTest::newRow("phone empty") << "phone"
+                                     << "" << true;
+        QTest::newRow("phone five digits") << "phone"
+                                           << "12345" << false;
+        QTest::newRow("phone six characters") << "phone"
+                                              << "+(1)-2" << true;
+        QTest::newRow("phone with blanks") << "phone"
+                                           << "+387 65 123 456" << true;
+        QTest::newRow("phone letters") << "phone"
+                                       << "065 12a 456" << false;
+        QTest::newRow("link empty") << "url"
+                                    << "" << true;
+        QTest::newRow("link no point") << "url"
+                                       << "instagram/salon" << false;
+        QTest::newRow("link with space") << "url"
+                                         << "salon.example/a b" << false;
+        QTest::newRow("link loose") << "url"
+                                    << "salon.example" << true;
     }
     void fieldChecks() {
         QFETCH(QString, kind);
         QFETCH(QString, text);
         QFETCH(bool, valid);
-        const bool got = kind == "email" ? BusinessProfileState::validEmail(text)
+        const bool got = kind == "email"   ? BusinessProfileState::validEmail(text)
                          : kind == "phone" ? BusinessProfileState::validPhone(text)
                                            : BusinessProfileState::validUrlLoose(text);
         QCOMPARE(got, valid);
@@ -538,13 +571,16 @@ private slots:
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<QString>("message");
         using F = BusinessProfileState;
-        QTest::newRow("one coordinate") << QList<int>{F::Latitude} << QStringList{"44.7"} << "Geografska širina i dužina nisu ispravne.";
-        QTest::newRow("latitude 90.5") << QList<int>{F::Latitude, F::Longitude} << QStringList{"90.5", "17"} << "Geografska širina mora biti između -90 i 90.";
+        QTest::newRow("one coordinate") << QList<int>{F::Latitude} << QStringList{"44.7"}
+                                        << "Geografska širina i dužina nisu ispravne.";
+        QTest::newRow("latitude 90.5") << QList<int>{F::Latitude, F::Longitude} << QStringList{"90.5", "17"}
+                                       << "Geografska širina mora biti između -90 i 90.";
         QTest::newRow("longitude -180.1") << QList<int>{F::Latitude, F::Longitude} << QStringList{"-90", "-180.1"}
                                           << "Geografska dužina mora biti između -180 i 180.";
-        QTest::newRow("bounds accepted, bad email")
-            << QList<int>{F::Latitude, F::Longitude, F::Email, F::Phone} << QStringList{"90", "180", "a@b", "1"} << "Email nije ispravan";
-        QTest::newRow("phone") << QList<int>{F::Phone, F::Website} << QStringList{"12345", "x"} << "Broj telefona nije ispravan.";
+        QTest::newRow("bounds accepted, bad email") << QList<int>{F::Latitude, F::Longitude, F::Email, F::Phone}
+                                                    << QStringList{"90", "180", "a@b", "1"} << "Email nije ispravan";
+        QTest::newRow("phone") << QList<int>{F::Phone, F::Website} << QStringList{"12345", "x"}
+                               << "Broj telefona nije ispravan.";
         QTest::newRow("first bad link") << QList<int>{F::Instagram, F::TikTok} << QStringList{"ig", "tt"}
                                         << "Jedan od društvenih linkova nije ispravan.";
     }
@@ -565,7 +601,8 @@ private slots:
 
     void hoursCheckNamesTheDay() {
         m_cloud = std::make_unique<TestCloud>();
-        m_cloud->seed(kBiz, {{"wh", QVariantMap{{"tu", QVariantMap{{"open", true}, {"start", "9:5"}, {"end", "24:00"}}}}}});
+        m_cloud->seed(kBiz,
+                      {{"wh", QVariantMap{{"tu", QVariantMap{{"open", true}, {"start", "9:5"}, {"end", "24:00"}}}}}});
         BusinessProfileState s(m_cloud->firestore(), std::make_shared<l10n::AppLocalizationsEn>(), kBiz);
         await(s.load());
         QCOMPARE(s.hours().value("tue"), (WorkingDay{true, QTime(9, 5), std::nullopt}));
@@ -578,9 +615,14 @@ private slots:
 
     void loadAndSaveTheProfile() {
         m_cloud = std::make_unique<TestCloud>();
-        m_cloud->seed(kBiz, {{"n", "Alfa"}, {"ad", "Glavna 1"}, {"gp", QVariantList{43.85, 18.41}}, {"address", "Stara 9"},
+        m_cloud->seed(kBiz, {{"n", "Alfa"},
+                             {"ad", "Glavna 1"},
+                             {"gp", QVariantList{43.85, 18.41}},
+                             {"address", "Stara 9"},
                              {"so", QVariantMap{{"ig", "ig.example/alfa"}, {"instagram", "old.example/alfa"}}},
-                             {"geo", QVariantMap{{"lat", 44}, {"lng", 17}}}, {"rr", QVariantMap{{"aa", true}}}, {"ph", "+387 65 000 000"}});
+                             {"geo", QVariantMap{{"lat", 44}, {"lng", 17}}},
+                             {"rr", QVariantMap{{"aa", true}}},
+                             {"ph", "+387 65 000 000"}});
         BusinessProfileState s(m_cloud->firestore(), bs(), kBiz);
         await(s.load());
         QVERIFY(!s.loading());
@@ -660,5 +702,5 @@ private slots:
 };
 
 ZD_REGISTER_TEST(TestSettingsTabLogic)
-#include "tst_settings_tab_logic.moc"
 #include "shared/base/business_path.h"
+#include "tst_settings_tab_logic.moc"

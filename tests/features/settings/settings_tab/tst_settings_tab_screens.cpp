@@ -6,7 +6,6 @@
 #include "core/app_context.h"
 #include "core/auth/owner_session.h"
 #include "core/theme/apply_app_theme.h"
-#include "features/settings/settings_router_page.h"
 #include "features/settings/business_profile/business_profile_screen.h"
 #include "features/settings/business_profile/business_profile_state.h"
 #include "features/settings/business_profile/map_picker_page.h"
@@ -14,12 +13,13 @@
 #include "features/settings/calendar_view_settings_page.h"
 #include "features/settings/reservation_rules/reservation_rules_screen.h"
 #include "features/settings/reservation_rules/reservation_rules_state.h"
+#include "features/settings/services/health_card_settings_screen.h"
+#include "features/settings/services/services_controller.h"
+#include "features/settings/settings_router_page.h"
 #include "features/settings/settings_slots_page.h"
 #include "l10n/app_localizations.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/navigator.h"
-#include "features/settings/services/health_card_settings_screen.h"
-#include "features/settings/services/services_controller.h"
 #include "platform/ui/placeholder_page.h"
 #include "platform/ui/snackbar.h"
 #include "support/await_task.h"
@@ -58,7 +58,8 @@ QStringList rowIds(const detail::DesktopSettingsSlotsPage &hub) {
 QStringList highlighted(QWidget *root) {
     QStringList ids;
     for (auto *tile : root->findChildren<detail::DesktopSettingsListTile *>())
-        if (tile->isVisible() && tile->isSelected()) ids << tile->objectName().mid(QStringLiteral("settingsEntry:").size());
+        if (tile->isVisible() && tile->isSelected())
+            ids << tile->objectName().mid(QStringLiteral("settingsEntry:").size());
     return ids;
 }
 
@@ -85,8 +86,9 @@ bool chooseInCombo(const QString &name, int value, QWidget *root) {
     return true;
 }
 
-const QStringList kAll{"business_profile", "pictures", "employees", "closed_days", "services", "health_card", "inventory",
-                       "equipment", "reservation_rules", "availability", "calendar_view"};
+const QStringList kAll{"business_profile",  "pictures",     "employees",    "closed_days",
+                       "services",          "health_card",  "inventory",    "equipment",
+                       "reservation_rules", "availability", "calendar_view"};
 
 }  // namespace
 
@@ -123,19 +125,24 @@ private slots:
         const QVariantMap allOn{{"zc", true}, {"iv", true}, {"eq", true}};
         QStringList segmented = kAll;
         segmented.removeAll("availability");
-        const QStringList plain{"business_profile", "pictures", "employees", "closed_days", "services", "reservation_rules", "availability", "calendar_view"};
+        const QStringList plain{"business_profile", "pictures",          "employees",    "closed_days",
+                                "services",         "reservation_rules", "availability", "calendar_view"};
         QTest::newRow("owner, every switch") << "owner" << allOn << QVariantMap{} << kAll;
-        QTest::newRow("segmented services") << "owner" << QVariantMap{{"sg", true}, {"zc", true}, {"iv", true}, {"eq", true}} << QVariantMap{} << segmented;
+        QTest::newRow("segmented services")
+            << "owner" << QVariantMap{{"sg", true}, {"zc", true}, {"iv", true}, {"eq", true}} << QVariantMap{}
+            << segmented;
         QTest::newRow("owner features inventory and pribor")
             << "owner" << QVariantMap{} << QVariantMap{{"inventory", true}, {"pribor", true}}
-            << QStringList{"business_profile", "pictures", "employees", "closed_days", "services", "inventory", "equipment",
-                           "reservation_rules", "availability", "calendar_view"};
-        QTest::newRow("owner feature zc") << "owner" << QVariantMap{} << QVariantMap{{"zc", true}}
-                                          << QStringList{"business_profile", "pictures", "employees", "closed_days", "services",
-                                                         "health_card", "reservation_rules", "availability", "calendar_view"};
+            << QStringList{"business_profile", "pictures",  "employees",         "closed_days",  "services",
+                           "inventory",        "equipment", "reservation_rules", "availability", "calendar_view"};
+        QTest::newRow("owner feature zc")
+            << "owner" << QVariantMap{} << QVariantMap{{"zc", true}}
+            << QStringList{"business_profile", "pictures",          "employees",    "closed_days",  "services",
+                           "health_card",      "reservation_rules", "availability", "calendar_view"};
         QTest::newRow("manager, switches off") << "manager" << QVariantMap{} << QVariantMap{} << plain;
         QTest::newRow("employee") << "employee" << allOn << QVariantMap{} << QStringList{"calendar_view"};
-        QTest::newRow("employee_plus") << "employee_plus" << allOn << QVariantMap{{"zc", true}} << QStringList{"calendar_view"};
+        QTest::newRow("employee_plus") << "employee_plus" << allOn << QVariantMap{{"zc", true}}
+                                       << QStringList{"calendar_view"};
     }
     void rowsFollowRoleAndSwitches() {
         QFETCH(QString, role);
@@ -149,13 +156,15 @@ private slots:
         auto *hub = findWidget<detail::DesktopSettingsSlotsPage>("DesktopSettingsSlotsPage", &router);
         QVERIFY(hub);
         QCOMPARE(rowIds(*hub), expected);
-        for (const QString &id : expected) QVERIFY2(findWidget<QWidget>("settingsEntry:" + id, &router), qPrintable(id));
+        for (const QString &id : expected)
+            QVERIFY2(findWidget<QWidget>("settingsEntry:" + id, &router), qPrintable(id));
         // Staff open on the calendar settings, everyone else on the business profile.
         const QString first = role.startsWith("employee") ? "calendar_view" : "business_profile";
         QCOMPARE(hub->selectedId(), first);
         QCOMPARE(highlighted(&router), QStringList{first});
         QCOMPARE(paneKey(*hub), "settings-pane-" + first);
-        if (role.startsWith("employee")) QVERIFY(findWidget<CalendarViewSettingsPage>("CalendarViewSettingsPage", hub->pane()));
+        if (role.startsWith("employee"))
+            QVERIFY(findWidget<CalendarViewSettingsPage>("CalendarViewSettingsPage", hub->pane()));
         QCOMPARE(labelText("settingsHeading", &router), QString("Postavke"));
         QCOMPARE(labelText("settingsCaption", &router), QString("Navigacija"));
     }
@@ -182,8 +191,9 @@ private slots:
         SettingsSlotsPage page(m_ctx->context(), *m_ctx->session().selectedStore());
         QStringList titles;
         for (const SettingsEntry &e : page.hub()->entries()) titles << e.title;
-        QCOMPARE(titles, (QStringList{"Business profile", "Pictures", "Employees", "Closed days", "Services and pricing", "Zdravstveni karton",
-                                      "Asortiman", "Pribor", "Reservation rules", "Configure slots", "Adjust calendar"}));
+        QCOMPARE(titles, (QStringList{"Business profile", "Pictures", "Employees", "Closed days",
+                                      "Services and pricing", "Zdravstveni karton", "Asortiman", "Pribor",
+                                      "Reservation rules", "Configure slots", "Adjust calendar"}));
     }
 
     void paneFollowsTheSelection() {
@@ -227,7 +237,8 @@ private slots:
 
     void rulesScreenEditsAndSaves() {
         QVERIFY(start("owner", {{"pay", true}}));
-        ReservationRulesScreen screen(m_ctx->context(), base::BusinessPath::fromCityCollection("business_banja_luka", "alpha"));
+        ReservationRulesScreen screen(m_ctx->context(),
+                                      base::BusinessPath::fromCityCollection("business_banja_luka", "alpha"));
         screen.resize(900, 1400);
         screen.show();
         QVERIFY(waitFor([&] { return !screen.state().loading(); }));
@@ -344,7 +355,8 @@ private slots:
         QVERIFY(click("profilePickOnMap", profile));
         picker = waitForWidget<detail::MapPickerPage>("MapPickerPage", &router);
         QVERIFY(picker);
-        QCOMPARE(labelText("mapPickerCoordinates", picker), QString::fromUtf8("Širina: 44.772200, Dužina: -180.000000"));
+        QCOMPARE(labelText("mapPickerCoordinates", picker),
+                 QString::fromUtf8("Širina: 44.772200, Dužina: -180.000000"));
         QVERIFY(click("mapPickerBack", picker));
         QVERIFY(waitFor([&] { return profile->isVisible(); }));
         QCOMPARE(findWidget<QLineEdit>("profileLongitude", profile)->text(), QString("180"));
@@ -411,5 +423,5 @@ private slots:
 };
 
 ZD_REGISTER_TEST(TestSettingsTabScreens)
-#include "tst_settings_tab_screens.moc"
 #include "shared/base/business_path.h"
+#include "tst_settings_tab_screens.moc"

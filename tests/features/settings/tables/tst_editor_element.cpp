@@ -18,7 +18,8 @@ QVariantMap json(const char *text) { return QJsonDocument::fromJson(text).toVari
 ElementList everyKind() {
     ElementList list;
     list.push_back(std::make_unique<WallElement>(QStringLiteral("w_1"), QPointF(10, 20), QPointF(310.5, 20), 12));
-    list.push_back(std::make_unique<DoorElement>(QStringLiteral("d_1"), QStringLiteral("w_1"), 0.25, 72, DoorSwing::Right));
+    list.push_back(
+        std::make_unique<DoorElement>(QStringLiteral("d_1"), QStringLiteral("w_1"), 0.25, 72, DoorSwing::Right));
     list.push_back(std::make_unique<WindowElement>(QStringLiteral("win_1"), QStringLiteral("w_1"), 0.75, 90));
     auto table = std::make_unique<TableInstanceElement>();
     table->id = QStringLiteral("tins_1");
@@ -87,35 +88,48 @@ private slots:
     void reader_data() {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("expected");  // the stored form read back; "" when skipped
-        QTest::newRow("wall without b") << R"({"type":"wall","id":"w","a":{"x":5,"y":7}})"
-                                        << R"({"a":{"x":5,"y":7},"b":{"x":0,"y":0},"id":"w","thickness":8,"type":"wall"})";
-        QTest::newRow("wall clamped") << R"({"type":"wall","id":"w","a":{"x":-50,"y":5000},"b":{"x":100,"y":0},"thickness":6})"
-                                      << R"({"a":{"x":0,"y":2000},"b":{"x":100,"y":0},"id":"w","thickness":6,"type":"wall"})";
-        QTest::newRow("door defaults") << R"({"type":"door","id":"d","wallId":"w"})"
-                                       << R"({"atT":0.5,"id":"d","swing":"left","type":"door","wallId":"w","width":72})";
+        QTest::newRow("wall without b")
+            << R"({"type":"wall","id":"w","a":{"x":5,"y":7}})"
+            << R"({"a":{"x":5,"y":7},"b":{"x":0,"y":0},"id":"w","thickness":8,"type":"wall"})";
+        QTest::newRow("wall clamped")
+            << R"({"type":"wall","id":"w","a":{"x":-50,"y":5000},"b":{"x":100,"y":0},"thickness":6})"
+            << R"({"a":{"x":0,"y":2000},"b":{"x":100,"y":0},"id":"w","thickness":6,"type":"wall"})";
+        QTest::newRow("door defaults")
+            << R"({"type":"door","id":"d","wallId":"w"})"
+            << R"({"atT":0.5,"id":"d","swing":"left","type":"door","wallId":"w","width":72})";
         QTest::newRow("door Right") << R"({"type":"door","id":"d","wallId":"w","swing":"Right"})"
                                     << R"({"atT":0.5,"id":"d","swing":"left","type":"door","wallId":"w","width":72})";
         QTest::newRow("window defaults") << R"({"type":"window","id":7})"
                                          << R"({"atT":0.5,"id":"7","type":"window","wallId":"","width":80})";
-        QTest::newRow("object Plant") << R"({"type":"object","id":"o","kind":"Plant"})"
-                                      << R"({"h":60,"id":"o","kind":"bar","rot":0,"type":"object","w":120,"x":0,"y":0})";
-        QTest::newRow("object plant") << R"({"type":"object","id":"o","kind":"plant","text":"Fikus"})"
-                                      << R"({"h":60,"id":"o","kind":"plant","rot":0,"text":"Fikus","type":"object","w":120,"x":0,"y":0})";
-        QTest::newRow("floor Parket") << R"({"type":"floor","id":"f","material":" PaRkEt ","x":1300,"y":-4})"
-                                      << R"({"color":4293450955,"h":400,"id":"f","material":"parquet","rot":0,"type":"floor","w":600,"x":1200,"y":0})";
-        QTest::newRow("floor unknown material") << R"({"type":"floor","id":"f","material":"marble"})"
-                                                << R"({"color":4293450955,"h":400,"id":"f","material":"tiles","rot":0,"type":"floor","w":600,"x":0,"y":0})";
-        QTest::newRow("table defaults") << R"({"type":"table","id":"t"})"
-                                        << R"({"h":80,"id":"t","label":"","maxGuests":1,"minGuests":1,"rot":0,"shape":"square","tableId":"","type":"table","w":80,"x":0,"y":0})";
+        QTest::newRow("object Plant")
+            << R"({"type":"object","id":"o","kind":"Plant"})"
+            << R"({"h":60,"id":"o","kind":"bar","rot":0,"type":"object","w":120,"x":0,"y":0})";
+        QTest::newRow("object plant")
+            << R"({"type":"object","id":"o","kind":"plant","text":"Fikus"})"
+            << R"({"h":60,"id":"o","kind":"plant","rot":0,"text":"Fikus","type":"object","w":120,"x":0,"y":0})";
+        QTest::newRow("floor Parket")
+            << R"({"type":"floor","id":"f","material":" PaRkEt ","x":1300,"y":-4})"
+            << R"({"color":4293450955,"h":400,"id":"f","material":"parquet","rot":0,"type":"floor","w":600,"x":1200,"y":0})";
+        QTest::newRow("floor unknown material")
+            << R"({"type":"floor","id":"f","material":"marble"})"
+            << R"({"color":4293450955,"h":400,"id":"f","material":"tiles","rot":0,"type":"floor","w":600,"x":0,"y":0})";
+        QTest::newRow("table defaults")
+            << R"({"type":"table","id":"t"})"
+            << R"({"h":80,"id":"t","label":"","maxGuests":1,"minGuests":1,"rot":0,"shape":"square","tableId":"","type":"table","w":80,"x":0,"y":0})";
         // Wrong kinds read as the key's default, a whole double in an integer key as the integer.
-        QTest::newRow("wrong kinds") << R"({"type":"table","id":"t","x":"wide","w":true,"minGuests":2.0,"maxGuests":4.5,"label":12})"
-                                     << R"({"h":80,"id":"t","label":"12","maxGuests":1,"minGuests":2,"rot":0,"shape":"square","tableId":"","type":"table","w":80,"x":0,"y":0})";
-        QTest::newRow("thickness as double") << R"({"type":"wall","id":"w","thickness":10.0,"a":"x"})"
-                                             << R"({"a":{"x":0,"y":0},"b":{"x":0,"y":0},"id":"w","thickness":10,"type":"wall"})";
-        QTest::newRow("colour as text") << R"({"type":"floor","id":"f","color":"red"})"
-                                        << R"({"color":4293450955,"h":400,"id":"f","material":"tiles","rot":0,"type":"floor","w":600,"x":0,"y":0})";
-        QTest::newRow("unknown type") << R"({"type":"stairs","id":"s"})" << "";
-        QTest::newRow("no type") << R"({"id":"s"})" << "";
+        QTest::newRow("wrong kinds")
+            << R"({"type":"table","id":"t","x":"wide","w":true,"minGuests":2.0,"maxGuests":4.5,"label":12})"
+            << R"({"h":80,"id":"t","label":"12","maxGuests":1,"minGuests":2,"rot":0,"shape":"square","tableId":"","type":"table","w":80,"x":0,"y":0})";
+        QTest::newRow("thickness as double")
+            << R"({"type":"wall","id":"w","thickness":10.0,"a":"x"})"
+            << R"({"a":{"x":0,"y":0},"b":{"x":0,"y":0},"id":"w","thickness":10,"type":"wall"})";
+        QTest::newRow("colour as text")
+            << R"({"type":"floor","id":"f","color":"red"})"
+            << R"({"color":4293450955,"h":400,"id":"f","material":"tiles","rot":0,"type":"floor","w":600,"x":0,"y":0})";
+        QTest::newRow("unknown type") << R"({"type":"stairs","id":"s"})"
+                                      << "";
+        QTest::newRow("no type") << R"({"id":"s"})"
+                                 << "";
     }
     void reader() {
         QFETCH(QString, entry);

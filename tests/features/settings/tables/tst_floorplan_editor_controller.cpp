@@ -60,7 +60,8 @@ class TestFloorplanEditorController : public QObject {
     // Seeds a plan entry and returns an editor that has loaded it.
     std::unique_ptr<FloorplanEditorController> open(const QVariantMap &entry) {
         const QString id = QStringLiteral("fp_%1").arg(++m_seq);
-        m_cloud->seed(kDoc, {{QStringLiteral("floorplans"), QVariantMap{{id, entry}}}, {QStringLiteral("zones"), QVariantMap()}});
+        m_cloud->seed(
+            kDoc, {{QStringLiteral("floorplans"), QVariantMap{{id, entry}}}, {QStringLiteral("zones"), QVariantMap()}});
         auto editor = std::make_unique<FloorplanEditorController>(id, *m_plans);
         qint64 micros = 1000;
         editor->setMicrosSource([micros]() mutable { return micros++; });
@@ -86,15 +87,24 @@ private slots:
         QTest::addColumn<bool>("gridOn");
         QTest::addColumn<int>("cell");
         QTest::addColumn<int>("snap");
-        QTest::newRow("unit only") << QByteArray(R"({"name":"A","world":{"unit":"px"}})") << QSizeF(1200, 2000) << false << 24 << 12;
-        QTest::newRow("width only") << QByteArray(R"({"name":"A","world":{"w":800}})") << QSizeF(800, 2000) << false << 24 << 12;
-        QTest::newRow("width a text") << QByteArray(R"({"name":"A","world":{"w":"wide","h":900}})") << QSizeF(1200, 2000) << false << 24 << 12;
-        QTest::newRow("zero width") << QByteArray(R"({"name":"A","world":{"w":0,"h":900}})") << QSizeF(1200, 2000) << false << 24 << 12;
-        QTest::newRow("negative height") << QByteArray(R"({"name":"A","world":{"w":500,"h":-3}})") << QSizeF(1200, 2000) << false << 24 << 12;
-        QTest::newRow("grid text true") << QByteArray(R"({"name":"A","grid":{"enabled":"true"}})") << QSizeF(1200, 2000) << false << 24 << 12;
-        QTest::newRow("grid on") << QByteArray(R"({"name":"A","grid":{"enabled":true,"cellPx":30,"snapPx":6.0}})") << QSizeF(1200, 2000) << true << 30 << 6;
-        QTest::newRow("snap zero, cell one") << QByteArray(R"({"name":"A","grid":{"cellPx":1,"snapPx":0}})") << QSizeF(1200, 2000) << false << 24 << 12;
-        QTest::newRow("snap a fraction") << QByteArray(R"({"name":"A","grid":{"cellPx":"x","snapPx":7.5}})") << QSizeF(1200, 2000) << false << 24 << 12;
+        QTest::newRow("unit only") << QByteArray(R"({"name":"A","world":{"unit":"px"}})") << QSizeF(1200, 2000) << false
+                                   << 24 << 12;
+        QTest::newRow("width only") << QByteArray(R"({"name":"A","world":{"w":800}})") << QSizeF(800, 2000) << false
+                                    << 24 << 12;
+        QTest::newRow("width a text") << QByteArray(R"({"name":"A","world":{"w":"wide","h":900}})")
+                                      << QSizeF(1200, 2000) << false << 24 << 12;
+        QTest::newRow("zero width") << QByteArray(R"({"name":"A","world":{"w":0,"h":900}})") << QSizeF(1200, 2000)
+                                    << false << 24 << 12;
+        QTest::newRow("negative height") << QByteArray(R"({"name":"A","world":{"w":500,"h":-3}})") << QSizeF(1200, 2000)
+                                         << false << 24 << 12;
+        QTest::newRow("grid text true") << QByteArray(R"({"name":"A","grid":{"enabled":"true"}})") << QSizeF(1200, 2000)
+                                        << false << 24 << 12;
+        QTest::newRow("grid on") << QByteArray(R"({"name":"A","grid":{"enabled":true,"cellPx":30,"snapPx":6.0}})")
+                                 << QSizeF(1200, 2000) << true << 30 << 6;
+        QTest::newRow("snap zero, cell one")
+            << QByteArray(R"({"name":"A","grid":{"cellPx":1,"snapPx":0}})") << QSizeF(1200, 2000) << false << 24 << 12;
+        QTest::newRow("snap a fraction") << QByteArray(R"({"name":"A","grid":{"cellPx":"x","snapPx":7.5}})")
+                                         << QSizeF(1200, 2000) << false << 24 << 12;
     }
     void load() {
         QFETCH(QByteArray, entry);
@@ -188,8 +198,11 @@ private slots:
         QVERIFY(!editor->dirty());
         QVERIFY(!editor->saving());
 
-        const QVariantMap entry =
-            m_cloud->read(kDoc)->fields.value(QStringLiteral("floorplans")).toMap().value(editor->floorplanId()).toMap();
+        const QVariantMap entry = m_cloud->read(kDoc)
+                                      ->fields.value(QStringLiteral("floorplans"))
+                                      .toMap()
+                                      .value(editor->floorplanId())
+                                      .toMap();
         QCOMPARE(entry.value(QStringLiteral("name")).toString(), QStringLiteral("Sala"));
         QCOMPARE(entry.value(QStringLiteral("type")).toString(), QStringLiteral("outdoor"));
         QCOMPARE(entry.value(QStringLiteral("createdAt")).toLongLong(), 5);  // merged, not replaced
@@ -221,8 +234,15 @@ private slots:
         QVERIFY(!editor->saving());
         QVERIFY(!editor->dirty());
         await(std::move(first));
-        QVERIFY(m_cloud->read(kDoc)->fields.value(QStringLiteral("floorplans")).toMap().value(editor->floorplanId()).toMap()
-                    .value(QStringLiteral("grid")).toMap().value(QStringLiteral("enabled")).toBool());
+        QVERIFY(m_cloud->read(kDoc)
+                    ->fields.value(QStringLiteral("floorplans"))
+                    .toMap()
+                    .value(editor->floorplanId())
+                    .toMap()
+                    .value(QStringLiteral("grid"))
+                    .toMap()
+                    .value(QStringLiteral("enabled"))
+                    .toBool());
     }
 
     void changesDuringASaveStayUnsaved() {
@@ -264,7 +284,8 @@ private slots:
     }
 
     void resizeRequestNotifiesOncePerState() {
-        auto editor = open(QByteArray(R"({"name":"A","elements":[{"type":"table","id":"t","x":100,"y":100,"w":119.6,"h":90}]})"));
+        auto editor =
+            open(QByteArray(R"({"name":"A","elements":[{"type":"table","id":"t","x":100,"y":100,"w":119.6,"h":90}]})"));
         QSignalSpy requested(&editor->resizeRequest(), &platform::ChangeNotifier::changed);
         editor->onTapWorld(QPointF(100, 100));
         QCOMPARE(editor->selectedIds(), QList<QString>{QStringLiteral("t")});
@@ -307,26 +328,46 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QByteArray table = R"({"name":"A","grid":{"snapPx":10},"elements":[
             {"type":"table","id":"t","x":500,"y":500,"w":100,"h":80}]})";
-        const QByteArray table12 = R"({"name":"A","elements":[{"type":"table","id":"t","x":504,"y":504,"w":120,"h":96}]})";
-        const QByteArray wall = R"({"name":"A","elements":[{"type":"wall","id":"w","a":{"x":96,"y":504},"b":{"x":504,"y":504},"thickness":8}]})";
-        QTest::newRow("snap") << QByteArray(R"({"name":"A"})") << "snap 17 30" << "12 36";
-        QTest::newRow("snap after clamp") << QByteArray(R"({"name":"A"})") << "snap 600 2100" << "600 2004";
-        QTest::newRow("angle 0") << QByteArray(R"({"name":"A"})") << "angle 100 30" << "104.40 0.00";
-        QTest::newRow("angle 45") << QByteArray(R"({"name":"A"})") << "angle 100 80" << "90.55 90.55";
-        QTest::newRow("pinch") << QByteArray(R"({"name":"A"})") << "pinch 2" << "1.1753";
-        QTest::newRow("east handle west") << table << "resize e -80" << "40x80 at 470";
-        QTest::newRow("west handle east") << table << "resize w 80" << "40x80 at 540";
-        QTest::newRow("smallest width 36") << table12 << "resize e -200" << "36x96 at 464";
-        QTest::newRow("thickness out") << wall << "thickness 12" << "32";
-        QTest::newRow("thickness in") << wall << "thickness -36" << "4";
-        QTest::newRow("thickness cap") << wall << "thickness 600" << "80";
+        const QByteArray table12 =
+            R"({"name":"A","elements":[{"type":"table","id":"t","x":504,"y":504,"w":120,"h":96}]})";
+        const QByteArray wall =
+            R"({"name":"A","elements":[{"type":"wall","id":"w","a":{"x":96,"y":504},"b":{"x":504,"y":504},"thickness":8}]})";
+        QTest::newRow("snap") << QByteArray(R"({"name":"A"})") << "snap 17 30"
+                              << "12 36";
+        QTest::newRow("snap after clamp") << QByteArray(R"({"name":"A"})") << "snap 600 2100"
+                                          << "600 2004";
+        QTest::newRow("angle 0") << QByteArray(R"({"name":"A"})") << "angle 100 30"
+                                 << "104.40 0.00";
+        QTest::newRow("angle 45") << QByteArray(R"({"name":"A"})") << "angle 100 80"
+                                  << "90.55 90.55";
+        QTest::newRow("pinch") << QByteArray(R"({"name":"A"})") << "pinch 2"
+                               << "1.1753";
+        QTest::newRow("east handle west") << table << "resize e -80"
+                                          << "40x80 at 470";
+        QTest::newRow("west handle east") << table << "resize w 80"
+                                          << "40x80 at 540";
+        QTest::newRow("smallest width 36") << table12 << "resize e -200"
+                                           << "36x96 at 464";
+        QTest::newRow("thickness out") << wall << "thickness 12"
+                                       << "32";
+        QTest::newRow("thickness in") << wall << "thickness -36"
+                                      << "4";
+        QTest::newRow("thickness cap") << wall << "thickness 600"
+                                       << "80";
         QTest::newRow("door at 18") << QByteArray(R"({"name":"A","grid":{"snapPx":1},"elements":[
-            {"type":"wall","id":"w","a":{"x":96,"y":504},"b":{"x":504,"y":504}}]})") << "door" << "door";
+            {"type":"wall","id":"w","a":{"x":96,"y":504},"b":{"x":504,"y":504}}]})")
+                                    << "door"
+                                    << "door";
         QTest::newRow("door at 18.5") << QByteArray(R"({"name":"A","grid":{"snapPx":1},"elements":[
-            {"type":"wall","id":"w","a":{"x":96,"y":503.5},"b":{"x":504,"y":503.5}}]})") << "door" << "none";
-        QTest::newRow("drag back to start") << table12 << "move there and back" << "no undo";
-        QTest::newRow("pinch adds no undo") << table12 << "zoom gesture" << "no undo";
-        QTest::newRow("resize mode empty drag") << table12 << "handles pan" << "selected t, offset kept";
+            {"type":"wall","id":"w","a":{"x":96,"y":503.5},"b":{"x":504,"y":503.5}}]})")
+                                      << "door"
+                                      << "none";
+        QTest::newRow("drag back to start") << table12 << "move there and back"
+                                            << "no undo";
+        QTest::newRow("pinch adds no undo") << table12 << "zoom gesture"
+                                            << "no undo";
+        QTest::newRow("resize mode empty drag") << table12 << "handles pan"
+                                                << "selected t, offset kept";
     }
     void gestures() {
         QFETCH(QByteArray, entry);
@@ -345,7 +386,8 @@ private slots:
             const QPointF s = editor->snap(editor->clampToWorld(QPointF(a[1].toDouble(), a[2].toDouble())));
             got = QStringLiteral("%1 %2").arg(s.x()).arg(s.y());
         } else if (a[0] == u"angle") {
-            const QPointF s = FloorplanEditorController::snapAngle(QPointF(0, 0), QPointF(a[1].toDouble(), a[2].toDouble()));
+            const QPointF s =
+                FloorplanEditorController::snapAngle(QPointF(0, 0), QPointF(a[1].toDouble(), a[2].toDouble()));
             got = QStringLiteral("%1 %2").arg(s.x(), 0, 'f', 2).arg(s.y(), 0, 'f', 2);
         } else if (a[0] == u"pinch") {
             editor->onCanvasScaleStart(screen(600, 600));
@@ -446,25 +488,44 @@ private slots:
     void tools_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("duplicate at the edge") << "duplicate" << "1200,2004";
-        QTest::newRow("circle table") << "table circle Sto 4" << "110x110 Sto 4";
-        QTest::newRow("square table") << "table square 7" << "120x90 7";
-        QTest::newRow("blank label") << "table square    " << "120x90 t_5";
-        QTest::newRow("window") << "window" << "0.48 90";
-        QTest::newRow("rotate table") << "rotate table" << "0.2618 dirty undo";
-        QTest::newRow("rotate walls only") << "rotate wall" << "0.0000 dirty undo";
-        QTest::newRow("lock proportion") << "rect 240 - lock" << "240x180";
-        QTest::newRow("width snapped") << "rect 100 - free" << "96x96";
-        QTest::newRow("height only") << "rect - 50 free" << "120x48";
-        QTest::newRow("wall short") << "wall 3 0.4" << "5 2";
-        QTest::newRow("wall not a number") << "wall nan 9" << "100 9";
-        QTest::newRow("opening width") << "opening 5000" << "2000";
-        QTest::newRow("resize mode on a wall") << "toggle wall" << "off";
-        QTest::newRow("resize mode on a table") << "toggle table" << "on off";
-        QTest::newRow("clear in wall mode") << "clear" << "select";
-        QTest::newRow("floor") << "floor" << "floor_1000 selected 900x500 parquet";
-        QTest::newRow("text") << "text Bar" << "Bar selected 220x70";
-        QTest::newRow("text blank") << "text  " << "nothing";
+        QTest::newRow("duplicate at the edge") << "duplicate"
+                                               << "1200,2004";
+        QTest::newRow("circle table") << "table circle Sto 4"
+                                      << "110x110 Sto 4";
+        QTest::newRow("square table") << "table square 7"
+                                      << "120x90 7";
+        QTest::newRow("blank label") << "table square    "
+                                     << "120x90 t_5";
+        QTest::newRow("window") << "window"
+                                << "0.48 90";
+        QTest::newRow("rotate table") << "rotate table"
+                                      << "0.2618 dirty undo";
+        QTest::newRow("rotate walls only") << "rotate wall"
+                                           << "0.0000 dirty undo";
+        QTest::newRow("lock proportion") << "rect 240 - lock"
+                                         << "240x180";
+        QTest::newRow("width snapped") << "rect 100 - free"
+                                       << "96x96";
+        QTest::newRow("height only") << "rect - 50 free"
+                                     << "120x48";
+        QTest::newRow("wall short") << "wall 3 0.4"
+                                    << "5 2";
+        QTest::newRow("wall not a number") << "wall nan 9"
+                                           << "100 9";
+        QTest::newRow("opening width") << "opening 5000"
+                                       << "2000";
+        QTest::newRow("resize mode on a wall") << "toggle wall"
+                                               << "off";
+        QTest::newRow("resize mode on a table") << "toggle table"
+                                                << "on off";
+        QTest::newRow("clear in wall mode") << "clear"
+                                            << "select";
+        QTest::newRow("floor") << "floor"
+                               << "floor_1000 selected 900x500 parquet";
+        QTest::newRow("text") << "text Bar"
+                              << "Bar selected 220x70";
+        QTest::newRow("text blank") << "text  "
+                                    << "nothing";
     }
     void tools() {
         QFETCH(QString, action);
@@ -505,8 +566,9 @@ private slots:
             editor->onTapWorld(a[1] == u"table" ? QPointF(1190, 1990) : QPointF(50, 0));
             editor->rotateSelected(15);
             const double r = a[1] == u"table" ? table->rotation : wall->rotation;
-            got = QStringLiteral("%1 %2 %3").arg(r, 0, 'f', 4).arg(editor->dirty() ? "dirty" : "clean",
-                                                                     editor->canUndo() ? "undo" : "none");
+            got = QStringLiteral("%1 %2 %3")
+                      .arg(r, 0, 'f', 4)
+                      .arg(editor->dirty() ? "dirty" : "clean", editor->canUndo() ? "undo" : "none");
         } else if (a[0] == u"rect") {
             table->size = QSizeF(120, 90);
             auto num = [](const QString &s) { return s == u"-" ? std::nullopt : std::optional<double>(s.toDouble()); };
@@ -565,7 +627,8 @@ private slots:
     }
 
     void flowsThroughThePrompts() {
-        auto editor = open(QByteArray(R"({"name":"Sala","elements":[{"type":"object","id":"x","kind":"text","text":"Bar","x":300,"y":300}]})"));
+        auto editor = open(QByteArray(
+            R"({"name":"Sala","elements":[{"type":"object","id":"x","kind":"text","text":"Bar","x":300,"y":300}]})"));
         ScriptedPrompts prompts;
         editor->onTapWorld(QPointF(300, 300));
         QCOMPARE(editor->selectedElementLabel(), QStringLiteral("Bar"));
@@ -579,8 +642,13 @@ private slots:
         await(editor->renameFlow(&prompts));
         QCOMPARE(editor->name(), QStringLiteral("Nova sala"));
         QVERIFY(waitFor([&] {
-            return m_cloud->read(kDoc)->fields.value(QStringLiteral("floorplans")).toMap().value(editor->floorplanId()).toMap()
-                       .value(QStringLiteral("name")).toString() == QStringLiteral("Nova sala");
+            return m_cloud->read(kDoc)
+                       ->fields.value(QStringLiteral("floorplans"))
+                       .toMap()
+                       .value(editor->floorplanId())
+                       .toMap()
+                       .value(QStringLiteral("name"))
+                       .toString() == QStringLiteral("Nova sala");
         }));
 
         prompts.deleteAnswer = false;
@@ -589,7 +657,8 @@ private slots:
         prompts.deleteAnswer = true;
         await(editor->deleteFloorplanFlow(&prompts));
         QCOMPARE(prompts.closed, 1);
-        QVERIFY(!m_cloud->read(kDoc)->fields.value(QStringLiteral("floorplans")).toMap().contains(editor->floorplanId()));
+        QVERIFY(
+            !m_cloud->read(kDoc)->fields.value(QStringLiteral("floorplans")).toMap().contains(editor->floorplanId()));
     }
 };
 

@@ -7,13 +7,13 @@
 #include "core/app_context.h"
 #include "core/theme/apply_app_theme.h"
 #include "features/settings/tables/editor_workspace.h"
+#include "features/settings/tables/element_size_sheet.h"
 #include "features/settings/tables/floorplan_canvas.h"
 #include "features/settings/tables/floorplan_editor_controller.h"
 #include "features/settings/tables/floorplan_editor_page.h"
 #include "features/settings/tables/floorplan_editor_view.h"
 #include "features/settings/tables/floorplan_meta_sheet.h"
 #include "features/settings/tables/floorplans_controller.h"
-#include "features/settings/tables/element_size_sheet.h"
 #include "l10n/app_localizations.h"
 #include "platform/tasks/task_failures.h"
 #include "platform/ui/back_guard.h"
@@ -204,7 +204,8 @@ private slots:
             return bar && bar->text() == QStringLiteral("Floorplan je sačuvan.");
         }));
 
-        const QVariantList stored = storedPlan(*m_cloud, QStringLiteral("fp_hall")).value(QStringLiteral("elements")).toList();
+        const QVariantList stored =
+            storedPlan(*m_cloud, QStringLiteral("fp_hall")).value(QStringLiteral("elements")).toList();
         QCOMPARE(stored.size(), 11);
         const QVariantMap placed = stored[8].toMap();
         QCOMPARE(placed.value(QStringLiteral("tableId")).toString(), QStringLiteral("t_3"));
@@ -212,7 +213,8 @@ private slots:
         QCOMPARE(placed.value(QStringLiteral("maxGuests")).typeId(), QMetaType::LongLong);
         QCOMPARE(placed.value(QStringLiteral("x")).typeId(), QMetaType::Double);
         QCOMPARE(stored[9].toMap().value(QStringLiteral("thickness")).typeId(), QMetaType::LongLong);
-        QCOMPARE(stored[10].toMap().value(QStringLiteral("wallId")).toString(), stored[9].toMap().value(QStringLiteral("id")).toString());
+        QCOMPARE(stored[10].toMap().value(QStringLiteral("wallId")).toString(),
+                 stored[9].toMap().value(QStringLiteral("id")).toString());
 
         FloorplanEditorController reopened(QStringLiteral("fp_hall"), *m_plans);
         await(reopened.load());
@@ -220,10 +222,10 @@ private slots:
     }
 
     void picturesOfTheEditor() {
-        pictures(QStringLiteral("floorplan_editor_rail"), [&]() -> QWidget * { return open(QStringLiteral("fp_hall")); });
-        pictures(QStringLiteral("floorplan_editor_dock"), [&]() -> QWidget * {
-            return open(QStringLiteral("fp_terrace"), QSize(800, 720));
-        });
+        pictures(QStringLiteral("floorplan_editor_rail"),
+                 [&]() -> QWidget * { return open(QStringLiteral("fp_hall")); });
+        pictures(QStringLiteral("floorplan_editor_dock"),
+                 [&]() -> QWidget * { return open(QStringLiteral("fp_terrace"), QSize(800, 720)); });
         pictures(QStringLiteral("floorplan_editor_selection"), [&]() -> QWidget * {
             FloorplanEditorPage *page = open(QStringLiteral("fp_hall"));
             tapWorld(page, QPointF(300, 300));
@@ -354,7 +356,11 @@ private slots:
             processQueued();
             QCOMPARE(m_nav->topPage(), page);
         }
-        QCOMPARE(storedPlan(*m_cloud, QStringLiteral("fp_hall")).value(QStringLiteral("grid")).toMap().value(QStringLiteral("enabled")).toBool(),
+        QCOMPARE(storedPlan(*m_cloud, QStringLiteral("fp_hall"))
+                     .value(QStringLiteral("grid"))
+                     .toMap()
+                     .value(QStringLiteral("enabled"))
+                     .toBool(),
                  !saved);  // saving writes the toggled grid (off)
     }
 
@@ -404,7 +410,10 @@ private slots:
         QVERIFY(click(waitForWidget("floorplanOptionDelete")));
         QVERIFY(click(waitForWidget("dialogAction_confirm")));
         QVERIFY(waitFor([&] { return !alive; }, 15000));
-        QVERIFY(!m_cloud->read(kPlans)->fields.value(QStringLiteral("floorplans")).toMap().contains(QStringLiteral("fp_terrace")));
+        QVERIFY(!m_cloud->read(kPlans)
+                     ->fields.value(QStringLiteral("floorplans"))
+                     .toMap()
+                     .contains(QStringLiteral("fp_terrace")));
         QVERIFY(!findWidget("floorplanLeaveDialog"));
     }
 

@@ -109,8 +109,10 @@ private slots:
         QTest::addColumn<QPointF>("onArc");
         QTest::addColumn<QPointF>("offArc");
         // Wall from (20, 120) to (220, 120), door 80 wide at the middle: from x 80 to 160.
-        QTest::newRow("left: hinge at 80, sweeps down") << int(DoorSwing::Left) << QPointF(136.6, 176.6) << QPointF(103.4, 63.4);
-        QTest::newRow("right: hinge at 160, sweeps up") << int(DoorSwing::Right) << QPointF(103.4, 63.4) << QPointF(136.6, 176.6);
+        QTest::newRow("left: hinge at 80, sweeps down")
+            << int(DoorSwing::Left) << QPointF(136.6, 176.6) << QPointF(103.4, 63.4);
+        QTest::newRow("right: hinge at 160, sweeps up")
+            << int(DoorSwing::Right) << QPointF(103.4, 63.4) << QPointF(136.6, 176.6);
     }
     void doorHingeAndSwing() {
         QFETCH(int, swing);
@@ -118,8 +120,10 @@ private slots:
         QFETCH(QPointF, offArc);
         Scene s;
         s.grid.opacity = 0;
-        s.elements.push_back(std::make_unique<WallElement>(QStringLiteral("w"), QPointF(20, 120), QPointF(220, 120), 4));
-        s.elements.push_back(std::make_unique<DoorElement>(QStringLiteral("d"), QStringLiteral("w"), 0.5, 80, DoorSwing(swing)));
+        s.elements.push_back(
+            std::make_unique<WallElement>(QStringLiteral("w"), QPointF(20, 120), QPointF(220, 120), 4));
+        s.elements.push_back(
+            std::make_unique<DoorElement>(QStringLiteral("d"), QStringLiteral("w"), 0.5, 80, DoorSwing(swing)));
         const QImage image = s.render();
         QVERIFY(darkestNear(image, onArc) < 200);
         QCOMPARE(darkestNear(image, offArc), 255);

@@ -88,8 +88,12 @@ private slots:
         // A stored value of the wrong kind: the save fails for the editor and is recorded.
         cloud.seed(kDoc, {{QStringLiteral("floorplans"), QStringLiteral("odd")}});
         QVERIFY(waitFor([&] { return controller.floorplans().isEmpty(); }));
-        cloud.seed(kDoc, {{QStringLiteral("zones"), QVariantMap{{QStringLiteral("z"), QVariantMap{{QStringLiteral("weeklySchedule"),
-                                                                   QVariantMap{{QStringLiteral("mon"), QVariantMap{{QStringLiteral("ranges"), qint64(1)}}}}}}}}}});
+        cloud.seed(kDoc,
+                   {{QStringLiteral("zones"),
+                     QVariantMap{{QStringLiteral("z"),
+                                  QVariantMap{{QStringLiteral("weeklySchedule"),
+                                               QVariantMap{{QStringLiteral("mon"),
+                                                            QVariantMap{{QStringLiteral("ranges"), qint64(1)}}}}}}}}}});
         QVERIFY(waitFor([&] { return controller.error().has_value(); }));
         QVERIFY(controller.error()->startsWith(QStringLiteral("Neispravan zapis tlocrta")));
         QVERIFY_THROWS_EXCEPTION(base::AppError, await(controller.getZones()));

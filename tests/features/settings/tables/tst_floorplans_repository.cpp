@@ -60,7 +60,8 @@ private slots:
     void creationAndIds() {
         TestCloud cloud;
         qint64 micros = 1700000000000000;
-        FloorplansRepository repo(cloud.firestore(), [&micros] { return micros++; }, [] { return 42; });
+        FloorplansRepository repo(
+            cloud.firestore(), [&micros] { return micros++; }, [] { return 42; });
         const QString id = await(repo.createFloorplan(kBiz, QStringLiteral("  Sala  "), FloorplanType::Indoor));
         QCOMPARE(id, QStringLiteral("fp_1700000000000000_42"));
         const QVariantMap doc = fieldsOf(cloud);
@@ -74,18 +75,23 @@ private slots:
         QCOMPARE(plan.value(QStringLiteral("active")), QVariant(true));
         QCOMPARE(at(plan, {QStringLiteral("world")}).value(QStringLiteral("w")).typeId(), QMetaType::Double);
         QCOMPARE(at(plan, {QStringLiteral("grid")}).value(QStringLiteral("cellPx")).toLongLong(), 24);
-        QCOMPARE(at(plan, {QStringLiteral("background")}).value(QStringLiteral("tone")).toString(), QStringLiteral("light"));
+        QCOMPARE(at(plan, {QStringLiteral("background")}).value(QStringLiteral("tone")).toString(),
+                 QStringLiteral("light"));
         const QString outdoor = await(repo.createFloorplan(kBiz, QStringLiteral("Terasa"), FloorplanType::Outdoor));
-        QCOMPARE(at(fieldsOf(cloud), {QStringLiteral("floorplans"), outdoor, QStringLiteral("background")}).value(QStringLiteral("tone")).toString(),
+        QCOMPARE(at(fieldsOf(cloud), {QStringLiteral("floorplans"), outdoor, QStringLiteral("background")})
+                     .value(QStringLiteral("tone"))
+                     .toString(),
                  QStringLiteral("green"));
-        QVERIFY(fieldsOf(cloud).value(QStringLiteral("floorplans")).toMap().contains(id));  // the first survived the second
+        QVERIFY(
+            fieldsOf(cloud).value(QStringLiteral("floorplans")).toMap().contains(id));  // the first survived the second
 
         const QString zone = await(repo.createZone(kBiz, std::nullopt, QStringLiteral(" Bašta "), 3));
         QCOMPARE(zone, QStringLiteral("z_1700000000000002_42"));
         const QVariantMap z = at(fieldsOf(cloud), {QStringLiteral("zones"), zone});
         QCOMPARE(z.value(QStringLiteral("name")).toString(), QStringLiteral("Bašta"));
         QVERIFY(at(z, {QStringLiteral("schedule")}).value(QStringLiteral("defaultFloorplanId")).isNull());
-        QCOMPARE(at(z, {QStringLiteral("weeklySchedule"), QStringLiteral("sun")}).value(QStringLiteral("enabled")), QVariant(false));
+        QCOMPARE(at(z, {QStringLiteral("weeklySchedule"), QStringLiteral("sun")}).value(QStringLiteral("enabled")),
+                 QVariant(false));
     }
 
     // A second device's first call reads the document missing; the first device fills it before
@@ -96,9 +102,13 @@ private slots:
         int reads = 0;
         repo.setAfterEnsureRead([&] {
             if (++reads != 1) return;
-            cloud.seed(kDoc, {{QStringLiteral("version"), qint64(1)},
-                              {QStringLiteral("floorplans"), QVariantMap{{QStringLiteral("fp_a"), QVariantMap{{QStringLiteral("name"), QStringLiteral("A")}}}}},
-                              {QStringLiteral("zones"), QVariantMap{{QStringLiteral("z_a"), QVariantMap{{QStringLiteral("name"), QStringLiteral("Z")}}}}}});
+            cloud.seed(
+                kDoc,
+                {{QStringLiteral("version"), qint64(1)},
+                 {QStringLiteral("floorplans"),
+                  QVariantMap{{QStringLiteral("fp_a"), QVariantMap{{QStringLiteral("name"), QStringLiteral("A")}}}}},
+                 {QStringLiteral("zones"),
+                  QVariantMap{{QStringLiteral("z_a"), QVariantMap{{QStringLiteral("name"), QStringLiteral("Z")}}}}}});
         });
         await(repo.ensureListDoc(kBiz));
         QVERIFY(reads >= 2);  // the commit was refused and the check ran again
@@ -112,7 +122,8 @@ private slots:
         TestCloud cloud;
         FloorplansRepository repo(cloud.firestore());
         const QString id = await(repo.createFloorplan(kBiz, QStringLiteral("Sala"), FloorplanType::Indoor));
-        const QVariantList three{QVariantMap{{QStringLiteral("id"), QStringLiteral("t1")}}, QVariantMap{{QStringLiteral("id"), QStringLiteral("t2")}},
+        const QVariantList three{QVariantMap{{QStringLiteral("id"), QStringLiteral("t1")}},
+                                 QVariantMap{{QStringLiteral("id"), QStringLiteral("t2")}},
                                  QVariantMap{{QStringLiteral("id"), QStringLiteral("t3")}}};
         await(repo.saveFloorplanDoc(kBiz, id, {{QStringLiteral("elements"), three}}));
         const QString copy = await(repo.duplicateFloorplan(kBiz, id));
@@ -122,8 +133,10 @@ private slots:
         QCOMPARE(before.value(QStringLiteral("elements")).toList().size(), 3);
 
         const QVariantList one{QVariantMap{{QStringLiteral("id"), QStringLiteral("t9")}}};
-        await(repo.saveFloorplanDoc(kBiz, copy, {{QStringLiteral("name"), QStringLiteral("Nova")}, {QStringLiteral("elements"), one},
-                                                 {QStringLiteral("createdAt"), QStringLiteral("forged")}}));
+        await(repo.saveFloorplanDoc(kBiz, copy,
+                                    {{QStringLiteral("name"), QStringLiteral("Nova")},
+                                     {QStringLiteral("elements"), one},
+                                     {QStringLiteral("createdAt"), QStringLiteral("forged")}}));
         const QVariantMap after = at(fieldsOf(cloud), {QStringLiteral("floorplans"), copy});
         QCOMPARE(after.value(QStringLiteral("createdAt")), before.value(QStringLiteral("createdAt")));
         QCOMPARE(after.value(QStringLiteral("duplicatedFrom")).toString(), id);
@@ -134,7 +147,8 @@ private slots:
         QVERIFY(loaded);
         QCOMPARE(loaded->name, QStringLiteral("Nova"));
         QVERIFY(!await(repo.getFloorplan(kBiz, QStringLiteral("fp_none"))));
-        QCOMPARE(failureOf(repo.duplicateFloorplan(kBiz, QStringLiteral("fp_none"))), QStringLiteral("Floorplan not found: fp_none"));
+        QCOMPARE(failureOf(repo.duplicateFloorplan(kBiz, QStringLiteral("fp_none"))),
+                 QStringLiteral("Floorplan not found: fp_none"));
 
         cloud.seed(kDoc, {{QStringLiteral("floorplans"), QVariantMap{{QStringLiteral("fp_x"), QVariantMap()}}}});
         QCOMPARE(await(repo.duplicateFloorplan(kBiz, QStringLiteral("fp_x"))).left(3), QStringLiteral("fp_"));
@@ -146,30 +160,40 @@ private slots:
 
     void deletePrunesSchedules() {
         TestCloud cloud;
-        const QVariantList rules{rule(QStringLiteral("r1"), QStringLiteral("fp_gone")), rule(QStringLiteral("r2"), QStringLiteral("fp_keep")),
-                                 QStringLiteral("not a map")};
-        cloud.seed(kDoc, {{QStringLiteral("version"), qint64(1)},
-                          {QStringLiteral("floorplans"), QVariantMap{{QStringLiteral("fp_gone"), QVariantMap{{QStringLiteral("name"), QStringLiteral("G")}}},
-                                                                     {QStringLiteral("fp_keep"), QVariantMap{{QStringLiteral("name"), QStringLiteral("K")}}}}},
-                          {QStringLiteral("zones"), QVariantMap{{QStringLiteral("z1"), QVariantMap{{QStringLiteral("schedule"), scheduleOf(QStringLiteral("fp_gone"), rules)}}},
-                                                                {QStringLiteral("z2"), QVariantMap{{QStringLiteral("schedule"), scheduleOf(QStringLiteral("fp_gone"), rules)}}},
-                                                                {QStringLiteral("z3"), QStringLiteral("odd")}}},
-                          {QStringLiteral("schedule"), scheduleOf(QStringLiteral("fp_gone"), rules)}});
+        const QVariantList rules{rule(QStringLiteral("r1"), QStringLiteral("fp_gone")),
+                                 rule(QStringLiteral("r2"), QStringLiteral("fp_keep")), QStringLiteral("not a map")};
+        cloud.seed(
+            kDoc,
+            {{QStringLiteral("version"), qint64(1)},
+             {QStringLiteral("floorplans"),
+              QVariantMap{{QStringLiteral("fp_gone"), QVariantMap{{QStringLiteral("name"), QStringLiteral("G")}}},
+                          {QStringLiteral("fp_keep"), QVariantMap{{QStringLiteral("name"), QStringLiteral("K")}}}}},
+             {QStringLiteral("zones"),
+              QVariantMap{{QStringLiteral("z1"),
+                           QVariantMap{{QStringLiteral("schedule"), scheduleOf(QStringLiteral("fp_gone"), rules)}}},
+                          {QStringLiteral("z2"),
+                           QVariantMap{{QStringLiteral("schedule"), scheduleOf(QStringLiteral("fp_gone"), rules)}}},
+                          {QStringLiteral("z3"), QStringLiteral("odd")}}},
+             {QStringLiteral("schedule"), scheduleOf(QStringLiteral("fp_gone"), rules)}});
         FloorplansRepository repo(cloud.firestore());
         await(repo.deleteFloorplan(kBiz, QStringLiteral("fp_gone")));
         const QVariantMap doc = fieldsOf(cloud);
         QCOMPARE(doc.value(QStringLiteral("floorplans")).toMap().keys(), QStringList{QStringLiteral("fp_keep")});
-        const QList<QVariantMap> schedules{at(doc, {QStringLiteral("zones"), QStringLiteral("z1"), QStringLiteral("schedule")}),
-                                           at(doc, {QStringLiteral("zones"), QStringLiteral("z2"), QStringLiteral("schedule")}),
-                                           at(doc, {QStringLiteral("schedule")})};
+        const QList<QVariantMap> schedules{
+            at(doc, {QStringLiteral("zones"), QStringLiteral("z1"), QStringLiteral("schedule")}),
+            at(doc, {QStringLiteral("zones"), QStringLiteral("z2"), QStringLiteral("schedule")}),
+            at(doc, {QStringLiteral("schedule")})};
         for (const QVariantMap &s : schedules) {
             QVERIFY(s.value(QStringLiteral("defaultFloorplanId")).isNull());
-            QCOMPARE(s.value(QStringLiteral("rules")).toList(), QVariantList{rule(QStringLiteral("r2"), QStringLiteral("fp_keep"))});
+            QCOMPARE(s.value(QStringLiteral("rules")).toList(),
+                     QVariantList{rule(QStringLiteral("r2"), QStringLiteral("fp_keep"))});
         }
-        QCOMPARE(doc.value(QStringLiteral("zones")).toMap().value(QStringLiteral("z3")).toString(), QStringLiteral("odd"));
+        QCOMPARE(doc.value(QStringLiteral("zones")).toMap().value(QStringLiteral("z3")).toString(),
+                 QStringLiteral("odd"));
 
         cloud.seed(kDoc, {{QStringLiteral("schedule"), QVariantMap{{QStringLiteral("rules"), QStringLiteral("x")}}}});
-        QVERIFY(failureOf(repo.deleteFloorplan(kBiz, QStringLiteral("fp_keep"))).startsWith(QStringLiteral("Neispravan zapis tlocrta")));
+        QVERIFY(failureOf(repo.deleteFloorplan(kBiz, QStringLiteral("fp_keep")))
+                    .startsWith(QStringLiteral("Neispravan zapis tlocrta")));
     }
 
     void fieldUpdatesAndLists() {
@@ -177,13 +201,17 @@ private slots:
         FloorplansRepository repo(cloud.firestore());
         // Ids enter field paths as segments: an id with a dot names one entry.
         await(repo.renameZone(kBiz, QStringLiteral(" b "), QStringLiteral("z.b")));
-        await(repo.saveZones(kBiz, {{{QStringLiteral("id"), QStringLiteral("z.b")}, {QStringLiteral("order"), qint64(2)}},
-                                    {{QStringLiteral("id"), QStringLiteral("zA")}, {QStringLiteral("name"), QStringLiteral("A")}},
-                                    {{QStringLiteral("id"), QStringLiteral("za")}, {QStringLiteral("name"), QStringLiteral("a")}, {QStringLiteral("order"), qint64(1)}},
-                                    {{QStringLiteral("name"), QStringLiteral("no id")}}}));
+        await(repo.saveZones(
+            kBiz, {{{QStringLiteral("id"), QStringLiteral("z.b")}, {QStringLiteral("order"), qint64(2)}},
+                   {{QStringLiteral("id"), QStringLiteral("zA")}, {QStringLiteral("name"), QStringLiteral("A")}},
+                   {{QStringLiteral("id"), QStringLiteral("za")},
+                    {QStringLiteral("name"), QStringLiteral("a")},
+                    {QStringLiteral("order"), qint64(1)}},
+                   {{QStringLiteral("name"), QStringLiteral("no id")}}}));
         QVariantMap zones = fieldsOf(cloud).value(QStringLiteral("zones")).toMap();
         QCOMPARE(zones.size(), 3);
-        QCOMPARE(zones.value(QStringLiteral("z.b")).toMap().value(QStringLiteral("name")).toString(), QStringLiteral("b"));
+        QCOMPARE(zones.value(QStringLiteral("z.b")).toMap().value(QStringLiteral("name")).toString(),
+                 QStringLiteral("b"));
         const QList<ZoneDocRepo> listed = await(repo.getZones(kBiz));
         QStringList names;
         for (const ZoneDocRepo &z : listed) names << z.name;
@@ -204,22 +232,31 @@ private slots:
 
     void streams() {
         TestCloud cloud;
-        cloud.seed(kDoc, {{QStringLiteral("floorplans"),
-                           QVariantMap{{QStringLiteral("fp_old"), QVariantMap{{QStringLiteral("updatedAt"), QVariant::fromValue(docs::Timestamp(100, 0))}}},
-                                       {QStringLiteral("fp_none"), QVariantMap()},
-                                       {QStringLiteral("fp_new"), QVariantMap{{QStringLiteral("updatedAt"), QVariant::fromValue(docs::Timestamp(200, 0))}}},
-                                       {QStringLiteral("fp_odd"), qint64(1)}}}});
+        cloud.seed(
+            kDoc,
+            {{QStringLiteral("floorplans"),
+              QVariantMap{{QStringLiteral("fp_old"),
+                           QVariantMap{{QStringLiteral("updatedAt"), QVariant::fromValue(docs::Timestamp(100, 0))}}},
+                          {QStringLiteral("fp_none"), QVariantMap()},
+                          {QStringLiteral("fp_new"),
+                           QVariantMap{{QStringLiteral("updatedAt"), QVariant::fromValue(docs::Timestamp(200, 0))}}},
+                          {QStringLiteral("fp_odd"), qint64(1)}}}});
         FloorplansRepository repo(cloud.firestore());
         QStringList order;
         QString error;
-        auto reg = repo.watchFloorplans(kBiz, [&](const QList<FloorplanMiniDoc> &plans) {
-            order.clear();
-            for (const auto &p : plans) order << p.id;
-        }, [&](const QString &e) { error = e; });
+        auto reg = repo.watchFloorplans(
+            kBiz,
+            [&](const QList<FloorplanMiniDoc> &plans) {
+                order.clear();
+                for (const auto &p : plans) order << p.id;
+            },
+            [&](const QString &e) { error = e; });
         QVERIFY(waitFor([&] { return !order.isEmpty(); }));
         QCOMPARE(order, (QStringList{QStringLiteral("fp_new"), QStringLiteral("fp_old"), QStringLiteral("fp_none")}));
 
-        cloud.seed(kDoc, {{QStringLiteral("floorplans"), QVariantMap{{QStringLiteral("fp_bad"), QVariantMap{{QStringLiteral("elements"), qint64(3)}}}}}});
+        cloud.seed(kDoc,
+                   {{QStringLiteral("floorplans"),
+                     QVariantMap{{QStringLiteral("fp_bad"), QVariantMap{{QStringLiteral("elements"), qint64(3)}}}}}});
         QVERIFY(waitFor([&] { return !error.isEmpty(); }));
         QVERIFY(error.startsWith(QStringLiteral("Neispravan zapis tlocrta")));
     }

@@ -1,8 +1,8 @@
 // The tables document: the reader's normalisation as a table, the location rules of the
 // writers on the real backend, and the controller's binding and selection.
 
-#include "features/settings/tables/tables_controller.h"
 #include "core/app_context.h"
+#include "features/settings/tables/tables_controller.h"
 #include "features/settings/tables/tables_repository.h"
 #include "platform/docs/firestore.h"
 #include "shared/base/app_error.h"
@@ -29,13 +29,23 @@ QVariantMap fieldsOf(TestCloud &cloud) {
     return doc ? doc->fields : QVariantMap();
 }
 
-QStringList locationsOf(TestCloud &cloud) { return fieldsOf(cloud).value(QStringLiteral("locationsOrder")).toStringList(); }
-
-QString locationOf(TestCloud &cloud, const QString &id) {
-    return fieldsOf(cloud).value(QStringLiteral("tablesById")).toMap().value(id).toMap().value(QStringLiteral("location")).toString();
+QStringList locationsOf(TestCloud &cloud) {
+    return fieldsOf(cloud).value(QStringLiteral("locationsOrder")).toStringList();
 }
 
-QVariantMap table(const QString &location) { return {{QStringLiteral("active"), true}, {QStringLiteral("location"), location}}; }
+QString locationOf(TestCloud &cloud, const QString &id) {
+    return fieldsOf(cloud)
+        .value(QStringLiteral("tablesById"))
+        .toMap()
+        .value(id)
+        .toMap()
+        .value(QStringLiteral("location"))
+        .toString();
+}
+
+QVariantMap table(const QString &location) {
+    return {{QStringLiteral("active"), true}, {QStringLiteral("location"), location}};
+}
 
 QString s(const char *text) { return QString::fromUtf8(text); }
 
@@ -58,29 +68,43 @@ private slots:
         QTest::addColumn<QVariantMap>("stored");
         QTest::addColumn<QString>("expected");  // active|shape|min|max
         QTest::newRow("no active, no shape") << QVariantMap() << s("0|square|0|0");
-        QTest::newRow("min below zero") << QVariantMap{{s("minGuests"), qint64(-2)}, {s("maxGuests"), qint64(1)}} << s("0|square|0|1");
-        QTest::newRow("max below min") << QVariantMap{{s("minGuests"), qint64(6)}, {s("maxGuests"), qint64(4)}} << s("0|square|6|6");
-        QTest::newRow("texts and real numbers")
-            << QVariantMap{{s("minGuests"), 3.9}, {s("maxGuests"), s("8")}, {s("shape"), s("CIRCLE")}, {s("active"), true}} << s("1|circle|3|8");
-        QTest::newRow("text that is no number") << QVariantMap{{s("maxGuests"), s("osam")}, {s("shape"), s(" circle")}} << s("0|square|0|0");
+        QTest::newRow("min below zero") << QVariantMap{{s("minGuests"), qint64(-2)}, {s("maxGuests"), qint64(1)}}
+                                        << s("0|square|0|1");
+        QTest::newRow("max below min") << QVariantMap{{s("minGuests"), qint64(6)}, {s("maxGuests"), qint64(4)}}
+                                       << s("0|square|6|6");
+        QTest::newRow("texts and real numbers") << QVariantMap{{s("minGuests"), 3.9},
+                                                               {s("maxGuests"), s("8")},
+                                                               {s("shape"), s("CIRCLE")},
+                                                               {s("active"), true}}
+                                                << s("1|circle|3|8");
+        QTest::newRow("text that is no number")
+            << QVariantMap{{s("maxGuests"), s("osam")}, {s("shape"), s(" circle")}} << s("0|square|0|0");
     }
     void readTable() {
         QFETCH(QVariantMap, stored);
         QFETCH(QString, expected);
         const TableDef t = TableDef::fromMap(s("t"), stored);
-        QCOMPARE(QStringLiteral("%1|%2|%3|%4").arg(t.active ? 1 : 0).arg(tableShapeName(t.shape)).arg(t.minGuests).arg(t.maxGuests), expected);
+        QCOMPARE(QStringLiteral("%1|%2|%3|%4")
+                     .arg(t.active ? 1 : 0)
+                     .arg(tableShapeName(t.shape))
+                     .arg(t.minGuests)
+                     .arg(t.maxGuests),
+                 expected);
     }
 
     void readDocument() {
-        const TablesDoc doc = TablesDoc::fromMap(
-            {{s("tablesById"), QVariantMap{{s("t1"), table(s("Sala"))}, {s("t2"), table(s(" terasa "))}, {s("t3"), table(s("Sala"))}, {s("t4"), qint64(1)}}},
-             {s("order"), QVariantList{s("t3"), s("gone"), s("t3"), s("t1")}},
-             {s("locationsOrder"), QVariantList()}});
+        const TablesDoc doc = TablesDoc::fromMap({{s("tablesById"), QVariantMap{{s("t1"), table(s("Sala"))},
+                                                                                {s("t2"), table(s(" terasa "))},
+                                                                                {s("t3"), table(s("Sala"))},
+                                                                                {s("t4"), qint64(1)}}},
+                                                  {s("order"), QVariantList{s("t3"), s("gone"), s("t3"), s("t1")}},
+                                                  {s("locationsOrder"), QVariantList()}});
         QStringList ids;
         for (const TableDef &t : doc.tables) ids << t.id;
         QCOMPARE(ids, (QStringList{s("t3"), s("t1"), s("t2")}));
         QCOMPARE(doc.locations, (QStringList{s("Sala"), s("terasa")}));
-        const TablesDoc stored = TablesDoc::fromMap({{s("locationsOrder"), QVariantList{s(" Terasa"), s("terasa"), s(""), s("Sala")}}});
+        const TablesDoc stored =
+            TablesDoc::fromMap({{s("locationsOrder"), QVariantList{s(" Terasa"), s("terasa"), s(""), s("Sala")}}});
         QCOMPARE(stored.locations, (QStringList{s("Terasa"), s("Sala")}));
         QVERIFY_THROWS_EXCEPTION(base::AppError, TablesDoc::fromMap({{s("order"), QVariantMap()}}));
         QVERIFY_THROWS_EXCEPTION(base::AppError, TablesDoc::fromMap({{s("tablesById"), QVariantList()}}));
@@ -131,7 +155,9 @@ private slots:
 
         int reads = 0;
         repo.setAfterEnsureRead([&] {
-            if (++reads == 1) cloud.seed(kDoc, {{s("tablesById"), QVariantMap{{s("t1"), table(s("Sala"))}}}, {s("order"), QVariantList{s("t1")}}});
+            if (++reads == 1)
+                cloud.seed(kDoc, {{s("tablesById"), QVariantMap{{s("t1"), table(s("Sala"))}}},
+                                  {s("order"), QVariantList{s("t1")}}});
         });
         await(repo.ensureInitialized(kBiz));
         QVERIFY(reads >= 2);
@@ -142,7 +168,8 @@ private slots:
     void controllerSelectionAndBinding() {
         TestCloud cloud;
         TablesController controller(cloud.firestore());
-        QCOMPARE(failureOf(controller.addLocation(s("Sala"))), s("Bad state: TablesController is not bound. Call bind() first."));
+        QCOMPARE(failureOf(controller.addLocation(s("Sala"))),
+                 s("Bad state: TablesController is not bound. Call bind() first."));
         QVERIFY(!cloud.read(kDoc));
 
         await(controller.bind(kBiz));

@@ -36,7 +36,8 @@ private slots:
         QTest::addColumn<Ranges>("out");
         QTest::newRow("touching ranges join") << Ranges{{720, 840}, {600, 720}} << Ranges{{600, 840}};
         QTest::newRow("apart stay, sorted") << Ranges{{630, 660}, {540, 600}} << Ranges{{540, 600}, {630, 660}};
-        QTest::newRow("overlap keeps the later end") << Ranges{{600, 900}, {700, 800}, {480, 610}} << Ranges{{480, 900}};
+        QTest::newRow("overlap keeps the later end")
+            << Ranges{{600, 900}, {700, 800}, {480, 610}} << Ranges{{480, 900}};
         QTest::newRow("empty") << Ranges{} << Ranges{};
     }
     void normalizeRanges() {
@@ -46,8 +47,9 @@ private slots:
     }
 
     void sortRules() {
-        const auto sorted = zone_schedule::sortRules({rule("a", false, {}, 0), rule("b", true, {1}, 0), rule("c", true, {1, 2}, 540),
-                                                      rule("d", true, {1, 2}, 1080), rule("e", true, {1, 2}, 1080)});
+        const auto sorted =
+            zone_schedule::sortRules({rule("a", false, {}, 0), rule("b", true, {1}, 0), rule("c", true, {1, 2}, 540),
+                                      rule("d", true, {1, 2}, 1080), rule("e", true, {1, 2}, 1080)});
         QStringList ids;
         for (const auto &r : sorted) ids << r.id;
         QCOMPARE(ids, (QStringList{"d", "e", "c", "b", "a"}));
@@ -58,12 +60,18 @@ private slots:
         QTest::addColumn<QList<qint64>>("days");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("wednesday");
-        QTest::newRow("bs") << int(Language::Bs) << QList<qint64>{1, 3, 7} << "Pon, Sri, Ned" << "Sri";
-        QTest::newRow("sr says Sre") << int(Language::Sr) << QList<qint64>{3, 9} << "Sre, 9" << "Sre";
-        QTest::newRow("sr-Latn as bs") << int(Language::SrLatn) << QList<qint64>{3} << "Sri" << "Sri";
-        QTest::newRow("en") << int(Language::En) << QList<qint64>{4, 5} << "Thu, Fri" << "Wed";
-        QTest::newRow("every day") << int(Language::Bs) << QList<qint64>{} << "Svaki dan" << "Sri";
-        QTest::newRow("every day, en") << int(Language::En) << QList<qint64>{} << "Every day" << "Wed";
+        QTest::newRow("bs") << int(Language::Bs) << QList<qint64>{1, 3, 7} << "Pon, Sri, Ned"
+                            << "Sri";
+        QTest::newRow("sr says Sre") << int(Language::Sr) << QList<qint64>{3, 9} << "Sre, 9"
+                                     << "Sre";
+        QTest::newRow("sr-Latn as bs") << int(Language::SrLatn) << QList<qint64>{3} << "Sri"
+                                       << "Sri";
+        QTest::newRow("en") << int(Language::En) << QList<qint64>{4, 5} << "Thu, Fri"
+                            << "Wed";
+        QTest::newRow("every day") << int(Language::Bs) << QList<qint64>{} << "Svaki dan"
+                                   << "Sri";
+        QTest::newRow("every day, en") << int(Language::En) << QList<qint64>{} << "Every day"
+                                       << "Wed";
     }
     void labels() {
         QFETCH(int, language);
@@ -80,11 +88,15 @@ private slots:
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("sheet");
         QTest::addColumn<QTime>("picker");
-        QTest::newRow("08:00") << qint64(480) << "08:00" << "08:00" << QTime(8, 0);
-        QTest::newRow("23:59") << qint64(1439) << "23:59" << "23:59" << QTime(23, 59);
+        QTest::newRow("08:00") << qint64(480) << "08:00"
+                               << "08:00" << QTime(8, 0);
+        QTest::newRow("23:59") << qint64(1439) << "23:59"
+                               << "23:59" << QTime(23, 59);
         // The day's end reads the same on the page and in the sheet; the picker opens before it.
-        QTest::newRow("day's end") << qint64(1440) << "24:00" << "24:00" << QTime(23, 59);
-        QTest::newRow("21:00") << qint64(1260) << "21:00" << "21:00" << QTime(21, 0);
+        QTest::newRow("day's end") << qint64(1440) << "24:00"
+                                   << "24:00" << QTime(23, 59);
+        QTest::newRow("21:00") << qint64(1260) << "21:00"
+                               << "21:00" << QTime(21, 0);
     }
     void times() {
         QFETCH(qint64, minutes);
@@ -99,9 +111,12 @@ private slots:
     void zoneName_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("error");
-        QTest::newRow("blank") << "   " << "Unesi naziv.";
-        QTest::newRow("one letter") << " A " << "Naziv je prekratak.";
-        QTest::newRow("two letters") << " Ab " << "";
+        QTest::newRow("blank") << "   "
+                               << "Unesi naziv.";
+        QTest::newRow("one letter") << " A "
+                                    << "Naziv je prekratak.";
+        QTest::newRow("two letters") << " Ab "
+                                     << "";
     }
     void zoneName() {
         QFETCH(QString, text);
@@ -115,14 +130,35 @@ private slots:
         QTest::addColumn<QString>("max");
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("error");
-        QTest::newRow("blank label") << "  " << "2" << "4" << int(Language::Bs) << "Unesi oznaku ili broj stola, npr. 1 ili A1.";
-        QTest::newRow("blank label, sr") << "" << "2" << "4" << int(Language::Sr) << "Unesi oznaku ili broj stola, na primer 1 ili A1.";
-        QTest::newRow("empty minimum") << "A1" << "" << "4" << int(Language::Bs) << QString::fromUtf8("Min gostiju mora biti broj 0 ili veći.");
-        QTest::newRow("negative maximum") << "A1" << "2" << "-1" << int(Language::En) << "Maximum guests must be a number of 0 or more.";
-        QTest::newRow("not a number") << "A1" << "2" << "x" << int(Language::Bs) << QString::fromUtf8("Max gostiju mora biti broj 0 ili veći.");
-        QTest::newRow("max below min") << "A1" << "6" << "4" << int(Language::Bs) << QString::fromUtf8("Max gostiju ne može biti manji od min gostiju.");
-        QTest::newRow("zero and zero") << "A1" << "0" << "0" << int(Language::Bs) << "";
-        QTest::newRow("blanks around numbers") << "A1" << " 2 " << " 2 " << int(Language::Bs) << "";
+        QTest::newRow("blank label") << "  "
+                                     << "2"
+                                     << "4" << int(Language::Bs) << "Unesi oznaku ili broj stola, npr. 1 ili A1.";
+        QTest::newRow("blank label, sr") << ""
+                                         << "2"
+                                         << "4" << int(Language::Sr)
+                                         << "Unesi oznaku ili broj stola, na primer 1 ili A1.";
+        QTest::newRow("empty minimum") << "A1"
+                                       << ""
+                                       << "4" << int(Language::Bs)
+                                       << QString::fromUtf8("Min gostiju mora biti broj 0 ili veći.");
+        QTest::newRow("negative maximum")
+            << "A1"
+            << "2"
+            << "-1" << int(Language::En) << "Maximum guests must be a number of 0 or more.";
+        QTest::newRow("not a number") << "A1"
+                                      << "2"
+                                      << "x" << int(Language::Bs)
+                                      << QString::fromUtf8("Max gostiju mora biti broj 0 ili veći.");
+        QTest::newRow("max below min") << "A1"
+                                       << "6"
+                                       << "4" << int(Language::Bs)
+                                       << QString::fromUtf8("Max gostiju ne može biti manji od min gostiju.");
+        QTest::newRow("zero and zero") << "A1"
+                                       << "0"
+                                       << "0" << int(Language::Bs) << "";
+        QTest::newRow("blanks around numbers") << "A1"
+                                               << " 2 "
+                                               << " 2 " << int(Language::Bs) << "";
     }
     void tableInput() {
         QFETCH(QString, label);
@@ -147,10 +183,18 @@ private slots:
         QTest::addColumn<QString>("rules");
         QTest::addColumn<QString>("defaults");
         QTest::addColumn<QString>("tables");
-        QTest::newRow("bs") << int(Language::Bs) << "Override: 3" << "Default: Sala" << "5 stolova";
-        QTest::newRow("en") << int(Language::En) << "Overrides: 3" << "Default: Sala" << "5 tables";
-        QTest::newRow("sr") << int(Language::Sr) << "Pravila: 3" << "Podrazumevani: Sala" << "5 stolova";
-        QTest::newRow("sr-Latn") << int(Language::SrLatn) << "Pravila: 3" << "Podrazumijevani: Sala" << "5 stolova";
+        QTest::newRow("bs") << int(Language::Bs) << "Override: 3"
+                            << "Default: Sala"
+                            << "5 stolova";
+        QTest::newRow("en") << int(Language::En) << "Overrides: 3"
+                            << "Default: Sala"
+                            << "5 tables";
+        QTest::newRow("sr") << int(Language::Sr) << "Pravila: 3"
+                            << "Podrazumevani: Sala"
+                            << "5 stolova";
+        QTest::newRow("sr-Latn") << int(Language::SrLatn) << "Pravila: 3"
+                                 << "Podrazumijevani: Sala"
+                                 << "5 stolova";
     }
     void listChips() {
         QFETCH(int, language);
@@ -173,8 +217,9 @@ private slots:
         ZoneDocRepo zone;
         zone.id = "z1";
         zone.schedule = {{"defaultFloorplanId", "fp1"}, {"keep", "me"}};
-        zone.weeklySchedule = WeeklySchedule::fromMap(QVariantMap{{"mon", QVariantMap{{"enabled", true},
-                                                                                      {"ranges", QVariantList{QVariantMap{{"startMin", 720}, {"endMin", 840}}}}}}});
+        zone.weeklySchedule = WeeklySchedule::fromMap(QVariantMap{
+            {"mon", QVariantMap{{"enabled", true},
+                                {"ranges", QVariantList{QVariantMap{{"startMin", 720}, {"endMin", 840}}}}}}});
         ZoneScheduleEdit edit(zone);
         QCOMPARE(edit.defaultFloorplanId(), std::optional<QString>("fp1"));
         // "(nije izabran)" stores null and leaves the other keys alone; the rules list appears.

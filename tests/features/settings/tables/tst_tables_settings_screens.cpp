@@ -100,8 +100,12 @@ QVariantMap fieldsOf(TestCloud &cloud, const QString &path) {
     const auto doc = cloud.read(path);
     return doc ? doc->fields : QVariantMap();
 }
-QVariantMap plansDoc(TestCloud &cloud) { return fieldsOf(cloud, kRestaurant.documentPath("floorplans/list_floorplans")); }
-QVariantMap zoneOf(TestCloud &cloud, const QString &id) { return plansDoc(cloud).value("zones").toMap().value(id).toMap(); }
+QVariantMap plansDoc(TestCloud &cloud) {
+    return fieldsOf(cloud, kRestaurant.documentPath("floorplans/list_floorplans"));
+}
+QVariantMap zoneOf(TestCloud &cloud, const QString &id) {
+    return plansDoc(cloud).value("zones").toMap().value(id).toMap();
+}
 
 QStringList visibleNames(QWidget *root, const QString &prefix) {
     QStringList out;
@@ -110,7 +114,8 @@ QStringList visibleNames(QWidget *root, const QString &prefix) {
     return out;
 }
 
-QCoro::Task<> openZoneMeta(QWidget *host, QList<FloorplanMini> plans, std::optional<ZoneMetaResult> *out, bool *finished) {
+QCoro::Task<> openZoneMeta(QWidget *host, QList<FloorplanMini> plans, std::optional<ZoneMetaResult> *out,
+                           bool *finished) {
     const QString title = QStringLiteral("Nova zona");
     const std::optional<QString> unknown = QStringLiteral("fp_unknown");
     const QString empty;
@@ -196,8 +201,9 @@ private slots:
         QCOMPARE(page->hub()->paneFrame()->geometry().left(), inset);
         QCOMPARE(page->hub()->paneFrame()->geometry().top(), inset);
         QCOMPARE(labelText("tablesSettingsHeading", page), QStringLiteral("Settings"));
-        QCOMPARE(visibleNames(page, "tablesEntry:"), (QStringList{"business_profile", "closed_days", "rules", "pictures", "menu", "tables",
-                                                                    "floorplans", "calendar_view"}));
+        QCOMPARE(visibleNames(page, "tablesEntry:"),
+                 (QStringList{"business_profile", "closed_days", "rules", "pictures", "menu", "tables", "floorplans",
+                              "calendar_view"}));
         QCOMPARE(page->hub()->pane()->key(), QStringLiteral("tables-settings-business_profile"));
     }
 
@@ -227,7 +233,10 @@ private slots:
                                                      {"calendar_view", "CalendarViewSettingsPage"}};
         for (const auto &[id, screen] : entries) {
             QVERIFY(click("tablesEntry:" + id, hub));
-            QVERIFY2(waitFor([&] { return hub->pane() && hub->pane()->key() == "tables-settings-" + id && findWidget(screen, hub->pane()); }),
+            QVERIFY2(waitFor([&] {
+                         return hub->pane() && hub->pane()->key() == "tables-settings-" + id &&
+                                findWidget(screen, hub->pane());
+                     }),
                      qPrintable(id));
             if (id == "tables") {
                 auto *tables = findWidget<TablesDefinitionsScreen>("TablesDefinitionsScreen", hub);
@@ -243,8 +252,9 @@ private slots:
         QCOMPARE(labelText("closedDaysTablesText"), QString());  // gone with its entry
         QVERIFY(click("tablesEntry:closed_days", hub));
         QVERIFY(waitFor([&] { return !labelText("closedDaysTablesText", hub).isEmpty(); }));
-        QCOMPARE(labelText("closedDaysTablesText", hub),
-                 QStringLiteral("TODO: Tables-flow neradni dani\ncity: business_banja_luka\nbusinessId: demo-restoran"));
+        QCOMPARE(
+            labelText("closedDaysTablesText", hub),
+            QStringLiteral("TODO: Tables-flow neradni dani\ncity: business_banja_luka\nbusinessId: demo-restoran"));
     }
 
     // Choosing another entry throws the pane's stack away with its controller; the same entry
@@ -268,7 +278,9 @@ private slots:
         QVERIFY(click("tablesEntry:tables", hub));
         QVERIFY(waitFor([&] { return controller.isNull(); }));
         QVERIFY(click("tablesEntry:floorplans", hub));
-        QVERIFY(waitFor([&] { return hub->pane()->key() == "tables-settings-floorplans" && hub->pane()->navigator()->count() == 1; }));
+        QVERIFY(waitFor([&] {
+            return hub->pane()->key() == "tables-settings-floorplans" && hub->pane()->navigator()->count() == 1;
+        }));
         QVERIFY(findWidget<FloorplansListPage>("FloorplansListPage", hub));
     }
 
@@ -328,7 +340,8 @@ private slots:
         QVERIFY(editor);
         QCOMPARE(hub->pane()->navigator()->count(), 2);
         bool named = false;
-        for (const FloorplanMini &f : list->controller().floorplans()) named = named || (f.id == editor->floorplanId() && f.name == "Terasa");
+        for (const FloorplanMini &f : list->controller().floorplans())
+            named = named || (f.id == editor->floorplanId() && f.name == "Terasa");
         QVERIFY(named);
         QVERIFY(waitFor([&] { return !editor->editor().loading(); }, 10000));
         QVERIFY(hub->pane()->navigator()->maybePop());
@@ -459,7 +472,16 @@ private slots:
         const QVariantMap zones = plansDoc(*m_cloud).value("zones").toMap();
         QCOMPARE(zones.value("z_demo_prizemlje").toMap().value("name"), QVariant("Prizemlje novo"));
         QVERIFY(!zones.contains("z_demo_galerija"));
-        QCOMPARE(zones.value("z_demo_basta").toMap().value("weeklySchedule").toMap().value("tue").toMap().value("ranges").toList().size(), 2);
+        QCOMPARE(zones.value("z_demo_basta")
+                     .toMap()
+                     .value("weeklySchedule")
+                     .toMap()
+                     .value("tue")
+                     .toMap()
+                     .value("ranges")
+                     .toList()
+                     .size(),
+                 2);
     }
 
     void failedSaveShowsTheError() {
@@ -481,9 +503,12 @@ private slots:
     void zoneMetaSheet_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("error");
-        QTest::newRow("blank") << "   " << "Unesi naziv.";
-        QTest::newRow("one letter") << " A " << "Naziv je prekratak.";
-        QTest::newRow("trimmed") << "  Sprat  " << "";
+        QTest::newRow("blank") << "   "
+                               << "Unesi naziv.";
+        QTest::newRow("one letter") << " A "
+                                    << "Naziv je prekratak.";
+        QTest::newRow("trimmed") << "  Sprat  "
+                                 << "";
     }
     void zoneMetaSheet() {
         QFETCH(QString, name);
@@ -659,11 +684,13 @@ private slots:
         navigator.push(list);
         navigator.resize(900, 700);
         navigator.show();
-        QVERIFY(waitFor([&] { return !list->controller().loading() && list->controller().zones().size() == 3; }, 10000));
+        QVERIFY(
+            waitFor([&] { return !list->controller().loading() && list->controller().zones().size() == 3; }, 10000));
         QCOMPARE(findWidget<QPushButton>("floorplansFab", list)->text(), QStringLiteral("Nova zona"));
         // The garden zone has its weekend rule and its plan named.
         QStringList chips;
-        for (auto *chip : findWidget("zoneCard:z_demo_basta", list)->findChildren<floorplans_list_page::Chip *>()) chips << chip->text();
+        for (auto *chip : findWidget("zoneCard:z_demo_basta", list)->findChildren<floorplans_list_page::Chip *>())
+            chips << chip->text();
         QCOMPARE(chips, (QStringList{"Aktivna", QString::fromUtf8("Default: Bašta"), "Override: 1"}));
         savePicture(&navigator, "tables_floorplans_zones" + suffix);
 

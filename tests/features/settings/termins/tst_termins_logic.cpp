@@ -34,16 +34,22 @@ QVariantMap emps(TestCloud &cloud) { return cloud.read(kList)->fields.value("emp
 QVariantMap empOf(TestCloud &cloud, const QString &id) { return emps(cloud).value(id).toMap(); }
 
 void seedTeam(TestCloud &cloud) {
-    cloud.seed(kList, {{"emps", QVariantMap{{"e1", QVariantMap{{"displayName", "Mia"}}},
-                                            {"e2", QVariantMap{{"displayName", "Ana"}, {"isActive", false},
-                                                               {"availability", QVariantMap{{"days", QVariantMap{}}}}}},
-                                            {"e3", QVariantMap{{"displayName", "Zana"}, {"vacationsMap", QVariantMap{{"2026-05-01", QVariantMap{{"type", "vacation"}}}}}}},
-                                            {"x", "not an employee"}}}});
+    cloud.seed(
+        kList,
+        {{"emps", QVariantMap{{"e1", QVariantMap{{"displayName", "Mia"}}},
+                              {"e2", QVariantMap{{"displayName", "Ana"},
+                                                 {"isActive", false},
+                                                 {"availability", QVariantMap{{"days", QVariantMap{}}}}}},
+                              {"e3", QVariantMap{{"displayName", "Zana"},
+                                                 {"vacationsMap",
+                                                  QVariantMap{{"2026-05-01", QVariantMap{{"type", "vacation"}}}}}}},
+                              {"x", "not an employee"}}}});
 }
 
 // A state whose first snapshot has arrived.
 std::unique_ptr<EmployeeAvailabilityPageState> loaded(docs::Firestore &db, const QString &initial = {}) {
-    auto s = std::make_unique<EmployeeAvailabilityPageState>(db, bs(), base::BusinessPath::fromCityCollection("banja_luka", "alpha"), initial);
+    auto s = std::make_unique<EmployeeAvailabilityPageState>(
+        db, bs(), base::BusinessPath::fromCityCollection("banja_luka", "alpha"), initial);
     if (!waitFor([&] { return s->screen() != EmployeeAvailabilityPageState::Screen::Loading; })) return nullptr;
     return s;
 }
@@ -71,10 +77,16 @@ private slots:
         outside.end = "17:00";
         QCOMPARE(issueText(outside, b), QString("Pauza #1: mora biti unutar smjene (09:00–17:00)."));
         QCOMPARE(issueText(outside, sr), QString("Pauza #1: mora biti unutar smene (09:00–17:00)."));
-        const QStringList overlaps = validateDay(QVariantMap{{"enabled", true}, {"periodMin", 30}, {"breaks", QVariantList{hm("12:00", "12:30"), hm("12:15", "12:45")}}}, en);
+        const QStringList overlaps =
+            validateDay(QVariantMap{{"enabled", true},
+                                    {"periodMin", 30},
+                                    {"breaks", QVariantList{hm("12:00", "12:30"), hm("12:15", "12:45")}}},
+                        en);
         QCOMPARE(overlaps, QStringList{"Break #1 overlaps with Break #2."});
-        QCOMPARE(validateDay(QVariantMap{{"enabled", true}, {"manual", true}}, b), QStringList{"Manual mode: dodaj bar jedan slot."});
-        QCOMPARE(subtitleForDay(true, false, "09:00", "17:00", 30, 16, b), QString("09:00–17:00 • 30 min • 16 slotova"));
+        QCOMPARE(validateDay(QVariantMap{{"enabled", true}, {"manual", true}}, b),
+                 QStringList{"Manual mode: dodaj bar jedan slot."});
+        QCOMPARE(subtitleForDay(true, false, "09:00", "17:00", 30, 16, b),
+                 QString("09:00–17:00 • 30 min • 16 slotova"));
         QCOMPARE(subtitleForDay(true, true, "", "", 30, 2, en), QString("Manual slots • 2"));
         QCOMPARE(subtitleForDay(false, true, "", "", 30, 2, b), QString("Ne radi"));
         QCOMPARE(dayName("wed", sr), QString("Sreda"));
@@ -114,15 +126,19 @@ private slots:
 
     void closedDaysListing() {
         const QVariantMap data{
-            {"emps", QVariantMap{{"a", QVariantMap{{"vacationsMap", QVariantMap{{"2026-01-01", QVariantMap{{"type", "closed"}, {"reason", "Nova"}}},
-                                                                                {"praznik", QVariantMap{{"type", "closed"}}},
-                                                                                {"2026-02-01", QVariantMap{{"type", "vacation"}}}}}}},
-                                 {"b", QVariantMap{{"vacationsMap", QVariantMap{{"2026-01-01", QVariantMap{{"type", "closed"}, {"reason", "Druga"}}},
-                                                                                {"2025-12-31", QVariantMap{{"type", "closed"}, {"reason", 7}}},
-                                                                                {"2026-03-01", QVariantMap{{"type", "Closed"}}},
-                                                                                {"aaa", QVariantMap{{"type", "closed"}}}}}}},
-                                 {"c", "not a map"},
-                                 {"d", QVariantMap{{"vacationsMap", "not a map"}}}}}};
+            {"emps",
+             QVariantMap{
+                 {"a", QVariantMap{{"vacationsMap",
+                                    QVariantMap{{"2026-01-01", QVariantMap{{"type", "closed"}, {"reason", "Nova"}}},
+                                                {"praznik", QVariantMap{{"type", "closed"}}},
+                                                {"2026-02-01", QVariantMap{{"type", "vacation"}}}}}}},
+                 {"b", QVariantMap{{"vacationsMap",
+                                    QVariantMap{{"2026-01-01", QVariantMap{{"type", "closed"}, {"reason", "Druga"}}},
+                                                {"2025-12-31", QVariantMap{{"type", "closed"}, {"reason", 7}}},
+                                                {"2026-03-01", QVariantMap{{"type", "Closed"}}},
+                                                {"aaa", QVariantMap{{"type", "closed"}}}}}}},
+                 {"c", "not a map"},
+                 {"d", QVariantMap{{"vacationsMap", "not a map"}}}}}};
         const QList<ClosedDayItem> rows = extractClosedDays(data);
         QStringList keys, reasons;
         for (const auto &r : rows) {
@@ -151,12 +167,19 @@ private slots:
         QCOMPARE(empOf(*m_cloud, "e1").value("displayName").toString(), QString("Mia"));
         // Replacing the other kind of entry that stood there, as adding always does; then an
         // entry of another kind written under the same day by someone else survives deleting.
-        m_cloud->commit({docs::Write{docs::Write::Kind::Update, kList,
-                                     {{"emps", QVariantMap{{"e3", QVariantMap{{"vacationsMap", QVariantMap{{"2026-05-01", QVariantMap{{"type", "sick"}}}}}}}}}},
-                                     QList<docs::FieldPath>{docs::FieldPath{"emps", "e3", "vacationsMap", "2026-05-01"}}, {}, {}}});
+        m_cloud->commit({docs::Write{
+            docs::Write::Kind::Update,
+            kList,
+            {{"emps", QVariantMap{{"e3", QVariantMap{{"vacationsMap",
+                                                      QVariantMap{{"2026-05-01", QVariantMap{{"type", "sick"}}}}}}}}}},
+            QList<docs::FieldPath>{docs::FieldPath{"emps", "e3", "vacationsMap", "2026-05-01"}},
+            {},
+            {}}});
         await(removeClosedDayFromAllEmployeesByKey(db, ref, "2026-05-01"));
         QVERIFY(!empOf(*m_cloud, "e1").value("vacationsMap").toMap().contains("2026-05-01"));
-        QCOMPARE(empOf(*m_cloud, "e3").value("vacationsMap").toMap().value("2026-05-01").toMap().value("type").toString(), QString("sick"));
+        QCOMPARE(
+            empOf(*m_cloud, "e3").value("vacationsMap").toMap().value("2026-05-01").toMap().value("type").toString(),
+            QString("sick"));
         QVERIFY(extractClosedDays(m_cloud->read(kList)->fields).isEmpty());
     }
 
@@ -171,10 +194,12 @@ private slots:
             }
             return QString();
         };
-        QCOMPARE(textOf(applyClosedDayToAllEmployees(db, ref, QDate(2026, 5, 1), "x")), QString("Exception: employees/list ne postoji."));
+        QCOMPARE(textOf(applyClosedDayToAllEmployees(db, ref, QDate(2026, 5, 1), "x")),
+                 QString("Exception: employees/list ne postoji."));
         QCOMPARE(textOf(removeClosedDayFromAllEmployeesByKey(db, ref, "2026-05-01")), QString());
         m_cloud->seed(kList, {{"emps", QVariantMap{}}});
-        QCOMPARE(textOf(applyClosedDayToAllEmployees(db, ref, QDate(2026, 5, 1), "x")), QString("Exception: Nema emps u employees/list dokumentu."));
+        QCOMPARE(textOf(applyClosedDayToAllEmployees(db, ref, QDate(2026, 5, 1), "x")),
+                 QString("Exception: Nema emps u employees/list dokumentu."));
         QCOMPARE(textOf(removeClosedDayFromAllEmployeesByKey(db, ref, "2026-05-01")), QString());
         QVERIFY(!m_cloud->read(kList)->fields.contains("updatedAt"));  // nothing was written
     }
@@ -228,7 +253,8 @@ private slots:
         m_cloud->seed(kList, {{"emps", QVariantMap{}}});
         auto empty = loaded(m_cloud->firestore());
         QCOMPARE(empty->screen(), EmployeeAvailabilityPageState::Screen::NoEmployees);
-        auto bad = std::make_unique<EmployeeAvailabilityPageState>(m_cloud->firestore(), bs(), base::BusinessPath::fromCityCollection("business_x", "a/b"));
+        auto bad = std::make_unique<EmployeeAvailabilityPageState>(
+            m_cloud->firestore(), bs(), base::BusinessPath::fromCityCollection("business_x", "a/b"));
         QCOMPARE(bad->screen(), EmployeeAvailabilityPageState::Screen::LoadError);
     }
 
@@ -255,11 +281,19 @@ private slots:
         const QVariantMap stored = empOf(*m_cloud, "ana.k").value("availability").toMap();
         const QVariantMap off{{"enabled", false}};
         const QVariantMap expected{
-            {"days", QVariantMap{{"mon", QVariantMap{{"enabled", true}, {"periodMin", 30}, {"breaks", QVariantList{hm("12:00", "12:30")}}}},
-                                 {"tue", QVariantMap{{"enabled", true}, {"periodMin", 45}, {"shift", hm("09:00", "15:00")}}},
-                                 {"wed", QVariantMap{{"enabled", true}, {"periodMin", 30}, {"manual", true},
-                                                     {"slots", QVariantList{hm("09:00", "09:30"), hm("10:00", "10:30")}}}},
-                                 {"thu", off}, {"fri", off}, {"sat", off}, {"sun", off}}}};
+            {"days",
+             QVariantMap{
+                 {"mon",
+                  QVariantMap{{"enabled", true}, {"periodMin", 30}, {"breaks", QVariantList{hm("12:00", "12:30")}}}},
+                 {"tue", QVariantMap{{"enabled", true}, {"periodMin", 45}, {"shift", hm("09:00", "15:00")}}},
+                 {"wed", QVariantMap{{"enabled", true},
+                                     {"periodMin", 30},
+                                     {"manual", true},
+                                     {"slots", QVariantList{hm("09:00", "09:30"), hm("10:00", "10:30")}}}},
+                 {"thu", off},
+                 {"fri", off},
+                 {"sat", off},
+                 {"sun", off}}}};
         QVERIFY2(docs::identicalValues(stored, expected), qPrintable(base::textForm(stored)));
         QCOMPARE(empOf(*m_cloud, "ana.k").value("updatedAt").toLongLong(), 5);  // the weekly save stamps nothing
         QCOMPARE(empOf(*m_cloud, "ana").keys(), (QStringList{"displayName", "k"}));
@@ -289,21 +323,37 @@ private slots:
     }
 
     void weeklySaveKeepsOverridesWrittenElsewhere() {
-        const QVariantMap mine{{"enabled", true}, {"periodMin", 30}, {"updatedAt", ts(QDateTime(QDate(2026, 1, 2), QTime(8, 0)))}};
-        m_cloud->seed(kList, {{"emps", QVariantMap{{"e1", QVariantMap{{"displayName", "Mia"},
-                                                                     {"availability", QVariantMap{{"days", QVariantMap{}}, {"dateOverrides", QVariantMap{{"2026-03-04", mine}}}}}}}}}});
+        const QVariantMap mine{
+            {"enabled", true}, {"periodMin", 30}, {"updatedAt", ts(QDateTime(QDate(2026, 1, 2), QTime(8, 0)))}};
+        m_cloud->seed(
+            kList,
+            {{"emps",
+              QVariantMap{{"e1", QVariantMap{{"displayName", "Mia"},
+                                             {"availability",
+                                              QVariantMap{{"days", QVariantMap{}},
+                                                          {"dateOverrides", QVariantMap{{"2026-03-04", mine}}}}}}}}}});
         auto s = loaded(m_cloud->firestore());
         s->setDayEnabled("sun", true);
         // Another device writes a special shift after this draft was loaded.
         auto other = m_cloud->newClient();
         QList<QPair<docs::FieldPath, QVariant>> fields;
-        fields.append({docs::FieldPath{"emps", "e1", "availability", "dateOverrides", "2026-03-05"}, QVariantMap{{"enabled", true}, {"periodMin", 20}}});
+        fields.append({docs::FieldPath{"emps", "e1", "availability", "dateOverrides", "2026-03-05"},
+                       QVariantMap{{"enabled", true}, {"periodMin", 20}}});
         await(other->doc(kList).update(fields));
         await(s->save());
-        const QVariantMap overrides = empOf(*m_cloud, "e1").value("availability").toMap().value("dateOverrides").toMap();
+        const QVariantMap overrides =
+            empOf(*m_cloud, "e1").value("availability").toMap().value("dateOverrides").toMap();
         QCOMPARE(overrides.keys(), (QStringList{"2026-03-04", "2026-03-05"}));
         QVERIFY(docs::identicalValues(overrides.value("2026-03-04"), mine));
-        QCOMPARE(empOf(*m_cloud, "e1").value("availability").toMap().value("days").toMap().value("sun").toMap().value("enabled"), QVariant(true));
+        QCOMPARE(empOf(*m_cloud, "e1")
+                     .value("availability")
+                     .toMap()
+                     .value("days")
+                     .toMap()
+                     .value("sun")
+                     .toMap()
+                     .value("enabled"),
+                 QVariant(true));
     }
 
     void specialShifts() {
@@ -328,8 +378,11 @@ private slots:
         QCOMPARE(availability.keys(), QStringList{"dateOverrides"});
         QVariantMap written = availability.value("dateOverrides").toMap().value("2026-03-05").toMap();
         QVERIFY(docs::isTimestamp(written.take("updatedAt")));
-        QVERIFY(docs::identicalValues(written, QVariantMap{{"enabled", true}, {"manual", false}, {"periodMin", 30},
-                                                           {"shift", hm("08:00", "14:00")}, {"breaks", QVariantList{}}}));
+        QVERIFY(docs::identicalValues(written, QVariantMap{{"enabled", true},
+                                                           {"manual", false},
+                                                           {"periodMin", 30},
+                                                           {"shift", hm("08:00", "14:00")},
+                                                           {"breaks", QVariantList{}}}));
         QVERIFY(docs::isTimestamp(empOf(*m_cloud, "e1").value("updatedAt")));
         QVERIFY(docs::isTimestamp(m_cloud->read(kList)->fields.value("updatedAt")));
         // The draft came back from the document: no weekly edit, the override present.
@@ -341,7 +394,16 @@ private slots:
         await(s->saveSpecialShift(true));
         QCOMPARE(messages.last().at(0).toString(), QString("Posebna smjena je sačuvana za sve aktivne radnike."));
         QVERIFY(!empOf(*m_cloud, "e2").value("availability").toMap().contains("dateOverrides"));
-        QCOMPARE(empOf(*m_cloud, "e3").value("availability").toMap().value("dateOverrides").toMap().value("2026-03-05").toMap().value("periodMin").toLongLong(), 45);
+        QCOMPARE(empOf(*m_cloud, "e3")
+                     .value("availability")
+                     .toMap()
+                     .value("dateOverrides")
+                     .toMap()
+                     .value("2026-03-05")
+                     .toMap()
+                     .value("periodMin")
+                     .toLongLong(),
+                 45);
         QCOMPARE(emps(*m_cloud).value("x").toString(), QString("not an employee"));
 
         // Removing for all reaches every employee, active or not.
@@ -357,7 +419,8 @@ private slots:
     // shifts are refused with a clear message, and no entry without a name comes back.
     void writesIntoADeletedEmployeeAreRefused_data() {
         QTest::addColumn<QString>("write");
-        for (const char *write : {"weekly save", "special shift", "special shift for all", "special shift removed for all"})
+        for (const char *write :
+             {"weekly save", "special shift", "special shift for all", "special shift removed for all"})
             QTest::newRow(write) << QString(write);
     }
     void writesIntoADeletedEmployeeAreRefused() {
@@ -368,14 +431,16 @@ private slots:
         s->setDayEnabled("mon", true);
         s->setSpecialDate(QDate(2026, 3, 5));
         // Straight into the store, so that this page still shows e1 when it writes.
-        const QList<QPair<docs::FieldPath, QVariant>> removal{{docs::FieldPath{"emps", "e1"}, docs::FieldValue::deleteField()}};
+        const QList<QPair<docs::FieldPath, QVariant>> removal{
+            {docs::FieldPath{"emps", "e1"}, docs::FieldValue::deleteField()}};
         m_cloud->commit({docs::WriteBuilder::update(kList, removal)});
         QCoro::Task<> writing = write == "weekly save"             ? s->save()
                                 : write == "special shift"         ? s->saveSpecialShift(false)
                                 : write == "special shift for all" ? s->saveSpecialShift(true)
                                                                    : s->removeSpecialShift(true);
         await(std::move(writing));
-        QCOMPARE(messages.last().at(0).toString(), QString::fromUtf8("Greška pri snimanju: Zaposleni više ne postoji."));
+        QCOMPARE(messages.last().at(0).toString(),
+                 QString::fromUtf8("Greška pri snimanju: Zaposleni više ne postoji."));
         QVERIFY(!emps(*m_cloud).contains("e1"));
         QVERIFY(!empOf(*m_cloud, "e3").contains("availability"));
         QVERIFY(!empOf(*m_cloud, "e3").contains("updatedAt"));
@@ -398,5 +463,5 @@ private slots:
 };
 
 ZD_REGISTER_TEST(TestTerminsLogic)
-#include "tst_termins_logic.moc"
 #include "shared/base/business_path.h"
+#include "tst_termins_logic.moc"

@@ -5,13 +5,13 @@
 
 #include "core/app_context.h"
 #include "core/auth/owner_session.h"
-#include "platform/ui/router.h"
 #include "core/theme/apply_app_theme.h"
 #include "features/settings/termins/business_closed_days_in_list_doc_screen.h"
 #include "features/settings/termins/employee_availability_page.h"
 #include "platform/docs/model/value.h"
 #include "platform/ui/decorations.h"
 #include "platform/ui/modal_overlay.h"
+#include "platform/ui/router.h"
 #include "support/desk_app.h"
 #include "support/test_accounts.h"
 #include "support/test_cloud.h"
@@ -40,21 +40,35 @@ const QString kList = kAlpha + "/employees/list";
 QVariantMap hm(const QString &start, const QString &end) { return {{"start", start}, {"end", end}}; }
 
 void seedSalon(TestCloud &cloud) {
-    const QVariantMap week{{"mon", QVariantMap{{"enabled", true}, {"periodMin", 30}, {"breaks", QVariantList{hm("12:00", "12:30")}}}},
-                           {"tue", QVariantMap{{"enabled", true}, {"periodMin", 45}, {"shift", hm("10:00", "18:00")}}},
-                           {"wed", QVariantMap{{"enabled", true}, {"periodMin", 30}, {"manual", true}, {"slots", QVariantList{hm("09:00", "09:30"), hm("11:00", "11:30")}}}},
-                           {"thu", QVariantMap{{"enabled", true}, {"periodMin", 30}}},
-                           {"fri", QVariantMap{{"enabled", true}, {"periodMin", 30}}},
-                           {"sat", QVariantMap{{"enabled", false}}},
-                           {"sun", QVariantMap{{"enabled", false}}}};
+    const QVariantMap week{
+        {"mon", QVariantMap{{"enabled", true}, {"periodMin", 30}, {"breaks", QVariantList{hm("12:00", "12:30")}}}},
+        {"tue", QVariantMap{{"enabled", true}, {"periodMin", 45}, {"shift", hm("10:00", "18:00")}}},
+        {"wed", QVariantMap{{"enabled", true},
+                            {"periodMin", 30},
+                            {"manual", true},
+                            {"slots", QVariantList{hm("09:00", "09:30"), hm("11:00", "11:30")}}}},
+        {"thu", QVariantMap{{"enabled", true}, {"periodMin", 30}}},
+        {"fri", QVariantMap{{"enabled", true}, {"periodMin", 30}}},
+        {"sat", QVariantMap{{"enabled", false}}},
+        {"sun", QVariantMap{{"enabled", false}}}};
     cloud.seed(kAlpha, {{"name", "Salon Alfa"}});
-    cloud.seed(kList, {{"emps", QVariantMap{{"e1", QVariantMap{{"displayName", "Mia"}}},
-                                            {"e2", QVariantMap{{"displayName", "Lea"}, {"isActive", false}, {"availability", QVariantMap{{"days", week}}}}},
-                                            {"e3", QVariantMap{{"displayName", "Ana"}, {"availability", QVariantMap{{"days", week}}},
-                                                               {"vacationsMap", QVariantMap{{"2026-01-01", QVariantMap{{"type", "closed"}, {"reason", "Nova godina"}}}}}}}}}});
+    cloud.seed(
+        kList,
+        {{"emps",
+          QVariantMap{
+              {"e1", QVariantMap{{"displayName", "Mia"}}},
+              {"e2",
+               QVariantMap{{"displayName", "Lea"}, {"isActive", false}, {"availability", QVariantMap{{"days", week}}}}},
+              {"e3",
+               QVariantMap{{"displayName", "Ana"},
+                           {"availability", QVariantMap{{"days", week}}},
+                           {"vacationsMap", QVariantMap{{"2026-01-01", QVariantMap{{"type", "closed"},
+                                                                                   {"reason", "Nova godina"}}}}}}}}}});
 }
 
-QVariantMap empOf(TestCloud &cloud, const QString &id) { return cloud.read(kList)->fields.value("emps").toMap().value(id).toMap(); }
+QVariantMap empOf(TestCloud &cloud, const QString &id) {
+    return cloud.read(kList)->fields.value("emps").toMap().value(id).toMap();
+}
 
 QString labelText(const QString &name, QWidget *root = nullptr) {
     auto *l = findWidget<QLabel>(name, root);
@@ -144,21 +158,26 @@ private slots:
 
         QVERIFY(clickWhenShown("dayHeader:mon", &page));
         QVERIFY(clickWhenShown("dayEnabled:mon", &page));
-        QVERIFY(waitFor([&] { return labelText("daySubtitle:mon", &page) == QString("09:00–17:00 • 30 min • 16 slotova"); }));
+        QVERIFY(waitFor(
+            [&] { return labelText("daySubtitle:mon", &page) == QString("09:00–17:00 • 30 min • 16 slotova"); }));
         QVERIFY(waitFor([&] { return pillText("availabilityStatus", &page) == "Nije sačuvano"; }));
         QVERIFY(clickWhenShown("addBreak:mon", &page));
-        QVERIFY(waitFor([&] { return labelText("daySubtitle:mon", &page) == QString("09:00–17:00 • 30 min • 15 slotova"); }));
+        QVERIFY(waitFor(
+            [&] { return labelText("daySubtitle:mon", &page) == QString("09:00–17:00 • 30 min • 15 slotova"); }));
         QCOMPARE(fieldValue("breakStart:mon:0"), QString("12:00"));
         // A later break end through the time picker.
         QVERIFY(clickWhenShown("breakEnd:mon:0", &page));
         QVERIFY(answerTime(13, 0));
         QVERIFY(waitFor([&] { return fieldValue("breakEnd:mon:0") == "13:00"; }));
-        QVERIFY(waitFor([&] { return labelText("daySubtitle:mon", &page) == QString("09:00–17:00 • 30 min • 14 slotova"); }));
+        QVERIFY(waitFor(
+            [&] { return labelText("daySubtitle:mon", &page) == QString("09:00–17:00 • 30 min • 14 slotova"); }));
 
         QVERIFY(clickWhenShown("saveAvailability", &page));
         QVERIFY(waitFor([&] { return empOf(*m_cloud, "e1").contains("availability"); }));
-        const QVariantMap mon = empOf(*m_cloud, "e1").value("availability").toMap().value("days").toMap().value("mon").toMap();
-        QVERIFY(docs::identicalValues(mon, QVariantMap{{"enabled", true}, {"periodMin", 30}, {"breaks", QVariantList{hm("12:00", "13:00")}}}));
+        const QVariantMap mon =
+            empOf(*m_cloud, "e1").value("availability").toMap().value("days").toMap().value("mon").toMap();
+        QVERIFY(docs::identicalValues(
+            mon, QVariantMap{{"enabled", true}, {"periodMin", 30}, {"breaks", QVariantList{hm("12:00", "13:00")}}}));
         QVERIFY(waitFor([&] { return !page.state().dirty(); }));
         QVERIFY(waitFor([&] { return enabledState("saveAvailability", &page) == 0; }));
         QVERIFY(waitFor([&] { return pillText("availabilityStatus", &page) == "Sačuvano"; }));
@@ -204,7 +223,10 @@ private slots:
         savePicture(page.window(), "availability_manual_slot_dialog");
         QVERIFY(click("manualSlotAdd", dialog));
         QVERIFY(waitFor([] { return !findWidget<QWidget>("manualSlotDialog"); }));
-        QVERIFY(waitFor([&] { auto *chip = findWidget<QToolButton>("removeSlot:tue:0", &page); return chip && chip->text() == "10:45 – 11:15  ✕"; }));
+        QVERIFY(waitFor([&] {
+            auto *chip = findWidget<QToolButton>("removeSlot:tue:0", &page);
+            return chip && chip->text() == "10:45 – 11:15  ✕";
+        }));
         QVERIFY(waitFor([&] { return !findWidget<QWidget>("availabilityErrorBanner", &page); }));
         QVERIFY(waitFor([&] { return enabledState("saveAvailability", &page) == 1; }));
     }
@@ -217,7 +239,10 @@ private slots:
         QVERIFY(clickWhenShown("specialDateButton", &page));
         // 5 March 2026, a Thursday: Ana's stored Thursday fills the fields.
         QVERIFY(answerDate(QDate(2026, 3, 5)));
-        QVERIFY(waitFor([&] { auto *b = findWidget<QPushButton>("specialDateButton", &page); return b && b->text() == "05.03.2026."; }));
+        QVERIFY(waitFor([&] {
+            auto *b = findWidget<QPushButton>("specialDateButton", &page);
+            return b && b->text() == "05.03.2026.";
+        }));
         QCOMPARE(fieldValue("specialStart"), QString("09:00"));
         QCOMPARE(fieldValue("specialEnd"), QString("17:00"));
         QVERIFY(!findWidget<QWidget>("specialRemoveForAll", &page));
@@ -227,17 +252,25 @@ private slots:
         QVERIFY(answerTime(14, 0));
         QVERIFY(clickWhenShown("specialApplyToAll", &page));
         QVERIFY(waitFor([&] { return empOf(*m_cloud, "e1").value("availability").toMap().contains("dateOverrides"); }));
-        const QVariantMap written = empOf(*m_cloud, "e3").value("availability").toMap().value("dateOverrides").toMap().value("2026-03-05").toMap();
+        const QVariantMap written = empOf(*m_cloud, "e3")
+                                        .value("availability")
+                                        .toMap()
+                                        .value("dateOverrides")
+                                        .toMap()
+                                        .value("2026-03-05")
+                                        .toMap();
         QCOMPARE(written.value("shift").toMap(), hm("08:00", "14:00"));
         // Lea is not active: no override.
         QVERIFY(!empOf(*m_cloud, "e2").value("availability").toMap().contains("dateOverrides"));
         QVERIFY(waitForWidget("specialRemoveForAll", &page));
-        QVERIFY(waitFor([] { return labelText("snackbarText") == "Posebna smjena je sačuvana za sve aktivne radnike."; }, 15000));
+        QVERIFY(waitFor(
+            [] { return labelText("snackbarText") == "Posebna smjena je sačuvana za sve aktivne radnike."; }, 15000));
     }
 
     void closedDaysAddAndDelete() {
         startSignedIn();
-        BusinessClosedDaysInListDocScreen screen(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"));
+        BusinessClosedDaysInListDocScreen screen(m_ctx->context(),
+                                                 base::BusinessPath::fromCityCollection(kCity, "alpha"));
         screen.resize(900, 800);
         screen.show();
         QVERIFY(waitForWidget("closedDayRow:2026-01-01", &screen));
@@ -255,10 +288,16 @@ private slots:
         // The row shows the desk's own write at once; the backend holds it once the commit is through.
         for (const QString id : {"e1", "e2", "e3"})
             QVERIFY(waitFor([&] {
-                return empOf(*m_cloud, id).value("vacationsMap").toMap().value("2026-03-08").toMap().value("reason").toString() ==
-                       QString("Praznik");
+                return empOf(*m_cloud, id)
+                           .value("vacationsMap")
+                           .toMap()
+                           .value("2026-03-08")
+                           .toMap()
+                           .value("reason")
+                           .toString() == QString("Praznik");
             }));
-        QVERIFY(waitFor([&] { return findWidget<QPlainTextEdit>("closedDayReason", &screen)->toPlainText().isEmpty(); }));
+        QVERIFY(
+            waitFor([&] { return findWidget<QPlainTextEdit>("closedDayReason", &screen)->toPlainText().isEmpty(); }));
         QCOMPARE(findWidget<QPushButton>("closedDayPickDate", &screen)->text(), QString("Izaberi datum"));
 
         QVERIFY(clickWhenShown("closedDayDelete:2026-01-01", &screen));
@@ -297,7 +336,8 @@ private slots:
         core::applyAppTheme(dark);
         startSignedIn();
         {
-            EmployeeAvailabilityPage page(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"), "e3");
+            EmployeeAvailabilityPage page(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"),
+                                          "e3");
             page.resize(1100, 1500);
             page.show();
             QVERIFY(waitFor([&] { return page.state().empKey() == QString("e3"); }));
@@ -308,7 +348,8 @@ private slots:
             QVERIFY(waitForWidget("removeSlot:wed:1", &page));
             savePicture(&page, dark ? "employee_availability_dark" : "employee_availability_light");
         }
-        BusinessClosedDaysInListDocScreen screen(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"));
+        BusinessClosedDaysInListDocScreen screen(m_ctx->context(),
+                                                 base::BusinessPath::fromCityCollection(kCity, "alpha"));
         screen.resize(900, 700);
         screen.show();
         QVERIFY(waitForWidget("closedDayRow:2026-01-01", &screen));
@@ -317,5 +358,5 @@ private slots:
 };
 
 ZD_REGISTER_TEST(TestTerminsScreens)
-#include "tst_termins_screens.moc"
 #include "shared/base/business_path.h"
+#include "tst_termins_screens.moc"

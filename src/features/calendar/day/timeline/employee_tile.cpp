@@ -78,7 +78,8 @@ void EmployeeTile::paintEvent(QPaintEvent *) {
     p.setFont(f);
     p.setPen(t.onSurface);
     const QRectF name(bar.right() + 12, 0, mark.left() - 12 - bar.right() - 12, height());
-    p.drawText(name, Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(m_name, Qt::ElideRight, int(name.width())));
+    p.drawText(name, Qt::AlignVCenter | Qt::AlignLeft,
+               fontMetrics().elidedText(m_name, Qt::ElideRight, int(name.width())));
 
     // The mark fills with the primary colour as it turns to the tick.
     QColor markFill = t.primary;

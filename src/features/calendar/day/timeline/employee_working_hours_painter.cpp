@@ -24,10 +24,11 @@ void EmployeeWorkingHoursPainter::paint(QPainter &painter, const QSizeF &size) c
 }
 
 bool EmployeeWorkingHoursPainter::shouldRepaint(const EmployeeWorkingHoursPainter &old) const {
-    return day != old.day || day.timeSpec() != old.day.timeSpec() || employees.constData() != old.employees.constData() ||
-           employees.size() != old.employees.size() || detail::realDiffers(laneWidth, old.laneWidth) ||
-           detail::realDiffers(hourHeight, old.hourHeight) || startHour != old.startHour || endHour != old.endHour ||
-           workingColor != old.workingColor || offHoursColor != old.offHoursColor;
+    return day != old.day || day.timeSpec() != old.day.timeSpec() ||
+           employees.constData() != old.employees.constData() || employees.size() != old.employees.size() ||
+           detail::realDiffers(laneWidth, old.laneWidth) || detail::realDiffers(hourHeight, old.hourHeight) ||
+           startHour != old.startHour || endHour != old.endHour || workingColor != old.workingColor ||
+           offHoursColor != old.offHoursColor;
 }
 
 }  // namespace calendar

@@ -4,7 +4,8 @@
 
 namespace calendar::detail {
 
-EmployeesFilterChoice::EmployeesFilterChoice(const QHash<QString, EmployeeMini> &employees, const QSet<QString> &initial)
+EmployeesFilterChoice::EmployeesFilterChoice(const QHash<QString, EmployeeMini> &employees,
+                                             const QSet<QString> &initial)
     : order(employees.values()), chosen(initial) {
     std::sort(order.begin(), order.end(), [](const EmployeeMini &a, const EmployeeMini &b) {
         if (a.sortOrder != b.sortOrder) return a.sortOrder < b.sortOrder;

@@ -62,7 +62,9 @@ QHBoxLayout *EmployeesFilterSheet::buildHeader(const l10n::AppLocalizations &l10
     header->addWidget(people, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *title = new QLabel(m_english ? QStringLiteral("Employees") : serbian ? QStringLiteral("Zaposleni") : QStringLiteral("Radnici"));
+    auto *title = new QLabel(m_english ? QStringLiteral("Employees")
+                             : serbian ? QStringLiteral("Zaposleni")
+                                       : QStringLiteral("Radnici"));
     title->setObjectName(QStringLiteral("employeesFilterTitle"));
     title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 17px;"));
     texts->addWidget(title);
@@ -75,10 +77,9 @@ QHBoxLayout *EmployeesFilterSheet::buildHeader(const l10n::AppLocalizations &l10
     header->addLayout(texts, 1);
     if (m_onRefresh) {
         // "sr" has its own word; "sr_Latn" shares the Bosnian one.
-        m_refresh = new GhostIconButton(
-            QStringLiteral("refresh"),
-            l10n.text({QString::fromUtf8("Osvježi"), QStringLiteral("Refresh"), QString::fromUtf8("Osveži"),
-                       QString::fromUtf8("Osvježi")}));
+        m_refresh = new GhostIconButton(QStringLiteral("refresh"),
+                                        l10n.text({QString::fromUtf8("Osvježi"), QStringLiteral("Refresh"),
+                                                   QString::fromUtf8("Osveži"), QString::fromUtf8("Osvježi")}));
         m_refresh->setObjectName(QStringLiteral("employeesFilterRefresh"));
         connect(m_refresh, &QAbstractButton::clicked, this,
                 [this] { platform::startDetached(runRefresh(), QStringLiteral("Refreshing the employees filter")); });
@@ -91,7 +92,8 @@ QHBoxLayout *EmployeesFilterSheet::buildHeader(const l10n::AppLocalizations &l10
 QHBoxLayout *EmployeesFilterSheet::buildPills() {
     auto *pills = new QHBoxLayout;
     pills->setSpacing(8);
-    auto *all = new SmallPillButton(m_english ? QStringLiteral("All") : QStringLiteral("Sve"), QStringLiteral("done_all"));
+    auto *all =
+        new SmallPillButton(m_english ? QStringLiteral("All") : QStringLiteral("Sve"), QStringLiteral("done_all"));
     all->setObjectName(QStringLiteral("employeesFilterAll"));
     connect(all, &QAbstractButton::clicked, this, [this] {
         m_choice.all();
@@ -120,7 +122,8 @@ QScrollArea *EmployeesFilterSheet::buildList() {
     scroll->setWidgetResizable(true);
     scroll->setObjectName(QStringLiteral("employeesFilterList"));
     // The sheet's own fill shows between the tiles.
-    scroll->setStyleSheet(QStringLiteral("#employeesFilterList, #employeesFilterList > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(
+        QStringLiteral("#employeesFilterList, #employeesFilterList > QWidget > QWidget { background: transparent; }"));
     auto *listHost = new QWidget;
     auto *list = new QVBoxLayout(listHost);
     list->setContentsMargins(0, 0, 0, 0);
@@ -172,7 +175,9 @@ QCoro::Task<> EmployeesFilterSheet::runRefresh() {
     const std::optional<QString> failure = co_await std::move(reload);
     if (!self) co_return;
     m_refresh->setBusy(false);
-    if (failure) platform::Snackbar::show(this, (m_english ? QStringLiteral("Error: ") : QString::fromUtf8("Greška: ")) + *failure);
+    if (failure)
+        platform::Snackbar::show(this,
+                                 (m_english ? QStringLiteral("Error: ") : QString::fromUtf8("Greška: ")) + *failure);
 }
 
 }  // namespace detail

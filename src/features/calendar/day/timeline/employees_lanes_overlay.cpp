@@ -6,14 +6,17 @@
 
 namespace calendar {
 
-QList<LaneChange> EmployeesLanesOverlay::layout(const QList<EmployeeMini> &employees, const QList<ReservationBlock> &reservations,
-                                         const LanesOverlayInputs &inputs) {
+QList<LaneChange> EmployeesLanesOverlay::layout(const QList<EmployeeMini> &employees,
+                                                const QList<ReservationBlock> &reservations,
+                                                const LanesOverlayInputs &inputs) {
     // Each lane's blocks as positions in `reservations`, in start order: a lane whose blocks are
     // those of its last layout is compared in place, never copied or sorted as blocks.
     QHash<QString, QList<qsizetype>> byEmployee;
     byEmployee.reserve(employees.size());
     for (qsizetype k = 0; k < reservations.size(); ++k) byEmployee[reservations[k].employeeId].append(k);
-    auto startsBefore = [&reservations](qsizetype a, qsizetype b) { return reservations[a].start < reservations[b].start; };
+    auto startsBefore = [&reservations](qsizetype a, qsizetype b) {
+        return reservations[a].start < reservations[b].start;
+    };
 
     const bool sameGeometry = m_laidOut && m_inputs.sameGeometry(inputs);
     QList<detail::EmployeeLane> lanes;
@@ -31,11 +34,13 @@ QList<LaneChange> EmployeesLanesOverlay::layout(const QList<EmployeeMini> &emplo
             }
         }
         const detail::EmployeeLane *previous = nullptr;
-        if (sameGeometry && i < m_lanes.size() && m_lanes[i].employee.id == e.id && m_lanes[i].employee.color == e.color)
+        if (sameGeometry && i < m_lanes.size() && m_lanes[i].employee.id == e.id &&
+            m_lanes[i].employee.color == e.color)
             previous = &m_lanes[i];
         if (previous && previous->selectedDocId == selected && previous->reservations.size() == order.size()) {
             bool same = true;
-            for (qsizetype k = 0; same && k < order.size(); ++k) same = previous->reservations[k] == reservations[order[k]];
+            for (qsizetype k = 0; same && k < order.size(); ++k)
+                same = previous->reservations[k] == reservations[order[k]];
             if (same) {
                 lanes.append(*previous);
                 continue;
@@ -48,7 +53,8 @@ QList<LaneChange> EmployeesLanesOverlay::layout(const QList<EmployeeMini> &emplo
         lane.employee = e;
         lane.reservations = blocks;
         lane.selectedDocId = selected;
-        lane.geometry = {inputs.visibleStartHour, inputs.visibleEndHour, inputs.hourHeight, inputs.snapMinutes, inputs.day};
+        lane.geometry = {inputs.visibleStartHour, inputs.visibleEndHour, inputs.hourHeight, inputs.snapMinutes,
+                         inputs.day};
         ReservationCardInputs card;
         card.laneWidth = inputs.laneWidth;
         card.hourHeight = inputs.hourHeight;

@@ -23,7 +23,7 @@ public:
     EmployeeMini employee;
     QList<ReservationBlock> reservations;  // sorted by start
     EmployeeLaneGeometry geometry;
-    QList<ReservationCard> cards;          // the visible ones, later ones on top
+    QList<ReservationCard> cards;  // the visible ones, later ones on top
     std::optional<QString> selectedDocId;
 };
 
@@ -62,7 +62,7 @@ public:
     // Lays the lanes out again; returns what changed. Cards whose block stayed the same are kept
     // (with their laid-out label), so one changed reservation repaints only where it was and is.
     QList<LaneChange> layout(const QList<EmployeeMini> &employees, const QList<ReservationBlock> &reservations,
-                      const LanesOverlayInputs &inputs);
+                             const LanesOverlayInputs &inputs);
     const QList<detail::EmployeeLane> &lanes() const { return m_lanes; }
     const LanesOverlayInputs &inputs() const { return m_inputs; }
 

@@ -249,7 +249,8 @@ void ReservationTextBlock::layout(const detail::ReservationTexts &texts, const Q
         QColor color;
     };
     const QString dot = QStringLiteral(" · ");
-    QList<Part> parts{{texts.time, &tertiaryCached, 600, tertiary}, {dot, &secondaryCached, 600, secondary},
+    QList<Part> parts{{texts.time, &tertiaryCached, 600, tertiary},
+                      {dot, &secondaryCached, 600, secondary},
                       {texts.client, &title, 800, main}};
     if (!texts.service.isEmpty())
         parts << Part{dot, &secondaryCached, 600, secondary} << Part{texts.service, &secondaryCached, 600, secondary};
@@ -312,9 +313,9 @@ ReservationCard::ReservationCard(const ReservationBlock &block, const Reservatio
     m_equipment.alpha = m_visuals.equipmentBandAlpha;
 
     const detail::ReservationTexts texts = detail::reservationTexts(block, inputs.english);
-    const QSizeF textSize = inputs.dense
-                                ? m_rect.size()
-                                : QSizeF(std::max(0.0, inputs.laneWidth - 6 - m_geometry.statusStripWidth), m_rect.height());
+    const QSizeF textSize =
+        inputs.dense ? m_rect.size()
+                     : QSizeF(std::max(0.0, inputs.laneWidth - 6 - m_geometry.statusStripWidth), m_rect.height());
     m_text.layout(texts, textSize, inputs.dense, m_geometry.textOnFill, inputs.dark);
 }
 
@@ -324,7 +325,8 @@ QRectF ReservationCard::statusRect() const {
         const double h = std::min(m_rect.height(), 18.0);
         return QRectF(m_rect.right() - w, m_rect.bottom() - h, w, h);
     }
-    return QRectF(m_rect.right() - m_geometry.statusStripWidth, m_rect.top(), m_geometry.statusStripWidth, m_rect.height());
+    return QRectF(m_rect.right() - m_geometry.statusStripWidth, m_rect.top(), m_geometry.statusStripWidth,
+                  m_rect.height());
 }
 
 ReservationCard::Part ReservationCard::hitTest(const QPointF &p) const {
@@ -370,8 +372,9 @@ void ReservationCard::paintStandard(QPainter &painter, const QRectF &r) const {
 
     const QRectF strip(r.right() - g.statusStripWidth, r.top(), g.statusStripWidth, r.height());
     painter.fillRect(strip, g.customFill ? *g.customFill : withAlpha(g.statusColor, m_visuals.statusStripFillAlpha));
-    painter.fillRect(QRectF(strip.left(), strip.top(), 1, strip.height()),
-                     g.textOnFill ? withAlpha(*g.textOnFill, 0.32) : withAlpha(g.statusColor, m_visuals.statusStripLineAlpha));
+    painter.fillRect(
+        QRectF(strip.left(), strip.top(), 1, strip.height()),
+        g.textOnFill ? withAlpha(*g.textOnFill, 0.32) : withAlpha(g.statusColor, m_visuals.statusStripLineAlpha));
     const QColor shadow = withAlpha(g.statusColor, m_visuals.statusShadowAlpha);
     if (g.unreadBadge) {
         paintPill(painter, strip.center(), g.unreadText, g.statusColor, g.compact ? 18 : 20, g.compact ? 4 : 5,
@@ -399,14 +402,15 @@ void ReservationCard::paintDense(QPainter &painter, const QRectF &r) const {
     if (g.denseBadgeShown) {
         const QFont f = fontOf(6, 800);
         const double w = std::max(10.0, QFontMetricsF(f).horizontalAdvance(g.denseUnreadText) + 4);
-        paintPill(painter, QPointF(r.right() - 1 - w / 2, r.top() + 1 + 5), g.denseUnreadText, platform::ThemeTokens::current().negative, 10, 2, 0,
-                  6, 800, std::nullopt);
+        paintPill(painter, QPointF(r.right() - 1 - w / 2, r.top() + 1 + 5), g.denseUnreadText,
+                  platform::ThemeTokens::current().negative, 10, 2, 0, 6, 800, std::nullopt);
     }
     const QRectF corner = statusRect().translated(r.topLeft() - m_rect.topLeft());
     painter.save();
     painter.translate(corner.topLeft());
     painter.setRenderHint(QPainter::Antialiasing, true);
-    detail::StatusCornerTrianglePainter{g.customFill ? *g.customFill : g.statusColor, g.cornerSide}.paint(painter, corner.size());
+    detail::StatusCornerTrianglePainter{g.customFill ? *g.customFill : g.statusColor, g.cornerSide}.paint(
+        painter, corner.size());
     painter.restore();
 }
 

@@ -69,8 +69,8 @@ void EquipmentBackgroundPainter::paint(QPainter &painter, const QSizeF &size) co
 
 bool EquipmentBackgroundPainter::shouldRepaint(const EquipmentBackgroundPainter &old) const {
     return start != old.start || end != old.end || startMin != old.startMin || endMin != old.endMin ||
-           !(segments == old.segments) || legacyEquipmentIds != old.legacyEquipmentIds || colorsById != old.colorsById ||
-           baseColor != old.baseColor || realDiffers(alpha, old.alpha);
+           !(segments == old.segments) || legacyEquipmentIds != old.legacyEquipmentIds ||
+           colorsById != old.colorsById || baseColor != old.baseColor || realDiffers(alpha, old.alpha);
 }
 
 void ManualClientHatchPainter::paint(QPainter &painter, const QSizeF &size) const {

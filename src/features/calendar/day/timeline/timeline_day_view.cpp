@@ -9,8 +9,8 @@
 #include <QtGui/QDrag>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QMouseEvent>
-#include <QtGui/QPainter>
 #include <QtGui/QPaintEvent>
+#include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QToolTip>
 
@@ -26,7 +26,7 @@ struct TimelineColors {
 
     static TimelineColors current() {
         const platform::ThemeTokens &t = platform::ThemeTokens::current();
-        return {t.timelineChip, t.timelineLanes, t.timelineWorking, t.timelineOffHours,
+        return {t.timelineChip,  t.timelineLanes, t.timelineWorking, t.timelineOffHours,
                 t.timelineFrame, t.timelineLines, t.timelineLabel};
     }
 };
@@ -44,7 +44,8 @@ void drawPixmapBanded(QPainter &p, const QPoint &topLeft, const QPixmap &pm, con
     for (int y = 0; y < source.height(); y += band) {
         const int h = std::min(band, source.height() - y);
         if (dpr == 1.0) {
-            p.drawPixmap(QPoint(topLeft.x(), topLeft.y() + y), pm, QRect(source.left(), source.top() + y, source.width(), h));
+            p.drawPixmap(QPoint(topLeft.x(), topLeft.y() + y), pm,
+                         QRect(source.left(), source.top() + y, source.width(), h));
         } else {
             p.drawPixmap(QRectF(topLeft.x(), topLeft.y() + y, source.width(), h), pm,
                          QRectF(source.left() * dpr, (source.top() + y) * dpr, source.width() * dpr, h * dpr));
@@ -60,7 +61,8 @@ QRect laneColumns(int index, double laneWidth, double height) {
 }
 
 void fillBanded(QPainter &p, const QRectF &r, const QBrush &brush) {
-    for (double y = 0; y < r.height(); y += kBand) p.fillRect(QRectF(r.left(), r.top() + y, r.width(), std::min(kBand, r.height() - y)), brush);
+    for (double y = 0; y < r.height(); y += kBand)
+        p.fillRect(QRectF(r.left(), r.top() + y, r.width(), std::min(kBand, r.height() - y)), brush);
 }
 
 QColor withAlpha(QColor c, double a) {
@@ -123,7 +125,8 @@ QString TimelineDayView::dragMimeType() { return QStringLiteral("application/x-z
 
 void TimelineDayView::setData(TimelineDayData data) {
     const bool frameSame = sameFrame(m_data, data);
-    const auto oldSelection = std::tuple(m_data.selectionEmployeeId, m_data.selectionStartMinute, m_data.selectionEndMinute);
+    const auto oldSelection =
+        std::tuple(m_data.selectionEmployeeId, m_data.selectionStartMinute, m_data.selectionEndMinute);
     const QString oldSelectionLane = m_data.selectionEmployeeId.value_or(QString());
     if (sameIds(m_employees, data.employees)) data.employees = m_employees;  // keeps the base layer's key
     else m_employees = data.employees;
@@ -135,10 +138,12 @@ void TimelineDayView::setData(TimelineDayData data) {
         return;
     }
     QRegion dirty = m_lastDirty;
-    const auto newSelection = std::tuple(m_data.selectionEmployeeId, m_data.selectionStartMinute, m_data.selectionEndMinute);
+    const auto newSelection =
+        std::tuple(m_data.selectionEmployeeId, m_data.selectionStartMinute, m_data.selectionEndMinute);
     if (oldSelection != newSelection) {
         for (int i = 0; i < m_employees.size(); ++i) {
-            if (m_employees.at(i).id == oldSelectionLane || (m_data.selectionEmployeeId && m_employees.at(i).id == *m_data.selectionEmployeeId))
+            if (m_employees.at(i).id == oldSelectionLane ||
+                (m_data.selectionEmployeeId && m_employees.at(i).id == *m_data.selectionEmployeeId))
                 dirty += laneRect(i);
         }
     }
@@ -165,7 +170,8 @@ void TimelineDayView::resizeEvent(QResizeEvent *event) {
 
 QRectF TimelineDayView::lanesViewport() const {
     const double left = m_data.timeColumnWidth + 8;
-    return QRectF(left, dayTop(), std::max(0.0, width() - m_data.timeColumnWidth - 8 - 12), std::max(0.0, height() - dayTop()));
+    return QRectF(left, dayTop(), std::max(0.0, width() - m_data.timeColumnWidth - 8 - 12),
+                  std::max(0.0, height() - dayTop()));
 }
 
 QPointF TimelineDayView::lanesOrigin() const {
@@ -182,7 +188,8 @@ void TimelineDayView::relayout(bool dataChanged) {
     const double availableGrid = std::max(0.0, std::max(0.0, height() - m_data.legendHeight - 4) - 10);
     m_hourHeight = calculateAdaptiveTimelineHourHeight(m_rows, availableGrid, m_data.hourHeight);
     m_gridHeight = m_rows * m_hourHeight;
-    m_laneWidth = calculateAdaptiveTimelineLaneWidth(int(m_employees.size()), m_data.maxVisibleEmployees, viewportWidth);
+    m_laneWidth =
+        calculateAdaptiveTimelineLaneWidth(int(m_employees.size()), m_data.maxVisibleEmployees, viewportWidth);
     m_lanesTotalWidth = m_laneWidth * m_employees.size();
     m_overflow = m_lanesTotalWidth > viewportWidth + 0.5;
 
@@ -246,8 +253,14 @@ QPointF TimelineDayView::pointForMinute(int laneIndex, double minute) const {
 
 void TimelineDayView::ensureBaseLayer() {
     const TimelineColors c = TimelineColors::current();
-    EmployeeWorkingHoursPainter hours{QDateTime(m_data.day, QTime(0, 0)), m_employees, m_laneWidth, m_hourHeight, m_start, m_end,
-                                      c.working, c.offHours};
+    EmployeeWorkingHoursPainter hours{QDateTime(m_data.day, QTime(0, 0)),
+                                      m_employees,
+                                      m_laneWidth,
+                                      m_hourHeight,
+                                      m_start,
+                                      m_end,
+                                      c.working,
+                                      c.offHours};
     TimeGridPainter grid{m_hourHeight, m_start, m_end, m_data.snapMinutes, c.lines};
     EmployeeLaneGridPainter lanes{m_laneWidth, int(m_employees.size()), platform::ThemeTokens::current().divider};
     const qreal dpr = devicePixelRatioF();
@@ -279,7 +292,9 @@ void TimelineDayView::ensureBaseLayer() {
     }
     p.end();
     // Kept ones of another size or lane list will not match again.
-    m_baseLayers.removeIf([&](const BaseLayer &b) { return b.pixmap.size() != pixmapSize || b.hours.employees.constData() != m_employees.constData(); });
+    m_baseLayers.removeIf([&](const BaseLayer &b) {
+        return b.pixmap.size() != pixmapSize || b.hours.employees.constData() != m_employees.constData();
+    });
     m_baseLayers.prepend({base, hours, grid, lanes});
     while (m_baseLayers.size() > kKeptBaseLayers) m_baseLayers.removeLast();
     m_base = base;
@@ -332,8 +347,8 @@ void TimelineDayView::ensureLanesLayer() {
         for (const ReservationCard &card : lanes[i].cards) {
             if (!card.rect().translated(origin).intersects(QRectF(laneArea))) continue;
             const bool dragged = m_draggingKey && *m_draggingKey == card.block().docId + QLatin1Char('|') +
-                                                                     card.block().start.toString(Qt::ISODate) +
-                                                                     QLatin1Char('|') + card.block().employeeId;
+                                                                        card.block().start.toString(Qt::ISODate) +
+                                                                        QLatin1Char('|') + card.block().employeeId;
             card.paint(p, origin, dragged ? 0.28 : 1.0);
             ++m_paintedCards;
         }
@@ -373,8 +388,9 @@ void TimelineDayView::paintEvent(QPaintEvent *event) {
         // Only the exposed part of the cached layer.
         const QRectF exposedContent = QRectF(exposed).intersected(visibleFrame).translated(-origin);
         const QRect source =
-            exposedContent.intersected(QRectF(0, 0, m_lanesTotalWidth, m_gridHeight)).toAlignedRect().intersected(
-                QRect(0, 0, int(std::ceil(m_lanesTotalWidth)), int(std::ceil(m_gridHeight))));
+            exposedContent.intersected(QRectF(0, 0, m_lanesTotalWidth, m_gridHeight))
+                .toAlignedRect()
+                .intersected(QRect(0, 0, int(std::ceil(m_lanesTotalWidth)), int(std::ceil(m_gridHeight))));
         if (!source.isEmpty()) drawPixmapBanded(p, source.topLeft() + origin.toPoint(), m_layer, source);
         // The owner's selection, when complete and on a visible lane.
         if (m_data.selectionEmployeeId && m_data.selectionStartMinute && m_data.selectionEndMinute) {
@@ -389,8 +405,13 @@ void TimelineDayView::paintEvent(QPaintEvent *event) {
                 const bool d = dark();
                 p.save();
                 p.translate(origin);
-                detail::ManualSelectionPainter{m_hourHeight, m_start, m_end, *m_data.selectionStartMinute,
-                                               *m_data.selectionEndMinute, m_laneWidth, laneIndex,
+                detail::ManualSelectionPainter{m_hourHeight,
+                                               m_start,
+                                               m_end,
+                                               *m_data.selectionStartMinute,
+                                               *m_data.selectionEndMinute,
+                                               m_laneWidth,
+                                               laneIndex,
                                                withAlpha(tokens.primary, d ? 0.16 : 0.12),
                                                withAlpha(tokens.primary, d ? 0.45 : 0.35)}
                     .paint(p, QSizeF(m_lanesTotalWidth, m_gridHeight));
@@ -468,7 +489,8 @@ void TimelineDayView::paintNowLine(QPainter &p, double contentTop) {
 void TimelineDayView::paintLegend(QPainter &p, const QRect &exposed) {
     if (m_employees.isEmpty()) return;
     const TimelineColors c = TimelineColors::current();
-    const QRectF strip(m_data.timeColumnWidth + 8, 0, std::max(0.0, width() - m_data.timeColumnWidth - 8 - 12), m_data.legendHeight);
+    const QRectF strip(m_data.timeColumnWidth + 8, 0, std::max(0.0, width() - m_data.timeColumnWidth - 8 - 12),
+                       m_data.legendHeight);
     p.save();
     p.fillRect(strip, c.chip);
     p.setClipRect(strip);
@@ -498,8 +520,8 @@ void TimelineDayView::paintLegend(QPainter &p, const QRect &exposed) {
         }
         p.setFont(f);
         p.setPen(c.label);
-        p.drawText(QRectF(cell.left(), 2, cell.width(), m_data.legendHeight - colourHeight - 2), Qt::AlignHCenter | Qt::AlignTop,
-                   label);
+        p.drawText(QRectF(cell.left(), 2, cell.width(), m_data.legendHeight - colourHeight - 2),
+                   Qt::AlignHCenter | Qt::AlignTop, label);
         const QColor colour = QColor::fromRgba(quint32(e.color));
         QLinearGradient g(cell.left(), 0, cell.right(), 0);
         g.setColorAt(0, withAlpha(colour, 0.70));
@@ -544,7 +566,8 @@ TimelineDayView::Hit TimelineDayView::hitTest(const QPointF &pos) const {
     }
     if (!viewport.contains(pos) || m_laneWidth <= 0) return hit;
     const QPointF content = pos - lanesOrigin();
-    if (content.y() < 0 || content.y() >= m_gridHeight || content.x() < 0 || content.x() >= m_lanesTotalWidth) return hit;
+    if (content.y() < 0 || content.y() >= m_gridHeight || content.x() < 0 || content.x() >= m_lanesTotalWidth)
+        return hit;
     const int lane = std::min(int(content.x() / m_laneWidth), int(m_overlay.lanes().size()) - 1);
     if (lane < 0) return hit;
     hit.lane = lane;
@@ -655,7 +678,8 @@ void TimelineDayView::mouseReleaseEvent(QMouseEvent *event) {
         if (hit.card < 0) break;
         // Copies: the callback may lay the lanes out anew, and set new callbacks, before it ends.
         const ReservationBlock block = m_overlay.lanes()[hit.lane].cards[hit.card].block();
-        const auto callback = m_press.kind == Hit::Kind::CardBody ? m_callbacks.onOpenReservation : m_callbacks.onStatusTap;
+        const auto callback =
+            m_press.kind == Hit::Kind::CardBody ? m_callbacks.onOpenReservation : m_callbacks.onStatusTap;
         if (callback) callback(block);
         break;
     }
@@ -664,13 +688,13 @@ void TimelineDayView::mouseReleaseEvent(QMouseEvent *event) {
         if (minute && m_callbacks.onTapEmpty) m_callbacks.onTapEmpty(m_pressTarget.employeeId, *minute);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
 void TimelineDayView::wheelEvent(QWheelEvent *event) {
-    QPointF delta = event->pixelDelta().isNull() ? QPointF(event->angleDelta()) / 120.0 * 48.0 : QPointF(event->pixelDelta());
+    QPointF delta =
+        event->pixelDelta().isNull() ? QPointF(event->angleDelta()) / 120.0 * 48.0 : QPointF(event->pixelDelta());
     if (event->modifiers() & Qt::ShiftModifier) delta = QPointF(delta.y(), delta.x());
     if (m_vertical && delta.y() != 0) m_vertical->jumpTo(m_vertical->offset() - delta.y());
     if (m_overflow && delta.x() != 0) m_horizontal.jumpTo(m_horizontal.offset() - delta.x());
@@ -687,9 +711,10 @@ bool TimelineDayView::event(QEvent *event) {
                 // The owner's data is shown as text: escaped, so a name is never read as markup.
                 QStringList lines;
                 for (const QString &line : text.split(QLatin1Char('\n'))) lines << line.toHtmlEscaped();
-                QToolTip::showText(help->globalPos(), QStringLiteral("<qt>") + lines.join(QStringLiteral("<br>")) +
-                                                          QStringLiteral("</qt>"),
-                                   this, cardRect(hit.lane, hit.card).toAlignedRect());
+                QToolTip::showText(
+                    help->globalPos(),
+                    QStringLiteral("<qt>") + lines.join(QStringLiteral("<br>")) + QStringLiteral("</qt>"), this,
+                    cardRect(hit.lane, hit.card).toAlignedRect());
                 return true;
             }
         }
@@ -720,7 +745,8 @@ int TimelineDayView::dropLaneFor(const QMimeData *mime, const QPointF &pos) cons
     const QRectF viewport = lanesViewport();
     if (!viewport.contains(pos) || m_laneWidth <= 0) return -1;
     const QPointF content = pos - lanesOrigin();
-    if (content.y() < 0 || content.y() >= m_gridHeight || content.x() < 0 || content.x() >= m_lanesTotalWidth) return -1;
+    if (content.y() < 0 || content.y() >= m_gridHeight || content.x() < 0 || content.x() >= m_lanesTotalWidth)
+        return -1;
     const int lane = int(content.x() / m_laneWidth);
     if (lane < 0 || lane >= m_overlay.lanes().size()) return -1;
     if (m_overlay.lanes()[lane].employee.id == block->employeeId) return -1;
@@ -787,7 +813,8 @@ void TimelineDayView::startCardDrag(int laneIndex, int cardIndex) {
     }
     drag->setPixmap(image);
     drag->setHotSpot(QPoint(0, 0));
-    m_draggingKey = block.docId + QLatin1Char('|') + block.start.toString(Qt::ISODate) + QLatin1Char('|') + block.employeeId;
+    m_draggingKey =
+        block.docId + QLatin1Char('|') + block.start.toString(Qt::ISODate) + QLatin1Char('|') + block.employeeId;
     markLaneDirty(laneIndex);
     update(laneRect(laneIndex));
     drag->exec(Qt::MoveAction);

@@ -141,7 +141,7 @@ private:
     std::optional<int> emptyMinuteAt(const Hit &hit) const;
     QRectF lanesViewport() const;  // widget coordinates, before vertical scrolling
     double dayTop() const { return m_data.legendHeight + 4; }
-    QPointF lanesOrigin() const;   // widget point of the lanes content's (0, 0)
+    QPointF lanesOrigin() const;  // widget point of the lanes content's (0, 0)
     const ReservationBlock *dragPayload(const QMimeData *mime) const;
     int dropLaneFor(const QMimeData *mime, const QPointF &pos) const;
     void startCardDrag(int lane, int card);

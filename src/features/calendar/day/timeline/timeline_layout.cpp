@@ -52,7 +52,8 @@ QString timelineEmployeeLabel(const QString &name, double laneWidth) {
     if (trimmed.isEmpty()) return QStringLiteral("?");
     if (laneWidth >= 96) return trimmed;
     const QStringList w = words(trimmed);
-    if (laneWidth >= 64 && w.size() >= 2) return w.first() + QLatin1Char(' ') + w.last().left(1).toUpper() + QLatin1Char('.');
+    if (laneWidth >= 64 && w.size() >= 2)
+        return w.first() + QLatin1Char(' ') + w.last().left(1).toUpper() + QLatin1Char('.');
     if (laneWidth >= 38) return w.first();
     return timelineEmployeeInitials(trimmed);
 }
@@ -140,7 +141,9 @@ ReservationTexts reservationTexts(const ReservationBlock &block, bool english) {
     // "HH:mm" by hand: the locale's formatter is slow for hundreds of cards.
     auto hm = [](const QDateTime &dt) {
         const QTime time = dt.time();
-        return QStringLiteral("%1:%2").arg(time.hour(), 2, 10, QLatin1Char('0')).arg(time.minute(), 2, 10, QLatin1Char('0'));
+        return QStringLiteral("%1:%2")
+            .arg(time.hour(), 2, 10, QLatin1Char('0'))
+            .arg(time.minute(), 2, 10, QLatin1Char('0'));
     };
     t.time = hm(block.start) + QChar(0x2013) + hm(block.end);
     return t;

@@ -101,17 +101,17 @@ std::optional<CancellationDayRow> CancellationDayRow::fromAny(const QVariant &va
 
 qint64 CancellationDayRow::countForReason(const QString &label) const {
     const QList<QString> &labels = CancellationReportModel::statusLabels();
-    const qint64 counts[] = {noShow, duplicateBooking, unexpected, employeeUnavailable, otherReason, cancelledByClient,
-                             withoutReason};
+    const qint64 counts[] = {noShow,      duplicateBooking,  unexpected,   employeeUnavailable,
+                             otherReason, cancelledByClient, withoutReason};
     const qsizetype i = labels.indexOf(label);
     return i < 0 ? 0 : counts[i];
 }
 
 double CancellationDayRow::priceForReason(const QString &label) const {
     const QList<QString> &labels = CancellationReportModel::statusLabels();
-    const double prices[] = {noShowTotalPrice,           duplicateBookingTotalPrice, unexpectedTotalPrice,
-                             employeeUnavailableTotalPrice, otherReasonTotalPrice,  cancelledByClientTotalPrice,
-                             withoutReasonTotalPrice};
+    const double prices[] = {
+        noShowTotalPrice,      duplicateBookingTotalPrice,  unexpectedTotalPrice,   employeeUnavailableTotalPrice,
+        otherReasonTotalPrice, cancelledByClientTotalPrice, withoutReasonTotalPrice};
     const qsizetype i = labels.indexOf(label);
     return i < 0 ? 0 : prices[i];
 }
@@ -163,7 +163,8 @@ CancellationReportModel CancellationReportModel::fromAny(const QVariantMap &sect
     m.affectedTotalPrice = priceOf(summary, QStringLiteral("affectedTotalPrice"));
     m.reasons = detail::sectionRows<CancellationReasonRow>(section.value(QStringLiteral("reasons")));
     m.byDay = detail::sectionRows<CancellationDayRow>(section.value(QStringLiteral("byDay")));
-    m.breakdown = detail::sectionRows<CancellationBreakdownRow>(section.value(QStringLiteral("byEmployeeCategoryReason")));
+    m.breakdown =
+        detail::sectionRows<CancellationBreakdownRow>(section.value(QStringLiteral("byEmployeeCategoryReason")));
     return m;
 }
 
@@ -225,7 +226,8 @@ QList<CancellationEmployeeGroup> CancellationReportModel::employeeGroups() const
     for (EmployeeBuilder &e : employees) {
         CancellationEmployeeGroup group{e.employeeId, e.employeeName, {}};
         for (CategoryBuilder &c : e.categories) {
-            sortByPrice<CancellationStatusRow>(c.group.reasons, [](const CancellationStatusRow &r) { return r.totalPrice; });
+            sortByPrice<CancellationStatusRow>(c.group.reasons,
+                                               [](const CancellationStatusRow &r) { return r.totalPrice; });
             group.categories << c.group;
         }
         sortByPrice<CancellationCategoryGroup>(group.categories,

@@ -31,7 +31,8 @@ QWidget *simpleTable(const QString &title, const QList<SummaryRow> &rows, const 
     QList<TableRow> out;
     for (const SummaryRow &r : rows)
         out << TableRow{{r.label, QString::number(r.count), formatCancellationAmount(r.amount)},
-                        r.emphasis ? TableRow::Tone::emphasised : TableRow::Tone::normal, r.emphasis ? 900 : 700};
+                        r.emphasis ? TableRow::Tone::emphasised : TableRow::Tone::normal,
+                        r.emphasis ? 900 : 700};
     table->setRows(out);
     card->body()->addWidget(table);
     return card;
@@ -45,10 +46,12 @@ QWidget *dailyTable(const CancellationReportModel &m) {
     QList<TableColumn> columns{{QStringLiteral("Dan"), 94, 0, Qt::AlignLeft}};
     QList<TableHeaderGroup> groups{{QString(), 1}};
     for (const CancellationStatusRow &s : statuses) {
-        columns << TableColumn{QStringLiteral("Broj"), 48, 0, Qt::AlignRight} << TableColumn{QStringLiteral("KM"), 102, 0, Qt::AlignRight};
+        columns << TableColumn{QStringLiteral("Broj"), 48, 0, Qt::AlignRight}
+                << TableColumn{QStringLiteral("KM"), 102, 0, Qt::AlignRight};
         groups << TableHeaderGroup{s.label, 2};
     }
-    columns << TableColumn{QStringLiteral("Broj"), 48, 0, Qt::AlignRight} << TableColumn{QStringLiteral("KM"), 102, 0, Qt::AlignRight};
+    columns << TableColumn{QStringLiteral("Broj"), 48, 0, Qt::AlignRight}
+            << TableColumn{QStringLiteral("KM"), 102, 0, Qt::AlignRight};
     groups << TableHeaderGroup{QStringLiteral("TOTAL"), 2};
     ReportTableCanvas *table = reportTable(columns, QStringLiteral("cancellationsDaily"), 38);
     table->setHeaderGroups(groups, 38);
@@ -59,7 +62,8 @@ QWidget *dailyTable(const CancellationReportModel &m) {
     for (const CancellationDayRow &d : m.byDay) {
         TableRow row{{formatCancellationDay(d.day)}, TableRow::Tone::normal, 600, -1, {0}};
         for (const CancellationStatusRow &s : statuses)
-            row.cells << QString::number(d.countForReason(s.label)) << formatCancellationAmount(d.priceForReason(s.label));
+            row.cells << QString::number(d.countForReason(s.label))
+                      << formatCancellationAmount(d.priceForReason(s.label));
         row.cells << QString::number(d.affected) << formatCancellationAmount(d.affectedTotalPrice);
         rows << row;
     }
@@ -120,8 +124,8 @@ void EmployeeCategoryTable::rebuild() {
     QList<TableRow> rows;
     if (m_groups.isEmpty()) {
         m_lines << Line{Line::empty, {}};
-        rows << TableRow{{QStringLiteral("Nema podataka u izabranom periodu"), QString(), QString()},
-                         TableRow::Tone::raised, 600};
+        rows << TableRow{
+            {QStringLiteral("Nema podataka u izabranom periodu"), QString(), QString()}, TableRow::Tone::raised, 600};
         m_canvas->setRows(rows);
         return;
     }
@@ -134,7 +138,8 @@ void EmployeeCategoryTable::rebuild() {
         m_lines << Line{Line::employee, e.employeeId};
         rows << TableRow{{(open ? kArrowOpen : kArrowClosed) + e.employeeName, QString::number(e.count()),
                           formatCancellationAmount(e.totalPrice())},
-                         TableRow::Tone::raised, 900};
+                         TableRow::Tone::raised,
+                         900};
         if (!open) continue;
         for (const CancellationCategoryGroup &c : e.categories) {
             const QString key = e.employeeId + QStringLiteral("::") + c.categoryId;
@@ -142,14 +147,16 @@ void EmployeeCategoryTable::rebuild() {
             m_lines << Line{Line::category, key};
             TableRow row{{(categoryOpen ? kArrowOpen : kArrowClosed) + c.categoryName, QString::number(c.count()),
                           formatCancellationAmount(c.totalPrice())},
-                         TableRow::Tone::normal, 900};
+                         TableRow::Tone::normal,
+                         900};
             row.indent = 22;
             rows << row;
             if (!categoryOpen) continue;
             for (const CancellationStatusRow &r : c.reasons) {
                 m_lines << Line{Line::reason, {}};
                 TableRow reason{{r.label, QString::number(r.count), formatCancellationAmount(r.totalPrice)},
-                                TableRow::Tone::normal, 600};
+                                TableRow::Tone::normal,
+                                600};
                 reason.indent = 44 + 21;  // past the arrows of the lines above
                 rows << reason;
             }
@@ -157,7 +164,8 @@ void EmployeeCategoryTable::rebuild() {
     }
     m_lines << Line{Line::total, {}};
     rows << TableRow{{QStringLiteral("TOTAL USLUGE"), QString::number(count), formatCancellationAmount(total)},
-                     TableRow::Tone::raised, 900};
+                     TableRow::Tone::raised,
+                     900};
     m_canvas->setRows(rows);
 }
 
@@ -172,21 +180,24 @@ ReportsCancellationsPage::ReportsCancellationsPage(core::AppContext &, const Rep
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
     layout->setSpacing(10);
-    layout->addWidget(simpleTable(QStringLiteral("UKUPNO"),
-                                  {{QStringLiteral("Ukupno otkazane + no-show"), m.affected, m.affectedTotalPrice, true},
-                                   {QStringLiteral("Otkazane rezervacije"), m.cancelled, m.cancelledTotalPrice, false},
-                                   {QStringLiteral("No-show"), m.noShow, m.noShowTotalPrice, false}},
-                                  QStringLiteral("cancellationsTotals")));
+    layout->addWidget(
+        simpleTable(QStringLiteral("UKUPNO"),
+                    {{QStringLiteral("Ukupno otkazane + no-show"), m.affected, m.affectedTotalPrice, true},
+                     {QStringLiteral("Otkazane rezervacije"), m.cancelled, m.cancelledTotalPrice, false},
+                     {QStringLiteral("No-show"), m.noShow, m.noShowTotalPrice, false}},
+                    QStringLiteral("cancellationsTotals")));
     QList<SummaryRow> statuses;
     for (const CancellationStatusRow &s : m.statusRows()) statuses << SummaryRow{s.label, s.count, s.totalPrice, false};
     statuses << SummaryRow{QStringLiteral("TOTAL"), m.affected, m.affectedTotalPrice, true};
-    layout->addWidget(simpleTable(QStringLiteral("PO STATUSU / RAZLOGU"), statuses, QStringLiteral("cancellationsStatuses")));
+    layout->addWidget(
+        simpleTable(QStringLiteral("PO STATUSU / RAZLOGU"), statuses, QStringLiteral("cancellationsStatuses")));
     layout->addWidget(new EmployeeCategoryTable(m.employeeGroups()));
     layout->addWidget(dailyTable(m));
     layout->addSpacing(-2);
-    layout->addWidget(reportLabel(QString::fromUtf8("Iznos predstavlja vrijednost termina prema sačuvanom totalPrice. No-show je "
-                                                    "uključen u ukupni zbir, ali je prikazan i odvojeno."),
-                                  11, 400, TextRole::muted, QStringLiteral("cancellationsFootnote")));
+    layout->addWidget(
+        reportLabel(QString::fromUtf8("Iznos predstavlja vrijednost termina prema sačuvanom totalPrice. No-show je "
+                                      "uključen u ukupni zbir, ali je prikazan i odvojeno."),
+                    11, 400, TextRole::muted, QStringLiteral("cancellationsFootnote")));
     layout->addStretch(1);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

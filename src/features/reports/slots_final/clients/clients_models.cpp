@@ -28,7 +28,9 @@ qint64 noShowOf(const QVariantMap &m) { return countOf(base::firstNonNull(m, {"n
 double amountOf(const QVariantMap &m, const char *key) {
     return tryReadReportDouble(m.value(QLatin1String(key)), clientsReading()).value_or(0);
 }
-QString textOf(const QVariantMap &m, const char *key) { return readReportText(m.value(QLatin1String(key)), clientsReading()); }
+QString textOf(const QVariantMap &m, const char *key) {
+    return readReportText(m.value(QLatin1String(key)), clientsReading());
+}
 
 std::optional<QVariantMap> rowMap(const QVariant &value) {
     auto m = base::asMap(value);
@@ -39,8 +41,9 @@ std::optional<QVariantMap> rowMap(const QVariant &value) {
 }  // namespace
 
 ClientTotals ClientTotals::fromAny(const QVariantMap &m) {
-    return {countOf(m, "totalReservations"), countOf(m, "done"), countOf(m, "cancelled"), noShowOf(m),
-            countOf(m, "denied"), amountOf(m, "revenueDone")};
+    return {
+        countOf(m, "totalReservations"), countOf(m, "done"), countOf(m, "cancelled"), noShowOf(m), countOf(m, "denied"),
+        amountOf(m, "revenueDone")};
 }
 
 std::optional<ClientDayRow> ClientDayRow::fromAny(const QVariant &value) {
@@ -48,8 +51,8 @@ std::optional<ClientDayRow> ClientDayRow::fromAny(const QVariant &value) {
     if (!m) return std::nullopt;
     const QString day = textOf(*m, "day");
     if (day.isEmpty()) return std::nullopt;
-    return ClientDayRow{day, countOf(*m, "done"), countOf(*m, "cancelled"), noShowOf(*m), countOf(*m, "denied"),
-                        amountOf(*m, "revenueDone")};
+    return ClientDayRow{day,          countOf(*m, "done"),   countOf(*m, "cancelled"),
+                        noShowOf(*m), countOf(*m, "denied"), amountOf(*m, "revenueDone")};
 }
 
 std::optional<ClientRow> ClientRow::fromAny(const QVariant &value) {

@@ -18,14 +18,17 @@ ReportsClientsPage::ReportsClientsPage(core::AppContext &context, const ReportsR
     : QWidget(parent) {
     setObjectName(QStringLiteral("reportsClientsPage"));
     const auto &l10n = *context.localizations();
-    const auto t = [&l10n](const char *bs, const char *en) { return l10n.text(QString::fromUtf8(bs), QString::fromUtf8(en)); };
+    const auto t = [&l10n](const char *bs, const char *en) {
+        return l10n.text(QString::fromUtf8(bs), QString::fromUtf8(en));
+    };
     ReportExpansionState *state = expansion ? expansion : &m_ownExpansion;
     const ClientsSectionData data = ClientsSectionData::fromAny(response);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     if (data.isEmpty()) {
-        outer->addWidget(reportCentredText(t("Nema podataka za klijente u odabranom periodu.", "No client data for the selected period."),
-                                           QStringLiteral("clientsEmpty")));
+        outer->addWidget(reportCentredText(
+            t("Nema podataka za klijente u odabranom periodu.", "No client data for the selected period."),
+            QStringLiteral("clientsEmpty")));
         return;
     }
     auto *total = new ReportCard;
@@ -55,36 +58,44 @@ ReportsClientsPage::ReportsClientsPage(core::AppContext &context, const ReportsR
         QLabel *name = reportLabel(row.name, 15, 900, TextRole::normal, QStringLiteral("clientCardName"));
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         who->addWidget(name);
-        if (!row.email.isEmpty()) who->addWidget(reportLabel(row.email, 11, 700, TextRole::muted, QStringLiteral("clientCardEmail")));
+        if (!row.email.isEmpty())
+            who->addWidget(reportLabel(row.email, 11, 700, TextRole::muted, QStringLiteral("clientCardEmail")));
         top->addLayout(who, 1);
         top->addWidget(reportPill(fmtKm2(row.totals.revenue), QStringLiteral("clientCardTotal")), 0, Qt::AlignTop);
         inner->addLayout(top);
         auto *stats = new QHBoxLayout;
         stats->setSpacing(6);
-        stats->addWidget(reportKpiBox(labels[0], QString::number(row.totals.done), QStringLiteral("clientCardDone")), 1);
-        stats->addWidget(reportKpiBox(labels[1], QString::number(row.totals.cancelled), QStringLiteral("clientCardCancelled")), 1);
-        stats->addWidget(reportKpiBox(labels[2], QString::number(row.totals.noShow), QStringLiteral("clientCardNoShow")), 1);
-        stats->addWidget(reportKpiBox(labels[3], QString::number(row.totals.denied), QStringLiteral("clientCardDenied")), 1);
+        stats->addWidget(reportKpiBox(labels[0], QString::number(row.totals.done), QStringLiteral("clientCardDone")),
+                         1);
+        stats->addWidget(
+            reportKpiBox(labels[1], QString::number(row.totals.cancelled), QStringLiteral("clientCardCancelled")), 1);
+        stats->addWidget(
+            reportKpiBox(labels[2], QString::number(row.totals.noShow), QStringLiteral("clientCardNoShow")), 1);
+        stats->addWidget(
+            reportKpiBox(labels[3], QString::number(row.totals.denied), QStringLiteral("clientCardDenied")), 1);
         inner->addLayout(stats);
         const QList<ClientDayRow> days = row.days;
-        const QString subtitle = days.isEmpty() ? noDaily : totalDays + QStringLiteral(": ") + QString::number(days.size());
-        inner->addWidget(new CollapsibleSection(daysTitle, subtitle, clientDaysKey(row), state, [days, headers, noDays]() -> QWidget * {
-            if (days.isEmpty()) return reportEmptyCard(noDays, QStringLiteral("dayByDayEmpty"));
-            ReportTableCanvas *table = reportTable({{headers[0], 0, 1, Qt::AlignLeft},
-                                                    {headers[1], 34, 0, Qt::AlignHCenter},
-                                                    {headers[2], 34, 0, Qt::AlignHCenter},
-                                                    {headers[3], 34, 0, Qt::AlignHCenter},
-                                                    {headers[4], 34, 0, Qt::AlignHCenter},
-                                                    {QString(), 6, 0, Qt::AlignLeft},
-                                                    {QStringLiteral("KM"), 86, 0, Qt::AlignRight}},
-                                                   QStringLiteral("clientDaysTable"), 30);
-            QList<TableRow> rows;
-            for (const ClientDayRow &d : days)
-                rows << TableRow{{fmtClientDay(d.day), QString::number(d.done), QString::number(d.cancelled),
-                                  QString::number(d.noShow), QString::number(d.denied), QString(), fmtFixed2(d.revenue)}};
-            table->setRows(rows);
-            return table;
-        }));
+        const QString subtitle =
+            days.isEmpty() ? noDaily : totalDays + QStringLiteral(": ") + QString::number(days.size());
+        inner->addWidget(new CollapsibleSection(
+            daysTitle, subtitle, clientDaysKey(row), state, [days, headers, noDays]() -> QWidget * {
+                if (days.isEmpty()) return reportEmptyCard(noDays, QStringLiteral("dayByDayEmpty"));
+                ReportTableCanvas *table = reportTable({{headers[0], 0, 1, Qt::AlignLeft},
+                                                        {headers[1], 34, 0, Qt::AlignHCenter},
+                                                        {headers[2], 34, 0, Qt::AlignHCenter},
+                                                        {headers[3], 34, 0, Qt::AlignHCenter},
+                                                        {headers[4], 34, 0, Qt::AlignHCenter},
+                                                        {QString(), 6, 0, Qt::AlignLeft},
+                                                        {QStringLiteral("KM"), 86, 0, Qt::AlignRight}},
+                                                       QStringLiteral("clientDaysTable"), 30);
+                QList<TableRow> rows;
+                for (const ClientDayRow &d : days)
+                    rows << TableRow{{fmtClientDay(d.day), QString::number(d.done), QString::number(d.cancelled),
+                                      QString::number(d.noShow), QString::number(d.denied), QString(),
+                                      fmtFixed2(d.revenue)}};
+                table->setRows(rows);
+                return table;
+            }));
         c->body()->addLayout(inner);
         return c;
     };

@@ -17,8 +17,8 @@ namespace reports {
 class ReportsClientsPage : public QWidget {
     Q_OBJECT
 public:
-    ReportsClientsPage(core::AppContext &context, const ReportsResponse &response, QHash<QString, bool> *expansion = nullptr,
-                       QWidget *parent = nullptr);
+    ReportsClientsPage(core::AppContext &context, const ReportsResponse &response,
+                       QHash<QString, bool> *expansion = nullptr, QWidget *parent = nullptr);
 
 private:
     QHash<QString, bool> m_ownExpansion;

@@ -17,24 +17,25 @@ QString textOf(const QVariantMap &m, const char *key) { return readReportText(m.
 
 EmployeeTotals EmployeeTotals::fromAny(const QVariant &value) {
     const QVariantMap m = readReportMap(value);
-    return {intOf(m, "totalReservations"), intOf(m, "done"), intOf(m, "cancelled"), intOf(m, "no_show"),
-            intOf(m, "denied"), amountOf(m, "revenueDone"), amountOf(m, "payrollDone")};
+    return {intOf(m, "totalReservations"), intOf(m, "done"),   intOf(m, "cancelled"),
+            intOf(m, "no_show"),           intOf(m, "denied"), amountOf(m, "revenueDone"),
+            amountOf(m, "payrollDone")};
 }
 
 std::optional<EmployeeDayRow> EmployeeDayRow::fromAny(const QVariant &value) {
     const auto m = base::asMap(value);
     if (!m) return std::nullopt;
-    return EmployeeDayRow{textOf(*m, "day"),    intOf(*m, "done"),           intOf(*m, "cancelled"),
-                          intOf(*m, "no_show"), intOf(*m, "denied"),         amountOf(*m, "revenueDone"),
+    return EmployeeDayRow{textOf(*m, "day"),          intOf(*m, "done"),   intOf(*m, "cancelled"),
+                          intOf(*m, "no_show"),       intOf(*m, "denied"), amountOf(*m, "revenueDone"),
                           amountOf(*m, "payrollDone")};
 }
 
 std::optional<EmployeeClientRow> EmployeeClientRow::fromAny(const QVariant &value) {
     const auto m = base::asMap(value);
     if (!m) return std::nullopt;
-    return EmployeeClientRow{textOf(*m, "clientName"),   textOf(*m, "clientEmail"),   intOf(*m, "total"),
-                             intOf(*m, "done"),          intOf(*m, "cancelled"),      intOf(*m, "no_show"),
-                             intOf(*m, "denied"),        amountOf(*m, "revenueDone"), amountOf(*m, "payrollDone"),
+    return EmployeeClientRow{textOf(*m, "clientName"),  textOf(*m, "clientEmail"),   intOf(*m, "total"),
+                             intOf(*m, "done"),         intOf(*m, "cancelled"),      intOf(*m, "no_show"),
+                             intOf(*m, "denied"),       amountOf(*m, "revenueDone"), amountOf(*m, "payrollDone"),
                              textOf(*m, "lastVisitDay")};
 }
 

@@ -17,7 +17,9 @@ using namespace detail;
 namespace {
 
 QWidget *employeeCard(const EmployeeReportRow &e, const l10n::AppLocalizations &l10n) {
-    const auto t = [&l10n](const char *bs, const char *en) { return l10n.text(QString::fromUtf8(bs), QString::fromUtf8(en)); };
+    const auto t = [&l10n](const char *bs, const char *en) {
+        return l10n.text(QString::fromUtf8(bs), QString::fromUtf8(en));
+    };
     auto *card = new ReportCard({}, nullptr, 0);
     card->setObjectName(QStringLiteral("employeeReportCard"));
     card->setMinimumHeight(320);
@@ -29,8 +31,8 @@ QWidget *employeeCard(const EmployeeReportRow &e, const l10n::AppLocalizations &
     auto *who = new QVBoxLayout;
     who->addWidget(reportLabel(e.employeeName.isEmpty() ? t("(bez imena)", "(no name)") : e.employeeName, 15, 800,
                                TextRole::normal, QStringLiteral("employeeReportName")));
-    who->addWidget(reportLabel(QStringLiteral("Ukupno dana: ") + QString::number(e.byDay.size()), 12, 500, TextRole::muted,
-                               QStringLiteral("employeeReportDays")));
+    who->addWidget(reportLabel(QStringLiteral("Ukupno dana: ") + QString::number(e.byDay.size()), 12, 500,
+                               TextRole::muted, QStringLiteral("employeeReportDays")));
     who->addStretch(1);
     top->addLayout(who, 1);
     auto *money = new ReportCard(QStringLiteral("Zarada"), nullptr, 8);
@@ -44,18 +46,25 @@ QWidget *employeeCard(const EmployeeReportRow &e, const l10n::AppLocalizations &
 
     auto *kpis = new QHBoxLayout;
     kpis->setSpacing(6);
-    kpis->addWidget(reportKpiBox(t("Završeno", "Done"), QString::number(e.totals.done), QStringLiteral("employeeReportDone")), 1);
-    kpis->addWidget(reportKpiBox(t("Otkazano", "Cancelled"), QString::number(e.totals.cancelled), QStringLiteral("employeeReportCancelled")), 1);
-    kpis->addWidget(reportKpiBox(t("Nije došao", "No show"), QString::number(e.totals.noShow), QStringLiteral("employeeReportNoShow")), 1);
-    kpis->addWidget(reportKpiBox(t("Odbijeno", "Denied"), QString::number(e.totals.denied), QStringLiteral("employeeReportDenied")), 1);
+    kpis->addWidget(
+        reportKpiBox(t("Završeno", "Done"), QString::number(e.totals.done), QStringLiteral("employeeReportDone")), 1);
+    kpis->addWidget(reportKpiBox(t("Otkazano", "Cancelled"), QString::number(e.totals.cancelled),
+                                 QStringLiteral("employeeReportCancelled")),
+                    1);
+    kpis->addWidget(reportKpiBox(t("Nije došao", "No show"), QString::number(e.totals.noShow),
+                                 QStringLiteral("employeeReportNoShow")),
+                    1);
+    kpis->addWidget(
+        reportKpiBox(t("Odbijeno", "Denied"), QString::number(e.totals.denied), QStringLiteral("employeeReportDenied")),
+        1);
     inner->addLayout(kpis);
 
     const QString noDays = t("Nema dnevnih podataka.", "No daily data.");
     auto *daily = new ReportCard(QStringLiteral("Dnevni pregled"), nullptr, 6);
-    daily->body()->addWidget(reportLabel(e.byDay.isEmpty() ? noDays
-                                                           : t("Ukupno dana", "Total days") + QStringLiteral(": ") +
-                                                                 QString::number(e.byDay.size()),
-                                         11, 600, TextRole::muted, QStringLiteral("employeeReportDailyHeader")));
+    daily->body()->addWidget(reportLabel(
+        e.byDay.isEmpty() ? noDays
+                          : t("Ukupno dana", "Total days") + QStringLiteral(": ") + QString::number(e.byDay.size()),
+        11, 600, TextRole::muted, QStringLiteral("employeeReportDailyHeader")));
     if (e.byDay.isEmpty()) {
         QLabel *none = reportLabel(noDays, 12, 500, TextRole::muted, QStringLiteral("employeeReportNoDays"));
         none->setContentsMargins(12, 8, 12, 8);
@@ -71,10 +80,13 @@ QWidget *employeeCard(const EmployeeReportRow &e, const l10n::AppLocalizations &
                                                QStringLiteral("employeeReportDaysTable"), 30);
         QList<TableRow> rows;
         for (const EmployeeDayRow &d : e.byDay)
-            rows << TableRow{{fmtYmdShort(d.day), QString::number(d.done), QString::number(d.cancelled),
-                              QString::number(d.noShow), QString::number(d.denied), fmtEmployeeDayAmount(d.revenueDone),
-                              fmtEmployeeDayAmount(d.payrollDone)},
-                             TableRow::Tone::normal, 400, -1, {0, 5, 6}};
+            rows << TableRow{
+                {fmtYmdShort(d.day), QString::number(d.done), QString::number(d.cancelled), QString::number(d.noShow),
+                 QString::number(d.denied), fmtEmployeeDayAmount(d.revenueDone), fmtEmployeeDayAmount(d.payrollDone)},
+                TableRow::Tone::normal,
+                400,
+                -1,
+                {0, 5, 6}};
         table->setRows(rows);
         daily->body()->addWidget(table);
     }
@@ -108,7 +120,8 @@ ReportsEmployeesPage::ReportsEmployeesPage(core::AppContext &context, const Repo
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     if (data.isEmpty()) {
-        QWidget *card = reportEmptyCard(QStringLiteral("Nema podataka za zaposlene u odabranom periodu."), QStringLiteral("employeesEmpty"));
+        QWidget *card = reportEmptyCard(QStringLiteral("Nema podataka za zaposlene u odabranom periodu."),
+                                        QStringLiteral("employeesEmpty"));
         outer->setContentsMargins(8, 8, 8, 8);
         outer->addWidget(card);
         outer->addStretch(1);

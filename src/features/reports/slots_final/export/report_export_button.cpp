@@ -72,8 +72,8 @@ QByteArray buildPdf(const ReportExportData &data, const QByteArray &regularTtf, 
 
 }  // namespace detail
 
-ReportExportButton::ReportExportButton(core::AppContext &ctx, ReportKey reportKey, QString title,
-                                       QString locationName, QString timezone, QVariantMap raw, QWidget *parent)
+ReportExportButton::ReportExportButton(core::AppContext &ctx, ReportKey reportKey, QString title, QString locationName,
+                                       QString timezone, QVariantMap raw, QWidget *parent)
     : QWidget(parent),
       m_ctx(ctx),
       m_reportKey(std::move(reportKey)),

@@ -41,7 +41,8 @@ public:
     // Empty tables go when another has rows; else only the first stays; never none.
     QList<ReportExportTable> tidied() const {
         QList<ReportExportTable> tables = m_tables;
-        const bool anyRows = std::any_of(tables.cbegin(), tables.cend(), [](const auto &t) { return !t.rows.isEmpty(); });
+        const bool anyRows =
+            std::any_of(tables.cbegin(), tables.cend(), [](const auto &t) { return !t.rows.isEmpty(); });
         if (anyRows) tables.removeIf([](const ReportExportTable &t) { return t.rows.isEmpty(); });
         else if (tables.size() > 1) tables = tables.mid(0, 1);
         if (tables.isEmpty()) tables.append({QStringLiteral("Sažetak"), {QStringLiteral("Podaci")}, {}});
@@ -66,18 +67,13 @@ Cell kindOf(const QVariant &v) {
     case QMetaType::UInt:
     case QMetaType::ULongLong:
     case QMetaType::Short:
-    case QMetaType::Long:
-        return Cell(v.toLongLong());
+    case QMetaType::Long: return Cell(v.toLongLong());
     case QMetaType::Double:
-    case QMetaType::Float:
-        return Cell(v.toDouble());
-    case QMetaType::QString:
-        return Cell(v.toString());
+    case QMetaType::Float: return Cell(v.toDouble());
+    case QMetaType::QString: return Cell(v.toString());
     case QMetaType::UnknownType:
-    case QMetaType::Nullptr:
-        return Cell();
-    default:
-        return Cell(v.toString());
+    case QMetaType::Nullptr: return Cell();
+    default: return Cell(v.toString());
     }
 }
 
@@ -110,11 +106,13 @@ void addOverview(Tables &t, const QVariantMap &s) {
            {text(QStringLiteral("Prihod od magacina")), real(m->revenueDoneWarehouse)},
            {text(QStringLiteral("Prodana količina")), num(m->soldItemsQuantity)},
            {text(QStringLiteral("Uspješnost (%)")), real(m->successRate.value_or(0) * 100)}});
-    t.add(QStringLiteral("Najbolji zaposleni"), {QStringLiteral("Zaposleni"), QStringLiteral("Završeno"), QStringLiteral("Prihod")},
+    t.add(QStringLiteral("Najbolji zaposleni"),
+          {QStringLiteral("Zaposleni"), QStringLiteral("Završeno"), QStringLiteral("Prihod")},
           topRows(m->topEmployees));
-    t.add(QStringLiteral("Najtraženije usluge"), {QStringLiteral("Usluga"), QStringLiteral("Količina"), QStringLiteral("Prihod")},
-          topRows(m->topServices));
-    t.add(QStringLiteral("Prodaja magacina"), {QStringLiteral("Artikal"), QStringLiteral("Količina"), QStringLiteral("Prihod")},
+    t.add(QStringLiteral("Najtraženije usluge"),
+          {QStringLiteral("Usluga"), QStringLiteral("Količina"), QStringLiteral("Prihod")}, topRows(m->topServices));
+    t.add(QStringLiteral("Prodaja magacina"),
+          {QStringLiteral("Artikal"), QStringLiteral("Količina"), QStringLiteral("Prihod")},
           topRows(m->topWarehouseItems));
 }
 
@@ -136,12 +134,14 @@ void addReservations(Tables &t, const QVariantMap &s) {
     QList<ReportExportRow> heat;
     for (const HeatCell &c : m->heatmap)
         heat.append({text(detail::weekday(c.dow)), num(c.hour), num(c.total), num(c.done)});
-    t.add(QStringLiteral("Rezervacije po satima"),
-          {QStringLiteral("Dan u sedmici"), QStringLiteral("Sat"), QStringLiteral("Ukupno"), QStringLiteral("Završeno")}, heat);
+    t.add(
+        QStringLiteral("Rezervacije po satima"),
+        {QStringLiteral("Dan u sedmici"), QStringLiteral("Sat"), QStringLiteral("Ukupno"), QStringLiteral("Završeno")},
+        heat);
     QList<ReportExportRow> problems;
     for (const ProblemDayRow &r : m->problemDays) problems.append({text(r.day), num(r.problems), num(r.total)});
-    t.add(QStringLiteral("Problematični dani"), {QStringLiteral("Datum"), QStringLiteral("Problematične"), QStringLiteral("Ukupno")},
-          problems);
+    t.add(QStringLiteral("Problematični dani"),
+          {QStringLiteral("Datum"), QStringLiteral("Problematične"), QStringLiteral("Ukupno")}, problems);
 }
 
 void addReservationDetails(Tables &t, const QVariantMap &s) {
@@ -172,13 +172,16 @@ void addCancellations(Tables &t, const QVariantMap &s) {
     const QString count = QStringLiteral("Broj");
     const QString value = QStringLiteral("Vrijednost termina");
     QList<ReportExportRow> reasons;
-    for (const CancellationStatusRow &r : m.statusRows()) reasons.append({text(r.label), num(r.count), real(r.totalPrice)});
+    for (const CancellationStatusRow &r : m.statusRows())
+        reasons.append({text(r.label), num(r.count), real(r.totalPrice)});
     t.add(QStringLiteral("Razlozi"), {QStringLiteral("Razlog"), count, value}, reasons);
     QList<ReportExportRow> breakdown;
     for (const CancellationBreakdownRow &r : m.breakdown)
-        breakdown.append({text(r.employeeName), text(r.categoryName), text(r.reason), num(r.count), real(r.totalPrice)});
+        breakdown.append(
+            {text(r.employeeName), text(r.categoryName), text(r.reason), num(r.count), real(r.totalPrice)});
     t.add(QStringLiteral("Zaposleni i kategorije"),
-          {QStringLiteral("Zaposleni"), QStringLiteral("Kategorija"), QStringLiteral("Razlog"), count, value}, breakdown);
+          {QStringLiteral("Zaposleni"), QStringLiteral("Kategorija"), QStringLiteral("Razlog"), count, value},
+          breakdown);
     QList<ReportExportRow> days;
     QList<ReportExportRow> dayReasons;
     for (const CancellationDayRow &d : m.byDay) {
@@ -199,7 +202,8 @@ void addCancellations(Tables &t, const QVariantMap &s) {
            QStringLiteral("Nije došao"), QStringLiteral("Pogođeno"), QStringLiteral("Vrijednost otkazanih"),
            QStringLiteral("Vrijednost nedolazaka"), QStringLiteral("Ukupna vrijednost")},
           days);
-    t.add(QStringLiteral("Dnevni razlozi"), {QStringLiteral("Datum"), QStringLiteral("Razlog"), count, value}, dayReasons);
+    t.add(QStringLiteral("Dnevni razlozi"), {QStringLiteral("Datum"), QStringLiteral("Razlog"), count, value},
+          dayReasons);
 }
 
 void addFinance(Tables &t, const QVariantMap &s) {
@@ -223,20 +227,26 @@ void addFinance(Tables &t, const QVariantMap &s) {
     QList<ReportExportRow> employees;
     for (const RevenueByEmployeeRow &r : m.revenueByEmployee)
         employees.append({text(r.employeeName), num(r.doneCount), real(r.revenueDone)});
-    t.add(QStringLiteral("Prihod po zaposlenima"), {QStringLiteral("Zaposleni"), QStringLiteral("Završeno"), revenue}, employees);
+    t.add(QStringLiteral("Prihod po zaposlenima"), {QStringLiteral("Zaposleni"), QStringLiteral("Završeno"), revenue},
+          employees);
     QList<ReportExportRow> services;
-    for (const RevenueByServiceRow &r : m.revenueByService) services.append({text(r.serviceName), num(r.qty), real(r.revenue)});
+    for (const RevenueByServiceRow &r : m.revenueByService)
+        services.append({text(r.serviceName), num(r.qty), real(r.revenue)});
     t.add(QStringLiteral("Prihod po uslugama"), {QStringLiteral("Usluga"), qty, revenue}, services);
     QList<ReportExportRow> items;
-    for (const WarehouseItemRevenueRow &r : m.warehouseItems) items.append({text(r.itemName), num(r.qty), real(r.revenue)});
+    for (const WarehouseItemRevenueRow &r : m.warehouseItems)
+        items.append({text(r.itemName), num(r.qty), real(r.revenue)});
     t.add(QStringLiteral("Prodaja magacina"), {QStringLiteral("Artikal"), qty, revenue}, items);
     QList<ReportExportRow> buckets;
-    for (const Heatmap3hCell &c : m.heatmap3h) buckets.append({text(c.day), text(c.bucket), num(c.qty), real(c.revenue)});
-    t.add(QStringLiteral("Prihod po intervalima"), {QStringLiteral("Datum"), QStringLiteral("Interval"), qty, revenue}, buckets);
+    for (const Heatmap3hCell &c : m.heatmap3h)
+        buckets.append({text(c.day), text(c.bucket), num(c.qty), real(c.revenue)});
+    t.add(QStringLiteral("Prihod po intervalima"), {QStringLiteral("Datum"), QStringLiteral("Interval"), qty, revenue},
+          buckets);
     QList<ReportExportRow> hours;
     for (const FinanceHeatCell &c : m.heatByHour)
         hours.append({text(detail::weekday(c.dow)), num(c.hour), num(c.qty), real(c.revenue)});
-    t.add(QStringLiteral("Prihod po satima"), {QStringLiteral("Dan u sedmici"), QStringLiteral("Sat"), qty, revenue}, hours);
+    t.add(QStringLiteral("Prihod po satima"), {QStringLiteral("Dan u sedmici"), QStringLiteral("Sat"), qty, revenue},
+          hours);
 }
 
 void addEmployees(Tables &t, const QVariantMap &s) {
@@ -253,18 +263,18 @@ void addEmployees(Tables &t, const QVariantMap &s) {
                          kindOf(d.revenueDone), kindOf(d.payrollDone)});
         for (const EmployeeClientRow &c : e.clients)
             clients.append({text(e.employeeName), text(c.clientName), text(c.clientEmail), num(c.total), num(c.done),
-                            num(c.cancelled), num(c.noShow), num(c.denied), kindOf(c.revenueDone), kindOf(c.payrollDone),
-                            text(c.lastVisitDay)});
+                            num(c.cancelled), num(c.noShow), num(c.denied), kindOf(c.revenueDone),
+                            kindOf(c.payrollDone), text(c.lastVisitDay)});
     }
-    t.add(QStringLiteral("Zaposleni"), QStringList{QStringLiteral("Zaposleni")} + statusColumns() + QStringList{revenue, pay},
-          totals);
+    t.add(QStringLiteral("Zaposleni"),
+          QStringList{QStringLiteral("Zaposleni")} + statusColumns() + QStringList{revenue, pay}, totals);
     t.add(QStringLiteral("Zaposleni po danima"),
           {QStringLiteral("Zaposleni"), QStringLiteral("Datum"), QStringLiteral("Završeno"), QStringLiteral("Otkazano"),
            QStringLiteral("Nije došao"), QStringLiteral("Odbijeno"), revenue, pay},
           days);
     t.add(QStringLiteral("Klijenti zaposlenih"),
-          QStringList{QStringLiteral("Zaposleni"), QStringLiteral("Klijent"), QStringLiteral("Email")} + statusColumns() +
-              QStringList{revenue, pay, QStringLiteral("Posljednja posjeta")},
+          QStringList{QStringLiteral("Zaposleni"), QStringLiteral("Klijent"), QStringLiteral("Email")} +
+              statusColumns() + QStringList{revenue, pay, QStringLiteral("Posljednja posjeta")},
           clients);
 }
 
@@ -274,13 +284,16 @@ void addPayroll(Tables &t, const QVariantMap &s) {
     for (const PayrollEmployeeRow &e : m.employees) {
         rows.append({text(e.employeeName), num(e.workDays), kindOf(e.totals.revenue), kindOf(e.totals.pay)});
         for (const PayrollCategoryValue &c : e.categories)
-            categories.append({text(e.employeeName), text(c.categoryName), kindOf(c.revenue), kindOf(c.payPercent), kindOf(c.pay)});
+            categories.append(
+                {text(e.employeeName), text(c.categoryName), kindOf(c.revenue), kindOf(c.payPercent), kindOf(c.pay)});
     }
-    t.add(QStringLiteral("Plata"), {QStringLiteral("Zaposleni"), QStringLiteral("Radni dani"), QStringLiteral("Prihod"), QStringLiteral("Plata")},
-          rows);
+    t.add(
+        QStringLiteral("Plata"),
+        {QStringLiteral("Zaposleni"), QStringLiteral("Radni dani"), QStringLiteral("Prihod"), QStringLiteral("Plata")},
+        rows);
     t.add(QStringLiteral("Plata po kategorijama"),
-          {QStringLiteral("Zaposleni"), QStringLiteral("Kategorija"), QStringLiteral("Prihod"), QStringLiteral("Procenat (%)"),
-           QStringLiteral("Plata")},
+          {QStringLiteral("Zaposleni"), QStringLiteral("Kategorija"), QStringLiteral("Prihod"),
+           QStringLiteral("Procenat (%)"), QStringLiteral("Plata")},
           categories);
 }
 
@@ -293,7 +306,8 @@ void addServices(Tables &t, const QVariantMap &s) {
         for (const ServiceDayRow &d : r.days) days.append({text(r.serviceName), text(d.day), real(d.revenue)});
     }
     t.add(QStringLiteral("Usluge"), {QStringLiteral("Usluga"), QStringLiteral("Prihod")}, rows);
-    t.add(QStringLiteral("Usluge po danima"), {QStringLiteral("Usluga"), QStringLiteral("Datum"), QStringLiteral("Prihod")}, days);
+    t.add(QStringLiteral("Usluge po danima"),
+          {QStringLiteral("Usluga"), QStringLiteral("Datum"), QStringLiteral("Prihod")}, days);
 }
 
 void addClients(Tables &t, const QVariantMap &s) {
@@ -305,10 +319,12 @@ void addClients(Tables &t, const QVariantMap &s) {
         rows.append({text(r.name), text(r.email), num(x.reservations), num(x.done), num(x.cancelled), num(x.noShow),
                      num(x.denied), real(x.revenue)});
         for (const ClientDayRow &d : r.days)
-            days.append({text(r.name), text(d.day), num(d.done), num(d.cancelled), num(d.noShow), num(d.denied), real(d.revenue)});
+            days.append({text(r.name), text(d.day), num(d.done), num(d.cancelled), num(d.noShow), num(d.denied),
+                         real(d.revenue)});
     }
     t.add(QStringLiteral("Klijenti"),
-          QStringList{QStringLiteral("Klijent"), QStringLiteral("Email")} + statusColumns() + QStringList{QStringLiteral("Prihod")},
+          QStringList{QStringLiteral("Klijent"), QStringLiteral("Email")} + statusColumns() +
+              QStringList{QStringLiteral("Prihod")},
           rows);
     t.add(QStringLiteral("Klijenti po danima"),
           {QStringLiteral("Klijent"), QStringLiteral("Datum"), QStringLiteral("Završeno"), QStringLiteral("Otkazano"),
@@ -327,7 +343,8 @@ void addMonths(Tables &t, const QVariantMap &s) {
            {text(QStringLiteral("Prihod")), real(m.grandRevenueDone())}});
     QList<ReportExportRow> rows;
     for (const MonthRow &r : m.rows)
-        rows.append({text(r.ym), num(r.total), num(r.done), num(r.cancelled), num(r.noShow), num(r.denied), real(r.revenueDone)});
+        rows.append({text(r.ym), num(r.total), num(r.done), num(r.cancelled), num(r.noShow), num(r.denied),
+                     real(r.revenueDone)});
     t.add(QStringLiteral("Mjeseci"),
           QStringList{QStringLiteral("Mjesec")} + statusColumns() + QStringList{QStringLiteral("Prihod")}, rows);
 }
@@ -370,9 +387,8 @@ QString ReportExportData::range() const { return key.startYmd + QStringLiteral("
 namespace detail {
 
 QString weekday(qint64 dow) {
-    static const QStringList names{QStringLiteral("Nedjelja"), QStringLiteral("Ponedjeljak"),
-                                   QStringLiteral("Utorak"),   QStringLiteral("Srijeda"),
-                                   QStringLiteral("Četvrtak"), QStringLiteral("Petak"),
+    static const QStringList names{QStringLiteral("Nedjelja"), QStringLiteral("Ponedjeljak"), QStringLiteral("Utorak"),
+                                   QStringLiteral("Srijeda"),  QStringLiteral("Četvrtak"),    QStringLiteral("Petak"),
                                    QStringLiteral("Subota")};
     if (dow >= 1 && dow <= 7) return names[int(dow - 1)];
     return QString::number(dow);

@@ -263,7 +263,8 @@ QByteArray styles() {
     x.writeStartElement(QStringLiteral("borders"));
     x.writeAttribute(QStringLiteral("count"), QStringLiteral("1"));
     x.writeStartElement(QStringLiteral("border"));
-    for (const char *side : {"left", "right", "top", "bottom", "diagonal"}) x.writeEmptyElement(QString::fromLatin1(side));
+    for (const char *side : {"left", "right", "top", "bottom", "diagonal"})
+        x.writeEmptyElement(QString::fromLatin1(side));
     x.writeEndElement();
     x.writeEndElement();
 
@@ -277,7 +278,11 @@ QByteArray styles() {
     cellXf(x, {{"numFmtId", "0"}, {"fontId", "0"}, {"fillId", "0"}, {"borderId", "0"}}, true);
     cellXf(x, {{"numFmtId", "0"}, {"fontId", "1"}, {"fillId", "0"}, {"borderId", "0"}, {"applyFont", "1"}}, false);
     cellXf(x,
-           {{"numFmtId", "0"}, {"fontId", "2"}, {"fillId", "2"}, {"borderId", "0"}, {"applyFont", "1"},
+           {{"numFmtId", "0"},
+            {"fontId", "2"},
+            {"fillId", "2"},
+            {"borderId", "0"},
+            {"applyFont", "1"},
             {"applyFill", "1"}},
            true);
     cellXf(x, {{"numFmtId", "4"}, {"fontId", "0"}, {"fillId", "0"}, {"borderId", "0"}, {"applyNumberFormat", "1"}},
@@ -382,7 +387,11 @@ public:
             x.writeEndElement();
         }
         element(x, QStringLiteral("pageMargins"),
-                {{"left", "0.4"}, {"right", "0.4"}, {"top", "0.5"}, {"bottom", "0.5"}, {"header", "0.2"},
+                {{"left", "0.4"},
+                 {"right", "0.4"},
+                 {"top", "0.5"},
+                 {"bottom", "0.5"},
+                 {"header", "0.2"},
                  {"footer", "0.2"}});
         element(x, QStringLiteral("pageSetup"),
                 {{"paperSize", "9"}, {"orientation", "landscape"}, {"fitToWidth", "1"}, {"fitToHeight", "0"}});
@@ -434,8 +443,8 @@ private:
             }
             x.writeStartElement(QStringLiteral("c"));
             x.writeAttribute(QStringLiteral("r"), ref);
-            x.writeAttribute(QStringLiteral("s"), std::holds_alternative<double>(row[i]) ? QStringLiteral("3")
-                                                                                         : QStringLiteral("0"));
+            x.writeAttribute(QStringLiteral("s"),
+                             std::holds_alternative<double>(row[i]) ? QStringLiteral("3") : QStringLiteral("0"));
             x.writeTextElement(QStringLiteral("v"), texts[i]);
             x.writeEndElement();
         }
@@ -556,7 +565,8 @@ QByteArray ReportFileBuilder::xlsx(const ReportExportData &data) {
     return zip.finish();
 }
 
-QByteArray ReportFileBuilder::pdf(const ReportExportData &data, const QByteArray &regularTtf, const QByteArray &boldTtf) {
+QByteArray ReportFileBuilder::pdf(const ReportExportData &data, const QByteArray &regularTtf,
+                                  const QByteArray &boldTtf) {
     detail::ReportPdfDocument document(data, regularTtf, boldTtf);
     return document.render();
 }

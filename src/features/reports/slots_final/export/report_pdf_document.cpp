@@ -113,8 +113,7 @@ struct Page {
 
 class Layout {
 public:
-    Layout(const ReportExportData &data, QPaintDevice *device, const QString &regular, const QString &bold,
-           QSizeF body)
+    Layout(const ReportExportData &data, QPaintDevice *device, const QString &regular, const QString &bold, QSizeF body)
         : m_data(data), m_device(device), m_width(body.width()), m_height(body.height()) {
         m_headTitle = style(bold, 18, true);
         m_headRange = style(regular, 10, false);
@@ -165,9 +164,8 @@ public:
                 p.drawRect(cell);
                 p.setPen(row.header ? QColor(Qt::white) : QColor(Qt::black));
                 const QStringList &lines = row.cells[c];
-                const qreal textTop = row.header
-                                          ? row.y + (row.height - lines.size() * st.lineHeight) / 2
-                                          : row.y + pt(5);
+                const qreal textTop =
+                    row.header ? row.y + (row.height - lines.size() * st.lineHeight) / 2 : row.y + pt(5);
                 const QFontMetricsF fm(st.font, m_device);
                 for (int i = 0; i < lines.size(); ++i) {
                     qreal x = cell.left() + pt(6);
@@ -330,8 +328,8 @@ QByteArray ReportPdfDocument::render() {
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
     writer.setResolution(kResolution);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(30, 30, 30, 30),
-                                     QPageLayout::Point));
+    writer.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(30, 30, 30, 30), QPageLayout::Point));
     writer.setTitle(m_data.title);
     writer.setCreator(kAuthor);
     writer.setDocumentXmpMetadata(xmpMetadata(m_data.title, QDateTime::currentDateTime()));

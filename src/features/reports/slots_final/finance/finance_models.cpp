@@ -24,9 +24,12 @@ FinanceSectionData FinanceSectionData::fromResponse(const QVariantMap &section) 
     const QList<QVariantMap> employees = readReportMaps(section.value(QStringLiteral("revenueByEmployee")));
     const QList<QVariantMap> items = readReportMaps(section.value(QStringLiteral("warehouseItems")));
     for (const QVariantMap &m : days)
-        d.revenueByDay << RevenueByDayRow{textOf(m, "day"), amountOr(m, "servicesRevenue", "revenueDone"),
-                                          amountOf(m, "warehouseRevenue"), amountOr(m, "totalRevenue", "revenueDone"),
-                                          intOf(m, "doneCount"), intOf(m, "soldItemsQuantity")};
+        d.revenueByDay << RevenueByDayRow{textOf(m, "day"),
+                                          amountOr(m, "servicesRevenue", "revenueDone"),
+                                          amountOf(m, "warehouseRevenue"),
+                                          amountOr(m, "totalRevenue", "revenueDone"),
+                                          intOf(m, "doneCount"),
+                                          intOf(m, "soldItemsQuantity")};
     for (const QVariantMap &m : employees)
         d.revenueByEmployee << RevenueByEmployeeRow{textOf(m, "employeeId"), textOf(m, "employeeName"),
                                                     intOf(m, "doneCount"), amountOf(m, "revenueDone")};
@@ -42,9 +45,10 @@ FinanceSectionData FinanceSectionData::fromResponse(const QVariantMap &section) 
         d.heatByHour << FinanceHeatCell{intOf(m, "dow"), intOf(m, "hour"), intOf(m, "qty"), amountOf(m, "revenue")};
 
     if (const auto summary = base::asMap(section.value(QStringLiteral("summary")))) {
-        d.summary = FinanceSummary{amountOf(*summary, "totalRevenue"),   amountOf(*summary, "servicesRevenue"),
-                                   amountOf(*summary, "warehouseRevenue"), intOf(*summary, "doneCount"),
-                                   intOf(*summary, "soldItemsQuantity"), readReportTrue(summary->value(QStringLiteral("hasWarehouse")))};
+        d.summary = FinanceSummary{
+            amountOf(*summary, "totalRevenue"),     amountOf(*summary, "servicesRevenue"),
+            amountOf(*summary, "warehouseRevenue"), intOf(*summary, "doneCount"),
+            intOf(*summary, "soldItemsQuantity"),   readReportTrue(summary->value(QStringLiteral("hasWarehouse")))};
     } else {
         FinanceSummary &s = d.summary;
         for (const QVariantMap &m : days) {

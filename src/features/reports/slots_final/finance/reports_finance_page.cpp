@@ -47,7 +47,8 @@ QWidget *tableCard(const QString &title, const QString &nameHeader, const QStrin
                                            name, 34);
     QList<TableRow> out;
     for (const NamedRow &r : rows)
-        out << TableRow{{r.name, QString::number(r.count), fmtFinanceKm(r.amount)}, TableRow::Tone::normal, 400, -1, {2}};
+        out << TableRow{
+            {r.name, QString::number(r.count), fmtFinanceKm(r.amount)}, TableRow::Tone::normal, 400, -1, {2}};
     table->setRows(out);
     card->body()->addWidget(table);
     card->body()->addStretch(1);
@@ -59,14 +60,15 @@ QWidget *tableCard(const QString &title, const QString &nameHeader, const QStrin
 ReportsFinancePage::ReportsFinancePage(core::AppContext &context, const ReportsResponse &response, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("reportsFinancePage"));
-    const FinanceSectionData d = FinanceSectionData::fromResponse(readReportMap(response.value(QStringLiteral("finance"))));
+    const FinanceSectionData d =
+        FinanceSectionData::fromResponse(readReportMap(response.value(QStringLiteral("finance"))));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     if (d.isEmpty()) {
-        outer->addWidget(reportCentredText(context.localizations()->text(
-                                               QStringLiteral("Nema finansijskih podataka u odabranom periodu."),
-                                               QStringLiteral("No financial data for the selected period.")),
-                                           QStringLiteral("financeEmpty")));
+        outer->addWidget(reportCentredText(
+            context.localizations()->text(QStringLiteral("Nema finansijskih podataka u odabranom periodu."),
+                                          QStringLiteral("No financial data for the selected period.")),
+            QStringLiteral("financeEmpty")));
         return;
     }
     auto *grid = new ReportColumnsGrid({{kWide, 2}});
@@ -78,14 +80,17 @@ ReportsFinancePage::ReportsFinancePage(core::AppContext &context, const ReportsR
     tiles->setContentsMargins(12, 10, 12, 12);
     tiles->setSpacing(8);
     const int tileWidth = 170;
-    QList<QWidget *> tileWidgets{tile(QStringLiteral("Total"), fmtFinanceKm(d.summary.totalRevenue), tileWidth, QStringLiteral("financeTotal")),
-                                 tile(QStringLiteral("Usluge"), fmtFinanceKm(d.summary.servicesRevenue), tileWidth, QStringLiteral("financeServices"))};
+    QList<QWidget *> tileWidgets{
+        tile(QStringLiteral("Total"), fmtFinanceKm(d.summary.totalRevenue), tileWidth, QStringLiteral("financeTotal")),
+        tile(QStringLiteral("Usluge"), fmtFinanceKm(d.summary.servicesRevenue), tileWidth,
+             QStringLiteral("financeServices"))};
     if (d.summary.hasWarehouse)
         tileWidgets << tile(QStringLiteral("Prodaja"),
                             QString::number(d.summary.soldItemsQuantity) + QString::fromUtf8(" kom • ") +
                                 fmtFinanceKm(d.summary.warehouseRevenue),
                             tileWidth, QStringLiteral("financeSales"));
-    tileWidgets << tile(QString::fromUtf8("Završeno"), QString::number(d.summary.doneCount), tileWidth, QStringLiteral("financeDone"));
+    tileWidgets << tile(QString::fromUtf8("Završeno"), QString::number(d.summary.doneCount), tileWidth,
+                        QStringLiteral("financeDone"));
     for (int i = 0; i < tileWidgets.size(); ++i) tiles->addWidget(tileWidgets[i], i / 2, i % 2, Qt::AlignLeft);
     summary->body()->addLayout(tiles);
     summary->body()->addStretch(1);
@@ -121,31 +126,41 @@ ReportsFinancePage::ReportsFinancePage(core::AppContext &context, const ReportsR
     }
 
     QList<NamedRow> employees, services, items;
-    for (const auto &r : d.revenueByEmployee) employees << NamedRow{financeRowLabel(r.employeeName, r.employeeId), r.doneCount, r.revenueDone};
-    for (const auto &r : d.revenueByService) services << NamedRow{financeRowLabel(r.serviceName, r.serviceId), r.qty, r.revenue};
+    for (const auto &r : d.revenueByEmployee)
+        employees << NamedRow{financeRowLabel(r.employeeName, r.employeeId), r.doneCount, r.revenueDone};
+    for (const auto &r : d.revenueByService)
+        services << NamedRow{financeRowLabel(r.serviceName, r.serviceId), r.qty, r.revenue};
     for (const auto &r : d.warehouseItems) items << NamedRow{financeRowLabel(r.itemName, r.itemId), r.qty, r.revenue};
-    grid->addCard(employees.isEmpty() ? reportEmptyCard(QStringLiteral("Nema podataka po zaposlenim."), QStringLiteral("financeNoEmployees"))
-                                      : tableCard(QStringLiteral("Po radniku"), QStringLiteral("Zaposleni"),
-                                                  QString::fromUtf8("Završeno"), employees, QStringLiteral("financeEmployees")));
-    grid->addCard(services.isEmpty() ? reportEmptyCard(QStringLiteral("Nema podataka po uslugama."), QStringLiteral("financeNoServices"))
-                                     : tableCard(QStringLiteral("Usluge ukupno"), QStringLiteral("Usluga"),
-                                                 QString::fromUtf8("Količina"), services, QStringLiteral("financeServicesTable")));
+    grid->addCard(
+        employees.isEmpty()
+            ? reportEmptyCard(QStringLiteral("Nema podataka po zaposlenim."), QStringLiteral("financeNoEmployees"))
+            : tableCard(QStringLiteral("Po radniku"), QStringLiteral("Zaposleni"), QString::fromUtf8("Završeno"),
+                        employees, QStringLiteral("financeEmployees")));
+    grid->addCard(
+        services.isEmpty()
+            ? reportEmptyCard(QStringLiteral("Nema podataka po uslugama."), QStringLiteral("financeNoServices"))
+            : tableCard(QStringLiteral("Usluge ukupno"), QStringLiteral("Usluga"), QString::fromUtf8("Količina"),
+                        services, QStringLiteral("financeServicesTable")));
     if (d.summary.hasWarehouse)
-        grid->addCard(items.isEmpty() ? reportEmptyCard(QStringLiteral("Nema prodanih artikala u periodu."), QStringLiteral("financeNoItems"))
-                                      : tableCard(QStringLiteral("Artikli ukupno"), QStringLiteral("Artikal"),
-                                                  QString::fromUtf8("Količina"), items, QStringLiteral("financeItems")));
+        grid->addCard(
+            items.isEmpty()
+                ? reportEmptyCard(QStringLiteral("Nema prodanih artikala u periodu."), QStringLiteral("financeNoItems"))
+                : tableCard(QStringLiteral("Artikli ukupno"), QStringLiteral("Artikal"), QString::fromUtf8("Količina"),
+                            items, QStringLiteral("financeItems")));
 
     QWidget *heat = nullptr;
     if (d.heatByHour.isEmpty()) {
-        heat = reportEmptyCard(QStringLiteral("Nema heatmap podataka u odabranom periodu."), QStringLiteral("financeNoHeat"));
+        heat = reportEmptyCard(QStringLiteral("Nema heatmap podataka u odabranom periodu."),
+                               QStringLiteral("financeNoHeat"));
     } else {
         QList<HeatInputCell> cells;
         for (const FinanceHeatCell &c : d.heatByHour) cells << HeatInputCell{c.dow, c.hour, c.revenue, double(c.qty)};
         auto *card = new ReportCard(QStringLiteral("Heatmap"));
         auto *inset = new QVBoxLayout;
         inset->setContentsMargins(12, 8, 12, 10);
-        inset->addWidget(reportLabel(QString::fromUtf8("Pon-Ned • 06:00-24:00 • svaka kockica = zarada i broj rezervacija"), 11,
-                                     500, TextRole::muted));
+        inset->addWidget(
+            reportLabel(QString::fromUtf8("Pon-Ned • 06:00-24:00 • svaka kockica = zarada i broj rezervacija"), 11, 500,
+                        TextRole::muted));
         inset->addWidget(new ReportHeatCanvas(ReportHeatGrid::bin(cells), HeatGridConfig::finance(), 6));
         card->body()->addLayout(inset);
         heat = card;

@@ -37,7 +37,8 @@ HeatGridConfig HeatGridConfig::finance() {
     c.tooltipLabels = c.headerLabels;
     c.text = [](const HeatBin &b) { return fmtFixed2DropZeros(b.value) + QStringLiteral(" KM"); };
     c.tooltip = [](const QString &label, const HeatBin &b) {
-        return QStringLiteral("bin=%1 Zarada=%2 KM Rezervacije=%3").arg(label, fmtFixed2DropZeros(b.value), wholeText(b.count));
+        return QStringLiteral("bin=%1 Zarada=%2 KM Rezervacije=%3")
+            .arg(label, fmtFixed2DropZeros(b.value), wholeText(b.count));
     };
     return c;
 }

@@ -6,8 +6,8 @@
 #include "l10n/app_localizations.h"
 
 #include <QtWidgets/QGridLayout>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 namespace reports {
@@ -42,23 +42,29 @@ QWidget *figuresCard(const QString &title, const Figures &f, const QList<QString
 
 }  // namespace
 
-ReportsMonthsPage::ReportsMonthsPage(core::AppContext &context, const std::optional<QVariantMap> &months, QWidget *parent)
+ReportsMonthsPage::ReportsMonthsPage(core::AppContext &context, const std::optional<QVariantMap> &months,
+                                     QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("reportsMonthsPage"));
     const auto &l10n = *context.localizations();
-    const auto t = [&l10n](const char *bs, const char *en) { return l10n.text(QString::fromUtf8(bs), QString::fromUtf8(en)); };
+    const auto t = [&l10n](const char *bs, const char *en) {
+        return l10n.text(QString::fromUtf8(bs), QString::fromUtf8(en));
+    };
     const MonthsSectionData data = months ? MonthsSectionData::fromAny(*months) : MonthsSectionData{};
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     if (data.isEmpty()) {
-        QWidget *card = reportEmptyCard(t("Nema mjesečnih podataka za odabrane mjesece.", "No monthly data for the selected months."), QStringLiteral("monthsEmpty"));
+        QWidget *card = reportEmptyCard(
+            t("Nema mjesečnih podataka za odabrane mjesece.", "No monthly data for the selected months."),
+            QStringLiteral("monthsEmpty"));
         outer->setContentsMargins(8, 8, 8, 8);
         outer->addWidget(card);
         outer->addStretch(1);
         return;
     }
-    const QList<QString> labels{t("Prihod (done)", "Revenue (done)"), t("Ukupno", "Total"), t("Završeno", "Done"),
-                                QStringLiteral("Cancel"), t("Nije došao", "No show"), t("Odbijeno", "Denied")};
+    const QList<QString> labels{
+        t("Prihod (done)", "Revenue (done)"), t("Ukupno", "Total"),   t("Završeno", "Done"), QStringLiteral("Cancel"),
+        t("Nije došao", "No show"),           t("Odbijeno", "Denied")};
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
     layout->setSpacing(8);
@@ -67,12 +73,13 @@ ReportsMonthsPage::ReportsMonthsPage(core::AppContext &context, const std::optio
                                    data.grandNoShow(), data.grandDenied()},
                                   labels, QStringLiteral("monthsSummary")));
     for (const MonthRow &r : data.rows)
-        layout->addWidget(figuresCard(fmtYm(r.ym), {r.revenueDone, r.total, r.done, r.cancelled, r.noShow, r.denied}, labels,
-                                      QStringLiteral("monthCard")));
+        layout->addWidget(figuresCard(fmtYm(r.ym), {r.revenueDone, r.total, r.done, r.cancelled, r.noShow, r.denied},
+                                      labels, QStringLiteral("monthCard")));
     auto *note = new ReportCard;
-    QLabel *tip = reportLabel(t("Tip: mjesečni report je lagan (agregacija u BigQuery), idealno za pregled zarade i statusa.",
-                                "Tip: the monthly report is lightweight and ideal for a quick overview of revenue and statuses."),
-                              11, 500, TextRole::muted, QStringLiteral("monthsNote"));
+    QLabel *tip =
+        reportLabel(t("Tip: mjesečni report je lagan (agregacija u BigQuery), idealno za pregled zarade i statusa.",
+                      "Tip: the monthly report is lightweight and ideal for a quick overview of revenue and statuses."),
+                    11, 500, TextRole::muted, QStringLiteral("monthsNote"));
     tip->setWordWrap(true);
     tip->setContentsMargins(12, 10, 12, 10);
     note->body()->addWidget(tip);

@@ -2,12 +2,12 @@
 
 #include "features/reports/report_values.h"
 
-
 namespace reports {
 
 namespace {
 
-QList<TopRow> topRows(const QVariant &value, const QString &nameKey, const QString &countKey, const QString &amountKey) {
+QList<TopRow> topRows(const QVariant &value, const QString &nameKey, const QString &countKey,
+                      const QString &amountKey) {
     QList<TopRow> rows;
     for (const QVariantMap &m : readReportMaps(value)) {
         TopRow row;
@@ -41,8 +41,9 @@ std::optional<OverviewModel> OverviewModel::fromAny(const QVariantMap &section) 
                                  QStringLiteral("reservationsDone"), QStringLiteral("revenueDone"));
         m.topServices = topRows(section.value(QStringLiteral("topServices")), QStringLiteral("serviceName"),
                                 QStringLiteral("qty"), QStringLiteral("revenue"));
-        m.topWarehouseItems = topRows(readReportMap(section.value(QStringLiteral("warehouseSales"))).value(QStringLiteral("topItems")),
-                                      QStringLiteral("itemName"), QStringLiteral("qty"), QStringLiteral("revenue"));
+        m.topWarehouseItems =
+            topRows(readReportMap(section.value(QStringLiteral("warehouseSales"))).value(QStringLiteral("topItems")),
+                    QStringLiteral("itemName"), QStringLiteral("qty"), QStringLiteral("revenue"));
         m.successRate = m.totalReservations > 0 ? double(m.done) / double(m.totalReservations) : 0.0;
         return m;
     }

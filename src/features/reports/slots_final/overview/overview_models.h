@@ -41,7 +41,9 @@ struct OverviewModel {
     double shownSuccessRate() const;
     // Whether the revenue box shows the warehouse line.
     bool showsWarehouseSales() const { return revenueDoneWarehouse > 0 || soldItemsQuantity > 0; }
-    bool hasTopLists() const { return !topEmployees.isEmpty() || !topServices.isEmpty() || !topWarehouseItems.isEmpty(); }
+    bool hasTopLists() const {
+        return !topEmployees.isEmpty() || !topServices.isEmpty() || !topWarehouseItems.isEmpty();
+    }
 };
 
 // A rate 0..1 as "85.7%".

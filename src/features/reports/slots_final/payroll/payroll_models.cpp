@@ -42,7 +42,8 @@ PayrollTotals PayrollTotals::fromAny(const QVariant &value) {
 std::optional<PayrollEmployeeRow> PayrollEmployeeRow::fromAny(const QVariant &value) {
     const auto m = base::asMap(value);
     if (!m) return std::nullopt;
-    return PayrollEmployeeRow{textOf(*m, "employeeName"), readReportInt(m->value(QStringLiteral("workDays")), wholeOnly()),
+    return PayrollEmployeeRow{textOf(*m, "employeeName"),
+                              readReportInt(m->value(QStringLiteral("workDays")), wholeOnly()),
                               detail::sectionRows<PayrollCategoryValue>(m->value(QStringLiteral("categories"))),
                               PayrollTotals::fromAny(m->value(QStringLiteral("totals")))};
 }
@@ -72,7 +73,8 @@ QString payrollEmployeeLabel(const PayrollEmployeeRow &row) {
 }
 
 QList<QString> payrollColumnHeaders(const PayrollSectionData &data) {
-    QList<QString> headers{QStringLiteral("Radni dani"), QStringLiteral("Ukupno promet"), QStringLiteral("Ukupno plata")};
+    QList<QString> headers{QStringLiteral("Radni dani"), QStringLiteral("Ukupno promet"),
+                           QStringLiteral("Ukupno plata")};
     for (const PayrollCategoryMeta &c : data.categories)
         headers << c.name + QStringLiteral(" promet") << c.name + QStringLiteral(" plata");
     return headers;
@@ -88,7 +90,8 @@ QList<QString> payrollRowTexts(const PayrollSectionData &data, const PayrollEmpl
     QList<QString> texts{QString::number(row.workDays), fmtPayrollMoney(row.totals.revenue),
                          fmtPayrollMoney(row.totals.pay)};
     for (qsizetype i = 0; i < data.categories.size(); ++i) {
-        if (const auto value = row.categoryAt(i)) texts << fmtPayrollMoney(value->revenue) << payrollPayCellText(*value);
+        if (const auto value = row.categoryAt(i))
+            texts << fmtPayrollMoney(value->revenue) << payrollPayCellText(*value);
         else texts << QString() << QString();
     }
     return texts;

@@ -26,7 +26,8 @@ namespace detail {
 
 PayrollTable::PayrollTable(const PayrollSectionData &data, QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("payrollTable"));
-    m_pinned = reportTable({{QStringLiteral("Radnik"), kPinnedWidth, 0, Qt::AlignLeft}}, QStringLiteral("payrollPinned"), kRowHeight);
+    m_pinned = reportTable({{QStringLiteral("Radnik"), kPinnedWidth, 0, Qt::AlignLeft}},
+                           QStringLiteral("payrollPinned"), kRowHeight);
     m_pinned->setHeaderHeight(kHeaderHeight);
     m_pinned->setZebra(true);
     m_pinned->setFixedWidth(kPinnedWidth);
@@ -85,13 +86,15 @@ PayrollTable::PayrollTable(const PayrollSectionData &data, QWidget *parent) : QW
 
 }  // namespace detail
 
-ReportsPayrollPage::ReportsPayrollPage(core::AppContext &, const ReportsResponse &response, QWidget *parent) : QWidget(parent) {
+ReportsPayrollPage::ReportsPayrollPage(core::AppContext &, const ReportsResponse &response, QWidget *parent)
+    : QWidget(parent) {
     setObjectName(QStringLiteral("reportsPayrollPage"));
     const PayrollSectionData data = PayrollSectionData::fromAny(response.value(QStringLiteral("payroll")));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     if (data.isEmpty()) {
-        QWidget *card = reportEmptyCard(QStringLiteral("Nema payroll podataka za odabrani period."), QStringLiteral("payrollEmpty"));
+        QWidget *card = reportEmptyCard(QStringLiteral("Nema payroll podataka za odabrani period."),
+                                        QStringLiteral("payrollEmpty"));
         outer->addStretch(1);
         outer->addWidget(card, 0, Qt::AlignCenter);
         outer->addStretch(1);

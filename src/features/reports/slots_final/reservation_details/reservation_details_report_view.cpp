@@ -28,12 +28,14 @@ void setChip(TableRow &row, int column, const ReservationDetailsRow &r) {
 
 namespace detail {
 
-EmployeeReservationsCard::EmployeeReservationsCard(const ReservationDetailsEmployee &e, QWidget *parent) : QFrame(parent) {
+EmployeeReservationsCard::EmployeeReservationsCard(const ReservationDetailsEmployee &e, QWidget *parent)
+    : QFrame(parent) {
     const ReportsSimpleUi ui = ReportsSimpleUi::of();
     setObjectName(QStringLiteral("employeeReservationsCard"));
-    setStyleSheet(QStringLiteral("reports--detail--EmployeeReservationsCard { background-color: %1; border: 1px solid %2;"
-                                 " border-radius: 14px; }")
-                      .arg(platform::ThemeTokens::css(ui.surface), platform::ThemeTokens::css(ui.border)));
+    setStyleSheet(
+        QStringLiteral("reports--detail--EmployeeReservationsCard { background-color: %1; border: 1px solid %2;"
+                       " border-radius: 14px; }")
+            .arg(platform::ThemeTokens::css(ui.surface), platform::ThemeTokens::css(ui.border)));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
@@ -46,9 +48,9 @@ EmployeeReservationsCard::EmployeeReservationsCard(const ReservationDetailsEmplo
     headerLayout->setContentsMargins(14, 10, 14, 10);
     headerLayout->setSpacing(12);
     QLabel *name = reportLabel(e.employeeName, 15, 800, TextRole::normal, QStringLiteral("employeeReservationsName"));
-    QLabel *sum = reportLabel(QString::number(e.reservations.size()) + QString::fromUtf8(" rezervacija • ") +
-                                  fmtDetailsMoney(e.totalPrice),
-                              13, 600, TextRole::muted, QStringLiteral("employeeReservationsSum"));
+    QLabel *sum = reportLabel(
+        QString::number(e.reservations.size()) + QString::fromUtf8(" rezervacija • ") + fmtDetailsMoney(e.totalPrice),
+        13, 600, TextRole::muted, QStringLiteral("employeeReservationsSum"));
     name->setWordWrap(true);
     sum->setWordWrap(true);
     headerLayout->addWidget(name, 1);
@@ -69,15 +71,20 @@ EmployeeReservationsCard::EmployeeReservationsCard(const ReservationDetailsEmplo
     m_tiles->setMaxLines(4);
     QList<TableRow> rows, tiles;
     for (const ReservationDetailsRow &r : e.reservations) {
-        TableRow row{{fmtDetailsDate(r.date), r.time, r.clientName, r.servicesLabel(), fmtDetailsMoney(r.totalPrice), QString()},
-                     TableRow::Tone::normal, 400, -1, {2, 4}};
+        TableRow row{
+            {fmtDetailsDate(r.date), r.time, r.clientName, r.servicesLabel(), fmtDetailsMoney(r.totalPrice), QString()},
+            TableRow::Tone::normal,
+            400,
+            -1,
+            {2, 4}};
         setChip(row, 5, r);
         rows << row;
         const QChar br(QChar::LineSeparator);
-        TableRow tile{{fmtDetailsDate(r.date) + QString::fromUtf8(" • ") + r.time + br + r.clientName + br + r.servicesLabel() +
-                           br + fmtDetailsMoney(r.totalPrice),
+        TableRow tile{{fmtDetailsDate(r.date) + QString::fromUtf8(" • ") + r.time + br + r.clientName + br +
+                           r.servicesLabel() + br + fmtDetailsMoney(r.totalPrice),
                        QString()},
-                      TableRow::Tone::normal, 500};
+                      TableRow::Tone::normal,
+                      500};
         setChip(tile, 1, r);
         tiles << tile;
     }
@@ -109,7 +116,8 @@ void EmployeeReservationsCard::resizeEvent(QResizeEvent *event) {
 
 }  // namespace detail
 
-ReservationDetailsReportView::ReservationDetailsReportView(core::AppContext &, ReservationDetailsReport report, QWidget *parent)
+ReservationDetailsReportView::ReservationDetailsReportView(core::AppContext &, ReservationDetailsReport report,
+                                                           QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("reservationDetailsReportView"));
     auto *outer = new QVBoxLayout(this);

@@ -23,8 +23,12 @@ std::optional<DayTrendRow> DayTrendRow::fromAny(const QVariant &value) {
     const auto found = base::asMap(value);
     if (!found) return std::nullopt;
     const QVariantMap &m = *found;
-    return DayTrendRow{readReportText(m.value(QStringLiteral("day"))), intOf(m, "total"), intOf(m, "done"),
-                       intOf(m, "cancelled"), intOf(m, "no_show"), intOf(m, "denied")};
+    return DayTrendRow{readReportText(m.value(QStringLiteral("day"))),
+                       intOf(m, "total"),
+                       intOf(m, "done"),
+                       intOf(m, "cancelled"),
+                       intOf(m, "no_show"),
+                       intOf(m, "denied")};
 }
 
 std::optional<HeatCell> HeatCell::fromAny(const QVariant &value) {

@@ -19,31 +19,39 @@ ReservationsReportView::ReservationsReportView(core::AppContext &context, Reserv
     : QWidget(parent) {
     setObjectName(QStringLiteral("reservationsReportView"));
     const auto &l10n = *context.localizations();
-    const auto t = [&l10n](const char *bs, const char *en) { return l10n.text(QString::fromUtf8(bs), QString::fromUtf8(en)); };
+    const auto t = [&l10n](const char *bs, const char *en) {
+        return l10n.text(QString::fromUtf8(bs), QString::fromUtf8(en));
+    };
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
     layout->setSpacing(10);
 
     auto *boxes = new QHBoxLayout;
     boxes->setSpacing(8);
-    boxes->addWidget(reportStatsBox(t("Statusi (ukupno)", "Statuses (total)"),
-                              {{t("Ukupno", "Total"), QString::number(m.shownTotal()), false, QStringLiteral("reservationsTotal")},
-                               {t("Uspješne", "Successful"), QString::number(m.done()), false, QStringLiteral("reservationsDone")},
-                               {t("Otkazane", "Cancelled"), QString::number(m.cancelled()), false, QStringLiteral("reservationsCancelled")},
-                               {t("Nije došao", "No-show"), QString::number(m.noShow()), false, QStringLiteral("reservationsNoShow")},
-                               {t("Odbijene", "Denied"), QString::number(m.denied()), false, QStringLiteral("reservationsDenied")}}),
-                     1, Qt::AlignTop);
-    boxes->addWidget(reportStatsBox(QStringLiteral("Trajanje"),
-                              {{t("Uspješnost", "Success"), m.successRateText(), true, QStringLiteral("reservationsSuccess")},
-                               {t("Median trajanje", "Median duration"), QString::number(m.duration.medianMin) + QStringLiteral(" min"),
-                                false, QStringLiteral("reservationsMedian")},
-                               {t("Avg trajanje", "Avg duration"), QString::number(m.duration.avgMin, 'f', 1) + QStringLiteral(" min"),
-                                false, QStringLiteral("reservationsAverage")}}),
-                     1, Qt::AlignTop);
+    boxes->addWidget(
+        reportStatsBox(
+            t("Statusi (ukupno)", "Statuses (total)"),
+            {{t("Ukupno", "Total"), QString::number(m.shownTotal()), false, QStringLiteral("reservationsTotal")},
+             {t("Uspješne", "Successful"), QString::number(m.done()), false, QStringLiteral("reservationsDone")},
+             {t("Otkazane", "Cancelled"), QString::number(m.cancelled()), false,
+              QStringLiteral("reservationsCancelled")},
+             {t("Nije došao", "No-show"), QString::number(m.noShow()), false, QStringLiteral("reservationsNoShow")},
+             {t("Odbijene", "Denied"), QString::number(m.denied()), false, QStringLiteral("reservationsDenied")}}),
+        1, Qt::AlignTop);
+    boxes->addWidget(
+        reportStatsBox(
+            QStringLiteral("Trajanje"),
+            {{t("Uspješnost", "Success"), m.successRateText(), true, QStringLiteral("reservationsSuccess")},
+             {t("Median trajanje", "Median duration"), QString::number(m.duration.medianMin) + QStringLiteral(" min"),
+              false, QStringLiteral("reservationsMedian")},
+             {t("Avg trajanje", "Avg duration"), QString::number(m.duration.avgMin, 'f', 1) + QStringLiteral(" min"),
+              false, QStringLiteral("reservationsAverage")}}),
+        1, Qt::AlignTop);
     layout->addLayout(boxes);
 
     if (m.trendByDay.isEmpty()) {
-        layout->addWidget(reportEmptyCard(QStringLiteral("Nema trend podataka u odabranom periodu."), QStringLiteral("reservationsNoTrend")));
+        layout->addWidget(reportEmptyCard(QStringLiteral("Nema trend podataka u odabranom periodu."),
+                                          QStringLiteral("reservationsNoTrend")));
     } else {
         auto *card = new ReportCard(t("Trend po danu", "Trend by day"));
         ReportTableCanvas *table = reportTable({{QStringLiteral("Dan"), 0, 1, Qt::AlignLeft},
@@ -63,7 +71,8 @@ ReservationsReportView::ReservationsReportView(core::AppContext &context, Reserv
     }
 
     if (m.heatmap.isEmpty()) {
-        layout->addWidget(reportEmptyCard(QStringLiteral("Nema heatmap podataka u odabranom periodu."), QStringLiteral("reservationsNoHeat")));
+        layout->addWidget(reportEmptyCard(QStringLiteral("Nema heatmap podataka u odabranom periodu."),
+                                          QStringLiteral("reservationsNoHeat")));
     } else {
         QList<HeatInputCell> cells;
         for (const HeatCell &c : m.heatmap) cells << HeatInputCell{c.dow, c.hour, double(c.total), double(c.done)};
@@ -87,16 +96,21 @@ ReservationsReportView::ReservationsReportView(core::AppContext &context, Reserv
         QList<TableRow> rows;
         for (const ProblemDayRow &r : m.problemDays)
             rows << TableRow{{fmtDayShort(r.day), QString::number(r.problems), QString(), QString::number(r.total)},
-                             TableRow::Tone::normal, 400, 1, {1}};
+                             TableRow::Tone::normal,
+                             400,
+                             1,
+                             {1}};
         table->setRows(rows);
         card->body()->addWidget(table);
         layout->addWidget(card);
     }
 
-    layout->addWidget(reportEmptyCard(t("Napomena: trenutno u BigQuery view-u nema createdAt/cancelledBy, pa ne možemo prikazati "
-                                 "lead-time i ko je otkazao (owner/client).",
-                                 "Note: the current BigQuery view does not include createdAt/cancelledBy yet, so lead time "
-                                 "and who cancelled cannot be shown."), QStringLiteral("reservationsHint")));
+    layout->addWidget(
+        reportEmptyCard(t("Napomena: trenutno u BigQuery view-u nema createdAt/cancelledBy, pa ne možemo prikazati "
+                          "lead-time i ko je otkazao (owner/client).",
+                          "Note: the current BigQuery view does not include createdAt/cancelledBy yet, so lead time "
+                          "and who cancelled cannot be shown."),
+                        QStringLiteral("reservationsHint")));
     layout->addStretch(1);
 
     auto *outer = new QVBoxLayout(this);

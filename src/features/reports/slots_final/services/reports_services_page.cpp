@@ -18,14 +18,17 @@ ReportsServicesPage::ReportsServicesPage(core::AppContext &context, const Report
     : QWidget(parent) {
     setObjectName(QStringLiteral("reportsServicesPage"));
     const auto &l10n = *context.localizations();
-    const auto t = [&l10n](const char *bs, const char *en) { return l10n.text(QString::fromUtf8(bs), QString::fromUtf8(en)); };
+    const auto t = [&l10n](const char *bs, const char *en) {
+        return l10n.text(QString::fromUtf8(bs), QString::fromUtf8(en));
+    };
     ReportExpansionState *state = expansion ? expansion : &m_ownExpansion;
     const ServicesSectionData data = ServicesSectionData::fromAny(response);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     if (data.isEmpty()) {
-        outer->addWidget(reportCentredText(t("Nema podataka za usluge u odabranom periodu.", "No service data for the selected period."),
-                                           QStringLiteral("servicesEmpty")));
+        outer->addWidget(reportCentredText(
+            t("Nema podataka za usluge u odabranom periodu.", "No service data for the selected period."),
+            QStringLiteral("servicesEmpty")));
         return;
     }
     auto *total = new ReportCard;
@@ -51,18 +54,18 @@ ReportsServicesPage::ReportsServicesPage(core::AppContext &context, const Report
                                                     : t("Ukupno dana", "Total days") + QStringLiteral(": ") +
                                                           QString::number(row.days.size());
         const QList<ServiceDayRow> days = row.days;
-        inner->addWidget(new CollapsibleSection(t("Dan po dan", "Day by day"), subtitle, serviceDaysKey(row), state,
-                                                [days, dayWord, noDays]() -> QWidget * {
-                                                    if (days.isEmpty()) return reportEmptyCard(noDays, QStringLiteral("dayByDayEmpty"));
-                                                    ReportTableCanvas *table = reportTable(
-                                                        {{dayWord, 0, 1, Qt::AlignLeft}, {QStringLiteral("BAM"), 120, 0, Qt::AlignRight}},
-                                                        QStringLiteral("serviceDaysTable"), 30);
-                                                    QList<TableRow> rows;
-                                                    for (const ServiceDayRow &d : days)
-                                                        rows << TableRow{{fmtYmdShort(d.day), fmtWholeOrFixed2(d.revenue)}};
-                                                    table->setRows(rows);
-                                                    return table;
-                                                }));
+        inner->addWidget(new CollapsibleSection(
+            t("Dan po dan", "Day by day"), subtitle, serviceDaysKey(row), state,
+            [days, dayWord, noDays]() -> QWidget * {
+                if (days.isEmpty()) return reportEmptyCard(noDays, QStringLiteral("dayByDayEmpty"));
+                ReportTableCanvas *table =
+                    reportTable({{dayWord, 0, 1, Qt::AlignLeft}, {QStringLiteral("BAM"), 120, 0, Qt::AlignRight}},
+                                QStringLiteral("serviceDaysTable"), 30);
+                QList<TableRow> rows;
+                for (const ServiceDayRow &d : days) rows << TableRow{{fmtYmdShort(d.day), fmtWholeOrFixed2(d.revenue)}};
+                table->setRows(rows);
+                return table;
+            }));
         c->body()->addLayout(inner);
         return c;
     };

@@ -42,7 +42,8 @@ QColor ReportHeatCanvas::fillOf(int row, int band) const {
 QString ReportHeatCanvas::tooltipAt(const QPoint &point) const {
     for (int r = 0; r < ReportHeatGrid::kRows; ++r)
         for (int b = 0; b < ReportHeatGrid::kBands; ++b)
-            if (squareRect(r, b).contains(point)) return m_config.tooltip(m_config.tooltipLabels.value(b), m_grid.at(r, b));
+            if (squareRect(r, b).contains(point))
+                return m_config.tooltip(m_config.tooltipLabels.value(b), m_grid.at(r, b));
     return {};
 }
 
@@ -52,7 +53,9 @@ bool ReportHeatCanvas::event(QEvent *event) {
         const QString tip = tooltipAt(help->pos());
         if (tip.isEmpty()) QToolTip::hideText();
         // Escaped, so that the tooltip shows its text exactly, whatever it holds.
-        else QToolTip::showText(help->globalPos(), QStringLiteral("<p style='white-space:pre'>%1</p>").arg(tip.toHtmlEscaped()), this);
+        else
+            QToolTip::showText(help->globalPos(),
+                               QStringLiteral("<p style='white-space:pre'>%1</p>").arg(tip.toHtmlEscaped()), this);
         return true;
     }
     return QWidget::event(event);

@@ -87,7 +87,9 @@ QString ReportTableCanvas::headerText(int column) const { return m_columns.value
 
 int ReportTableCanvas::bodyTop() const { return m_showHeader ? m_groupHeight + m_headerHeight : 0; }
 
-QRect ReportTableCanvas::rowRect(int row) const { return QRect(0, bodyTop() + row * m_rowHeight, width(), m_rowHeight); }
+QRect ReportTableCanvas::rowRect(int row) const {
+    return QRect(0, bodyTop() + row * m_rowHeight, width(), m_rowHeight);
+}
 
 int ReportTableCanvas::rowAt(const QPoint &point) const {
     if (point.y() < bodyTop()) return -1;
@@ -207,8 +209,8 @@ void ReportTableCanvas::paintEvent(QPaintEvent *event) {
                 x += widths[c];
                 continue;
             }
-            drawCellText(p, QRect(x + kPad + inset, rect.top(), widths[c] - 2 * kPad - inset, rect.height()), row.cells.value(c),
-                         m_columns[c].align, m_maxLines);
+            drawCellText(p, QRect(x + kPad + inset, rect.top(), widths[c] - 2 * kPad - inset, rect.height()),
+                         row.cells.value(c), m_columns[c].align, m_maxLines);
             if (m_verticalLines) {
                 p.setPen(ui.border);
                 p.drawLine(x + widths[c] - 1, rect.top(), x + widths[c] - 1, rect.bottom());

@@ -24,16 +24,20 @@ struct TableRow {
     enum class Tone { normal, raised, emphasised };
     TableRow(QList<QString> cellTexts = {}, Tone rowTone = Tone::normal, int rowWeight = 400, int accent = -1,
              QList<int> bold = {})
-        : cells(std::move(cellTexts)), tone(rowTone), weight(rowWeight), accentColumn(accent), boldColumns(std::move(bold)) {}
+        : cells(std::move(cellTexts)),
+          tone(rowTone),
+          weight(rowWeight),
+          accentColumn(accent),
+          boldColumns(std::move(bold)) {}
 
     QList<QString> cells;
     Tone tone = Tone::normal;
-    int weight = 400;             // font weight of the row
-    int accentColumn = -1;        // a column drawn in the accent colour
-    QList<int> boldColumns;       // columns drawn at weight 700 or more
-    int indent = 0;               // extra left inset of the first column
-    int chipColumn = -1;          // a column drawn as a pill
-    QColor chipBase;              // its fill (at 12 %) and border (at 35 %)
+    int weight = 400;        // font weight of the row
+    int accentColumn = -1;   // a column drawn in the accent colour
+    QList<int> boldColumns;  // columns drawn at weight 700 or more
+    int indent = 0;          // extra left inset of the first column
+    int chipColumn = -1;     // a column drawn as a pill
+    QColor chipBase;         // its fill (at 12 %) and border (at 35 %)
     QColor chipText;
 };
 
@@ -51,9 +55,18 @@ public:
     void setColumns(const QList<TableColumn> &columns);
     void setHeaderGroups(const QList<TableHeaderGroup> &groups, int height);
     void setRows(const QList<TableRow> &rows);
-    void setRowHeight(int height) { m_rowHeight = height; updateGeometry(); }
-    void setHeaderHeight(int height) { m_headerHeight = height; updateGeometry(); }
-    void setShowHeader(bool show) { m_showHeader = show; updateGeometry(); }
+    void setRowHeight(int height) {
+        m_rowHeight = height;
+        updateGeometry();
+    }
+    void setHeaderHeight(int height) {
+        m_headerHeight = height;
+        updateGeometry();
+    }
+    void setShowHeader(bool show) {
+        m_showHeader = show;
+        updateGeometry();
+    }
     void setGridLines(bool vertical) { m_verticalLines = vertical; }
     void setZebra(bool zebra) { m_zebra = zebra; }
     // Lines of text a cell may show (cut with an ellipsis after them).

@@ -98,7 +98,8 @@ QWidget *reportStatLine(const QString &label, const QString &value, bool emphasi
     QLabel *l = reportLabel(label, 13, 500, TextRole::muted);
     l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(l, 1);
-    QLabel *v = reportLabel(value, 13, 800, emphasised ? TextRole::accent : TextRole::normal, objectName + QStringLiteral("Value"));
+    QLabel *v = reportLabel(value, 13, 800, emphasised ? TextRole::accent : TextRole::normal,
+                            objectName + QStringLiteral("Value"));
     v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(v);
     return line;
@@ -138,7 +139,8 @@ QWidget *reportEmptyCard(const QString &text, const QString &objectName) {
 QFrame *reportDivider() {
     auto *line = new QFrame;
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background-color: %1; border: none;").arg(ThemeTokens::css(ReportsSimpleUi::of().border)));
+    line->setStyleSheet(
+        QStringLiteral("background-color: %1; border: none;").arg(ThemeTokens::css(ReportsSimpleUi::of().border)));
     return line;
 }
 
@@ -146,9 +148,10 @@ QLabel *reportPill(const QString &text, const QString &objectName) {
     const ReportsSimpleUi ui = ReportsSimpleUi::of();
     QLabel *pill = platform::plainLabel(text, objectName);
     pill->setWordWrap(false);
-    pill->setStyleSheet(QStringLiteral("color: %1; background-color: %2; border: 1px solid %3; border-radius: 12px;"
-                                       " padding: 4px 10px; font-weight: 800;")
-                            .arg(ThemeTokens::css(ui.text), ThemeTokens::css(ui.raisedSurface), ThemeTokens::css(ui.border)));
+    pill->setStyleSheet(
+        QStringLiteral("color: %1; background-color: %2; border: 1px solid %3; border-radius: 12px;"
+                       " padding: 4px 10px; font-weight: 800;")
+            .arg(ThemeTokens::css(ui.text), ThemeTokens::css(ui.raisedSurface), ThemeTokens::css(ui.border)));
     return pill;
 }
 

@@ -33,7 +33,8 @@ QList<QPair<QString, QByteArray>> unzipEntries(const QByteArray &zip) {
         QByteArray content;
         if (unzOpenCurrentFile(archive) == UNZ_OK) {
             char buf[8192];
-            for (int n = unzReadCurrentFile(archive, buf, sizeof buf); n > 0; n = unzReadCurrentFile(archive, buf, sizeof buf))
+            for (int n = unzReadCurrentFile(archive, buf, sizeof buf); n > 0;
+                 n = unzReadCurrentFile(archive, buf, sizeof buf))
                 content.append(buf, n);
             unzCloseCurrentFile(archive);
         }

@@ -28,8 +28,8 @@ QList<QPair<QString, QByteArray>> unzipEntries(const QByteArray &zip);
 struct SheetCell {
     QString ref;
     QString style;
-    QString type;   // "inlineStr" or "" for a value cell
-    QString text;   // the inline string as read, or the v element's text
+    QString type;  // "inlineStr" or "" for a value cell
+    QString text;  // the inline string as read, or the v element's text
     bool hasFormula = false;
 };
 
@@ -45,7 +45,7 @@ struct Sheet {
     QStringList merges;
     QMap<QString, QString> pane, pageSetup, margins, sheetPr;
     QList<QPair<int, QString>> colWidths;  // column number, width
-    QString error;                          // the reader's error, "" when well-formed
+    QString error;                         // the reader's error, "" when well-formed
 };
 Sheet readSheet(const QByteArray &xml);
 

@@ -12,8 +12,8 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/popup_menu_button.h"
 #include "platform/ui/snackbar.h"
-#include "support/report_seed.h"
 #include "support/await_task.h"
+#include "support/report_seed.h"
 #include "support/test_context.h"
 #include "support/test_main.h"
 #include "support/test_support.h"
@@ -39,7 +39,8 @@ public:
     int asked = 0;
     QCoro::Task<std::optional<QString>> openImage(QWidget *, QString) override { co_return std::nullopt; }
     QCoro::Task<QStringList> openImages(QWidget *, QString) override { co_return QStringList(); }
-    QCoro::Task<std::optional<QString>> saveLocation(QWidget *, QString name, QString label, QStringList exts) override {
+    QCoro::Task<std::optional<QString>> saveLocation(QWidget *, QString name, QString label,
+                                                     QStringList exts) override {
         ++asked;
         suggested = name;
         typeLabel = label;
@@ -70,9 +71,8 @@ class TestReportExportButton : public QObject {
     ReportExportButton *button(ReportType type, const QVariantMap &raw) {
         m_window = std::make_unique<QWidget>();
         m_window->resize(1280, 720);
-        auto *b = new ReportExportButton(ctx(), keyOf(type), QStringLiteral("Finansije"),
-                                         QStringLiteral("Salon R"), QStringLiteral("Europe/Sarajevo"), raw,
-                                         m_window.get());
+        auto *b = new ReportExportButton(ctx(), keyOf(type), QStringLiteral("Finansije"), QStringLiteral("Salon R"),
+                                         QStringLiteral("Europe/Sarajevo"), raw, m_window.get());
         b->move(1100, 10);
         m_window->show();
         return b;
@@ -156,8 +156,10 @@ private slots:
         QFile::setPermissions(m_dir.filePath("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         m_dialog->answer = path;
         testsupport::await(b->exportReport(ReportExportFormat::excel), 20000);
-        QFile::setPermissions(m_dir.filePath("locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QCOMPARE(snackText(), QStringLiteral("Izvoz nije uspio. Provjeri pristup odabranoj lokaciji i pokušaj ponovo."));
+        QFile::setPermissions(m_dir.filePath("locked"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(snackText(),
+                 QStringLiteral("Izvoz nije uspio. Provjeri pristup odabranoj lokaciji i pokušaj ponovo."));
         QCOMPARE(platform::Snackbar::current(m_window.get())->durationMs(), 4000);
         QVERIFY(!b->isBusy());
         QCOMPARE(readAll(path), QByteArray("older"));
@@ -169,7 +171,8 @@ private slots:
         m_dialog->answer = m_dir.filePath("nowhere/file.xlsx");
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Report export failed: [\\s\\S]*writing the file"));
         testsupport::await(b->exportReport(ReportExportFormat::excel), 20000);
-        QCOMPARE(snackText(), QStringLiteral("Izvoz nije uspio. Provjeri pristup odabranoj lokaciji i pokušaj ponovo."));
+        QCOMPARE(snackText(),
+                 QStringLiteral("Izvoz nije uspio. Provjeri pristup odabranoj lokaciji i pokušaj ponovo."));
         QVERIFY(!b->isBusy());
     }
 
@@ -235,7 +238,8 @@ private slots:
         platform::Navigator nav(QStringLiteral("reports"));
         nav.resize(1280, 720);
         nav.show();
-        for (const auto &[type, section] : {std::pair(ReportType::finance, "finance"), std::pair(ReportType::payroll, "payroll")}) {
+        for (const auto &[type, section] :
+             {std::pair(ReportType::finance, "finance"), std::pair(ReportType::payroll, "payroll")}) {
             auto *page = new ReportDetailsPage(ctx(), keyOf(type), run(type, {section}));
             nav.push(page);
             auto *b = waitForWidget<ReportExportButton>("reportExportButton", page);

@@ -41,7 +41,9 @@ const ReportExportTable *tableOf(const ReportExportData &d, const QString &title
 QString show(const ReportExportRow &row) {
     QStringList parts;
     for (const Cell &c : row) {
-        const char *kind = std::holds_alternative<qint64>(c) ? "int " : std::holds_alternative<double>(c) ? "real " : "";
+        const char *kind = std::holds_alternative<qint64>(c)   ? "int "
+                           : std::holds_alternative<double>(c) ? "real "
+                                                               : "";
         parts << kind + detail::cellText(c);
     }
     return parts.join(QStringLiteral(" | "));
@@ -72,73 +74,89 @@ private slots:
         QTest::addColumn<ReportExportRow>("row");
         const QStringList summary{"Pokazatel", "Vrijednost"};
         QTest::newRow("overview") << int(ReportType::overview) << "overview"
-                                  << QStringList{"Sažetak", "Najbolji zaposleni", "Najtraženije usluge", "Prodaja magacina"}
+                                  << QStringList{"Sažetak", "Najbolji zaposleni", "Najtraženije usluge",
+                                                 "Prodaja magacina"}
                                   << "Sažetak" << summary << 9 << ReportExportRow{t("Uspješnost (%)"), r(37.5)};
-        QTest::newRow("overview, a top row") << int(ReportType::overview) << "overview"
-                                             << QStringList{"Sažetak", "Najbolji zaposleni", "Najtraženije usluge", "Prodaja magacina"}
-                                             << "Najbolji zaposleni" << QStringList{"Zaposleni", "Završeno", "Prihod"} << 0
-                                             << ReportExportRow{t("Amra"), i(1), r(30.3)};
+        QTest::newRow("overview, a top row")
+            << int(ReportType::overview) << "overview"
+            << QStringList{"Sažetak", "Najbolji zaposleni", "Najtraženije usluge", "Prodaja magacina"}
+            << "Najbolji zaposleni" << QStringList{"Zaposleni", "Završeno", "Prihod"} << 0
+            << ReportExportRow{t("Amra"), i(1), r(30.3)};
         QTest::newRow("reservations") << int(ReportType::reservations) << "reservations"
-                                      << QStringList{"Sažetak", "Rezervacije po danima", "Rezervacije po satima", "Problematični dani"}
-                                      << "Rezervacije po satima" << QStringList{"Dan u sedmici", "Sat", "Ukupno", "Završeno"} << 2
+                                      << QStringList{"Sažetak", "Rezervacije po danima", "Rezervacije po satima",
+                                                     "Problematični dani"}
+                                      << "Rezervacije po satima"
+                                      << QStringList{"Dan u sedmici", "Sat", "Ukupno", "Završeno"} << 2
                                       << ReportExportRow{t("Ponedjeljak"), i(9), i(1), i(0)};
-        QTest::newRow("reservations, summary") << int(ReportType::reservations) << "reservations"
-                                               << QStringList{"Sažetak", "Rezervacije po danima", "Rezervacije po satima", "Problematični dani"}
-                                               << "Sažetak" << summary << 5 << ReportExportRow{t("Prosječno trajanje (min)"), r(43.13)};
-        QTest::newRow("reservation details") << int(ReportType::reservationDetails) << "reservation_details"
-                                             << QStringList{"Detalji rezervacija"} << "Detalji rezervacija"
-                                             << QStringList{"Zaposleni", "Datum", "Vrijeme", "Klijent", "Usluge", "Ukupna cijena", "Status"}
-                                             << 0
-                                             << ReportExportRow{t("Amra"), t("2025-03-02"), t("09:00"), t("Amela"),
-                                                                t("Šišanje, Farbanje"), r(30.3), t("Završena")};
-        const QStringList cancellations{"Sažetak", "Razlozi", "Zaposleni i kategorije", "Otkazivanja po danima", "Dnevni razlozi"};
+        QTest::newRow("reservations, summary")
+            << int(ReportType::reservations) << "reservations"
+            << QStringList{"Sažetak", "Rezervacije po danima", "Rezervacije po satima", "Problematični dani"}
+            << "Sažetak" << summary << 5 << ReportExportRow{t("Prosječno trajanje (min)"), r(43.13)};
+        QTest::newRow("reservation details")
+            << int(ReportType::reservationDetails) << "reservation_details" << QStringList{"Detalji rezervacija"}
+            << "Detalji rezervacija"
+            << QStringList{"Zaposleni", "Datum", "Vrijeme", "Klijent", "Usluge", "Ukupna cijena", "Status"} << 0
+            << ReportExportRow{t("Amra"), t("2025-03-02"), t("09:00"), t("Amela"), t("Šišanje, Farbanje"),
+                               r(30.3),   t("Završena")};
+        const QStringList cancellations{"Sažetak", "Razlozi", "Zaposleni i kategorije", "Otkazivanja po danima",
+                                        "Dnevni razlozi"};
         QTest::newRow("cancellations, share") << int(ReportType::cancellations) << "cancellations" << cancellations
                                               << "Sažetak" << summary << 7 << ReportExportRow{t("Udio (%)"), r(37.5)};
         QTest::newRow("cancellations, breakdown with the raw reason")
             << int(ReportType::cancellations) << "cancellations" << cancellations << "Zaposleni i kategorije"
             << QStringList{"Zaposleni", "Kategorija", "Razlog", "Broj", "Vrijednost termina"} << 0
             << ReportExportRow{t("Belma"), t("Kosa"), t("Drugo"), i(1), r(20.2)};
-        QTest::newRow("cancellations, the day's reasons") << int(ReportType::cancellations) << "cancellations" << cancellations
-                                                          << "Dnevni razlozi" << QStringList{"Datum", "Razlog", "Broj", "Vrijednost termina"}
-                                                          << 7 + 3 << ReportExportRow{t("2025-03-03"), t("Ostalo"), i(1), r(20.2)};
-        const QStringList finance{"Sažetak", "Prihod po danima", "Prihod po zaposlenima", "Prihod po uslugama",
-                                  "Prodaja magacina", "Prihod po intervalima", "Prihod po satima"};
+        QTest::newRow("cancellations, the day's reasons")
+            << int(ReportType::cancellations) << "cancellations" << cancellations << "Dnevni razlozi"
+            << QStringList{"Datum", "Razlog", "Broj", "Vrijednost termina"} << 7 + 3
+            << ReportExportRow{t("2025-03-03"), t("Ostalo"), i(1), r(20.2)};
+        const QStringList finance{
+            "Sažetak",          "Prihod po danima",      "Prihod po zaposlenima", "Prihod po uslugama",
+            "Prodaja magacina", "Prihod po intervalima", "Prihod po satima"};
         QTest::newRow("finance") << int(ReportType::finance) << "finance" << finance << "Prihod po danima"
-                                 << QStringList{"Datum", "Usluge", "Magacin", "Ukupno", "Završeno", "Prodana količina"} << 0
-                                 << ReportExportRow{t("2025-03-02"), r(45.8), r(18.9), r(64.7), i(2), i(3)};
+                                 << QStringList{"Datum", "Usluge", "Magacin", "Ukupno", "Završeno", "Prodana količina"}
+                                 << 0 << ReportExportRow{t("2025-03-02"), r(45.8), r(18.9), r(64.7), i(2), i(3)};
         QTest::newRow("finance, by hour") << int(ReportType::finance) << "finance" << finance << "Prihod po satima"
                                           << QStringList{"Dan u sedmici", "Sat", "Količina", "Prihod"} << 2
                                           << ReportExportRow{t("Subota"), i(13), i(1), r(10.1)};
         const QStringList employees{"Zaposleni", "Zaposleni po danima", "Klijenti zaposlenih"};
         QTest::newRow("employees") << int(ReportType::employees) << "employees" << employees << "Zaposleni"
-                                   << QStringList{"Zaposleni", "Ukupno", "Završeno", "Otkazano", "Nije došao", "Odbijeno", "Prihod", "Plata"}
+                                   << QStringList{"Zaposleni",  "Ukupno",   "Završeno", "Otkazano",
+                                                  "Nije došao", "Odbijeno", "Prihod",   "Plata"}
                                    << 0 << ReportExportRow{t("Amra"), i(4), i(1), i(1), i(1), i(0), r(30.3), r(14.14)};
         QTest::newRow("employees, a whole amount stays whole")
             << int(ReportType::employees) << "employees" << employees << "Zaposleni po danima"
-            << QStringList{"Zaposleni", "Datum", "Završeno", "Otkazano", "Nije došao", "Odbijeno", "Prihod", "Plata"} << 1
-            << ReportExportRow{t("Amra"), t("2025-03-03"), i(0), i(0), i(1), i(0), i(0), i(0)};
-        QTest::newRow("employees, clients") << int(ReportType::employees) << "employees" << employees << "Klijenti zaposlenih"
-                                            << QStringList{"Zaposleni", "Klijent", "Email", "Ukupno", "Završeno", "Otkazano",
-                                                           "Nije došao", "Odbijeno", "Prihod", "Plata", "Posljednja posjeta"}
-                                            << 0
-                                            << ReportExportRow{t("Amra"), t("Amela"), t("amela@example.ba"), i(2), i(1), i(0),
-                                                               i(0), i(0), r(30.3), r(14.14), t("2025-03-08")};
-        QTest::newRow("payroll") << int(ReportType::payroll) << "payroll" << QStringList{"Plata", "Plata po kategorijama"}
-                                 << "Plata" << QStringList{"Zaposleni", "Radni dani", "Prihod", "Plata"} << 0
+            << QStringList{"Zaposleni", "Datum", "Završeno", "Otkazano", "Nije došao", "Odbijeno", "Prihod", "Plata"}
+            << 1 << ReportExportRow{t("Amra"), t("2025-03-03"), i(0), i(0), i(1), i(0), i(0), i(0)};
+        QTest::newRow("employees, clients")
+            << int(ReportType::employees) << "employees" << employees << "Klijenti zaposlenih"
+            << QStringList{"Zaposleni",  "Klijent",  "Email",  "Ukupno", "Završeno",          "Otkazano",
+                           "Nije došao", "Odbijeno", "Prihod", "Plata",  "Posljednja posjeta"}
+            << 0 << ReportExportRow{t("Amra"), t("Amela"), t("amela@example.ba"), i(2), i(1), i(0), i(0), i(0),
+                                    r(30.3),   r(14.14),   t("2025-03-08")};
+        QTest::newRow("payroll") << int(ReportType::payroll) << "payroll"
+                                 << QStringList{"Plata", "Plata po kategorijama"} << "Plata"
+                                 << QStringList{"Zaposleni", "Radni dani", "Prihod", "Plata"} << 0
                                  << ReportExportRow{t("Amra"), i(1), r(30.3), r(14.14)};
-        QTest::newRow("payroll, categories") << int(ReportType::payroll) << "payroll" << QStringList{"Plata", "Plata po kategorijama"}
-                                             << "Plata po kategorijama"
-                                             << QStringList{"Zaposleni", "Kategorija", "Prihod", "Procenat (%)", "Plata"} << 2
-                                             << ReportExportRow{t("Belma"), t("Kosa"), r(10.1), i(30), r(3.03)};
-        QTest::newRow("services") << int(ReportType::services) << "services" << QStringList{"Sažetak", "Usluge", "Usluge po danima"}
-                                  << "Usluge po danima" << QStringList{"Usluga", "Datum", "Prihod"} << 2
+        QTest::newRow("payroll, categories")
+            << int(ReportType::payroll) << "payroll" << QStringList{"Plata", "Plata po kategorijama"}
+            << "Plata po kategorijama" << QStringList{"Zaposleni", "Kategorija", "Prihod", "Procenat (%)", "Plata"} << 2
+            << ReportExportRow{t("Belma"), t("Kosa"), r(10.1), i(30), r(3.03)};
+        QTest::newRow("services") << int(ReportType::services) << "services"
+                                  << QStringList{"Sažetak", "Usluge", "Usluge po danima"} << "Usluge po danima"
+                                  << QStringList{"Usluga", "Datum", "Prihod"} << 2
                                   << ReportExportRow{t("Šišanje"), t("2025-03-08"), r(10.1)};
-        QTest::newRow("clients") << int(ReportType::clients) << "clients" << QStringList{"Sažetak", "Klijenti", "Klijenti po danima"}
-                                 << "Klijenti" << QStringList{"Klijent", "Email", "Ukupno", "Završeno", "Otkazano", "Nije došao", "Odbijeno", "Prihod"}
-                                 << 0 << ReportExportRow{t("Amela"), t("amela@example.ba"), i(2), i(1), i(0), i(0), i(0), r(30.3)};
+        QTest::newRow("clients") << int(ReportType::clients) << "clients"
+                                 << QStringList{"Sažetak", "Klijenti", "Klijenti po danima"} << "Klijenti"
+                                 << QStringList{"Klijent",  "Email",      "Ukupno",   "Završeno",
+                                                "Otkazano", "Nije došao", "Odbijeno", "Prihod"}
+                                 << 0
+                                 << ReportExportRow{t("Amela"), t("amela@example.ba"), i(2), i(1), i(0), i(0), i(0),
+                                                    r(30.3)};
         QTest::newRow("months") << int(ReportType::months) << "months" << QStringList{"Sažetak", "Mjeseci"} << "Mjeseci"
-                                << QStringList{"Mjesec", "Ukupno", "Završeno", "Otkazano", "Nije došao", "Odbijeno", "Prihod"} << 0
-                                << ReportExportRow{t("2025-03"), i(9), i(4), i(2), i(1), i(1), r(66)};
+                                << QStringList{"Mjesec",     "Ukupno",   "Završeno", "Otkazano",
+                                               "Nije došao", "Odbijeno", "Prihod"}
+                                << 0 << ReportExportRow{t("2025-03"), i(9), i(4), i(2), i(1), i(1), r(66)};
     }
     void tablesOfEveryType() {
         QFETCH(int, type);
@@ -177,10 +195,11 @@ private slots:
         QTest::newRow("payroll without employees: one empty table")
             << int(ReportType::payroll) << QVariantMap{{"payroll", QVariantMap{{"employees", QVariantList()}}}}
             << QStringList{"Plata"} << QStringList{"Zaposleni", "Radni dani", "Prihod", "Plata"} << "";
-        QTest::newRow("reservations without data") << int(ReportType::reservations) << QVariantMap{{"reservations", QVariantMap()}}
-                                                   << QStringList{"Sažetak"} << QStringList{"Podaci"} << "";
-        QTest::newRow("overview in neither form") << int(ReportType::overview) << QVariantMap{{"x", 1}} << QStringList{"Sažetak"}
-                                                  << QStringList{"Podaci"} << "";
+        QTest::newRow("reservations without data")
+            << int(ReportType::reservations) << QVariantMap{{"reservations", QVariantMap()}} << QStringList{"Sažetak"}
+            << QStringList{"Podaci"} << "";
+        QTest::newRow("overview in neither form") << int(ReportType::overview) << QVariantMap{{"x", 1}}
+                                                  << QStringList{"Sažetak"} << QStringList{"Podaci"} << "";
     }
     void tidying() {
         QFETCH(int, type);
@@ -200,7 +219,8 @@ private slots:
     // "overview" that is no map is read from the whole answer.
     void overviewForms() {
         const QVariantMap older{{"overview", QVariantList()},
-                                {"kpis", QVariantMap{{"totalReservations", 4}, {"done", 3}}}, {"revenueTotal", 12}};
+                                {"kpis", QVariantMap{{"totalReservations", 4}, {"done", 3}}},
+                                {"revenueTotal", 12}};
         const ReportExportData data = ReportExportData::fromRaw("T", "S", keyOf(ReportType::overview), older);
         QCOMPARE(titlesOf(data), QStringList{"Sažetak"});
         QCOMPARE(show(data.tables[0].rows[0]), QStringLiteral("Ukupno rezervacija | int 4"));
@@ -209,9 +229,10 @@ private slots:
     }
 
     void cancellationDayWithoutCancellations() {
-        const QVariantMap raw{{"cancellations",
-                               QVariantMap{{"summary", QVariantMap{{"totalReservations", 2}}},
-                                           {"byDay", QVariantList{QVariantMap{{"day", "2025-03-04"}, {"totalReservations", 2}}}}}}};
+        const QVariantMap raw{
+            {"cancellations",
+             QVariantMap{{"summary", QVariantMap{{"totalReservations", 2}}},
+                         {"byDay", QVariantList{QVariantMap{{"day", "2025-03-04"}, {"totalReservations", 2}}}}}}};
         const ReportExportData data = ReportExportData::fromRaw("T", "S", keyOf(ReportType::cancellations), raw);
         const ReportExportTable *daily = tableOf(data, "Dnevni razlozi");
         QVERIFY(daily);
@@ -220,8 +241,8 @@ private slots:
             labels << detail::cellText(row[1]);
             QCOMPARE(show(ReportExportRow{row[2], row[3]}), QStringLiteral("int 0 | real 0.0"));
         }
-        QCOMPARE(labels, QStringList({"Dupla rezervacija", "Neplanirano", "Radnik nedostupan", "Ostalo", "Otkazao klijent",
-                                      "Bez razloga", "Nije došao"}));
+        QCOMPARE(labels, QStringList({"Dupla rezervacija", "Neplanirano", "Radnik nedostupan", "Ostalo",
+                                      "Otkazao klijent", "Bez razloga", "Nije došao"}));
     }
 
     void weekdays_data() {
@@ -243,13 +264,27 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("reason");
         QTest::addColumn<QString>("label");
-        QTest::newRow("done") << "done" << "x" << "Završena";
-        QTest::newRow("cancelled with a reason") << "cancelled" << "  Bolest " << "Otkazana • Bolest";
-        QTest::newRow("cancelled, blank reason") << "cancelled" << "   " << "Otkazana";
-        QTest::newRow("no-show") << "no_show" << "" << "Nije došao";
-        QTest::newRow("denied") << "denied" << "" << "Odbijena";
-        QTest::newRow("capital C unchanged") << "Cancelled" << "Bolest" << "Cancelled";
-        QTest::newRow("unknown") << " done" << "" << " done";
+        QTest::newRow("done") << "done"
+                              << "x"
+                              << "Završena";
+        QTest::newRow("cancelled with a reason") << "cancelled"
+                                                 << "  Bolest "
+                                                 << "Otkazana • Bolest";
+        QTest::newRow("cancelled, blank reason") << "cancelled"
+                                                 << "   "
+                                                 << "Otkazana";
+        QTest::newRow("no-show") << "no_show"
+                                 << ""
+                                 << "Nije došao";
+        QTest::newRow("denied") << "denied"
+                                << ""
+                                << "Odbijena";
+        QTest::newRow("capital C unchanged") << "Cancelled"
+                                             << "Bolest"
+                                             << "Cancelled";
+        QTest::newRow("unknown") << " done"
+                                 << ""
+                                 << " done";
     }
     void statusLabels() {
         QFETCH(QString, status);

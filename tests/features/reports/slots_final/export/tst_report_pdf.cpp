@@ -37,11 +37,19 @@ QStringList pageTexts(const QByteArray &pdf) {
 ReportExportTable wideTable(int rows) {
     ReportExportTable t;
     t.title = QStringLiteral("Klijenti zaposlenih");
-    t.headers = QStringList{"Zaposleni", "Klijent", "Email", "Ukupno", "Završeno", "Otkazano", "Nije došao",
-                            "Odbijeno", "Prihod", "Plata", "Posljednja posjeta"};
+    t.headers = QStringList{"Zaposleni",  "Klijent",  "Email",  "Ukupno", "Završeno",          "Otkazano",
+                            "Nije došao", "Odbijeno", "Prihod", "Plata",  "Posljednja posjeta"};
     for (int i = 0; i < rows; ++i)
-        t.rows << ReportExportRow{QString("Radnik %1").arg(i), QString("Klijent %1").arg(i), QString("k%1@x.ba").arg(i),
-                                  qint64(i), qint64(1), qint64(0), qint64(0), qint64(0), 10.5, qint64(3),
+        t.rows << ReportExportRow{QString("Radnik %1").arg(i),
+                                  QString("Klijent %1").arg(i),
+                                  QString("k%1@x.ba").arg(i),
+                                  qint64(i),
+                                  qint64(1),
+                                  qint64(0),
+                                  qint64(0),
+                                  qint64(0),
+                                  10.5,
+                                  qint64(3),
                                   QString("2025-03-%1").arg(i % 28 + 1, 2, 10, QChar('0'))};
     return t;
 }
@@ -58,7 +66,8 @@ private slots:
 
     // Page size, information, both faces embedded.
     void documentInformationAndFonts() {
-        const QByteArray pdf = pdfOf(exportOf({{"Sažetak", {"Pokazatel", "Vrijednost"}, {{QString("Ukupan prihod"), 12.5}}}}));
+        const QByteArray pdf =
+            pdfOf(exportOf({{"Sažetak", {"Pokazatel", "Vrijednost"}, {{QString("Ukupan prihod"), 12.5}}}}));
         const QString info = poppler("pdfinfo", {}, pdf);
         QVERIFY2(info.contains(QRegularExpression("Title:\\s+Finansije\\n")), qPrintable(info));
         QVERIFY2(info.contains(QRegularExpression("Creator:\\s+Zentavo\\n")), qPrintable(info));
@@ -66,7 +75,8 @@ private slots:
         QVERIFY2(info.contains(QRegularExpression("Page size:\\s+842 x 595 pts \\(A4\\)")), qPrintable(info));
         QVERIFY(info.contains(QRegularExpression("CreationDate:\\s+\\S")));
         const QString meta = poppler("pdfinfo", {"-meta"}, pdf);
-        QVERIFY2(meta.contains(QRegularExpression("<dc:creator>\\s*<rdf:Seq>\\s*<rdf:li>Zentavo</rdf:li>")), qPrintable(meta));
+        QVERIFY2(meta.contains(QRegularExpression("<dc:creator>\\s*<rdf:Seq>\\s*<rdf:li>Zentavo</rdf:li>")),
+                 qPrintable(meta));
         const QString fonts = poppler("pdffonts", {}, pdf);
         const QStringList lines = fonts.split('\n').filter("Roboto");
         QStringList faces;
@@ -103,7 +113,8 @@ private slots:
                      qPrintable(page));
         }
         for (int i = 0; i < n - 1; ++i)
-            QVERIFY2(pages[i].contains(QRegularExpression("Datum\\s+Ukupno\\s+Završeno\\s+Napomena")), qPrintable(pages[i]));
+            QVERIFY2(pages[i].contains(QRegularExpression("Datum\\s+Ukupno\\s+Završeno\\s+Napomena")),
+                     qPrintable(pages[i]));
         QVERIFY(pages[0].contains("Prihod po danima"));
         QVERIFY(!pages[1].contains("Prihod po danima"));
         QVERIFY2(pages[0].contains(QRegularExpression("2025-03-01\\s+12\\.00\\s+12\\s+-")), qPrintable(pages[0]));
@@ -131,9 +142,10 @@ private slots:
     }
 
     void cancellationsNoteAfterEverySection() {
-        const ReportExportData data = exportOf({{"Razlozi", {"Razlog", "Broj"}, {{QString("Otkazao klijent"), qint64(2)}}},
-                                                {"Dnevni razlozi", {"Datum"}, {{QString("2025-03-03")}}}},
-                                               ReportType::cancellations);
+        const ReportExportData data =
+            exportOf({{"Razlozi", {"Razlog", "Broj"}, {{QString("Otkazao klijent"), qint64(2)}}},
+                      {"Dnevni razlozi", {"Datum"}, {{QString("2025-03-03")}}}},
+                     ReportType::cancellations);
         const QStringList pages = pageTexts(pdfOf(data));
         QCOMPARE(pages.size(), 2);
         for (const QString &page : pages)
@@ -146,7 +158,8 @@ private slots:
     void rowTallerThanThePage() {
         QString words;
         for (int i = 0; i < 3000; ++i) words += QStringLiteral("riječ%1 ").arg(i);
-        const ReportExportData data = exportOf({{"Napomene", {"Klijent", "Napomena"}, {{QString("Amra"), words}, {QString("Belma"), QString("kratko")}}}});
+        const ReportExportData data = exportOf(
+            {{"Napomene", {"Klijent", "Napomena"}, {{QString("Amra"), words}, {QString("Belma"), QString("kratko")}}}});
         const QByteArray pdf = pdfOf(data);
         const QStringList pages = pageTexts(pdf);
         QCOMPARE(pages.size(), 2);

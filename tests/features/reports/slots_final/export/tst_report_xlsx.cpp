@@ -29,7 +29,8 @@ QByteArray entry(const QByteArray &xlsx, const QString &name) {
 
 Sheet sheetOf(const ReportExportTable &t, int n = 1, QList<ReportExportTable> before = {}) {
     before.append(t);
-    return readSheet(entry(ReportFileBuilder::xlsx(exportOf(before)), QStringLiteral("xl/worksheets/sheet%1.xml").arg(n)));
+    return readSheet(
+        entry(ReportFileBuilder::xlsx(exportOf(before)), QStringLiteral("xl/worksheets/sheet%1.xml").arg(n)));
 }
 
 const SheetCell *cellAt(const Sheet &s, const QString &ref) {
@@ -54,7 +55,8 @@ private slots:
         QStringList names;
         for (const auto &[name, content] : entries) {
             names << name;
-            QVERIFY2(content.startsWith(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"), qPrintable(name));
+            QVERIFY2(content.startsWith(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"),
+                     qPrintable(name));
             QXmlStreamReader reader(content);
             while (!reader.atEnd()) reader.readNext();
             QVERIFY2(!reader.hasError(), qPrintable(name + ": " + reader.errorString()));
@@ -78,15 +80,16 @@ private slots:
     void sheetNames_data() {
         QTest::addColumn<QStringList>("titles");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("colon and space, slash") << QStringList{"Klijenti: svi", "A/B"} << QStringList{"Klijenti  svi", "A B"};
+        QTest::newRow("colon and space, slash")
+            << QStringList{"Klijenti: svi", "A/B"} << QStringList{"Klijenti  svi", "A B"};
         QTest::newRow("all forbidden") << QStringList{"[a]*?\\"} << QStringList{" a    "};
         const QString thirty = QStringLiteral("Zaposleni po danima i kategor");  // 29
-        QTest::newRow("cut to 27, then a second cut name") << QStringList{thirty + "a", thirty + "b"}
-                                                       << QStringList{thirty.left(27), thirty.left(27) + "_2"};
-        QTest::newRow("third of the same") << QStringList{"Klijenti", "Usluge", "Klijenti"}
-                                           << QStringList{"Klijenti", "Usluge", "Klijenti_3"};
-        QTest::newRow("the same but for case") << QStringList{"Klijenti", "KLIJENTI"}
-                                               << QStringList{"Klijenti", "KLIJENTI_2"};
+        QTest::newRow("cut to 27, then a second cut name")
+            << QStringList{thirty + "a", thirty + "b"} << QStringList{thirty.left(27), thirty.left(27) + "_2"};
+        QTest::newRow("third of the same")
+            << QStringList{"Klijenti", "Usluge", "Klijenti"} << QStringList{"Klijenti", "Usluge", "Klijenti_3"};
+        QTest::newRow("the same but for case")
+            << QStringList{"Klijenti", "KLIJENTI"} << QStringList{"Klijenti", "KLIJENTI_2"};
         QTest::newRow("suffixed name already taken") << QStringList{"X_3", "X", "X"} << QStringList{"X_3", "X", "X_4"};
         QTest::newRow("suffixed name taken later") << QStringList{"X", "X", "X_2"} << QStringList{"X", "X_2", "X_2_3"};
         QTest::newRow("escaped in the workbook") << QStringList{"A & <B>"} << QStringList{"A & <B>"};
@@ -105,11 +108,10 @@ private slots:
     void headRowsAndEmptyTable() {
         const Sheet s = sheetOf(table("Prihod po danima", {"Datum", "Usluge", "Magacin"}));
         QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
-        const QList<QPair<QString, QString>> expected{{"A1", "Finansije"},        {"A2", "Period"},
-                                                      {"B2", "2025-03-01 - 2025-03-31"},
-                                                      {"A3", "Vremenska zona"},    {"B3", "Europe/Sarajevo"},
-                                                      {"A4", "Poslovnica"},        {"B4", "Salon Ruža"},
-                                                      {"A5", "Prihod po danima"},  {"C6", "Magacin"}};
+        const QList<QPair<QString, QString>> expected{
+            {"A1", "Finansije"},      {"A2", "Period"},           {"B2", "2025-03-01 - 2025-03-31"},
+            {"A3", "Vremenska zona"}, {"B3", "Europe/Sarajevo"},  {"A4", "Poslovnica"},
+            {"B4", "Salon Ruža"},     {"A5", "Prihod po danima"}, {"C6", "Magacin"}};
         for (const auto &[ref, text] : expected) {
             const SheetCell *c = cellAt(s, ref);
             QVERIFY2(c, qPrintable(ref));
@@ -140,23 +142,42 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("style");
         QTest::addColumn<QString>("text");
-        QTest::newRow("integer") << ReportExportCell(qint64(12)) << "" << "0" << "12";
-        QTest::newRow("whole real") << ReportExportCell(12.0) << "" << "3" << "12.0";
-        QTest::newRow("real") << ReportExportCell(74.8) << "" << "3" << "74.8";
-        QTest::newRow("negative integer") << ReportExportCell(qint64(-3)) << "" << "0" << "-3";
-        QTest::newRow("not finite") << ReportExportCell(qInf()) << "inlineStr" << "0" << "inf";
-        QTest::newRow("absent") << ReportExportCell() << "inlineStr" << "0" << "";
-        QTest::newRow("markup") << ReportExportCell(QString("A&B <c> \"d\" 'e'")) << "inlineStr" << "0"
+        QTest::newRow("integer") << ReportExportCell(qint64(12)) << ""
+                                 << "0"
+                                 << "12";
+        QTest::newRow("whole real") << ReportExportCell(12.0) << ""
+                                    << "3"
+                                    << "12.0";
+        QTest::newRow("real") << ReportExportCell(74.8) << ""
+                              << "3"
+                              << "74.8";
+        QTest::newRow("negative integer") << ReportExportCell(qint64(-3)) << ""
+                                          << "0"
+                                          << "-3";
+        QTest::newRow("not finite") << ReportExportCell(qInf()) << "inlineStr"
+                                    << "0"
+                                    << "inf";
+        QTest::newRow("absent") << ReportExportCell() << "inlineStr"
+                                << "0"
+                                << "";
+        QTest::newRow("markup") << ReportExportCell(QString("A&B <c> \"d\" 'e'")) << "inlineStr"
+                                << "0"
                                 << "A&B <c> \"d\" 'e'";
         QTest::newRow("formula-like text") << ReportExportCell(QString("=HYPERLINK(\"http://x\")")) << "inlineStr"
-                                           << "0" << "=HYPERLINK(\"http://x\")";
-        QTest::newRow("controls removed, tab and line feed kept")
-            << ReportExportCell(QString("a\x01" "b\x1F\tc\nd\x0B")) << "inlineStr" << "0" << "ab\tc\nd";
+                                           << "0"
+                                           << "=HYPERLINK(\"http://x\")";
+        QTest::newRow("controls removed, tab and line feed kept") << ReportExportCell(QString("a\x01"
+                                                                                              "b\x1F\tc\nd\x0B"))
+                                                                  << "inlineStr"
+                                                                  << "0"
+                                                                  << "ab\tc\nd";
         QTest::newRow("non-characters and lone surrogates removed")
-            << ReportExportCell(QStringLiteral("x\uFFFEy\uFFFF") + QChar(0xD800) + "z" + QChar(0xDC00) + QStringLiteral("\U0001F600"))
-            << "inlineStr" << "0" << QStringLiteral("xyz\U0001F600");
-        QTest::newRow("C1 controls kept") << ReportExportCell(QStringLiteral("a\u0080b\u009Fc")) << "inlineStr" << "0"
-                                          << QStringLiteral("a\u0080b\u009Fc");
+            << ReportExportCell(QStringLiteral("x\uFFFEy\uFFFF") + QChar(0xD800) + "z" + QChar(0xDC00) +
+                                QStringLiteral("\U0001F600"))
+            << "inlineStr"
+            << "0" << QStringLiteral("xyz\U0001F600");
+        QTest::newRow("C1 controls kept") << ReportExportCell(QStringLiteral("a\u0080b\u009Fc")) << "inlineStr"
+                                          << "0" << QStringLiteral("a\u0080b\u009Fc");
     }
     void cells() {
         QFETCH(ReportExportCell, value);
