@@ -95,6 +95,10 @@ void EmployeeAvailabilityPageState::follow() {
             self->m_hasSnapshot = true;
             self->m_loadError.clear();
             self->m_data = snap.exists() ? snap.data() : QVariantMap{};
+            // A special shift's write can be answered before its snapshot arrives: the draft then
+            // comes from the first snapshot after it, unless an edit was begun meanwhile.
+            if (self->m_draftFromNextSnapshot && !self->m_dirty) self->m_draft.clear();
+            self->m_draftFromNextSnapshot = false;
             self->applySnapshot();
             emit self->changed();
         },
@@ -431,9 +435,11 @@ QCoro::Task<> EmployeeAvailabilityPageState::writeSpecial(QList<QPair<docs::Fiel
     if (!self) co_return;
     m_specialSaving = false;
     if (failure.isEmpty()) {
-        // The draft is loaded again from the latest snapshot, which holds the write.
+        // The draft is loaded again from the latest snapshot, and again from the next one in case
+        // this one does not hold the write yet.
         m_draft.clear();
         applySnapshot();
+        m_draftFromNextSnapshot = true;
         emit changed();
         emit message(successText);
     } else {

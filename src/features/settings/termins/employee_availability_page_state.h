@@ -142,6 +142,7 @@ private:
         int periodMin = 30;
     } m_special;
     bool m_specialSaving = false;
+    bool m_draftFromNextSnapshot = false;
     QHash<QString, QStringList> m_errors;
 };
 
