@@ -36,15 +36,17 @@ bool hasReview(const QVariantMap &data, const QString &type) {
 
 }  // namespace
 
+bool waitsForApproval(const QVariantMap &data, const QString &approvalType) {
+    if (textOrEmpty(data.value(QStringLiteral("status"))) != QLatin1String("approval_pending")) return false;
+    if (!needsApproval(data, approvalType)) return false;
+    return hasReview(data, approvalType) && reviewStatus(data, approvalType) == QLatin1String("pending");
+}
+
 QList<ApprovalEntry> pendingApprovalEntries(const QHash<QString, QVariantMap> &activeDataById,
                                             const QString &approvalType) {
     QList<ApprovalEntry> out;
     for (auto it = activeDataById.cbegin(); it != activeDataById.cend(); ++it) {
-        const QVariantMap &data = it.value();
-        if (textOrEmpty(data.value(QStringLiteral("status"))) != QLatin1String("approval_pending")) continue;
-        if (!needsApproval(data, approvalType)) continue;
-        if (!hasReview(data, approvalType) || reviewStatus(data, approvalType) != QLatin1String("pending")) continue;
-        out.append({it.key(), data});
+        if (waitsForApproval(it.value(), approvalType)) out.append({it.key(), it.value()});
     }
     const QDateTime never(QDate(9999, 1, 1), QTime(0, 0));
     std::stable_sort(out.begin(), out.end(), [&never](const ApprovalEntry &a, const ApprovalEntry &b) {

@@ -22,6 +22,8 @@ class SlotGlobalListener;
 
 using ApprovalEntry = QPair<QString, QVariantMap>;  // reservation id, data
 
+// Whether one reservation waits for the owner's decision on `approvalType`.
+bool waitsForApproval(const QVariantMap &data, const QString &approvalType);
 // The reservations among `activeDataById` (in its order) that wait for `approvalType`, by start,
 // those without a start last.
 QList<ApprovalEntry> pendingApprovalEntries(const QHash<QString, QVariantMap> &activeDataById,

@@ -49,13 +49,6 @@ QString pathOf(const base::BusinessPath &business, const QString &docId) {
     return base::BusinessDocs::reservation(business, docId);
 }
 
-void sortRows(QList<DesktopActiveChatEntry> &rows) {
-    std::stable_sort(rows.begin(), rows.end(), [](const DesktopActiveChatEntry &a, const DesktopActiveChatEntry &b) {
-        if (a.unread != b.unread) return a.unread > b.unread;
-        return a.lastActivityAt > b.lastActivityAt;
-    });
-}
-
 const QString kBullet = QString::fromUtf8(" \u2022 ");
 
 }  // namespace
@@ -89,63 +82,84 @@ bool isCompletedConsultationStatus(const QString &status) {
     return s == QLatin1String("consultation_done") || s == QLatin1String("consultation_cancelled");
 }
 
+void sortChatRows(QList<DesktopActiveChatEntry> &rows) {
+    std::stable_sort(rows.begin(), rows.end(), [](const DesktopActiveChatEntry &a, const DesktopActiveChatEntry &b) {
+        if (a.unread != b.unread) return a.unread > b.unread;
+        return a.lastActivityAt > b.lastActivityAt;
+    });
+}
+
+std::optional<DesktopActiveChatEntry> chatEntryOf(const GlobalReservationDoc &doc, const base::BusinessPath &business,
+                                                  bool archived, const QDateTime &now) {
+    const QString status = doc.status.trimmed().toLower();
+    if (status != QLatin1String("pending") && status != QLatin1String("confirmed")) return std::nullopt;
+    const QVariantMap &data = doc.data;
+    if (isTrue(data.value(QStringLiteral("consultation")))) return std::nullopt;
+    if (isFalse(data.value(QStringLiteral("chat")))) return std::nullopt;
+    const QVariant messages = data.value(QStringLiteral("chat_messages"));
+    if (messages.typeId() != QMetaType::QVariantMap || messages.toMap().isEmpty()) return std::nullopt;
+    const int unread = ownerUnreadCount(data);
+    // A message the owner has not read brings an archived chat back among the active ones.
+    const QVariant state = data.value(QStringLiteral("chat_state"));
+    const bool ownerArchived =
+        state.typeId() == QMetaType::QVariantMap && isTrue(state.toMap().value(QStringLiteral("ownerArchived")));
+    if ((ownerArchived && unread == 0) != archived) return std::nullopt;
+
+    const QDateTime shown =
+        doc.startAt ? *doc.startAt : firstTime(data, {"chat_updatedAt", "updatedAt", "createdAt"}).value_or(now);
+    const QString employee = firstText(data, {"employeeName", "employeeId"});
+    QString subtitle = shown.toString(QStringLiteral("dd.MM.yyyy")) + kBullet + shown.toString(QStringLiteral("HH:mm"));
+    if (!employee.isEmpty()) subtitle += kBullet + employee;
+    return DesktopActiveChatEntry{doc.id,
+                                  pathOf(business, doc.id),
+                                  clientTitle(data),
+                                  subtitle,
+                                  unread,
+                                  readDateTime(data.value(QStringLiteral("chat_updatedAt"))).value_or(shown),
+                                  data};
+}
+
 QList<DesktopActiveChatEntry> chatEntries(const QList<GlobalReservationDoc> &docs, const base::BusinessPath &business,
                                           bool archived, const QDateTime &now) {
     QList<DesktopActiveChatEntry> rows;
     for (const GlobalReservationDoc &doc : docs) {
-        const QString status = doc.status.trimmed().toLower();
-        if (status != QLatin1String("pending") && status != QLatin1String("confirmed")) continue;
-        const QVariantMap &data = doc.data;
-        if (isTrue(data.value(QStringLiteral("consultation")))) continue;
-        if (isFalse(data.value(QStringLiteral("chat")))) continue;
-        const QVariant messages = data.value(QStringLiteral("chat_messages"));
-        if (messages.typeId() != QMetaType::QVariantMap || messages.toMap().isEmpty()) continue;
-        const int unread = ownerUnreadCount(data);
-        // A message the owner has not read brings an archived chat back among the active ones.
-        const QVariant state = data.value(QStringLiteral("chat_state"));
-        const bool ownerArchived =
-            state.typeId() == QMetaType::QVariantMap && isTrue(state.toMap().value(QStringLiteral("ownerArchived")));
-        if ((ownerArchived && unread == 0) != archived) continue;
-
-        const QDateTime shown =
-            doc.startAt ? *doc.startAt : firstTime(data, {"chat_updatedAt", "updatedAt", "createdAt"}).value_or(now);
-        const QString employee = firstText(data, {"employeeName", "employeeId"});
-        QString subtitle =
-            shown.toString(QStringLiteral("dd.MM.yyyy")) + kBullet + shown.toString(QStringLiteral("HH:mm"));
-        if (!employee.isEmpty()) subtitle += kBullet + employee;
-        rows.append({doc.id, pathOf(business, doc.id), clientTitle(data), subtitle, unread,
-                     readDateTime(data.value(QStringLiteral("chat_updatedAt"))).value_or(shown), data});
+        if (auto row = chatEntryOf(doc, business, archived, now)) rows.append(std::move(*row));
     }
-    sortRows(rows);
+    sortChatRows(rows);
     return rows;
+}
+
+std::optional<DesktopActiveChatEntry> consultationEntryOf(const GlobalReservationDoc &doc,
+                                                          const base::BusinessPath &business, const QDateTime &now) {
+    const QVariantMap &data = doc.data;
+    if (!isTrue(data.value(QStringLiteral("consultation")))) return std::nullopt;
+    QString status = firstText(data, {"consultationStatus", "status"});
+    const QDateTime last = firstTime(data, {"updatedAt", "chat_updatedAt", "createdAt"}).value_or(now);
+    const bool open = isActiveConsultationStatus(status);
+    // A finished consultation stays for the rest of the day it last changed on.
+    if (!open && !(isCompletedConsultationStatus(status) && last.date() == now.date())) return std::nullopt;
+
+    QString service = QStringLiteral("Konsultacije");
+    const QVariantList services = data.value(QStringLiteral("services")).toList();
+    if (data.value(QStringLiteral("services")).typeId() == QMetaType::QVariantList && !services.isEmpty() &&
+        services.first().typeId() == QMetaType::QVariantMap) {
+        const QString name = firstText(services.first().toMap(), {"name"});
+        if (!name.isEmpty()) service = name;
+    }
+    QStringList parts{service};
+    if (isTrue(data.value(QStringLiteral("serviceOnDemand")))) parts << QStringLiteral("Upit");
+    parts << (open ? QStringLiteral("Aktivno") : QStringLiteral("Zavrseno"));
+    return DesktopActiveChatEntry{
+        doc.id, pathOf(business, doc.id), clientTitle(data), parts.join(kBullet), ownerUnreadCount(data), last, data};
 }
 
 QList<DesktopActiveChatEntry> consultationEntriesFromGlobal(const QList<GlobalReservationDoc> &docs,
                                                             const base::BusinessPath &business, const QDateTime &now) {
     QList<DesktopActiveChatEntry> rows;
     for (const GlobalReservationDoc &doc : docs) {
-        const QVariantMap &data = doc.data;
-        if (!isTrue(data.value(QStringLiteral("consultation")))) continue;
-        QString status = firstText(data, {"consultationStatus", "status"});
-        const QDateTime last = firstTime(data, {"updatedAt", "chat_updatedAt", "createdAt"}).value_or(now);
-        const bool open = isActiveConsultationStatus(status);
-        // A finished consultation stays for the rest of the day it last changed on.
-        if (!open && !(isCompletedConsultationStatus(status) && last.date() == now.date())) continue;
-
-        QString service = QStringLiteral("Konsultacije");
-        const QVariantList services = data.value(QStringLiteral("services")).toList();
-        if (data.value(QStringLiteral("services")).typeId() == QMetaType::QVariantList && !services.isEmpty() &&
-            services.first().typeId() == QMetaType::QVariantMap) {
-            const QString name = firstText(services.first().toMap(), {"name"});
-            if (!name.isEmpty()) service = name;
-        }
-        QStringList parts{service};
-        if (isTrue(data.value(QStringLiteral("serviceOnDemand")))) parts << QStringLiteral("Upit");
-        parts << (open ? QStringLiteral("Aktivno") : QStringLiteral("Zavrseno"));
-        rows.append({doc.id, pathOf(business, doc.id), clientTitle(data), parts.join(kBullet), ownerUnreadCount(data),
-                     last, data});
+        if (auto row = consultationEntryOf(doc, business, now)) rows.append(std::move(*row));
     }
-    sortRows(rows);
+    sortChatRows(rows);
     return rows;
 }
 

@@ -40,6 +40,16 @@ int ownerUnreadCount(const QVariantMap &data);
 bool isActiveConsultationStatus(const QString &status);
 bool isCompletedConsultationStatus(const QString &status);
 
+// One document's row of the chats hub (active or archived ones), none when it has no place there;
+// `now` stands in for a missing time.
+std::optional<DesktopActiveChatEntry> chatEntryOf(const GlobalReservationDoc &doc, const base::BusinessPath &business,
+                                                  bool archived, const QDateTime &now);
+// One document's row of the consultations hub; `now` decides "today" and stands in for a missing time.
+std::optional<DesktopActiveChatEntry> consultationEntryOf(const GlobalReservationDoc &doc,
+                                                          const base::BusinessPath &business, const QDateTime &now);
+// The hub's order: unread first, then the latest activity; equal rows keep their order.
+void sortChatRows(QList<DesktopActiveChatEntry> &rows);
+
 // `docs` in the listener's order; `now` decides "today" and stands in for a missing time.
 QList<DesktopActiveChatEntry> chatEntries(const QList<GlobalReservationDoc> &docs, const base::BusinessPath &business,
                                           bool archived, const QDateTime &now);

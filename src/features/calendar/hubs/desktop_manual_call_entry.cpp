@@ -48,35 +48,59 @@ QString servicesTextOf(const QVariantMap &data, const ReservationBlock &block) {
 
 }  // namespace
 
-QList<DesktopManualCallEntry> manualCallEntries(const QList<GlobalReservationDoc> &docs,
-                                                const QList<ReservationBlock> &blocks, const QDateTime &now) {
-    const QDate target = manualCallTargetDay(now);
+bool isManualCallCandidate(const GlobalReservationDoc &doc) {
+    const QString status = doc.status.trimmed().toLower();
+    if (status != QLatin1String("pending") && status != QLatin1String("confirmed")) return false;
+    const QVariantMap &data = doc.data;
+    if (isTrue(data.value(QStringLiteral("consultation")))) return false;
+    if (isTrue(data.value(QStringLiteral("serviceOnDemand")))) return false;
+    return shouldShowInManualCalls(data);
+}
+
+std::optional<DesktopManualCallEntry> manualCallEntryOf(const GlobalReservationDoc &doc, const ReservationBlock &first,
+                                                        const QDate &target) {
+    if (first.start.date() != target) return std::nullopt;
+    if (first.clientLine.trimmed().toUpper() == QLatin1String("BLOCK")) return std::nullopt;
+    const QString client = first.clientLine.trimmed();
+    const QVariantMap &data = doc.data;
+    return DesktopManualCallEntry{first,
+                                  client.isEmpty() ? QStringLiteral("Klijent") : client,
+                                  firstText(data, {"clientPhone", "phone", "clientMobile"}),
+                                  servicesTextOf(data, first),
+                                  first.employeeName.trimmed(),
+                                  isTrue(data.value(QStringLiteral("manualCallCompleted")))};
+}
+
+QHash<QString, const ReservationBlock *> earliestBlocks(const QList<ReservationBlock> &blocks) {
     // Blocks come by start: a document's first block is its earliest, the first of equal starts.
     QHash<QString, const ReservationBlock *> earliest;
+    earliest.reserve(blocks.size());
     for (const ReservationBlock &b : blocks) {
         const auto it = earliest.find(b.docId);
         if (it == earliest.end()) earliest.insert(b.docId, &b);
         else if (b.start < (*it)->start) *it = &b;
     }
+    return earliest;
+}
+
+void sortManualCalls(QList<DesktopManualCallEntry> &entries) {
+    std::stable_sort(
+        entries.begin(), entries.end(),
+        [](const DesktopManualCallEntry &a, const DesktopManualCallEntry &b) { return a.block.start < b.block.start; });
+}
+
+QList<DesktopManualCallEntry> manualCallEntries(const QList<GlobalReservationDoc> &docs,
+                                                const QList<ReservationBlock> &blocks, const QDateTime &now) {
+    const QDate target = manualCallTargetDay(now);
+    const QHash<QString, const ReservationBlock *> earliest = earliestBlocks(blocks);
     QList<DesktopManualCallEntry> out;
     for (const GlobalReservationDoc &doc : docs) {
-        const QString status = doc.status.trimmed().toLower();
-        if (status != QLatin1String("pending") && status != QLatin1String("confirmed")) continue;
-        const QVariantMap &data = doc.data;
-        if (isTrue(data.value(QStringLiteral("consultation")))) continue;
-        if (isTrue(data.value(QStringLiteral("serviceOnDemand")))) continue;
-        if (!shouldShowInManualCalls(data)) continue;
+        if (!isManualCallCandidate(doc)) continue;
         const ReservationBlock *first = earliest.value(doc.id);
-        if (!first || first->start.date() != target) continue;
-        if (first->clientLine.trimmed().toUpper() == QLatin1String("BLOCK")) continue;
-        const QString client = first->clientLine.trimmed();
-        out.append({*first, client.isEmpty() ? QStringLiteral("Klijent") : client,
-                    firstText(data, {"clientPhone", "phone", "clientMobile"}), servicesTextOf(data, *first),
-                    first->employeeName.trimmed(), isTrue(data.value(QStringLiteral("manualCallCompleted")))});
+        if (!first) continue;
+        if (auto entry = manualCallEntryOf(doc, *first, target)) out.append(std::move(*entry));
     }
-    std::stable_sort(out.begin(), out.end(), [](const DesktopManualCallEntry &a, const DesktopManualCallEntry &b) {
-        return a.block.start < b.block.start;
-    });
+    sortManualCalls(out);
     return out;
 }
 

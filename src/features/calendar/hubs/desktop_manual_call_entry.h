@@ -9,10 +9,13 @@
 #include "shared/base/business_path.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QString>
 
 #include <QCoro/QCoroTask>
+
+#include <optional>
 
 namespace docs {
 class Firestore;
@@ -30,6 +33,17 @@ struct DesktopManualCallEntry {
 
     friend bool operator==(const DesktopManualCallEntry &, const DesktopManualCallEntry &) = default;
 };
+
+// Whether a document may be called at all, from its data alone (an active booking, not a
+// consultation or an on-demand service, and no notification reaches its client).
+bool isManualCallCandidate(const GlobalReservationDoc &doc);
+// A candidate's entry, from its earliest block; none when that block is not on `target` or is a
+// blocked time.
+std::optional<DesktopManualCallEntry> manualCallEntryOf(const GlobalReservationDoc &doc, const ReservationBlock &first,
+                                                        const QDate &target);
+// Each document's earliest block (the first of equal starts) among the listener's blocks.
+QHash<QString, const ReservationBlock *> earliestBlocks(const QList<ReservationBlock> &blocks);
+void sortManualCalls(QList<DesktopManualCallEntry> &entries);
 
 // `docs` in the listener's order and `blocks` as it cuts them (by start); `now` gives today and
 // so the target day. Ordered by start.
