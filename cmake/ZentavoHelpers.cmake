@@ -55,6 +55,15 @@ function(zd_include_source_lists)
     endforeach()
 endfunction()
 
+# Text is QString: an implicit conversion from a byte string guesses its encoding. The targets
+# given build without it (QT_NO_CAST_FROM_ASCII), so each literal says what it is: QStringLiteral
+# for a value, QLatin1String for a comparison, QString::fromUtf8 for a text beyond ASCII.
+function(zd_no_cast_from_ascii)
+    foreach(target IN LISTS ARGN)
+        target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII)
+    endforeach()
+endfunction()
+
 # Headers that the Qt-heavy targets precompile.
 set(ZD_PCH_CORE
     <QtCore/QObject> <QtCore/QString> <QtCore/QVariant> <QtCore/QVariantMap> <QtCore/QList>

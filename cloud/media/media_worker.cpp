@@ -48,7 +48,8 @@ MediaWorker::MediaWorker(CloudContext &cloud)
     } else {
         m_signer = UploadSigner::open(cloud.options().dataDir, &error);
     }
-    if (!m_signer) throw std::runtime_error(("Cannot open the media signing key: " + error).toStdString());
+    if (!m_signer)
+        throw std::runtime_error((QLatin1String("Cannot open the media signing key: ") + error).toStdString());
 
     // The worker's requests need a signed-in caller: one without (or with a refused token) is
     // answered before its body is read.

@@ -290,20 +290,27 @@ bool reportCreateAllowed(const Caller &caller, const AccessRequest &request, con
         return false;
     if (!caller.emailVerified || caller.uid.isEmpty()) return false;
     const QVariantMap &f = request.incoming->fields;
-    static const QSet<QString> keys{"reportId",    "kind",      "status",       "createdAt", "updatedAt", "category",
-                                    "description", "sourceApp", "sourceScreen", "platform",  "reporter",  "context"};
+    static const QSet<QString> keys{
+        QStringLiteral("reportId"),    QStringLiteral("kind"),      QStringLiteral("status"),
+        QStringLiteral("createdAt"),   QStringLiteral("updatedAt"), QStringLiteral("category"),
+        QStringLiteral("description"), QStringLiteral("sourceApp"), QStringLiteral("sourceScreen"),
+        QStringLiteral("platform"),    QStringLiteral("reporter"),  QStringLiteral("context")};
     if (QSet<QString>(f.keyBegin(), f.keyEnd()) != keys) return false;
-    static const QSet<QString> categories{"technical_issue", "reservations_problem", "notifications_problem",
-                                          "login_problem",   "translation_problem",  "other"};
+    static const QSet<QString> categories{
+        QStringLiteral("technical_issue"),       QStringLiteral("reservations_problem"),
+        QStringLiteral("notifications_problem"), QStringLiteral("login_problem"),
+        QStringLiteral("translation_problem"),   QStringLiteral("other")};
     const QVariant category = f.value(QStringLiteral("category"));
     const QVariant description = f.value(QStringLiteral("description"));
     if (!textEquals(f, QStringLiteral("reportId"), segments[3]) ||
-        !textEquals(f, QStringLiteral("kind"), "general_issue") ||
-        !textEquals(f, QStringLiteral("status"), "pending") || !textEquals(f, QStringLiteral("sourceApp"), "owner") ||
-        !textEquals(f, QStringLiteral("sourceScreen"), "home_page") ||
-        !textEquals(f, QStringLiteral("platform"), "windows") || category.typeId() != QMetaType::QString ||
-        !categories.contains(category.toString()) || description.typeId() != QMetaType::QString ||
-        description.toString().trimmed().isEmpty() || !docs::isTimestamp(f.value(QStringLiteral("createdAt"))) ||
+        !textEquals(f, QStringLiteral("kind"), QStringLiteral("general_issue")) ||
+        !textEquals(f, QStringLiteral("status"), QStringLiteral("pending")) ||
+        !textEquals(f, QStringLiteral("sourceApp"), QStringLiteral("owner")) ||
+        !textEquals(f, QStringLiteral("sourceScreen"), QStringLiteral("home_page")) ||
+        !textEquals(f, QStringLiteral("platform"), QStringLiteral("windows")) ||
+        category.typeId() != QMetaType::QString || !categories.contains(category.toString()) ||
+        description.typeId() != QMetaType::QString || description.toString().trimmed().isEmpty() ||
+        !docs::isTimestamp(f.value(QStringLiteral("createdAt"))) ||
         !docs::isTimestamp(f.value(QStringLiteral("updatedAt"))))
         return false;
     const QVariant context = f.value(QStringLiteral("context"));
@@ -314,7 +321,8 @@ bool reportCreateAllowed(const Caller &caller, const AccessRequest &request, con
     if (reporter.typeId() != QMetaType::QVariantMap) return false;
     const QVariantMap who = reporter.toMap();
     const QVariant name = who.value(QStringLiteral("displayName"));
-    return QSet<QString>(who.keyBegin(), who.keyEnd()) == QSet<QString>{"uid", "email", "displayName"} &&
+    return QSet<QString>(who.keyBegin(), who.keyEnd()) ==
+               QSet<QString>{QStringLiteral("uid"), QStringLiteral("email"), QStringLiteral("displayName")} &&
            textEquals(who, QStringLiteral("uid"), caller.uid) &&
            textEquals(who, QStringLiteral("email"), caller.email) &&
            (name.typeId() == QMetaType::QString || docs::isNull(name));
