@@ -15,9 +15,11 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace calendar {
@@ -35,6 +37,94 @@ QToolButton *iconButton(const QString &name, const QString &icon, const QString 
 }
 
 }  // namespace
+
+// The list's column: the entries top down at the column's width, each as high as its texts need
+// there. A plain column does less per entry than a box layout's stretch and size negotiation,
+// which a move of the resize handle repeats for every entry. After each pass the entries are
+// shown or hidden by where they now lie.
+class CalendarSidePanel::ListLayout : public QLayout {
+public:
+    ListLayout(CalendarSidePanel *panel, QWidget *content) : QLayout(content), m_panel(panel) {}
+    ~ListLayout() override {
+        while (QLayoutItem *item = ListLayout::takeAt(0)) delete item;
+    }
+
+    void insertWidget(int index, QWidget *widget) {
+        addChildWidget(widget);
+        m_items.insert(std::clamp<qsizetype>(index, 0, m_items.size()), new QWidgetItemV2(widget));
+        invalidate();
+    }
+    void addItem(QLayoutItem *item) override {
+        m_items.append(item);
+        invalidate();
+    }
+    QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem *takeAt(int index) override {
+        if (index < 0 || index >= m_items.size()) return nullptr;
+        QLayoutItem *item = m_items.takeAt(index);
+        invalidate();
+        return item;
+    }
+    int count() const override { return int(m_items.size()); }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        if (width != m_hfwWidth) {
+            const QMargins m = contentsMargins();
+            const int inner = width - m.left() - m.right();
+            int height = m.top() + m.bottom();
+            int shown = 0;
+            for (QLayoutItem *item : m_items) {
+                if (item->isEmpty()) continue;
+                height += heightOf(item, inner) + (shown++ ? spacing() : 0);
+            }
+            m_hfwWidth = width;
+            m_hfwHeight = height;
+        }
+        return m_hfwHeight;
+    }
+    QSize sizeHint() const override {
+        const QMargins m = contentsMargins();
+        int width = 0;
+        for (QLayoutItem *item : m_items)
+            if (!item->isEmpty()) width = std::max(width, item->sizeHint().width());
+        width += m.left() + m.right();
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSize() const override {
+        const QMargins m = contentsMargins();
+        int width = 0;
+        for (QLayoutItem *item : m_items)
+            if (!item->isEmpty()) width = std::max(width, item->minimumSize().width());
+        return {width + m.left() + m.right(), m.top() + m.bottom()};
+    }
+    void invalidate() override {
+        m_hfwWidth = -1;
+        QLayout::invalidate();
+    }
+    void setGeometry(const QRect &rect) override {
+        QLayout::setGeometry(rect);
+        const QRect inner = rect.marginsRemoved(contentsMargins());
+        int y = inner.top();
+        for (QLayoutItem *item : m_items) {
+            if (item->isEmpty()) continue;
+            const int height = heightOf(item, inner.width());
+            item->setGeometry(QRect(inner.left(), y, inner.width(), height));
+            y += height + spacing();
+        }
+        m_panel->showEntriesNearView();
+    }
+
+private:
+    static int heightOf(QLayoutItem *item, int width) {
+        return item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
+    }
+
+    CalendarSidePanel *m_panel;
+    QList<QLayoutItem *> m_items;
+    mutable int m_hfwWidth = -1;
+    mutable int m_hfwHeight = 0;
+};
 
 CalendarSidePanel::CalendarSidePanel(core::AppContext &context, QWidget *parent) : QWidget(parent), m_context(context) {
     setObjectName(QStringLiteral("calendarSidePanel"));
@@ -103,11 +193,12 @@ CalendarSidePanel::CalendarSidePanel(core::AppContext &context, QWidget *parent)
     m_listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_listContent = new QWidget;
     m_listContent->setObjectName(QStringLiteral("sidePanelListContent"));
-    m_listLayout = new QVBoxLayout(m_listContent);
+    m_listLayout = new ListLayout(this, m_listContent);
     m_listLayout->setContentsMargins(0, 0, 4, 0);
     m_listLayout->setSpacing(6);
-    m_listLayout->addStretch(1);
     m_listScroll->setWidget(m_listContent);
+    connect(m_listScroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &CalendarSidePanel::showEntriesNearView);
     m_frameLayout->addWidget(m_listScroll, 1);
 
     m_noResults = new QWidget;
@@ -293,12 +384,16 @@ void CalendarSidePanel::updateList() {
                     if (controller) controller->openReservation(tapped);
                 });
             });
+            // A hidden entry keeps its place in the list (showEntriesNearView).
+            QSizePolicy policy = entry->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            entry->setSizePolicy(policy);
             entry->setBlock(b, texts);
         } else if (!(entry->block() == b)) {
             entry->setBlock(b, texts);
         }
         m_entries.insert(key, entry);
-        // In list order, before the closing stretch.
+        // In list order.
         QLayoutItem *at = m_listLayout->itemAt(i);
         if (!at || at->widget() != entry) {
             m_listLayout->removeWidget(entry);
@@ -311,6 +406,18 @@ void CalendarSidePanel::updateList() {
         m_listLayout->removeWidget(gone);
         gone->hide();
         gone->deleteLater();
+    }
+}
+
+void CalendarSidePanel::showEntriesNearView() {
+    // The view and a margin: a scroll shows the entries it brings into view before it paints
+    // (valueChanged), so more would only be laid out at each new width for nothing.
+    const int margin = 48;
+    const QRect near(0, -m_listContent->y() - margin, m_listContent->width(),
+                     m_listScroll->viewport()->height() + 2 * margin);
+    for (detail::SidePanelEntry *entry : std::as_const(m_entries)) {
+        const bool show = entry->geometry().intersects(near);
+        if (entry->isHidden() == show) entry->setVisible(show);
     }
 }
 

@@ -60,6 +60,10 @@ private:
     // stay too.
     void updateList();
     void applyLook();
+    // Only the entries in or next to the list's view are shown; the others keep their place hidden,
+    // so that a new width (the resize handle) lays out a screenful of entries, not the whole list.
+    void showEntriesNearView();
+    class ListLayout;
 
     core::AppContext &m_context;
     QPointer<CalendarSlotsDesktopController> m_controller;
@@ -100,7 +104,7 @@ private:
     QScrollArea *m_listScroll;
     QWidget *m_noResults;
     QWidget *m_listContent;
-    QVBoxLayout *m_listLayout;
+    ListLayout *m_listLayout;
     QVBoxLayout *m_frameLayout;
     QPointer<detail::ReservationDetailsView> m_details;
 };

@@ -11,7 +11,43 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace calendar::detail {
+
+// The entry's row. A label that wraps makes the row's height depend on its width, and a move of
+// the panel's resize handle would ask every entry of the list to lay its texts out again at the
+// new width; while every text fits on one line the height is the same at any wider width, and
+// the row answers it without asking the labels.
+class SidePanelEntry::RowLayout : public QHBoxLayout {
+public:
+    RowLayout(SidePanelEntry *entry) : QHBoxLayout(entry), m_entry(entry) {}
+
+    // The texts changed: measured again when next asked.
+    void textsChanged() { m_measured = false; }
+    int heightForWidth(int w) const override {
+        return fitsOnOneLine(w) ? m_oneLineHeight : QHBoxLayout::heightForWidth(w);
+    }
+    int minimumHeightForWidth(int w) const override {
+        return fitsOnOneLine(w) ? m_oneLineHeight : QHBoxLayout::minimumHeightForWidth(w);
+    }
+
+private:
+    bool fitsOnOneLine(int w) const {
+        if (!m_measured) {
+            // Measured once the entry is in the list and styled, never before.
+            m_oneLineWidth = m_entry->oneLineWidth();
+            m_oneLineHeight = QHBoxLayout::heightForWidth(std::max(m_oneLineWidth, 4096));
+            m_measured = true;
+        }
+        return m_oneLineHeight >= 0 && w >= m_oneLineWidth;
+    }
+
+    SidePanelEntry *m_entry;
+    mutable bool m_measured = false;
+    mutable int m_oneLineWidth = 0;
+    mutable int m_oneLineHeight = -1;
+};
 
 SidePanelEntry::SidePanelEntry(const SidePanelLook &look, std::function<void(const ReservationBlock &)> onTap,
                                QWidget *parent)
@@ -23,7 +59,7 @@ SidePanelEntry::SidePanelEntry(const SidePanelLook &look, std::function<void(con
                       "QFrame[sidePanelEntry=\"true\"]{background:transparent;border:1px solid %1;border-radius:%2px;}")
                       .arg(cssColor(look.outline))
                       .arg(CalendarSlotsDesktopConstants::cardRadius));
-    m_row = new QHBoxLayout(this);
+    m_row = new RowLayout(this);
     m_row->setContentsMargins(0, 0, 8, 0);
     m_row->setSpacing(8);
     m_bar = new QFrame;
@@ -85,6 +121,23 @@ void SidePanelEntry::setBlock(const ReservationBlock &b, const Texts &texts) {
         setTextIfChanged(m_badge, QString::number(b.ownerUnreadCount));
     }
     m_block = b;
+    m_row->textsChanged();
+}
+
+int SidePanelEntry::oneLineWidth() const {
+    int text = 0;
+    for (QLabel *label : {m_title, m_employee, m_services}) {
+        if (!label) continue;
+        label->ensurePolished();
+        const QMargins m = label->contentsMargins();
+        // Two pixels to spare: a text that only just fits is measured the slow way.
+        text = std::max(text, label->fontMetrics().horizontalAdvance(label->text()) + m.left() + m.right() +
+                                  2 * label->margin() + 2);
+    }
+    const QMargins margins = m_row->contentsMargins();
+    int width = margins.left() + margins.right() + m_bar->width() + m_row->spacing() + text;
+    if (m_badge) width += m_row->spacing() + m_badge->sizeHint().width();
+    return width;
 }
 
 void SidePanelEntry::mouseReleaseEvent(QMouseEvent *event) {

@@ -35,13 +35,16 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    class RowLayout;
     static void setTextIfChanged(QLabel *label, const QString &text);
+    // The row's width from which no text wraps.
+    int oneLineWidth() const;
 
     SidePanelLook m_look;
     std::function<void(const ReservationBlock &)> m_onTap;
     ReservationBlock m_block;
     bool m_shown = false;
-    QHBoxLayout *m_row;
+    RowLayout *m_row;
     QVBoxLayout *m_texts;
     QFrame *m_bar;
     QLabel *m_title;

@@ -188,12 +188,16 @@ struct Screen {
                 out << b->objectName() + (b->isEnabled() ? "" : " (off)");
         return out;
     }
+    // The list's entry at `index`, shown or not (entries far from the view are hidden).
+    QWidget *entry(int index) const {
+        return panel().findChild<QWidget *>(QStringLiteral("sidePanelEntry_%1").arg(index));
+    }
     QStringList entryTitles() const {
         QStringList out;
         for (int i = 0;; ++i) {
-            auto *entry = findWidget(QStringLiteral("sidePanelEntry_%1").arg(i), &panel());
-            if (!entry) break;
-            out << findWidget<QLabel>("sidePanelEntryTitle", entry)->text();
+            QWidget *e = entry(i);
+            if (!e) break;
+            out << e->findChild<QLabel *>("sidePanelEntryTitle")->text();
         }
         return out;
     }
@@ -383,8 +387,7 @@ private slots:
         scroll->verticalScrollBar()->setValue(offset);
         auto entries = [&] {
             QList<QPointer<QWidget>> out;
-            for (int i = 0; i < listed.size(); ++i)
-                out << findWidget(QStringLiteral("sidePanelEntry_%1").arg(i), &s.panel());
+            for (int i = 0; i < listed.size(); ++i) out << s.entry(i);
             return out;
         };
         const QList<QPointer<QWidget>> before = entries();
@@ -437,6 +440,21 @@ private slots:
         // The opened reservation stays selected through all of it.
         QVERIFY(s.controller().selectedReservation);
         QCOMPARE(s.controller().selectedReservation->docId, listed[pressedIndex].docId);
+
+        // Wherever the list is scrolled to, every entry in view is shown, at the new width too.
+        for (const int value : {scroll->verticalScrollBar()->maximum(), 0, offset}) {
+            scroll->verticalScrollBar()->setValue(value);
+            QVERIFY(processQueued());
+            int inView = 0;
+            for (QWidget *e : entries()) {
+                const QRect r(e->mapTo(scroll->viewport(), QPoint()), e->size());
+                if (!scroll->viewport()->rect().intersects(r)) continue;
+                ++inView;
+                QVERIFY2(e->isVisible(), qPrintable(e->objectName()));
+                QCOMPARE(e->width(), s.part<QWidget>("sidePanelListContent")->width() - 4);
+            }
+            QVERIFY(inView > 0);
+        }
     }
 
     // The opened reservation's details and an open employees menu stay as they are while
