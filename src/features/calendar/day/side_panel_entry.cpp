@@ -7,47 +7,11 @@
 #include "platform/ui/theme_tokens.h"
 
 #include <QtGui/QMouseEvent>
-#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
 
 namespace calendar::detail {
-
-// The entry's row. A label that wraps makes the row's height depend on its width, and a move of
-// the panel's resize handle would ask every entry of the list to lay its texts out again at the
-// new width; while every text fits on one line the height is the same at any wider width, and
-// the row answers it without asking the labels.
-class SidePanelEntry::RowLayout : public QHBoxLayout {
-public:
-    RowLayout(SidePanelEntry *entry) : QHBoxLayout(entry), m_entry(entry) {}
-
-    // The texts changed: measured again when next asked.
-    void textsChanged() { m_measured = false; }
-    int heightForWidth(int w) const override {
-        return fitsOnOneLine(w) ? m_oneLineHeight : QHBoxLayout::heightForWidth(w);
-    }
-    int minimumHeightForWidth(int w) const override {
-        return fitsOnOneLine(w) ? m_oneLineHeight : QHBoxLayout::minimumHeightForWidth(w);
-    }
-
-private:
-    bool fitsOnOneLine(int w) const {
-        if (!m_measured) {
-            // Measured once the entry is in the list and styled, never before.
-            m_oneLineWidth = m_entry->oneLineWidth();
-            m_oneLineHeight = QHBoxLayout::heightForWidth(std::max(m_oneLineWidth, 4096));
-            m_measured = true;
-        }
-        return m_oneLineHeight >= 0 && w >= m_oneLineWidth;
-    }
-
-    SidePanelEntry *m_entry;
-    mutable bool m_measured = false;
-    mutable int m_oneLineWidth = 0;
-    mutable int m_oneLineHeight = -1;
-};
 
 SidePanelEntry::SidePanelEntry(const SidePanelLook &look, std::function<void(const ReservationBlock &)> onTap,
                                QWidget *parent)
@@ -59,20 +23,12 @@ SidePanelEntry::SidePanelEntry(const SidePanelLook &look, std::function<void(con
                       "QFrame[sidePanelEntry=\"true\"]{background:transparent;border:1px solid %1;border-radius:%2px;}")
                       .arg(cssColor(look.outline))
                       .arg(CalendarSlotsDesktopConstants::cardRadius));
-    m_row = new RowLayout(this);
-    m_row->setContentsMargins(0, 0, 8, 0);
-    m_row->setSpacing(8);
-    m_bar = new QFrame;
-    m_bar->setFixedWidth(4);
-    m_row->addWidget(m_bar);
-    m_texts = new QVBoxLayout;
-    m_texts->setContentsMargins(0, 6, 0, 6);
-    m_texts->setSpacing(2);
+
+    m_bar = new QFrame(this);
     m_title = panelLabel(look, QString(), 13, 800, look.text, QStringLiteral("sidePanelEntryTitle"));
-    m_texts->addWidget(m_title);
+    m_title->setParent(this);
     m_employee = panelLabel(look, QString(), 12, 500, look.muted, QStringLiteral("sidePanelEntryEmployee"));
-    m_texts->addWidget(m_employee);
-    m_row->addLayout(m_texts, 1);
+    m_employee->setParent(this);
 }
 
 void SidePanelEntry::setTextIfChanged(QLabel *label, const QString &text) {
@@ -100,7 +56,8 @@ void SidePanelEntry::setBlock(const ReservationBlock &b, const Texts &texts) {
         if (!m_services) {
             m_services = panelLabel(m_look, QString(), 12, 500, m_look.muted, QStringLiteral("sidePanelEntryServices"));
             m_services->setWordWrap(false);
-            m_texts->addWidget(m_services);
+            m_services->setParent(this);
+            m_services->show();
         }
         setTextIfChanged(m_services, services);
     }
@@ -116,28 +73,109 @@ void SidePanelEntry::setBlock(const ReservationBlock &b, const Texts &texts) {
                                "font-size:%3px;font-weight:800;}")
                     .arg(cssColor(m_look.primary), cssColor(platform::ThemeTokens::current().onPrimary))
                     .arg(m_look.px(12)));
-            m_row->addWidget(m_badge, 0, Qt::AlignVCenter);
+            m_badge->setParent(this);
+            m_badge->show();
         }
         setTextIfChanged(m_badge, QString::number(b.ownerUnreadCount));
     }
     m_block = b;
-    m_row->textsChanged();
+    textsChanged();
 }
 
-int SidePanelEntry::oneLineWidth() const {
-    int text = 0;
+// The row: the employee's colour bar, the texts one under the other and the unread badge at the
+// right. Laid out here rather than by nested box layouts: the list asks every entry it shows for
+// its height and geometry at each new width of the panel (its resize handle), and a row whose texts
+// fit on one line answers its height without laying them out.
+namespace {
+constexpr int kBar = 4, kGap = 8, kRight = 8, kVertical = 6, kLineGap = 2;
+}
+
+void SidePanelEntry::textsChanged() {
+    m_oneLineWidth = -1;
+    updateGeometry();
+    layOut();
+}
+
+int SidePanelEntry::badgeWidth() const { return m_badge ? kGap + m_badge->sizeHint().width() : 0; }
+
+void SidePanelEntry::measureOneLine() const {
+    if (m_oneLineWidth >= 0) return;
+    // Measured once the entry is styled (in the list), and again after its texts change.
+    int widest = 0;
     for (QLabel *label : {m_title, m_employee, m_services}) {
         if (!label) continue;
         label->ensurePolished();
-        const QMargins m = label->contentsMargins();
         // Two pixels to spare: a text that only just fits is measured the slow way.
-        text = std::max(text, label->fontMetrics().horizontalAdvance(label->text()) + m.left() + m.right() +
-                                  2 * label->margin() + 2);
+        widest = std::max(widest, label->fontMetrics().horizontalAdvance(label->text()) + 2);
     }
-    const QMargins margins = m_row->contentsMargins();
-    int width = margins.left() + margins.right() + m_bar->width() + m_row->spacing() + text;
-    if (m_badge) width += m_row->spacing() + m_badge->sizeHint().width();
-    return width;
+    m_oneLineWidth = widest;
+    m_titleLine = std::min(m_title->heightForWidth(std::max(widest, 4096)), m_title->maximumHeight());
+    m_employeeLine = m_employee->heightForWidth(std::max(widest, 4096));
+}
+
+int SidePanelEntry::titleHeight(int textWidth) const {
+    measureOneLine();
+    return textWidth >= m_oneLineWidth ? m_titleLine
+                                       : std::min(m_title->heightForWidth(textWidth), m_title->maximumHeight());
+}
+
+int SidePanelEntry::employeeHeight(int textWidth) const {
+    measureOneLine();
+    return textWidth >= m_oneLineWidth ? m_employeeLine : m_employee->heightForWidth(textWidth);
+}
+
+int SidePanelEntry::heightForWidth(int width) const {
+    const QMargins frame = contentsMargins();
+    const int textWidth = std::max(1, width - frame.left() - frame.right() - kBar - kGap - kRight - badgeWidth());
+    int texts = titleHeight(textWidth) + kLineGap + employeeHeight(textWidth);
+    if (m_services) texts += kLineGap + m_services->sizeHint().height();
+    const int badge = m_badge ? m_badge->sizeHint().height() : 0;
+    return frame.top() + frame.bottom() + std::max(2 * kVertical + texts, badge);
+}
+
+QSize SidePanelEntry::sizeHint() const {
+    const int width = 240;
+    return {width, heightForWidth(width)};
+}
+
+QSize SidePanelEntry::minimumSizeHint() const {
+    const QMargins frame = contentsMargins();
+    return {frame.left() + frame.right() + kBar + kGap + kRight + badgeWidth() + 40, 0};
+}
+
+void SidePanelEntry::layOut() {
+    const QRect r = contentsRect();
+    m_bar->setGeometry(r.left(), r.top(), kBar, r.height());
+    const int textLeft = r.left() + kBar + kGap;
+    const int textWidth = std::max(1, r.right() + 1 - kRight - badgeWidth() - textLeft);
+    int y = r.top() + kVertical;
+    const int title = titleHeight(textWidth);
+    m_title->setGeometry(textLeft, y, textWidth, title);
+    y += title + kLineGap;
+    const int employee = employeeHeight(textWidth);
+    m_employee->setGeometry(textLeft, y, textWidth, employee);
+    y += employee + kLineGap;
+    if (m_services) m_services->setGeometry(textLeft, y, textWidth, m_services->sizeHint().height());
+    if (m_badge) {
+        const QSize badge = m_badge->sizeHint();
+        m_badge->setGeometry(r.right() + 1 - kRight - badge.width(), r.top() + (r.height() - badge.height()) / 2,
+                             badge.width(), badge.height());
+    }
+}
+
+void SidePanelEntry::resizeEvent(QResizeEvent *event) {
+    QFrame::resizeEvent(event);
+    layOut();
+}
+
+bool SidePanelEntry::event(QEvent *event) {
+    // A label's text or style changed: its size goes to the list, its place to the row.
+    if (event->type() == QEvent::LayoutRequest) {
+        m_oneLineWidth = -1;
+        updateGeometry();
+        layOut();
+    }
+    return QFrame::event(event);
 }
 
 void SidePanelEntry::mouseReleaseEvent(QMouseEvent *event) {

@@ -11,9 +11,7 @@
 
 #include <functional>
 
-class QHBoxLayout;
 class QLabel;
-class QVBoxLayout;
 
 namespace calendar::detail {
 
@@ -31,21 +29,34 @@ public:
     void setBlock(const ReservationBlock &block, const Texts &texts);
     const ReservationBlock &block() const { return m_block; }
 
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
-    class RowLayout;
     static void setTextIfChanged(QLabel *label, const QString &text);
-    // The row's width from which no text wraps.
-    int oneLineWidth() const;
+    void textsChanged();
+    void layOut();
+    int badgeWidth() const;
+    // The labels' heights at a width: while every text fits on one line, as measured once.
+    void measureOneLine() const;
+    int titleHeight(int textWidth) const;
+    int employeeHeight(int textWidth) const;
 
     SidePanelLook m_look;
     std::function<void(const ReservationBlock &)> m_onTap;
     ReservationBlock m_block;
     bool m_shown = false;
-    RowLayout *m_row;
-    QVBoxLayout *m_texts;
+    // The texts' width from which none wraps, and the labels' heights there (-1: to be measured).
+    mutable int m_oneLineWidth = -1;
+    mutable int m_titleLine = 0;
+    mutable int m_employeeLine = 0;
     QFrame *m_bar;
     QLabel *m_title;
     QLabel *m_employee;

@@ -11,6 +11,7 @@
 #include "features/calendar/day/calendar_side_panel_rules.h"
 #include "features/calendar/day/calendar_slots_desktop_page.h"
 #include "features/calendar/day/calendar_timeline_panel.h"
+#include "features/calendar/day/side_panel_entry.h"
 #include "features/calendar/move/reservation_move_controller.h"
 #include "features/calendar/move/reservation_move_page.h"
 #include "platform/desktop/clock.h"
@@ -455,6 +456,49 @@ private slots:
             }
             QVERIFY(inView > 0);
         }
+    }
+
+    // An entry lays its texts out at any width it is given: one line where they fit, wrapped
+    // where they do not, the title never over the employee line and nothing below the frame,
+    // on either side of the width where the texts stop wrapping, with and without a badge.
+    void entryFitsItsTextsAtAnyWidth_data() {
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<int>("unread");
+        QTest::newRow("short") << QStringLiteral("Ana") << 0;
+        QTest::newRow("long, badge") << QStringLiteral("Marija Kovačević-Hadžiselimović i Ana Petrović") << 3;
+    }
+    void entryFitsItsTextsAtAnyWidth() {
+        QFETCH(QString, client);
+        QFETCH(int, unread);
+        QWidget host;
+        auto *entry = new detail::SidePanelEntry(detail::SidePanelLook::current(false), {}, &host);
+        ReservationBlock b;
+        b.docId = QStringLiteral("r1");
+        b.start = QDateTime(kMonday, QTime(9, 30));
+        b.end = b.start.addSecs(1800);
+        b.clientLine = client;
+        b.employeeName = QStringLiteral("Ivana Horvat");
+        b.serviceNames = {QStringLiteral("Šišanje")};
+        b.ownerUnreadCount = unread;
+        entry->setBlock(b, {false, QStringLiteral("bs")});
+        host.show();
+        auto *title = entry->findChild<QLabel *>("sidePanelEntryTitle");
+        auto *employee = entry->findChild<QLabel *>("sidePanelEntryEmployee");
+        QList<int> heights;
+        for (const int width : {900, 420, 300, 240, 420, 900}) {
+            entry->resize(width, entry->heightForWidth(width));
+            QVERIFY(processQueued());
+            const int wanted = std::min(title->heightForWidth(title->width()), title->maximumHeight());
+            QCOMPARE(title->height(), wanted);
+            QCOMPARE(employee->height(), employee->heightForWidth(employee->width()));
+            QVERIFY(employee->y() >= title->geometry().bottom());
+            QVERIFY(employee->geometry().bottom() <= entry->contentsRect().bottom());
+            heights << entry->height();
+        }
+        // Back at a width it had, the same height.
+        QCOMPARE(heights[4], heights[1]);
+        QCOMPARE(heights[5], heights[0]);
+        if (unread) QVERIFY(heights[3] > heights[0]);  // the long title wraps when narrow
     }
 
     // The opened reservation's details and an open employees menu stay as they are while
