@@ -15,7 +15,6 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -40,8 +39,7 @@ QToolButton *iconButton(const QString &name, const QString &icon, const QString 
 
 // The list's column: the entries top down at the column's width, each as high as its texts need
 // there. A plain column does less per entry than a box layout's stretch and size negotiation,
-// which a move of the resize handle repeats for every entry. After each pass the entries are
-// shown or hidden by where they now lie.
+// which a move of the resize handle repeats for every entry.
 class CalendarSidePanel::ListLayout : public QLayout {
 public:
     ListLayout(CalendarSidePanel *panel, QWidget *content) : QLayout(content), m_panel(panel) {}
@@ -112,7 +110,6 @@ public:
             item->setGeometry(QRect(inner.left(), y, inner.width(), height));
             y += height + spacing();
         }
-        m_panel->showEntriesNearView();
     }
 
 private:
@@ -197,8 +194,6 @@ CalendarSidePanel::CalendarSidePanel(core::AppContext &context, QWidget *parent)
     m_listLayout->setContentsMargins(0, 0, 4, 0);
     m_listLayout->setSpacing(6);
     m_listScroll->setWidget(m_listContent);
-    connect(m_listScroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            &CalendarSidePanel::showEntriesNearView);
     m_frameLayout->addWidget(m_listScroll, 1);
 
     m_noResults = new QWidget;
@@ -384,10 +379,6 @@ void CalendarSidePanel::updateList() {
                     if (controller) controller->openReservation(tapped);
                 });
             });
-            // A hidden entry keeps its place in the list (showEntriesNearView).
-            QSizePolicy policy = entry->sizePolicy();
-            policy.setRetainSizeWhenHidden(true);
-            entry->setSizePolicy(policy);
             entry->setBlock(b, texts);
         } else if (!(entry->block() == b)) {
             entry->setBlock(b, texts);
@@ -406,18 +397,6 @@ void CalendarSidePanel::updateList() {
         m_listLayout->removeWidget(gone);
         gone->hide();
         gone->deleteLater();
-    }
-}
-
-void CalendarSidePanel::showEntriesNearView() {
-    // The view and a margin: a scroll shows the entries it brings into view before it paints
-    // (valueChanged), so more would only be laid out at each new width for nothing.
-    const int margin = 48;
-    const QRect near(0, -m_listContent->y() - margin, m_listContent->width(),
-                     m_listScroll->viewport()->height() + 2 * margin);
-    for (detail::SidePanelEntry *entry : std::as_const(m_entries)) {
-        const bool show = entry->geometry().intersects(near);
-        if (entry->isHidden() == show) entry->setVisible(show);
     }
 }
 

@@ -60,9 +60,6 @@ private:
     // stay too.
     void updateList();
     void applyLook();
-    // Only the entries in or next to the list's view are shown; the others keep their place hidden,
-    // so that a new width (the resize handle) lays out a screenful of entries, not the whole list.
-    void showEntriesNearView();
     class ListLayout;
 
     core::AppContext &m_context;

@@ -189,10 +189,8 @@ struct Screen {
                 out << b->objectName() + (b->isEnabled() ? "" : " (off)");
         return out;
     }
-    // The list's entry at `index`, shown or not (entries far from the view are hidden).
-    QWidget *entry(int index) const {
-        return panel().findChild<QWidget *>(QStringLiteral("sidePanelEntry_%1").arg(index));
-    }
+    // The list's entry at `index` once it is shown.
+    QWidget *entry(int index) const { return findWidget(QStringLiteral("sidePanelEntry_%1").arg(index), &panel()); }
     QStringList entryTitles() const {
         QStringList out;
         for (int i = 0;; ++i) {
@@ -442,7 +440,7 @@ private slots:
         QVERIFY(s.controller().selectedReservation);
         QCOMPARE(s.controller().selectedReservation->docId, listed[pressedIndex].docId);
 
-        // Wherever the list is scrolled to, every entry in view is shown, at the new width too.
+        // Wherever the list is scrolled to, every entry in view is shown, at the new width.
         for (const int value : {scroll->verticalScrollBar()->maximum(), 0, offset}) {
             scroll->verticalScrollBar()->setValue(value);
             QVERIFY(processQueued());
