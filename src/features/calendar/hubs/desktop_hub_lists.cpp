@@ -1,7 +1,7 @@
 #include "features/calendar/hubs/desktop_hub_lists.h"
 
-#include "features/calendar/common/slot_global_listener.h"
 #include "features/calendar/common/manual_call_rules.h"
+#include "features/calendar/common/slot_global_listener.h"
 #include "features/calendar/hubs/booking_approval_queue.h"
 #include "shared/base/business_path.h"
 
