@@ -42,7 +42,7 @@ QToolButton *iconButton(const QString &name, const QString &icon, const QString 
 // which a move of the resize handle repeats for every entry.
 class CalendarSidePanel::ListLayout : public QLayout {
 public:
-    ListLayout(CalendarSidePanel *panel, QWidget *content) : QLayout(content), m_panel(panel) {}
+    explicit ListLayout(QWidget *content) : QLayout(content) {}
     ~ListLayout() override {
         while (QLayoutItem *item = ListLayout::takeAt(0)) delete item;
     }
@@ -117,7 +117,6 @@ private:
         return item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
     }
 
-    CalendarSidePanel *m_panel;
     QList<QLayoutItem *> m_items;
     mutable int m_hfwWidth = -1;
     mutable int m_hfwHeight = 0;
@@ -190,7 +189,7 @@ CalendarSidePanel::CalendarSidePanel(core::AppContext &context, QWidget *parent)
     m_listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_listContent = new QWidget;
     m_listContent->setObjectName(QStringLiteral("sidePanelListContent"));
-    m_listLayout = new ListLayout(this, m_listContent);
+    m_listLayout = new ListLayout(m_listContent);
     m_listLayout->setContentsMargins(0, 0, 4, 0);
     m_listLayout->setSpacing(6);
     m_listScroll->setWidget(m_listContent);
