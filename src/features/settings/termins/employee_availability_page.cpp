@@ -58,9 +58,11 @@ private:
 };
 
 QString dayIcon(const QString &key) {
-    static const QHash<QString, QString> icons{{"mon", "looks_one"}, {"tue", "looks_two"}, {"wed", "looks_3"},
-                                               {"thu", "looks_4"},   {"fri", "looks_5"},   {"sat", "looks_6"},
-                                               {"sun", "weekend"}};
+    static const QHash<QString, QString> icons{
+        {QStringLiteral("mon"), QStringLiteral("looks_one")}, {QStringLiteral("tue"), QStringLiteral("looks_two")},
+        {QStringLiteral("wed"), QStringLiteral("looks_3")},   {QStringLiteral("thu"), QStringLiteral("looks_4")},
+        {QStringLiteral("fri"), QStringLiteral("looks_5")},   {QStringLiteral("sat"), QStringLiteral("looks_6")},
+        {QStringLiteral("sun"), QStringLiteral("weekend")}};
     return icons.value(key, QStringLiteral("event"));
 }
 
