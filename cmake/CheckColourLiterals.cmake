@@ -7,6 +7,9 @@
 #   cmake -DROOT=<source root> -DFILES_LIST=<file with one path per line> [-DEXCEPTIONS=<list>]
 #         [-DSTAMP=<file written on success>] -P CheckColourLiterals.cmake
 
+cmake_policy(SET CMP0007 NEW)
+include(${CMAKE_CURRENT_LIST_DIR}/LiteralCheck.cmake)
+
 if(NOT FILES_LIST OR NOT EXISTS "${FILES_LIST}")
     message(FATAL_ERROR "CheckColourLiterals: FILES_LIST is missing")
 endif()
@@ -22,45 +25,7 @@ set(patterns
     "0x[Ff][Ff]${hex}${hex}${hex}${hex}${hex}${hex}[^0-9A-Za-z_]")
 list(JOIN patterns "|" any)
 
-set(allowed "")
-if(EXCEPTIONS AND EXISTS "${EXCEPTIONS}")
-    file(STRINGS "${EXCEPTIONS}" lines)
-    foreach(line IN LISTS lines)
-        string(REGEX REPLACE "#.*$" "" line "${line}")
-        string(STRIP "${line}" line)
-        if(NOT line STREQUAL "")
-            list(APPEND allowed "${line}")
-        endif()
-    endforeach()
-endif()
-
-file(STRINGS "${FILES_LIST}" files)
-set(offenders "")
-foreach(f IN LISTS files)
-    if(f STREQUAL "" OR NOT EXISTS "${f}")
-        continue()
-    endif()
-    file(RELATIVE_PATH rel "${ROOT}" "${f}")
-    set(skip FALSE)
-    foreach(a IN LISTS allowed)
-        if(rel MATCHES "^${a}$")
-            set(skip TRUE)
-        endif()
-    endforeach()
-    if(skip)
-        continue()
-    endif()
-    file(STRINGS "${f}" hits REGEX "${any}")
-    foreach(line IN LISTS hits)
-        string(STRIP "${line}" line)
-        # Comments may name colours.
-        string(REGEX REPLACE "//[^\"]*$" "" code "${line}")
-        if(NOT code MATCHES "${any}")
-            continue()
-        endif()
-        string(APPEND offenders "\n  ${rel}: ${line}")
-    endforeach()
-endforeach()
+zd_literal_offenders(offenders "${ROOT}" "${FILES_LIST}" "${EXCEPTIONS}" any)
 
 if(NOT offenders STREQUAL "")
     message(FATAL_ERROR "Colour literals outside the theme (take them from platform::ThemeTokens, "

@@ -41,7 +41,7 @@ zd_include_rules_case(features_cycle ${include_fixtures}/features_cycle/rules.tx
     "the feature edges form a circle: (a -> b -> a|b -> a -> b)")
 
 # Colour literals outside the theme: the check the build runs (cmake/CheckColourLiterals.cmake),
-# on one-line fixtures. A refused file must fail with a message that names it.
+# on one-line fixtures. A refused file must fail with a message that names it and its line.
 set(colour_fixtures ${CMAKE_CURRENT_LIST_DIR}/colour_fixtures)
 foreach(case clean hex_in_sheet rgba_in_sheet qcolor_components qcolor_argb from_rgba)
     set(list_file ${CMAKE_CURRENT_BINARY_DIR}/colour_literals_check/${case}.txt)
@@ -50,6 +50,26 @@ foreach(case clean hex_in_sheet rgba_in_sheet qcolor_components qcolor_argb from
         COMMAND ${CMAKE_COMMAND} -DROOT=${colour_fixtures} -DFILES_LIST=${list_file}
                 -P ${PROJECT_SOURCE_DIR}/cmake/CheckColourLiterals.cmake)
     if(NOT case STREQUAL "clean")
-        set_tests_properties(colour_literals_check_${case} PROPERTIES PASS_REGULAR_EXPRESSION "${case}.cpp: ")
+        set_tests_properties(colour_literals_check_${case} PROPERTIES PASS_REGULAR_EXPRESSION "${case}.cpp:1: ")
+    endif()
+endforeach()
+
+# Radius and font-size literals outside the theme: the check the build runs
+# (cmake/CheckSizeLiterals.cmake), on small fixtures. A refused file must fail with a message
+# that names it and its line (also after a line that CMake's list syntax would misread).
+set(size_fixtures ${CMAKE_CURRENT_LIST_DIR}/size_fixtures)
+# Each refused case with the line it must name.
+foreach(entry clean radius_in_sheet:1 corner_radius_in_sheet:1 font_size_in_sheet:1 pixel_size:1 pixel_size_choice:1
+              rounded_rect:1 third_line:3)
+    string(REPLACE ":" ";" parts ${entry})
+    list(GET parts 0 case)
+    set(list_file ${CMAKE_CURRENT_BINARY_DIR}/size_literals_check/${case}.txt)
+    file(WRITE ${list_file} "${size_fixtures}/${case}.cpp\n")
+    add_test(NAME size_literals_check_${case}
+        COMMAND ${CMAKE_COMMAND} -DROOT=${size_fixtures} -DFILES_LIST=${list_file}
+                -P ${PROJECT_SOURCE_DIR}/cmake/CheckSizeLiterals.cmake)
+    if(NOT case STREQUAL "clean")
+        list(GET parts 1 line)
+        set_tests_properties(size_literals_check_${case} PROPERTIES PASS_REGULAR_EXPRESSION "${case}.cpp:${line}: ")
     endif()
 endforeach()

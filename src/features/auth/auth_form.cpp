@@ -1,6 +1,7 @@
 #include "features/auth/auth_form.h"
 
 #include "platform/ui/icon.h"
+#include "platform/ui/theme_tokens.h"
 
 #include <QtGui/QAction>
 #include <QtWidgets/QBoxLayout>
@@ -14,7 +15,7 @@ QLineEdit *addLabelledField(QBoxLayout *column, const QString &objectName, const
     auto *caption = new QLabel(label);
     caption->setObjectName(objectName + QStringLiteral("Label"));
     QFont f = caption->font();
-    f.setPixelSize(13);
+    f.setPixelSize(platform::ThemeTokens::current().notePixelSize);
     f.setWeight(QFont::DemiBold);
     caption->setFont(f);
     auto *field = new QLineEdit;

@@ -71,7 +71,7 @@ LoginPage::LoginPage(core::AppContext &context, QWidget *parent)
     m_heading->setObjectName(QStringLiteral("loginHeading"));
     m_heading->setAlignment(Qt::AlignCenter);
     QFont headingFont = m_heading->font();
-    headingFont.setPixelSize(26);
+    headingFont.setPixelSize(platform::ThemeTokens::current().displayPixelSize);
     headingFont.setWeight(QFont::ExtraBold);
     m_heading->setFont(headingFont);
     form->addWidget(m_heading);
@@ -155,8 +155,9 @@ void LoginPage::refresh() {
     tint.setAlphaF(0.12);
     QColor border = t.primary;
     border.setAlphaF(0.35);
-    m_notice->setStyleSheet(QStringLiteral("QFrame#loginNotice { background-color: %1; border: 1px solid %2; "
-                                           "border-radius: 12px; }")
+    m_notice->setStyleSheet(platform::ThemeTokens::current()
+                                .fill(QStringLiteral("QFrame#loginNotice { background-color: %1; border: 1px solid %2; "
+                                                     "border-radius: {panelRadius}px; }"))
                                 .arg(tint.name(QColor::HexArgb), border.name(QColor::HexArgb)));
     setBusy(m_busy);
 }

@@ -8,6 +8,7 @@
 #include "platform/ui/decorations.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/router.h"
+#include "platform/ui/theme_tokens.h"
 #include "shared/base/app_error.h"
 
 #include <QtCore/QPointer>
@@ -76,7 +77,7 @@ RegisterPage::RegisterPage(core::AppContext &context, QWidget *parent)
     heading->setObjectName(QStringLiteral("registerHeading"));
     heading->setAlignment(Qt::AlignCenter);
     QFont headingFont = heading->font();
-    headingFont.setPixelSize(24);
+    headingFont.setPixelSize(platform::ThemeTokens::current().figurePixelSize);
     headingFont.setWeight(QFont::ExtraBold);
     heading->setFont(headingFont);
     form->addWidget(heading);

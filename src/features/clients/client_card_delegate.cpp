@@ -65,7 +65,8 @@ void ClientCardDelegate::paintChrome(QPainter *p, const QRectF &rect, const QFon
     const CardGeometry g(rect);
     p->setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(g.card, 14, 14);
+    path.addRoundedRect(g.card, platform::ThemeTokens::current().blockRadius,
+                        platform::ThemeTokens::current().blockRadius);
     p->fillPath(path, shown ? withAlpha(color, 0.08) : t.cardColor);
     p->setPen(QPen(shown ? withAlpha(color, 0.32) : t.divider, 1));
     p->drawPath(path);
@@ -81,9 +82,10 @@ void ClientCardDelegate::paintChrome(QPainter *p, const QRectF &rect, const QFon
     // Loyalty box, its caption and the chevron on the right.
     p->setPen(QPen(withAlpha(color, 0.5), 1));
     p->setBrush(withAlpha(color, 0.08));
-    p->drawRoundedRect(g.loyalty, 10, 10);
+    p->drawRoundedRect(g.loyalty, platform::ThemeTokens::current().tileRadius,
+                       platform::ThemeTokens::current().tileRadius);
     QFont small = font;
-    small.setPixelSize(10);
+    small.setPixelSize(platform::ThemeTokens::current().tinyPixelSize);
     p->setFont(small);
     p->setPen(withAlpha(t.onSurface, 0.6));
     p->drawText(g.loyalty.adjusted(0, 20, 0, -2), Qt::AlignCenter,
@@ -97,7 +99,7 @@ void ClientCardDelegate::paintChrome(QPainter *p, const QRectF &rect, const QFon
     // The tag pill.
     const QString pill = ClientTag::label(tag, m_l10n);
     QFont pillFont = font;
-    pillFont.setPixelSize(11);
+    pillFont.setPixelSize(platform::ThemeTokens::current().captionPixelSize);
     pillFont.setBold(true);
     p->setFont(pillFont);
     const QFontMetrics pm(pillFont);
@@ -105,7 +107,7 @@ void ClientCardDelegate::paintChrome(QPainter *p, const QRectF &rect, const QFon
     const bool standard = tag == ClientTag::kStandard;
     p->setBrush(standard ? withAlpha(t.surfaceContainerHighest, 0.45) : withAlpha(color, 0.12));
     p->setPen(QPen(standard ? withAlpha(t.divider, 0.28) : withAlpha(color, 0.32), 1));
-    p->drawRoundedRect(pillRect, 9, 9);
+    p->drawRoundedRect(pillRect, pillRect.height() / 2, pillRect.height() / 2);
     p->setPen(standard ? t.onSurface : color);
     p->drawText(pillRect, Qt::AlignCenter, pill);
 }
@@ -154,13 +156,13 @@ void ClientCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     const CardGeometry g{QRectF(option.rect)};
 
     QFont f = option.font;
-    f.setPixelSize(14);
+    f.setPixelSize(platform::ThemeTokens::current().fontPixelSize);
     f.setBold(true);
     p->setFont(f);
     p->setPen(t.onSurface);
     p->drawText(g.circle, Qt::AlignCenter, index.data(ClientsListModel::InitialsRole).toString());
 
-    f.setPixelSize(13);
+    f.setPixelSize(platform::ThemeTokens::current().notePixelSize);
     p->setFont(f);
     p->drawText(g.loyalty.adjusted(0, 3, 0, -18), Qt::AlignCenter,
                 QString::number(index.data(ClientsListModel::LoyaltyRole).toInt()) + QLatin1Char('%'));
@@ -169,7 +171,7 @@ void ClientCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     const QVariant nameValue = index.data(ClientsListModel::NameRole);
     const QString name = nameValue.isValid() ? nameValue.toString() : ClientRecordDoc::noNameText(m_l10n);
     QFont nameFont = option.font;
-    nameFont.setPixelSize(14);
+    nameFont.setPixelSize(platform::ThemeTokens::current().fontPixelSize);
     nameFont.setBold(true);
     p->setFont(nameFont);
     const QFontMetrics nm(nameFont);
@@ -178,7 +180,7 @@ void ClientCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     const QString email = index.data(ClientsListModel::EmailRole).toString();
     if (!email.trimmed().isEmpty()) {
         QFont mailFont = option.font;
-        mailFont.setPixelSize(12);
+        mailFont.setPixelSize(platform::ThemeTokens::current().smallPixelSize);
         p->setFont(mailFont);
         p->setPen(withAlpha(t.onSurface, 0.65));
         const QFontMetrics mm(mailFont);

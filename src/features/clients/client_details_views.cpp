@@ -296,7 +296,9 @@ CountListPremium::CountListPremium(const QVariantMap &counts, std::function<QStr
         h->addWidget(label(labelOf(key), t.strongText, dense ? 12 : 13, QFont::Bold, QStringLiteral("countLabel")), 1);
         auto *badge = label(QString::number(count), t.accent, 12, QFont::Black, QStringLiteral("countValue"));
         badge->setStyleSheet(
-            QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 9px; padding: 2px 8px;")
+            platform::ThemeTokens::current()
+                .fill(QStringLiteral(
+                    "color: %1; background: %2; border: 1px solid %3; border-radius: {badgeRadius}px; padding: 2px 8px;"))
                 .arg(cssOf(t.accent), cssOf(t.softAccent), cssOf(alpha(t.accent, 0.35))));
         h->addWidget(badge);
         v->addWidget(row);
@@ -408,9 +410,10 @@ QPushButton *primaryAccentButton(const QString &text, Action action) {
     b->setEnabled(bool(action));
     const QColor onAccent = platform::ThemeTokens::current().onAccent;
     b->setStyleSheet(
-        QStringLiteral(
-            "QPushButton { background: %1; color: %4; border: none; border-radius: 14px; padding: 0 16px; font-weight: 700; }"
-            "QPushButton:disabled { background: %2; color: %3; }")
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral(
+                "QPushButton { background: %1; color: %4; border: none; border-radius: {blockRadius}px; padding: 0 16px; font-weight: 700; }"
+                "QPushButton:disabled { background: %2; color: %3; }"))
             .arg(cssOf(t.accent), cssOf(alpha(t.accent, 0.35)), cssOf(alpha(onAccent, 0.45)), cssOf(onAccent)));
     if (action) QObject::connect(b, &QPushButton::clicked, b, action);
     return b;
@@ -422,9 +425,10 @@ QPushButton *secondaryActionButton(const QString &text, const QString &icon, Act
     b->setMinimumHeight(44);
     b->setEnabled(bool(action));
     b->setStyleSheet(
-        QStringLiteral(
-            "QPushButton { background: %1; border: 1px solid %2; border-radius: 12px; padding: 0 14px; color: %3; }"
-            "QPushButton:disabled { color: %4; }")
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral(
+                "QPushButton { background: %1; border: 1px solid %2; border-radius: {panelRadius}px; padding: 0 14px; color: %3; }"
+                "QPushButton:disabled { color: %4; }"))
             .arg(cssOf(t.softSurface), cssOf(t.border), cssOf(t.strongText), cssOf(t.mutedText)));
     if (action) QObject::connect(b, &QPushButton::clicked, b, action);
     return b;

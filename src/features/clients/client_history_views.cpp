@@ -8,6 +8,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/theme_tokens.h"
 #include "shared/base/value_readers.h"
 
 #include <QtWidgets/QHBoxLayout>
@@ -39,7 +40,9 @@ QLabel *chip(const QString &t, const QColor &fg, const QColor &bg, const QColor 
              int px = 12) {
     auto *l = text(t, fg, px, QFont::DemiBold, name);
     l->setStyleSheet(
-        QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 10px; padding: 3px 9px;")
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral(
+                "color: %1; background: %2; border: 1px solid %3; border-radius: {tileRadius}px; padding: 3px 9px;"))
             .arg(cssOf(fg), cssOf(bg), cssOf(border)));
     return l;
 }
@@ -267,8 +270,9 @@ HistoryTile::HistoryTile(const QVariantMap &entry, core::AppContext &context, bo
         auto *details = new QPushButton(QStringLiteral("Detalji"));
         details->setObjectName(QStringLiteral("tileDetailsButton"));
         details->setStyleSheet(
-            QStringLiteral(
-                "QPushButton { color: %1; background: %2; border: none; border-radius: 8px; padding: 3px 10px; }")
+            platform::ThemeTokens::current()
+                .fill(QStringLiteral(
+                    "QPushButton { color: %1; background: %2; border: none; border-radius: {chipRadius}px; padding: 3px 10px; }"))
                 .arg(cssOf(t.accent), cssOf(t.softAccent)));
         connect(details, &QPushButton::clicked, this, [this, groups] { showInventoryDialog(this, groups, 440, 500); });
         right->addWidget(details, 0, Qt::AlignRight);

@@ -39,8 +39,10 @@ QWidget *stateCard(const QString &name, const QString &icon, const QString &titl
     auto *card = new QFrame;
     card->setObjectName(name);
     card->setAttribute(Qt::WA_StyledBackground, true);
-    card->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 16px; }")
-                            .arg(name, rgbaOf(t.cardColor), rgbaOf(t.divider)));
+    card->setStyleSheet(
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: {paneRadius}px; }"))
+            .arg(name, rgbaOf(t.cardColor), rgbaOf(t.divider)));
     auto *v = new QVBoxLayout(card);
     v->setContentsMargins(18, 18, 18, 18);
     auto *ic = new platform::Icon(icon, 32);
@@ -51,7 +53,7 @@ QWidget *stateCard(const QString &name, const QString &icon, const QString &titl
     tl->setAlignment(Qt::AlignCenter);
     QFont f = tl->font();
     f.setBold(true);
-    f.setPixelSize(15);
+    f.setPixelSize(platform::ThemeTokens::current().cardTitlePixelSize);
     tl->setFont(f);
     v->addWidget(tl);
     auto *ml = new QLabel(message);
@@ -79,8 +81,10 @@ QWidget *skeletonRows() {
         row->setObjectName(QStringLiteral("clientSkeletonCard"));
         row->setFixedHeight(78);
         row->setAttribute(Qt::WA_StyledBackground, true);
-        row->setStyleSheet(QStringLiteral("#clientSkeletonCard { background: %1; border-radius: 14px; }")
-                               .arg(rgbaOf(t.surfaceContainerHigh)));
+        row->setStyleSheet(
+            platform::ThemeTokens::current()
+                .fill(QStringLiteral("#clientSkeletonCard { background: %1; border-radius: {blockRadius}px; }"))
+                .arg(rgbaOf(t.surfaceContainerHigh)));
         v->addWidget(row);
     }
     v->addStretch();
@@ -134,7 +138,7 @@ QWidget *ClientsIndexPage::buildHeader(const l10n::AppLocalizations &l10n) {
     auto *title = new QLabel(l10n.text(QStringLiteral("Klijenti"), QStringLiteral("Clients")));
     title->setObjectName(QStringLiteral("clientsTitle"));
     QFont tf = title->font();
-    tf.setPixelSize(22);
+    tf.setPixelSize(platform::ThemeTokens::current().largeHeadlinePixelSize);
     tf.setBold(true);
     title->setFont(tf);
     titles->addWidget(title);

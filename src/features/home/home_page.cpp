@@ -90,7 +90,9 @@ QHBoxLayout *cardRow(QWidget *box, const QString &icon, const QColor &iconColor,
     texts->addWidget(platform::plainLabel(title, QStringLiteral("homeCardTitle"),
                                           QStringLiteral("font-weight: 800; color: %1;").arg(css(p.text))));
     QLabel *sub = platform::plainLabel(subtitle, QStringLiteral("homeCardSubtitle"),
-                                       QStringLiteral("font-size: 12px; color: %1;").arg(css(p.mutedText)));
+                                       platform::ThemeTokens::current()
+                                           .fill(QStringLiteral("font-size: {smallPixelSize}px; color: %1;"))
+                                           .arg(css(p.mutedText)));
     texts->addWidget(sub);
     if (subtitleLabel) *subtitleLabel = sub;
     row->addLayout(texts, 1);
@@ -201,7 +203,9 @@ QWidget *HomePage::buildContent() {
 
     column->addWidget(platform::plainLabel(
         l10n->text(QStringLiteral("Početna"), QStringLiteral("Home")), QStringLiteral("homeHeaderTitle"),
-        QStringLiteral("font-size: 24px; font-weight: 900; color: %1;").arg(css(p.text))));
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral("font-size: {figurePixelSize}px; font-weight: 900; color: %1;"))
+            .arg(css(p.text))));
     column->addWidget(platform::plainLabel(
         l10n->text(QStringLiteral("Upravljaj svojim biznisom, obavijestima i postavkama na jednom mjestu."),
                    QStringLiteral("Manage your business, notifications, and settings in one place.")),
@@ -257,7 +261,9 @@ QWidget *HomePage::buildContent() {
     const core::PackageVersion *version = m_context.find<core::PackageVersion>();
     if (version && !version->version.trimmed().isEmpty()) {
         auto *label = platform::plainLabel(QStringLiteral("Verzija ") + version->version, QStringLiteral("homeVersion"),
-                                           QStringLiteral("font-size: 12px; color: %1;").arg(css(p.mutedText)));
+                                           platform::ThemeTokens::current()
+                                               .fill(QStringLiteral("font-size: {smallPixelSize}px; color: %1;"))
+                                               .arg(css(p.mutedText)));
         label->setAlignment(Qt::AlignCenter);
         column->addSpacing(8);
         column->addWidget(label);

@@ -110,10 +110,12 @@ HomeSectionHeader::HomeSectionHeader(const QString &title, QWidget *parent)
 
 void HomeSectionHeader::restyle() {
     const HomeSimplePalette p = HomeSimplePalette::of();
-    m_title->setStyleSheet(
-        QStringLiteral("font-size: 16px; font-weight: 900; color: %1;").arg(platform::ThemeTokens::css(p.text)));
-    m_subtitle->setStyleSheet(
-        QStringLiteral("font-size: 12px; color: %1;").arg(platform::ThemeTokens::css(p.mutedText)));
+    m_title->setStyleSheet(platform::ThemeTokens::current()
+                               .fill(QStringLiteral("font-size: {subtitlePixelSize}px; font-weight: 900; color: %1;"))
+                               .arg(platform::ThemeTokens::css(p.text)));
+    m_subtitle->setStyleSheet(platform::ThemeTokens::current()
+                                  .fill(QStringLiteral("font-size: {smallPixelSize}px; color: %1;"))
+                                  .arg(platform::ThemeTokens::css(p.mutedText)));
 }
 
 HomeSheetFrame::HomeSheetFrame(QWidget *child, const QMargins &padding, QWidget *parent)
@@ -178,7 +180,8 @@ QWidget *HomeInputDecoration::withLabel(QWidget *field) const {
     label->setObjectName(QStringLiteral("homeInputLabel"));
     label->setTextFormat(Qt::PlainText);
     const auto restyle = [label] {
-        label->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;")
+        label->setStyleSheet(platform::ThemeTokens::current()
+                                 .fill(QStringLiteral("font-size: {smallPixelSize}px; color: %1;"))
                                  .arg(platform::ThemeTokens::css(HomeSimplePalette::of().mutedText)));
     };
     restyle();

@@ -62,22 +62,29 @@ LanguageSheet::LanguageSheet(core::AppContext &context, QWidget *parent) : QWidg
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    auto *title = platform::plainLabel(
-        l10n->text(QStringLiteral("Izaberi jezik"), QStringLiteral("Choose language")),
-        QStringLiteral("languageSheetTitle"),
-        QStringLiteral("font-size: 16px; font-weight: 900; color: %1;").arg(platform::ThemeTokens::css(p.text)));
+    auto *title =
+        platform::plainLabel(l10n->text(QStringLiteral("Izaberi jezik"), QStringLiteral("Choose language")),
+                             QStringLiteral("languageSheetTitle"),
+                             platform::ThemeTokens::current()
+                                 .fill(QStringLiteral("font-size: {subtitlePixelSize}px; font-weight: 900; color: %1;"))
+                                 .arg(platform::ThemeTokens::css(p.text)));
     column->addWidget(title);
 
     auto *list = new QWidget;
     auto *listColumn = new QVBoxLayout(list);
     listColumn->setContentsMargins(0, 0, 0, 0);
     listColumn->setSpacing(0);
+    // The chosen indicator is a filled circle: its radius is half its outer size.
+    const int indicator = 10, indicatorBorder = 2;
     const QString radioStyle =
         QStringLiteral(
             "QRadioButton { color: %1; padding: 10px 4px; }"
-            "QRadioButton::indicator:checked { background: %2; border: 2px solid %2;"
-            " border-radius: 7px; width: 10px; height: 10px; }")
-            .arg(platform::ThemeTokens::css(p.text), platform::ThemeTokens::css(core::AppTheme::accent()));
+            "QRadioButton::indicator:checked { background: %2; border: %4px solid %2;"
+            " border-radius: %5px; width: %3px; height: %3px; }")
+            .arg(platform::ThemeTokens::css(p.text), platform::ThemeTokens::css(core::AppTheme::accent()))
+            .arg(indicator)
+            .arg(indicatorBorder)
+            .arg(indicator / 2 + indicatorBorder);
     for (const std::optional<QString> &tag : choices()) {
         auto *radio = new QRadioButton(core::AppLocaleManager::labelForTag(l10n.get(), tag));
         radio->setObjectName(choiceName(tag));

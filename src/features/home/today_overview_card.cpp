@@ -28,11 +28,15 @@ QWidget *statTile(const QString &objectName, const QString &label, const QColor 
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    auto *caption =
-        platform::plainLabel(label, {}, QStringLiteral("font-size: 12px; color: %1;").arg(colorCss(p.mutedText)));
+    auto *caption = platform::plainLabel(label, {},
+                                         platform::ThemeTokens::current()
+                                             .fill(QStringLiteral("font-size: {smallPixelSize}px; color: %1;"))
+                                             .arg(colorCss(p.mutedText)));
     *figure =
         platform::plainLabel(QStringLiteral("0"), objectName,
-                             QStringLiteral("font-size: 24px; font-weight: 900; color: %1;").arg(colorCss(color)));
+                             platform::ThemeTokens::current()
+                                 .fill(QStringLiteral("font-size: {figurePixelSize}px; font-weight: 900; color: %1;"))
+                                 .arg(colorCss(color)));
     column->addWidget(caption);
     column->addWidget(*figure);
     return new HomeSurface(box, QMargins(12, 12, 12, 12), true);
@@ -56,9 +60,13 @@ TodayOverviewCard::TodayOverviewCard(core::AppContext &context, std::function<vo
     titles->setSpacing(2);
     titles->addWidget(
         platform::plainLabel(QStringLiteral("Danas"), QStringLiteral("todayTitle"),
-                             QStringLiteral("font-size: 16px; font-weight: 900; color: %1;").arg(colorCss(p.text))));
+                             platform::ThemeTokens::current()
+                                 .fill(QStringLiteral("font-size: {subtitlePixelSize}px; font-weight: 900; color: %1;"))
+                                 .arg(colorCss(p.text))));
     titles->addWidget(platform::plainLabel(QStringLiteral("Brzi pregled šta se dešava danas u radnji."), {},
-                                           QStringLiteral("font-size: 12px; color: %1;").arg(colorCss(p.mutedText))));
+                                           platform::ThemeTokens::current()
+                                               .fill(QStringLiteral("font-size: {smallPixelSize}px; color: %1;"))
+                                               .arg(colorCss(p.mutedText))));
     titleRow->addLayout(titles, 1);
     auto *toCalendar = new QPushButton(QStringLiteral("Idi na kalendar"));
     toCalendar->setObjectName(QStringLiteral("todayOpenCalendar"));
@@ -101,7 +109,9 @@ TodayOverviewCard::TodayOverviewCard(core::AppContext &context, std::function<vo
     summaryRow->addWidget(m_sentence, 1);
     auto *side = new QVBoxLayout;
     side->setSpacing(2);
-    const QString sideStyle = QStringLiteral("font-size: 12px; color: %1;").arg(colorCss(p.mutedText));
+    const QString sideStyle = platform::ThemeTokens::current()
+                                  .fill(QStringLiteral("font-size: {smallPixelSize}px; color: %1;"))
+                                  .arg(colorCss(p.mutedText));
     m_noShow = platform::plainLabel({}, QStringLiteral("todayNoShow"), sideStyle);
     m_cancelled = platform::plainLabel({}, QStringLiteral("todayCancelled"), sideStyle);
     m_noShow->setWordWrap(false);

@@ -36,8 +36,10 @@ ReservationSaleSheet::ReservationSaleSheet(docs::Firestore &firestore, core::Sto
     setAttribute(Qt::WA_StyledBackground, true);
     setProperty("zdRole", QStringLiteral("sheet"));
     // The sheet draws its own rounded card over the transparent overlay.
-    setStyleSheet(QStringLiteral("#reservationSaleSheet { background-color: %1; border-radius: 24px; }")
-                      .arg(platform::ThemeTokens::current().surface.name()));
+    setStyleSheet(
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral("#reservationSaleSheet { background-color: %1; border-radius: {formSheetRadius}px; }"))
+            .arg(platform::ThemeTokens::current().surface.name()));
     setMinimumSize(680, 560);
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(20, 16, 20, 16);
@@ -72,7 +74,8 @@ ReservationSaleSheet::ReservationSaleSheet(docs::Firestore &firestore, core::Sto
     m_sell = new QPushButton(QStringLiteral("Prodaj"));
     m_sell->setObjectName(QStringLiteral("reservationSellButton"));
     m_sell->setFixedHeight(52);
-    m_sell->setStyleSheet(QStringLiteral("QPushButton#reservationSellButton { border-radius: 18px; }"));
+    m_sell->setStyleSheet(platform::ThemeTokens::current().fill(
+        QStringLiteral("QPushButton#reservationSellButton { border-radius: {pillButtonRadius}px; }")));
     connect(m_sell, &QPushButton::clicked, this,
             [this] { platform::startDetached(confirmAndSell(), QStringLiteral("Confirm and sell")); });
     v->addWidget(m_sell);

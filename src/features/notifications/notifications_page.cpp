@@ -42,7 +42,8 @@ public:
 
         auto *avatar = new QWidget;
         avatar->setFixedSize(40, 40);
-        avatar->setStyleSheet(t.fill(QStringLiteral("background: {primaryContainer}; border-radius: 20px;")));
+        avatar->setStyleSheet(
+            t.fill(QStringLiteral("background: {primaryContainer}; border-radius: %1px;")).arg(avatar->height() / 2));
         auto *avatarLayout = new QVBoxLayout(avatar);
         avatarLayout->setContentsMargins(0, 0, 0, 0);
         auto *bell = new platform::Icon(
@@ -70,7 +71,8 @@ public:
             auto *dot = new QWidget;
             dot->setObjectName(QStringLiteral("notificationUnreadDot"));
             dot->setFixedSize(10, 10);
-            dot->setStyleSheet(t.fill(QStringLiteral("background: {primary}; border-radius: 5px;")));
+            dot->setStyleSheet(
+                t.fill(QStringLiteral("background: {primary}; border-radius: %1px;")).arg(dot->height() / 2));
             row->addWidget(dot, 0, Qt::AlignVCenter);
         }
     }
@@ -84,7 +86,8 @@ protected:
         p.setPen(QPen(m_unread ? t.primary : t.outlineVariant, width));
         p.setBrush(t.cardColor);
         const qreal inset = width / 2;
-        p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 14, 14);
+        p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset),
+                          platform::ThemeTokens::current().blockRadius, platform::ThemeTokens::current().blockRadius);
     }
     void mousePressEvent(QMouseEvent *event) override {
         m_pressed = event->button() == Qt::LeftButton;

@@ -10,6 +10,7 @@
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/text_labels.h"
+#include "platform/ui/theme_tokens.h"
 #include "shared/base/app_error.h"
 
 #include <QtCore/QTimer>
@@ -30,6 +31,7 @@ namespace gallery {
 using detail::UiTokens;
 
 constexpr int kGap = 10;
+constexpr int kTrashSize = 32;        // a tile's round delete button
 constexpr double kTileAspect = 0.82;  // width / height
 constexpr int kLongPressMs = 600;
 
@@ -57,7 +59,7 @@ public:
         m_delete->setObjectName(QStringLiteral("galleryTileDelete:") + QString::number(index));
         m_delete->setIcon(trash);
         m_delete->setIconSize(QSize(18, 18));
-        m_delete->setFixedSize(32, 32);
+        m_delete->setFixedSize(gallery::kTrashSize, gallery::kTrashSize);
         m_delete->setCursor(Qt::PointingHandCursor);
         m_delete->setProperty("galleryRole", QStringLiteral("trash"));
         connect(m_delete, &QToolButton::clicked, this, [this] { m_onDelete(); });
@@ -103,15 +105,18 @@ QFrame *figureCard(const QString &title, QLabel *value, const QString &objectNam
     const UiTokens u = UiTokens::current();
     auto *card = new QFrame;
     card->setObjectName(objectName);
-    card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 14px; }")
-                            .arg(objectName, UiTokens::css(u.card), UiTokens::css(u.border)));
+    card->setStyleSheet(
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: {blockRadius}px; }"))
+            .arg(objectName, UiTokens::css(u.card), UiTokens::css(u.border)));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(4);
     column->addWidget(platform::plainLabel(
         title, objectName + QStringLiteral("Title"),
         QStringLiteral("color: %1; background: transparent; border: none;").arg(UiTokens::css(u.muted))));
-    value->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 700; background: transparent; border: none;"));
+    value->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral(
+        "font-size: {largeHeadlinePixelSize}px; font-weight: 700; background: transparent; border: none;")));
     column->addWidget(value);
     return card;
 }
@@ -156,7 +161,7 @@ GalleryPage::GalleryPage(core::AppContext &context, core::StoreContext store, QS
 
     auto *sectionRow = new QHBoxLayout;
     QLabel *section = platform::boldLabel(QStringLiteral("Kategorije"), QStringLiteral("gallerySectionTitle"));
-    section->setStyleSheet(QStringLiteral("font-size: 16px;"));
+    section->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("font-size: {subtitlePixelSize}px;")));
     sectionRow->addWidget(section, 1);
     auto *create = new QPushButton(platform::materialIcon(QStringLiteral("add"), u.accent), QStringLiteral("Nova"));
     create->setObjectName(QStringLiteral("galleryNewCategory"));
@@ -193,8 +198,9 @@ GalleryPage::GalleryPage(core::AppContext &context, core::StoreContext store, QS
     m_pill = new QLabel;
     m_pill->setObjectName(QStringLiteral("galleryShownPill"));
     m_pill->setStyleSheet(
-        QStringLiteral(
-            "QLabel { color: %1; background: %2; border-radius: 11px; padding: 3px 10px; font-weight: 600; }")
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral(
+                "QLabel { color: %1; background: %2; border-radius: {tagRadius}px; padding: 3px 10px; font-weight: 600; }"))
             .arg(UiTokens::css(u.accent), UiTokens::css(u.accent, 0.14)));
     titleRow->addWidget(m_pill);
     m_body->addLayout(titleRow);
@@ -203,10 +209,12 @@ GalleryPage::GalleryPage(core::AppContext &context, core::StoreContext store, QS
     m_gridHost->setObjectName(QStringLiteral("galleryGrid"));
     // One style for every tile: a long grid is made quickly.
     m_gridHost->setStyleSheet(
-        QStringLiteral(
-            "QToolButton[galleryRole=\"trash\"] { background: %1; border: none; border-radius: 16px; }"
-            " QLabel[galleryRole=\"caption\"] { color: %2; background: %1; border-radius: 8px; padding: 3px 8px; font-size: 12px; }")
-            .arg(UiTokens::css(u.scrim, 0.55), UiTokens::css(u.onImage)));
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral(
+                "QToolButton[galleryRole=\"trash\"] { background: %1; border: none; border-radius: %3px; }"
+                " QLabel[galleryRole=\"caption\"] { color: %2; background: %1; border-radius: {chipRadius}px; padding: 3px 8px; font-size: {smallPixelSize}px; }"))
+            .arg(UiTokens::css(u.scrim, 0.55), UiTokens::css(u.onImage))
+            .arg(gallery::kTrashSize / 2));
     m_grid = new QGridLayout(m_gridHost);
     m_grid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_grid->setContentsMargins(0, 0, 0, 0);
@@ -232,9 +240,10 @@ GalleryPage::GalleryPage(core::AppContext &context, core::StoreContext store, QS
     m_addButton->setFixedHeight(56);
     m_addButton->setCursor(Qt::PointingHandCursor);
     m_addButton->setStyleSheet(
-        QStringLiteral(
-            "QPushButton { background: %1; color: %2; border: none; border-radius: 16px; font-weight: 700; font-size: 15px; }"
-            " QPushButton:disabled { background: %3; }")
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral(
+                "QPushButton { background: %1; color: %2; border: none; border-radius: {buttonRadius}px; font-weight: 700; font-size: {cardTitlePixelSize}px; }"
+                " QPushButton:disabled { background: %3; }"))
             .arg(UiTokens::css(u.accent), UiTokens::css(u.onAccent), UiTokens::css(u.accent, 0.4)));
     connect(m_addButton, &QPushButton::clicked, this, [self] {
         if (self) platform::startDetached(self->addImages(), QStringLiteral("Adding gallery pictures"));
@@ -309,9 +318,12 @@ void GalleryPage::rebuildChips() {
         auto *chip = new QFrame;
         chip->setObjectName(QStringLiteral("galleryChipBox:") + name);
         // By type, not by name: a category's name may hold anything.
-        chip->setStyleSheet(QStringLiteral("QFrame { background: %1; border: 1px solid %2; border-radius: 17px; }")
-                                .arg(selected ? UiTokens::css(u.accent) : UiTokens::css(u.card),
-                                     selected ? UiTokens::css(u.accent) : UiTokens::css(u.border)));
+        chip->setStyleSheet(
+            platform::ThemeTokens::current()
+                .fill(QStringLiteral(
+                    "QFrame { background: %1; border: 1px solid %2; border-radius: {categoryChipRadius}px; }"))
+                .arg(selected ? UiTokens::css(u.accent) : UiTokens::css(u.card),
+                     selected ? UiTokens::css(u.accent) : UiTokens::css(u.border)));
         auto *row = new QHBoxLayout(chip);
         row->setContentsMargins(4, 2, 6, 2);
         row->setSpacing(2);
@@ -335,8 +347,9 @@ void GalleryPage::rebuildChips() {
             cross->setFixedSize(20, 20);
             cross->setCursor(Qt::PointingHandCursor);
             cross->setToolTip(QStringLiteral("Obriši"));
-            cross->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 10px; }")
-                                     .arg(UiTokens::css(u.error)));
+            cross->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: %2px; }")
+                                     .arg(UiTokens::css(u.error))
+                                     .arg(cross->height() / 2));
             connect(cross, &QToolButton::clicked, this, [self, name] {
                 if (self)
                     platform::startDetached(self->deleteCategoryAndImages(name),

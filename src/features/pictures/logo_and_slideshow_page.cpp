@@ -10,6 +10,7 @@
 #include "platform/ui/icon.h"
 #include "platform/ui/reorderable_list.h"
 #include "platform/ui/text_labels.h"
+#include "platform/ui/theme_tokens.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>
@@ -41,13 +42,15 @@ QPushButton *actionButton(const QString &icon, const QString &label, const QStri
     button->setMinimumHeight(40);
     button->setStyleSheet(
         filled
-            ? QStringLiteral(
-                  "QPushButton { background: %1; color: %2; border: none; border-radius: 12px; padding: 0 16px; font-weight: 600; }"
-                  " QPushButton:disabled { background: %3; }")
+            ? platform::ThemeTokens::current()
+                  .fill(QStringLiteral(
+                      "QPushButton { background: %1; color: %2; border: none; border-radius: {panelRadius}px; padding: 0 16px; font-weight: 600; }"
+                      " QPushButton:disabled { background: %3; }"))
                   .arg(UiTokens::css(u.accent), UiTokens::css(u.onAccent), UiTokens::css(u.accent, 0.4))
-            : QStringLiteral(
-                  "QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: 12px; padding: 0 16px; font-weight: 600; }"
-                  " QPushButton:disabled { color: %3; border-color: %3; }")
+            : platform::ThemeTokens::current()
+                  .fill(QStringLiteral(
+                      "QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: {panelRadius}px; padding: 0 16px; font-weight: 600; }"
+                      " QPushButton:disabled { color: %3; border-color: %3; }"))
                   .arg(UiTokens::css(u.accent), UiTokens::css(u.accent, 0.5), UiTokens::css(u.muted, 0.5)));
     return button;
 }
@@ -138,7 +141,7 @@ QWidget *LogoAndSlideshowPage::buildContent() {
     headerColumn->setSpacing(6);
     QLabel *title = platform::boldLabel(text(QStringLiteral("Branding sadržaj"), QStringLiteral("Branding content")),
                                         QStringLiteral("logoSlideshowHeaderTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 18px;"));
+    title->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("font-size: {sheetTitlePixelSize}px;")));
     headerColumn->addWidget(title);
     headerColumn->addWidget(platform::plainLabel(
         text(QStringLiteral("Uredi logo i slideshow da profil izgleda urednije i profesionalnije."),
@@ -278,7 +281,9 @@ QWidget *LogoAndSlideshowPage::reorderableSlides(const QStringList &slides) {
         const QString address = slides.at(i);
         const QString index = QString::number(i);
         auto *row = new QFrame;
-        row->setStyleSheet(QStringLiteral("QFrame { background: %1; border: 1px solid %2; border-radius: 12px; }")
+        row->setStyleSheet(platform::ThemeTokens::current()
+                               .fill(QStringLiteral(
+                                   "QFrame { background: %1; border: 1px solid %2; border-radius: {panelRadius}px; }"))
                                .arg(UiTokens::css(u.background), UiTokens::css(u.border)));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(8, 8, 8, 8);

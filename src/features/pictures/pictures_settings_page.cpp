@@ -11,6 +11,7 @@
 #include "platform/ui/icon.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/text_labels.h"
+#include "platform/ui/theme_tokens.h"
 #include "shared/base/app_error.h"
 
 #include <QtCore/QPointer>
@@ -37,7 +38,9 @@ public:
         setObjectName(objectName);
         setCursor(Qt::PointingHandCursor);
         const UiTokens u = UiTokens::current();
-        setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 14px; }")
+        setStyleSheet(platform::ThemeTokens::current()
+                          .fill(QStringLiteral(
+                              "QFrame#%1 { background: %2; border: 1px solid %3; border-radius: {blockRadius}px; }"))
                           .arg(objectName, UiTokens::css(u.background), UiTokens::css(u.border)));
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(14, 12, 14, 12);
@@ -46,7 +49,8 @@ public:
         badge->setObjectName(objectName + QStringLiteral("Badge"));
         badge->setFixedSize(40, 40);
         badge->setStyleSheet(
-            QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; border: none; }")
+            platform::ThemeTokens::current()
+                .fill(QStringLiteral("QFrame#%1 { background: %2; border-radius: {panelRadius}px; border: none; }"))
                 .arg(badge->objectName(), highlighted ? UiTokens::css(u.accent, 0.14) : UiTokens::css(u.card)));
         auto *inBadge = new QVBoxLayout(badge);
         inBadge->setContentsMargins(0, 0, 0, 0);
@@ -90,7 +94,7 @@ QWidget *compactPicturesHeader(const PicturesOverview &o) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     QLabel *title = platform::boldLabel(QStringLiteral("Vizualni sadržaj"), QStringLiteral("picturesHeaderTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 18px;"));
+    title->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("font-size: {sheetTitlePixelSize}px;")));
     column->addWidget(title);
     column->addWidget(platform::plainLabel(
         QStringLiteral("Uredi logo, slideshow i galeriju da profil izgleda potpunije i profesionalnije."),

@@ -30,13 +30,16 @@ QCoro::Task<void> loadInto(QPointer<NetworkImage> target, QString url) {
 // The rounded card of these screens, styled by name so that its children keep their own look.
 void styleCard(QFrame *frame, const QString &objectName, const UiTokens &u) {
     frame->setObjectName(objectName);
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 16px; }")
-                             .arg(objectName, UiTokens::css(u.card), UiTokens::css(u.border)));
+    frame->setStyleSheet(
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: {paneRadius}px; }"))
+            .arg(objectName, UiTokens::css(u.card), UiTokens::css(u.border)));
 }
 
 QLabel *cardTitle(const QString &text, const QString &objectName) {
     QLabel *label = platform::boldLabel(text, objectName);
-    label->setStyleSheet(QStringLiteral("font-size: 16px; background: transparent; border: none;"));
+    label->setStyleSheet(platform::ThemeTokens::current().fill(
+        QStringLiteral("font-size: {subtitlePixelSize}px; background: transparent; border: none;")));
     return label;
 }
 
@@ -76,8 +79,9 @@ QToolButton *circleIconButton(const QString &icon, const QString &objectName, co
     button->setFixedSize(38, 38);
     button->setCursor(Qt::PointingHandCursor);
     if (!tooltip.isEmpty()) button->setToolTip(tooltip);
-    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 19px; }")
-                              .arg(UiTokens::css(u.card), UiTokens::css(u.border)));
+    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: %3px; }")
+                              .arg(UiTokens::css(u.card), UiTokens::css(u.border))
+                              .arg(button->height() / 2));
     return button;
 }
 
@@ -93,7 +97,7 @@ TopBar::TopBar(const QString &title, QWidget *trailing, QWidget *parent) : QWidg
     });
     row->addWidget(back);
     QLabel *label = platform::boldLabel(title, QStringLiteral("picturesTitle"));
-    label->setStyleSheet(QStringLiteral("font-size: 20px;"));
+    label->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("font-size: {headlinePixelSize}px;")));
     row->addWidget(label, 1);
     if (trailing) row->addWidget(trailing);
 }
@@ -106,8 +110,10 @@ InfoChip::InfoChip(const QString &text, bool highlighted, const QString &objectN
     const QColor fg = highlighted ? u.accent : u.muted;
     const QString fill = highlighted ? UiTokens::css(u.accent, 0.12) : UiTokens::css(u.card);
     const QString border = highlighted ? UiTokens::css(u.accent, 0.35) : UiTokens::css(u.border);
-    setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 12px;"
-                                 " padding: 4px 10px; font-size: 12px; font-weight: 600; }")
+    setStyleSheet(platform::ThemeTokens::current()
+                      .fill(QStringLiteral(
+                          "QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: {panelRadius}px;"
+                          " padding: 4px 10px; font-size: {smallPixelSize}px; font-weight: 600; }"))
                       .arg(UiTokens::css(fg), fill, border));
 }
 
@@ -144,8 +150,9 @@ EmptyStateCard::EmptyStateCard(const QString &icon, const QString &title, const 
     auto *circle = new QFrame;
     circle->setObjectName(objectName + QStringLiteral("Circle"));
     circle->setFixedSize(64, 64);
-    circle->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 32px; border: none; }")
-                              .arg(circle->objectName(), UiTokens::css(u.accent, 0.14)));
+    circle->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: %3px; border: none; }")
+                              .arg(circle->objectName(), UiTokens::css(u.accent, 0.14))
+                              .arg(circle->height() / 2));
     auto *inCircle = new QVBoxLayout(circle);
     inCircle->setContentsMargins(0, 0, 0, 0);
     auto *mark = new platform::Icon(icon, 30);

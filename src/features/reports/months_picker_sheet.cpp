@@ -33,8 +33,10 @@ MonthsPickerSheet::MonthsPickerSheet(core::AppContext &context, QString cityColl
     setObjectName(QStringLiteral("monthsPickerSheet"));
     const detail::ReportsUi ui = detail::ReportsUi::of();
     setStyleSheet(
-        QStringLiteral("QFrame#monthsPickerSheet { background-color: %1; border: 1px solid %2; border-radius: 18px; }"
-                       " QLabel { color: %3; }")
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral(
+                "QFrame#monthsPickerSheet { background-color: %1; border: 1px solid %2; border-radius: {cardRadius}px; }"
+                " QLabel { color: %3; }"))
             .arg(ThemeTokens::css(ui.surface), ThemeTokens::css(ui.border), ThemeTokens::css(ui.text)));
     const bool en = m_english;
     auto *col = new QVBoxLayout(this);
@@ -42,7 +44,8 @@ MonthsPickerSheet::MonthsPickerSheet(core::AppContext &context, QString cityColl
     col->setSpacing(12);
     QLabel *title = platform::plainLabel(en ? QStringLiteral("MONTHLY REPORT") : QStringLiteral("MJESEČNI IZVJEŠTAJ"),
                                          QStringLiteral("monthsPickerTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 900;"));
+    title->setStyleSheet(
+        platform::ThemeTokens::current().fill(QStringLiteral("font-size: {sheetTitlePixelSize}px; font-weight: 900;")));
     col->addWidget(title);
 
     auto *yearBar = new QHBoxLayout;
@@ -63,7 +66,8 @@ MonthsPickerSheet::MonthsPickerSheet(core::AppContext &context, QString cityColl
                                   en ? QStringLiteral("Previous year") : QStringLiteral("Prethodna godina"), -1));
     m_year = platform::plainLabel(QString(), QStringLiteral("monthsYear"));
     m_year->setAlignment(Qt::AlignCenter);
-    m_year->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 800;"));
+    m_year->setStyleSheet(
+        platform::ThemeTokens::current().fill(QStringLiteral("font-size: {subtitlePixelSize}px; font-weight: 800;")));
     yearBar->addWidget(m_year, 1);
     yearBar->addWidget(yearButton(QStringLiteral("chevron_right"), QStringLiteral("monthsNextYear"),
                                   en ? QStringLiteral("Next year") : QStringLiteral("Sljedeća godina"), 1));
@@ -117,7 +121,9 @@ MonthsPickerSheet::MonthsPickerSheet(core::AppContext &context, QString cityColl
         en ? QStringLiteral("Select months across multiple years. The app sends the exact list (YYYY-MM).")
            : QStringLiteral("Odaberi mjesece kroz više godina. App šalje tačnu listu (YYYY-MM)."),
         QStringLiteral("monthsHint"));
-    hint->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(ThemeTokens::css(ui.mutedText)));
+    hint->setStyleSheet(platform::ThemeTokens::current()
+                            .fill(QStringLiteral("color: %1; font-size: {smallPixelSize}px;"))
+                            .arg(ThemeTokens::css(ui.mutedText)));
     col->addWidget(hint);
     refresh();
 }
@@ -132,8 +138,10 @@ void MonthsPickerSheet::refresh() {
         chip->setChecked(on);
         chip->setText((on ? QStringLiteral("✓ ") : QString()) + chip->property("monthLabel").toString());
         chip->setStyleSheet(
-            QStringLiteral("QPushButton { background-color: %1; border: 1px solid %2; border-radius: 12px;"
-                           " color: %3; padding: 8px 10px; font-weight: %4; }")
+            platform::ThemeTokens::current()
+                .fill(QStringLiteral(
+                    "QPushButton { background-color: %1; border: 1px solid %2; border-radius: {panelRadius}px;"
+                    " color: %3; padding: 8px 10px; font-weight: %4; }"))
                 .arg(ThemeTokens::css(on ? ui.accentTint : ui.raisedSurface),
                      on ? ThemeTokens::css(ui.accent, 0.35) : ThemeTokens::css(ui.border), ThemeTokens::css(ui.text),
                      on ? QStringLiteral("900") : QStringLiteral("600")));
@@ -155,8 +163,10 @@ void MonthsPickerSheet::refresh() {
         for (const QString &ym : months) {
             QLabel *box = platform::plainLabel(
                 ym, QStringLiteral("monthBox_") + ym,
-                QStringLiteral("QLabel { background-color: %1; border: 1px solid %2; border-radius: 8px;"
-                               " padding: 3px 8px; color: %3; font-weight: 700; }")
+                platform::ThemeTokens::current()
+                    .fill(QStringLiteral(
+                        "QLabel { background-color: %1; border: 1px solid %2; border-radius: {chipRadius}px;"
+                        " padding: 3px 8px; color: %3; font-weight: 700; }"))
                     .arg(ThemeTokens::css(ui.raisedSurface), ThemeTokens::css(ui.border), ThemeTokens::css(ui.text)));
             box->setWordWrap(false);
             layout->addWidget(box);

@@ -116,13 +116,16 @@ DesktopReportShell::DesktopReportShell(const QString &title, const QString &rang
     headerRow->setContentsMargins(16, 12, 16, 12);
     QLabel *titleLabel = platform::plainLabel(title, QStringLiteral("reportShellTitle"));
     titleLabel->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 20px; font-weight: 800;").arg(ThemeTokens::css(ui.text)));
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral("color: %1; font-size: {headlinePixelSize}px; font-weight: 800;"))
+            .arg(ThemeTokens::css(ui.text)));
     headerRow->addWidget(titleLabel, 1);
     QLabel *chip = platform::plainLabel(rangeText, QStringLiteral("reportShellRange"));
     chip->setWordWrap(false);
     chip->setStyleSheet(
-        QStringLiteral("QLabel { background-color: %1; border: 1px solid %2; border-radius: 12px;"
-                       " padding: 4px 12px; color: %3; font-weight: 700; }")
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral("QLabel { background-color: %1; border: 1px solid %2; border-radius: {panelRadius}px;"
+                                 " padding: 4px 12px; color: %3; font-weight: 700; }"))
             .arg(ThemeTokens::css(ui.raisedSurface), ThemeTokens::css(ui.border), ThemeTokens::css(ui.text)));
     headerRow->addWidget(chip);
     layout->addWidget(header);

@@ -98,7 +98,8 @@ ReportMoneyFilterDialog::ReportMoneyFilterDialog(const ReportMoneyFilterSelectio
     connect(m_allReasonsBox, &QCheckBox::clicked, this, &ReportMoneyFilterDialog::toggleAllCancellationReasons);
     QLabel *reasonsHint = platform::plainLabel(QStringLiteral("Izaberite razloge pojedinačno"));
     reasonsHint->setContentsMargins(28, 0, 0, 0);
-    reasonsHint->setStyleSheet(tokens.fill(QStringLiteral("color: {onSurfaceVariant}; font-size: 12px;")));
+    reasonsHint->setStyleSheet(
+        tokens.fill(QStringLiteral("color: {onSurfaceVariant}; font-size: {smallPixelSize}px;")));
     col->addWidget(reasonsHint);
     const QStringList &keys = reporting::MoneyFilter::reasonKeys();
     for (int i = 0; i < keys.size(); ++i) {

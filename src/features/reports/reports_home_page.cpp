@@ -79,10 +79,14 @@ detail::ReportsHomeTile *tile(const QString &name, const QString &icon, const QC
     row->addWidget(glyph, 0, Qt::AlignVCenter);
     auto *col = new QVBoxLayout;
     col->setSpacing(2);
-    const QString muted = QStringLiteral("color: %1; font-size: 12px;").arg(ThemeTokens::css(ui.mutedText));
+    const QString muted = platform::ThemeTokens::current()
+                              .fill(QStringLiteral("color: %1; font-size: {smallPixelSize}px;"))
+                              .arg(ThemeTokens::css(ui.mutedText));
     if (!small.isEmpty()) col->addWidget(text(small, muted));
     col->addWidget(text(title,
-                        QStringLiteral("color: %1; font-weight: 800; font-size: 15px;").arg(ThemeTokens::css(ui.text)),
+                        platform::ThemeTokens::current()
+                            .fill(QStringLiteral("color: %1; font-weight: 800; font-size: {cardTitlePixelSize}px;"))
+                            .arg(ThemeTokens::css(ui.text)),
                         name + QStringLiteral("_title")));
     col->addWidget(text(subtitle, muted, name + QStringLiteral("_subtitle")));
     if (!hint.isEmpty()) col->addWidget(text(hint, muted, name + QStringLiteral("_hint")));
@@ -149,7 +153,9 @@ void ReportsHomePage::refresh() {
     const detail::ReportsUi ui = detail::ReportsUi::of();
     fillPageBackground(this, ui.pageBackground);
     findChild<QLabel *>(QStringLiteral("reportsHomeTitle"))
-        ->setStyleSheet(QStringLiteral("color: %1; font-size: 22px; font-weight: 800;").arg(ThemeTokens::css(ui.text)));
+        ->setStyleSheet(platform::ThemeTokens::current()
+                            .fill(QStringLiteral("color: %1; font-size: {largeHeadlinePixelSize}px; font-weight: 800;"))
+                            .arg(ThemeTokens::css(ui.text)));
     m_settings->setIcon(platform::materialIcon(QStringLiteral("tune"), ui.text));
     const std::optional<core::StoreContext> store = m_context.session().selectedStore();
     m_settings->setVisible(store && ReportsHomeRules::showsMoneyFilterSettings(*store));
@@ -230,12 +236,15 @@ QWidget *ReportsHomePage::buildNarrow() {
     auto *col = new QVBoxLayout(column);
     col->setContentsMargins(12, 8, 12, 24);
     col->setSpacing(10);
-    col->addWidget(
-        text(l10n.text(QStringLiteral("Izvještaji"), QStringLiteral("Reports")),
-             QStringLiteral("color: %1; font-size: 16px; font-weight: 900;").arg(ThemeTokens::css(ui.text))));
+    col->addWidget(text(l10n.text(QStringLiteral("Izvještaji"), QStringLiteral("Reports")),
+                        platform::ThemeTokens::current()
+                            .fill(QStringLiteral("color: %1; font-size: {subtitlePixelSize}px; font-weight: 900;"))
+                            .arg(ThemeTokens::css(ui.text))));
     col->addWidget(text(l10n.text(QStringLiteral("Izaberi period i otvori detaljan pregled poslovanja."),
                                   QStringLiteral("Choose a period and open a detailed business overview.")),
-                        QStringLiteral("color: %1; font-size: 12px;").arg(ThemeTokens::css(ui.mutedText))));
+                        platform::ThemeTokens::current()
+                            .fill(QStringLiteral("color: %1; font-size: {smallPixelSize}px;"))
+                            .arg(ThemeTokens::css(ui.mutedText))));
     col->addWidget(rangeCard());
 
     auto *quick = new QFrame;
@@ -308,10 +317,14 @@ QWidget *ReportsHomePage::buildDesktop() {
     leftCol->setSpacing(10);
     leftCol->addWidget(
         text(l10n.text(QStringLiteral("Izvještaji"), QStringLiteral("Reports")),
-             QStringLiteral("color: %1; font-size: 18px; font-weight: 900;").arg(ThemeTokens::css(ui.text))));
+             platform::ThemeTokens::current()
+                 .fill(QStringLiteral("color: %1; font-size: {sheetTitlePixelSize}px; font-weight: 900;"))
+                 .arg(ThemeTokens::css(ui.text))));
     leftCol->addWidget(text(l10n.text(QStringLiteral("Izaberi period i otvori detaljan pregled poslovanja."),
                                       QStringLiteral("Choose a period and open a detailed business overview.")),
-                            QStringLiteral("color: %1; font-size: 12px;").arg(ThemeTokens::css(ui.mutedText))));
+                            platform::ThemeTokens::current()
+                                .fill(QStringLiteral("color: %1; font-size: {smallPixelSize}px;"))
+                                .arg(ThemeTokens::css(ui.mutedText))));
     leftCol->addWidget(rangeCard());
     auto *quick = new QFrame;
     quick->setObjectName(QStringLiteral("reportsQuickBox"));
@@ -323,7 +336,9 @@ QWidget *ReportsHomePage::buildDesktop() {
                              QStringLiteral("color: %1; font-weight: 800;").arg(ThemeTokens::css(ui.text))));
     quickCol->addWidget(
         text(QStringLiteral("Danas i Jučer su zasebni presetovi, a zadnjih 7/15/30 uključuju i današnji dan."),
-             QStringLiteral("color: %1; font-size: 12px;").arg(ThemeTokens::css(ui.mutedText))));
+             platform::ThemeTokens::current()
+                 .fill(QStringLiteral("color: %1; font-size: {smallPixelSize}px;"))
+                 .arg(ThemeTokens::css(ui.mutedText))));
     for (int days : ReportsHomeRules::presetDays()) quickCol->addWidget(presetChip(days, true));
     leftCol->addWidget(quick);
     leftCol->addStretch(1);

@@ -48,9 +48,12 @@ QString ReportsSectionHeader::subtitle() const { return m_subtitle->text(); }
 
 void ReportsSectionHeader::applyLook() {
     const ReportsSimpleUi ui = ReportsSimpleUi::of();
-    m_title->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 16px; font-weight: 900;").arg(ThemeTokens::css(ui.text)));
-    m_subtitle->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(ThemeTokens::css(ui.mutedText)));
+    m_title->setStyleSheet(platform::ThemeTokens::current()
+                               .fill(QStringLiteral("color: %1; font-size: {subtitlePixelSize}px; font-weight: 900;"))
+                               .arg(ThemeTokens::css(ui.text)));
+    m_subtitle->setStyleSheet(platform::ThemeTokens::current()
+                                  .fill(QStringLiteral("color: %1; font-size: {smallPixelSize}px;"))
+                                  .arg(ThemeTokens::css(ui.mutedText)));
 }
 
 void fillPageBackground(QWidget *page, const QColor &color) {

@@ -38,8 +38,10 @@ ReportsRangePickerSheet::ReportsRangePickerSheet(const std::optional<ReportRange
     setObjectName(QStringLiteral("reportsRangePicker"));
     const ReportsUi ui = ReportsUi::of();
     setStyleSheet(
-        QStringLiteral("QFrame#reportsRangePicker { background-color: %1; border: 1px solid %2; border-radius: 18px; }"
-                       " QLabel { color: %3; }")
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral(
+                "QFrame#reportsRangePicker { background-color: %1; border: 1px solid %2; border-radius: {cardRadius}px; }"
+                " QLabel { color: %3; }"))
             .arg(ThemeTokens::css(ui.surface), ThemeTokens::css(ui.border), ThemeTokens::css(ui.text)));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(18, 14, 18, 18);
@@ -48,7 +50,8 @@ ReportsRangePickerSheet::ReportsRangePickerSheet(const std::optional<ReportRange
     auto *header = new QHBoxLayout;
     QLabel *title = platform::plainLabel(english ? QStringLiteral("Choose a period") : QStringLiteral("Odaberi period"),
                                          QStringLiteral("rangePickerTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 900;"));
+    title->setStyleSheet(
+        platform::ThemeTokens::current().fill(QStringLiteral("font-size: {sheetTitlePixelSize}px; font-weight: 900;")));
     header->addWidget(title, 1);
     QToolButton *close = iconButton(QStringLiteral("close"), QStringLiteral("rangePickerClose"), ui.text);
     connect(close, &QToolButton::clicked, this, [this] { platform::ModalOverlay::closeOverlayOf(this); });
@@ -64,7 +67,8 @@ ReportsRangePickerSheet::ReportsRangePickerSheet(const std::optional<ReportRange
     QToolButton *next = iconButton(QStringLiteral("chevron_right"), QStringLiteral("rangePickerNext"), ui.text);
     m_month = platform::plainLabel(QString(), QStringLiteral("rangePickerMonth"));
     m_month->setAlignment(Qt::AlignCenter);
-    m_month->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 800;"));
+    m_month->setStyleSheet(
+        platform::ThemeTokens::current().fill(QStringLiteral("font-size: {subtitlePixelSize}px; font-weight: 800;")));
     connect(prev, &QToolButton::clicked, this, [this] {
         m_state.goPrevMonth();
         refresh();
@@ -103,9 +107,11 @@ ReportsRangePickerSheet::ReportsRangePickerSheet(const std::optional<ReportRange
     m_confirm = new QPushButton(english ? QStringLiteral("Confirm") : QStringLiteral("Potvrdi"));
     m_confirm->setObjectName(QStringLiteral("rangePickerConfirm"));
     m_confirm->setStyleSheet(
-        QStringLiteral("QPushButton { background-color: %1; color: %2; border: none; border-radius: 14px;"
-                       " padding: 10px 18px; font-weight: 800; }"
-                       " QPushButton:disabled { background-color: %3; color: %4; }")
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral(
+                "QPushButton { background-color: %1; color: %2; border: none; border-radius: {blockRadius}px;"
+                " padding: 10px 18px; font-weight: 800; }"
+                " QPushButton:disabled { background-color: %3; color: %4; }"))
             .arg(ThemeTokens::css(ui.accent), ThemeTokens::css(ThemeTokens::current().onAccent),
                  ThemeTokens::css(ui.accent, 0.35), ThemeTokens::css(ThemeTokens::current().onAccent, 0.35)));
     connect(m_confirm, &QPushButton::clicked, this, [this] {
@@ -158,8 +164,10 @@ void ReportsRangePickerSheet::refresh() {
                                        : QStringLiteral("1px solid transparent");
         const QString text = edge ? ThemeTokens::css(QColor(Qt::white)) : ThemeTokens::css(ui.text);
         cell->setStyleSheet(
-            QStringLiteral("QPushButton { background-color: %1; border: %2; border-radius: 12px; color: %3;"
-                           " font-weight: %4; padding: 0; min-height: 40px; max-height: 40px; }")
+            platform::ThemeTokens::current()
+                .fill(QStringLiteral(
+                    "QPushButton { background-color: %1; border: %2; border-radius: {panelRadius}px; color: %3;"
+                    " font-weight: %4; padding: 0; min-height: 40px; max-height: 40px; }"))
                 .arg(fill, border, text, edge || inRange ? QStringLiteral("800") : QStringLiteral("600")));
         connect(cell, &QPushButton::clicked, this, [this, day] {
             m_state.onDayTap(day);

@@ -43,8 +43,9 @@ QWidget *employeeCard(const VacationReportRow &row) {
     auto *top = new QHBoxLayout;
     auto *bar = new QFrame;
     bar->setFixedSize(5, 22);
-    bar->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 2px;")
-                           .arg(ThemeTokens::css(QColor::fromRgba(quint32(row.employee.color)))));
+    bar->setStyleSheet(QStringLiteral("background-color: %1; border-radius: %2px;")
+                           .arg(ThemeTokens::css(QColor::fromRgba(quint32(row.employee.color))))
+                           .arg(bar->width() / 2));
     top->addWidget(bar);
     QLabel *name =
         reportLabel(row.employee.displayName, 14, 800, TextRole::normal, QStringLiteral("vacationEmployeeName"));

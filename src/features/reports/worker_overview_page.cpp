@@ -65,7 +65,10 @@ QWidget *summaryCard(const QString &label, const QString &value, const QString &
     col->setSpacing(6);
     col->addWidget(platform::plainLabel(label, {}, QStringLiteral("color: %1;").arg(ThemeTokens::css(ui.mutedText))));
     col->addWidget(platform::plainLabel(
-        value, name, QStringLiteral("color: %1; font-size: 22px; font-weight: 800;").arg(ThemeTokens::css(ui.text))));
+        value, name,
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral("color: %1; font-size: {largeHeadlinePixelSize}px; font-weight: 800;"))
+            .arg(ThemeTokens::css(ui.text))));
     return new ReportsSurface(inner);
 }
 

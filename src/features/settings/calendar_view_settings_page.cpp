@@ -84,7 +84,9 @@ QString hourText(int h) { return QStringLiteral("%1:00").arg(h, 2, 10, QLatin1Ch
 // A section's title and caption above its card.
 void section(QVBoxLayout *col, const QString &title, const QString &caption) {
     col->addSpacing(6);
-    col->addWidget(label(QString(), title, QStringLiteral("font-size: 16px; font-weight: 700;")));
+    col->addWidget(label(
+        QString(), title,
+        platform::ThemeTokens::current().fill(QStringLiteral("font-size: {subtitlePixelSize}px; font-weight: 700;"))));
     col->addWidget(label(QString(), caption, mutedStyle()));
 }
 
@@ -133,9 +135,9 @@ QWidget *CalendarViewSettingsPage::buildHeader() {
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(18, 14, 18, 8);
     auto *titles = new QVBoxLayout;
-    titles->addWidget(label(QStringLiteral("calendarSettingsTitle"),
-                            localized("Podešavanje kalendara", "Calendar settings"),
-                            QStringLiteral("font-size: 20px; font-weight: 800;")));
+    titles->addWidget(label(
+        QStringLiteral("calendarSettingsTitle"), localized("Podešavanje kalendara", "Calendar settings"),
+        platform::ThemeTokens::current().fill(QStringLiteral("font-size: {headlinePixelSize}px; font-weight: 800;"))));
     titles->addWidget(label(
         QStringLiteral("calendarSettingsCaption"),
         localized("Prilagodi prikaz, mrežu i ponašanje kalendara.", "Adjust the view, grid, and calendar behavior."),

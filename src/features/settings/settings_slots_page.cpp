@@ -63,7 +63,9 @@ DesktopSettingsListTile::DesktopSettingsListTile(const SettingsEntry &entry, boo
     }
     setProperty("settingsTile", true);
     setStyleSheet(
-        QStringLiteral("QFrame[settingsTile=\"true\"] { background: %1; border: 1px solid %2; border-radius: 12px; }")
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral(
+                "QFrame[settingsTile=\"true\"] { background: %1; border: 1px solid %2; border-radius: {panelRadius}px; }"))
             .arg(fill, border));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 8, 10, 8);
@@ -72,7 +74,10 @@ DesktopSettingsListTile::DesktopSettingsListTile(const SettingsEntry &entry, boo
     iconBox->setObjectName(QStringLiteral("settingsEntryIconBox"));
     iconBox->setFixedSize(34, 34);
     iconBox->setStyleSheet(
-        QStringLiteral("QFrame#settingsEntryIconBox { background: %1; border: none; border-radius: 9px; }").arg(box));
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral(
+                "QFrame#settingsEntryIconBox { background: %1; border: none; border-radius: {badgeRadius}px; }"))
+            .arg(box));
     auto *boxLayout = new QVBoxLayout(iconBox);
     boxLayout->setContentsMargins(0, 0, 0, 0);
     auto *icon = new platform::Icon(entry.icon, 20);
@@ -90,8 +95,10 @@ DesktopSettingsListTile::DesktopSettingsListTile(const SettingsEntry &entry, boo
     subtitle->setText(entry.subtitle);
     subtitle->setMaximumHeight(subtitle->fontMetrics().lineSpacing() * 2 + 2);
     subtitle->setToolTip(entry.subtitle);
-    subtitle->setStyleSheet(QStringLiteral("font-size: 12px; color: %1; background: transparent; border: none;")
-                                .arg(cssOf(t.onSurface, 0.64)));
+    subtitle->setStyleSheet(
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral("font-size: {smallPixelSize}px; color: %1; background: transparent; border: none;"))
+            .arg(cssOf(t.onSurface, 0.64)));
     texts->addWidget(title);
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);
@@ -163,10 +170,11 @@ DesktopSettingsSlotsPage::DesktopSettingsSlotsPage(core::AppContext &context, co
     master->setSpacing(4);
     m_heading = new QLabel;
     m_heading->setObjectName(QStringLiteral("settingsHeading"));
-    m_heading->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 800;"));
+    m_heading->setStyleSheet(
+        platform::ThemeTokens::current().fill(QStringLiteral("font-size: {headlinePixelSize}px; font-weight: 800;")));
     m_caption = new QLabel;
     m_caption->setObjectName(QStringLiteral("settingsCaption"));
-    m_caption->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    m_caption->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("font-size: {smallPixelSize}px;")));
     master->addWidget(m_heading);
     master->addWidget(m_caption);
     master->addWidget(platform::makeDivider());
@@ -190,8 +198,10 @@ DesktopSettingsSlotsPage::DesktopSettingsSlotsPage(core::AppContext &context, co
     m_card = new QFrame;
     m_card->setObjectName(QStringLiteral("settingsPaneCard"));
     const platform::ThemeTokens &t = platform::ThemeTokens::current();
-    m_card->setStyleSheet(QStringLiteral("QFrame#settingsPaneCard { border: 1px solid %1; border-radius: 16px; }")
-                              .arg(t.outlineVariant.name()));
+    m_card->setStyleSheet(
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral("QFrame#settingsPaneCard { border: 1px solid %1; border-radius: {paneRadius}px; }"))
+            .arg(t.outlineVariant.name()));
     auto *cardLayout = new QVBoxLayout(m_card);
     cardLayout->setContentsMargins(1, 1, 1, 1);
     detail->addWidget(m_card);

@@ -84,9 +84,9 @@ void WindowsNav::refresh() {
         m_fullScreen
             ? QStringLiteral("QFrame#shellContentCard { background-color: %1; border: none; border-radius: 0px; }")
                   .arg(t.surface.name(QColor::HexArgb))
-            : QStringLiteral(
-                  "QFrame#shellContentCard { background-color: %1; border: 1px solid %2; "
-                  "border-radius: 10px; }")
+            : platform::ThemeTokens::current()
+                  .fill(QStringLiteral("QFrame#shellContentCard { background-color: %1; border: 1px solid %2; "
+                                       "border-radius: {tileRadius}px; }"))
                   .arg(t.surface.name(QColor::HexArgb), t.divider.name(QColor::HexArgb));
     const int inset = m_fullScreen ? 0 : 1;
     m_card->layout()->setContentsMargins(inset, inset, inset, inset);

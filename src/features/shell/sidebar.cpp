@@ -84,7 +84,7 @@ void paintLines(QPainter &p, const QRect &rect, const QStringList &lines, const 
 
 QFont labelFont(bool bold) {
     QFont f;
-    f.setPixelSize(12);
+    f.setPixelSize(platform::ThemeTokens::current().smallPixelSize);
     f.setWeight(bold ? QFont::Bold : QFont::Medium);
     return f;
 }
@@ -224,7 +224,7 @@ void SidebarItem::paintEvent(QPaintEvent *) {
 
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     QPainterPath shape;
-    shape.addRoundedRect(box, 18, 18);
+    shape.addRoundedRect(box, t.pillButtonRadius, t.pillButtonRadius);
     if (m_selection > 0) p.fillPath(shape, withAlpha(t.primary, 0.10 * m_selection));
     if (m_hover && !m_selected) p.fillPath(shape, withAlpha(t.onSurface, 0.05));
     if (hasFocus()) {
@@ -432,9 +432,9 @@ void Sidebar::refresh() {
     const platform::ThemeTokens &t = platform::ThemeTokens::current();
     const int margin = outerMargin();
     layout()->setContentsMargins(margin, margin, margin, margin);
-    const QString css = QStringLiteral(
-                            "QFrame#sidebarRail { background-color: %1; border: 1px solid %2; "
-                            "border-radius: 10px; }")
+    const QString css = platform::ThemeTokens::current()
+                            .fill(QStringLiteral("QFrame#sidebarRail { background-color: %1; border: 1px solid %2; "
+                                                 "border-radius: {tileRadius}px; }"))
                             .arg(t.cardColor.name(QColor::HexArgb), t.divider.name(QColor::HexArgb));
     if (m_rail->styleSheet() != css) m_rail->setStyleSheet(css);
 }

@@ -64,7 +64,7 @@ Badge::Badge(QWidget *parent) : Pill(QString(), parent) {
     m_padV = 1;
     m_bold = true;
     QFont f = font();
-    f.setPixelSize(11);
+    f.setPixelSize(ThemeTokens::current().captionPixelSize);
     setFont(f);
     setObjectName(QStringLiteral("badge"));
     setVisible(false);
@@ -93,7 +93,7 @@ QFrame *makeSheetHandle(QWidget *parent) {
     auto *handle = new QFrame(parent);
     handle->setObjectName(QStringLiteral("sheetDragHandle"));
     handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QStringLiteral("background: palette(mid); border-radius: 2px;"));
+    handle->setStyleSheet(QStringLiteral("background: palette(mid); border-radius: %1px;").arg(handle->height() / 2));
     return handle;
 }
 

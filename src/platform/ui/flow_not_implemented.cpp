@@ -40,7 +40,7 @@ void layOutFlowNotImplemented(QWidget *page, const QString &title, const QString
     detailsLabel->setAlignment(Qt::AlignCenter);
     detailsLabel->setTextFormat(Qt::PlainText);
     QFont small = detailsLabel->font();
-    small.setPixelSize(12);
+    small.setPixelSize(t.smallPixelSize);
     detailsLabel->setFont(small);
     QColor faded = t.onSurface;
     faded.setAlphaF(0.7);

@@ -82,7 +82,7 @@ void PopupMenuButton::paintEvent(QPaintEvent *) {
     if (layer.alpha() > 0) {
         p.setPen(Qt::NoPen);
         p.setBrush(layer);
-        p.drawRoundedRect(QRectF(rect()), 10, 10);
+        p.drawRoundedRect(QRectF(rect()), t.tileRadius, t.tileRadius);
     }
     if (!m_face && (!text().isEmpty() || !icon().isNull())) {
         QRect r = rect().adjusted(8, 0, -8, 0);
@@ -96,7 +96,7 @@ void PopupMenuButton::paintEvent(QPaintEvent *) {
     if (hasFocus()) {
         p.setPen(QPen(t.focusBorder, 2));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), t.tileRadius, t.tileRadius);
     }
 }
 

@@ -138,11 +138,12 @@ Snackbar::Snackbar(const QString &text, int durationMs, SnackbarAction action)
         m_actionButton->setObjectName(QStringLiteral("snackbarAction"));
         m_actionButton->setCursor(Qt::PointingHandCursor);
         m_actionButton->setStyleSheet(
-            QStringLiteral("QPushButton { background: transparent; color: %1; padding: 8px 12px; border-radius: 4px;"
+            QStringLiteral("QPushButton { background: transparent; color: %1; padding: 8px 12px; border-radius: %3px;"
                            " min-height: 0px; font-weight: 500; } QPushButton:hover { background: %2; }")
                 .arg(t.snackbarAction.name(QColor::HexArgb),
                      QColor(t.snackbarAction.red(), t.snackbarAction.green(), t.snackbarAction.blue(), 24)
-                         .name(QColor::HexArgb)));
+                         .name(QColor::HexArgb),
+                     QString::number(t.popupRadius)));
         layout->addWidget(m_actionButton, 0, Qt::AlignVCenter);
     }
 }

@@ -217,14 +217,44 @@ QString ThemeTokens::fill(const QString &styleTemplate) const {
         {QStringLiteral("shadow"), shadow},
     };
     const QHash<QString, int> numbers = {
-        {QStringLiteral("cardRadius"), cardRadius},         {QStringLiteral("inputRadius"), inputRadius},
-        {QStringLiteral("buttonRadius"), buttonRadius},     {QStringLiteral("dialogRadius"), dialogRadius},
-        {QStringLiteral("sheetRadius"), sheetRadius},       {QStringLiteral("fontPixelSize"), fontPixelSize},
-        {QStringLiteral("titlePixelSize"), titlePixelSize}, {QStringLiteral("titleWeight"), titleWeight},
-        {QStringLiteral("buttonWeight"), buttonWeight},     {QStringLiteral("chipRadius"), chipRadius},
-        {QStringLiteral("tileRadius"), tileRadius},         {QStringLiteral("panelRadius"), panelRadius},
-        {QStringLiteral("blockRadius"), blockRadius},       {QStringLiteral("captionPixelSize"), captionPixelSize},
-        {QStringLiteral("smallPixelSize"), smallPixelSize}, {QStringLiteral("headlinePixelSize"), headlinePixelSize},
+        {QStringLiteral("cardRadius"), cardRadius},
+        {QStringLiteral("inputRadius"), inputRadius},
+        {QStringLiteral("buttonRadius"), buttonRadius},
+        {QStringLiteral("dialogRadius"), dialogRadius},
+        {QStringLiteral("sheetRadius"), sheetRadius},
+        {QStringLiteral("snackbarRadius"), snackbarRadius},
+        {QStringLiteral("chipRadius"), chipRadius},
+        {QStringLiteral("tileRadius"), tileRadius},
+        {QStringLiteral("panelRadius"), panelRadius},
+        {QStringLiteral("blockRadius"), blockRadius},
+        {QStringLiteral("paneRadius"), paneRadius},
+        {QStringLiteral("popupRadius"), popupRadius},
+        {QStringLiteral("formSheetRadius"), formSheetRadius},
+        {QStringLiteral("pillButtonRadius"), pillButtonRadius},
+        {QStringLiteral("badgeRadius"), badgeRadius},
+        {QStringLiteral("tagRadius"), tagRadius},
+        {QStringLiteral("dayPillRadius"), dayPillRadius},
+        {QStringLiteral("categoryChipRadius"), categoryChipRadius},
+        {QStringLiteral("mediaRadius"), mediaRadius},
+        {QStringLiteral("cellRadius"), cellRadius},
+        {QStringLiteral("fontPixelSize"), fontPixelSize},
+        {QStringLiteral("titlePixelSize"), titlePixelSize},
+        {QStringLiteral("captionPixelSize"), captionPixelSize},
+        {QStringLiteral("smallPixelSize"), smallPixelSize},
+        {QStringLiteral("headlinePixelSize"), headlinePixelSize},
+        {QStringLiteral("microPixelSize"), microPixelSize},
+        {QStringLiteral("tinyPixelSize"), tinyPixelSize},
+        {QStringLiteral("notePixelSize"), notePixelSize},
+        {QStringLiteral("cardTitlePixelSize"), cardTitlePixelSize},
+        {QStringLiteral("subtitlePixelSize"), subtitlePixelSize},
+        {QStringLiteral("dialogTitlePixelSize"), dialogTitlePixelSize},
+        {QStringLiteral("sheetTitlePixelSize"), sheetTitlePixelSize},
+        {QStringLiteral("bannerTitlePixelSize"), bannerTitlePixelSize},
+        {QStringLiteral("largeHeadlinePixelSize"), largeHeadlinePixelSize},
+        {QStringLiteral("figurePixelSize"), figurePixelSize},
+        {QStringLiteral("displayPixelSize"), displayPixelSize},
+        {QStringLiteral("titleWeight"), titleWeight},
+        {QStringLiteral("buttonWeight"), buttonWeight},
     };
     QString out;
     out.reserve(styleTemplate.size() + 64);
@@ -307,8 +337,8 @@ QString ThemeTokens::styleSheet() const {
     QString s;
     s += QStringLiteral(
              "QToolTip { background-color: %1; color: %2; border: none; padding: 4px 8px;"
-             " border-radius: 4px; }\n")
-             .arg(css(inverseSurface), css(onInverseSurface));
+             " border-radius: %3px; }\n")
+             .arg(css(inverseSurface), css(onInverseSurface), QString::number(popupRadius));
 
     // Buttons: filled by default, other looks through zdVariant.
     s += QStringLiteral(
@@ -388,14 +418,14 @@ QString ThemeTokens::styleSheet() const {
 
     // Menus and lists.
     s += QStringLiteral(
-             "QMenu { background-color: %1; color: %2; border: 1px solid %3; border-radius: 4px;"
+             "QMenu { background-color: %1; color: %2; border: 1px solid %3; border-radius: %7px;"
              " padding: 8px 0px; }\n"
              "QMenu::item { padding: 14px 24px 14px 16px; min-height: 20px; }\n"
              "QMenu::item:selected { background-color: %4; }\n"
              "QMenu::item:disabled { color: %5; }\n"
              "QMenu::separator { height: 1px; background: %6; margin: 8px 0px; }\n")
              .arg(css(surfaceContainer), css(onSurface), css(outlineVariant), css(hoverLayer), css(disabledText),
-                  css(divider));
+                  css(divider), QString::number(popupRadius));
 
     // Scroll bars: thin, rounded, out of the way.
     s += QStringLiteral(

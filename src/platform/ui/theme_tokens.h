@@ -88,6 +88,16 @@ struct ThemeTokens {
     int tileRadius = 10;
     int panelRadius = 12;
     int blockRadius = 14;
+    int paneRadius = 16;          // a page's panes, floating bars and large tiles, chat bubbles
+    int popupRadius = 4;          // tool tips, menus and a snack bar's action
+    int formSheetRadius = 24;     // a sheet of a form or a sale laid over a page
+    int pillButtonRadius = 18;    // a screen's own rounded action buttons
+    int badgeRadius = 9;          // a count or mark beside a line, an entry's small icon box
+    int tagRadius = 11;           // a status or filter tag around one line of text
+    int dayPillRadius = 13;       // the day between the messages of a chat
+    int categoryChipRadius = 17;  // a category chip in a row of filters
+    int mediaRadius = 20;         // a photo shown whole
+    int cellRadius = 6;           // a cell of a painted grid (a heat map)
     int inputPadding = 14;
     int focusBorderWidth = 2;
     int buttonPaddingH = 24;
@@ -100,6 +110,18 @@ struct ThemeTokens {
     int captionPixelSize = 11;   // badges, hints
     int smallPixelSize = 12;     // secondary lines
     int headlinePixelSize = 20;  // a page's own heading
+    // The steps between and around them, each named after what it sets.
+    int microPixelSize = 9;           // a dense day header's weekday
+    int tinyPixelSize = 10;           // counts on dense badges, a day header's weekday, compact hours
+    int notePixelSize = 13;           // hints and notes under a line
+    int cardTitlePixelSize = 15;      // a card's, row's or tile's title; a day's number
+    int subtitlePixelSize = 16;       // a section's heading, the month or year over a grid
+    int dialogTitlePixelSize = 17;    // a small dialog's or picker's title
+    int sheetTitlePixelSize = 18;     // a sheet's or pane's title
+    int bannerTitlePixelSize = 19;    // the title beside a section's large icon tile
+    int largeHeadlinePixelSize = 22;  // a large sheet's title, a card's leading figure
+    int figurePixelSize = 24;         // an overview's figures, a form's heading
+    int displayPixelSize = 26;        // a page's big heading
     int titleWeight = 400;
     int buttonWeight = 500;
 

@@ -167,8 +167,9 @@ ToastCard::ToastCard(const QString &iconName, const QString &title, const QStrin
 
     auto *iconBox = new QFrame;
     iconBox->setFixedSize(40, 40);
-    iconBox->setStyleSheet(
-        QStringLiteral("background-color: %1; border-radius: 12px;").arg(t.primaryContainer.name(QColor::HexArgb)));
+    iconBox->setStyleSheet(QStringLiteral("background-color: %1; border-radius: %2px;")
+                               .arg(t.primaryContainer.name(QColor::HexArgb))
+                               .arg(t.panelRadius));
     auto *iconLayout = new QVBoxLayout(iconBox);
     iconLayout->setContentsMargins(0, 0, 0, 0);
     auto *icon = new Icon(iconName, 22);
@@ -219,7 +220,7 @@ void ToastCard::paintEvent(QPaintEvent *) {
     const ThemeTokens &t = ThemeTokens::current();
     p.setPen(QPen(t.outlineVariant, 1));
     p.setBrush(t.surfaceContainerHigh);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), t.paneRadius, t.paneRadius);
 }
 
 }  // namespace platform

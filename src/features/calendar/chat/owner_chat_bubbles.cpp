@@ -99,7 +99,9 @@ DatePill::DatePill(const QDate &day, QWidget *parent) : QWidget(parent) {
     auto *pill = new QFrame;
     pill->setObjectName(QStringLiteral("chatDatePillBox"));
     pill->setStyleSheet(
-        QStringLiteral("#chatDatePillBox { background: %1; border: 1px solid %2; border-radius: 13px; }")
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral(
+                "#chatDatePillBox { background: %1; border: 1px solid %2; border-radius: {dayPillRadius}px; }"))
             .arg(cssOf(orFallback(t.surfaceContainerHighest, t.surface)), cssOf(withAlpha(t.outlineVariant, 0.35))));
     auto *inner = new QHBoxLayout(pill);
     inner->setContentsMargins(12, 6, 12, 6);
@@ -182,7 +184,8 @@ void ChatInlineImage::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), 14, 14);
+    clip.addRoundedRect(QRectF(rect()), platform::ThemeTokens::current().blockRadius,
+                        platform::ThemeTokens::current().blockRadius);
     p.setClipPath(clip);
     if (m_state == State::Loaded) {
         const QSize fitted = m_image.size().scaled(size(), Qt::KeepAspectRatio);
@@ -208,8 +211,10 @@ ChatImageViewer::ChatImageViewer(QString imageUrl, QWidget *parent) : QWidget(pa
     close->setIcon(platform::materialIcon(QStringLiteral("close"), platform::ThemeTokens::current().onMediaBackdrop));
     close->setIconSize(QSize(22, 22));
     close->setFixedSize(40, 40);
-    close->setStyleSheet(platform::ThemeTokens::current().fill(
-        QStringLiteral("QToolButton { background: {shadow/0.42}; border: none; border-radius: 20px; }")));
+    close->setStyleSheet(
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral("QToolButton { background: {shadow/0.42}; border: none; border-radius: %1px; }"))
+            .arg(close->height() / 2));
     connect(close, &QToolButton::clicked, this, [this] { platform::ModalOverlay::closeOverlayOf(this); });
     m_close = close;
     m_spinner = new platform::CircularProgress(32, this);
@@ -243,7 +248,7 @@ void ChatImageViewer::paintEvent(QPaintEvent *) {
         const QRectF box(area.center() - QPointF(160, 160), QSizeF(320, 320));
         p.setPen(Qt::NoPen);
         p.setBrush(withAlpha(t.onMediaBackdrop, 20 / 255.0));
-        p.drawRoundedRect(box, 20, 20);
+        p.drawRoundedRect(box, t.mediaRadius, t.mediaRadius);
         const QIcon broken =
             platform::materialIcon(QStringLiteral("broken_image"), withAlpha(t.onMediaBackdrop, 179 / 255.0));
         broken.paint(&p, QRect((box.center() - QPointF(21, 21)).toPoint(), QSize(42, 42)));
@@ -253,7 +258,8 @@ void ChatImageViewer::paintEvent(QPaintEvent *) {
     QSizeF fitted = QSizeF(m_image.size()).scaled(area.size(), Qt::KeepAspectRatio) * m_scale;
     const QRectF target(area.center() - QPointF(fitted.width() / 2, fitted.height() / 2) + m_offset, fitted);
     QPainterPath clip;
-    clip.addRoundedRect(target, 20, 20);
+    clip.addRoundedRect(target, platform::ThemeTokens::current().mediaRadius,
+                        platform::ThemeTokens::current().mediaRadius);
     p.setClipPath(clip);
     p.drawImage(target, m_image);
 }
@@ -308,7 +314,8 @@ MessageBubble::MessageBubble(const ChatMsg &message, bool isFirstInGroup, bool i
     m_bubble = new QFrame;
     m_bubble->setObjectName(QStringLiteral("chatBubble"));
     m_bubble->setStyleSheet(
-        QStringLiteral("#chatBubble { background: %1; border-radius: 16px; %2 }")
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral("#chatBubble { background: %1; border-radius: {paneRadius}px; %2 }"))
             .arg(cssOf(fill), owner ? QString() : QStringLiteral("border: 1px solid %1;").arg(cssOf(outline))));
     auto *inner = new QVBoxLayout(m_bubble);
     inner->setContentsMargins(12, 10, 12, 8);

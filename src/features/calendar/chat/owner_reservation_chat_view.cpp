@@ -91,14 +91,16 @@ QPushButton *rowButton(const QString &name, const QString &text, const QString &
     b->setIconSize(QSize(18, 18));
     if (look == QLatin1String("filled")) {
         b->setStyleSheet(
-            QStringLiteral(
-                "QPushButton { background: %1; color: %2; border: none; border-radius: 18px; padding: 7px 14px; font-weight: 600; }"
-                "QPushButton:disabled { background: %3; }")
+            platform::ThemeTokens::current()
+                .fill(QStringLiteral(
+                    "QPushButton { background: %1; color: %2; border: none; border-radius: {pillButtonRadius}px; padding: 7px 14px; font-weight: 600; }"
+                    "QPushButton:disabled { background: %3; }"))
                 .arg(cssOf(t.primary), cssOf(t.onPrimary), cssOf(t.surfaceVariant)));
     } else if (look == QLatin1String("outlined")) {
         b->setStyleSheet(
-            QStringLiteral(
-                "QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: 18px; padding: 6px 14px; font-weight: 600; }")
+            platform::ThemeTokens::current()
+                .fill(QStringLiteral(
+                    "QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: {pillButtonRadius}px; padding: 6px 14px; font-weight: 600; }"))
                 .arg(cssOf(t.primary), cssOf(t.outline)));
     } else {
         b->setStyleSheet(
@@ -153,13 +155,13 @@ void OwnerReservationChatView::build() {
     m_title = new QLabel;
     m_title->setObjectName(QStringLiteral("chatTitle"));
     QFont tf = m_title->font();
-    tf.setPixelSize(17);
+    tf.setPixelSize(platform::ThemeTokens::current().dialogTitlePixelSize);
     tf.setBold(true);
     m_title->setFont(tf);
     m_subtitle = new QLabel;
     m_subtitle->setObjectName(QStringLiteral("chatSubtitle"));
     QFont sf = m_subtitle->font();
-    sf.setPixelSize(12);
+    sf.setPixelSize(platform::ThemeTokens::current().smallPixelSize);
     m_subtitle->setFont(sf);
     m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(cssOf(t.onSurfaceVariant)));
     titles->addWidget(m_title);
@@ -226,8 +228,10 @@ void OwnerReservationChatView::build() {
     remove->setIconSize(QSize(14, 14));
     remove->setFixedSize(22, 22);
     remove->move(92 - 24, 2);
-    remove->setStyleSheet(platform::ThemeTokens::current().fill(
-        QStringLiteral("QToolButton { background: {shadow/0.7}; border: none; border-radius: 11px; }")));
+    remove->setStyleSheet(
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral("QToolButton { background: {shadow/0.7}; border: none; border-radius: %1px; }"))
+            .arg(remove->height() / 2));
     connect(remove, &QToolButton::clicked, this, [this] { clearPendingImage(); });
     m_pendingBox->hide();
     cv->addWidget(m_pendingBox);
@@ -248,8 +252,9 @@ void OwnerReservationChatView::build() {
     m_input->setTabChangesFocus(true);
     m_input->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_input->setStyleSheet(
-        QStringLiteral(
-            "QTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 16px; padding: 6px 10px; }")
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral(
+                "QTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: {inputRadius}px; padding: 6px 10px; }"))
             .arg(cssOf(t.inputFill), cssOf(t.onSurface), cssOf(t.inputBorder)));
     m_input->installEventFilter(new EnterSends(m_input, [this] { send(); }));
     // One line that grows to four.
@@ -268,8 +273,9 @@ void OwnerReservationChatView::build() {
     m_sendButton->setFixedSize(44, 44);
     m_sendButton->setStyleSheet(
         QStringLiteral(
-            "QPushButton { background: %1; border: none; border-radius: 22px; } QPushButton:disabled { background: %2; }")
-            .arg(cssOf(t.primary), cssOf(t.surfaceVariant)));
+            "QPushButton { background: %1; border: none; border-radius: %3px; } QPushButton:disabled { background: %2; }")
+            .arg(cssOf(t.primary), cssOf(t.surfaceVariant))
+            .arg(m_sendButton->height() / 2));
     connect(m_sendButton, &QPushButton::clicked, this, [this] { send(); });
     row->addWidget(m_sendButton, 0, Qt::AlignBottom);
     cv->addLayout(row);
@@ -468,7 +474,8 @@ void OwnerReservationChatView::setPendingImage(core::PreparedUploadImage image) 
         QPainter p(&rounded);
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath clip;
-        clip.addRoundedRect(QRectF(0, 0, 92, 92), 14, 14);
+        clip.addRoundedRect(QRectF(0, 0, 92, 92), platform::ThemeTokens::current().blockRadius,
+                            platform::ThemeTokens::current().blockRadius);
         p.setClipPath(clip);
         p.drawImage(0, 0, preview);
         p.end();

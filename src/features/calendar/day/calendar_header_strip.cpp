@@ -77,9 +77,9 @@ void DesktopDayChip::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(border, 1 + 0.5 * sel));
     p.setBrush(fill);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 10, 10);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), t.tileRadius, t.tileRadius);
     QFont small = font();
-    small.setPixelSize(m_dense ? 9 : 10);
+    small.setPixelSize(m_dense ? t.microPixelSize : t.tinyPixelSize);
     small.setBold(true);
     p.setFont(small);
     p.setPen(blend(QColor(Qt::gray), t.primary, sel));
@@ -87,7 +87,7 @@ void DesktopDayChip::paintEvent(QPaintEvent *) {
     p.drawText(QRectF(r.left(), r.top() + 3, r.width(), r.height() / 2 - 2), Qt::AlignHCenter | Qt::AlignBottom,
                weekdayText());
     QFont big = font();
-    big.setPixelSize(m_dense ? 13 : 15);
+    big.setPixelSize(m_dense ? t.notePixelSize : t.cardTitlePixelSize);
     big.setBold(true);
     p.setFont(big);
     p.setPen(t.onSurface);
@@ -125,11 +125,11 @@ void HubIconButton::paintEvent(QPaintEvent *) {
     tint.setAlphaF(0.12f);
     p.setPen(Qt::NoPen);
     p.setBrush(tint);
-    p.drawRoundedRect(square, 8, 8);
+    p.drawRoundedRect(square, t.chipRadius, t.chipRadius);
     platform::IconFont::paint(p, square, m_icon, m_compact ? 16 : 18, t.primary);
     auto badge = [&](const QString &text, const QColor &bg, bool left) {
         QFont f = font();
-        f.setPixelSize(10);
+        f.setPixelSize(t.tinyPixelSize);
         f.setBold(true);
         p.setFont(f);
         const double w = std::max(18.0, QFontMetricsF(f).horizontalAdvance(text) + 10);
@@ -478,6 +478,7 @@ void CalendarHeaderStrip::refresh(CalendarSlotsDesktopController &c, bool dense,
     const QString primary = tokens.primary.name();
     const QString positive = platform::ThemeTokens::css(tokens.positive);
     // The dot under a chip: green for reservations in the visible lanes, primary for today, both a gradient.
+    const int dotHeight = 5;
     auto dotStyle = [&](const QDate &d, int chipWidth) {
         const bool has = c.hasReservationsForDay(d);
         const bool isToday = d == today;
@@ -487,9 +488,10 @@ void CalendarHeaderStrip::refresh(CalendarSlotsDesktopController &c, bool dense,
                 ? QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2)").arg(primary, positive)
             : has ? positive
                   : primary;
-        return QStringLiteral("margin-left: %1px; margin-right: %1px; border-radius: 2px; background: %2;")
+        return QStringLiteral("margin-left: %1px; margin-right: %1px; border-radius: %3px; background: %2;")
             .arg(chipWidth / 2 - 3)
-            .arg(colour);
+            .arg(colour)
+            .arg(dotHeight / 2);
     };
     if (days == m_days && dense == m_dense) {
         m_selected = c.selectedDay;
@@ -524,7 +526,7 @@ void CalendarHeaderStrip::refresh(CalendarSlotsDesktopController &c, bool dense,
             });
             v->addWidget(chip);
             auto *dot = new QLabel;
-            dot->setFixedSize(chip->width(), 5);
+            dot->setFixedSize(chip->width(), dotHeight);
             dot->setStyleSheet(dotStyle(d, chip->width()));
             v->addWidget(dot);
             m_dots.append(dot);

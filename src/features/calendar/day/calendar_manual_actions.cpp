@@ -25,6 +25,7 @@
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
 #include "platform/ui/text_labels.h"
+#include "platform/ui/theme_tokens.h"
 #include "shared/base/app_error.h"
 #include "shared/base/business_docs.h"
 #include "shared/base/canonical_business_doc.h"
@@ -108,7 +109,8 @@ QCoro::Task<> CalendarSlotsDesktopShell::showManualActionsSheet(QHash<QString, E
     column->addWidget(dragHandle(), 0, Qt::AlignHCenter);
     auto *title = plainLabel(en ? QStringLiteral("Selection") : QStringLiteral("Selekcija"),
                              QStringLiteral("manualActionsTitle"));
-    title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 17px;"));
+    title->setStyleSheet(platform::ThemeTokens::current().fill(
+        QStringLiteral("font-weight: 700; font-size: {dialogTitlePixelSize}px;")));
     column->addWidget(title);
     column->addWidget(plainLabel(label, QStringLiteral("manualActionsSelection")));
     auto *reserve = new QPushButton(platform::materialIcon(QStringLiteral("add")),
@@ -404,7 +406,8 @@ QCoro::Task<> CalendarSlotsDesktopShell::quickStatusPicker(ReservationBlock bloc
     column->addWidget(dragHandle(), 0, Qt::AlignHCenter);
     auto *title = plainLabel(en ? QStringLiteral("Change status") : QStringLiteral("Promijeni status"),
                              QStringLiteral("quickStatusTitle"));
-    title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 17px;"));
+    title->setStyleSheet(platform::ThemeTokens::current().fill(
+        QStringLiteral("font-weight: 700; font-size: {dialogTitlePixelSize}px;")));
     column->addWidget(title);
     for (int i = 0; i < actions.size(); ++i) {
         auto *row = new QPushButton;

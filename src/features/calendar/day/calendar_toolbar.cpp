@@ -22,14 +22,14 @@ KpiChip::KpiChip(const QString &objectName, QWidget *parent) : QFrame(parent) {
     m_label = new QLabel;
     m_label->setTextFormat(Qt::PlainText);
     QFont small = m_label->font();
-    small.setPixelSize(11);
+    small.setPixelSize(platform::ThemeTokens::current().captionPixelSize);
     small.setBold(true);
     m_label->setFont(small);
     m_value = new QLabel;
     m_value->setObjectName(objectName + QStringLiteral("Value"));
     m_value->setTextFormat(Qt::PlainText);
     QFont large = m_value->font();
-    large.setPixelSize(20);
+    large.setPixelSize(platform::ThemeTokens::current().headlinePixelSize);
     large.setWeight(QFont::Black);
     m_value->setFont(large);
     column->addWidget(m_label);
@@ -112,7 +112,7 @@ CalendarToolbar::CalendarToolbar(QWidget *parent) : QWidget(parent) {
     m_title = new QLabel;
     m_title->setObjectName(QStringLiteral("calendarToolbarTitle"));
     QFont title = m_title->font();
-    title.setPixelSize(20);
+    title.setPixelSize(platform::ThemeTokens::current().headlinePixelSize);
     title.setBold(true);
     m_title->setFont(title);
     column->addWidget(m_title);

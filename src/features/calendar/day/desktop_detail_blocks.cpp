@@ -312,7 +312,9 @@ DesktopSegmentDetailsBlock::DesktopSegmentDetailsBlock(
         auto *mark = new QLabel(passive ? QStringLiteral("Pasivni") : QStringLiteral("Aktivni"));
         mark->setObjectName(QStringLiteral("sideSegmentKind"));
         mark->setStyleSheet(
-            QStringLiteral("color:%1;background:%2;border-radius:9px;padding:2px 8px;font-size:%3px;font-weight:800;")
+            platform::ThemeTokens::current()
+                .fill(QStringLiteral(
+                    "color:%1;background:%2;border-radius:{badgeRadius}px;padding:2px 8px;font-size:%3px;font-weight:800;"))
                 .arg(cssColor(tint), cssColor(withAlpha(tint, 0.12)))
                 .arg(look.px(11)));
         top->addWidget(mark, 0, Qt::AlignTop);

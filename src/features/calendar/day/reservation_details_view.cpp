@@ -69,8 +69,10 @@ QLabel *pill(const SidePanelLook &look, const QString &name, const QString &text
     l->setObjectName(name);
     l->setTextFormat(Qt::PlainText);
     l->setStyleSheet(
-        QStringLiteral("QLabel{color:%1;background:%2;border:1px solid %3;border-radius:11px;padding:2px 9px;"
-                       "font-size:%4px;font-weight:700;}")
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral(
+                "QLabel{color:%1;background:%2;border:1px solid %3;border-radius:{tagRadius}px;padding:2px 9px;"
+                "font-size:%4px;font-weight:700;}"))
             .arg(cssColor(color), cssColor(withAlpha(color, 0.12)), cssColor(withAlpha(color, 0.35)))
             .arg(look.px(12)));
     return l;

@@ -13,6 +13,11 @@
 
 namespace calendar::detail {
 
+namespace {
+// The row's measures (see layOut()).
+constexpr int kBar = 4, kGap = 8, kRight = 8, kVertical = 6, kLineGap = 2;
+}  // namespace
+
 SidePanelEntry::SidePanelEntry(const SidePanelLook &look, std::function<void(const ReservationBlock &)> onTap,
                                QWidget *parent)
     : QFrame(parent), m_look(look), m_onTap(std::move(onTap)) {
@@ -39,8 +44,9 @@ void SidePanelEntry::setBlock(const ReservationBlock &b, const Texts &texts) {
     const bool first = !m_shown;
     m_shown = true;
     if (first || b.employeeColor != m_block.employeeColor)
-        m_bar->setStyleSheet(QStringLiteral("background:%1;border:none;border-radius:2px;")
-                                 .arg(QColor::fromRgba(quint32(b.employeeColor)).name()));
+        m_bar->setStyleSheet(QStringLiteral("background:%1;border:none;border-radius:%2px;")
+                                 .arg(QColor::fromRgba(quint32(b.employeeColor)).name())
+                                 .arg(kBar / 2));
     const QString client = b.clientLine.trimmed().isEmpty()
                                ? (texts.english ? QStringLiteral("Client") : QStringLiteral("Klijent"))
                                : b.clientLine;
@@ -69,8 +75,9 @@ void SidePanelEntry::setBlock(const ReservationBlock &b, const Texts &texts) {
             m_badge = new QLabel;
             m_badge->setObjectName(QStringLiteral("sidePanelEntryBadge"));
             m_badge->setStyleSheet(
-                QStringLiteral("QLabel{background:%1;color:%2;border-radius:9px;padding:1px 7px;"
-                               "font-size:%3px;font-weight:800;}")
+                platform::ThemeTokens::current()
+                    .fill(QStringLiteral("QLabel{background:%1;color:%2;border-radius:{badgeRadius}px;padding:1px 7px;"
+                                         "font-size:%3px;font-weight:800;}"))
                     .arg(cssColor(m_look.primary), cssColor(platform::ThemeTokens::current().onPrimary))
                     .arg(m_look.px(12)));
             m_badge->setParent(this);
@@ -86,9 +93,6 @@ void SidePanelEntry::setBlock(const ReservationBlock &b, const Texts &texts) {
 // right. Laid out here rather than by nested box layouts: the list asks every entry it shows for
 // its height and geometry at each new width of the panel (its resize handle), and a row whose texts
 // fit on one line answers its height without laying them out.
-namespace {
-constexpr int kBar = 4, kGap = 8, kRight = 8, kVertical = 6, kLineGap = 2;
-}
 
 void SidePanelEntry::textsChanged() {
     m_oneLineWidth = -1;

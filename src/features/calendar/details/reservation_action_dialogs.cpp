@@ -43,14 +43,16 @@ QCoro::Task<std::optional<EmployeeMini>> showTargetEmployeeSheet(QWidget *contex
     v->setContentsMargins(20, 12, 20, 20);
     auto *handle = new QFrame;
     handle->setFixedSize(40, 4);
-    handle->setStyleSheet(
-        platform::ThemeTokens::current().fill(QStringLiteral("background:{outline/0.5};border-radius:2px;")));
+    handle->setStyleSheet(platform::ThemeTokens::current()
+                              .fill(QStringLiteral("background:{outline/0.5};border-radius:%1px;"))
+                              .arg(handle->height() / 2));
     v->addWidget(handle, 0, Qt::AlignHCenter);
     if (!title.isEmpty()) {
         auto *t = new QLabel(title);
         t->setObjectName(QStringLiteral("targetEmployeeTitle"));
         t->setTextFormat(Qt::PlainText);
-        t->setStyleSheet(QStringLiteral("font-weight:700;font-size:16px;"));
+        t->setStyleSheet(
+            platform::ThemeTokens::current().fill(QStringLiteral("font-weight:700;font-size:{subtitlePixelSize}px;")));
         v->addWidget(t);
     }
     for (int i = 0; i < candidates.size(); ++i) {
@@ -62,9 +64,9 @@ QCoro::Task<std::optional<EmployeeMini>> showTargetEmployeeSheet(QWidget *contex
         }
         auto *row = new QPushButton(colourMark(candidates[i].color), QStringLiteral("  ") + candidates[i].displayName);
         row->setObjectName(QStringLiteral("targetEmployee_") + candidates[i].id);
-        row->setStyleSheet(
+        row->setStyleSheet(platform::ThemeTokens::current().fill(
             QStringLiteral("QPushButton{text-align:left;border:none;background:transparent;padding:10px 4px;"
-                           "font-size:14px;}"));
+                           "font-size:{fontPixelSize}px;}")));
         const int index = i;
         QObject::connect(row, &QPushButton::clicked, row,
                          [row, index] { platform::ModalOverlay::closeOverlayOf(row, index); });

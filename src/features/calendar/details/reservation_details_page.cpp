@@ -185,9 +185,11 @@ QWidget *ReservationDetailsPage::buildReservation(const QVariantMap &data) {
     outer->addWidget(scroll, 1);
 
     auto styleCard = [&](QFrame *card) {
-        card->setStyleSheet(card->styleSheet() +
-                            QStringLiteral("QFrame#%1{background:%2;border:1px solid %3;border-radius:18px;}")
-                                .arg(card->objectName(), css(theme.card), css(theme.border)));
+        card->setStyleSheet(
+            card->styleSheet() +
+            platform::ThemeTokens::current()
+                .fill(QStringLiteral("QFrame#%1{background:%2;border:1px solid %3;border-radius:{cardRadius}px;}"))
+                .arg(card->objectName(), css(theme.card), css(theme.border)));
     };
 
     // 1. The status buttons.
@@ -355,8 +357,9 @@ QWidget *ReservationDetailsPage::buildReservation(const QVariantMap &data) {
         notes->setObjectName(QStringLiteral("detailsNotes"));
         notes->setTextFormat(Qt::PlainText);
         notes->setWordWrap(true);
-        notes->setStyleSheet(
-            QStringLiteral("color:%1;font-size:14px;background:transparent;").arg(css(theme.textPrimary)));
+        notes->setStyleSheet(platform::ThemeTokens::current()
+                                 .fill(QStringLiteral("color:%1;font-size:{fontPixelSize}px;background:transparent;"))
+                                 .arg(css(theme.textPrimary)));
         section(QStringLiteral("detailsNotesCard"), en ? QStringLiteral("Note") : QStringLiteral("Napomena"), notes);
     }
     col->addStretch(1);
@@ -400,9 +403,9 @@ QCoro::Task<bool> ReservationDetailsPage::confirmStatusChange(QString from, QStr
     frame->addAction(QStringLiteral("no"), en ? QStringLiteral("No") : QStringLiteral("Ne"), false);
     QPushButton *yes = frame->addAction(QStringLiteral("yes"), en ? QStringLiteral("Yes") : QStringLiteral("Da"), true,
                                         platform::DialogFrame::Look::Filled);
-    yes->setStyleSheet(platform::ThemeTokens::current().fill(
-        QStringLiteral("QPushButton{background:{primary};color:{onAccent};border:none;border-radius:18px;"
-                       "padding:8px 20px;font-weight:700;}")));
+    yes->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral(
+        "QPushButton{background:{primary};color:{onAccent};border:none;border-radius:{pillButtonRadius}px;"
+        "padding:8px 20px;font-weight:700;}")));
     const platform::ModalOptions options = platform::ModalOptions::dialog();
     const QVariant answer = co_await platform::showDialogFrame(this, frame, options);
     co_return answer.typeId() == QMetaType::Bool &&answer.toBool();

@@ -50,11 +50,14 @@ QPushButton *outlinedButton(const DetailsTheme &theme, const QString &name, cons
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(
-        filled ? QStringLiteral("QPushButton{background:%1;color:black;border:none;border-radius:12px;"
-                                "padding:10px 14px;font-weight:700;}")
+        filled ? platform::ThemeTokens::current()
+                     .fill(QStringLiteral(
+                         "QPushButton{background:%1;color:black;border:none;border-radius:{panelRadius}px;"
+                         "padding:10px 14px;font-weight:700;}"))
                      .arg(css(theme.accent))
-               : QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
-                                "border-radius:12px;padding:8px 12px;font-weight:600;}")
+               : platform::ThemeTokens::current()
+                     .fill(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
+                                          "border-radius:{panelRadius}px;padding:8px 12px;font-weight:600;}"))
                      .arg(css(theme.textPrimary), css(theme.border.alpha() < 40 ? theme.textSecondary : theme.border)));
     QObject::connect(b, &QPushButton::clicked, b, [onTap] {
         if (onTap) onTap();
@@ -91,8 +94,10 @@ TopBar::TopBar(const DetailsTheme &theme, const QString &title, std::function<vo
     back->setObjectName(QStringLiteral("detailsBack"));
     back->setFixedSize(44, 44);
     back->setIconSize(QSize(22, 22));
-    back->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:1px solid %2;border-radius:12px;}")
-                            .arg(css(theme.card), css(theme.border)));
+    back->setStyleSheet(
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral("QPushButton{background:%1;border:1px solid %2;border-radius:{panelRadius}px;}"))
+            .arg(css(theme.card), css(theme.border)));
     connect(back, &QPushButton::clicked, this, [onBack] {
         if (onBack) onBack();
     });
@@ -122,7 +127,8 @@ HeroCard::HeroCard(const DetailsTheme &theme, const Values &v, QWidget *parent) 
     auto *bar = new QFrame;
     bar->setObjectName(QStringLiteral("detailsEmployeeBar"));
     bar->setFixedWidth(6);
-    bar->setStyleSheet(QStringLiteral("background:%1;border-radius:3px;").arg(css(v.employeeColor)));
+    bar->setStyleSheet(
+        QStringLiteral("background:%1;border-radius:%2px;").arg(css(v.employeeColor)).arg(bar->width() / 2));
     h->addWidget(bar);
     auto *col = new QVBoxLayout;
     col->setSpacing(6);
@@ -132,8 +138,9 @@ HeroCard::HeroCard(const DetailsTheme &theme, const Values &v, QWidget *parent) 
         name->setCursor(Qt::PointingHandCursor);
         name->setAccessibleName(v.clientName);
         name->setStyleSheet(
-            QStringLiteral("QPushButton{color:%1;text-decoration:underline;font-size:20px;"
-                           "font-weight:800;border:none;background:transparent;text-align:left;padding:0;}")
+            platform::ThemeTokens::current()
+                .fill(QStringLiteral("QPushButton{color:%1;text-decoration:underline;font-size:{headlinePixelSize}px;"
+                                     "font-weight:800;border:none;background:transparent;text-align:left;padding:0;}"))
                 .arg(css(platform::ThemeTokens::current().primary)));
         auto tap = v.onClientTap;
         connect(name, &QPushButton::clicked, name, [tap] { tap(); });
@@ -165,8 +172,10 @@ HeroCard::HeroCard(const DetailsTheme &theme, const Values &v, QWidget *parent) 
     auto *pill = label(pillText, v.statusColor, 11, 800, QStringLiteral("detailsStatusPill"));
     pill->setWordWrap(false);
     pill->setStyleSheet(
-        QStringLiteral("color:%1;background:%2;border:1px solid %3;border-radius:11px;padding:4px 10px;"
-                       "font-size:11px;font-weight:800;")
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral(
+                "color:%1;background:%2;border:1px solid %3;border-radius:{tagRadius}px;padding:4px 10px;"
+                "font-size:{captionPixelSize}px;font-weight:800;"))
             .arg(css(v.statusColor), css(withAlpha(v.statusColor, 0.14)), css(withAlpha(v.statusColor, 0.35))));
     h->addWidget(pill, 0, Qt::AlignTop);
 }
@@ -184,7 +193,9 @@ SecondaryActionCard::SecondaryActionCard(const DetailsTheme &theme, const QStrin
     square->setObjectName(QStringLiteral("detailsCardIcon"));
     square->setFixedSize(42, 42);
     square->setStyleSheet(
-        QStringLiteral("QFrame#detailsCardIcon{background:%1;border-radius:12px;}").arg(css(theme.cardAlt)));
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral("QFrame#detailsCardIcon{background:%1;border-radius:{panelRadius}px;}"))
+            .arg(css(theme.cardAlt)));
     auto *sq = new QHBoxLayout(square);
     sq->setContentsMargins(0, 0, 0, 0);
     auto *i = new platform::Icon(icon, 22);
@@ -201,7 +212,7 @@ SecondaryActionCard::SecondaryActionCard(const DetailsTheme &theme, const QStrin
                             QStringLiteral("detailsCardBadge"));
         badge->setWordWrap(false);
         badge->setStyleSheet(
-            k.fill(QStringLiteral("color:{onBadge};background:{negative};border-radius:9px;padding:1px 7px;"
+            k.fill(QStringLiteral("color:{onBadge};background:{negative};border-radius:{badgeRadius}px;padding:1px 7px;"
                                   "font-size:{captionPixelSize}px;font-weight:800;")));
         top->addWidget(badge);
     }
@@ -256,8 +267,10 @@ ActionButton::ActionButton(const DetailsTheme &theme, const ActionBtn &btn, bool
     setIcon(platform::materialIcon(btn.icon, fg));
     setIconSize(QSize(20, 20));
     setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:%2;border:%3;border-radius:14px;font-weight:800;"
-                       "font-size:15px;}")
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral(
+                "QPushButton{background:%1;color:%2;border:%3;border-radius:{blockRadius}px;font-weight:800;"
+                "font-size:{cardTitlePixelSize}px;}"))
             .arg(css(fill), css(fg), hasBorder ? QStringLiteral("1px solid ") + css(border) : QStringLiteral("none")));
     connect(this, &QPushButton::clicked, this, [onTap] {
         if (onTap) onTap();
@@ -527,7 +540,9 @@ ReservationSegmentPlanSection::ReservationSegmentPlanSection(
                            QStringLiteral("detailsSegmentKind"));
         pill->setWordWrap(false);
         pill->setStyleSheet(
-            QStringLiteral("color:%1;background:%2;border-radius:9px;padding:2px 8px;font-size:11px;font-weight:800;")
+            platform::ThemeTokens::current()
+                .fill(QStringLiteral(
+                    "color:%1;background:%2;border-radius:{badgeRadius}px;padding:2px 8px;font-size:{captionPixelSize}px;font-weight:800;"))
                 .arg(css(pillColor), css(withAlpha(pillColor, 0.12))));
         top->addWidget(pill);
         cv->addLayout(top);
@@ -585,7 +600,9 @@ ErrorState::ErrorState(const DetailsTheme &theme, const QString &title, const QS
     square->setObjectName(QStringLiteral("detailsErrorIcon"));
     square->setFixedSize(52, 52);
     square->setStyleSheet(
-        QStringLiteral("QFrame#detailsErrorIcon{background:%1;border:1px solid %2;border-radius:14px;}")
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral(
+                "QFrame#detailsErrorIcon{background:%1;border:1px solid %2;border-radius:{blockRadius}px;}"))
             .arg(css(withAlpha(orange, 0.12)), css(withAlpha(orange, 0.28))));
     auto *sq = new QHBoxLayout(square);
     sq->setContentsMargins(0, 0, 0, 0);

@@ -156,11 +156,15 @@ EntryCard::EntryCard(const ReservationInventoryEntry &entry,
     setProperty("zdRole", QStringLiteral("outlinedCard"));
     const auto &tokens = platform::ThemeTokens::current();
     // The row being dragged is lifted a little; the line shows where it will land.
+    const int dropIndicatorHeight = 3;
     setStyleSheet(
-        QStringLiteral("QFrame[fieldRow=\"true\"] { background: transparent; border: none; border-radius: 8px; }"
-                       "QFrame[fieldRow=\"true\"][dragging=\"true\"] { background: %1; }"
-                       "QFrame#dropIndicator { background: %2; border: none; border-radius: 1px; }")
-            .arg(tokens.surfaceContainerHigh.name(QColor::HexArgb), tokens.primary.name(QColor::HexArgb)));
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral(
+                "QFrame[fieldRow=\"true\"] { background: transparent; border: none; border-radius: {chipRadius}px; }"
+                "QFrame[fieldRow=\"true\"][dragging=\"true\"] { background: %1; }"
+                "QFrame#dropIndicator { background: %2; border: none; border-radius: %3px; }"))
+            .arg(tokens.surfaceContainerHigh.name(QColor::HexArgb), tokens.primary.name(QColor::HexArgb))
+            .arg(dropIndicatorHeight / 2));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
@@ -171,7 +175,7 @@ EntryCard::EntryCard(const ReservationInventoryEntry &entry,
     title->setObjectName(QStringLiteral("entryTitle"));
     QFont titleFont = title->font();
     titleFont.setWeight(QFont::DemiBold);
-    titleFont.setPixelSize(16);
+    titleFont.setPixelSize(platform::ThemeTokens::current().subtitlePixelSize);
     title->setFont(titleFont);
     title->setWordWrap(true);
     header->addWidget(title, 1);
@@ -220,7 +224,7 @@ EntryCard::EntryCard(const ReservationInventoryEntry &entry,
 
     m_dropIndicator = new QFrame(m_rowsBox);
     m_dropIndicator->setObjectName(QStringLiteral("dropIndicator"));
-    m_dropIndicator->setFixedHeight(3);
+    m_dropIndicator->setFixedHeight(dropIndicatorHeight);
     m_dropIndicator->hide();
 
     rebuildRows();

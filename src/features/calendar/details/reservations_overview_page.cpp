@@ -174,7 +174,9 @@ void ReservationsOverviewPage::rebuild() {
     // The header card.
     auto *hero = new QFrame;
     hero->setObjectName(QStringLiteral("overviewHero"));
-    hero->setStyleSheet(QStringLiteral("QFrame#overviewHero{background:%1;border:1px solid %2;border-radius:18px;}")
+    hero->setStyleSheet(platform::ThemeTokens::current()
+                            .fill(QStringLiteral(
+                                "QFrame#overviewHero{background:%1;border:1px solid %2;border-radius:{cardRadius}px;}"))
                             .arg(css(theme.card), css(theme.border)));
     auto *hh = new QHBoxLayout(hero);
     hh->setContentsMargins(16, 12, 12, 12);
@@ -189,8 +191,10 @@ void ReservationsOverviewPage::rebuild() {
         filter->setObjectName(QStringLiteral("overviewEmployeesFilter"));
         filter->setToolTip(QStringLiteral("Filter radnika"));
         filter->setFixedSize(42, 42);
-        filter->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:1px solid %2;border-radius:12px;}")
-                                  .arg(css(theme.cardAlt), css(theme.border)));
+        filter->setStyleSheet(
+            platform::ThemeTokens::current()
+                .fill(QStringLiteral("QPushButton{background:%1;border:1px solid %2;border-radius:{panelRadius}px;}"))
+                .arg(css(theme.cardAlt), css(theme.border)));
         connect(filter, &QPushButton::clicked, this, [self] {
             QTimer::singleShot(0, self, [self] {
                 if (self) platform::startDetached(self->openEmployeesSheet(), QStringLiteral("Open employees sheet"));
@@ -212,8 +216,9 @@ void ReservationsOverviewPage::rebuild() {
         b->setObjectName(QStringLiteral("overviewTab_%1").arg(i));
         const bool on = i == m_tab;
         b->setStyleSheet(
-            QStringLiteral(
-                "QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:14px;padding:10px;font-weight:%4;}")
+            platform::ThemeTokens::current()
+                .fill(QStringLiteral(
+                    "QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:{blockRadius}px;padding:10px;font-weight:%4;}"))
                 .arg(on ? css(platform::ThemeTokens::withAlpha(theme.accent, 40 / 255.0)) : css(theme.card),
                      css(theme.textPrimary), on ? css(theme.accent) : css(theme.border),
                      on ? QStringLiteral("800") : QStringLiteral("500")));
@@ -291,8 +296,11 @@ QWidget *ReservationsOverviewPage::tabView(const QList<OverviewDayGroup> &groups
                             QStringLiteral("overviewDateCount"));
         badge->setAlignment(Qt::AlignCenter);
         badge->setFixedSize(22, 22);
-        badge->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral(
-            "background:{primary};color:{onAccent};border-radius:11px;font-size:{captionPixelSize}px;font-weight:800;")));
+        badge->setStyleSheet(
+            platform::ThemeTokens::current()
+                .fill(QStringLiteral(
+                    "background:{primary};color:{onAccent};border-radius:%1px;font-size:{captionPixelSize}px;font-weight:800;"))
+                .arg(badge->height() / 2));
         header->addWidget(badge);
         header->addStretch(1);
         v->addLayout(header);
@@ -302,14 +310,17 @@ QWidget *ReservationsOverviewPage::tabView(const QList<OverviewDayGroup> &groups
                 if (self) self->openReservation(id);
             });
             row->setObjectName(QStringLiteral("overviewRow_") + id);
-            row->setStyleSheet(QStringLiteral("QFrame#%1{background:%2;border:1px solid %3;border-radius:14px;}")
-                                   .arg(row->objectName(), css(theme.card), css(theme.border)));
+            row->setStyleSheet(
+                platform::ThemeTokens::current()
+                    .fill(QStringLiteral("QFrame#%1{background:%2;border:1px solid %3;border-radius:{blockRadius}px;}"))
+                    .arg(row->objectName(), css(theme.card), css(theme.border)));
             auto *h = new QHBoxLayout(row);
             h->setContentsMargins(10, 10, 12, 10);
             auto *strip = new QFrame;
             strip->setFixedWidth(5);
-            strip->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;border:none;")
-                                     .arg(css(QColor::fromRgba(quint32(item.employeeColor)))));
+            strip->setStyleSheet(QStringLiteral("background:%1;border-radius:%2px;border:none;")
+                                     .arg(css(QColor::fromRgba(quint32(item.employeeColor))))
+                                     .arg(strip->width() / 2));
             h->addWidget(strip);
             auto *col = new QVBoxLayout;
             col->setSpacing(2);
@@ -339,8 +350,9 @@ QWidget *ReservationsOverviewPage::tabView(const QList<OverviewDayGroup> &groups
             QColor fill = color;
             fill.setAlphaF(0.14);
             p->setStyleSheet(
-                QStringLiteral(
-                    "color:%1;background:%2;border:1px solid %1;border-radius:10px;padding:3px 8px;font-size:11px;font-weight:800;")
+                platform::ThemeTokens::current()
+                    .fill(QStringLiteral(
+                        "color:%1;background:%2;border:1px solid %1;border-radius:{tileRadius}px;padding:3px 8px;font-size:{captionPixelSize}px;font-weight:800;"))
                     .arg(css(color), css(fill)));
             h->addWidget(p);
             auto *chev = new platform::Icon(QStringLiteral("chevron_right"), 20);

@@ -50,8 +50,9 @@ SegmentedPlanEditorDialog::SegmentedPlanEditorDialog(QList<SegmentPlanEditorItem
     setObjectName(QStringLiteral("segmentedPlanEditor"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(plainLabel(QStringLiteral("Uredi plan segmenata"), QStringLiteral("segmentEditorTitle"),
-                                QStringLiteral("font-size:20px;font-weight:700;")));
+    outer->addWidget(plainLabel(
+        QStringLiteral("Uredi plan segmenata"), QStringLiteral("segmentEditorTitle"),
+        platform::ThemeTokens::current().fill(QStringLiteral("font-size:{headlinePixelSize}px;font-weight:700;"))));
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -68,11 +68,13 @@ WorkAllocationSheet::WorkAllocationSheet(QList<EmployeeMini> employees, QVariant
     v->setSpacing(10);
     auto *handle = new QFrame;
     handle->setFixedSize(40, 4);
-    handle->setStyleSheet(
-        platform::ThemeTokens::current().fill(QStringLiteral("background:{outline/0.5};border-radius:2px;")));
+    handle->setStyleSheet(platform::ThemeTokens::current()
+                              .fill(QStringLiteral("background:{outline/0.5};border-radius:%1px;"))
+                              .arg(handle->height() / 2));
     v->addWidget(handle, 0, Qt::AlignHCenter);
-    v->addWidget(plainLabel(QStringLiteral("Podjela rada"), QStringLiteral("workAllocationTitle"),
-                            QStringLiteral("font-size:18px;font-weight:700;")));
+    v->addWidget(plainLabel(
+        QStringLiteral("Podjela rada"), QStringLiteral("workAllocationTitle"),
+        platform::ThemeTokens::current().fill(QStringLiteral("font-size:{sheetTitlePixelSize}px;font-weight:700;"))));
     v->addWidget(
         plainLabel(QStringLiteral("Uneseni iznos ide izabranoj osobi, a automatski se oduzima od primarnog radnika. "
                                   "Ukupna cijena rezervacije se ne mijenja.")));
@@ -178,8 +180,9 @@ AddAllocationDialog::AddAllocationDialog(QList<EmployeeMini> employees, QList<Al
     setObjectName(QStringLiteral("addAllocationDialog"));
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
-    v->addWidget(
-        plainLabel(QStringLiteral("Dodaj dio drugom radniku"), {}, QStringLiteral("font-size:18px;font-weight:700;")));
+    v->addWidget(plainLabel(
+        QStringLiteral("Dodaj dio drugom radniku"), {},
+        platform::ThemeTokens::current().fill(QStringLiteral("font-size:{sheetTitlePixelSize}px;font-weight:700;"))));
     v->addWidget(plainLabel(QStringLiteral("Radnik")));
     m_employee = new QComboBox;
     m_employee->setObjectName(QStringLiteral("allocationEmployee"));

@@ -138,10 +138,11 @@ BookingApprovalQueueSheet::BookingApprovalQueueSheet(core::AppContext &app, Slot
     header->setContentsMargins(16, 4, 8, 8);
     header->addWidget(
         new platform::Icon(isHealth() ? QStringLiteral("medical_information") : QStringLiteral("help_outline"), 24));
-    header->addWidget(
-        plainLabel(isHealth() ? QStringLiteral("Medicinski kartoni") : QStringLiteral("Konsultacije"),
-                   QStringLiteral("approvalQueueTitle"), QStringLiteral("font-size:18px;font-weight:700;")),
-        1);
+    header->addWidget(plainLabel(isHealth() ? QStringLiteral("Medicinski kartoni") : QStringLiteral("Konsultacije"),
+                                 QStringLiteral("approvalQueueTitle"),
+                                 platform::ThemeTokens::current().fill(
+                                     QStringLiteral("font-size:{sheetTitlePixelSize}px;font-weight:700;"))),
+                      1);
     auto *close = new QPushButton(platform::materialIcon(QStringLiteral("close")), QString());
     close->setObjectName(QStringLiteral("approvalQueueClose"));
     close->setFlat(true);
@@ -233,8 +234,9 @@ QWidget *BookingApprovalQueueSheet::card(const QString &id, const QVariantMap &d
     v->setContentsMargins(14, 12, 14, 12);
     v->setSpacing(6);
     const QString client = approvalClientText(data);
-    v->addWidget(
-        plainLabel(client, QStringLiteral("approvalClient"), QStringLiteral("font-weight:700;font-size:15px;")));
+    v->addWidget(plainLabel(
+        client, QStringLiteral("approvalClient"),
+        platform::ThemeTokens::current().fill(QStringLiteral("font-weight:700;font-size:{cardTitlePixelSize}px;"))));
     QStringList when;
     const QString dateTime = approvalDateTimeLabel(data);
     if (!dateTime.isEmpty()) when << dateTime;

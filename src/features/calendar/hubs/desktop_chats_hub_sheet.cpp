@@ -7,6 +7,7 @@
 #include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
+#include "platform/ui/theme_tokens.h"
 #include "shared/base/business_path.h"
 
 #include <QtCore/QTimer>
@@ -38,7 +39,8 @@ DesktopChatsHubSheet::DesktopChatsHubSheet(SlotGlobalListener &listener, base::B
     auto *title = new QLabel(m_texts.title);
     title->setObjectName(QStringLiteral("chatsHubTitle"));
     title->setTextFormat(Qt::PlainText);
-    title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:700;"));
+    title->setStyleSheet(
+        platform::ThemeTokens::current().fill(QStringLiteral("font-size:{sheetTitlePixelSize}px;font-weight:700;")));
     header->addWidget(title, 1);
     auto *close = new QToolButton;
     close->setObjectName(QStringLiteral("chatsHubClose"));

@@ -4,6 +4,7 @@
 #include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
+#include "platform/ui/theme_tokens.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -35,7 +36,8 @@ DesktopConsultationsSheet::DesktopConsultationsSheet(QList<DesktopActiveChatEntr
     header->addWidget(new platform::Icon(QStringLiteral("help_outline"), 24));
     auto *title = new QLabel(QStringLiteral("Konsultacije i upiti"));
     title->setObjectName(QStringLiteral("consultationsTitle"));
-    title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:700;"));
+    title->setStyleSheet(
+        platform::ThemeTokens::current().fill(QStringLiteral("font-size:{sheetTitlePixelSize}px;font-weight:700;")));
     header->addWidget(title, 1);
     auto *close = new QToolButton;
     close->setObjectName(QStringLiteral("consultationsClose"));

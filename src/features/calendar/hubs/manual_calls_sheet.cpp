@@ -76,8 +76,9 @@ ManualCallsSheet::ManualCallsSheet(QList<DesktopManualCallEntry> entries, DayLab
     header->addWidget(new platform::Icon(QStringLiteral("phone"), 26));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(plainLabel(QStringLiteral("Klijenti koje treba nazvati"), QStringLiteral("manualCallsTitle"),
-                                 QStringLiteral("font-size:18px;font-weight:700;")));
+    titles->addWidget(plainLabel(
+        QStringLiteral("Klijenti koje treba nazvati"), QStringLiteral("manualCallsTitle"),
+        platform::ThemeTokens::current().fill(QStringLiteral("font-size:{sheetTitlePixelSize}px;font-weight:700;"))));
     titles->addWidget(plainLabel(
         QString::fromUtf8("Ručno dodane rezervacije bez automatske obavijesti"), QStringLiteral("manualCallsSubtitle"),
         QStringLiteral("color:%1;").arg(platform::ThemeTokens::current().onSurfaceVariant.name())));
@@ -160,17 +161,20 @@ QWidget *ManualCallsSheet::card(const DesktopManualCallEntry &entry, bool called
     auto *card = new ClickableCard;
     card->setObjectName(QStringLiteral("manualCallCard_") + id);
     card->setCursor(Qt::PointingHandCursor);
-    card->setStyleSheet(QStringLiteral("QFrame#%1{border:1px solid %2;border-radius:12px;}")
+    card->setStyleSheet(platform::ThemeTokens::current()
+                            .fill(QStringLiteral("QFrame#%1{border:1px solid %2;border-radius:{panelRadius}px;}"))
                             .arg(card->objectName(), t.outlineVariant.name()));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(10, 8, 10, 8);
     row->setSpacing(12);
     QColor tint = t.primary;
     tint.setAlphaF(0.14f);
+    const int timeSize = 48;
     auto *time = plainLabel(entry.block.start.toString(QStringLiteral("HH:mm")), QStringLiteral("manualCallTime"),
-                            QStringLiteral("background:%1;color:%2;border-radius:24px;font-weight:700;")
-                                .arg(tint.name(QColor::HexArgb), t.primary.name()));
-    time->setFixedSize(48, 48);
+                            QStringLiteral("background:%1;color:%2;border-radius:%3px;font-weight:700;")
+                                .arg(tint.name(QColor::HexArgb), t.primary.name())
+                                .arg(timeSize / 2));
+    time->setFixedSize(timeSize, timeSize);
     time->setAlignment(Qt::AlignCenter);
     row->addWidget(time);
 

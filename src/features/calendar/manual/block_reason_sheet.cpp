@@ -25,7 +25,8 @@ QString hex(quint32 argb) { return QColor::fromRgba(argb).name(QColor::HexRgb); 
 
 QLabel *caption(const QString &text, QWidget *parent) {
     auto *l = new QLabel(text, parent);
-    l->setStyleSheet(QStringLiteral("font-weight:800; font-size:14px;"));
+    l->setStyleSheet(
+        platform::ThemeTokens::current().fill(QStringLiteral("font-weight:800; font-size:{fontPixelSize}px;")));
     return l;
 }
 
@@ -43,11 +44,14 @@ BlockReasonSheet::BlockReasonSheet(const QString &title, const QStringList &reas
     handle->setFixedSize(40, 4);
     QColor handleColor = platform::ThemeTokens::current().onSurfaceVariant;
     handleColor.setAlphaF(0.4);
-    handle->setStyleSheet(QStringLiteral("background:%1; border-radius:2px;").arg(handleColor.name(QColor::HexArgb)));
+    handle->setStyleSheet(QStringLiteral("background:%1; border-radius:%2px;")
+                              .arg(handleColor.name(QColor::HexArgb))
+                              .arg(handle->height() / 2));
     col->addWidget(handle, 0, Qt::AlignHCenter);
     auto *titleLabel = new QLabel(title, this);
     titleLabel->setObjectName(QStringLiteral("blockTitle"));
-    titleLabel->setStyleSheet(QStringLiteral("font-size:22px; font-weight:800;"));
+    titleLabel->setStyleSheet(platform::ThemeTokens::current().fill(
+        QStringLiteral("font-size:{largeHeadlinePixelSize}px; font-weight:800;")));
     col->addWidget(titleLabel);
 
     col->addWidget(caption(english ? QStringLiteral("Reason") : QStringLiteral("Razlog"), this));
@@ -146,8 +150,9 @@ void BlockReasonSheet::refresh() {
                                                 checkMarkIsBlack(colors[i]) ? QColor(Qt::black) : QColor(Qt::white))
                        : QIcon());
         s->setStyleSheet(
-            QStringLiteral("QToolButton{background:%1; border-radius:17px; border:%2;}")
-                .arg(hex(colors[i]), selected ? QStringLiteral("3px solid ") + ring.name() : QStringLiteral("none")));
+            QStringLiteral("QToolButton{background:%1; border-radius:%3px; border:%2;}")
+                .arg(hex(colors[i]), selected ? QStringLiteral("3px solid ") + ring.name() : QStringLiteral("none"))
+                .arg(s->height() / 2));
     }
 }
 

@@ -56,7 +56,9 @@ ManualGeneratedTimesSheet::ManualGeneratedTimesSheet(QList<ManualGeneratedSlotOp
     handle->setFixedSize(44, 5);
     QColor handleColor = tokens.onSurfaceVariant;
     handleColor.setAlphaF(0.4);
-    handle->setStyleSheet(QStringLiteral("background:%1; border-radius:2px;").arg(handleColor.name(QColor::HexArgb)));
+    handle->setStyleSheet(QStringLiteral("background:%1; border-radius:%2px;")
+                              .arg(handleColor.name(QColor::HexArgb))
+                              .arg(handle->height() / 2));
     col->addWidget(handle, 0, Qt::AlignHCenter);
 
     auto *titleRow = new QHBoxLayout;
@@ -65,7 +67,8 @@ ManualGeneratedTimesSheet::ManualGeneratedTimesSheet(QList<ManualGeneratedSlotOp
     titleRow->addWidget(clock);
     auto *title = new QLabel(QString::fromUtf8("Moguća vremena"), this);
     title->setObjectName(QStringLiteral("generatedTitle"));
-    title->setStyleSheet(QStringLiteral("font-size:20px; font-weight:800;"));
+    title->setStyleSheet(
+        platform::ThemeTokens::current().fill(QStringLiteral("font-size:{headlinePixelSize}px; font-weight:800;")));
     titleRow->addWidget(title, 1);
     col->addLayout(titleRow);
     auto *subtitle = new QLabel(generatedTimesSubtitle(dualEmployee, segmented), this);
@@ -74,8 +77,10 @@ ManualGeneratedTimesSheet::ManualGeneratedTimesSheet(QList<ManualGeneratedSlotOp
     col->addWidget(subtitle);
     auto *summary = new QLabel(generatedTimesSummary(totalDurationMin, totalPrice), this);
     summary->setObjectName(QStringLiteral("generatedSummary"));
-    summary->setStyleSheet(QStringLiteral("background:%1; border-radius:12px; padding:10px; font-weight:700;")
-                               .arg(tokens.surfaceContainerHigh.name()));
+    summary->setStyleSheet(
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral("background:%1; border-radius:{panelRadius}px; padding:10px; font-weight:700;"))
+            .arg(tokens.surfaceContainerHigh.name()));
     col->addWidget(summary);
 
     if (m_options.isEmpty()) {
@@ -104,7 +109,9 @@ ManualGeneratedTimesSheet::ManualGeneratedTimesSheet(QList<ManualGeneratedSlotOp
             for (int l = 0; l < lines.size(); ++l) {
                 auto *line = new QLabel(lines[l], row);
                 line->setObjectName(QStringLiteral("rowLine_%1").arg(l));
-                line->setStyleSheet(l == 0 ? QStringLiteral("font-weight:800; font-size:15px;") : QString());
+                line->setStyleSheet(l == 0 ? platform::ThemeTokens::current().fill(
+                                                 QStringLiteral("font-weight:800; font-size:{cardTitlePixelSize}px;"))
+                                           : QString());
                 texts->addWidget(line);
             }
             h->addLayout(texts, 1);
@@ -166,9 +173,11 @@ void ManualGeneratedTimesSheet::refresh() {
         row->setProperty("selected", selected);
         QColor tint = tokens.primary;
         tint.setAlpha(selected ? 30 : 0);
-        row->setStyleSheet(QStringLiteral("#%1{background:%2; border:1px solid %3; border-radius:12px;}")
-                               .arg(row->objectName(), tint.name(QColor::HexArgb),
-                                    selected ? tokens.primary.name() : tokens.outlineVariant.name()));
+        row->setStyleSheet(
+            platform::ThemeTokens::current()
+                .fill(QStringLiteral("#%1{background:%2; border:1px solid %3; border-radius:{panelRadius}px;}"))
+                .arg(row->objectName(), tint.name(QColor::HexArgb),
+                     selected ? tokens.primary.name() : tokens.outlineVariant.name()));
         if (auto *icon = row->findChild<QLabel *>(QStringLiteral("rowIcon"))) {
             icon->setPixmap(
                 platform::materialIcon(selected ? QStringLiteral("check_circle") : QStringLiteral("schedule"),

@@ -95,7 +95,7 @@ QFrame *handleBar(const ReserveUiTokens &t, QWidget *parent) {
     bar->setFixedSize(44, 5);
     QColor c = t.textPrimary;
     c.setAlphaF(0.16);
-    bar->setStyleSheet(QStringLiteral("background:%1; border-radius:2px;").arg(css(c)));
+    bar->setStyleSheet(QStringLiteral("background:%1; border-radius:%2px;").arg(css(c)).arg(bar->height() / 2));
     return bar;
 }
 
@@ -321,14 +321,17 @@ ServiceQuestionnaireDialog::ServiceQuestionnaireDialog(const ServicePick &servic
     auto *title = new QLabel(service.name, this);
     title->setObjectName(QStringLiteral("questionnaireTitle"));
     title->setWordWrap(true);
-    title->setStyleSheet(QStringLiteral("font-size:22px; font-weight:900;"));
+    title->setStyleSheet(platform::ThemeTokens::current().fill(
+        QStringLiteral("font-size:{largeHeadlinePixelSize}px; font-weight:900;")));
     titleRow->addWidget(title, 1);
     m_counter = new QLabel(this);
     m_counter->setObjectName(QStringLiteral("questionnaireCounter"));
     QColor tint = t.accent;
     tint.setAlpha(46);
     m_counter->setStyleSheet(
-        QStringLiteral("background:%1; border-radius:10px; padding:4px 10px; font-weight:800;").arg(css(tint)));
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral("background:%1; border-radius:{tileRadius}px; padding:4px 10px; font-weight:800;"))
+            .arg(css(tint)));
     titleRow->addWidget(m_counter, 0, Qt::AlignTop);
     col->addLayout(titleRow);
     m_hint = new QLabel(this);
@@ -349,7 +352,9 @@ ServiceQuestionnaireDialog::ServiceQuestionnaireDialog(const ServicePick &servic
     m_question->setObjectName(QStringLiteral("questionText"));
     m_question->setWordWrap(true);
     m_question->setStyleSheet(
-        QStringLiteral("background:%1; border-radius:12px; padding:10px; font-weight:700;").arg(css(tint)));
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral("background:%1; border-radius:{panelRadius}px; padding:10px; font-weight:700;"))
+            .arg(css(tint)));
     contentCol->addWidget(m_question);
     auto *scroll = new QScrollArea(content);
     scroll->setWidgetResizable(true);
@@ -457,7 +462,8 @@ ServiceDurationDialog::ServiceDurationDialog(const QString &serviceName, int ini
     col->setSpacing(8);
     auto *title = new QLabel(QStringLiteral("Trajanje: ") + serviceName, this);
     title->setObjectName(QStringLiteral("durationTitle"));
-    title->setStyleSheet(QStringLiteral("font-size:20px; font-weight:800;"));
+    title->setStyleSheet(
+        platform::ThemeTokens::current().fill(QStringLiteral("font-size:{headlinePixelSize}px; font-weight:800;")));
     col->addWidget(title);
     auto *caption = new QLabel(QStringLiteral("Trajanje termina u minutama"), this);
     col->addWidget(caption);

@@ -86,8 +86,10 @@ void ClickableFrame::mouseReleaseEvent(QMouseEvent *e) {
 
 SurfaceCard::SurfaceCard(const ReserveUiTokens &t, int padding, QWidget *parent) : QFrame(parent) {
     setObjectName(QStringLiteral("surfaceCard"));
-    setStyleSheet(QStringLiteral("#surfaceCard{background:%1; border:1px solid %2; border-radius:18px;}")
-                      .arg(css(t.surface), css(t.border)));
+    setStyleSheet(
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral("#surfaceCard{background:%1; border:1px solid %2; border-radius:{cardRadius}px;}"))
+            .arg(css(t.surface), css(t.border)));
     m_body = new QVBoxLayout(this);
     m_body->setContentsMargins(padding, padding, padding, padding);
     m_body->setSpacing(10);
@@ -111,7 +113,9 @@ EmptyBox::EmptyBox(const ReserveUiTokens &t, const QString &text, QWidget *paren
     setWordWrap(true);
     setAlignment(Qt::AlignCenter);
     setMinimumHeight(64);
-    setStyleSheet(QStringLiteral("color:%1; font-size:13px; font-weight:500;").arg(css(t.textSecondary)));
+    setStyleSheet(platform::ThemeTokens::current()
+                      .fill(QStringLiteral("color:%1; font-size:{notePixelSize}px; font-weight:500;"))
+                      .arg(css(t.textSecondary)));
 }
 
 ErrorBox::ErrorBox(const ReserveUiTokens &t, const QString &text, QWidget *parent) : QLabel(text, parent) {
@@ -119,7 +123,9 @@ ErrorBox::ErrorBox(const ReserveUiTokens &t, const QString &text, QWidget *paren
     setWordWrap(true);
     setAlignment(Qt::AlignCenter);
     setMinimumHeight(64);
-    setStyleSheet(QStringLiteral("color:%1; background:%2; border:1px solid %3; border-radius:14px; padding:12px;")
+    setStyleSheet(platform::ThemeTokens::current()
+                      .fill(QStringLiteral(
+                          "color:%1; background:%2; border:1px solid %3; border-radius:{blockRadius}px; padding:12px;"))
                       .arg(css(t.textPrimary), css(t.errorFill), css(t.errorBorder)));
 }
 
@@ -128,8 +134,10 @@ TerminSearchField::TerminSearchField(const ReserveUiTokens &t, const QString &hi
     setPlaceholderText(hint);
     addAction(platform::materialIcon(QStringLiteral("search"), t.textSecondary), QLineEdit::LeadingPosition);
     setClearButtonEnabled(false);
-    setStyleSheet(QStringLiteral("QLineEdit{background:%1; color:%2; border:1px solid %3; border-radius:14px; "
-                                 "padding:8px; font-size:14px;}")
+    setStyleSheet(platform::ThemeTokens::current()
+                      .fill(QStringLiteral(
+                          "QLineEdit{background:%1; color:%2; border:1px solid %3; border-radius:{blockRadius}px; "
+                          "padding:8px; font-size:{fontPixelSize}px;}"))
                       .arg(css(t.inputFill), css(t.textPrimary), css(t.border)));
 }
 
@@ -156,9 +164,12 @@ void TerminInput::setErrorText(const QString &error) {
     m_error->setText(error);
     m_error->setVisible(!error.isEmpty());
     const QColor border = error.isEmpty() ? m_t.border : m_t.errorBorder;
-    m_edit->setStyleSheet(QStringLiteral("QLineEdit{background:%1; color:%2; border:1px solid %3; border-radius:14px; "
-                                         "padding:8px; font-size:14px; font-weight:500;}")
-                              .arg(css(m_t.inputFill), css(m_t.textPrimary), css(border)));
+    m_edit->setStyleSheet(
+        platform::ThemeTokens::current()
+            .fill(
+                QStringLiteral("QLineEdit{background:%1; color:%2; border:1px solid %3; border-radius:{blockRadius}px; "
+                               "padding:8px; font-size:{fontPixelSize}px; font-weight:500;}"))
+            .arg(css(m_t.inputFill), css(m_t.textPrimary), css(border)));
 }
 
 QString TerminInput::errorText() const { return m_error->text(); }
@@ -169,14 +180,18 @@ AccentIcon::AccentIcon(const ReserveUiTokens &t, const QString &icon, QWidget *p
     setPixmap(platform::materialIcon(icon, t.accent).pixmap(24, 24));
     QColor tint = t.accent;
     tint.setAlpha(36);
-    setStyleSheet(QStringLiteral("background:%1; border-radius:14px;").arg(css(tint)));
+    setStyleSheet(platform::ThemeTokens::current()
+                      .fill(QStringLiteral("background:%1; border-radius:{blockRadius}px;"))
+                      .arg(css(tint)));
 }
 
 SummaryPill::SummaryPill(const ReserveUiTokens &t, QWidget *parent) : QLabel(parent) {
     setObjectName(QStringLiteral("summaryPill"));
     QColor tint = t.accent;
     tint.setAlpha(40);
-    setStyleSheet(QStringLiteral("background:%1; color:%2; border-radius:12px; padding:6px 12px; font-weight:800;")
+    setStyleSheet(platform::ThemeTokens::current()
+                      .fill(QStringLiteral(
+                          "background:%1; color:%2; border-radius:{panelRadius}px; padding:6px 12px; font-weight:800;"))
                       .arg(css(tint), css(t.textPrimary)));
 }
 
@@ -219,8 +234,10 @@ void TabPill::setActive(bool active) {
     QColor tint = m_t.accent;
     tint.setAlpha(46);
     setProperty("active", active);
-    setStyleSheet(QStringLiteral("QPushButton{background:%1; color:%2; border:1px solid %3; border-radius:14px; "
-                                 "padding:9px; font-weight:%4;}")
+    setStyleSheet(platform::ThemeTokens::current()
+                      .fill(QStringLiteral(
+                          "QPushButton{background:%1; color:%2; border:1px solid %3; border-radius:{blockRadius}px; "
+                          "padding:9px; font-weight:%4;}"))
                       .arg(active ? css(tint) : QStringLiteral("transparent"), css(m_t.textPrimary),
                            active ? css(m_t.accent) : QStringLiteral("transparent"))
                       .arg(active ? 800 : 600));
@@ -259,7 +276,8 @@ SelectableServiceTile::SelectableServiceTile(const ReserveUiTokens &t, const Ser
     QColor tint = t.accent;
     tint.setAlpha(30);
     setStyleSheet(
-        QStringLiteral("#%1{background:%2; border:1px solid %3; border-radius:14px;}")
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral("#%1{background:%2; border:1px solid %3; border-radius:{blockRadius}px;}"))
             .arg(objectName(), selected ? css(tint) : css(t.surface), selected ? css(t.accent) : css(t.border)));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
@@ -294,7 +312,8 @@ SelectedServiceChip::SelectedServiceChip(const ReserveUiTokens &t, const Service
                                          std::function<void(ServicePick)> onEditDuration, QWidget *parent)
     : QFrame(parent) {
     setObjectName(QStringLiteral("selectedChip_") + entry.id);
-    setStyleSheet(QStringLiteral("#%1{background:%2; border:1px solid %3; border-radius:14px;}")
+    setStyleSheet(platform::ThemeTokens::current()
+                      .fill(QStringLiteral("#%1{background:%2; border:1px solid %3; border-radius:{blockRadius}px;}"))
                       .arg(objectName(), css(t.surface2), css(t.accent)));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 6, 6, 6);
@@ -487,7 +506,8 @@ QuestionnaireAnswerTile::QuestionnaireAnswerTile(const ServiceQuestionAnswerPick
     const auto &theme = ReserveUiTokens::current();
     QColor tint = theme.accent;
     tint.setAlpha(chosen ? 34 : 0);
-    setStyleSheet(QStringLiteral("#%1{background:%2; border:1px solid %3; border-radius:12px;}")
+    setStyleSheet(platform::ThemeTokens::current()
+                      .fill(QStringLiteral("#%1{background:%2; border:1px solid %3; border-radius:{panelRadius}px;}"))
                       .arg(objectName(), css(tint), chosen ? css(theme.accent) : css(theme.border)));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 8, 10, 8);
@@ -527,7 +547,9 @@ QuestionnaireAnswerTile::QuestionnaireAnswerTile(const ServiceQuestionAnswerPick
             l->setObjectName(QStringLiteral("answerEffect"));
             l->setStyleSheet(
                 l->styleSheet() +
-                QStringLiteral("border:1px solid %1; border-radius:8px; padding:2px 6px;").arg(css(theme.border)));
+                platform::ThemeTokens::current()
+                    .fill(QStringLiteral("border:1px solid %1; border-radius:{chipRadius}px; padding:2px 6px;"))
+                    .arg(css(theme.border)));
             effectsRow->addWidget(l);
         }
         effectsRow->addStretch(1);
@@ -604,9 +626,11 @@ void ExistingClientsList::refresh() {
         row->setProperty("chosen", isChosen);
         QColor tint = m_t.accent;
         tint.setAlpha(30);
-        row->setStyleSheet(QStringLiteral("#%1{background:%2; border:1px solid %3; border-radius:12px;}")
-                               .arg(row->objectName(), isChosen ? css(tint) : css(m_t.surface),
-                                    isChosen ? css(m_t.accent) : css(m_t.border)));
+        row->setStyleSheet(
+            platform::ThemeTokens::current()
+                .fill(QStringLiteral("#%1{background:%2; border:1px solid %3; border-radius:{panelRadius}px;}"))
+                .arg(row->objectName(), isChosen ? css(tint) : css(m_t.surface),
+                     isChosen ? css(m_t.accent) : css(m_t.border)));
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(10, 8, 10, 8);
         h->addWidget(iconLabel(isChosen ? QStringLiteral("radio_button_checked") : QStringLiteral("person"),
@@ -704,8 +728,10 @@ void MiniModeChip::setActive(bool active) {
     QColor tint = m_t.accent;
     tint.setAlpha(46);
     setProperty("active", active);
-    setStyleSheet(QStringLiteral("QPushButton{background:%1; color:%2; border:1px solid %3; border-radius:12px; "
-                                 "padding:7px; font-weight:%4;}")
+    setStyleSheet(platform::ThemeTokens::current()
+                      .fill(QStringLiteral(
+                          "QPushButton{background:%1; color:%2; border:1px solid %3; border-radius:{panelRadius}px; "
+                          "padding:7px; font-weight:%4;}"))
                       .arg(active ? css(tint) : css(m_t.surface2), css(m_t.textPrimary),
                            active ? css(m_t.accent) : css(m_t.border))
                       .arg(active ? 800 : 600));
@@ -791,8 +817,10 @@ NoteTab::NoteTab(const ReserveUiTokens &t, ManualReserveSheetState &state, QWidg
     edit->setMinimumHeight(line * 8 + 20);
     edit->setMaximumHeight(line * 12 + 20);
     edit->setStyleSheet(
-        QStringLiteral("QPlainTextEdit{background:%1; color:%2; border:1px solid %3; border-radius:14px; "
-                       "padding:8px; font-size:14px;}")
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral(
+                "QPlainTextEdit{background:%1; color:%2; border:1px solid %3; border-radius:{blockRadius}px; "
+                "padding:8px; font-size:{fontPixelSize}px;}"))
             .arg(css(t.inputFill), css(t.textPrimary), css(t.border)));
     ManualReserveSheetState *s = &state;
     connect(edit, &QPlainTextEdit::textChanged, this, [s, edit] { s->setNoteText(edit->toPlainText()); });

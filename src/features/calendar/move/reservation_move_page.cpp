@@ -66,10 +66,14 @@ MoveEquipmentPlanPreview::MoveEquipmentPlanPreview(const QDateTime &start, const
     col->setContentsMargins(14, 12, 14, 12);
     col->setSpacing(6);
     col->addWidget(label(QStringLiteral("moveEquipmentTitle"), QStringLiteral("Novi plan usluga"),
-                         QStringLiteral("font-weight:600;font-size:15px;color:%1;").arg(css(t.onSurface))));
+                         platform::ThemeTokens::current()
+                             .fill(QStringLiteral("font-weight:600;font-size:{cardTitlePixelSize}px;color:%1;"))
+                             .arg(css(t.onSurface))));
     for (const QString &line : ReservationMoveController::equipmentPlanLines(start, equipmentPlan))
         col->addWidget(label(QStringLiteral("moveEquipmentLine"), line,
-                             QStringLiteral("font-size:13px;color:%1;").arg(css(t.onSurfaceVariant))));
+                             platform::ThemeTokens::current()
+                                 .fill(QStringLiteral("font-size:{notePixelSize}px;color:%1;"))
+                                 .arg(css(t.onSurfaceVariant))));
 }
 
 }  // namespace detail
@@ -139,11 +143,15 @@ void ReservationMovePage::rebuild() {
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
-    const QString muted = QStringLiteral("font-size:14px;color:%1;").arg(css(t.onSurfaceVariant));
+    const QString muted = platform::ThemeTokens::current()
+                              .fill(QStringLiteral("font-size:{fontPixelSize}px;color:%1;"))
+                              .arg(css(t.onSurfaceVariant));
 
     if (c.planner()) {
         col->addWidget(label(QStringLiteral("moveTitle"), c.title(),
-                             QStringLiteral("font-size:24px;font-weight:700;color:%1;").arg(css(t.onSurface))));
+                             platform::ThemeTokens::current()
+                                 .fill(QStringLiteral("font-size:{figurePixelSize}px;font-weight:700;color:%1;"))
+                                 .arg(css(t.onSurface))));
         col->addWidget(label(QStringLiteral("moveCurrentTerm"), c.currentTermLine(), muted));
         const QString duration = c.durationLine();
         if (!duration.isEmpty()) col->addWidget(label(QStringLiteral("moveDuration"), duration, muted));
@@ -151,7 +159,9 @@ void ReservationMovePage::rebuild() {
     if (c.error()) {
         auto *row = new QHBoxLayout;
         row->addWidget(label(QStringLiteral("moveError"), *c.error(),
-                             QStringLiteral("font-size:14px;color:%1;").arg(css(t.error))),
+                             platform::ThemeTokens::current()
+                                 .fill(QStringLiteral("font-size:{fontPixelSize}px;color:%1;"))
+                                 .arg(css(t.error))),
                        1);
         QPushButton *refresh = button(QStringLiteral("moveRefresh"), QStringLiteral("Osvježi dostupnost"),
                                       QStringLiteral("refresh"), "text");
@@ -191,11 +201,15 @@ QWidget *ReservationMovePage::buildSteps() {
     auto *col = new QVBoxLayout(steps);
     col->setContentsMargins(16, 14, 16, 16);
     col->setSpacing(10);
-    const QString muted = QStringLiteral("font-size:14px;color:%1;").arg(css(t.onSurfaceVariant));
+    const QString muted = platform::ThemeTokens::current()
+                              .fill(QStringLiteral("font-size:{fontPixelSize}px;color:%1;"))
+                              .arg(css(t.onSurfaceVariant));
     col->addWidget(label(QStringLiteral("moveStepTitle"),
                          c.employeesConfirmed() ? QStringLiteral("2. Izaberite dan i slobodan termin")
                                                 : QStringLiteral("1. Izaberite radnika"),
-                         QStringLiteral("font-size:17px;font-weight:600;color:%1;").arg(css(t.onSurface))));
+                         platform::ThemeTokens::current()
+                             .fill(QStringLiteral("font-size:{dialogTitlePixelSize}px;font-weight:600;color:%1;"))
+                             .arg(css(t.onSurface))));
 
     if (!c.employeesConfirmed()) {
         const QStringList ids = c.planner()->employeeIds();
@@ -210,7 +224,9 @@ QWidget *ReservationMovePage::buildSteps() {
             col->addWidget(
                 label(QStringLiteral("moveEmployeeLabel_%1").arg(i),
                       ids.size() == 1 ? QStringLiteral("Radnik") : QStringLiteral("Zamjena za ") + c.oldName(id),
-                      QStringLiteral("font-size:13px;color:%1;").arg(css(t.onSurfaceVariant))));
+                      platform::ThemeTokens::current()
+                          .fill(QStringLiteral("font-size:{notePixelSize}px;color:%1;"))
+                          .arg(css(t.onSurfaceVariant))));
             auto *combo = new QComboBox;
             combo->setObjectName(QStringLiteral("moveEmployee_%1").arg(i));
             const std::optional<QString> chosen = c.assignmentFor(id);
@@ -286,7 +302,9 @@ QWidget *ReservationMovePage::buildSteps() {
 
     if (const booking::ReservationMovePlan *plan = c.selected()) {
         col->addWidget(label(QStringLiteral("moveNewTerm"), c.newTermLine(),
-                             QStringLiteral("font-size:15px;font-weight:600;color:%1;").arg(css(t.onSurface))));
+                             platform::ThemeTokens::current()
+                                 .fill(QStringLiteral("font-size:{cardTitlePixelSize}px;font-weight:600;color:%1;"))
+                                 .arg(css(t.onSurface))));
         col->addWidget(label(QStringLiteral("moveChosenEmployees"), c.chosenEmployeesLine(), muted));
         const QVariantList equipment =
             base::asList(plan->reservationData.value(QStringLiteral("equipmentPlan"))).value_or(QVariantList());

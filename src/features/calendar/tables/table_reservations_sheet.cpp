@@ -25,8 +25,8 @@ namespace {
 
 QString pillStyle() {
     const auto &t = platform::ThemeTokens::current();
-    return t.fill(
-        QStringLiteral("background: {onSurface/0.06}; border-radius: 12px; padding: 6px 10px; font-weight: 900;"));
+    return t.fill(QStringLiteral(
+        "background: {onSurface/0.06}; border-radius: {panelRadius}px; padding: 6px 10px; font-weight: 900;"));
 }
 
 QLabel *pill(const QString &text, const QString &name, int pixelSize = 0) {
@@ -44,8 +44,8 @@ ReservationCard::ReservationCard(const ReservationVm &reservation, QWidget *pare
     : QFrame(parent), m_reservation(reservation) {
     setObjectName(QStringLiteral("tableReservationCard"));
     const auto &t = platform::ThemeTokens::current();
-    setStyleSheet(
-        t.fill(QStringLiteral("#tableReservationCard { background: {onSurface/0.03}; border-radius: 16px; }")));
+    setStyleSheet(t.fill(
+        QStringLiteral("#tableReservationCard { background: {onSurface/0.03}; border-radius: {paneRadius}px; }")));
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(12, 12, 12, 12);
     v->setSpacing(0);
@@ -53,7 +53,8 @@ ReservationCard::ReservationCard(const ReservationVm &reservation, QWidget *pare
     auto *top = new QHBoxLayout;
     auto *time = new QLabel(fmtTime(reservation.startAt) + QStringLiteral("–") + fmtTime(reservation.endAt));
     time->setObjectName(QStringLiteral("tableReservationTime"));
-    time->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 900;"));
+    time->setStyleSheet(
+        platform::ThemeTokens::current().fill(QStringLiteral("font-size: {subtitlePixelSize}px; font-weight: 900;")));
     top->addWidget(time);
     top->addStretch();
     top->addWidget(pill(reservation.status, QStringLiteral("tableReservationStatus"), 12));
@@ -64,7 +65,8 @@ ReservationCard::ReservationCard(const ReservationVm &reservation, QWidget *pare
         platform::plainLabel(reservation.customerName.isEmpty() ? QStringLiteral("—") : reservation.customerName,
                              QStringLiteral("tableReservationName"));
     name->setWordWrap(false);
-    name->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 900;"));
+    name->setStyleSheet(
+        platform::ThemeTokens::current().fill(QStringLiteral("font-size: {cardTitlePixelSize}px; font-weight: 900;")));
     name->setMinimumWidth(0);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     v->addWidget(name);
@@ -117,11 +119,13 @@ TableReservationsSheetView::TableReservationsSheetView(const QDate &day, const Q
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
     QLabel *title = platform::plainLabel(sheetTitle(tableLabel), QStringLiteral("tableSheetTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 900;"));
+    title->setStyleSheet(platform::ThemeTokens::current().fill(
+        QStringLiteral("font-size: {largeHeadlinePixelSize}px; font-weight: 900;")));
     texts->addWidget(title);
     QLabel *subtitle =
         platform::plainLabel(sheetSubtitle(zoneName, day, tableId), QStringLiteral("tableSheetSubtitle"));
-    subtitle->setStyleSheet(t.fill(QStringLiteral("color: {onSurfaceVariant}; font-size: 12px; font-weight: bold;")));
+    subtitle->setStyleSheet(
+        t.fill(QStringLiteral("color: {onSurfaceVariant}; font-size: {smallPixelSize}px; font-weight: bold;")));
     texts->addWidget(subtitle);
     header->addLayout(texts, 1);
     auto *close = new QToolButton;
@@ -137,7 +141,8 @@ TableReservationsSheetView::TableReservationsSheetView(const QDate &day, const Q
     if (reservations.isEmpty()) {
         auto *empty = new QLabel(QStringLiteral("Nema rezervacija za ovaj sto."));
         empty->setObjectName(QStringLiteral("tableSheetEmpty"));
-        empty->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 800;"));
+        empty->setStyleSheet(platform::ThemeTokens::current().fill(
+            QStringLiteral("font-size: {subtitlePixelSize}px; font-weight: 800;")));
         v->addSpacing(22);
         v->addWidget(empty);
         v->addSpacing(22);

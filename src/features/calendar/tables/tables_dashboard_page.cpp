@@ -52,7 +52,7 @@ LegendDot::LegendDot(const QColor &color, const QString &label, QWidget *parent)
     h->setSpacing(0);
     auto *text = new QLabel(label);
     text->setObjectName(QStringLiteral("tablesLegendLabel"));
-    text->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    text->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("font-size: {smallPixelSize}px;")));
     h->addWidget(text);
 }
 
@@ -80,12 +80,12 @@ void DayCell::paintEvent(QPaintEvent *) {
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(QPen(m_selected ? t.primary : t.outlineVariant, 1));
     p.setBrush(m_selected ? platform::ThemeTokens::withAlpha(t.primary, 0.12) : QColor(Qt::transparent));
-    p.drawRoundedRect(r, 14, 14);
+    p.drawRoundedRect(r, platform::ThemeTokens::current().blockRadius, platform::ThemeTokens::current().blockRadius);
     QFont small(t.fontFamily);
-    small.setPixelSize(12);
+    small.setPixelSize(platform::ThemeTokens::current().smallPixelSize);
     small.setWeight(QFont::DemiBold);
     QFont big(t.fontFamily);
-    big.setPixelSize(16);
+    big.setPixelSize(platform::ThemeTokens::current().subtitlePixelSize);
     big.setWeight(QFont::ExtraBold);
     const QFontMetricsF sm(small), bm(big);
     const double total = sm.height() + 2 + bm.height();
@@ -107,7 +107,7 @@ DayStrip::DayStrip(QWidget *parent) : QWidget(parent) {
     m_past->setObjectName(QStringLiteral("tablesMonthPast"));
     m_past->setFixedHeight(56);
     m_past->setStyleSheet(platform::ThemeTokens::current().fill(
-        QStringLiteral("color: {onSurfaceVariant}; font-size: 12px; font-weight: bold;")));
+        QStringLiteral("color: {onSurfaceVariant}; font-size: {smallPixelSize}px; font-weight: bold;")));
     v->addWidget(m_scroll);
     v->addWidget(m_past);
     m_past->hide();
@@ -169,7 +169,8 @@ TopBar::TopBar(QWidget *parent) : QWidget(parent) {
     m_monthLabel = new QLabel;
     m_monthLabel->setObjectName(QStringLiteral("tablesMonthLabel"));
     m_monthLabel->setAlignment(Qt::AlignCenter);
-    m_monthLabel->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
+    m_monthLabel->setStyleSheet(
+        platform::ThemeTokens::current().fill(QStringLiteral("font-size: {subtitlePixelSize}px; font-weight: bold;")));
     connect(m_prev, &QToolButton::clicked, this, [this] {
         if (onPrevMonth) onPrevMonth();
     });

@@ -117,7 +117,9 @@ void AddAccessPage::buildOwnerView() {
     QLabel *peopleTitle =
         platform::boldLabel(l10n->text(QStringLiteral("Osobe sa pristupom"), QStringLiteral("People with access")),
                             QStringLiteral("addAccessPeopleTitle"));
-    peopleTitle->setStyleSheet(QStringLiteral("font-size: 16px; color: %1;").arg(css(HomeSimplePalette::of().text)));
+    peopleTitle->setStyleSheet(platform::ThemeTokens::current()
+                                   .fill(QStringLiteral("font-size: {subtitlePixelSize}px; color: %1;"))
+                                   .arg(css(HomeSimplePalette::of().text)));
     column->addWidget(peopleTitle);
     m_listHost = new QWidget;
     m_listHost->setObjectName(QStringLiteral("addAccessList"));
@@ -148,7 +150,9 @@ QWidget *AddAccessPage::buildForm() {
         v->setSpacing(2);
         v->addWidget(decoration.withLabel(edit));
         QLabel *error = platform::plainLabel(QString(), name + QStringLiteral("Error"));
-        error->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(css(HomeSimplePalette::of().error)));
+        error->setStyleSheet(platform::ThemeTokens::current()
+                                 .fill(QStringLiteral("font-size: {smallPixelSize}px; color: %1;"))
+                                 .arg(css(HomeSimplePalette::of().error)));
         error->hide();
         v->addWidget(error);
         m_errors.insert(edit, error);

@@ -44,8 +44,9 @@ EditAccessSheet::EditAccessSheet(core::AppContext &context, AccessUserVm user, F
     column->setSpacing(10);
     QLabel *title = platform::boldLabel(l10n->text(QStringLiteral("Uredi pristup"), QStringLiteral("Edit access")),
                                         QStringLiteral("editAccessTitle"));
-    title->setStyleSheet(
-        QStringLiteral("font-size: 18px; font-weight: 700; color: %1;").arg(platform::ThemeTokens::css(palette.text)));
+    title->setStyleSheet(platform::ThemeTokens::current()
+                             .fill(QStringLiteral("font-size: {sheetTitlePixelSize}px; font-weight: 700; color: %1;"))
+                             .arg(platform::ThemeTokens::css(palette.text)));
     column->addWidget(title);
     QLabel *email = platform::plainLabel(m_user.email, QStringLiteral("editAccessEmail"));
     email->setStyleSheet(QStringLiteral("color: %1;").arg(platform::ThemeTokens::css(palette.mutedText)));
@@ -73,8 +74,9 @@ EditAccessSheet::EditAccessSheet(core::AppContext &context, AccessUserVm user, F
                 QStringLiteral("Ova osoba ima pristup i drugim lokacijama: ime i telefon se ovdje ne mijenjaju."),
                 QStringLiteral("This person also has access to other locations: name and phone are not changed here.")),
             QStringLiteral("editAccessOtherBusinesses"));
-        note->setStyleSheet(
-            QStringLiteral("font-size: 12px; color: %1;").arg(platform::ThemeTokens::css(palette.mutedText)));
+        note->setStyleSheet(platform::ThemeTokens::current()
+                                .fill(QStringLiteral("font-size: {smallPixelSize}px; color: %1;"))
+                                .arg(platform::ThemeTokens::css(palette.mutedText)));
         column->addWidget(note);
     }
 

@@ -21,8 +21,10 @@ FeatureChips::FeatureChips(const FeatureMap &granted, const l10n::AppLocalizatio
         QLabel *chip = platform::plainLabel(text, QStringLiteral("featureChip:") + it.key());
         chip->setWordWrap(false);
         chip->setStyleSheet(
-            QStringLiteral("QLabel { font-size: 11px; color: %1; border: 1px solid %2; border-radius: 8px;"
-                           " padding: 2px 6px; }")
+            platform::ThemeTokens::current()
+                .fill(QStringLiteral(
+                    "QLabel { font-size: {captionPixelSize}px; color: %1; border: 1px solid %2; border-radius: {chipRadius}px;"
+                    " padding: 2px 6px; }"))
                 .arg(platform::ThemeTokens::css(palette.text), platform::ThemeTokens::css(palette.border)));
         flow->addWidget(chip);
         m_labels << text;
@@ -31,8 +33,9 @@ FeatureChips::FeatureChips(const FeatureMap &granted, const l10n::AppLocalizatio
         QLabel *none = platform::plainLabel(
             l10n.text(QStringLiteral("Nema posebnih dozvola"), QStringLiteral("No special permissions")),
             QStringLiteral("featureChipsNone"));
-        none->setStyleSheet(
-            QStringLiteral("font-size: 11px; color: %1;").arg(platform::ThemeTokens::css(palette.mutedText)));
+        none->setStyleSheet(platform::ThemeTokens::current()
+                                .fill(QStringLiteral("font-size: {captionPixelSize}px; color: %1;"))
+                                .arg(platform::ThemeTokens::css(palette.mutedText)));
         flow->addWidget(none);
     }
 }

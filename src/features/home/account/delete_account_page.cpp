@@ -93,7 +93,9 @@ DeleteAccountPage::DeleteAccountPage(core::AppContext &context, QWidget *parent)
     auto *warning = new QWidget;
     warning->setObjectName(QStringLiteral("deleteAccountWarning"));
     warning->setStyleSheet(
-        QStringLiteral("#deleteAccountWarning { background: %1; border: 1px solid %2; border-radius: 8px; }")
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral(
+                "#deleteAccountWarning { background: %1; border: 1px solid %2; border-radius: {chipRadius}px; }"))
             .arg(css(platform::ThemeTokens::withAlpha(palette.error, 0.08)),
                  css(platform::ThemeTokens::withAlpha(palette.error, 0.35))));
     auto *warningColumn = new QVBoxLayout(warning);

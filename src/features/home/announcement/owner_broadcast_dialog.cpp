@@ -37,7 +37,9 @@ OwnerBroadcastDialog::OwnerBroadcastDialog(core::AppContext &context, core::Stor
     QLabel *title =
         platform::boldLabel(l10n->text(QStringLiteral("Obavijest za klijente"), QStringLiteral("Client announcement")),
                             QStringLiteral("announcementTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 20px; color: %1;").arg(platform::ThemeTokens::css(palette.text)));
+    title->setStyleSheet(platform::ThemeTokens::current()
+                             .fill(QStringLiteral("font-size: {headlinePixelSize}px; color: %1;"))
+                             .arg(platform::ThemeTokens::css(palette.text)));
     column->addWidget(title);
     QLabel *intro =
         platform::plainLabel(l10n->text(QStringLiteral("Pošalji kratku obavijest svim klijentima svog biznisa."),
@@ -57,8 +59,9 @@ OwnerBroadcastDialog::OwnerBroadcastDialog(core::AppContext &context, core::Stor
     column->addWidget(m_text);
     m_counter = platform::plainLabel(AnnouncementText::counter(QString()), QStringLiteral("announcementCounter"));
     m_counter->setAlignment(Qt::AlignRight);
-    m_counter->setStyleSheet(
-        QStringLiteral("font-size: 12px; color: %1;").arg(platform::ThemeTokens::css(palette.mutedText)));
+    m_counter->setStyleSheet(platform::ThemeTokens::current()
+                                 .fill(QStringLiteral("font-size: {smallPixelSize}px; color: %1;"))
+                                 .arg(platform::ThemeTokens::css(palette.mutedText)));
     column->addWidget(m_counter);
 
     auto *buttons = new QHBoxLayout;

@@ -31,7 +31,9 @@ OwnerReplySheet::OwnerReplySheet(core::AppContext &context, core::StoreContext s
     QLabel *title = platform::boldLabel(
         m_review.hasReply ? QStringLiteral("Uredi odgovor") : QStringLiteral("Odgovori na recenziju"),
         QStringLiteral("replySheetTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 18px; color: %1;").arg(platform::ThemeTokens::css(palette.text)));
+    title->setStyleSheet(platform::ThemeTokens::current()
+                             .fill(QStringLiteral("font-size: {sheetTitlePixelSize}px; color: %1;"))
+                             .arg(platform::ThemeTokens::css(palette.text)));
     column->addWidget(title);
     QLabel *line = platform::plainLabel(QStringLiteral("Odgovor će biti prikazan klijentima pod imenom ") +
                                             m_store.effectiveDisplayName() + QLatin1Char('.'),

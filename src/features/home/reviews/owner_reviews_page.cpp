@@ -174,8 +174,9 @@ QWidget *OwnerReviewsPage::tile(const OwnerReviewItem &item) {
     QLabel *avatar = platform::plainLabel(OwnerReviewItem::initials(item.clientName), QStringLiteral("reviewInitials"));
     avatar->setFixedSize(36, 36);
     avatar->setAlignment(Qt::AlignCenter);
-    avatar->setStyleSheet(QStringLiteral("border-radius: 18px; background: %1; color: %2; font-weight: 700;")
-                              .arg(css(platform::ThemeTokens::withAlpha(palette.primary, 0.15)), css(palette.primary)));
+    avatar->setStyleSheet(QStringLiteral("border-radius: %3px; background: %1; color: %2; font-weight: 700;")
+                              .arg(css(platform::ThemeTokens::withAlpha(palette.primary, 0.15)), css(palette.primary))
+                              .arg(avatar->height() / 2));
     head->addWidget(avatar);
     auto *who = new QVBoxLayout;
     who->addWidget(styled(platform::boldLabel(item.clientName, QStringLiteral("reviewClient")), palette.text));
@@ -196,9 +197,12 @@ QWidget *OwnerReviewsPage::tile(const OwnerReviewItem &item) {
         QLabel *chip =
             platform::plainLabel(label + QLatin1Char(' ') + QString::number(value), QStringLiteral("reviewMetric"));
         chip->setWordWrap(false);
-        chip->setStyleSheet(QStringLiteral("QLabel { font-size: 12px; color: %1; background: %2; border: 1px solid %3;"
-                                           " border-radius: 10px; padding: 2px 8px; }")
-                                .arg(css(palette.text), css(palette.mutedSurface), css(palette.border)));
+        chip->setStyleSheet(
+            platform::ThemeTokens::current()
+                .fill(QStringLiteral(
+                    "QLabel { font-size: {smallPixelSize}px; color: %1; background: %2; border: 1px solid %3;"
+                    " border-radius: {tileRadius}px; padding: 2px 8px; }"))
+                .arg(css(palette.text), css(palette.mutedSurface), css(palette.border)));
         flow->addWidget(chip);
     }
     column->addWidget(chips);

@@ -56,7 +56,9 @@ GeneralIssueSheet::GeneralIssueSheet(core::AppContext &context, QWidget *parent)
     QLabel *title =
         platform::boldLabel(l10n->text(QStringLiteral("Prijava problema"), QStringLiteral("Report a problem")),
                             QStringLiteral("issueSheetTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 18px; color: %1;").arg(css(palette.text)));
+    title->setStyleSheet(platform::ThemeTokens::current()
+                             .fill(QStringLiteral("font-size: {sheetTitlePixelSize}px; color: %1;"))
+                             .arg(css(palette.text)));
     column->addWidget(title);
     QLabel *intro =
         platform::plainLabel(l10n->text(QStringLiteral("Pošalji nam detalje o problemu koji si primijetio."),
@@ -120,11 +122,13 @@ void GeneralIssueSheet::choose(const QString &category) {
     for (auto it = m_chips.cbegin(); it != m_chips.cend(); ++it) {
         const bool on = it.key() == category;
         it.value()->setStyleSheet(
-            on ? QStringLiteral(
-                     "QPushButton { color: %1; border: 1px solid %1; background: %2; border-radius: 14px; padding: 4px 12px; }")
+            on ? platform::ThemeTokens::current()
+                     .fill(QStringLiteral(
+                         "QPushButton { color: %1; border: 1px solid %1; background: %2; border-radius: {blockRadius}px; padding: 4px 12px; }"))
                      .arg(css(tokens.warning), css(platform::ThemeTokens::withAlpha(tokens.warning, 0.12)))
-               : QStringLiteral(
-                     "QPushButton { color: %1; border: 1px solid %2; background: transparent; border-radius: 14px; padding: 4px 12px; }")
+               : platform::ThemeTokens::current()
+                     .fill(QStringLiteral(
+                         "QPushButton { color: %1; border: 1px solid %2; background: transparent; border-radius: {blockRadius}px; padding: 4px 12px; }"))
                      .arg(css(palette.text), css(palette.border)));
         it.value()->setProperty("chosen", on);
     }

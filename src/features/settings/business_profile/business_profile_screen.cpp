@@ -67,7 +67,9 @@ QFrame *sectionCard(const QString &icon, const QString &title, const QString &ca
     boxLayout->addWidget(i, 0, Qt::AlignCenter);
     head->addWidget(box, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
-    titles->addWidget(label(QString(), title, QStringLiteral("font-weight: 700; font-size: 15px;")));
+    titles->addWidget(label(
+        QString(), title,
+        platform::ThemeTokens::current().fill(QStringLiteral("font-weight: 700; font-size: {cardTitlePixelSize}px;"))));
     titles->addWidget(label(QString(), caption, muted()));
     head->addLayout(titles, 1);
     col->addLayout(head);

@@ -53,7 +53,8 @@ MapPickerPage::MapPickerPage(core::AppContext &context, MapPoint initial, const 
     top->addWidget(back);
     auto *heading = new QLabel(title);
     heading->setObjectName(QStringLiteral("mapPickerTitle"));
-    heading->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 800;"));
+    heading->setStyleSheet(platform::ThemeTokens::current().fill(
+        QStringLiteral("font-size: {largeHeadlinePixelSize}px; font-weight: 800;")));
     top->addWidget(heading, 1);
     auto *locate = new QToolButton;
     locate->setObjectName(QStringLiteral("mapPickerLocate"));

@@ -52,10 +52,11 @@ ColorPickerDialog::ColorPickerDialog(qint64 current, bool, QWidget *parent) : QW
         const bool chosen = palette[i] == current;
         if (chosen) swatch->setIcon(platform::materialIcon(QStringLiteral("check"), Qt::white));
         swatch->setStyleSheet(
-            QStringLiteral("QToolButton { background: %1; border-radius: 20px; border: %2px solid %3; }")
+            QStringLiteral("QToolButton { background: %1; border-radius: %4px; border: %2px solid %3; }")
                 .arg(storedColourCss(palette[i]), chosen ? QStringLiteral("3") : QStringLiteral("1"),
                      chosen ? platform::ThemeTokens::current().onSurface.name()
-                            : platform::ThemeTokens::css(platform::ThemeTokens::current().shadow, 0.15)));
+                            : platform::ThemeTokens::css(platform::ThemeTokens::current().shadow, 0.15))
+                .arg(swatch->height() / 2));
         const qint64 colour = palette[i];
         connect(swatch, &QToolButton::clicked, this,
                 [this, colour] { platform::ModalOverlay::closeOverlayOf(this, colour); });
@@ -345,18 +346,22 @@ void EmployeeEditScreen::refreshHero() {
                            ? l10n->text(QStringLiteral("novi zapis"), QStringLiteral("new record"))
                            : l10n->text(QStringLiteral("aktivan profil"), QStringLiteral("active profile"))));
     m_avatar->setEmployee(m_color, initial(), m_photoUrl);
-    m_colorDot->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 11px;").arg(detail::storedColourCss(m_color)));
+    m_colorDot->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
+                                  .arg(detail::storedColourCss(m_color))
+                                  .arg(m_colorDot->height() / 2));
     m_camera->setEnabled(!m_uploading);
     const auto &tokens = platform::ThemeTokens::current();
     // While a photo uploads the button waits instead of offering the camera.
     m_camera->setIcon(platform::materialIcon(
         m_uploading ? QStringLiteral("hourglass_top") : QStringLiteral("photo_camera"), tokens.onSurface));
-    m_camera->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 15px; }")
-                                .arg(tokens.surfaceContainerHighest.name()));
+    m_camera->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: %2px; }")
+                                .arg(tokens.surfaceContainerHighest.name())
+                                .arg(m_camera->height() / 2));
     for (QLabel *p : {m_idPill, m_colorPill})
-        p->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 3px 10px;")
-                             .arg(tokens.surfaceContainerHigh.name(), tokens.onSurface.name()));
+        p->setStyleSheet(
+            platform::ThemeTokens::current()
+                .fill(QStringLiteral("background: %1; color: %2; border-radius: {tileRadius}px; padding: 3px 10px;"))
+                .arg(tokens.surfaceContainerHigh.name(), tokens.onSurface.name()));
 }
 
 void EmployeeEditScreen::snack(const QString &text) { detail::snack(this, text); }

@@ -260,7 +260,8 @@ void EmployeeServicesScreen::rebuild() {
     auto *sr = new QHBoxLayout;
     auto *icon = new platform::Icon(QStringLiteral("design_services"), 28);
     icon->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 10px; color: %2;")
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral("background: %1; border-radius: {tileRadius}px; color: %2;"))
             .arg(detail::storedColourCss(m_employee->color, 0.14), detail::storedColourCss(m_employee->color)));
     sr->addWidget(icon);
     auto *texts = new QVBoxLayout;
@@ -292,8 +293,10 @@ void EmployeeServicesScreen::rebuild() {
         hl->addWidget(bold(group.name), 1);
         auto *pill = new QLabel(QStringLiteral("%1/%2").arg(group.enabled).arg(group.services.size()));
         pill->setObjectName(QStringLiteral("categoryCount:") + group.name);
-        pill->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; padding: 2px 10px;")
-                                .arg(platform::ThemeTokens::current().secondaryContainer.name()));
+        pill->setStyleSheet(
+            platform::ThemeTokens::current()
+                .fill(QStringLiteral("background: %1; border-radius: {tileRadius}px; padding: 2px 10px;"))
+                .arg(platform::ThemeTokens::current().secondaryContainer.name()));
         hl->addWidget(pill);
         const bool full = group.fullyEnabled();
         auto *toggleAll = new QToolButton;
@@ -365,7 +368,8 @@ QWidget *EmployeeServicesScreen::buildServiceRow(const QVariantMap &entry) {
     v->addWidget(defaultsLabel);
 
     auto *box = new QFrame;
-    box->setStyleSheet(QStringLiteral("QFrame { background: %1; border-radius: 10px; }")
+    box->setStyleSheet(platform::ThemeTokens::current()
+                           .fill(QStringLiteral("QFrame { background: %1; border-radius: {tileRadius}px; }"))
                            .arg(platform::ThemeTokens::current().surfaceContainerLow.name()));
     auto *bv = new QVBoxLayout(box);
     auto *fields = new QHBoxLayout;
@@ -426,8 +430,10 @@ QWidget *EmployeeServicesScreen::buildQuestionnaire(const ServiceRowValues &row,
             chip->setChecked(current.contains(a.id));
             const auto &tokens = platform::ThemeTokens::current();
             chip->setStyleSheet(
-                QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 14px; padding: 4px 12px; }"
-                               "QToolButton:checked { background: %2; color: %3; }")
+                platform::ThemeTokens::current()
+                    .fill(QStringLiteral(
+                        "QToolButton { border: 1px solid %1; border-radius: {blockRadius}px; padding: 4px 12px; }"
+                        "QToolButton:checked { background: %2; color: %3; }"))
                     .arg(tokens.outline.name(), tokens.secondaryContainer.name(), tokens.onSecondaryContainer.name()));
             const QString qid = q.id, aid = a.id;
             connect(chip, &QToolButton::clicked, this, [this, entry, qid, aid] {

@@ -177,8 +177,9 @@ void EmployeeVacationScreen::rebuild() {
     summaryCard->setObjectName(QStringLiteral("vacationSummary"));
     auto *sr = new QHBoxLayout;
     auto *icon = new platform::Icon(QStringLiteral("beach_access"), 28);
-    icon->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 10px;").arg(detail::storedColourCss(m_employee->color, 0.14)));
+    icon->setStyleSheet(platform::ThemeTokens::current()
+                            .fill(QStringLiteral("background: %1; border-radius: {tileRadius}px;"))
+                            .arg(detail::storedColourCss(m_employee->color, 0.14)));
     sr->addWidget(icon);
     auto *texts = new QVBoxLayout;
     auto *name = new QLabel(m_name);
@@ -231,8 +232,10 @@ void EmployeeVacationScreen::rebuild() {
         auto *chip = new QLabel(QString::number(n) + (n == 1 ? t(QStringLiteral(" dan"), QStringLiteral(" day"))
                                                              : t(QStringLiteral(" dana"), QStringLiteral(" days"))));
         chip->setObjectName(QStringLiteral("vacationDays:%1").arg(i));
-        chip->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; padding: 2px 10px;")
-                                .arg(platform::ThemeTokens::current().secondaryContainer.name()));
+        chip->setStyleSheet(
+            platform::ThemeTokens::current()
+                .fill(QStringLiteral("background: %1; border-radius: {tileRadius}px; padding: 2px 10px;"))
+                .arg(platform::ThemeTokens::current().secondaryContainer.name()));
         head->addWidget(chip);
         head->addStretch(1);
         auto *del = new QToolButton;
@@ -255,8 +258,10 @@ void EmployeeVacationScreen::rebuild() {
                                     QStringLiteral("\n") + r.note.trimmed());
             note->setObjectName(QStringLiteral("vacationNote:%1").arg(i));
             note->setWordWrap(true);
-            note->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 8px;")
-                                    .arg(platform::ThemeTokens::current().surfaceContainerHigh.name()));
+            note->setStyleSheet(
+                platform::ThemeTokens::current()
+                    .fill(QStringLiteral("background: %1; border-radius: {chipRadius}px; padding: 8px;"))
+                    .arg(platform::ThemeTokens::current().surfaceContainerHigh.name()));
             body->addWidget(note);
         }
         v->addWidget(card);

@@ -141,7 +141,8 @@ QWidget *miniStat(const QString &label, const QString &value, const QString &obj
     lab->setStyleSheet(QStringLiteral("color: %1;").arg(platform::ThemeTokens::current().onSurfaceVariant.name()));
     v->addWidget(val);
     v->addWidget(lab);
-    w->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
+    w->setStyleSheet(platform::ThemeTokens::current()
+                         .fill(QStringLiteral("background: %1; border-radius: {tileRadius}px;"))
                          .arg(platform::ThemeTokens::current().surfaceContainerHigh.name()));
     return w;
 }
@@ -154,7 +155,8 @@ QWidget *loadingBlocks(const QList<int> &heights, const QString &objectName) {
     for (int h : heights) {
         auto *block = new QFrame;
         block->setFixedHeight(h);
-        block->setStyleSheet(QStringLiteral("background: %1; border-radius: 14px;")
+        block->setStyleSheet(platform::ThemeTokens::current()
+                                 .fill(QStringLiteral("background: %1; border-radius: {blockRadius}px;"))
                                  .arg(platform::ThemeTokens::current().surfaceContainerHighest.name()));
         v->addWidget(block);
     }

@@ -209,7 +209,8 @@ void EmployeeRow::paintEvent(QPaintEvent *) {
     const auto &tokens = platform::ThemeTokens::current();
     p.setPen(QPen(tokens.outlineVariant, 1));
     p.setBrush(tokens.cardColor);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), platform::ThemeTokens::current().blockRadius,
+                      platform::ThemeTokens::current().blockRadius);
 }
 
 void EmployeeRow::mouseReleaseEvent(QMouseEvent *event) {

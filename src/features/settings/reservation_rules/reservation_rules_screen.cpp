@@ -44,8 +44,10 @@ QLabel *text(const QString &name, const QString &t, const QString &style) {
 QFrame *sectionCard(const QString &icon, const QString &title, const QString &subtitle, QVBoxLayout *&content) {
     auto *f = new QFrame;
     f->setObjectName(QStringLiteral("rulesSectionCard"));
-    f->setStyleSheet(QStringLiteral("QFrame#rulesSectionCard { border: 1px solid %1; border-radius: 14px; }")
-                         .arg(platform::ThemeTokens::current().outlineVariant.name()));
+    f->setStyleSheet(
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral("QFrame#rulesSectionCard { border: 1px solid %1; border-radius: {blockRadius}px; }"))
+            .arg(platform::ThemeTokens::current().outlineVariant.name()));
     auto *col = new QVBoxLayout(f);
     col->setContentsMargins(14, 12, 14, 12);
     auto *head = new QHBoxLayout;
@@ -61,7 +63,9 @@ QFrame *sectionCard(const QString &icon, const QString &title, const QString &su
     boxLayout->addWidget(i, 0, Qt::AlignCenter);
     head->addWidget(box, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
-    titles->addWidget(text(QString(), title, QStringLiteral("font-weight: 700; font-size: 15px;")));
+    titles->addWidget(text(
+        QString(), title,
+        platform::ThemeTokens::current().fill(QStringLiteral("font-weight: 700; font-size: {cardTitlePixelSize}px;"))));
     if (!subtitle.isEmpty()) titles->addWidget(text(QString(), subtitle, muted()));
     head->addLayout(titles, 1);
     col->addLayout(head);
@@ -167,8 +171,9 @@ QLineEdit *ReservationRulesScreen::numberField(QVBoxLayout *into, const QString 
 QHBoxLayout *ReservationRulesScreen::buildHeader() {
     auto *header = new QHBoxLayout;
     auto *headerTexts = new QVBoxLayout;
-    headerTexts->addWidget(text(QStringLiteral("rulesHeading"), localized("Pravila rezervacija", "Reservation rules"),
-                                QStringLiteral("font-size: 24px; font-weight: 900;")));
+    headerTexts->addWidget(text(
+        QStringLiteral("rulesHeading"), localized("Pravila rezervacija", "Reservation rules"),
+        platform::ThemeTokens::current().fill(QStringLiteral("font-size: {figurePixelSize}px; font-weight: 900;"))));
     headerTexts->addWidget(text(
         QString(),
         localized(
@@ -422,10 +427,12 @@ void ReservationRulesScreen::showState() {
         color = t.success;
     }
     m_status->setText(status);
-    m_status->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3;"
-                                           " border-radius: 11px; padding: 3px 10px; font-weight: 700; }")
-                                .arg(color.name(), platform::ThemeTokens::css(color, dark ? 0.12 : 0.10),
-                                     platform::ThemeTokens::css(color, 0.22)));
+    m_status->setStyleSheet(
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3;"
+                                 " border-radius: {tagRadius}px; padding: 3px 10px; font-weight: 700; }"))
+            .arg(color.name(), platform::ThemeTokens::css(color, dark ? 0.12 : 0.10),
+                 platform::ThemeTokens::css(color, 0.22)));
     m_showing = false;
 }
 

@@ -82,10 +82,10 @@ SheetUi SheetUi::fromTheme() {
     ui.secondary = t.onSurfaceVariant;
     ui.accent = t.primary;
     ui.title = QFont(t.fontFamily);
-    ui.title.setPixelSize(24);
+    ui.title.setPixelSize(t.figurePixelSize);
     ui.title.setWeight(QFont::Black);
     ui.secondaryText = QFont(t.fontFamily);
-    ui.secondaryText.setPixelSize(13);
+    ui.secondaryText.setPixelSize(t.notePixelSize);
     return ui;
 }
 

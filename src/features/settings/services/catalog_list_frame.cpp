@@ -101,8 +101,10 @@ platform::ReorderableList *CatalogList::show(qsizetype count, const std::functio
         m_shownIds.append(item.id);
         auto *row = new QFrame;
         row->setObjectName(m_kind + QStringLiteral("Row_") + item.id);
-        row->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
-                               .arg(row->objectName(), tokens.cardColor.name(), tokens.outlineVariant.name()));
+        row->setStyleSheet(
+            platform::ThemeTokens::current()
+                .fill(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: {panelRadius}px; }"))
+                .arg(row->objectName(), tokens.cardColor.name(), tokens.outlineVariant.name()));
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(12, 10, 8, 10);
         if (item.leading) rowLayout->addWidget(item.leading);

@@ -46,8 +46,10 @@ QLabel *secondary(const QString &text, const QString &objectName = {}) {
 void frame(QFrame *f, const QString &objectName, const QColor &fill) {
     f->setObjectName(objectName);
     const platform::ThemeTokens &t = platform::ThemeTokens::current();
-    f->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
-                         .arg(objectName, fill.name(), t.outlineVariant.name()));
+    f->setStyleSheet(
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: {panelRadius}px; }"))
+            .arg(objectName, fill.name(), t.outlineVariant.name()));
 }
 
 // What a refused or failed write says: the refusal in the owner's words, anything else as its

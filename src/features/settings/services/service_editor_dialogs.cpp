@@ -58,8 +58,10 @@ QFrame *outlinedCard(const QString &objectName) {
     auto *card = new QFrame;
     card->setObjectName(objectName);
     const platform::ThemeTokens &t = platform::ThemeTokens::current();
-    card->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
-                            .arg(objectName, t.surfaceContainerLow.name(), t.outlineVariant.name()));
+    card->setStyleSheet(
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: {panelRadius}px; }"))
+            .arg(objectName, t.surfaceContainerLow.name(), t.outlineVariant.name()));
     return card;
 }
 

@@ -37,7 +37,7 @@ QLabel *sectionTitle(const QString &text) {
     QLabel *l = plainLabel(text);
     QFont f = l->font();
     f.setBold(true);
-    f.setPixelSize(15);
+    f.setPixelSize(platform::ThemeTokens::current().cardTitlePixelSize);
     l->setFont(f);
     return l;
 }
@@ -80,9 +80,11 @@ ServiceFormSheet::ServiceFormSheet(core::AppContext &context, QList<ServiceResou
       m_state(ServiceFormState::initial(m_initial, categoryId)) {
     setObjectName(QStringLiteral("serviceFormSheet"));
     const detail::SheetUi ui = detail::SheetUi::fromTheme();
-    setStyleSheet(QStringLiteral("#serviceFormSheet { background: %1; border-top-left-radius: 24px; "
-                                 "border-top-right-radius: 24px; }")
-                      .arg(ui.background.name()));
+    setStyleSheet(
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral("#serviceFormSheet { background: %1; border-top-left-radius: {formSheetRadius}px; "
+                                 "border-top-right-radius: {formSheetRadius}px; }"))
+            .arg(ui.background.name()));
     setMinimumWidth(560);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
@@ -242,8 +244,10 @@ void ServiceFormSheet::addActions(QVBoxLayout *layout) {
         m_deleteButton->setMinimumHeight(52);
         const platform::ThemeTokens &tokens = platform::ThemeTokens::current();
         m_deleteButton->setStyleSheet(
-            QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 12px; "
-                           "background: transparent; } QPushButton:disabled { color: %2; border-color: %2; }")
+            platform::ThemeTokens::current()
+                .fill(
+                    QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: {panelRadius}px; "
+                                   "background: transparent; } QPushButton:disabled { color: %2; border-color: %2; }"))
                 .arg(tokens.error.name(), tokens.outlineVariant.name()));
         connect(m_deleteButton, &QPushButton::clicked, this, [self] {
             if (self) platform::startDetached(self->deleteItem(), QStringLiteral("Delete item"));

@@ -95,7 +95,7 @@ StateBox::StateBox(QWidget *parent) : QFrame(parent) {
     m_title->setAlignment(Qt::AlignCenter);
     QFont f = m_title->font();
     f.setBold(true);
-    f.setPixelSize(18);
+    f.setPixelSize(platform::ThemeTokens::current().sheetTitlePixelSize);
     m_title->setFont(f);
     m_message = new QLabel;
     m_message->setObjectName(QStringLiteral("servicesStateMessage"));
@@ -138,7 +138,9 @@ CategoryBlock::CategoryBlock(const QString &categoryId, QWidget *parent) : QFram
 ServiceRow::ServiceRow(const QString &serviceId, QWidget *parent) : ClickableFrame(parent) {
     setObjectName(QStringLiteral("serviceRow_") + serviceId);
     const ServicesUi ui = ServicesUi::current();
-    setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 10px; }").arg(objectName(), ui.row.name()));
+    setStyleSheet(platform::ThemeTokens::current()
+                      .fill(QStringLiteral("#%1 { background: %2; border-radius: {tileRadius}px; }"))
+                      .arg(objectName(), ui.row.name()));
     setCursor(Qt::PointingHandCursor);
 }
 

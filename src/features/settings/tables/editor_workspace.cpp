@@ -87,7 +87,8 @@ void EditorToolButton::paintEvent(QPaintEvent *) {
     if (rail && m_highlight > 0) {
         p.setPen(Qt::NoPen);
         p.setBrush(ThemeTokens::withAlpha(t.primaryContainer, m_highlight));
-        p.drawRoundedRect(r, 12, 12);
+        p.drawRoundedRect(r, platform::ThemeTokens::current().panelRadius,
+                          platform::ThemeTokens::current().panelRadius);
     }
     QColor fg;
     if (rail) fg = m_current ? t.onPrimaryContainer : t.onSurface;
@@ -96,7 +97,8 @@ void EditorToolButton::paintEvent(QPaintEvent *) {
     const QRectF iconBox(r.center().x() - iconPx / 2.0, r.top() + 6, iconPx, iconPx);
     platform::IconFont::paint(p, iconBox, m_icon, iconPx, fg);
     QFont f = font();
-    f.setPixelSize(rail ? 12 : 10);
+    f.setPixelSize(rail ? platform::ThemeTokens::current().smallPixelSize
+                        : platform::ThemeTokens::current().tinyPixelSize);
     f.setWeight(m_current ? QFont::Bold : QFont::Medium);
     const QRectF textBox(r.left(), iconBox.bottom() + 2, r.width(), r.bottom() - iconBox.bottom() - 2);
     // One line; a dock label shrinks to fit its entry.
@@ -183,7 +185,9 @@ ModeHint::ModeHint(QWidget *parent) : QFrame(parent) {
     setObjectName(QStringLiteral("editorModeHint"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     const ThemeTokens &t = ThemeTokens::current();
-    setStyleSheet(QStringLiteral("#editorModeHint { background: %1; border-radius: 16px; } QLabel { color: %2; }")
+    setStyleSheet(platform::ThemeTokens::current()
+                      .fill(QStringLiteral(
+                          "#editorModeHint { background: %1; border-radius: {paneRadius}px; } QLabel { color: %2; }"))
                       .arg(t.inverseSurface.name(), t.onInverseSurface.name()));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 6, 14, 6);
@@ -219,8 +223,11 @@ CanvasControlBar::CanvasControlBar(FloorplanEditorController &controller, QWidge
     : QFrame(parent), m_controller(&controller) {
     setObjectName(QStringLiteral("canvasControlBar"));
     const ThemeTokens &t = ThemeTokens::current();
-    setStyleSheet(QStringLiteral("#canvasControlBar { background: %1; border: 1px solid %2; border-radius: 14px; }")
-                      .arg(t.surfaceContainerLow.name(), t.outlineVariant.name()));
+    setStyleSheet(
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral(
+                "#canvasControlBar { background: %1; border: 1px solid %2; border-radius: {blockRadius}px; }"))
+            .arg(t.surfaceContainerLow.name(), t.outlineVariant.name()));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(6, 4, 6, 4);
     row->setSpacing(2);
@@ -285,9 +292,11 @@ ContextToolbar::ContextToolbar(FloorplanEditorController &controller,
     : QFrame(parent), m_controller(&controller), m_l10n(std::move(l10n)) {
     setObjectName(QStringLiteral("contextToolbar"));
     const ThemeTokens &t = ThemeTokens::current();
-    setStyleSheet(QStringLiteral("#contextToolbar { background: %1; border: 1px solid %2; border-radius: 16px; }"
-                                 "#contextToolbar QToolButton { background: %3; border-radius: 10px; }"
-                                 "#contextToolbar QToolButton:disabled { background: %4; }")
+    setStyleSheet(platform::ThemeTokens::current()
+                      .fill(QStringLiteral(
+                          "#contextToolbar { background: %1; border: 1px solid %2; border-radius: {paneRadius}px; }"
+                          "#contextToolbar QToolButton { background: %3; border-radius: {tileRadius}px; }"
+                          "#contextToolbar QToolButton:disabled { background: %4; }"))
                       .arg(t.surface.name(), t.outlineVariant.name(), t.secondaryContainer.name(),
                            ThemeTokens::css(t.secondaryContainer, 0.4)));
     setMaximumWidth(620);

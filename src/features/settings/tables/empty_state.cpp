@@ -20,7 +20,8 @@ EmptyState::EmptyState(const QString &icon, const QString &title, const QString 
     glyph->setColor(platform::ThemeTokens::withAlpha(t.onSurface, 0.4));
     v->addWidget(glyph, 0, Qt::AlignCenter);
     auto *heading = new QLabel(title);
-    heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 900;"));
+    heading->setStyleSheet(
+        platform::ThemeTokens::current().fill(QStringLiteral("font-size: {sheetTitlePixelSize}px; font-weight: 900;")));
     v->addWidget(heading, 0, Qt::AlignCenter);
     auto *text = new QLabel(message);
     text->setWordWrap(true);

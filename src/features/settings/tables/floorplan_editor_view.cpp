@@ -184,9 +184,10 @@ FloorplanEditorView::FloorplanEditorView(core::AppContext &ctx, FloorplanEditorC
     m_saveIconButton->setIconSize(QSize(22, 22));
     m_saveIconButton->setFixedSize(44, 44);
     m_saveIconButton->setToolTip(tr2(QString::fromUtf8("Sačuvaj"), QStringLiteral("Save")));
-    m_saveIconButton->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 22px; }"
+    m_saveIconButton->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: %3px; }"
                                                    "QToolButton:disabled { background: %2; }")
-                                        .arg(t.primary.name(), ThemeTokens::css(t.onSurface, 0.12)));
+                                        .arg(t.primary.name(), ThemeTokens::css(t.onSurface, 0.12))
+                                        .arg(m_saveIconButton->height() / 2));
     connect(m_saveIconButton, &QToolButton::clicked, this, [self] {
         if (self) platform::startDetached(self->save(), QStringLiteral("Saving the floor plan"));
     });
@@ -314,8 +315,9 @@ void FloorplanEditorView::refresh() {
     m_name->setText(m_name->fontMetrics().elidedText(c.name(), Qt::ElideRight, std::max(40, m_name->width())));
     m_name->setToolTip(c.name());
     const bool dirty = c.dirty();
-    m_statusDot->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 3px;").arg((dirty ? t.warning : t.success).name()));
+    m_statusDot->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
+                                   .arg((dirty ? t.warning : t.success).name())
+                                   .arg(m_statusDot->height() / 2));
     m_statusText->setText(dirty ? QString::fromUtf8("Nesačuvane izmjene") : QString::fromUtf8("Sve je sačuvano"));
     const bool labelled = window()->width() >= kLabelledSaveFrom;
     m_saveButton->setVisible(labelled);

@@ -66,7 +66,7 @@ QWidget *iconTile(const QString &icon) {
     box->setObjectName(QStringLiteral("floorplanIconTile"));
     box->setFixedSize(44, 44);
     box->setStyleSheet(
-        t.fill(QStringLiteral("#floorplanIconTile { background: {primary/0.12}; border-radius: 12px; }")));
+        t.fill(QStringLiteral("#floorplanIconTile { background: {primary/0.12}; border-radius: {panelRadius}px; }")));
     auto *l = new QVBoxLayout(box);
     l->setContentsMargins(0, 0, 0, 0);
     auto *glyph = new platform::Icon(icon, 24);
@@ -83,12 +83,13 @@ Chip::Chip(const QString &text, QWidget *parent) : QFrame(parent) {
     setObjectName(QStringLiteral("floorplansChip"));
     const auto &t = platform::ThemeTokens::current();
     setStyleSheet(t.fill(QStringLiteral(
-        "#floorplansChip { background: {onSurface/0.05}; border: 1px solid {outlineVariant}; border-radius: 11px; }")));
+        "#floorplansChip { background: {onSurface/0.05}; border: 1px solid {outlineVariant}; border-radius: {tagRadius}px; }")));
     auto *l = new QHBoxLayout(this);
     l->setContentsMargins(8, 2, 8, 2);
     QLabel *label = platform::plainLabel(text, QStringLiteral("floorplansChipText"));
     label->setWordWrap(false);
-    label->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 500; border: none; background: transparent;"));
+    label->setStyleSheet(platform::ThemeTokens::current().fill(
+        QStringLiteral("font-size: {smallPixelSize}px; font-weight: 500; border: none; background: transparent;")));
     l->addWidget(label);
 }
 
@@ -258,7 +259,7 @@ CardParts cardFrame(const QString &name, const QString &icon, const QString &tit
     card->setCursor(Qt::PointingHandCursor);
     card->setProperty("listCard", true);
     card->setStyleSheet(t.fill(QStringLiteral(
-        "QFrame[listCard=\"true\"] { background: {cardColor}; border: 1px solid {outlineVariant}; border-radius: 14px; }")));
+        "QFrame[listCard=\"true\"] { background: {cardColor}; border: 1px solid {outlineVariant}; border-radius: {blockRadius}px; }")));
     auto *h = new QHBoxLayout(card);
     h->setContentsMargins(12, 10, 8, 10);
     h->setSpacing(12);
@@ -289,7 +290,8 @@ void addSwitchAndMenu(const CardParts &parts, const QString &prefix, bool active
     QObject::connect(sw, &platform::Switch::clicked, parts.card, [onToggle](bool on) { onToggle(on); });
     switchBox->addWidget(sw, 0, Qt::AlignHCenter);
     auto *state = new QLabel(activeText);
-    state->setStyleSheet(QStringLiteral("font-size: 11px; border: none; background: transparent;"));
+    state->setStyleSheet(platform::ThemeTokens::current().fill(
+        QStringLiteral("font-size: {captionPixelSize}px; border: none; background: transparent;")));
     switchBox->addWidget(state, 0, Qt::AlignHCenter);
     layout->addLayout(switchBox);
     auto *menu = new platform::PopupMenuButton;

@@ -74,15 +74,18 @@ QPushButton *libraryEntry(const QString &icon, const QString &title, const QStri
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(64);
     b->setStyleSheet(
-        QStringLiteral(
-            "QPushButton#%1 { background: %2; border: 1px solid %3; border-radius: 14px; text-align: left; }")
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral(
+                "QPushButton#%1 { background: %2; border: 1px solid %3; border-radius: {blockRadius}px; text-align: left; }"))
             .arg(name, t.surfaceContainerLow.name(), t.outlineVariant.name()));
     auto *row = new QHBoxLayout(b);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(12);
     auto *tile = new QFrame;
     tile->setFixedSize(44, 44);
-    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(t.primaryContainer.name()));
+    tile->setStyleSheet(platform::ThemeTokens::current()
+                            .fill(QStringLiteral("background: %1; border-radius: {panelRadius}px;"))
+                            .arg(t.primaryContainer.name()));
     auto *tileLayout = new QVBoxLayout(tile);
     tileLayout->setContentsMargins(0, 0, 0, 0);
     auto *i = new platform::Icon(icon, 24);

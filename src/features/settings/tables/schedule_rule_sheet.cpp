@@ -68,7 +68,8 @@ ScheduleRuleSheet::ScheduleRuleSheet(QList<FloorplanMini> floorplans, std::optio
     auto *head = new QHBoxLayout;
     auto *title = new QLabel(m_rule ? QStringLiteral("Uredi pravilo") : QStringLiteral("Novo pravilo"));
     title->setObjectName(QStringLiteral("ruleSheetTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 800;"));
+    title->setStyleSheet(
+        platform::ThemeTokens::current().fill(QStringLiteral("font-size: {sheetTitlePixelSize}px; font-weight: 800;")));
     head->addWidget(title, 1);
     m_switch = new platform::Switch;
     m_switch->setObjectName(QStringLiteral("ruleEnabled"));
@@ -102,7 +103,7 @@ ScheduleRuleSheet::ScheduleRuleSheet(QList<FloorplanMini> floorplans, std::optio
     v->addLayout(chips);
     m_daysLine = new QLabel;
     m_daysLine->setObjectName(QStringLiteral("ruleDaysLine"));
-    m_daysLine->setStyleSheet(tokens.fill(QStringLiteral("color: {onSurfaceVariant}; font-size: 12px;")));
+    m_daysLine->setStyleSheet(tokens.fill(QStringLiteral("color: {onSurfaceVariant}; font-size: {smallPixelSize}px;")));
     v->addWidget(m_daysLine);
 
     auto *times = new QHBoxLayout;
@@ -118,7 +119,8 @@ ScheduleRuleSheet::ScheduleRuleSheet(QList<FloorplanMini> floorplans, std::optio
     m_overnight = new QLabel(QString::fromUtf8("Napomena: Ovo pravilo prelazi preko ponoći (npr 21:00 → 02:00)."));
     m_overnight->setObjectName(QStringLiteral("ruleOvernight"));
     m_overnight->setWordWrap(true);
-    m_overnight->setStyleSheet(tokens.fill(QStringLiteral("color: {onSurfaceVariant}; font-size: 12px;")));
+    m_overnight->setStyleSheet(
+        tokens.fill(QStringLiteral("color: {onSurfaceVariant}; font-size: {smallPixelSize}px;")));
     v->addWidget(m_overnight);
 
     auto *buttons = new QHBoxLayout;

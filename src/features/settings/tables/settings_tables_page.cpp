@@ -82,7 +82,7 @@ DesktopTablesListTile::DesktopTablesListTile(const TablesHubEntry &entry, bool s
     subtitle->setMaximumHeight(subtitle->fontMetrics().lineSpacing() * 2 + 2);
     subtitle->setToolTip(entry.subtitle);
     subtitle->setStyleSheet(
-        t.fill(QStringLiteral("font-size: 12px; color: {onSurface/0.64}; background: transparent;")));
+        t.fill(QStringLiteral("font-size: {smallPixelSize}px; color: {onSurface/0.64}; background: transparent;")));
     texts->addWidget(title);
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);
@@ -105,9 +105,11 @@ void DesktopTablesListTile::setTint(double tint) {
     QColor iconColor = t.onSurface;
     if (tint > 0.5) iconColor = ink;
     if (auto *icon = findChild<platform::Icon *>(QStringLiteral("tablesEntryIcon"))) icon->setColor(iconColor);
-    m_iconBox->setStyleSheet(QStringLiteral("#tablesEntryIconBox { background: %1; border-radius: 10px; }")
-                                 .arg(platform::ThemeTokens::css(platform::ThemeTokens::withAlpha(
-                                     tint > 0 ? t.primary : t.onSurface, 0.06 + 0.10 * tint))));
+    m_iconBox->setStyleSheet(
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral("#tablesEntryIconBox { background: %1; border-radius: {tileRadius}px; }"))
+            .arg(platform::ThemeTokens::css(
+                platform::ThemeTokens::withAlpha(tint > 0 ? t.primary : t.onSurface, 0.06 + 0.10 * tint))));
     update();
 }
 
@@ -122,9 +124,9 @@ void DesktopTablesListTile::paintEvent(QPaintEvent *) {
     p.setPen(QPen(border, 1));
     p.setBrush(ground);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.drawRoundedRect(r, 12, 12);
+    p.drawRoundedRect(r, platform::ThemeTokens::current().panelRadius, platform::ThemeTokens::current().panelRadius);
     p.setBrush(fill);
-    p.drawRoundedRect(r, 12, 12);
+    p.drawRoundedRect(r, platform::ThemeTokens::current().panelRadius, platform::ThemeTokens::current().panelRadius);
 }
 
 void DesktopTablesListTile::mouseReleaseEvent(QMouseEvent *event) {
@@ -158,7 +160,8 @@ DesktopSettingsTablesPage::DesktopSettingsTablesPage(core::AppContext &context, 
     master->setSpacing(8);
     auto *heading = new QLabel(QStringLiteral("Settings"));
     heading->setObjectName(QStringLiteral("tablesSettingsHeading"));
-    heading->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 900; background: transparent;"));
+    heading->setStyleSheet(platform::ThemeTokens::current().fill(
+        QStringLiteral("font-size: {headlinePixelSize}px; font-weight: 900; background: transparent;")));
     master->addWidget(heading);
     master->addWidget(platform::makeDivider());
     auto *scroll = new QScrollArea;
@@ -188,7 +191,7 @@ DesktopSettingsTablesPage::DesktopSettingsTablesPage(core::AppContext &context, 
     m_card = new QFrame;
     m_card->setObjectName(QStringLiteral("tablesSettingsPane"));
     m_card->setStyleSheet(t.fill(QStringLiteral(
-        "#tablesSettingsPane { background: {surface}; border: 1px solid {outlineVariant}; border-radius: 16px; }")));
+        "#tablesSettingsPane { background: {surface}; border: 1px solid {outlineVariant}; border-radius: {paneRadius}px; }")));
     auto *cardLayout = new QVBoxLayout(m_card);
     cardLayout->setContentsMargins(1, 1, 1, 1);
     detail->addWidget(m_card);

@@ -27,7 +27,8 @@ const QString kAdd = QStringLiteral("__add__");
 
 QLabel *fieldLabel(const QString &text) {
     auto *l = new QLabel(text);
-    l->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600;"));
+    l->setStyleSheet(
+        platform::ThemeTokens::current().fill(QStringLiteral("font-size: {smallPixelSize}px; font-weight: 600;")));
     return l;
 }
 
@@ -54,7 +55,8 @@ TableEditorSheet::TableEditorSheet(TablesController &controller, std::optional<T
     auto *head = new QHBoxLayout;
     auto *title = new QLabel(m_table ? t("Edit table", "Uredi sto") : t("Add table", "Dodaj sto"));
     title->setObjectName(QStringLiteral("tableEditorTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 800;"));
+    title->setStyleSheet(
+        platform::ThemeTokens::current().fill(QStringLiteral("font-size: {sheetTitlePixelSize}px; font-weight: 800;")));
     head->addWidget(title, 1);
     m_close = new QToolButton;
     m_close->setObjectName(QStringLiteral("tableEditorClose"));
@@ -72,7 +74,8 @@ TableEditorSheet::TableEditorSheet(TablesController &controller, std::optional<T
     activeTexts->addWidget(activeTitle);
     m_activeSubtitle = new QLabel;
     m_activeSubtitle->setObjectName(QStringLiteral("tableEditorActiveSubtitle"));
-    m_activeSubtitle->setStyleSheet(tokens.fill(QStringLiteral("color: {onSurfaceVariant}; font-size: 12px;")));
+    m_activeSubtitle->setStyleSheet(
+        tokens.fill(QStringLiteral("color: {onSurfaceVariant}; font-size: {smallPixelSize}px;")));
     activeTexts->addWidget(m_activeSubtitle);
     ah->addLayout(activeTexts, 1);
     m_activeSwitch = new platform::Switch;

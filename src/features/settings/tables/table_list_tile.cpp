@@ -50,9 +50,9 @@ LeadingBadge::LeadingBadge(bool active, const QString &icon, const QString &labe
     setStyleSheet(
         active
             ? t.fill(QStringLiteral(
-                  "#tableTileBadge { background: {primary/0.18}; border: 1px solid {primary/0.35}; border-radius: 16px; }"))
+                  "#tableTileBadge { background: {primary/0.18}; border: 1px solid {primary/0.35}; border-radius: {paneRadius}px; }"))
             : t.fill(QStringLiteral(
-                  "#tableTileBadge { background: {onSurface/0.06}; border: 1px solid {divider/0.20}; border-radius: 16px; }")));
+                  "#tableTileBadge { background: {onSurface/0.06}; border: 1px solid {divider/0.20}; border-radius: {paneRadius}px; }")));
     auto *glyph = new platform::Icon(icon, 22, this);
     glyph->setColor(ink);
     glyph->move((54 - glyph->sizeHint().width()) / 2, (54 - glyph->sizeHint().height()) / 2);
@@ -61,9 +61,10 @@ LeadingBadge::LeadingBadge(bool active, const QString &icon, const QString &labe
     corner->setParent(this);
     corner->setWordWrap(false);
     corner->setStyleSheet(
-        QStringLiteral(
-            "#tableTileBadgeLabel { background: %1; border: 1px solid %2; border-radius: 10px; padding: 0 4px; "
-            "font-size: 10px; font-weight: 800; color: %3; }")
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral(
+                "#tableTileBadgeLabel { background: %1; border: 1px solid %2; border-radius: {tileRadius}px; padding: 0 4px; "
+                "font-size: {tinyPixelSize}px; font-weight: 800; color: %3; }"))
             .arg(platform::ThemeTokens::css(t.surface), platform::ThemeTokens::css(t.outlineVariant),
                  platform::ThemeTokens::css(ink)));
     corner->adjustSize();
@@ -82,9 +83,9 @@ TableListTile::TableListTile(const TableDef &table, std::function<void(bool)> on
     setStyleSheet(
         table.active
             ? t.fill(QStringLiteral(
-                  "QFrame[tableTile=\"true\"] { background: {primary/0.10}; border: 1px solid {primary/0.35}; border-radius: 18px; }"))
+                  "QFrame[tableTile=\"true\"] { background: {primary/0.10}; border: 1px solid {primary/0.35}; border-radius: {cardRadius}px; }"))
             : t.fill(QStringLiteral(
-                  "QFrame[tableTile=\"true\"] { background: {surfaceContainerHighest/0.45}; border: 1px solid {divider/0.25}; border-radius: 18px; }")));
+                  "QFrame[tableTile=\"true\"] { background: {surfaceContainerHighest/0.45}; border: 1px solid {divider/0.25}; border-radius: {cardRadius}px; }")));
     auto *h = new QHBoxLayout(this);
     h->setContentsMargins(12, 12, 12, 12);
     h->setSpacing(12);
@@ -93,11 +94,12 @@ TableListTile::TableListTile(const TableDef &table, std::function<void(bool)> on
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);
     QLabel *title = platform::plainLabel(table_list_tile::title(table), QStringLiteral("tableTileTitle"));
-    title->setStyleSheet(QStringLiteral("font-weight: 800; font-size: 15px; background: transparent; border: none;"));
+    title->setStyleSheet(platform::ThemeTokens::current().fill(
+        QStringLiteral("font-weight: 800; font-size: {cardTitlePixelSize}px; background: transparent; border: none;")));
     texts->addWidget(title);
     QLabel *sub = platform::plainLabel(table_list_tile::subtitle(table), QStringLiteral("tableTileSubtitle"));
-    sub->setStyleSheet(
-        t.fill(QStringLiteral("color: {onSurface/0.75}; font-size: 12px; background: transparent; border: none;")));
+    sub->setStyleSheet(t.fill(QStringLiteral(
+        "color: {onSurface/0.75}; font-size: {smallPixelSize}px; background: transparent; border: none;")));
     texts->addWidget(sub);
     h->addLayout(texts, 1);
     m_switch = new platform::Switch;

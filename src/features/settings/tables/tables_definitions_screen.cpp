@@ -66,7 +66,8 @@ ManageCategoriesSheet::ManageCategoriesSheet(TablesController &controller, std::
     v->addWidget(platform::makeSheetHandle(), 0, Qt::AlignHCenter);
     auto *head = new QHBoxLayout;
     auto *title = new QLabel(t("Manage categories", "Upravljanje kategorijama"));
-    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 800;"));
+    title->setStyleSheet(
+        platform::ThemeTokens::current().fill(QStringLiteral("font-size: {sheetTitlePixelSize}px; font-weight: 800;")));
     head->addWidget(title, 1);
     auto *close = new QToolButton;
     close->setObjectName(QStringLiteral("manageClose"));
@@ -79,7 +80,7 @@ ManageCategoriesSheet::ManageCategoriesSheet(TablesController &controller, std::
                               "Prevuci za redoslijed. Tap na stavku = rename. Kanta = delete + premještanje stolova.",
                               "Prevuci za redosled. Tap na stavku = rename. Kanta = delete + premeštanje stolova."));
     help->setWordWrap(true);
-    help->setStyleSheet(tokens.fill(QStringLiteral("color: {onSurfaceVariant}; font-size: 12px;")));
+    help->setStyleSheet(tokens.fill(QStringLiteral("color: {onSurfaceVariant}; font-size: {smallPixelSize}px;")));
     v->addWidget(help);
     m_listHost = new QWidget;
     auto *hostLayout = new QVBoxLayout(m_listHost);
@@ -129,8 +130,8 @@ void ManageCategoriesSheet::rebuild() {
         box->setWordWrap(true);
         box->setAlignment(Qt::AlignCenter);
         box->setMinimumHeight(64);
-        box->setStyleSheet(tokens.fill(
-            QStringLiteral("QLabel { border: 1px solid {outlineVariant}; border-radius: 12px; padding: 12px; }")));
+        box->setStyleSheet(tokens.fill(QStringLiteral(
+            "QLabel { border: 1px solid {outlineVariant}; border-radius: {panelRadius}px; padding: 12px; }")));
         host->addWidget(box);
         return;
     }
@@ -145,13 +146,14 @@ void ManageCategoriesSheet::rebuild() {
         auto *card = new QFrame;
         card->setProperty("locationCard", true);
         card->setStyleSheet(tokens.fill(QStringLiteral(
-            "QFrame[locationCard=\"true\"] { border: 1px solid {outlineVariant}; border-radius: 12px; }")));
+            "QFrame[locationCard=\"true\"] { border: 1px solid {outlineVariant}; border-radius: {panelRadius}px; }")));
         auto *h = new QHBoxLayout(card);
         auto *texts = new QVBoxLayout;
         texts->addWidget(platform::boldLabel(name, QStringLiteral("manageName")));
         auto *sub = new QLabel(t("Tap: rename • Delete: move tables", "Tap: rename • Delete: premjesti stolove",
                                  "Tap: rename • Delete: premesti stolove"));
-        sub->setStyleSheet(tokens.fill(QStringLiteral("color: {onSurfaceVariant}; font-size: 12px; border: none;")));
+        sub->setStyleSheet(
+            tokens.fill(QStringLiteral("color: {onSurfaceVariant}; font-size: {smallPixelSize}px; border: none;")));
         texts->addWidget(sub);
         h->addLayout(texts, 1);
         auto *del = new QToolButton;
@@ -232,8 +234,8 @@ QCoro::Task<> ManageCategoriesSheet::remove(QString name) {
     QLabel *note = platform::plainLabel(t("This will update all tables that were in this category.",
                                           "Ovo će izmijeniti sve stolove koji su bili u toj kategoriji.",
                                           "Ovo će izmeniti sve stolove koji su bili u toj kategoriji."));
-    note->setStyleSheet(
-        platform::ThemeTokens::current().fill(QStringLiteral("color: {onSurfaceVariant}; font-size: 12px;")));
+    note->setStyleSheet(platform::ThemeTokens::current().fill(
+        QStringLiteral("color: {onSurfaceVariant}; font-size: {smallPixelSize}px;")));
     v->addWidget(note);
     auto *frame = new platform::DialogFrame(t("Delete category", "Obriši kategoriju"), content);
     frame->addAction(QStringLiteral("cancel"), t("Cancel", "Otkaži"), QVariant());

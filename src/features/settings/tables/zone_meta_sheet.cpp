@@ -37,7 +37,8 @@ ZoneMetaSheet::ZoneMetaSheet(QString title, QString initialName, QList<Floorplan
     v->setSpacing(10);
     auto *head = new QHBoxLayout;
     QLabel *heading = platform::boldLabel(title, QStringLiteral("zoneMetaTitle"));
-    heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 800;"));
+    heading->setStyleSheet(
+        platform::ThemeTokens::current().fill(QStringLiteral("font-size: {sheetTitlePixelSize}px; font-weight: 800;")));
     head->addWidget(heading, 1);
     auto *close = new QToolButton;
     close->setObjectName(QStringLiteral("zoneMetaClose"));
@@ -56,7 +57,7 @@ ZoneMetaSheet::ZoneMetaSheet(QString title, QString initialName, QList<Floorplan
     v->addWidget(m_name);
     m_nameError = new QLabel;
     m_nameError->setObjectName(QStringLiteral("zoneMetaNameError"));
-    m_nameError->setStyleSheet(tokens.fill(QStringLiteral("color: {error}; font-size: 12px;")));
+    m_nameError->setStyleSheet(tokens.fill(QStringLiteral("color: {error}; font-size: {smallPixelSize}px;")));
     m_nameError->hide();
     v->addWidget(m_nameError);
 
@@ -74,7 +75,7 @@ ZoneMetaSheet::ZoneMetaSheet(QString title, QString initialName, QList<Floorplan
             QString::fromUtf8(
                 "Ovo je floorplan koji važi “uvijek”, osim kada ga override pravilo zamijeni u određenom vremenu."),
             QStringLiteral("zoneMetaNote"));
-        note->setStyleSheet(tokens.fill(QStringLiteral("color: {onSurfaceVariant}; font-size: 12px;")));
+        note->setStyleSheet(tokens.fill(QStringLiteral("color: {onSurfaceVariant}; font-size: {smallPixelSize}px;")));
         v->addWidget(note);
     }
     auto *save = new QPushButton(platform::materialIcon(QStringLiteral("check")), QString::fromUtf8("Sačuvaj"));

@@ -37,14 +37,15 @@ QToolButton *iconButton(const QString &name, const QString &icon, const QString 
 
 QLabel *heading(const QString &text) {
     auto *l = new QLabel(text);
-    l->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 800;"));
+    l->setStyleSheet(
+        platform::ThemeTokens::current().fill(QStringLiteral("font-size: {subtitlePixelSize}px; font-weight: 800;")));
     return l;
 }
 
 QLabel *hint(const QString &text, const QString &name = {}) {
     QLabel *l = platform::plainLabel(text, name);
-    l->setStyleSheet(
-        platform::ThemeTokens::current().fill(QStringLiteral("color: {onSurfaceVariant}; font-size: 12px;")));
+    l->setStyleSheet(platform::ThemeTokens::current().fill(
+        QStringLiteral("color: {onSurfaceVariant}; font-size: {smallPixelSize}px;")));
     return l;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/ui/icon.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snackbar.h"
+#include "platform/ui/theme_tokens.h"
 #include "platform/ui/time_date_pickers.h"
 #include "shared/base/business_path.h"
 #include "shared/base/value_readers.h"
@@ -199,7 +200,8 @@ QWidget *EmployeeAvailabilityPage::buildMessageView(const QString &icon, const Q
     auto *t = new QLabel(title, card);
     t->setObjectName(QStringLiteral("stateMessageTitle"));
     t->setAlignment(Qt::AlignCenter);
-    t->setStyleSheet(QStringLiteral("font-weight: 800; font-size: 17px;"));
+    t->setStyleSheet(platform::ThemeTokens::current().fill(
+        QStringLiteral("font-weight: 800; font-size: {dialogTitlePixelSize}px;")));
     layout->addWidget(t);
     auto *b = new QLabel(body, card);
     b->setObjectName(QStringLiteral("stateMessageBody"));

@@ -34,8 +34,9 @@ QFrame *TerminUi::card() { return new platform::Card(nullptr, true); }
 QFrame *TerminUi::errorBox() {
     auto *box = new QFrame;
     box->setStyleSheet(
-        QStringLiteral(
-            "QFrame { background: %1; border: 1px solid %2; border-radius: 12px; } QLabel { border: none; background: transparent; color: %3; }")
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral(
+                "QFrame { background: %1; border: 1px solid %2; border-radius: {panelRadius}px; } QLabel { border: none; background: transparent; color: %3; }"))
             .arg(cssOf(errorColor(), dark() ? 0.14 : 0.10), cssOf(errorColor(), dark() ? 0.40 : 0.35),
                  platform::ThemeTokens::current().error.name()));
     return box;
@@ -45,8 +46,10 @@ QWidget *TerminUi::iconTile(const QString &icon, bool accentTint) {
     auto *tile = new QFrame;
     tile->setFixedSize(40, 40);
     const QColor base = accentTint ? accent() : platform::ThemeTokens::current().onSurfaceVariant;
-    tile->setStyleSheet(QStringLiteral("QFrame { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                            .arg(cssOf(base, accentTint ? 0.16 : 0.08), cssOf(base, accentTint ? 0.35 : 0.20)));
+    tile->setStyleSheet(
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral("QFrame { background: %1; border: 1px solid %2; border-radius: {tileRadius}px; }"))
+            .arg(cssOf(base, accentTint ? 0.16 : 0.08), cssOf(base, accentTint ? 0.35 : 0.20)));
     auto *layout = new QHBoxLayout(tile);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *glyph = new platform::Icon(icon, 20, tile);
@@ -67,7 +70,9 @@ QWidget *TerminUi::sectionHeader(const QString &icon, const QString &title, cons
     auto *col = new QVBoxLayout;
     col->setSpacing(2);
     auto *t = new QLabel(title);
-    t->setStyleSheet(compact ? cardTitleStyle() : QStringLiteral("font-size: 19px; font-weight: 800;"));
+    t->setStyleSheet(compact ? cardTitleStyle()
+                             : platform::ThemeTokens::current().fill(
+                                   QStringLiteral("font-size: {bannerTitlePixelSize}px; font-weight: 800;")));
     auto *s = new QLabel(subtitle);
     s->setWordWrap(true);
     s->setStyleSheet(secondaryStyle());
@@ -82,7 +87,9 @@ QToolButton *TerminUi::glassIconButton(const QString &icon) {
     b->setIcon(platform::materialIcon(icon));
     b->setIconSize(QSize(22, 22));
     b->setFixedSize(46, 46);
-    b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 12px; background: %2; }")
+    b->setStyleSheet(platform::ThemeTokens::current()
+                         .fill(QStringLiteral(
+                             "QToolButton { border: 1px solid %1; border-radius: {panelRadius}px; background: %2; }"))
                          .arg(cssOf(platform::ThemeTokens::current().outline, 0.45),
                               cssOf(platform::ThemeTokens::current().surface, 0.6)));
     return b;
@@ -93,7 +100,9 @@ QToolButton *TerminUi::tinyDeleteAction() {
     b->setIcon(platform::materialIcon(QStringLiteral("delete"), errorColor()));
     b->setIconSize(QSize(20, 20));
     b->setFixedSize(44, 52);
-    b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 10px; background: %2; }")
+    b->setStyleSheet(platform::ThemeTokens::current()
+                         .fill(QStringLiteral(
+                             "QToolButton { border: 1px solid %1; border-radius: {tileRadius}px; background: %2; }"))
                          .arg(cssOf(errorColor(), 0.35), cssOf(errorColor(), 0.12)));
     return b;
 }
@@ -126,7 +135,9 @@ QPushButton *TerminUi::timeField(const QString &label, const QString &value) {
     b->setCursor(Qt::PointingHandCursor);
     const auto &t = platform::ThemeTokens::current();
     b->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 10px; text-align: left; }")
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral(
+                "QPushButton { background: %1; border: 1px solid %2; border-radius: {tileRadius}px; text-align: left; }"))
             .arg(t.inputFill.name(QColor::HexArgb), t.inputBorder.name(QColor::HexArgb)));
     auto *row = new QHBoxLayout(b);
     row->setContentsMargins(12, 6, 12, 6);
@@ -136,10 +147,12 @@ QPushButton *TerminUi::timeField(const QString &label, const QString &value) {
     auto *col = new QVBoxLayout;
     col->setSpacing(0);
     auto *l = new QLabel(label, b);
-    l->setStyleSheet(secondaryStyle() + QStringLiteral(" font-size: 12px;"));
+    l->setStyleSheet(secondaryStyle() +
+                     platform::ThemeTokens::current().fill(QStringLiteral(" font-size: {smallPixelSize}px;")));
     auto *v = new QLabel(value, b);
     v->setObjectName(QStringLiteral("timeFieldValue"));
-    v->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
+    v->setStyleSheet(
+        platform::ThemeTokens::current().fill(QStringLiteral("font-size: {subtitlePixelSize}px; font-weight: 700;")));
     for (QLabel *x : {l, v}) x->setAttribute(Qt::WA_TransparentForMouseEvents);
     col->addWidget(l);
     col->addWidget(v);
@@ -176,8 +189,11 @@ QWidget *TerminUi::labelled(const QString &label, QWidget *field) {
 std::pair<QWidget *, platform::Switch *> TerminUi::switchTile(const QString &title, const QString &subtitle, bool value,
                                                               const QString &switchName) {
     auto *tile = new QFrame;
-    tile->setStyleSheet(QStringLiteral("QFrame { border: 1px solid %1; border-radius: 12px; } QLabel { border: none; }")
-                            .arg(cssOf(platform::ThemeTokens::current().outline, 0.35)));
+    tile->setStyleSheet(
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral(
+                "QFrame { border: 1px solid %1; border-radius: {panelRadius}px; } QLabel { border: none; }"))
+            .arg(cssOf(platform::ThemeTokens::current().outline, 0.35)));
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(12, 8, 12, 8);
     auto *col = new QVBoxLayout;
@@ -202,8 +218,11 @@ QWidget *TerminUi::subBlock(const QString &title, const QString &trailing, QWidg
     auto *block = new QFrame;
     block->setObjectName(objectName);
     block->setProperty("zdSubBlock", true);
-    block->setStyleSheet(QStringLiteral("QFrame[zdSubBlock=\"true\"] { border: 1px solid %1; border-radius: 12px; }")
-                             .arg(cssOf(platform::ThemeTokens::current().outline, 0.35)));
+    block->setStyleSheet(
+        platform::ThemeTokens::current()
+            .fill(
+                QStringLiteral("QFrame[zdSubBlock=\"true\"] { border: 1px solid %1; border-radius: {panelRadius}px; }"))
+            .arg(cssOf(platform::ThemeTokens::current().outline, 0.35)));
     auto *col = new QVBoxLayout(block);
     col->setContentsMargins(12, 10, 12, 10);
     auto *head = new QHBoxLayout;
@@ -249,10 +268,14 @@ QWidget *TerminUi::slotsWrapStartOnly(const QVariantList &slotList, const l10n::
 }
 
 QString TerminUi::pageTitleStyle() {
-    return QStringLiteral("font-size: 26px; font-weight: 900; color: %1;")
+    return platform::ThemeTokens::current()
+        .fill(QStringLiteral("font-size: {displayPixelSize}px; font-weight: 900; color: %1;"))
         .arg(platform::ThemeTokens::current().sheetText.name());
 }
-QString TerminUi::cardTitleStyle() { return QStringLiteral("font-size: 15px; font-weight: 800;"); }
+QString TerminUi::cardTitleStyle() {
+    return platform::ThemeTokens::current().fill(
+        QStringLiteral("font-size: {cardTitlePixelSize}px; font-weight: 800;"));
+}
 QString TerminUi::secondaryStyle() {
     return QStringLiteral("color: %1;").arg(platform::ThemeTokens::current().onSurfaceVariant.name());
 }
@@ -260,11 +283,13 @@ QString TerminUi::errorTextStyle() {
     return platform::ThemeTokens::current().fill(QStringLiteral("color: {error}; font-weight: 600;"));
 }
 QString TerminUi::mutedBoxStyle() {
-    return QStringLiteral("padding: 12px; border-radius: 10px; background: %1;")
+    return platform::ThemeTokens::current()
+        .fill(QStringLiteral("padding: 12px; border-radius: {tileRadius}px; background: %1;"))
         .arg(cssOf(platform::ThemeTokens::current().onSurfaceVariant, 0.08));
 }
 QString TerminUi::chipStyle() {
-    return QStringLiteral("padding: 4px 8px; border-radius: 8px; border: 1px solid %1; background: %2;")
+    return platform::ThemeTokens::current()
+        .fill(QStringLiteral("padding: 4px 8px; border-radius: {chipRadius}px; border: 1px solid %1; background: %2;"))
         .arg(cssOf(accent(), 0.35), cssOf(accent(), dark() ? 0.12 : 0.08));
 }
 

@@ -9,7 +9,7 @@ namespace calendar::detail {
 CountPill::CountPill(QWidget *parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
     QFont f = font();
-    f.setPixelSize(12);
+    f.setPixelSize(platform::ThemeTokens::current().smallPixelSize);
     setFont(f);
 }
 

@@ -65,7 +65,7 @@ void EmployeeTile::paintEvent(QPaintEvent *) {
     if (isDown()) fill = fill.darker(106);
     p.setPen(QPen(border, 1));
     p.setBrush(fill);
-    p.drawRoundedRect(r, 14, 14);
+    p.drawRoundedRect(r, t.blockRadius, t.blockRadius);
 
     const QRectF bar(kPadding, (height() - kBarHeight) / 2, kBarWidth, kBarHeight);
     p.setPen(Qt::NoPen);

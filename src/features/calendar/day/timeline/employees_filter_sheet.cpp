@@ -37,7 +37,7 @@ EmployeesFilterSheet::EmployeesFilterSheet(const QHash<QString, EmployeeMini> &e
     column->setSpacing(12);
     auto *handle = new QFrame;
     handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QStringLiteral("background: palette(mid); border-radius: 2px;"));
+    handle->setStyleSheet(QStringLiteral("background: palette(mid); border-radius: %1px;").arg(handle->height() / 2));
     column->addWidget(handle, 0, Qt::AlignHCenter);
 
     column->addLayout(buildHeader(l10n, serbian));
@@ -57,7 +57,9 @@ QHBoxLayout *EmployeesFilterSheet::buildHeader(const l10n::AppLocalizations &l10
     people->setAlignment(Qt::AlignCenter);
     QColor tint = t.primary;
     tint.setAlphaF(0.12f);
-    people->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(tint.name(QColor::HexArgb)));
+    people->setStyleSheet(platform::ThemeTokens::current()
+                              .fill(QStringLiteral("background: %1; border-radius: {panelRadius}px;"))
+                              .arg(tint.name(QColor::HexArgb)));
     people->setPixmap(platform::materialIcon(QStringLiteral("people"), t.primary).pixmap(22, 22));
     header->addWidget(people, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
@@ -66,7 +68,8 @@ QHBoxLayout *EmployeesFilterSheet::buildHeader(const l10n::AppLocalizations &l10
                              : serbian ? QStringLiteral("Zaposleni")
                                        : QStringLiteral("Radnici"));
     title->setObjectName(QStringLiteral("employeesFilterTitle"));
-    title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 17px;"));
+    title->setStyleSheet(platform::ThemeTokens::current().fill(
+        QStringLiteral("font-weight: 700; font-size: {dialogTitlePixelSize}px;")));
     texts->addWidget(title);
     auto *hint = new QLabel(m_english ? QStringLiteral("Choose who you want to show in the schedule.")
                             : serbian ? QString::fromUtf8("Izaberi koga želiš da prikažeš u rasporedu.")

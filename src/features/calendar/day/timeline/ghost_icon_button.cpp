@@ -36,7 +36,7 @@ void GhostIconButton::paintEvent(QPaintEvent *) {
     if (isDown()) fill = fill.darker(108);
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
-    p.drawRoundedRect(QRectF(rect()), 12, 12);
+    p.drawRoundedRect(QRectF(rect()), t.panelRadius, t.panelRadius);
     if (!m_busy) platform::IconFont::paint(p, QRectF(rect()), m_icon, 20, t.onSurfaceVariant);
 }
 

@@ -424,7 +424,8 @@ void TimelineDayView::paintEvent(QPaintEvent *event) {
             const QColor accent = platform::ThemeTokens::current().primary;
             p.setPen(QPen(platform::ThemeTokens::withAlpha(accent, 0.35), 1.2));
             p.setBrush(platform::ThemeTokens::withAlpha(accent, 0.08));
-            p.drawRoundedRect(lane.adjusted(0.6, 0.6, -0.6, -0.6), 12, 12);
+            p.drawRoundedRect(lane.adjusted(0.6, 0.6, -0.6, -0.6), platform::ThemeTokens::current().panelRadius,
+                              platform::ThemeTokens::current().panelRadius);
             p.setRenderHint(QPainter::Antialiasing, false);
         }
         p.restore();
@@ -443,7 +444,8 @@ void TimelineDayView::paintHourColumn(QPainter &p, double contentTop, const QRec
     if (exposed.left() > m_data.timeColumnWidth) return;
     const TimelineColors c = TimelineColors::current();
     QFont f(platform::ThemeTokens::current().fontFamily);
-    f.setPixelSize(m_data.compactHourLabels ? 10 : 12);
+    f.setPixelSize(m_data.compactHourLabels ? platform::ThemeTokens::current().tinyPixelSize
+                                            : platform::ThemeTokens::current().smallPixelSize);
     f.setWeight(QFont::Bold);
     p.setFont(f);
     const QFontMetricsF fm(f);

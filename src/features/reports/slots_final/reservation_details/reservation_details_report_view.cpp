@@ -32,18 +32,22 @@ EmployeeReservationsCard::EmployeeReservationsCard(const ReservationDetailsEmplo
     : QFrame(parent) {
     const ReportsSimpleUi ui = ReportsSimpleUi::of();
     setObjectName(QStringLiteral("employeeReservationsCard"));
-    setStyleSheet(
-        QStringLiteral("reports--detail--EmployeeReservationsCard { background-color: %1; border: 1px solid %2;"
-                       " border-radius: 14px; }")
-            .arg(platform::ThemeTokens::css(ui.surface), platform::ThemeTokens::css(ui.border)));
+    setStyleSheet(platform::ThemeTokens::current()
+                      .fill(QStringLiteral(
+                          "reports--detail--EmployeeReservationsCard { background-color: %1; border: 1px solid %2;"
+                          " border-radius: {blockRadius}px; }"))
+                      .arg(platform::ThemeTokens::css(ui.surface), platform::ThemeTokens::css(ui.border)));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
     auto *header = new QFrame;
     header->setObjectName(QStringLiteral("employeeReservationsHeader"));
-    header->setStyleSheet(QStringLiteral("QFrame#employeeReservationsHeader { background-color: %1; border: none;"
-                                         " border-top-left-radius: 14px; border-top-right-radius: 14px; }")
-                              .arg(platform::ThemeTokens::css(platform::ThemeTokens::withAlpha(ui.surface, 0.45))));
+    header->setStyleSheet(
+        platform::ThemeTokens::current()
+            .fill(
+                QStringLiteral("QFrame#employeeReservationsHeader { background-color: %1; border: none;"
+                               " border-top-left-radius: {blockRadius}px; border-top-right-radius: {blockRadius}px; }"))
+            .arg(platform::ThemeTokens::css(platform::ThemeTokens::withAlpha(ui.surface, 0.45))));
     auto *headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(14, 10, 14, 10);
     headerLayout->setSpacing(12);

@@ -66,7 +66,7 @@ void ReportHeatCanvas::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QFont font = p.font();
-    font.setPixelSize(11);
+    font.setPixelSize(platform::ThemeTokens::current().captionPixelSize);
     font.setWeight(QFont::DemiBold);
     p.setFont(font);
     p.setPen(ui.mutedText);
@@ -87,7 +87,8 @@ void ReportHeatCanvas::paintEvent(QPaintEvent *) {
             const QColor fill = fillOf(r, b);
             p.setPen(Qt::NoPen);
             p.setBrush(fill);
-            p.drawRoundedRect(square, 6, 6);
+            p.drawRoundedRect(square, platform::ThemeTokens::current().cellRadius,
+                              platform::ThemeTokens::current().cellRadius);
             if (m_grid.isEmpty(r, b)) continue;
             font.setWeight(QFont::Black);
             p.setFont(font);

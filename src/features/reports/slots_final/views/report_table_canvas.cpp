@@ -155,7 +155,7 @@ void ReportTableCanvas::paintEvent(QPaintEvent *event) {
     if (m_showHeader) {
         p.fillRect(QRect(0, 0, width(), bodyTop()), ui.raisedSurface);
         font.setWeight(QFont::Black);
-        font.setPixelSize(12);
+        font.setPixelSize(platform::ThemeTokens::current().smallPixelSize);
         p.setFont(font);
         if (m_groupHeight > 0) {
             QList<QString> titles;
@@ -186,7 +186,7 @@ void ReportTableCanvas::paintEvent(QPaintEvent *event) {
         p.fillRect(rect, fill);
         int x = 0;
         for (int c = 0; c < widths.size(); ++c) {
-            font.setPixelSize(13);
+            font.setPixelSize(platform::ThemeTokens::current().notePixelSize);
             const int weight = row.boldColumns.contains(c) ? std::max(700, row.weight) : row.weight;
             font.setWeight(QFont::Weight(weight));
             p.setFont(font);
@@ -201,7 +201,7 @@ void ReportTableCanvas::paintEvent(QPaintEvent *event) {
                 p.setRenderHint(QPainter::Antialiasing);
                 p.setPen(QPen(platform::ThemeTokens::withAlpha(row.chipBase, 0.35), 1));
                 p.setBrush(platform::ThemeTokens::withAlpha(row.chipBase, 0.12));
-                p.drawRoundedRect(pill, 12, 12);
+                p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
                 p.setPen(row.chipText);
                 p.drawText(pill.adjusted(10, 0, -10, 0), Qt::AlignCenter,
                            p.fontMetrics().elidedText(text, Qt::ElideRight, pill.width() - 20));

@@ -149,8 +149,10 @@ QLabel *reportPill(const QString &text, const QString &objectName) {
     QLabel *pill = platform::plainLabel(text, objectName);
     pill->setWordWrap(false);
     pill->setStyleSheet(
-        QStringLiteral("color: %1; background-color: %2; border: 1px solid %3; border-radius: 12px;"
-                       " padding: 4px 10px; font-weight: 800;")
+        platform::ThemeTokens::current()
+            .fill(
+                QStringLiteral("color: %1; background-color: %2; border: 1px solid %3; border-radius: {panelRadius}px;"
+                               " padding: 4px 10px; font-weight: 800;"))
             .arg(ThemeTokens::css(ui.text), ThemeTokens::css(ui.raisedSurface), ThemeTokens::css(ui.border)));
     return pill;
 }

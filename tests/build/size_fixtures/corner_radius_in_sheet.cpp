@@ -1,0 +1,1 @@
+sheet->setStyleSheet(QStringLiteral("#formSheet { border-top-left-radius: 24px; }"));

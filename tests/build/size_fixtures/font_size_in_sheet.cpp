@@ -1,0 +1,1 @@
+title->setStyleSheet(QStringLiteral("font-weight: 700; font-size:17px;"));

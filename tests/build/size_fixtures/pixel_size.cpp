@@ -1,0 +1,1 @@
+f.setPixelSize(13);

@@ -1,0 +1,1 @@
+small.setPixelSize(m_dense ? 9 : 10);

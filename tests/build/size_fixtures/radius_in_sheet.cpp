@@ -1,0 +1,1 @@
+label->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;"));

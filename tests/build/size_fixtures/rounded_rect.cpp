@@ -1,0 +1,1 @@
+p.drawRoundedRect(QRectF(rect()), 12, 12);
