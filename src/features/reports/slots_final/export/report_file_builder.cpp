@@ -423,9 +423,9 @@ public:
             x.writeStartElement(QStringLiteral("mergeCells"));
             x.writeAttribute(QStringLiteral("count"), QStringLiteral("2"));
             element(x, QStringLiteral("mergeCell"),
-                    {{QStringLiteral("ref"), QStringLiteral("A1:QStringLiteral(") + last + QStringLiteral(")1")}});
+                    {{QStringLiteral("ref"), QStringLiteral("A1:") + last + QStringLiteral("1")}});
             element(x, QStringLiteral("mergeCell"),
-                    {{QStringLiteral("ref"), QStringLiteral("A5:QStringLiteral(") + last + QStringLiteral(")5")}});
+                    {{QStringLiteral("ref"), QStringLiteral("A5:") + last + QStringLiteral("5")}});
             x.writeEndElement();
         }
         element(x, QStringLiteral("pageMargins"),
