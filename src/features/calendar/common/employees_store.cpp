@@ -197,7 +197,7 @@ QCoro::Task<> EmployeesStore::cleanExpiredVacations(base::BusinessPath business)
     QPointer<EmployeesStore> self(this);
     auto cleaning = cleanStoredVacations(m_firestore, business);
     const platform::Outcome<VacationRetentionPlan> written = co_await platform::outcomeOf(std::move(cleaning));
-    if (written.failure) qDebug().noquote() << "Vacation cleanup skipped: " + *written.failure;
+    if (written.failure) qDebug().noquote() << QStringLiteral("Vacation cleanup skipped: ") + *written.failure;
     else if (self) applyVacationCleanupToCache(key, *written.value);
 }
 

@@ -301,7 +301,7 @@ QCoro::Task<> deleteEmployeeWithImages(const EmployeesRepo &repo, const core::R2
     co_await std::move(entry);
     auto images = media.deleteEmployeePrefix(business, employeeId);
     const std::optional<QString> failure = co_await platform::failureOf(std::move(images));
-    if (failure) qDebug().noquote() << "Employee images not deleted: " + *failure;
+    if (failure) qDebug().noquote() << QStringLiteral("Employee images not deleted: ") + *failure;
 }
 
 }  // namespace settings::employees

@@ -400,7 +400,7 @@ QCoro::Task<> EmployeesScreen::openCreate() {
     auto counting = countEmployees(repo, business);
     const platform::Outcome<qsizetype> counted = co_await platform::outcomeOf(std::move(counting));
     if (counted.failure) {
-        qDebug().noquote() << "Employee not created: " + *counted.failure;
+        qDebug().noquote() << QStringLiteral("Employee not created: ") + *counted.failure;
         co_return;
     }
     const qsizetype count = *counted.value;
@@ -418,7 +418,7 @@ QCoro::Task<> EmployeesScreen::openCreate() {
     const QVariantMap entry = e.toMap();
     auto creating = repo.upsertEmployee(business, id, entry);
     const std::optional<QString> failure = co_await platform::failureOf(std::move(creating));
-    if (failure) qDebug().noquote() << "Employee not created: " + *failure;
+    if (failure) qDebug().noquote() << QStringLiteral("Employee not created: ") + *failure;
 }
 
 QCoro::Task<> EmployeesScreen::openManage(Employee employee) {
@@ -438,7 +438,7 @@ QCoro::Task<> EmployeesScreen::openManage(Employee employee) {
         auto changing = repo.patchEmployee(business, id, fields);
         const std::optional<QString> failure = co_await platform::failureOf(std::move(changing));
         if (failure) {
-            qDebug().noquote() << "Employee not changed: " + *failure;
+            qDebug().noquote() << QStringLiteral("Employee not changed: ") + *failure;
             co_return;  // the chosen action is not carried out
         }
         if (!self) co_return;
@@ -473,7 +473,7 @@ QCoro::Task<> EmployeesScreen::reorder(QList<Employee> employees, int oldIndex, 
     const base::BusinessPath business = m_business;
     auto reordering = repo.reorderEmployees(business, ids);
     const std::optional<QString> failure = co_await platform::failureOf(std::move(reordering));
-    if (failure) qDebug().noquote() << "Employees not reordered: " + *failure;
+    if (failure) qDebug().noquote() << QStringLiteral("Employees not reordered: ") + *failure;
 }
 
 QCoro::Task<> EmployeesScreen::confirmDelete(Employee employee) {

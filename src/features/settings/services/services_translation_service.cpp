@@ -38,7 +38,8 @@ QCoro::Task<LocalizedStrings> ServicesTranslationService::translateName(base::Bu
     auto calling = callThrough(m_call, name, args);
     const platform::Outcome<QVariantMap> called = co_await platform::outcomeOf(std::move(calling));
     if (called.failure) {
-        qDebug().noquote() << "ServicesTranslationService.translateName failed: " + *called.failure + QLatin1Char('\n');
+        qDebug().noquote() << QStringLiteral("ServicesTranslationService.translateName failed: ") + *called.failure +
+                                  QLatin1Char('\n');
     } else if (std::optional<LocalizedStrings> translations = base::TranslationTexts::readTranslations(*called.value)) {
         co_return std::move(*translations);
     }
