@@ -154,7 +154,7 @@ void EmployeesStore::follow(const QString &key, const base::BusinessPath &busine
             self->notifyListeners();
         },
         [self, key](const docs::DocsError &e) {
-            qDebug().noquote() << "Employees list listen stopped: " + e.message();
+            qDebug().noquote() << QStringLiteral("Employees list listen stopped: ") + e.message();
             // The next selection of the business starts a new listener.
             if (self && self->m_followKey == key) self->m_followKey.clear();
         });
