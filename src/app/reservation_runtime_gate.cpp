@@ -3,9 +3,9 @@
 #include "app/owner_runtime_service.h"
 #include "app/time_limit.h"
 #include "platform/desktop/app_lifecycle.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/blocking_card.h"
 #include "platform/ui/icon.h"
-#include "shared/base/app_error.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QPointer>
@@ -80,14 +80,12 @@ QCoro::Task<void> ReservationRuntimeGate::refresh() {
     showDecision();
     QPointer<ReservationRuntimeGate> self(this);
     const std::chrono::milliseconds limit = m_timeLimit;
-    try {
-        QCoro::Task<OwnerRuntimeDecision> load = OwnerRuntimeService::load();
-        OwnerRuntimeDecision decision = co_await withTimeLimit(std::move(load), limit);
-        if (self) m_decision = std::move(decision);
-    } catch (const std::exception &e) {
-        // The user keeps working, or keeps seeing the card, as before.
-        qDebug().noquote() << QStringLiteral("Owner runtime check unavailable: ") + base::AppError::textOf(e);
-    }
+    QCoro::Task<OwnerRuntimeDecision> load = OwnerRuntimeService::load();
+    auto limited = withTimeLimit(std::move(load), limit);
+    platform::Outcome<OwnerRuntimeDecision> checked = co_await platform::outcomeOf(std::move(limited));
+    // On a failure the user keeps working, or keeps seeing the card, as before.
+    if (checked.failure) qDebug().noquote() << QStringLiteral("Owner runtime check unavailable: ") + *checked.failure;
+    else if (self) m_decision = std::move(*checked.value);
     if (!self) co_return;
     m_checking = false;
     showDecision();

@@ -169,17 +169,13 @@ void WindowsUpdateGate::refresh() {
 QCoro::Task<void> WindowsUpdateGate::checkVersion() {
     QPointer<WindowsUpdateGate> self(this);
     const std::chrono::milliseconds limit = m_options.timeLimit;
-    std::optional<WindowsUpdateDecision> decision;
-    try {
-        QCoro::Task<std::optional<WindowsUpdateDecision>> load = WindowsUpdateService::loadDecision(*m_firestore);
-        decision = co_await withTimeLimit(std::move(load), limit);
-    } catch (const std::exception &e) {
-        // A failed check lets the application through.
-        qDebug().noquote() << QStringLiteral("Windows update check failed: ") + base::AppError::textOf(e);
-        decision.reset();
-    }
+    QCoro::Task<std::optional<WindowsUpdateDecision>> load = WindowsUpdateService::loadDecision(*m_firestore);
+    auto limited = withTimeLimit(std::move(load), limit);
+    platform::Outcome<std::optional<WindowsUpdateDecision>> checked = co_await platform::outcomeOf(std::move(limited));
+    // A failed check lets the application through.
+    if (checked.failure) qDebug().noquote() << QStringLiteral("Windows update check failed: ") + *checked.failure;
     if (!self) co_return;
-    m_decision = std::move(decision);
+    m_decision = checked.value ? std::move(*checked.value) : std::nullopt;
     m_checking = false;
     refresh();
     emit checkFinished();

@@ -10,7 +10,6 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/theme_tokens.h"
-#include "shared/base/app_error.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QAction>
@@ -179,19 +178,13 @@ QCoro::Task<> LoginPage::loginEmail() {
     QPointer<LoginPage> self(this);
     std::shared_ptr<core::AuthService> auth = m_auth;
     setBusy(true);
-    bool failed = false;
-    QString failure;
     const QString email = m_email->text();
     const QString password = m_password->text();
-    try {
-        co_await auth->signInEmail(email, password);
-    } catch (const std::exception &e) {
-        failed = true;
-        failure = base::AppError::textOf(e);
-    }
+    auto signingIn = auth->signInEmail(email, password);
+    const std::optional<QString> failure = co_await platform::failureOf(std::move(signingIn));
     if (!self) co_return;
     setBusy(false);
-    if (failed) co_await showError(failure);
+    if (failure) co_await showError(*failure);
 }
 
 QCoro::Task<> LoginPage::showError(QString message) {
@@ -205,11 +198,9 @@ QCoro::Task<> LoginPage::resendVerification() {
     if (m_busy) co_return;
     core::OwnerSession *session = &m_context.session();
     // Neither the success nor a failure is shown: the notice above already says what to do.
-    try {
-        co_await session->resendVerification();
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "Resending the verification e-mail failed:" << base::AppError::textOf(e);
-    }
+    auto resending = session->resendVerification();
+    const std::optional<QString> failure = co_await platform::failureOf(std::move(resending));
+    if (failure) qWarning().noquote() << "Resending the verification e-mail failed:" << *failure;
 }
 
 }  // namespace auth

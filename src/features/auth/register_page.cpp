@@ -9,7 +9,6 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/router.h"
 #include "platform/ui/theme_tokens.h"
-#include "shared/base/app_error.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -31,14 +30,10 @@ namespace {
 QCoro::Task<bool> signOutWithRetries(std::shared_ptr<core::AuthService> auth) {
     constexpr int attempts = 3;
     for (int attempt = 1; attempt <= attempts; ++attempt) {
-        QString failure;
-        try {
-            co_await auth->signOut();
-            co_return true;
-        } catch (const std::exception &e) {
-            failure = base::AppError::textOf(e);
-        }
-        qWarning().noquote() << "Signing out after the registration failed (attempt" << attempt << "):" << failure;
+        auto signingOut = auth->signOut();
+        const std::optional<QString> failure = co_await platform::failureOf(std::move(signingOut));
+        if (!failure) co_return true;
+        qWarning().noquote() << "Signing out after the registration failed (attempt" << attempt << "):" << *failure;
         if (attempt < attempts) {
             QTimer timer;
             timer.setSingleShot(true);
@@ -47,6 +42,12 @@ QCoro::Task<bool> signOutWithRetries(std::shared_ptr<core::AuthService> auth) {
         }
     }
     co_return false;
+}
+
+// The account, then its verification e-mail: one step for the page, which fails as either does.
+QCoro::Task<> registerAndSendVerification(std::shared_ptr<core::AuthService> auth, QString email, QString password) {
+    co_await auth->registerEmail(email, password);
+    co_await auth->sendVerificationEmail();
 }
 
 }  // namespace
@@ -147,23 +148,16 @@ QCoro::Task<> RegisterPage::registerAccount() {
     QPointer<RegisterPage> self(this);
     std::shared_ptr<core::AuthService> auth = m_auth;
     setBusy(true);
-    bool failed = false;
-    QString failure;
-    try {
-        co_await auth->registerEmail(email, password);
-        co_await auth->sendVerificationEmail();
-    } catch (const std::exception &e) {
-        failed = true;
-        failure = base::AppError::textOf(e);
-    }
+    auto registering = registerAndSendVerification(auth, email, password);
+    const std::optional<QString> failure = co_await platform::failureOf(std::move(registering));
     // The account exists and its e-mail is on its way: a failing sign-out does not make that a
     // failed registration; it is retried.
-    if (!failed) co_await signOutWithRetries(auth);
+    if (!failure) co_await signOutWithRetries(auth);
     if (!self) co_return;
     setBusy(false);
-    if (failed) {
+    if (failure) {
         const QString title = QStringLiteral("Registracija greška");
-        co_await show(title, failure);
+        co_await show(title, *failure);
         co_return;
     }
     const QString title = QStringLiteral("Provjeri email");

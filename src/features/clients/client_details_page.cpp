@@ -22,7 +22,6 @@
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snackbar.h"
-#include "shared/base/app_error.h"
 #include "shared/base/business_docs.h"
 #include "shared/base/business_path.h"
 
@@ -521,14 +520,10 @@ QCoro::Task<> ClientDetailsPage::setAllowed(bool allowed, QString employeeId, QS
     QPointer<ClientDetailsPage> self(this);
     core::AppContext *ctx = &m_context;
     const base::BusinessPath business = m_business;
-    std::optional<QString> failure;
-    try {
-        const settings::employees::EmployeesRepo repo(ctx->firestore());
-        auto write = repo.setClientBookingPermission(business, employeeId, hash, allowed);
-        co_await std::move(write);
-    } catch (const std::exception &e) {
-        failure = base::AppError::messageOf(e);
-    }
+    const settings::employees::EmployeesRepo repo(ctx->firestore());
+    auto write = repo.setClientBookingPermission(business, employeeId, hash, allowed);
+    const std::optional<QString> failure =
+        co_await platform::failureOf(std::move(write), platform::FailureText::Message);
     if (!self) co_return;
     if (!failure) {
         if (auto *store = ctx->find<calendar::EmployeesStore>())
@@ -546,13 +541,9 @@ QCoro::Task<> ClientDetailsPage::setClientTag(QString email, QString newTag) {
     QPointer<ClientDetailsPage> self(this);
     const auto l10n = m_context.localizations();
     ClientOwnerActions actions(m_context.firestore(), m_business, m_clientId);
-    std::optional<QString> failure;
-    try {
-        auto write = actions.setTag(email, newTag);
-        co_await std::move(write);
-    } catch (const std::exception &e) {
-        failure = base::AppError::messageOf(e);
-    }
+    auto write = actions.setTag(email, newTag);
+    const std::optional<QString> failure =
+        co_await platform::failureOf(std::move(write), platform::FailureText::Message);
     if (!self) co_return;
     if (failure)
         showSnack(
@@ -581,13 +572,9 @@ QCoro::Task<> ClientDetailsPage::showPhoneDialog(QString currentPhone, QString e
     if (!self || !typed) co_return;
     const QString phone = typed->trimmed();
     ClientOwnerActions actions(m_context.firestore(), m_business, m_clientId);
-    std::optional<QString> failure;
-    try {
-        auto write = actions.setPhone(phone, email);
-        co_await std::move(write);
-    } catch (const std::exception &e) {
-        failure = base::AppError::messageOf(e);
-    }
+    auto write = actions.setPhone(phone, email);
+    const std::optional<QString> failure =
+        co_await platform::failureOf(std::move(write), platform::FailureText::Message);
     if (!self) co_return;
     if (failure)
         showSnack(l10n->text(QString::fromUtf8("Greška pri snimanju: "), QStringLiteral("Error saving: ")) + *failure);
@@ -633,13 +620,9 @@ QCoro::Task<> ClientDetailsPage::showLoyaltyDialog(QString email, double current
     const bool confirmed = co_await platform::showConfirm(context, title, question, no, title);
     if (!self || !confirmed) co_return;
     ClientOwnerActions actions(m_context.firestore(), m_business, m_clientId);
-    std::optional<QString> failure;
-    try {
-        auto write = actions.setLoyaltyPercentage(p, email);
-        co_await std::move(write);
-    } catch (const std::exception &e) {
-        failure = base::AppError::messageOf(e);
-    }
+    auto write = actions.setLoyaltyPercentage(p, email);
+    const std::optional<QString> failure =
+        co_await platform::failureOf(std::move(write), platform::FailureText::Message);
     if (!self) co_return;
     if (failure)
         showSnack(l10n->text(QString::fromUtf8("Greška pri snimanju: "), QStringLiteral("Error saving: ")) + *failure);
@@ -683,15 +666,10 @@ QCoro::Task<> ClientDetailsPage::showLoyaltyAdjustDialog(QString email, bool add
     const bool confirmed = co_await platform::showConfirm(context, title, text, no, title);
     if (!self || !confirmed) co_return;
     ClientOwnerActions actions(m_context.firestore(), m_business, m_clientId);
-    std::optional<QString> failure;
-    try {
-        auto write = actions.adjustLoyaltyBalance(currentBalance, next, email);
-        co_await std::move(write);
-    } catch (const std::exception &e) {
-        failure = base::AppError::messageOf(e);
-        if (failure == ClientOwnerActions::staleBalanceMessage(false))
-            failure = ClientOwnerActions::staleBalanceMessage(l10n->isEnglish());
-    }
+    auto write = actions.adjustLoyaltyBalance(currentBalance, next, email);
+    std::optional<QString> failure = co_await platform::failureOf(std::move(write), platform::FailureText::Message);
+    if (failure == ClientOwnerActions::staleBalanceMessage(false))
+        failure = ClientOwnerActions::staleBalanceMessage(l10n->isEnglish());
     if (!self) co_return;
     if (failure)
         showSnack(l10n->text(QString::fromUtf8("Greška pri snimanju: "), QStringLiteral("Error saving: ")) + *failure);
@@ -703,13 +681,9 @@ QCoro::Task<> ClientDetailsPage::showLoyaltyAdjustDialog(QString email, bool add
 QCoro::Task<> ClientDetailsPage::setConsultationWhitelist(bool exempt) {
     QPointer<ClientDetailsPage> self(this);
     ClientOwnerActions actions(m_context.firestore(), m_business, m_clientId);
-    std::optional<QString> failure;
-    try {
-        auto write = actions.setConsultationExemption(exempt);
-        co_await std::move(write);
-    } catch (const std::exception &e) {
-        failure = base::AppError::messageOf(e);
-    }
+    auto write = actions.setConsultationExemption(exempt);
+    const std::optional<QString> failure =
+        co_await platform::failureOf(std::move(write), platform::FailureText::Message);
     if (!self) co_return;
     if (failure) showSnack(QStringLiteral("Ne mogu sacuvati konsultacije: ") + *failure);
     else
@@ -721,13 +695,9 @@ QCoro::Task<> ClientDetailsPage::setConsultationWhitelist(bool exempt) {
 QCoro::Task<> ClientDetailsPage::setHealthCardWhitelist(bool exempt) {
     QPointer<ClientDetailsPage> self(this);
     ClientOwnerActions actions(m_context.firestore(), m_business, m_clientId);
-    std::optional<QString> failure;
-    try {
-        auto write = actions.setHealthCardExemption(exempt);
-        co_await std::move(write);
-    } catch (const std::exception &e) {
-        failure = base::AppError::messageOf(e);
-    }
+    auto write = actions.setHealthCardExemption(exempt);
+    const std::optional<QString> failure =
+        co_await platform::failureOf(std::move(write), platform::FailureText::Message);
     if (!self) co_return;
     if (failure) showSnack(QString::fromUtf8("Ne mogu sačuvati zdravstveni karton: ") + *failure);
     else
@@ -785,14 +755,10 @@ QCoro::Task<> ClientDetailsPage::deleteClient(QString shownName) {
     QPointer<QWidget> progressGuard(progress);
     platform::showDialogFrame(context, frame, options);
 
-    std::optional<QString> failure;
-    try {
-        const OwnerClientMutations mutations;
-        auto call = mutations.deleteClient(m_business, m_clientId);
-        co_await std::move(call);
-    } catch (const std::exception &e) {
-        failure = base::AppError::messageOf(e);
-    }
+    const OwnerClientMutations mutations;
+    auto call = mutations.deleteClient(m_business, m_clientId);
+    const std::optional<QString> failure =
+        co_await platform::failureOf(std::move(call), platform::FailureText::Message);
     if (progressGuard) platform::ModalOverlay::closeOverlayOf(progressGuard);
     if (!self) co_return;
     if (failure) {

@@ -2,6 +2,7 @@
 
 #include "core/firebase/callable_fallback.h"
 #include "features/clients/client_owner_actions.h"
+#include "platform/tasks/task_failures.h"
 #include "shared/base/app_error.h"
 #include "shared/base/business_path.h"
 
@@ -17,11 +18,10 @@ QCoro::Task<> OwnerClientMutations::deleteClient(base::BusinessPath business, QS
                      {QStringLiteral("businessId"), business.businessId().trimmed()},
                      {QStringLiteral("clientId"), clientId.trimmed()}};
     const QString name = QStringLiteral("ownerDeleteClient");
-    try {
-        co_await core::CallableFallback::call(name, std::move(args));
-    } catch (const std::exception &e) {
-        throw base::AppError::plain(QStringLiteral("Brisanje klijenta nije uspjelo: ") + base::AppError::messageOf(e));
-    }
+    auto calling = core::CallableFallback::call(name, std::move(args));
+    const std::optional<QString> failure =
+        co_await platform::failureOf(std::move(calling), platform::FailureText::Message);
+    if (failure) throw base::AppError::plain(QStringLiteral("Brisanje klijenta nije uspjelo: ") + *failure);
 }
 
 }  // namespace clients

@@ -14,7 +14,6 @@
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
-#include "shared/base/app_error.h"
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
@@ -275,23 +274,19 @@ QCoro::Task<> MagacinPage::confirmAndSell() {
     request.lines = saleLines(lines);
     const core::StoreContext store = *m_store;
     const MagacinRepository repository(m_context.firestore());
-    std::optional<MagacinSaleResult> result;
-    QString failure;
-    try {
-        result = co_await repository.sellItems(store, request);
-    } catch (const std::exception &e) {
-        failure = base::AppError::messageOf(e);
-    }
+    auto selling = repository.sellItems(store, request);
+    const platform::Outcome<MagacinSaleResult> sold =
+        co_await platform::outcomeOf(std::move(selling), platform::FailureText::Message);
     if (!self) co_return;
     m_selling = false;
     platform::Snackbar::clear(this);
-    if (result) {
+    if (const std::optional<MagacinSaleResult> &result = sold.value) {
         m_checkout->clearCart();
         platform::Snackbar::show(this, QStringLiteral("Prodaja završena: %1 kom • %2")
                                            .arg(result->totalQuantity)
                                            .arg(money(result->totalPriceBam)));
     } else {
-        platform::Snackbar::show(this, QStringLiteral("Prodaja nije uspjela: ") + failure);
+        platform::Snackbar::show(this, QStringLiteral("Prodaja nije uspjela: ") + *sold.failure);
     }
     refreshSellButton();
 }
@@ -315,19 +310,14 @@ QCoro::Task<> MagacinPage::confirmDeleteManualSale(MagacinSaleHistoryEntry entry
     refreshToday();
     const core::StoreContext store = *m_store;
     const MagacinRepository repository(m_context.firestore());
-    QString failure;
-    bool ok = true;
-    try {
-        co_await repository.deleteManualSale(store, entry.dayId, entry.saleId);
-    } catch (const std::exception &e) {
-        ok = false;
-        failure = base::AppError::messageOf(e);
-    }
+    auto removal = repository.deleteManualSale(store, entry.dayId, entry.saleId);
+    const std::optional<QString> failure =
+        co_await platform::failureOf(std::move(removal), platform::FailureText::Message);
     if (!self) co_return;
     m_deleting.removeAll(entry.saleId);
     platform::Snackbar::clear(this);
-    if (ok) platform::Snackbar::show(this, QStringLiteral("Prodaja je uspješno obrisana."), 4000);
-    else platform::Snackbar::show(this, QStringLiteral("Brisanje prodaje nije uspjelo: ") + failure);
+    if (!failure) platform::Snackbar::show(this, QStringLiteral("Prodaja je uspješno obrisana."), 4000);
+    else platform::Snackbar::show(this, QStringLiteral("Brisanje prodaje nije uspjelo: ") + *failure);
     refreshToday();
 }
 

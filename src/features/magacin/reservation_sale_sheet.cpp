@@ -11,7 +11,6 @@
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
 #include "platform/ui/theme_tokens.h"
-#include "shared/base/app_error.h"
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
@@ -124,16 +123,12 @@ QCoro::Task<> ReservationSaleSheet::confirmAndSell() {
     const core::StoreContext store = m_store;
     const QString path = m_reservationDocPath;
     const MagacinRepository repository(m_firestore);
-    std::optional<MagacinSaleResult> result;
-    QString failure;
-    try {
-        result = co_await repository.sellItemsForReservation(store, request, path);
-    } catch (const std::exception &e) {
-        failure = base::AppError::messageOf(e);
-    }
+    auto selling = repository.sellItemsForReservation(store, request, path);
+    const platform::Outcome<MagacinSaleResult> sold =
+        co_await platform::outcomeOf(std::move(selling), platform::FailureText::Message);
     if (!self) co_return;
     m_selling = false;
-    if (result) {
+    if (const std::optional<MagacinSaleResult> &result = sold.value) {
         platform::ModalOverlay::closeOverlayOf(
             this,
             QVariant::fromValue(QVariantMap{{QStringLiteral("tq"), QVariant::fromValue<qint64>(result->totalQuantity)},
@@ -141,7 +136,7 @@ QCoro::Task<> ReservationSaleSheet::confirmAndSell() {
         co_return;
     }
     platform::Snackbar::clear(this);
-    platform::Snackbar::show(this, QStringLiteral("Prodaja nije uspjela: ") + failure);
+    platform::Snackbar::show(this, QStringLiteral("Prodaja nije uspjela: ") + *sold.failure);
     refreshSellButton();
 }
 

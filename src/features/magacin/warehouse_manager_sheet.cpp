@@ -8,7 +8,6 @@
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
-#include "shared/base/app_error.h"
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
@@ -281,20 +280,20 @@ QCoro::Task<> WarehouseManagerSheet::openItemEditor(std::optional<WarehouseItem>
     if (!self || !result) co_return;
     const MagacinRepository repository = m_repository;
     const core::StoreContext store = m_store;
-    try {
-        if (!item) {
-            co_await repository.createWarehouseItem(store, result->name, result->quantity, result->priceBam);
-        } else {
-            // The stock shown when the editor opened: sales booked since then stay counted.
-            const std::optional<qint64> shown = item->quantity;
-            co_await repository.updateWarehouseItem(store, item->key, result->name, result->quantity, result->priceBam,
-                                                    shown);
-        }
-    } catch (const std::exception &e) {
-        if (!self) co_return;
-        platform::Snackbar::clear(self);
-        platform::Snackbar::show(self, QStringLiteral("Greška pri čuvanju robe: ") + base::AppError::messageOf(e));
+    std::optional<QString> failure;
+    if (!item) {
+        auto creating = repository.createWarehouseItem(store, result->name, result->quantity, result->priceBam);
+        failure = co_await platform::failureOf(std::move(creating), platform::FailureText::Message);
+    } else {
+        // The stock shown when the editor opened: sales booked since then stay counted.
+        const std::optional<qint64> shown = item->quantity;
+        auto updating =
+            repository.updateWarehouseItem(store, item->key, result->name, result->quantity, result->priceBam, shown);
+        failure = co_await platform::failureOf(std::move(updating), platform::FailureText::Message);
     }
+    if (!failure || !self) co_return;
+    platform::Snackbar::clear(self);
+    platform::Snackbar::show(self, QStringLiteral("Greška pri čuvanju robe: ") + *failure);
 }
 
 }  // namespace magacin::detail

@@ -1,6 +1,6 @@
 #include "features/pictures/gallery_category_translation_service.h"
 
-#include "shared/base/app_error.h"
+#include "platform/tasks/task_failures.h"
 #include "shared/base/serbian_script.h"
 
 #include <QtCore/QDebug>
@@ -15,13 +15,14 @@ QCoro::Task<base::LocalizedStrings> translateThrough(platform::FunctionsClient f
     if (trimmed.isEmpty()) co_return base::LocalizedStrings();
     const QVariantMap args = base::TranslationTexts::arguments(business, trimmed);
     const QString name = base::TranslationTexts::kFunctionName;
-    try {
-        const QVariant result = co_await functions.call(name, args);
-        if (std::optional<base::LocalizedStrings> translations = base::TranslationTexts::readTranslations(result))
-            co_return std::move(*translations);
-    } catch (const std::exception &e) {
-        qDebug().noquote() << QStringLiteral("GalleryCategoryTranslationService.translate failed: ") +
-                                  base::AppError::textOf(e) + QLatin1Char('\n');
+    auto calling = functions.call(name, args);
+    const platform::Outcome<QVariant> called = co_await platform::outcomeOf(std::move(calling));
+    if (called.failure) {
+        qDebug().noquote() << QStringLiteral("GalleryCategoryTranslationService.translate failed: ") + *called.failure +
+                                  QLatin1Char('\n');
+    } else if (std::optional<base::LocalizedStrings> translations =
+                   base::TranslationTexts::readTranslations(*called.value)) {
+        co_return std::move(*translations);
     }
     co_return base::TranslationTexts::fallbackTranslations(trimmed);
 }

@@ -11,7 +11,6 @@
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/text_labels.h"
 #include "platform/ui/theme_tokens.h"
-#include "shared/base/app_error.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
@@ -36,16 +35,6 @@ constexpr double kTileAspect = 0.82;  // width / height
 constexpr int kLongPressMs = 600;
 
 QString quoted(const QString &name) { return QStringLiteral("\"") + name + QStringLiteral("\""); }
-
-// An operation's task without its value, or with its value kept, for platform::failureOf.
-template <class T>
-QCoro::Task<void> discard(QCoro::Task<T> task) {
-    co_await std::move(task);
-}
-template <class T>
-QCoro::Task<void> keep(QCoro::Task<T> task, std::shared_ptr<T> value) {
-    *value = co_await std::move(task);
-}
 
 // One picture of the grid: the picture cropped to fill, a delete button in its corner and its
 // category at the bottom; a long press also asks to delete it.
@@ -437,7 +426,7 @@ QCoro::Task<void> GalleryPage::addImages() {
     std::optional<QString> category;
     if (m_selected != GalleryImagesDoc::kAll) category = m_selected;
     setBusy(true);
-    auto run = gallery::discard(m_repo.addImages(files, category));
+    auto run = m_repo.addImages(files, category);
     const std::optional<QString> failure = co_await platform::failureOf(std::move(run));
     if (!self) co_return;
     setBusy(false);
@@ -454,7 +443,7 @@ QCoro::Task<void> GalleryPage::deleteImage(QVariantMap entry) {
     const QString confirm = QStringLiteral("Obriši");
     const bool yes = co_await platform::showConfirm(this, title, text, cancel, confirm, true);
     if (!self || !yes) co_return;
-    auto run = gallery::discard(m_repo.deleteImage(entry));
+    auto run = m_repo.deleteImage(entry);
     const std::optional<QString> failure = co_await platform::failureOf(std::move(run));
     if (!self) co_return;
     report(failure ? QStringLiteral("Greška: ") + *failure : QStringLiteral("Slika obrisana."));
@@ -476,14 +465,14 @@ QCoro::Task<void> GalleryPage::deleteCategoryAndImages(QString name) {
     const bool yes = co_await platform::showConfirm(this, title, text, cancel, confirm, true);
     if (!self || !yes) co_return;
     setBusy(true);
-    auto deleted = std::make_shared<int>(0);
-    auto run = gallery::keep(m_repo.deleteCategoryAndImages(trimmed), deleted);
-    const std::optional<QString> failure = co_await platform::failureOf(std::move(run));
+    auto run = m_repo.deleteCategoryAndImages(trimmed);
+    const platform::Outcome<int> deleted = co_await platform::outcomeOf(std::move(run));
     if (!self) co_return;
-    if (!failure && m_selected == trimmed) m_selected = GalleryImagesDoc::kAll;
+    if (!deleted.failure && m_selected == trimmed) m_selected = GalleryImagesDoc::kAll;
     setBusy(false);
-    report(failure ? QStringLiteral("Greška: ") + *failure
-                   : QStringLiteral("Kategorija obrisana (") + QString::number(*deleted) + QStringLiteral(" slika)."));
+    report(deleted.failure ? QStringLiteral("Greška: ") + *deleted.failure
+                           : QStringLiteral("Kategorija obrisana (") + QString::number(*deleted.value) +
+                                 QStringLiteral(" slika)."));
 }
 
 QCoro::Task<void> GalleryPage::addCategoryDialog() {
@@ -517,7 +506,7 @@ QCoro::Task<void> GalleryPage::createFromDialog(QPointer<QLineEdit> field) {
     const QString name = field->text().trimmed();
     if (name.isEmpty()) co_return;
     QPointer<GalleryPage> self(this);
-    auto run = gallery::discard(m_repo.createCategory(name));
+    auto run = m_repo.createCategory(name);
     const std::optional<QString> failure = co_await platform::failureOf(std::move(run));
     if (!self) co_return;
     if (failure) {

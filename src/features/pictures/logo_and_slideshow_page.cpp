@@ -350,18 +350,16 @@ void LogoAndSlideshowPage::report(const QString &message) {
 QCoro::Task<void> LogoAndSlideshowPage::uploadLogo() {
     if (m_uploadingLogo) co_return;
     QPointer<LogoAndSlideshowPage> self(this);
-    std::optional<QString> path;
-    std::exception_ptr failure;
-    try {
-        path = co_await core::ImageUtils::pickSingleFromGallery(this);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto picking = core::ImageUtils::pickSingleFromGallery(this);
+    const QString unknown = QStringLiteral("Unknown error");
+    const platform::Outcome<std::optional<QString>> picked =
+        co_await platform::outcomeOf(std::move(picking), platform::FailureText::Shown, unknown);
     if (!self) co_return;
-    if (failure) {
-        report(m_repo.logoUploadErrorText(platform::errorText(failure, QStringLiteral("Unknown error"))));
+    if (picked.failure) {
+        report(m_repo.logoUploadErrorText(*picked.failure));
         co_return;
     }
+    const std::optional<QString> path = *picked.value;
     if (!path) {
         report({});
         co_return;
@@ -391,18 +389,16 @@ QCoro::Task<void> LogoAndSlideshowPage::addSlideshowImages(QStringList shown) {
         report(m_repo.slideshowFullText());
         co_return;
     }
-    QStringList files;
-    std::exception_ptr failure;
-    try {
-        files = co_await core::ImageUtils::pickMultiFromGallery(this);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto picking = core::ImageUtils::pickMultiFromGallery(this);
+    const QString unknown = QStringLiteral("Unknown error");
+    const platform::Outcome<QStringList> picked =
+        co_await platform::outcomeOf(std::move(picking), platform::FailureText::Shown, unknown);
     if (!self) co_return;
-    if (failure) {
-        report(m_repo.slideshowUploadErrorText(platform::errorText(failure, QStringLiteral("Unknown error"))));
+    if (picked.failure) {
+        report(m_repo.slideshowUploadErrorText(*picked.failure));
         co_return;
     }
+    const QStringList files = *picked.value;
     if (files.isEmpty()) {
         report({});
         co_return;

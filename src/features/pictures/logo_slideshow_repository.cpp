@@ -6,7 +6,6 @@
 #include "platform/docs/model/value.h"
 #include "platform/docs/transaction.h"
 #include "platform/tasks/task_failures.h"
-#include "shared/base/app_error.h"
 #include "shared/base/canonical_business_doc.h"
 
 #include <QtCore/QDebug>
@@ -22,7 +21,8 @@ namespace {
 using Texts = l10n::AppLocalizations::Texts;
 using TextsPtr = std::shared_ptr<const l10n::AppLocalizations>;
 
-QString errorText(std::exception_ptr error) { return platform::errorText(error, QStringLiteral("Unknown error")); }
+// What a failure that is no std::exception reads as.
+QString unknownError() { return QStringLiteral("Unknown error"); }
 
 QString pick(const TextsPtr &texts, const Texts &choice) { return texts ? texts->text(choice) : choice.bs; }
 
@@ -49,26 +49,36 @@ QVariantMap stamped(QVariantMap write) {
     return write;
 }
 
-QCoro::Task<QString> uploadLogoRun(docs::DocumentReference ref, base::BusinessPath business,
-                                   BusinessMediaRequests requests, TextsPtr texts, QString path) {
+// The objects a stored logo left behind and put in its place.
+struct LogoUrls {
     QString oldUrl;
     QString publicUrl;
-    std::exception_ptr failure;
-    try {
-        const QString name = BusinessMediaRequests::objectFileName(QStringLiteral("jpg"), 0, nullptr);
-        const core::PreparedUploadImage image =
-            co_await core::ImageUtils::prepareLogoUploadImage(path, LogoSlideshowRepository::kLogoQuality);
-        const docs::DocumentSnapshot snap = co_await ref.get();
-        oldUrl = base::CanonicalBusinessDoc::readLogoUrl(snap.data()).trimmed();
-        publicUrl = co_await requests.upload(business, image, name, BusinessMediaFolder::Logo);
-        const QVariantMap write =
-            stamped({{QStringLiteral("lg"), publicUrl}, {QStringLiteral("logoUrl"), docs::FieldValue::deleteField()}});
-        co_await ref.update(write);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) co_return logoUploadError(texts, errorText(failure));
-    if (!oldUrl.isEmpty() && oldUrl != publicUrl) {
+};
+
+QCoro::Task<LogoUrls> uploadLogoSteps(docs::DocumentReference ref, base::BusinessPath business,
+                                      BusinessMediaRequests requests, QString path) {
+    LogoUrls urls;
+    const QString name = BusinessMediaRequests::objectFileName(QStringLiteral("jpg"), 0, nullptr);
+    const core::PreparedUploadImage image =
+        co_await core::ImageUtils::prepareLogoUploadImage(path, LogoSlideshowRepository::kLogoQuality);
+    const docs::DocumentSnapshot snap = co_await ref.get();
+    urls.oldUrl = base::CanonicalBusinessDoc::readLogoUrl(snap.data()).trimmed();
+    urls.publicUrl = co_await requests.upload(business, image, name, BusinessMediaFolder::Logo);
+    const QVariantMap write =
+        stamped({{QStringLiteral("lg"), urls.publicUrl}, {QStringLiteral("logoUrl"), docs::FieldValue::deleteField()}});
+    co_await ref.update(write);
+    co_return urls;
+}
+
+QCoro::Task<QString> uploadLogoRun(docs::DocumentReference ref, base::BusinessPath business,
+                                   BusinessMediaRequests requests, TextsPtr texts, QString path) {
+    auto uploading = uploadLogoSteps(ref, business, requests, path);
+    const QString unknown = unknownError();
+    const platform::Outcome<LogoUrls> uploaded =
+        co_await platform::outcomeOf(std::move(uploading), platform::FailureText::Shown, unknown);
+    if (uploaded.failure) co_return logoUploadError(texts, *uploaded.failure);
+    const QString oldUrl = uploaded.value->oldUrl;
+    if (!oldUrl.isEmpty() && oldUrl != uploaded.value->publicUrl) {
         // The new logo is stored: an old object that stays behind is only unreferenced.
         try {
             co_await requests.deleteRemoteByPublicUrl(oldUrl);
@@ -79,76 +89,90 @@ QCoro::Task<QString> uploadLogoRun(docs::DocumentReference ref, base::BusinessPa
     co_return pick(texts, {QStringLiteral("Logo sačuvan."), QStringLiteral("Logo saved."), {}, {}});
 }
 
+QCoro::Task<> removeLogoSteps(docs::DocumentReference ref, BusinessMediaRequests requests) {
+    const docs::DocumentSnapshot snap = co_await ref.get();
+    const QString url = base::CanonicalBusinessDoc::readLogoUrl(snap.data()).trimmed();
+    if (!url.isEmpty()) co_await requests.deleteRemoteByPublicUrl(url);
+    const QVariantMap write =
+        stamped({{QStringLiteral("lg"), QString()}, {QStringLiteral("logoUrl"), docs::FieldValue::deleteField()}});
+    co_await ref.update(write);
+}
+
 QCoro::Task<QString> removeLogoRun(docs::DocumentReference ref, BusinessMediaRequests requests, TextsPtr texts) {
-    std::exception_ptr failure;
-    try {
-        const docs::DocumentSnapshot snap = co_await ref.get();
-        const QString url = base::CanonicalBusinessDoc::readLogoUrl(snap.data()).trimmed();
-        if (!url.isEmpty()) co_await requests.deleteRemoteByPublicUrl(url);
-        const QVariantMap write =
-            stamped({{QStringLiteral("lg"), QString()}, {QStringLiteral("logoUrl"), docs::FieldValue::deleteField()}});
-        co_await ref.update(write);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) co_return plainError(texts, errorText(failure));
+    auto removing = removeLogoSteps(ref, requests);
+    const QString unknown = unknownError();
+    const std::optional<QString> failure =
+        co_await platform::failureOf(std::move(removing), platform::FailureText::Shown, unknown);
+    if (failure) co_return plainError(texts, *failure);
     co_return pick(texts, {QStringLiteral("Logo uklonjen."), QStringLiteral("Logo removed."), {}, {}});
+}
+
+// How far an upload of slides went: the slides added, or a crop cancelled on the way.
+struct SlidesAdded {
+    qsizetype count = 0;
+    bool cancelled = false;
+};
+
+QCoro::Task<SlidesAdded> uploadSlidesSteps(docs::DocumentReference ref, base::BusinessPath business,
+                                           BusinessMediaRequests requests, QStringList files,
+                                           LogoSlideshowRepository::PrepareSlide prepare) {
+    QVariantList added;
+    bool cancelled = false;
+    qint64 previousMs = 0;
+    for (const QString &file : files) {
+        const std::optional<core::PreparedUploadImage> image = co_await prepare(file);
+        if (!image) {
+            cancelled = true;
+            break;
+        }
+        const QString name = BusinessMediaRequests::objectFileName(image->extension, previousMs, &previousMs);
+        const QString publicUrl = co_await requests.upload(business, *image, name, BusinessMediaFolder::Slideshow);
+        added.append(publicUrl);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(BusinessMediaRequests::kPauseMs));
+    }
+    if (!cancelled && !added.isEmpty()) {
+        const QVariantMap write = stamped({{QStringLiteral("sl"), docs::FieldValue::arrayUnion(added)}});
+        co_await ref.update(write);
+    }
+    co_return SlidesAdded{added.size(), cancelled};
 }
 
 QCoro::Task<QString> uploadSlidesRun(docs::DocumentReference ref, base::BusinessPath business,
                                      BusinessMediaRequests requests, TextsPtr texts, QStringList files,
                                      LogoSlideshowRepository::PrepareSlide prepare) {
-    QVariantList added;
-    bool cancelled = false;
-    std::exception_ptr failure;
-    try {
-        qint64 previousMs = 0;
-        for (const QString &file : files) {
-            const std::optional<core::PreparedUploadImage> image = co_await prepare(file);
-            if (!image) {
-                cancelled = true;
-                break;
-            }
-            const QString name = BusinessMediaRequests::objectFileName(image->extension, previousMs, &previousMs);
-            const QString publicUrl = co_await requests.upload(business, *image, name, BusinessMediaFolder::Slideshow);
-            added.append(publicUrl);
-            co_await QCoro::sleepFor(std::chrono::milliseconds(BusinessMediaRequests::kPauseMs));
-        }
-        if (!cancelled && !added.isEmpty()) {
-            const QVariantMap write = stamped({{QStringLiteral("sl"), docs::FieldValue::arrayUnion(added)}});
-            co_await ref.update(write);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) co_return slideshowUploadError(texts, errorText(failure));
-    if (cancelled)
+    auto uploading = uploadSlidesSteps(ref, business, requests, files, prepare);
+    const QString unknown = unknownError();
+    const platform::Outcome<SlidesAdded> uploaded =
+        co_await platform::outcomeOf(std::move(uploading), platform::FailureText::Shown, unknown);
+    if (uploaded.failure) co_return slideshowUploadError(texts, *uploaded.failure);
+    if (uploaded.value->cancelled)
         co_return pick(texts, {QStringLiteral("Crop otkazan. Upload je prekinut."),
                                QStringLiteral("Crop was cancelled. Upload stopped."),
                                QStringLiteral("Crop je otkazan. Upload je prekinut."),
                                {}});
-    const QString n = QString::number(added.size());
+    const QString n = QString::number(uploaded.value->count);
     co_return pick(texts, {QStringLiteral("Dodano ") + n + QStringLiteral(" slika u slideshow."),
                            n + QStringLiteral(" images added to the slideshow."),
                            QStringLiteral("Dodato ") + n + QStringLiteral(" slika u slideshow."),
                            {}});
 }
 
+QCoro::Task<> removeSlideSteps(docs::DocumentReference ref, BusinessMediaRequests requests, QString address) {
+    const QString trimmed = address.trimmed();
+    if (!trimmed.isEmpty()) co_await requests.deleteRemoteByPublicUrl(trimmed);
+    const QVariantList removed{address};
+    const QVariantMap write = stamped({{QStringLiteral("sl"), docs::FieldValue::arrayRemove(removed)},
+                                       {QStringLiteral("slideshowImages"), docs::FieldValue::arrayRemove(removed)}});
+    co_await ref.update(write);
+}
+
 QCoro::Task<QString> removeSlideRun(docs::DocumentReference ref, BusinessMediaRequests requests, TextsPtr texts,
                                     QString address) {
-    std::exception_ptr failure;
-    try {
-        const QString trimmed = address.trimmed();
-        if (!trimmed.isEmpty()) co_await requests.deleteRemoteByPublicUrl(trimmed);
-        const QVariantList removed{address};
-        const QVariantMap write =
-            stamped({{QStringLiteral("sl"), docs::FieldValue::arrayRemove(removed)},
-                     {QStringLiteral("slideshowImages"), docs::FieldValue::arrayRemove(removed)}});
-        co_await ref.update(write);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) co_return plainError(texts, errorText(failure));
+    auto removing = removeSlideSteps(ref, requests, address);
+    const QString unknown = unknownError();
+    const std::optional<QString> failure =
+        co_await platform::failureOf(std::move(removing), platform::FailureText::Shown, unknown);
+    if (failure) co_return plainError(texts, *failure);
     co_return pick(texts,
                    {QStringLiteral("Slideshow slika uklonjena."), QStringLiteral("Slideshow image removed."), {}, {}});
 }
@@ -163,14 +187,12 @@ QCoro::Task<void> writeOrder(docs::Transaction &t, docs::DocumentReference ref, 
 
 QCoro::Task<QString> saveOrderRun(docs::Firestore *firestore, docs::DocumentReference ref, TextsPtr texts,
                                   QStringList order) {
-    std::exception_ptr failure;
-    try {
-        auto body = [ref, order](docs::Transaction &t) { return writeOrder(t, ref, order); };
-        co_await firestore->runTransaction(std::move(body));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) co_return plainError(texts, errorText(failure));
+    auto body = [ref, order](docs::Transaction &t) { return writeOrder(t, ref, order); };
+    auto saving = firestore->runTransaction(std::move(body));
+    const QString unknown = unknownError();
+    const std::optional<QString> failure =
+        co_await platform::failureOf(std::move(saving), platform::FailureText::Shown, unknown);
+    if (failure) co_return plainError(texts, *failure);
     co_return pick(texts, {QStringLiteral("Redoslijed sačuvan."),
                            QStringLiteral("Order saved."),
                            QStringLiteral("Redosled sačuvan."),

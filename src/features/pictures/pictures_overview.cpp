@@ -43,7 +43,9 @@ PicturesOverview PicturesOverview::fromDocuments(const QVariantMap &business, co
 }
 
 QCoro::Task<PicturesOverview> PicturesOverview::load(docs::Firestore &firestore, base::BusinessPath business) {
-    return loadRun(firestore.doc(business.path()), firestore.doc(GalleryImagesDoc::path(business)));
+    // A coroutine: a path the documents refuse fails the task, as a failed read does.
+    auto running = loadRun(firestore.doc(business.path()), firestore.doc(GalleryImagesDoc::path(business)));
+    co_return co_await std::move(running);
 }
 
 }  // namespace pictures

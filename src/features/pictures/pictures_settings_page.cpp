@@ -12,7 +12,6 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/text_labels.h"
 #include "platform/ui/theme_tokens.h"
-#include "shared/base/app_error.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
@@ -141,17 +140,12 @@ QCoro::Task<void> PicturesSettingsPage::refresh() {
     m_loading = true;
     docs::Firestore &firestore = m_context.firestore();
     const base::BusinessPath business = m_store.business();
-    std::optional<PicturesOverview> overview;
-    QString error;
-    try {
-        overview = co_await PicturesOverview::load(firestore, business);
-    } catch (const std::exception &e) {
-        error = base::AppError::textOf(e);
-    }
+    auto loading = PicturesOverview::load(firestore, business);
+    const platform::Outcome<PicturesOverview> read = co_await platform::outcomeOf(std::move(loading));
     if (!self || serial != m_serial) co_return;
     m_loading = false;
-    if (overview) showOverview(*overview);
-    else showError(error);
+    if (read.value) showOverview(*read.value);
+    else showError(*read.failure);
     emit loaded();
 }
 

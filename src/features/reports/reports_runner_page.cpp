@@ -15,7 +15,6 @@
 #include "platform/ui/snackbar.h"
 #include "platform/ui/text_labels.h"
 #include "platform/ui/theme_tokens.h"
-#include "shared/base/app_error.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -94,25 +93,19 @@ QCoro::Task<> ReportsRunnerPage::run() {
         moneyFilter = ReportRunPlan::moneyFilterToSend(sections, loaded);
     }
     ReportsController &controller = m_context.get<ReportsController>();
-    ReportsResponse response;
-    QString failure;
-    try {
-        auto call = controller.runReport(m_key.businessId, m_key.cityCollection, m_key, sections, m_selectedMonths,
-                                         moneyFilter);
-        response = co_await std::move(call);
-    } catch (const std::exception &e) {
-        failure = base::AppError::textOf(e);
-    }
+    auto call =
+        controller.runReport(m_key.businessId, m_key.cityCollection, m_key, sections, m_selectedMonths, moneyFilter);
+    const platform::Outcome<ReportsResponse> ran = co_await platform::outcomeOf(std::move(call));
     if (!self) co_return;
     platform::Navigator *navigator = platform::Navigator::of(this);
-    if (!failure.isEmpty()) {
+    if (ran.failure) {
         const QString prefix = m_context.localizations()->text(QStringLiteral("Greška pri učitavanju izvještaja: "),
                                                                QStringLiteral("Error loading report: "));
-        platform::Snackbar::show(navigator ? static_cast<QWidget *>(navigator) : window(), prefix + failure);
+        platform::Snackbar::show(navigator ? static_cast<QWidget *>(navigator) : window(), prefix + *ran.failure);
         close();
         co_return;
     }
-    auto *details = new ReportDetailsPage(m_context, m_key, response);
+    auto *details = new ReportDetailsPage(m_context, m_key, *ran.value);
     if (!navigator) {
         delete details;
         co_return;

@@ -1,42 +1,36 @@
 #include "features/settings/business_doc_form.h"
 
 #include "platform/docs/document_snapshot.h"
+#include "platform/tasks/task_failures.h"
 #include "shared/base/app_error.h"
 
 namespace settings::detail {
 
 namespace {
 
-void requireBusiness(const docs::DocumentReference &ref) {
-    if (!ref.isValid()) throw base::AppError(QStringLiteral("Nije izabran biznis."));
-}
+base::AppError noBusiness() { return base::AppError(QStringLiteral("Nije izabran biznis.")); }
 
 }  // namespace
 
 QCoro::Task<BusinessDocRead> readBusinessDoc(docs::DocumentReference ref) {
     BusinessDocRead read;
-    try {
-        requireBusiness(ref);
-        auto reading = ref.get();
-        const docs::DocumentSnapshot snap = co_await std::move(reading);
-        read.data = snap.data();
-    } catch (const std::exception &e) {
-        read.failure = base::AppError::textOf(e);
+    if (!ref.isValid()) {
+        read.failure = noBusiness().text();
+        co_return read;
     }
+    auto reading = ref.get();
+    const platform::Outcome<docs::DocumentSnapshot> snap = co_await platform::outcomeOf(std::move(reading));
+    if (snap.value) read.data = snap.value->data();
+    else read.failure = *snap.failure;
     co_return read;
 }
 
 QCoro::Task<QString> mergeIntoBusinessDoc(docs::DocumentReference ref, QVariantMap fields) {
-    QString failure;
-    try {
-        requireBusiness(ref);
-        const docs::SetOptions merge{true};
-        auto write = ref.set(fields, merge);
-        co_await std::move(write);
-    } catch (const std::exception &e) {
-        failure = base::AppError::textOf(e);
-    }
-    co_return failure;
+    if (!ref.isValid()) co_return noBusiness().text();
+    const docs::SetOptions merge{true};
+    auto write = ref.set(fields, merge);
+    const std::optional<QString> failure = co_await platform::failureOf(std::move(write));
+    co_return failure.value_or(QString());
 }
 
 }  // namespace settings::detail

@@ -13,7 +13,6 @@
 #include "platform/ui/popup_menu_button.h"
 #include "platform/ui/snackbar.h"
 #include "platform/ui/theme_tokens.h"
-#include "shared/base/app_error.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QVariantAnimation>
@@ -92,11 +91,9 @@ QFont labelFont(bool bold) {
 // Selects the chosen store; a refusal (a store the access does not grant, a failed read) is
 // shown, never swallowed.
 QCoro::Task<> selectStoreAndReport(core::OwnerSession *session, core::StoreContext store, QPointer<QWidget> context) {
-    try {
-        co_await session->selectStore(std::move(store));
-    } catch (const std::exception &e) {
-        if (context) platform::Snackbar::show(context, base::AppError::textOf(e));
-    }
+    auto selecting = session->selectStore(std::move(store));
+    const std::optional<QString> failure = co_await platform::failureOf(std::move(selecting));
+    if (failure && context) platform::Snackbar::show(context, *failure);
 }
 
 }  // namespace

@@ -10,6 +10,10 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcTasks, "zentavo.tasks")
 
+QString textIn(const std::exception &e, FailureText form) {
+    return form == FailureText::Message ? base::AppError::messageOf(e) : base::AppError::textOf(e);
+}
+
 // A free coroutine taking its arguments by value: it owns them across its suspension.
 QCoro::Task<> awaitLogged(QCoro::Task<> task, QString what) {
     try {
@@ -20,26 +24,45 @@ QCoro::Task<> awaitLogged(QCoro::Task<> task, QString what) {
     }
 }
 
+QCoro::Task<std::optional<QString>> failureWith(QCoro::Task<> task, FailureText form, std::optional<QString> fallback) {
+    std::optional<QString> failure;
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        failure = detail::handledFailureText(form, fallback);
+    }
+    co_return failure;
+}
+
 }  // namespace
 
-QString errorText(std::exception_ptr error, const QString &fallback) {
+QString errorText(std::exception_ptr error, const QString &fallback, FailureText form) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception &e) {
-        return base::AppError::textOf(e);
+        return textIn(e, form);
     } catch (...) {
     }
     return fallback;
 }
 
-QCoro::Task<std::optional<QString>> failureOf(QCoro::Task<> task) {
-    std::optional<QString> failure;
+QCoro::Task<std::optional<QString>> failureOf(QCoro::Task<> task, FailureText form) {
+    return failureWith(std::move(task), form, std::nullopt);
+}
+
+QCoro::Task<std::optional<QString>> failureOf(QCoro::Task<> task, FailureText form, QString fallback) {
+    return failureWith(std::move(task), form, std::optional<QString>(std::move(fallback)));
+}
+
+QString detail::handledFailureText(FailureText form, const std::optional<QString> &fallback) {
     try {
-        co_await std::move(task);
+        throw;
     } catch (const std::exception &e) {
-        failure = base::AppError::textOf(e);
+        return textIn(e, form);
+    } catch (...) {
+        if (!fallback) throw;
     }
-    co_return failure;
+    return *fallback;
 }
 
 void startDetached(QCoro::Task<> task, const QString &what) {

@@ -12,9 +12,8 @@ namespace calendar {
 
 namespace {
 
-QString textOf(std::exception_ptr error) {
-    return platform::errorText(error, QStringLiteral("Exception: unknown error"));
-}
+// What a failure that is no std::exception reads as.
+QString unknownError() { return QStringLiteral("Exception: unknown error"); }
 
 QCoro::Task<void> deleteQuietly(core::R2MediaService media, QString url) {
     try {
@@ -34,14 +33,12 @@ QCoro::Task<ChatSendOutcome> OwnerChatSendPipeline::send(QString reservationPath
     const QString caption = text.trimmed();
     if (caption.isEmpty() && !image) co_return outcome;
     const OwnerReservationChatSender &sender = OwnerReservationChatSender::instance();
+    const QString unknown = unknownError();
     if (!image) {
-        std::exception_ptr failure;
-        try {
-            co_await sender.send(reservationPath, caption);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) outcome.error = textOf(failure);
+        auto sending = sender.send(reservationPath, caption);
+        const std::optional<QString> failure =
+            co_await platform::failureOf(std::move(sending), platform::FailureText::Shown, unknown);
+        if (failure) outcome.error = *failure;
         co_return outcome;
     }
 
@@ -67,16 +64,14 @@ QCoro::Task<ChatSendOutcome> OwnerChatSendPipeline::send(QString reservationPath
     }
     if (failure) {
         if (uploaded) co_await deleteQuietly(m_media, upload.publicUrl);
-        outcome.error = textOf(failure);
+        outcome.error = platform::errorText(failure, unknown);
         co_return outcome;
     }
     if (!caption.isEmpty()) {
-        try {
-            co_await sender.updateMessage(reservationPath, messageId, caption);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) outcome.error = textOf(failure);
+        auto captioning = sender.updateMessage(reservationPath, messageId, caption);
+        const std::optional<QString> captionFailure =
+            co_await platform::failureOf(std::move(captioning), platform::FailureText::Shown, unknown);
+        if (captionFailure) outcome.error = *captionFailure;
     }
     co_return outcome;
 }

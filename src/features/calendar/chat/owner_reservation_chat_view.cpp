@@ -42,8 +42,19 @@ namespace {
 
 QString cssOf(const QColor &c) { return platform::ThemeTokens::css(c); }
 
-QString textOf(std::exception_ptr error) {
-    return platform::errorText(error, QStringLiteral("Exception: unknown error"));
+// What a failure that is no std::exception reads as.
+QString unknownError() { return QStringLiteral("Exception: unknown error"); }
+
+// The picture the owner picks, prepared for the chat; none when nothing was picked or the view
+// went meanwhile.
+QCoro::Task<std::optional<core::PreparedUploadImage>> pickChatImage(QPointer<QWidget> view) {
+    auto picking = core::ImageUtils::pickSingleFromGallery(view.data());
+    const std::optional<QString> path = co_await std::move(picking);
+    if (!view || !path) co_return std::nullopt;
+    const QString chosen = *path;
+    core::PreparedUploadImage image = co_await core::ImageUtils::prepareGalleryUploadImage(chosen, 72);
+    if (image.bytes.isEmpty()) throw base::AppError::exception(QStringLiteral("Image compression failed"));
+    co_return std::optional<core::PreparedUploadImage>(std::move(image));
 }
 
 // The read mark is a courtesy to the counters: its failure is not the owner's concern.
@@ -495,24 +506,16 @@ void OwnerReservationChatView::clearPendingImage() {
 QCoro::Task<void> OwnerReservationChatView::pickImage() {
     if (m_sending) co_return;
     QPointer<OwnerReservationChatView> self(this);
-    std::exception_ptr failure;
-    std::optional<core::PreparedUploadImage> prepared;
-    try {
-        const std::optional<QString> path = co_await core::ImageUtils::pickSingleFromGallery(this);
-        if (!self || !path) co_return;
-        const QString chosen = *path;
-        core::PreparedUploadImage image = co_await core::ImageUtils::prepareGalleryUploadImage(chosen, 72);
-        if (image.bytes.isEmpty()) throw base::AppError::exception(QStringLiteral("Image compression failed"));
-        prepared = std::move(image);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto picking = pickChatImage(this);
+    const QString unknown = unknownError();
+    platform::Outcome<std::optional<core::PreparedUploadImage>> picked =
+        co_await platform::outcomeOf(std::move(picking), platform::FailureText::Shown, unknown);
     if (!self) co_return;
-    if (failure) {
-        showSnack(errorPrefix() + textOf(failure));
+    if (picked.failure) {
+        showSnack(errorPrefix() + *picked.failure);
         co_return;
     }
-    if (prepared) setPendingImage(std::move(*prepared));
+    if (*picked.value) setPendingImage(std::move(**picked.value));
 }
 
 QCoro::Task<void> OwnerReservationChatView::send() {
@@ -579,15 +582,13 @@ QCoro::Task<void> OwnerReservationChatView::deleteMessage(ChatMsg message) {
     const QString confirm = OwnerChatMessages::chatDeleteLabel(local);
     const bool yes = co_await platform::showConfirm(this, title, body, cancel, confirm);
     if (!yes || !self) co_return;
-    std::exception_ptr failure;
-    try {
-        const QString path = m_spec.reservationPath;
-        const QString id = message.id;
-        co_await OwnerReservationChatSender::instance().deleteMessage(path, id);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self && failure) showSnack(errorPrefix() + textOf(failure));
+    const QString path = m_spec.reservationPath;
+    const QString id = message.id;
+    auto deleting = OwnerReservationChatSender::instance().deleteMessage(path, id);
+    const QString unknown = unknownError();
+    const std::optional<QString> failure =
+        co_await platform::failureOf(std::move(deleting), platform::FailureText::Shown, unknown);
+    if (self && failure) showSnack(errorPrefix() + *failure);
 }
 
 QCoro::Task<void> OwnerReservationChatView::setConsultationStatus(QString status) {
@@ -595,20 +596,18 @@ QCoro::Task<void> OwnerReservationChatView::setConsultationStatus(QString status
     QPointer<OwnerReservationChatView> self(this);
     m_busy = true;
     refreshConsultationButtons();
-    std::exception_ptr failure;
-    try {
-        const OwnerChatConsultation actions(m_context.firestore(), core::R2MediaService(), m_spec.reservationPath,
-                                            platform::BackendSettings::mediaUrl());
-        const QVariantMap data = currentData();
-        co_await actions.setConsultationStatus(status, data);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const OwnerChatConsultation actions(m_context.firestore(), core::R2MediaService(), m_spec.reservationPath,
+                                        platform::BackendSettings::mediaUrl());
+    const QVariantMap data = currentData();
+    auto setting = actions.setConsultationStatus(status, data);
+    const QString unknown = unknownError();
+    const std::optional<QString> failure =
+        co_await platform::failureOf(std::move(setting), platform::FailureText::Shown, unknown);
     if (!self) co_return;
     m_busy = false;
     refreshConsultationButtons();
     if (failure) {
-        showSnack(QStringLiteral("Ne mogu promijeniti status konsultacije: ") + textOf(failure));
+        showSnack(QStringLiteral("Ne mogu promijeniti status konsultacije: ") + *failure);
     } else {
         showSnack(QString::fromUtf8("Status konsultacije je ažuriran."));
         if (m_spec.onClose) m_spec.onClose();
@@ -618,19 +617,17 @@ QCoro::Task<void> OwnerReservationChatView::setConsultationStatus(QString status
 
 QCoro::Task<void> OwnerReservationChatView::showHealthCard() {
     QPointer<OwnerReservationChatView> self(this);
-    std::exception_ptr failure;
-    std::optional<QVariantMap> card;
-    try {
-        const OwnerChatConsultation actions(m_context.firestore(), core::R2MediaService(), m_spec.reservationPath,
-                                            platform::BackendSettings::mediaUrl());
-        const QVariantMap data = currentData();
-        card = co_await actions.loadClientHealthCard(data);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const OwnerChatConsultation actions(m_context.firestore(), core::R2MediaService(), m_spec.reservationPath,
+                                        platform::BackendSettings::mediaUrl());
+    const QVariantMap data = currentData();
+    auto loading = actions.loadClientHealthCard(data);
+    const QString unknown = unknownError();
+    const platform::Outcome<std::optional<QVariantMap>> loaded =
+        co_await platform::outcomeOf(std::move(loading), platform::FailureText::Shown, unknown);
     if (!self) co_return;
-    if (failure) {
-        showSnack(QStringLiteral("Ne mogu otvoriti zdravstveni karton: ") + textOf(failure));
+    const std::optional<QVariantMap> card = loaded.value ? *loaded.value : std::nullopt;
+    if (loaded.failure) {
+        showSnack(QStringLiteral("Ne mogu otvoriti zdravstveni karton: ") + *loaded.failure);
     } else if (card && !card->isEmpty()) {
         const QVariantMap shown = *card;
         co_await detail::showHealthCardDialog(this, shown);
@@ -669,22 +666,19 @@ QCoro::Task<void> OwnerReservationChatView::finishServiceOnDemand() {
     QPointer<OwnerReservationChatView> self(this);
     m_busy = true;
     refreshConsultationButtons();
-    std::exception_ptr failure;
-    bool existed = true;
-    try {
-        const OwnerChatConsultation actions(m_context.firestore(), core::R2MediaService(), m_spec.reservationPath,
-                                            platform::BackendSettings::mediaUrl());
-        existed = co_await actions.finishServiceOnDemand();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const OwnerChatConsultation actions(m_context.firestore(), core::R2MediaService(), m_spec.reservationPath,
+                                        platform::BackendSettings::mediaUrl());
+    auto finishing = actions.finishServiceOnDemand();
+    const QString unknown = unknownError();
+    const platform::Outcome<bool> finished =
+        co_await platform::outcomeOf(std::move(finishing), platform::FailureText::Shown, unknown);
     if (!self) co_return;
     m_busy = false;
     refreshConsultationButtons();
-    if (failure) {
-        showSnack(QString::fromUtf8("Ne mogu završiti upit: ") + textOf(failure));
+    if (finished.failure) {
+        showSnack(QString::fromUtf8("Ne mogu završiti upit: ") + *finished.failure);
     } else {
-        if (existed) showSnack(QString::fromUtf8("Upit je završen i obrisan."));
+        if (*finished.value) showSnack(QString::fromUtf8("Upit je završen i obrisan."));
         if (m_spec.onClose) m_spec.onClose();
     }
     if (self) emit actionFinished();

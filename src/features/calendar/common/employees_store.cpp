@@ -5,6 +5,7 @@
 #include "platform/docs/document_reference.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/value.h"
+#include "platform/tasks/task_failures.h"
 #include "shared/base/app_error.h"
 #include "shared/base/business_docs.h"
 #include "shared/base/value_readers.h"
@@ -177,6 +178,15 @@ QCoro::Task<VacationRetentionPlan> cleanInTransaction(docs::Transaction &transac
     co_return plan;
 }
 
+// The cleanup's transaction; a path the documents refuse fails it as a failed write does.
+QCoro::Task<VacationRetentionPlan> cleanStoredVacations(docs::Firestore *firestore, base::BusinessPath business) {
+    const docs::DocumentReference ref = firestore->doc(base::BusinessDocs::employeesList(business));
+    // Named: g++ 12 destroys a lambda temporary passed inside a co_await expression twice.
+    auto body = [ref](docs::Transaction &t) { return cleanInTransaction(t, ref); };
+    auto cleaning = firestore->runTransaction(std::move(body));
+    co_return co_await std::move(cleaning);
+}
+
 }  // namespace
 
 QCoro::Task<> EmployeesStore::cleanExpiredVacations(base::BusinessPath business) {
@@ -185,15 +195,10 @@ QCoro::Task<> EmployeesStore::cleanExpiredVacations(base::BusinessPath business)
     m_cleaned.insert(key);
     if (!m_plans.value(key).hasChanges()) co_return;
     QPointer<EmployeesStore> self(this);
-    try {
-        const docs::DocumentReference ref = m_firestore->doc(base::BusinessDocs::employeesList(business));
-        // Named: g++ 12 destroys a lambda temporary passed inside a co_await expression twice.
-        auto body = [ref](docs::Transaction &t) { return cleanInTransaction(t, ref); };
-        const VacationRetentionPlan written = co_await m_firestore->runTransaction(std::move(body));
-        if (self) applyVacationCleanupToCache(key, written);
-    } catch (const std::exception &e) {
-        qDebug().noquote() << QStringLiteral("Vacation cleanup skipped: ") + base::AppError::textOf(e);
-    }
+    auto cleaning = cleanStoredVacations(m_firestore, business);
+    const platform::Outcome<VacationRetentionPlan> written = co_await platform::outcomeOf(std::move(cleaning));
+    if (written.failure) qDebug().noquote() << QStringLiteral("Vacation cleanup skipped: ") + *written.failure;
+    else if (self) applyVacationCleanupToCache(key, *written.value);
 }
 
 void EmployeesStore::applyVacationCleanupToCache(const QString &key, const VacationRetentionPlan &plan) {

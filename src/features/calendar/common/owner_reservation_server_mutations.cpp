@@ -2,6 +2,7 @@
 
 #include "core/firebase/callable_fallback.h"
 #include "platform/docs/model/value.h"
+#include "platform/tasks/task_failures.h"
 #include "shared/base/app_error.h"
 #include "shared/base/business_path.h"
 #include "shared/booking/stored_value.h"
@@ -149,12 +150,9 @@ OwnerReservationServerMutations::Request OwnerReservationServerMutations::review
 }
 
 QCoro::Task<void> OwnerReservationServerMutations::call(QString name, QVariantMap arguments) {
-    try {
-        co_await core::CallableFallback::call(name, arguments);
-    } catch (const std::exception &e) {
-        throw base::AppError::stateError(QStringLiteral("Serverska izmjena nije uspjela: ") +
-                                         base::AppError::textOf(e));
-    }
+    auto calling = core::CallableFallback::call(name, arguments);
+    const std::optional<QString> failure = co_await platform::failureOf(std::move(calling));
+    if (failure) throw base::AppError::stateError(QStringLiteral("Serverska izmjena nije uspjela: ") + *failure);
 }
 
 QCoro::Task<void> OwnerReservationServerMutations::setTerminal(base::BusinessPath business, QString reason,

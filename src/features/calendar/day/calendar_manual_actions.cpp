@@ -224,13 +224,9 @@ QCoro::Task<> CalendarSlotsDesktopShell::createManualReservation(QHash<QString, 
     if (!failure) {
         payload = detail::manualReservationPayload(in);
         if (!payload) co_return;
-        try {
-            const ReservationRepo repo(m_context.firestore());
-            QCoro::Task<void> create = repo.createReservation(*payload);
-            co_await std::move(create);
-        } catch (const std::exception &e) {
-            failure = base::AppError::textOf(e);
-        }
+        const ReservationRepo repo(m_context.firestore());
+        QCoro::Task<void> create = repo.createReservation(*payload);
+        failure = co_await platform::failureOf(std::move(create));
     }
     if (!self) co_return;
     if (failure) {
@@ -270,18 +266,18 @@ QCoro::Task<> CalendarSlotsDesktopShell::createManualBlock(QHash<QString, Employ
     in.endMinute = *selection.endMinute;
     if (std::min(in.startMinute, in.endMinute) >= std::max(in.startMinute, in.endMinute)) co_return;
 
-    std::optional<QString> failure;
-    try {
-        QCoro::Task<detail::DesktopBusinessBookingMeta> meta = loadBusinessBookingMeta();
-        in.meta = co_await std::move(meta);
+    QCoro::Task<detail::DesktopBusinessBookingMeta> meta = loadBusinessBookingMeta();
+    platform::Outcome<detail::DesktopBusinessBookingMeta> loaded = co_await platform::outcomeOf(std::move(meta));
+    // The read before the creation reports its failure the same way as the creation.
+    std::optional<QString> failure = loaded.failure;
+    if (!failure) {
         if (!self) co_return;
+        in.meta = std::move(*loaded.value);
         const std::optional<booking::ReservationPayload> payload = detail::manualBlockPayload(in);
         if (!payload) co_return;
         const ReservationRepo repo(m_context.firestore());
         QCoro::Task<void> create = repo.createReservation(*payload);
-        co_await std::move(create);
-    } catch (const std::exception &e) {
-        failure = base::AppError::textOf(e);
+        failure = co_await platform::failureOf(std::move(create));
     }
     if (!self) co_return;
     if (failure) {
@@ -376,13 +372,8 @@ QCoro::Task<> CalendarSlotsDesktopShell::quickStatusPicker(ReservationBlock bloc
                                   en ? QStringLiteral("Remove block") : QStringLiteral("Ukloni blok"), true);
         const bool yes = co_await std::move(confirm);
         if (!yes || !self) co_return;
-        std::optional<QString> failure;
-        try {
-            QCoro::Task<void> remove = owner.deleteBlockedReservation(business, block.docId);
-            co_await std::move(remove);
-        } catch (const std::exception &e) {
-            failure = base::AppError::textOf(e);
-        }
+        QCoro::Task<void> remove = owner.deleteBlockedReservation(business, block.docId);
+        const std::optional<QString> failure = co_await platform::failureOf(std::move(remove));
         if (!self) co_return;
         if (failure) {
             platform::Snackbar::show(this, errorPrefix + *failure);
@@ -434,21 +425,12 @@ QCoro::Task<> CalendarSlotsDesktopShell::quickStatusPicker(ReservationBlock bloc
         reason = co_await std::move(ask);
         if (!reason || !self) co_return;
     }
-    std::optional<QString> failure;
-    try {
-        if (action.status == QLatin1String("cancelled")) {
-            QCoro::Task<void> cancel = owner.cancelReservation(business, *reason, block.docId);
-            co_await std::move(cancel);
-        } else if (action.status == QLatin1String("denied")) {
-            QCoro::Task<void> deny = owner.denyReservation(business, block.docId);
-            co_await std::move(deny);
-        } else {
-            QCoro::Task<void> update = owner.setReservationStatus(business, block.docId, block.status, action.status);
-            co_await std::move(update);
-        }
-    } catch (const std::exception &e) {
-        failure = base::AppError::textOf(e);
-    }
+    QCoro::Task<void> change = action.status == QLatin1String("cancelled")
+                                   ? owner.cancelReservation(business, *reason, block.docId)
+                               : action.status == QLatin1String("denied")
+                                   ? owner.denyReservation(business, block.docId)
+                                   : owner.setReservationStatus(business, block.docId, block.status, action.status);
+    const std::optional<QString> failure = co_await platform::failureOf(std::move(change));
     if (!self) co_return;
     if (failure) {
         platform::Snackbar::show(this, errorPrefix + *failure);

@@ -4,11 +4,11 @@
 #include "core/auth/owner_session.h"
 #include "features/magacin/magacin_repository.h"
 #include "l10n/app_localizations.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
 #include "platform/ui/theme_tokens.h"
-#include "shared/base/app_error.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
@@ -111,12 +111,9 @@ QCoro::Task<> deleteReservationSaleWithConfirm(QPointer<QWidget> context, core::
     const bool ok = co_await platform::showConfirm(context, title, text, cancel, confirm, true);
     if (!context || !ok) co_return;
     const magacin::MagacinRepository repo(app.firestore());
-    std::optional<QString> failure;
-    try {
-        co_await repo.deleteReservationSale(*store, reservationPath);
-    } catch (const std::exception &e) {
-        failure = base::AppError::messageOf(e);
-    }
+    auto removal = repo.deleteReservationSale(*store, reservationPath);
+    const std::optional<QString> failure =
+        co_await platform::failureOf(std::move(removal), platform::FailureText::Message);
     if (!context) co_return;
     platform::Snackbar::clear(context);
     platform::Snackbar::show(context,

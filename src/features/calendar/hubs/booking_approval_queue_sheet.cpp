@@ -6,7 +6,6 @@
 #include "features/calendar/common/slot_global_listener.h"
 #include "features/calendar/hubs/booking_approval_queue.h"
 #include "platform/docs/firestore.h"
-#include "platform/docs/model/docs_error.h"
 #include "platform/tasks/task_failures.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
@@ -15,7 +14,6 @@
 #include "platform/ui/snackbar.h"
 #include "platform/ui/text_labels.h"
 #include "platform/ui/theme_tokens.h"
-#include "shared/base/app_error.h"
 #include "shared/base/business_docs.h"
 #include "shared/base/value_readers.h"
 
@@ -31,16 +29,6 @@
 namespace calendar {
 
 using platform::plainLabel;
-
-namespace {
-
-QString errorText(const std::exception &e) {
-    if (const auto *app = dynamic_cast<const base::AppError *>(&e)) return app->message();
-    if (const auto *d = dynamic_cast<const docs::DocsError *>(&e)) return d->message();
-    return QString::fromUtf8(e.what());
-}
-
-}  // namespace
 
 QCoro::Task<> showBookingApprovalQueueSheet(QWidget *context, core::AppContext &app, SlotGlobalListener &listener,
                                             base::BusinessPath business, QString approvalType,
@@ -357,13 +345,10 @@ QCoro::Task<> BookingApprovalQueueSheet::review(QString reservationId, bool appr
     rebuild();
     const base::BusinessPath business = m_business;
     const QString type = m_type;
-    std::optional<QString> failure;
-    try {
-        const OwnerReservationServerMutations mutations;
-        co_await mutations.reviewBookingApproval(approve, business, reason, type, reservationId);
-    } catch (const std::exception &e) {
-        failure = errorText(e);
-    }
+    const OwnerReservationServerMutations mutations;
+    auto reviewing = mutations.reviewBookingApproval(approve, business, reason, type, reservationId);
+    const std::optional<QString> failure =
+        co_await platform::failureOf(std::move(reviewing), platform::FailureText::Message);
     if (!self) co_return;
     platform::Snackbar::show(
         this,

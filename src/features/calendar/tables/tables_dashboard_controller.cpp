@@ -18,9 +18,8 @@ namespace calendar {
 
 namespace {
 
-QString failureText(std::exception_ptr error) {
-    return platform::errorText(error, QStringLiteral("Nepoznata greška."));
-}
+// What a failure that is no std::exception reads as.
+QString unknownError() { return QStringLiteral("Nepoznata greška."); }
 
 // A value of another kind where a map is expected reads as absent.
 QVariantMap mapIn(const QVariantMap &m, const QString &key) {
@@ -38,6 +37,34 @@ QDate firstOfMonth(const QDate &d) { return QDate(d.year(), d.month(), 1); }
 void sortByStart(QList<ReservationVm> &list) {
     std::stable_sort(list.begin(), list.end(),
                      [](const ReservationVm &a, const ReservationVm &b) { return a.startAt < b.startAt; });
+}
+
+// The floor plans' document; none when it does not exist.
+QCoro::Task<std::optional<QVariantMap>> readFloorplansDoc(docs::Firestore *firestore, base::BusinessPath business) {
+    const docs::DocumentReference ref =
+        firestore->doc(business.documentPath(QStringLiteral("floorplans/list_floorplans")));
+    const docs::DocumentSnapshot snap = co_await ref.get();
+    if (!snap.exists()) co_return std::nullopt;
+    co_return std::optional<QVariantMap>(snap.data());
+}
+
+// The day's table reservations that are not cancelled, by their start.
+QCoro::Task<QList<ReservationVm>> readDayReservations(docs::Firestore *firestore, base::BusinessPath business,
+                                                      QDate day) {
+    // The day runs up to the next local midnight, its last second included whole.
+    const QVariant from = QVariant::fromValue(docs::Timestamp::fromDateTime(day.startOfDay()));
+    const QVariant until = QVariant::fromValue(docs::Timestamp::fromDateTime(day.addDays(1).startOfDay()));
+    const docs::Query query = firestore->collection(business.documentPath(QStringLiteral("reservations_tables")))
+                                  .where(QStringLiteral("startAt"), QStringLiteral(">="), from)
+                                  .where(QStringLiteral("startAt"), QStringLiteral("<"), until);
+    const docs::QuerySnapshot snap = co_await query.get();
+    QList<ReservationVm> kept;
+    for (const docs::DocumentSnapshot &doc : snap.docs()) {
+        const ReservationVm r = ReservationVm::fromMap(doc.data());
+        if (!r.isCancelled()) kept.append(r);
+    }
+    sortByStart(kept);
+    co_return kept;
 }
 
 }  // namespace
@@ -168,26 +195,18 @@ QCoro::Task<> TablesDashboardController::loadFloorplans(bool force) {
     m_floorplansLoading = true;
     notifyListeners();
     if (force || !m_floorplansData) {
-        std::optional<QVariantMap> data;
-        bool exists = false;
-        std::optional<QString> failure;
-        try {
-            const docs::DocumentReference ref =
-                m_firestore->doc(m_business.documentPath(QStringLiteral("floorplans/list_floorplans")));
-            const docs::DocumentSnapshot snap = co_await ref.get();
-            exists = snap.exists();
-            if (exists) data = snap.data();
-        } catch (...) {
-            failure = QStringLiteral("Greška floorplans: ") + failureText(std::current_exception());
-        }
+        auto reading = readFloorplansDoc(m_firestore, m_business);
+        const QString unknown = unknownError();
+        const platform::Outcome<std::optional<QVariantMap>> read =
+            co_await platform::outcomeOf(std::move(reading), platform::FailureText::Shown, unknown);
         if (!self || !alive()) co_return;
-        if (failure) {
-            m_error = failure;
-        } else if (!exists) {
+        if (read.failure) {
+            m_error = QStringLiteral("Greška floorplans: ") + *read.failure;
+        } else if (!*read.value) {
             m_floorplansData.reset();
             m_error = QStringLiteral("Ne postoji: floorplans/list_floorplans");
         } else {
-            m_floorplansData = data;
+            m_floorplansData = *read.value;
         }
     }
     m_floorplansLoading = false;
@@ -205,30 +224,15 @@ QCoro::Task<> TablesDashboardController::loadReservationsForSelectedDayIfNeeded(
     if (m_reservationsByDay.contains(key)) co_return;
     m_reservationsLoading = true;
     notifyListeners();
-    QList<ReservationVm> kept;
-    std::optional<QString> failure;
-    try {
-        // The day runs up to the next local midnight, its last second included whole.
-        const QVariant from = QVariant::fromValue(docs::Timestamp::fromDateTime(day.startOfDay()));
-        const QVariant until = QVariant::fromValue(docs::Timestamp::fromDateTime(day.addDays(1).startOfDay()));
-        const docs::Query query =
-            m_firestore->collection(m_business.documentPath(QStringLiteral("reservations_tables")))
-                .where(QStringLiteral("startAt"), QStringLiteral(">="), from)
-                .where(QStringLiteral("startAt"), QStringLiteral("<"), until);
-        const docs::QuerySnapshot snap = co_await query.get();
-        for (const docs::DocumentSnapshot &doc : snap.docs()) {
-            const ReservationVm r = ReservationVm::fromMap(doc.data());
-            if (!r.isCancelled()) kept.append(r);
-        }
-        sortByStart(kept);
-    } catch (...) {
-        failure = QStringLiteral("Greška reservations: ") + failureText(std::current_exception());
-    }
+    auto reading = readDayReservations(m_firestore, m_business, day);
+    const QString unknown = unknownError();
+    const platform::Outcome<QList<ReservationVm>> read =
+        co_await platform::outcomeOf(std::move(reading), platform::FailureText::Shown, unknown);
     if (!self || !alive()) co_return;
     // A failed day stays unloaded, so that choosing it again or refreshing asks once more
     // instead of showing every table free.
-    if (failure) m_error = failure;
-    else m_reservationsByDay.insert(key, kept);
+    if (read.failure) m_error = QStringLiteral("Greška reservations: ") + *read.failure;
+    else m_reservationsByDay.insert(key, *read.value);
     m_reservationsLoading = false;
     notifyListeners();
 }

@@ -19,7 +19,6 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/snackbar.h"
 #include "platform/ui/text_labels.h"
-#include "shared/base/app_error.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QCheckBox>
@@ -411,17 +410,12 @@ QCoro::Task<> AddAccessPage::refreshAccessList() {
     m_loadingList = true;
     const OwnerAccessRepository repo(m_context.firestore());
     const QString path = businessPath();
-    std::optional<QList<AccessUserVm>> rows;
-    QString error;
-    try {
-        rows = co_await repo.loadAccessUsers(path);
-    } catch (const std::exception &e) {
-        error = base::AppError::textOf(e);
-    }
+    auto loading = repo.loadAccessUsers(path);
+    const platform::Outcome<QList<AccessUserVm>> loaded = co_await platform::outcomeOf(std::move(loading));
     if (!self) co_return;
     m_loadingList = false;
-    m_rows = rows;
-    m_listError = error;
+    m_rows = loaded.value;
+    m_listError = loaded.failure.value_or(QString());
     renderList();
 }
 
@@ -444,17 +438,14 @@ QCoro::Task<> AddAccessPage::submit() {
     request.callerEmail = signedInEmail();
     const auto l10n = m_context.localizations();
     const OwnerAccessRepository repo(m_context.firestore());
-    QString failure;
-    try {
-        co_await repo.addAccess(request);
-    } catch (const std::exception &e) {
-        failure = base::AppError::messageOf(e);
-    }
+    auto adding = repo.addAccess(request);
+    const std::optional<QString> failure =
+        co_await platform::failureOf(std::move(adding), platform::FailureText::Message);
     if (!self) co_return;
     m_saving = false;
     platform::setButtonBusy(m_save, false);
-    if (!failure.isEmpty()) {
-        platform::Snackbar::show(this, l10n->text(QStringLiteral("Greška: "), QStringLiteral("Error: ")) + failure);
+    if (failure) {
+        platform::Snackbar::show(this, l10n->text(QStringLiteral("Greška: "), QStringLiteral("Error: ")) + *failure);
         co_return;
     }
     resetForm();
@@ -487,15 +478,12 @@ QCoro::Task<> AddAccessPage::confirmDelete(QString path, QString email, QString 
     if (!self || !yes) co_return;
     const OwnerAccessRepository repo(m_context.firestore());
     const QString caller = signedInEmail();
-    QString failure;
-    try {
-        co_await repo.removeAccess(path, email, caller);
-    } catch (const std::exception &e) {
-        failure = base::AppError::messageOf(e);
-    }
+    auto removing = repo.removeAccess(path, email, caller);
+    const std::optional<QString> failure =
+        co_await platform::failureOf(std::move(removing), platform::FailureText::Message);
     if (!self) co_return;
-    if (!failure.isEmpty()) {
-        platform::Snackbar::show(this, l10n->text(QStringLiteral("Greška: "), QStringLiteral("Error: ")) + failure);
+    if (failure) {
+        platform::Snackbar::show(this, l10n->text(QStringLiteral("Greška: "), QStringLiteral("Error: ")) + *failure);
         co_return;
     }
     platform::Snackbar::show(this,

@@ -10,7 +10,6 @@
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
 #include "platform/ui/text_labels.h"
-#include "shared/base/app_error.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QCheckBox>
@@ -148,17 +147,14 @@ QCoro::Task<> EditAccessSheet::save() {
     request.callerEmail = OwnerAccessRepository::normalizeEmail(user ? user->email : QString());
     const auto l10n = m_context.localizations();
     const OwnerAccessRepository repo(m_context.firestore());
-    QString failure;
-    try {
-        co_await repo.editAccess(request);
-    } catch (const std::exception &e) {
-        failure = base::AppError::messageOf(e);
-    }
+    auto editing = repo.editAccess(request);
+    const std::optional<QString> failure =
+        co_await platform::failureOf(std::move(editing), platform::FailureText::Message);
     if (!self) co_return;
     setSaving(false);
     QWidget *window = platform::ModalOverlay::rootWindowOf(this);
-    if (!failure.isEmpty()) {
-        platform::Snackbar::show(this, l10n->text(QStringLiteral("Greška: "), QStringLiteral("Error: ")) + failure);
+    if (failure) {
+        platform::Snackbar::show(this, l10n->text(QStringLiteral("Greška: "), QStringLiteral("Error: ")) + *failure);
         co_return;
     }
     platform::Snackbar::show(window,

@@ -14,7 +14,6 @@
 #include "platform/ui/snackbar.h"
 #include "platform/ui/text_labels.h"
 #include "platform/ui/theme_tokens.h"
-#include "shared/base/app_error.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QShortcut>
@@ -94,18 +93,13 @@ QCoro::Task<> OwnerReviewsPage::refresh() {
     const OwnerReviewsRepository repo(m_context.firestore());
     const QString city = m_store.citySlugCollection();
     const QString id = m_store.businessId();
-    std::optional<OwnerReviewsBundle> bundle;
-    QString error;
-    try {
-        bundle = co_await repo.loadBusinessReviews(city, id);
-    } catch (const std::exception &e) {
-        error = base::AppError::textOf(e);
-    }
+    auto loading = repo.loadBusinessReviews(city, id);
+    const platform::Outcome<OwnerReviewsBundle> loaded = co_await platform::outcomeOf(std::move(loading));
     // A later load replaces this one.
     if (!self || generation != m_generation) co_return;
     m_loading = false;
-    m_bundle = bundle;
-    m_error = error;
+    m_bundle = loaded.value;
+    m_error = loaded.failure.value_or(QString());
     render();
 }
 

@@ -13,7 +13,6 @@
 #include "platform/ui/snackbar.h"
 #include "platform/ui/text_labels.h"
 #include "platform/ui/theme_tokens.h"
-#include "shared/base/app_error.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>
@@ -151,19 +150,15 @@ QCoro::Task<> GeneralIssueSheet::submit() {
     m_send->setText(l10n->text(QStringLiteral("Slanje..."), QStringLiteral("Sending...")));
     const QString category = m_category;
     const auto user = m_context.auth().currentUser();
-    QString failure;
-    try {
-        co_await SupportReportDoc::send(m_context.firestore(), category, description, user);
-    } catch (const std::exception &e) {
-        failure = base::AppError::textOf(e);
-    }
+    auto sending = SupportReportDoc::send(m_context.firestore(), category, description, user);
+    const std::optional<QString> failure = co_await platform::failureOf(std::move(sending));
     if (!self) co_return;
     m_sending = false;
     m_send->setEnabled(true);
     m_send->setText(l10n->text(QStringLiteral("Pošalji prijavu"), QStringLiteral("Send report")));
-    if (!failure.isEmpty()) {
+    if (failure) {
         showSnack(l10n->text(QStringLiteral("Greška pri slanju prijave:"), QStringLiteral("Error sending report:")) +
-                  QLatin1Char(' ') + failure);
+                  QLatin1Char(' ') + *failure);
         co_return;
     }
     QWidget *window = platform::ModalOverlay::rootWindowOf(this);

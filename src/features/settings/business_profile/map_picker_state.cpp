@@ -2,7 +2,7 @@
 
 #include "features/settings/business_profile/business_profile_state.h"
 #include "platform/desktop/geolocation.h"
-#include "shared/base/app_error.h"
+#include "platform/tasks/task_failures.h"
 
 #include <QtCore/QPointer>
 
@@ -10,6 +10,30 @@
 #include <cmath>
 
 namespace settings::detail {
+
+namespace {
+
+// Where the device is, asked once the user allows it.
+struct Located {
+    bool refused = false;  // the user does not allow it
+    std::optional<MapPoint> found;
+};
+
+QCoro::Task<Located> locate(platform::Geolocation *geo) {
+    using Permission = platform::Geolocation::Permission;
+    Located located;
+    Permission permission = co_await geo->checkPermission();
+    if (permission == Permission::Denied) permission = co_await geo->requestPermission();
+    if (permission == Permission::Denied || permission == Permission::DeniedForever) {
+        located.refused = true;
+    } else {
+        const platform::Geolocation::Position p = co_await geo->currentPosition();
+        located.found = MapPoint::normalised(p.latitude, p.longitude);
+    }
+    co_return located;
+}
+
+}  // namespace
 
 MapPoint MapPoint::normalised(double latitude, double longitude) {
     MapPoint p;
@@ -46,31 +70,16 @@ QString MapPickerState::coordinatesText() const {
 }
 
 QCoro::Task<> MapPickerState::goMyLocation() {
-    using Permission = platform::Geolocation::Permission;
     QPointer<MapPickerState> self(this);
-    platform::Geolocation &geo = m_geolocation;
-    QString failure;
-    bool refused = false;
-    std::optional<MapPoint> found;
-    try {
-        Permission permission = co_await geo.checkPermission();
-        if (permission == Permission::Denied) permission = co_await geo.requestPermission();
-        if (permission == Permission::Denied || permission == Permission::DeniedForever) {
-            refused = true;
-        } else {
-            const platform::Geolocation::Position p = co_await geo.currentPosition();
-            found = MapPoint::normalised(p.latitude, p.longitude);
-        }
-    } catch (const std::exception &e) {
-        failure = base::AppError::textOf(e);
-    }
+    auto locating = locate(&m_geolocation);
+    const platform::Outcome<Located> located = co_await platform::outcomeOf(std::move(locating));
     if (!self) co_return;
-    if (refused)
+    if (located.failure)
+        emit message(m_l10n->text(QString::fromUtf8("GPS greška: "), QStringLiteral("GPS error: ")) + *located.failure);
+    else if (located.value->refused)
         emit message(m_l10n->text(QStringLiteral("Pristup lokaciji nije dozvoljen."),
                                   QStringLiteral("Location access is not allowed.")));
-    else if (!failure.isEmpty())
-        emit message(m_l10n->text(QString::fromUtf8("GPS greška: "), QStringLiteral("GPS error: ")) + failure);
-    else if (found) setPos(*found);
+    else if (located.value->found) setPos(*located.value->found);
 }
 
 }  // namespace settings::detail

@@ -20,7 +20,6 @@
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/theme_tokens.h"
-#include "shared/base/app_error.h"
 #include "shared/base/business_path.h"
 
 #include <QtWidgets/QGridLayout>
@@ -111,6 +110,17 @@ platform::Switch *switchTile(QVBoxLayout *into, const QString &title, const QStr
     row->addWidget(sw);
     into->addLayout(row);
     return sw;
+}
+
+// The chosen picture, prepared and stored where the employee's profile photo goes; the stored
+// object's addresses.
+QCoro::Task<core::PresignedUpload> uploadProfilePhoto(base::BusinessPath business, QString employeeId, QString file) {
+    const int quality = 70;
+    const core::PreparedUploadImage image = co_await core::ImageUtils::prepareLogoUploadImage(file, quality);
+    const core::R2MediaService media;
+    const core::PresignedUpload presigned = co_await media.presignEmployeeProfilePut(business, employeeId);
+    co_await media.uploadImageToPresignedUrl(image.bytes, image.contentType, presigned.uploadUrl);
+    co_return presigned;
 }
 
 }  // namespace
@@ -396,16 +406,12 @@ QCoro::Task<> EmployeeEditScreen::pickAndUploadImage() {
     refreshHero();
     const base::BusinessPath business = m_business;
     const QString id = m_empId;
-    std::optional<QString> failure;
-    try {
-        const int quality = 70;
-        const QString file = *path;
-        const core::PreparedUploadImage image = co_await core::ImageUtils::prepareLogoUploadImage(file, quality);
-        const core::R2MediaService media;
-        const base::BusinessPath businessPath = business;
-        const core::PresignedUpload presigned = co_await media.presignEmployeeProfilePut(businessPath, id);
-        co_await media.uploadImageToPresignedUrl(image.bytes, image.contentType, presigned.uploadUrl);
+    auto uploading = uploadProfilePhoto(business, id, *path);
+    const platform::Outcome<core::PresignedUpload> uploaded = co_await platform::outcomeOf(std::move(uploading));
+    std::optional<QString> failure = uploaded.failure;
+    if (uploaded.value) {
         if (!self) co_return;
+        const core::PresignedUpload presigned = *uploaded.value;
         const QString previous = m_photoUrl.trimmed();
         m_photoUrl = presigned.publicUrl;
         refreshHero();
@@ -413,17 +419,20 @@ QCoro::Task<> EmployeeEditScreen::pickAndUploadImage() {
         const QVariantMap fields{{QStringLiteral("photoUrl"), presigned.publicUrl}};
         // An entry the screen opened with and someone deleted meanwhile is refused, not remade.
         const auto ifMissing = m_entryExisted ? EmployeesRepo::IfMissing::Refuse : EmployeesRepo::IfMissing::Create;
-        co_await repo.patchEmployee(business, id, fields, ifMissing);
-        if (!previous.isEmpty() && previous != presigned.publicUrl) {
-            try {
-                co_await media.deleteByPublicUrl(previous);
-            } catch (const std::exception &) {
-                // the old object stays behind; the new photo is stored
+        auto storing = repo.patchEmployee(business, id, fields, ifMissing);
+        failure = co_await platform::failureOf(std::move(storing));
+        if (!failure) {
+            if (!previous.isEmpty() && previous != presigned.publicUrl) {
+                const core::R2MediaService media;
+                try {
+                    co_await media.deleteByPublicUrl(previous);
+                } catch (const std::exception &) {
+                    // the old object stays behind; the new photo is stored
+                }
             }
+            if (self)
+                snack(l10n->text(QString::fromUtf8("Slika je sačuvana."), QStringLiteral("Photo has been saved.")));
         }
-        if (self) snack(l10n->text(QString::fromUtf8("Slika je sačuvana."), QStringLiteral("Photo has been saved.")));
-    } catch (const std::exception &e) {
-        failure = base::AppError::textOf(e);
     }
     if (!self) co_return;
     if (failure) snack(l10n->text(QStringLiteral("Upload greška: "), QStringLiteral("Upload error: ")) + *failure);
@@ -459,36 +468,32 @@ QCoro::Task<> EmployeeEditScreen::save() {
     const QString id = m_empId;
     core::AppContext *ctx = &m_context;
     const EmployeesRepo repo(ctx->firestore());
-    std::optional<QString> failure;
-    try {
-        const auto ifMissing = in.entryExisted ? EmployeesRepo::IfMissing::Refuse : EmployeesRepo::IfMissing::Create;
-        co_await repo.patchEmployeeFields(business, id, fields, ifMissing);
-        if (!self) co_return;  // written; the cache and the closing belong to a shown screen
-        // The cache gets the hashes the document holds now, granted elsewhere ones included.
-        std::optional<QSet<QString>> hashes;
-        if (in.selectedClientsOnly) {
-            hashes = m_loaded->allowedClientUidHashes.value_or(QSet<QString>());
-            try {
-                const QVariantMap data = co_await repo.loadDoc(business);
-                const QVariantMap entry = data.value(QStringLiteral("emps")).toMap().value(id).toMap();
-                if (const auto stored = core::parseAllowedClientUidHashes(entry)) hashes = stored;
-            } catch (const std::exception &) {
-                // the loaded hashes then
-            }
-            if (!self) co_return;
-        }
-        if (auto *cache = ctx->find<core::EmployeesCacheUpdates>())
-            cache->updateClientBookingFilter(hashes, business, id);
+    const auto ifMissing = in.entryExisted ? EmployeesRepo::IfMissing::Refuse : EmployeesRepo::IfMissing::Create;
+    auto writing = repo.patchEmployeeFields(business, id, fields, ifMissing);
+    const std::optional<QString> failure = co_await platform::failureOf(std::move(writing));
+    if (!self) co_return;  // written or not, the cache, the closing and the message belong to a shown screen
+    if (failure) {
+        snack(l10n->text(QString::fromUtf8("Greška: "), QStringLiteral("Error: ")) + *failure);
         setSaving(false);
-        emit saved();
-        platform::Navigator::popPageOf(this);
         co_return;
-    } catch (const std::exception &e) {
-        failure = base::AppError::textOf(e);
     }
-    if (!self) co_return;
-    if (failure) snack(l10n->text(QString::fromUtf8("Greška: "), QStringLiteral("Error: ")) + *failure);
+    // The cache gets the hashes the document holds now, granted elsewhere ones included.
+    std::optional<QSet<QString>> hashes;
+    if (in.selectedClientsOnly) {
+        hashes = m_loaded->allowedClientUidHashes.value_or(QSet<QString>());
+        try {
+            const QVariantMap data = co_await repo.loadDoc(business);
+            const QVariantMap entry = data.value(QStringLiteral("emps")).toMap().value(id).toMap();
+            if (const auto stored = core::parseAllowedClientUidHashes(entry)) hashes = stored;
+        } catch (const std::exception &) {
+            // the loaded hashes then
+        }
+        if (!self) co_return;
+    }
+    if (auto *cache = ctx->find<core::EmployeesCacheUpdates>()) cache->updateClientBookingFilter(hashes, business, id);
     setSaving(false);
+    emit saved();
+    platform::Navigator::popPageOf(this);
 }
 
 }  // namespace settings::employees

@@ -12,7 +12,6 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/theme_tokens.h"
-#include "shared/base/app_error.h"
 #include "shared/base/business_docs.h"
 
 #include <QtWidgets/QHBoxLayout>
@@ -78,18 +77,11 @@ QCoro::Task<> EmployeePayrollScreen::load() {
     const QString id = m_empId;
     // A copy in this frame: the page (and its member) may be closed while the load waits.
     const EmployeePayrollRepo reader = repo;
-    std::optional<QString> failure;
-    try {
-        auto loading = reader.loadEmployee(business, id);
-        const EmployeePayrollSettings settings = co_await std::move(loading);
-        if (!self) co_return;
-        m_loaded = settings;
-    } catch (const std::exception &e) {
-        failure = base::AppError::textOf(e);
-    }
+    auto loading = reader.loadEmployee(business, id);
+    const platform::Outcome<EmployeePayrollSettings> loaded = co_await platform::outcomeOf(std::move(loading));
     if (!self) co_return;
-    if (failure) {
-        auto *error = new QLabel(QString::fromUtf8("Greška pri učitavanju procenata: ") + *failure);
+    if (loaded.failure) {
+        auto *error = new QLabel(QString::fromUtf8("Greška pri učitavanju procenata: ") + *loaded.failure);
         error->setObjectName(QStringLiteral("payrollError"));
         error->setAlignment(Qt::AlignCenter);
         error->setWordWrap(true);
@@ -97,6 +89,7 @@ QCoro::Task<> EmployeePayrollScreen::load() {
         m_stack->setCurrentWidget(error);
         co_return;
     }
+    m_loaded = *loaded.value;
     const ServicesRepository services(m_context.firestore());
     m_listen = services.watchServicesListDocument(business, [self](const docs::DocumentSnapshot &s) {
         if (self) self->onServices(s.data());

@@ -18,7 +18,6 @@
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/theme_tokens.h"
-#include "shared/base/app_error.h"
 #include "shared/base/business_path.h"
 
 #include <QtWidgets/QHBoxLayout>
@@ -365,20 +364,15 @@ QCoro::Task<std::optional<QString>> EmployeeVacationScreen::persist(VacationRang
     const EmployeesRepo repo(m_context.firestore());
     const base::BusinessPath business = m_business;
     const QString id = m_empId;
-    EmployeesRepo::VacationChange change;
-    std::optional<QString> error;
-    try {
-        auto pending = add ? repo.addVacation(business, id, period) : repo.removeVacation(business, id, period);
-        change = co_await std::move(pending);
-    } catch (const std::exception &e) {
-        error = base::AppError::textOf(e);
-    }
+    auto pending = add ? repo.addVacation(business, id, period) : repo.removeVacation(business, id, period);
+    const platform::Outcome<EmployeesRepo::VacationChange> written = co_await platform::outcomeOf(std::move(pending));
     if (!self) co_return std::nullopt;
-    if (error) {
+    if (written.failure) {
         const QString prefix = add ? t(QString::fromUtf8("Greška pri snimanju: "), QStringLiteral("Error saving: "))
                                    : t(QString::fromUtf8("Greška: "), QStringLiteral("Error: "));
-        co_return std::optional<QString>(prefix + *error);
+        co_return std::optional<QString>(prefix + *written.failure);
     }
+    const EmployeesRepo::VacationChange &change = *written.value;
     using Outcome = EmployeesRepo::VacationChange::Outcome;
     if (change.outcome == Outcome::EmployeeMissing) {
         co_return std::optional<QString>(

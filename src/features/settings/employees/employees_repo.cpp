@@ -7,6 +7,7 @@
 #include "platform/docs/model/docs_error.h"
 #include "platform/docs/model/value.h"
 #include "platform/docs/transaction.h"
+#include "platform/tasks/task_failures.h"
 #include "shared/base/app_error.h"
 #include "shared/base/business_docs.h"
 #include "shared/base/value_readers.h"
@@ -112,13 +113,11 @@ QCoro::Task<std::optional<Employee>> EmployeesRepo::loadEmployee(base::BusinessP
 }
 
 QCoro::Task<OpenedEmployee> EmployeesRepo::openEmployee(base::BusinessPath business, QString employeeId) const {
+    auto loading = loadEmployee(std::move(business), std::move(employeeId));
+    platform::Outcome<std::optional<Employee>> loaded = co_await platform::outcomeOf(std::move(loading));
     OpenedEmployee opened;
-    try {
-        auto loading = loadEmployee(std::move(business), std::move(employeeId));
-        opened.employee = co_await std::move(loading);
-    } catch (const std::exception &e) {
-        opened.failure = base::AppError::textOf(e);
-    }
+    if (loaded.value) opened.employee = std::move(*loaded.value);
+    opened.failure = loaded.failure;
     co_return opened;
 }
 
@@ -300,12 +299,9 @@ QCoro::Task<> deleteEmployeeWithImages(const EmployeesRepo &repo, const core::R2
                                        base::BusinessPath business, QString employeeId) {
     auto entry = repo.deleteEmployee(business, employeeId);
     co_await std::move(entry);
-    try {
-        auto images = media.deleteEmployeePrefix(business, employeeId);
-        co_await std::move(images);
-    } catch (const std::exception &e) {
-        qDebug().noquote() << QStringLiteral("Employee images not deleted: ") + base::AppError::textOf(e);
-    }
+    auto images = media.deleteEmployeePrefix(business, employeeId);
+    const std::optional<QString> failure = co_await platform::failureOf(std::move(images));
+    if (failure) qDebug().noquote() << QStringLiteral("Employee images not deleted: ") + *failure;
 }
 
 }  // namespace settings::employees

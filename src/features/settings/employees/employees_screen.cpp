@@ -58,6 +58,12 @@ QWidget *availabilityPage(core::AppContext &context, const base::BusinessPath &b
 
 QString actionKey(detail::EmployeeSheetAction a) { return QString::number(int(a)); }
 
+// How many employees the stored list holds; a list that does not read fails as a failed read.
+QCoro::Task<qsizetype> countEmployees(EmployeesRepo repo, base::BusinessPath business) {
+    const QVariantMap data = co_await repo.loadDoc(business);
+    co_return parseEmployeesFromDoc(data).size();
+}
+
 }  // namespace
 
 namespace detail {
@@ -392,14 +398,13 @@ QCoro::Task<> EmployeesScreen::openCreate() {
     QPointer<EmployeesScreen> self(this);
     const EmployeesRepo repo(m_context.firestore());
     const base::BusinessPath business = m_business;
-    qsizetype count = 0;
-    try {
-        const QVariantMap data = co_await repo.loadDoc(business);
-        count = parseEmployeesFromDoc(data).size();
-    } catch (const std::exception &e) {
-        qDebug().noquote() << QStringLiteral("Employee not created: ") + base::AppError::textOf(e);
+    auto counting = countEmployees(repo, business);
+    const platform::Outcome<qsizetype> counted = co_await platform::outcomeOf(std::move(counting));
+    if (counted.failure) {
+        qDebug().noquote() << QStringLiteral("Employee not created: ") + *counted.failure;
         co_return;
     }
+    const qsizetype count = *counted.value;
     if (!self) co_return;
     const QString empty;
     const auto result = co_await detail::EmployeeManageSheet::open(this, empty, true, false);
@@ -412,11 +417,9 @@ QCoro::Task<> EmployeesScreen::openCreate() {
     e.sortOrder = count;
     const QString id = e.id;
     const QVariantMap entry = e.toMap();
-    try {
-        co_await repo.upsertEmployee(business, id, entry);
-    } catch (const std::exception &ex) {
-        qDebug().noquote() << QStringLiteral("Employee not created: ") + base::AppError::textOf(ex);
-    }
+    auto creating = repo.upsertEmployee(business, id, entry);
+    const std::optional<QString> failure = co_await platform::failureOf(std::move(creating));
+    if (failure) qDebug().noquote() << QStringLiteral("Employee not created: ") + *failure;
 }
 
 QCoro::Task<> EmployeesScreen::openManage(Employee employee) {
@@ -433,10 +436,10 @@ QCoro::Task<> EmployeesScreen::openManage(Employee employee) {
             {QStringLiteral("displayName"), name},
             {QStringLiteral("isActive"), result->active ? docs::FieldValue::deleteField() : QVariant(false)}};
         const QString id = employee.id;
-        try {
-            co_await repo.patchEmployee(business, id, fields);
-        } catch (const std::exception &e) {
-            qDebug().noquote() << QStringLiteral("Employee not changed: ") + base::AppError::textOf(e);
+        auto changing = repo.patchEmployee(business, id, fields);
+        const std::optional<QString> failure = co_await platform::failureOf(std::move(changing));
+        if (failure) {
+            qDebug().noquote() << QStringLiteral("Employee not changed: ") + *failure;
             co_return;  // the chosen action is not carried out
         }
         if (!self) co_return;
@@ -469,11 +472,9 @@ QCoro::Task<> EmployeesScreen::reorder(QList<Employee> employees, int oldIndex, 
     for (const Employee &m : moved) ids.append(m.id);
     const EmployeesRepo repo(m_context.firestore());
     const base::BusinessPath business = m_business;
-    try {
-        co_await repo.reorderEmployees(business, ids);
-    } catch (const std::exception &ex) {
-        qDebug().noquote() << QStringLiteral("Employees not reordered: ") + base::AppError::textOf(ex);
-    }
+    auto reordering = repo.reorderEmployees(business, ids);
+    const std::optional<QString> failure = co_await platform::failureOf(std::move(reordering));
+    if (failure) qDebug().noquote() << QStringLiteral("Employees not reordered: ") + *failure;
 }
 
 QCoro::Task<> EmployeesScreen::confirmDelete(Employee employee) {

@@ -109,16 +109,11 @@ QCoro::Task<> quickQuestionnaireFlow(QPointer<ServicesScreen> screen, QPointer<S
     auto editing = showServiceQuestionnaireEditor(context, service.questionnaire, options, l10n);
     const std::optional<QList<ServiceQuestion>> edited = co_await std::move(editing);
     if (!screen || !c || !edited) co_return;
-    QString failure;
-    try {
-        const bool enabled = !edited->isEmpty();
-        auto updating = c->updateService(service.id, enabled, *edited);
-        co_await std::move(updating);
-    } catch (const std::exception &e) {
-        failure = base::AppError::textOf(e);
-    }
-    if (!screen || failure.isEmpty()) co_return;
-    platform::Snackbar::show(screen, l10n->text(QString::fromUtf8("Greška: "), QStringLiteral("Error: ")) + failure);
+    const bool enabled = !edited->isEmpty();
+    auto updating = c->updateService(service.id, enabled, *edited);
+    const std::optional<QString> failure = co_await platform::failureOf(std::move(updating));
+    if (!screen || !failure) co_return;
+    platform::Snackbar::show(screen, l10n->text(QString::fromUtf8("Greška: "), QStringLiteral("Error: ")) + *failure);
 }
 
 QList<ServiceEquipmentItem> equipmentOf(const ServicesController &c) { return c.listDoc().equipment.values(); }

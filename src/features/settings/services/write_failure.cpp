@@ -1,18 +1,21 @@
 #include "features/settings/services/write_failure.h"
 
-#include "shared/base/app_error.h"
+#include "platform/tasks/task_failures.h"
 
 namespace settings::detail {
 
+namespace {
+
+// A coroutine: a callback that throws before it gives its task fails as a write that fails.
+QCoro::Task<> runWrite(std::function<QCoro::Task<>()> write) {
+    auto running = write();
+    co_await std::move(running);
+}
+
+}  // namespace
+
 QCoro::Task<std::optional<QString>> failureOf(std::function<QCoro::Task<>()> write) {
-    std::optional<QString> failure;
-    try {
-        auto running = write();
-        co_await std::move(running);
-    } catch (const std::exception &e) {
-        failure = base::AppError::textOf(e);
-    }
-    co_return std::optional<QString>(failure);
+    return platform::failureOf(runWrite(std::move(write)));
 }
 
 }  // namespace settings::detail

@@ -10,9 +10,12 @@ namespace settings::tables {
 
 namespace {
 
-QString failureText(std::exception_ptr error) {
-    return platform::errorText(error, QStringLiteral("Nepoznata greška."));
-}
+// What a failure that is no std::exception reads as.
+QString unknownError() { return QStringLiteral("Nepoznata greška."); }
+
+QString failureText(std::exception_ptr error) { return platform::errorText(error, unknownError()); }
+
+base::AppError notBound() { return base::AppError::stateError(QStringLiteral("FloorplansController not bound.")); }
 
 }  // namespace
 
@@ -41,7 +44,13 @@ QString FloorplansController::fmtUpdated(const std::optional<docs::Timestamp> &s
 }
 
 void FloorplansController::requireBound() const {
-    if (m_business.isEmpty()) throw base::AppError::stateError(QStringLiteral("FloorplansController not bound."));
+    if (m_business.isEmpty()) throw notBound();
+}
+
+bool FloorplansController::recordedUnbound() {
+    if (!m_business.isEmpty()) return false;
+    record(notBound().text());
+    return true;
 }
 
 void FloorplansController::record(const QString &text) {
@@ -98,67 +107,66 @@ void FloorplansController::dispose() {
 // The operations share one shape: check the binding, run, record a failure. The repository is
 // held by the frame so that it outlives a controller closed while the write is on its way.
 QCoro::Task<> FloorplansController::recorded(Op op, bool flag, QString id, QString text) {
+    if (recordedUnbound()) co_return;
     QPointer<FloorplansController> self(this);
-    std::shared_ptr<FloorplansRepository> repo = m_repository;
-    const base::BusinessPath business = m_business;
-    try {
-        requireBound();
-        switch (op) {
-        case Op::RenameFloorplan: {
-            auto task = repo->renameFloorplan(business, id, text);
-            co_await std::move(task);
-            break;
-        }
-        case Op::DuplicateFloorplan: {
-            auto task = repo->duplicateFloorplan(business, id);
-            co_await std::move(task);
-            break;
-        }
-        case Op::DeleteFloorplan: {
-            auto task = repo->deleteFloorplan(business, id);
-            co_await std::move(task);
-            break;
-        }
-        case Op::SetFloorplanActive: {
-            auto task = repo->setFloorplanActive(business, flag, id);
-            co_await std::move(task);
-            break;
-        }
-        case Op::RenameZone: {
-            auto task = repo->renameZone(business, text, id);
-            co_await std::move(task);
-            break;
-        }
-        case Op::DeleteZone: {
-            auto task = repo->deleteZone(business, id);
-            co_await std::move(task);
-            break;
-        }
-        case Op::SetZoneActive: {
-            auto task = repo->setZoneActive(business, flag, id);
-            co_await std::move(task);
-            break;
-        }
-        }
-    } catch (...) {
-        const QString failure = failureText(std::current_exception());
-        if (self) self->record(failure);
+    auto running = run(m_repository, m_business, op, flag, id, text);
+    const QString unknown = unknownError();
+    const std::optional<QString> failure =
+        co_await platform::failureOf(std::move(running), platform::FailureText::Shown, unknown);
+    if (failure && self) self->record(*failure);
+}
+
+QCoro::Task<> FloorplansController::run(std::shared_ptr<FloorplansRepository> repo, base::BusinessPath business, Op op,
+                                        bool flag, QString id, QString text) {
+    switch (op) {
+    case Op::RenameFloorplan: {
+        auto task = repo->renameFloorplan(business, id, text);
+        co_await std::move(task);
+        break;
+    }
+    case Op::DuplicateFloorplan: {
+        auto task = repo->duplicateFloorplan(business, id);
+        co_await std::move(task);
+        break;
+    }
+    case Op::DeleteFloorplan: {
+        auto task = repo->deleteFloorplan(business, id);
+        co_await std::move(task);
+        break;
+    }
+    case Op::SetFloorplanActive: {
+        auto task = repo->setFloorplanActive(business, flag, id);
+        co_await std::move(task);
+        break;
+    }
+    case Op::RenameZone: {
+        auto task = repo->renameZone(business, text, id);
+        co_await std::move(task);
+        break;
+    }
+    case Op::DeleteZone: {
+        auto task = repo->deleteZone(business, id);
+        co_await std::move(task);
+        break;
+    }
+    case Op::SetZoneActive: {
+        auto task = repo->setZoneActive(business, flag, id);
+        co_await std::move(task);
+        break;
+    }
     }
 }
 
 QCoro::Task<std::optional<QString>> FloorplansController::createFloorplan(QString name, FloorplanType type) {
+    if (recordedUnbound()) co_return std::nullopt;
     QPointer<FloorplansController> self(this);
     std::shared_ptr<FloorplansRepository> repo = m_repository;
-    std::optional<QString> id;
-    try {
-        requireBound();
-        auto task = repo->createFloorplan(m_business, name, type);
-        id = co_await std::move(task);
-    } catch (...) {
-        const QString failure = failureText(std::current_exception());
-        if (self) self->record(failure);
-    }
-    co_return id;
+    auto task = repo->createFloorplan(m_business, name, type);
+    const QString unknown = unknownError();
+    const platform::Outcome<QString> created =
+        co_await platform::outcomeOf(std::move(task), platform::FailureText::Shown, unknown);
+    if (created.failure && self) self->record(*created.failure);
+    co_return std::optional<QString>(created.value);
 }
 
 QCoro::Task<> FloorplansController::saveFloorplan(QString floorplanId, QVariantMap floorplan) {
@@ -202,33 +210,27 @@ QCoro::Task<> FloorplansController::setZoneActive(bool active, QString zoneId) {
 
 QCoro::Task<std::optional<QString>> FloorplansController::createZone(std::optional<QString> defaultFloorplanId,
                                                                      QString name, qint64 order) {
+    if (recordedUnbound()) co_return std::nullopt;
     QPointer<FloorplansController> self(this);
     std::shared_ptr<FloorplansRepository> repo = m_repository;
-    std::optional<QString> id;
-    try {
-        requireBound();
-        auto task = repo->createZone(m_business, defaultFloorplanId, name, order);
-        id = co_await std::move(task);
-    } catch (...) {
-        const QString failure = failureText(std::current_exception());
-        if (self) self->record(failure);
-    }
-    co_return id;
+    auto task = repo->createZone(m_business, defaultFloorplanId, name, order);
+    const QString unknown = unknownError();
+    const platform::Outcome<QString> created =
+        co_await platform::outcomeOf(std::move(task), platform::FailureText::Shown, unknown);
+    if (created.failure && self) self->record(*created.failure);
+    co_return std::optional<QString>(created.value);
 }
 
 QCoro::Task<std::optional<FloorplanDoc>> FloorplansController::getFloorplanDoc(QString floorplanId) {
+    if (recordedUnbound()) co_return std::nullopt;
     QPointer<FloorplansController> self(this);
     std::shared_ptr<FloorplansRepository> repo = m_repository;
-    std::optional<FloorplanDoc> doc;
-    try {
-        requireBound();
-        auto task = repo->getFloorplan(m_business, floorplanId);
-        doc = co_await std::move(task);
-    } catch (...) {
-        const QString failure = failureText(std::current_exception());
-        if (self) self->record(failure);
-    }
-    co_return doc;
+    auto task = repo->getFloorplan(m_business, floorplanId);
+    const QString unknown = unknownError();
+    platform::Outcome<std::optional<FloorplanDoc>> read =
+        co_await platform::outcomeOf(std::move(task), platform::FailureText::Shown, unknown);
+    if (read.failure && self) self->record(*read.failure);
+    co_return read.value ? std::move(*read.value) : std::nullopt;
 }
 
 QCoro::Task<QList<ZoneDocRepo>> FloorplansController::getZones() {

@@ -81,7 +81,11 @@ private:
         SetZoneActive
     };
     QCoro::Task<> recorded(Op op, bool flag, QString id, QString text);
+    static QCoro::Task<> run(std::shared_ptr<FloorplansRepository> repo, base::BusinessPath business, Op op, bool flag,
+                             QString id, QString text);
     void requireBound() const;
+    // An operation on an unbound controller fails as an operation does: its failure is recorded.
+    bool recordedUnbound();
     void record(const QString &text);
 
     std::shared_ptr<FloorplansRepository> m_repository;

@@ -77,13 +77,10 @@ QCoro::Task<> TablesController::bind(base::BusinessPath business) {
     m_error.reset();
     m_tables.clear();
     notifyListeners();
-    std::optional<QString> failure;
-    try {
-        auto task = repo->ensureInitialized(business);
-        co_await std::move(task);
-    } catch (...) {
-        failure = platform::errorText(std::current_exception(), QStringLiteral("Nepoznata greška."));
-    }
+    auto task = repo->ensureInitialized(business);
+    const QString unknown = QStringLiteral("Nepoznata greška.");
+    const std::optional<QString> failure =
+        co_await platform::failureOf(std::move(task), platform::FailureText::Shown, unknown);
     if (!self || self->m_business != business) co_return;  // closed, or bound elsewhere meanwhile
     if (failure) {
         m_loading = false;

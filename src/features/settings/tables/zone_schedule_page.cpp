@@ -113,21 +113,18 @@ QString ZoneSchedulePage::t(const char *bs, const char *en) const {
 
 QCoro::Task<> ZoneSchedulePage::load() {
     QPointer<ZoneSchedulePage> self(this);
-    QList<ZoneDocRepo> zones;
-    std::optional<QString> failure;
-    try {
-        zones = co_await m_controller->getZones();
-    } catch (...) {
-        failure = platform::errorText(std::current_exception(), QStringLiteral("Nepoznata greška."));
-    }
+    auto loading = m_controller->getZones();
+    const QString unknown = QStringLiteral("Nepoznata greška.");
+    const platform::Outcome<QList<ZoneDocRepo>> loaded =
+        co_await platform::outcomeOf(std::move(loading), platform::FailureText::Shown, unknown);
     if (!self) co_return;
     m_loading = false;
-    if (failure) {
-        m_error = failure;
+    if (loaded.failure) {
+        m_error = loaded.failure;
     } else {
         m_error.reset();
-        m_zones = zones;
-        for (const ZoneDocRepo &z : zones)
+        m_zones = *loaded.value;
+        for (const ZoneDocRepo &z : m_zones)
             if (z.id == m_zoneId) m_edit.emplace(z);
     }
     refresh();

@@ -243,23 +243,22 @@ QCoro::Task<> BusinessClosedDaysInListDocScreen::save() {
     }
     QPointer<BusinessClosedDaysInListDocScreen> self(this);
     setBusy(true);
-    QString failure;
-    try {
-        if (!m_listDocRef.isValid()) throw base::AppError::exception(QStringLiteral("employees/list ne postoji."));
+    std::optional<QString> failure;
+    if (!m_listDocRef.isValid()) {
+        failure = base::AppError::exception(QStringLiteral("employees/list ne postoji.")).text();
+    } else {
         auto write = detail::applyClosedDayToAllEmployees(m_context.firestore(), m_listDocRef, *m_picked, reason);
-        co_await std::move(write);
-    } catch (const std::exception &e) {
-        failure = base::AppError::textOf(e);
+        failure = co_await platform::failureOf(std::move(write));
     }
     if (!self) co_return;
-    if (failure.isEmpty()) {
+    if (!failure) {
         m_reason->clear();
         m_picked.reset();
         platform::Snackbar::show(this, l10n->text(both(QStringLiteral("Neradni dan dodat svim radnicima."),
                                                        QStringLiteral("Closed day added for all employees."),
                                                        QStringLiteral("Neradni dan dodat svim zaposlenima."))));
     } else {
-        platform::Snackbar::show(this, l10n->text(QStringLiteral("Greška: "), QStringLiteral("Error: ")) + failure);
+        platform::Snackbar::show(this, l10n->text(QStringLiteral("Greška: "), QStringLiteral("Error: ")) + *failure);
     }
     setBusy(false);
 }
@@ -280,21 +279,17 @@ QCoro::Task<> BusinessClosedDaysInListDocScreen::confirmDelete(QString key) {
     const bool confirmed = co_await platform::showConfirm(context, title, text, cancel, confirm, true);
     if (!self || !confirmed) co_return;
     setBusy(true);
-    QString failure;
-    try {
-        if (m_listDocRef.isValid()) {
-            auto removal = detail::removeClosedDayFromAllEmployeesByKey(m_context.firestore(), m_listDocRef, key);
-            co_await std::move(removal);
-        }
-    } catch (const std::exception &e) {
-        failure = base::AppError::textOf(e);
+    std::optional<QString> failure;
+    if (m_listDocRef.isValid()) {
+        auto removal = detail::removeClosedDayFromAllEmployeesByKey(m_context.firestore(), m_listDocRef, key);
+        failure = co_await platform::failureOf(std::move(removal));
     }
     if (!self) co_return;
-    if (failure.isEmpty())
+    if (!failure)
         platform::Snackbar::show(this, l10n->text(both(QStringLiteral("Neradni dan obrisan svim radnicima."),
                                                        QStringLiteral("Closed day removed for all employees."),
                                                        QStringLiteral("Neradni dan obrisan svim zaposlenima."))));
-    else platform::Snackbar::show(this, l10n->text(QStringLiteral("Greška: "), QStringLiteral("Error: ")) + failure);
+    else platform::Snackbar::show(this, l10n->text(QStringLiteral("Greška: "), QStringLiteral("Error: ")) + *failure);
     setBusy(false);
 }
 

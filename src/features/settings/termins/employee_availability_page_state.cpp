@@ -8,7 +8,6 @@
 #include "platform/docs/model/value.h"
 #include "platform/docs/transaction.h"
 #include "platform/tasks/task_failures.h"
-#include "shared/base/app_error.h"
 #include "shared/base/business_docs.h"
 #include "shared/base/value_readers.h"
 #include "shared/booking/availability_rules.h"
@@ -302,24 +301,21 @@ QCoro::Task<> EmployeeAvailabilityPageState::save() {
     const QString employeeId = *m_empKey;
     const docs::DocumentReference ref = m_docRef;
     QPointer<EmployeeAvailabilityPageState> self(this);
-    QString failure;
-    try {
-        auto body = [ref, employeeId, payload](docs::Transaction &t) {
-            return weeklySaveStep(t, ref, employeeId, payload);
-        };
-        co_await m_firestore.runTransaction(std::move(body));
-    } catch (const std::exception &e) {
-        failure = base::AppError::textOf(e);
-    }
+    auto body = [ref, employeeId, payload](docs::Transaction &t) {
+        return weeklySaveStep(t, ref, employeeId, payload);
+    };
+    auto saving = m_firestore.runTransaction(std::move(body));
+    const std::optional<QString> failure = co_await platform::failureOf(std::move(saving));
     if (!self) co_return;
     m_saving = false;
-    if (failure.isEmpty()) {
+    if (!failure) {
         m_dirty = false;
         emit changed();
         emit message(m_l10n->text(QStringLiteral("Sačuvano"), QStringLiteral("Saved")));
     } else {
         emit changed();
-        emit message(m_l10n->text(QStringLiteral("Greška pri snimanju: "), QStringLiteral("Error saving: ")) + failure);
+        emit message(m_l10n->text(QStringLiteral("Greška pri snimanju: "), QStringLiteral("Error saving: ")) +
+                     *failure);
     }
 }
 
