@@ -70,6 +70,13 @@ void OwnerReservationFlows::finishStatus(const QPointer<QWidget> &window, const 
     if (!failure && leaves && m_rules.leave) m_rules.leave();
 }
 
+void OwnerReservationFlows::finishEdit(const std::optional<QString> &failure, bool saved,
+                                       const QString &savedText) const {
+    if (failure) tell(m_rules.editFailedPrefix + *failure);
+    else if (saved) tell(savedText);
+    setBusy(false);
+}
+
 QCoro::Task<> OwnerReservationFlows::changeStatus(QString from, QString to, QVariantMap data) const {
     if (!m_screen) co_return;
     if (m_rules.confirmsStatusChange) {
@@ -291,9 +298,7 @@ QCoro::Task<> OwnerReservationFlows::editInventory(QVariantMap data) const {
         failure = base::AppError::textOf(e);
     }
     if (!m_screen) co_return;
-    if (failure) tell(m_rules.editFailedPrefix + *failure);
-    else if (saved) tell(OwnerReservationActions::inventorySavedText());
-    setBusy(false);
+    finishEdit(failure, saved, OwnerReservationActions::inventorySavedText());
 }
 
 QCoro::Task<std::optional<booking::EquipmentPlanV2Result>> OwnerReservationFlows::previewServicesPlan(
@@ -364,9 +369,7 @@ QCoro::Task<> OwnerReservationFlows::editServices(QVariantMap data) const {
         failure = base::AppError::textOf(e);
     }
     if (!m_screen) co_return;
-    if (failure) tell(m_rules.editFailedPrefix + *failure);
-    else if (saved) tell(OwnerReservationActions::servicesSavedText(en));
-    setBusy(false);
+    finishEdit(failure, saved, OwnerReservationActions::servicesSavedText(en));
 }
 
 QCoro::Task<> OwnerReservationFlows::openSale(QString reservationId, QString clientName, QString employeeId) const {

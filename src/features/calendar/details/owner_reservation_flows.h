@@ -111,6 +111,9 @@ private:
     // `leaves`, takes the owner away.
     void finishStatus(const QPointer<QWidget> &window, const std::optional<QString> &failure, const QString &text,
                       bool leaves) const;
+    // Tells the outcome of an inventory or services edit: its failure, or `savedText` once it
+    // is saved (nothing when the owner left the editor).
+    void finishEdit(const std::optional<QString> &failure, bool saved, const QString &savedText) const;
     void setBusy(bool busy) const;
     void tell(const QString &text) const;
 
