@@ -4,12 +4,14 @@
 
 #include "cloud/cli/demo_seed.h"
 #include "core/app_context.h"
+#include "core/auth/owner_session.h"
 #include "features/calendar/day/calendar_side_panel.h"
 #include "features/calendar/day/calendar_slots_desktop_page.h"
 #include "features/calendar/day/reservation_details_view.h"
 #include "features/calendar/details/reservation_details_page.h"
 #include "platform/desktop/clock.h"
 #include "platform/docs/model/value.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snackbar.h"
@@ -84,7 +86,8 @@ public:
         m_navigator->push(new QWidget);
         if (panel) {
             m_calendar = new CalendarSlotsDesktopPage(
-                context, CalendarSlotsDesktopValues{kPath, "Demo", "frizerski-salon", "Frizerski salon", false});
+                context, CalendarSlotsDesktopValues{kPath, QStringLiteral("Demo"), QStringLiteral("frizerski-salon"),
+                                                    QStringLiteral("Frizerski salon"), false});
             m_navigator->push(m_calendar);
         }
         m_window.show();
@@ -132,10 +135,15 @@ public:
     }
     // Starts moving the whole reservation, as the segment section's "move whole" does.
     void moveWhole() {
-        if (m_panel) details()->moveWholeReservationFromDetails();
-        else m_page->moveWholeReservationFromDetails();
+        const QString what = QStringLiteral("Moving the whole reservation");
+        if (m_panel) platform::startDetached(details()->moveWholeReservationFromDetails(), what);
+        else platform::startDetached(m_page->moveWholeReservationFromDetails(), what);
     }
-    // Lets the screen show `status` for the open reservation while the stored one stays.
+    // The status the panel holds for `docId`.
+    QString panelStatus(const QString &docId) const {
+        return controller().reservationDataById.value(docId).value(QStringLiteral("status")).toString();
+    }
+    // Lets the panel show `status` for the open reservation while the stored one stays.
     bool showStaleStatus(const QString &status) {
         QVariantMap data = controller().reservationDataById.value(m_docId);
         data.insert(QStringLiteral("status"), status);
@@ -205,6 +213,12 @@ private slots:
         if (QTest::currentTestFailed()) return;
         TestContext ctx(cloud);
         QVERIFY(ctx.signIn(kOwner));
+        QVERIFY(waitFor(
+            [&] {
+                const std::optional<core::StoreContext> &store = ctx.session().selectedStore();
+                return store && store->workAllocationEnabled;
+            },
+            10000));
         Shown s(ctx.context(), panel);
         const auto storedStatus = [&](const QString &id) {
             return cloud.read(reservationPath(id))->fields.value(QStringLiteral("status")).toString();
@@ -223,6 +237,8 @@ private slots:
             QCOMPARE(s.snack(), QString::fromUtf8("Status promijenjen u: Završena"));
             QCOMPARE(storedStatus(QStringLiteral("r1")), QStringLiteral("done"));
             QVERIFY(!findWidget(QStringLiteral("workAllocationSheet")));
+            // The live data brings the change before the panel is shown a stale one below.
+            QVERIFY(waitFor([&] { return s.panelStatus(QStringLiteral("r1")) == QLatin1String("done"); }, 10000));
         }
         platform::Snackbar::clear(&s.window());
 
