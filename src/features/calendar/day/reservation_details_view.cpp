@@ -3,36 +3,19 @@
 #include "core/app_context.h"
 #include "core/auth/owner_session.h"
 #include "core/utils/person_name_script.h"
-#include "features/calendar/chat/owner_chat_client_page.h"
 #include "features/calendar/chat/owner_reservation_chat_view.h"
-#include "features/calendar/common/owner_cancel_reason_picker.h"
-#include "features/calendar/common/owner_reservation_server_mutations.h"
-#include "features/calendar/common/owner_reservations_repo.h"
 #include "features/calendar/common/reservation_display_helpers.h"
 #include "features/calendar/day/calendar_side_panel_rules.h"
 #include "features/calendar/day/desktop_detail_blocks.h"
-#include "features/calendar/details/owner_reservation_actions.h"
-#include "features/calendar/details/reservation_action_dialogs.h"
-#include "features/calendar/details/reservation_resources_editor.h"
-#include "features/calendar/details/segment_plan_editor.h"
-#include "features/calendar/details/segmented_plan_editor_dialog.h"
-#include "features/calendar/details/work_allocation_sheet.h"
-#include "features/calendar/manual/manual_reserve_sheet.h"
-#include "features/calendar/move/reservation_move_flow.h"
-#include "features/magacin/reservation_sale_sheet.h"
+#include "features/calendar/details/owner_reservation_flows.h"
 #include "l10n/app_localizations.h"
 #include "platform/desktop/clock.h"
-#include "platform/docs/firestore.h"
 #include "platform/tasks/task_failures.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
-#include "platform/ui/navigator.h"
-#include "platform/ui/snackbar.h"
 #include "platform/ui/theme_tokens.h"
-#include "shared/base/app_error.h"
 #include "shared/base/business_docs.h"
-#include "shared/base/value_readers.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QHBoxLayout>
@@ -118,8 +101,6 @@ bool ReservationDetailsView::english() const { return m_context.localizations()-
 QString ReservationDetailsView::errorPrefix() const {
     return english() ? QStringLiteral("Error: ") : QString::fromUtf8("Greška: ");
 }
-
-void ReservationDetailsView::showSnack(const QString &text) { platform::Snackbar::show(this, text); }
 
 void ReservationDetailsView::setDense(bool dense) {
     if (m_dense == dense) return;
@@ -337,9 +318,7 @@ void ReservationDetailsView::rebuild() {
                                "text-decoration:underline;font-size:%2px;font-weight:900;padding:0;}")
                     .arg(cssColor(look.primary))
                     .arg(look.px(20)));
-            connect(title, &QPushButton::clicked, this, [this] {
-                later([this] { platform::startDetached(openClientDetails(), QStringLiteral("Open client details")); });
-            });
+            connect(title, &QPushButton::clicked, this, [this] { later([this] { openClientDetails(); }); });
             cv->addWidget(title, 0, Qt::AlignLeft);
         } else {
             cv->addWidget(panelLabel(look, block.clientLine, 20, 900, look.text, QStringLiteral("sideDetailsClient")));
@@ -439,63 +418,46 @@ void ReservationDetailsView::rebuild() {
 
 // ---- actions ----
 
+OwnerReservationFlows ReservationDetailsView::flowsFor(const QString &docId) {
+    const QPointer<ReservationDetailsView> self(this);
+    const QPointer<CalendarSlotsDesktopController> controller = m_controller;
+    OwnerReservationFlows::Screen screen;
+    screen.setBusy = [self](bool busy) {
+        if (self) self->setBusy(busy);
+    };
+    screen.employees = [controller] { return controller ? controller->employees : QList<EmployeeMini>(); };
+    screen.tellsAfterClosing = true;
+    // A removed block goes back to the list at once; a cancelled or denied reservation leaves
+    // the live data, which closes the view by itself.
+    screen.leave = [controller] {
+        if (controller) controller->backToList();
+    };
+    screen.statusFailedPrefix = errorPrefix();
+    screen.editFailedPrefix = errorPrefix();
+    return OwnerReservationFlows(this, m_context, m_business, docId, std::move(screen));
+}
+
 QCoro::Task<> ReservationDetailsView::act(QString key) {
-    QPointer<ReservationDetailsView> self(this);
     if (!m_controller) co_return;
     const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
     if (!details) co_return;
+    const OwnerReservationFlows flows = flowsFor(details->block.docId);
+    if (key == QLatin1String("__delete_block__")) {
+        auto removing = flows.removeBlock();
+        co_await std::move(removing);
+        co_return;
+    }
     const QString status = details->status().trimmed().toLower();
-    const OwnerReservationActions actions(m_context, m_business, details->block.docId);
-    const std::shared_ptr<const l10n::AppLocalizations> l10n = m_context.localizations();
-    const bool removeBlock = key == QLatin1String("__delete_block__");
-    std::optional<QString> reason;
-    if (key == QLatin1String("cancelled")) {
-        auto picking = showOwnerCancellationReasonPicker(this);
-        reason = co_await std::move(picking);
-        if (!self || !reason) co_return;
-    }
-    if (removeBlock) {
-        auto confirming = confirmBlockRemoval(this, *l10n);
-        const bool confirmed = co_await std::move(confirming);
-        if (!self || !confirmed) co_return;
-    }
-    const QPointer<QWidget> host(window());
-    const QPointer<CalendarSlotsDesktopController> controller = m_controller;
-    setBusy(true);
-    std::optional<QString> failure;
-    if (removeBlock) {
-        auto action = actions.removeBlock();
-        failure = co_await std::move(action);
-    } else {
-        auto action = actions.changeStatus(status, key, reason);
-        failure = co_await std::move(action);
-    }
-    // A cancelled, denied or removed reservation may leave the live data (and close this view)
-    // before the operation reports back: its message then goes to the window that held it.
-    QWidget *messageTo = self ? static_cast<QWidget *>(self.data()) : host.data();
-    if (!messageTo) co_return;
-    QString message;
-    if (failure) {
-        message = (l10n->isEnglish() ? QStringLiteral("Error: ") : QString::fromUtf8("Greška: ")) + *failure;
-    } else if (removeBlock) {
-        message = blockRemovedText(*l10n);
-    } else {
-        message =
-            (l10n->isEnglish() ? QStringLiteral("Status changed to: ") : QStringLiteral("Status promijenjen u: ")) +
-            statusLabel(*l10n, key);
-    }
-    platform::Snackbar::show(messageTo, message);
-    if (self) setBusy(false);
-    if (!failure && removeBlock && controller) controller->backToList();
+    auto changing = flows.changeStatus(status, key, details->raw);
+    co_await std::move(changing);
 }
 
 QCoro::Task<> ReservationDetailsView::openMoveFlow() {
     if (!m_controller) co_return;
     const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
     if (!details) co_return;
-    const QString businessPath = m_business.path();
-    const QString docId = details->block.docId;
-    auto moving = showReservationMoveFlow(this, businessPath, docId);
+    const OwnerReservationFlows flows = flowsFor(details->block.docId);
+    auto moving = flows.openMove();
     co_await std::move(moving);
 }
 
@@ -543,147 +505,51 @@ QCoro::Task<> ReservationDetailsView::showSegmentActionsDialog(QList<Reservation
     }
 }
 
-QCoro::Task<std::optional<EmployeeMini>> ReservationDetailsView::pickTargetEmployee(QString excludedEmployeeId) {
-    QPointer<ReservationDetailsView> self(this);
-    QList<EmployeeMini> candidates;
-    if (m_controller)
-        for (const EmployeeMini &e : m_controller->employees)
-            if (e.id != excludedEmployeeId) candidates.append(e);
-    if (candidates.isEmpty()) {
-        platform::Snackbar::show(this, OwnerReservationActions::noOtherEmployeeText(), 4000);
-        co_return std::nullopt;
-    }
-    const QString untitled;
-    auto picking = showTargetEmployeeSheet(this, candidates, untitled);
-    const std::optional<EmployeeMini> chosen = co_await std::move(picking);
-    if (!self) co_return std::nullopt;
-    co_return std::optional<EmployeeMini>(chosen);
-}
-
 QCoro::Task<> ReservationDetailsView::moveWholeReservationFromDetails() {
-    QPointer<ReservationDetailsView> self(this);
     if (!m_controller) co_return;
     const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
     if (!details) co_return;
+    const OwnerReservationFlows flows = flowsFor(details->block.docId);
     const ReservationBlock block = details->block;
-    auto picking = pickTargetEmployee(block.employeeId);
-    const std::optional<EmployeeMini> target = co_await std::move(picking);
-    if (!self || !target) co_return;
-    setBusy(true);
-    const OwnerReservationActions actions(m_context, m_business, block.docId);
-    const EmployeeMini to = *target;
-    auto action = actions.moveWhole(block, to);
-    const std::optional<QString> failure = co_await std::move(action);
-    if (!self) co_return;
-    showSnack(failure ? OwnerReservationActions::failedText(*failure)
-                      : OwnerReservationActions::movedWholeText(to.displayName));
-    setBusy(false);
+    auto moving = flows.moveWhole(block);
+    co_await std::move(moving);
 }
 
 QCoro::Task<> ReservationDetailsView::moveSegmentFromDetails(ReservationSegmentViewItem segment) {
-    QPointer<ReservationDetailsView> self(this);
     if (!m_controller) co_return;
     const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
     if (!details) co_return;
-    auto picking = pickTargetEmployee(segment.employeeId);
-    const std::optional<EmployeeMini> target = co_await std::move(picking);
-    if (!self || !target) co_return;
-    setBusy(true);
+    const OwnerReservationFlows flows = flowsFor(details->block.docId);
     const ReservationBlock block = segmentMoveBlock(*details, segment);
-    const OwnerReservationActions actions(m_context, m_business, block.docId);
-    const EmployeeMini to = *target;
-    auto action = actions.moveSegment(block, to);
-    const std::optional<QString> failure = co_await std::move(action);
-    if (!self) co_return;
-    showSnack(failure ? OwnerReservationActions::failedText(*failure)
-                      : OwnerReservationActions::movedSegmentText(to.displayName));
-    setBusy(false);
+    auto moving = flows.moveSegment(block);
+    co_await std::move(moving);
 }
 
 QCoro::Task<> ReservationDetailsView::editSegmentPlan(QList<ReservationSegmentViewItem> segments) {
-    QPointer<ReservationDetailsView> self(this);
     if (!m_controller || segments.isEmpty()) co_return;
     const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
     if (!details) co_return;
-    QList<SegmentPlanEditorItem> items;
-    for (const ReservationSegmentViewItem &s : segments)
-        items.append({s.index, s.segmentName, s.serviceName, s.employeeName, s.kind, s.start, s.end, s.segmentId});
-    const int step = inferSegmentEditPeriodMin(details->raw, items);
-    auto editing = showSegmentedPlanEditor(this, items, step);
-    const std::optional<SegmentDurationEditRequest> request = co_await std::move(editing);
-    if (!self || !request) co_return;
-    setBusy(true);
-    const OwnerReservationActions actions(m_context, m_business, details->block.docId);
-    const int minutes = request->newDurationMin;
-    const SegmentAddress segment = segmentAddressOf(items, *request);
-    auto action = actions.editSegmentDuration(minutes, step, segment);
-    const std::optional<QString> failure = co_await std::move(action);
-    if (!self) co_return;
-    showSnack(failure ? OwnerReservationActions::failedText(*failure)
-                      : OwnerReservationActions::segmentPlanSavedText());
-    setBusy(false);
+    const OwnerReservationFlows flows = flowsFor(details->block.docId);
+    auto editing = flows.editSegmentPlan(segments, details->raw);
+    co_await std::move(editing);
 }
 
 QCoro::Task<> ReservationDetailsView::editWorkAllocations() {
-    QPointer<ReservationDetailsView> self(this);
     if (!m_controller) co_return;
     const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
     if (!details) co_return;
-    const QVariant stored = details->raw.value(QStringLiteral("employeeId"));
-    QString primary = base::isNone(stored) ? QString() : base::textForm(stored).trimmed();
-    if (primary.isEmpty()) primary = details->block.employeeId.trimmed();
-    const QList<EmployeeMini> employees = m_controller->employees;
-    const QVariantMap data = details->raw;
-    auto allocating = showWorkAllocationSheet(this, employees, primary, data);
-    const std::optional<QList<ReservationWorkAllocation>> chosen = co_await std::move(allocating);
-    if (!self || !chosen) co_return;
-    setBusy(true);
-    const OwnerReservationActions actions(m_context, m_business, details->block.docId);
-    const QList<ReservationWorkAllocation> allocations = *chosen;
-    auto action = actions.setWorkAllocations(allocations);
-    const std::optional<QString> failure = co_await std::move(action);
-    if (!self) co_return;
-    showSnack(OwnerReservationActions::workAllocationText(failure));
-    setBusy(false);
+    const OwnerReservationFlows flows = flowsFor(details->block.docId);
+    auto editing = flows.editWorkAllocations(details->raw, details->block.employeeId);
+    co_await std::move(editing);
 }
 
 QCoro::Task<> ReservationDetailsView::openResourcesEditor() {
-    QPointer<ReservationDetailsView> self(this);
     if (!m_controller) co_return;
     const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
     if (!details) co_return;
-    setBusy(true);
-    docs::Firestore *firestore = &m_context.firestore();
-    const base::BusinessPath business = m_business;
-    const OwnerReservationActions actions(m_context, m_business, details->block.docId);
-    const QVariantMap data = details->raw;
-    std::optional<QString> failure;
-    bool saved = false;
-    try {
-        auto loading = loadReservationInventoryEntries(firestore, business, data);
-        const QList<settings::ReservationInventoryEntry> entries = co_await std::move(loading);
-        if (!self) co_return;
-        if (entries.isEmpty()) {
-            platform::Snackbar::show(this, OwnerReservationActions::noInventoryText(), 4000);
-            setBusy(false);
-            co_return;
-        }
-        auto editing = showReservationResourcesEditor(this, entries);
-        const auto edited = co_await std::move(editing);
-        if (!self) co_return;
-        if (edited) {
-            const QList<settings::ReservationInventoryEntry> chosen = *edited;
-            auto action = actions.saveInventory(chosen);
-            failure = co_await std::move(action);
-            saved = !failure;
-        }
-    } catch (const std::exception &e) {
-        failure = base::AppError::textOf(e);
-    }
-    if (!self) co_return;
-    if (failure) showSnack(errorPrefix() + *failure);
-    else if (saved) platform::Snackbar::show(this, OwnerReservationActions::inventorySavedText(), 4000);
-    setBusy(false);
+    const OwnerReservationFlows flows = flowsFor(details->block.docId);
+    auto editing = flows.editInventory(details->raw);
+    co_await std::move(editing);
 }
 
 QCoro::Task<> ReservationDetailsView::openReservationSale() {
@@ -691,11 +557,8 @@ QCoro::Task<> ReservationDetailsView::openReservationSale() {
     const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
     if (!details) co_return;
     const ReservationBlock &b = details->block;
-    const QString path = OwnerReservationActions(m_context, m_business, b.docId).reservationPath();
-    const QString reservationId = b.reservationId, client = b.clientLine, employee = b.employeeId;
-    // The opener takes the store from the session, does nothing without one and reports the sale.
-    const QPointer<QWidget> from(this);
-    auto sale = magacin::openReservationSale(from, m_context, path, reservationId, client, employee);
+    const OwnerReservationFlows flows = flowsFor(b.docId);
+    auto sale = flows.openSale(b.reservationId, b.clientLine, b.employeeId);
     co_await std::move(sale);
 }
 
@@ -703,57 +566,25 @@ QCoro::Task<> ReservationDetailsView::deleteReservationSale() {
     if (!m_controller) co_return;
     const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
     if (!details) co_return;
-    const QString path = OwnerReservationActions(m_context, m_business, details->block.docId).reservationPath();
-    const QPointer<QWidget> from(this);
-    auto removal = deleteReservationSaleWithConfirm(from, m_context, path);
+    const OwnerReservationFlows flows = flowsFor(details->block.docId);
+    auto removal = flows.removeSale();
     co_await std::move(removal);
 }
 
-QCoro::Task<> ReservationDetailsView::openClientDetails() {
-    if (!m_controller) co_return;
+void ReservationDetailsView::openClientDetails() {
+    if (!m_controller) return;
     const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
-    if (!details) co_return;
-    const std::optional<QString> clientId = clientPageId(*details);
-    if (!clientId) co_return;
-    platform::Navigator *navigator = platform::Navigator::of(this);
-    if (!navigator) co_return;
-    const OwnerReservationActions actions(m_context, m_business, details->block.docId);
-    if (QWidget *page = actions.makeClientPage(*clientId)) navigator->push(page);
+    if (!details) return;
+    flowsFor(details->block.docId).openClient(clientPageId(*details));
 }
 
 QCoro::Task<> ReservationDetailsView::openEditServicesSheet() {
-    QPointer<ReservationDetailsView> self(this);
     if (!m_controller) co_return;
     const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
     if (!details) co_return;
-    setBusy(true);
-    const bool en = english();
-    core::AppContext *ctx = &m_context;
-    const base::BusinessPath business = m_business;
-    const OwnerReservationActions actions(m_context, m_business, details->block.docId);
-    ManualReserveSheetOptions options;
-    options.servicesOnly = true;
-    options.initialSelectedServices = servicePicksFromReservation(details->raw);
-    options.title = QStringLiteral("Uredi usluge");
-    std::optional<QString> failure;
-    bool saved = false;
-    try {
-        auto editing = showManualReserveSheet(this, *ctx, business, true, options);
-        const std::optional<ManualReserveDraft> draft = co_await std::move(editing);
-        if (!self) co_return;
-        if (draft) {
-            const QList<booking::ServicePick> services = draft->services;
-            auto action = actions.updateServices(services);
-            failure = co_await std::move(action);
-            saved = !failure;
-        }
-    } catch (const std::exception &e) {
-        failure = base::AppError::textOf(e);
-    }
-    if (!self) co_return;
-    if (failure) showSnack(errorPrefix() + *failure);
-    else if (saved) showSnack(OwnerReservationActions::servicesSavedText(en));
-    setBusy(false);
+    const OwnerReservationFlows flows = flowsFor(details->block.docId);
+    auto editing = flows.editServices(details->raw);
+    co_await std::move(editing);
 }
 
 }  // namespace calendar::detail

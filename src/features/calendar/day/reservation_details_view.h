@@ -26,6 +26,8 @@ class AppContext;
 
 namespace calendar {
 
+class OwnerReservationFlows;
+
 namespace detail {
 
 class ReservationDetailsView : public QWidget {
@@ -44,19 +46,18 @@ public:
     bool segmentsExpanded() const { return m_segmentsExpanded; }
     OwnerReservationChatView *chatView() const { return m_chat; }
 
-    // The owner's actions; each completes when its work and its message are done and never
-    // fails towards its caller.
+    // The owner's actions, as OwnerReservationFlows runs them for this view; each completes when
+    // its work and its message are done and never fails towards its caller.
     QCoro::Task<> act(QString key);
     QCoro::Task<> showSegmentActionsDialog(QList<ReservationSegmentViewItem> segments);
     QCoro::Task<> moveWholeReservationFromDetails();
     QCoro::Task<> moveSegmentFromDetails(ReservationSegmentViewItem segment);
-    QCoro::Task<std::optional<EmployeeMini>> pickTargetEmployee(QString excludedEmployeeId);
     QCoro::Task<> editSegmentPlan(QList<ReservationSegmentViewItem> segments);
     QCoro::Task<> editWorkAllocations();
     QCoro::Task<> openResourcesEditor();
     QCoro::Task<> openReservationSale();
     QCoro::Task<> deleteReservationSale();
-    QCoro::Task<> openClientDetails();
+    void openClientDetails();
     QCoro::Task<> openEditServicesSheet();
     QCoro::Task<> openMoveFlow();
 
@@ -79,9 +80,11 @@ private:
         bool operator==(const ShownInputs &) const = default;
     };
     ShownInputs shownInputs() const;
-    void showSnack(const QString &text);
     bool english() const;
     QString errorPrefix() const;
+    // The flows on the reservation `docId` as this view runs them: busy while a change runs,
+    // the calendar's employees, messages that outlive the view.
+    OwnerReservationFlows flowsFor(const QString &docId);
     void updateChat(const std::optional<DesktopReservationDetails> &details, bool shown);
     void applyChatHeight();
     // Runs an action after the click that asked for it has been handled.

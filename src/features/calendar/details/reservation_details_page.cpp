@@ -2,48 +2,22 @@
 
 #include "core/app_context.h"
 #include "core/auth/owner_session.h"
-#include "features/calendar/chat/owner_chat_client_page.h"
 #include "features/calendar/chat/owner_reservation_chat_sheet.h"
-#include "features/calendar/common/owner_cancel_reason_picker.h"
-#include "features/calendar/common/owner_reservation_server_mutations.h"
-#include "features/calendar/common/owner_reservations_repo.h"
 #include "features/calendar/common/reservation_display_helpers.h"
 #include "features/calendar/common/slot_global_listener.h"
 #include "features/calendar/details/owner_reservation_actions.h"
-#include "features/calendar/details/reservation_action_dialogs.h"
 #include "features/calendar/details/reservation_details_sections.h"
-#include "features/calendar/details/reservation_resources_editor.h"
-#include "features/calendar/details/segmented_plan_editor_dialog.h"
-#include "features/calendar/details/work_allocation_sheet.h"
-#include "features/calendar/manual/manual_reserve_sheet.h"
-#include "features/calendar/move/reservation_move_flow.h"
-#include "features/magacin/magacin_repository.h"
-#include "features/magacin/reservation_sale_sheet.h"
 #include "l10n/app_localizations.h"
-#include "platform/docs/firestore.h"
-#include "platform/docs/model/docs_error.h"
 #include "platform/docs/model/resource_path.h"
 #include "platform/tasks/task_failures.h"
-#include "platform/ui/dialogs.h"
-#include "platform/ui/modal_overlay.h"
 #include "platform/ui/navigator.h"
-#include "platform/ui/snackbar.h"
-#include "platform/ui/theme_tokens.h"
 #include "shared/base/app_error.h"
-#include "shared/base/business_docs.h"
-#include "shared/base/canonical_business_doc.h"
 #include "shared/base/value_readers.h"
-#include "shared/booking/edited_services_plan.h"
 
-#include <QCoro/QCoroTimer>
 #include <QtCore/QTimer>
-#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
-
-#include <chrono>
 
 namespace calendar {
 
@@ -94,10 +68,6 @@ std::optional<QVariantMap> ReservationDetailsPage::currentData() const {
 }
 
 bool ReservationDetailsPage::english() const { return m_context.localizations()->isEnglish(); }
-
-QString ReservationDetailsPage::errorPrefix(const QString &bs, const QString &en) const { return english() ? en : bs; }
-
-void ReservationDetailsPage::showSnack(const QString &text) { platform::Snackbar::show(this, text); }
 
 void ReservationDetailsPage::leavePage() {
     platform::Navigator *navigator = platform::Navigator::of(this);
@@ -368,105 +338,41 @@ QWidget *ReservationDetailsPage::buildReservation(const QVariantMap &data) {
 
 // ---- actions ----
 
+OwnerReservationFlows ReservationDetailsPage::reservationFlows() {
+    const QPointer<ReservationDetailsPage> self(this);
+    const bool en = english();
+    OwnerReservationFlows::Screen screen;
+    screen.confirmsStatusChange = true;
+    screen.allocatesBeforeFinishing = true;
+    screen.titlesMoveTarget = true;
+    screen.previewsServicesPlan = true;
+    // The page stays on its reservation while the listener holds it: one that is cancelled,
+    // denied or removed is left at once.
+    screen.leave = [self] {
+        if (self) self->leavePage();
+    };
+    screen.leavesAfterCancelOrDenial = true;
+    screen.statusFailedPrefix =
+        en ? QStringLiteral("Error changing status: ") : QStringLiteral("Greška pri izmjeni statusa: ");
+    screen.editFailedPrefix =
+        en ? QStringLiteral("Error editing reservation: ") : QString::fromUtf8("Greška pri uređivanju rezervacije: ");
+    return OwnerReservationFlows(this, m_context, m_business, m_docId, std::move(screen));
+}
+
 QCoro::Task<> ReservationDetailsPage::onStatus(QString target) {
     const std::optional<QVariantMap> data = currentData();
     if (!data) co_return;
     const QString from =
         textOf(*data, "status").isEmpty() ? QStringLiteral("pending") : textOf(*data, "status").toLower().trimmed();
-    QPointer<ReservationDetailsPage> self(this);
-    const bool confirmed = co_await confirmStatusChange(from, target);
-    if (!self || !confirmed) co_return;
-    const std::optional<core::StoreContext> &store = m_context.session().selectedStore();
-    ReservationDetailsFlags flags;
-    flags.workAllocationEnabled = store && store->workAllocationEnabled;
-    const ReservationDetailsValues values = readReservationDetails(*data, flags, QString(), QDate::currentDate());
-    if (target == QLatin1String("done") && values.workAllocationOffered()) {
-        // The parts are settled before the reservation counts as finished.
-        const bool saved = co_await editWorkAllocations();
-        if (!self || !saved) co_return;
-    }
-    const std::chrono::milliseconds pause(10);
-    co_await QCoro::sleepFor(pause);
-    if (!self) co_return;
-    co_await self->setStatus(from, target);
-}
-
-QCoro::Task<bool> ReservationDetailsPage::confirmStatusChange(QString from, QString to) {
-    const bool en = english();
-    auto *text = new QLabel((en ? QStringLiteral("From ") : QStringLiteral("Sa ")) + reservationStatusLabel(from, en) +
-                            (en ? QStringLiteral(" to ") : QStringLiteral(" na ")) + reservationStatusLabel(to, en));
-    text->setObjectName(QStringLiteral("statusChangeText"));
-    text->setWordWrap(true);
-    auto *frame =
-        new platform::DialogFrame(en ? QStringLiteral("Change status?") : QStringLiteral("Promijeni status?"), text);
-    frame->setObjectName(QStringLiteral("statusChangeDialog"));
-    frame->addAction(QStringLiteral("no"), en ? QStringLiteral("No") : QStringLiteral("Ne"), false);
-    QPushButton *yes = frame->addAction(QStringLiteral("yes"), en ? QStringLiteral("Yes") : QStringLiteral("Da"), true,
-                                        platform::DialogFrame::Look::Filled);
-    yes->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral(
-        "QPushButton{background:{primary};color:{onAccent};border:none;border-radius:{pillButtonRadius}px;"
-        "padding:8px 20px;font-weight:700;}")));
-    const platform::ModalOptions options = platform::ModalOptions::dialog();
-    const QVariant answer = co_await platform::showDialogFrame(this, frame, options);
-    co_return answer.typeId() == QMetaType::Bool &&answer.toBool();
-}
-
-QCoro::Task<> ReservationDetailsPage::setStatus(QString from, QString to) {
-    QPointer<ReservationDetailsPage> self(this);
-    const bool en = english();
-    const OwnerReservationActions actions = reservationActions();
-    std::optional<QString> reason;
-    if (to == QLatin1String("cancelled")) {
-        reason = co_await showOwnerCancellationReasonPicker(this);
-        if (!self || !reason) co_return;
-    }
-    auto action = actions.changeStatus(from, to, reason);
-    const std::optional<QString> failure = co_await std::move(action);
-    if (!self) co_return;
-    if (failure) {
-        showSnack((en ? QStringLiteral("Error changing status: ") : QStringLiteral("Greška pri izmjeni statusa: ")) +
-                  *failure);
-        co_return;
-    }
-    showSnack((en ? QStringLiteral("Status changed to: ") : QStringLiteral("Status promijenjen u: ")) +
-              reservationStatusLabel(to, en));
-    if (to == QLatin1String("cancelled") || to == QLatin1String("denied")) leavePage();
+    const OwnerReservationFlows flows = reservationFlows();
+    auto changing = flows.changeStatus(from, target, *data);
+    co_await std::move(changing);
 }
 
 QCoro::Task<> ReservationDetailsPage::deleteBlockedReservation() {
-    QPointer<ReservationDetailsPage> self(this);
-    const auto l10n = m_context.localizations();
-    const bool en = l10n->isEnglish();
-    const bool ok = co_await confirmBlockRemoval(this, *l10n);
-    if (!self || !ok) co_return;
-    const OwnerReservationActions actions = reservationActions();
-    auto action = actions.removeBlock();
-    const std::optional<QString> failure = co_await std::move(action);
-    if (!self) co_return;
-    if (failure) {
-        showSnack((en ? QStringLiteral("Error: ") : QString::fromUtf8("Greška: ")) + *failure);
-        co_return;
-    }
-    showSnack(blockRemovedText(*l10n));
-    leavePage();
-}
-
-QCoro::Task<std::optional<EmployeeMini>> ReservationDetailsPage::pickTargetEmployee(QString currentEmployeeId,
-                                                                                    QString title) {
-    QPointer<ReservationDetailsPage> self(this);
-    docs::Firestore *firestore = &m_context.firestore();
-    const QList<EmployeeMini> employees = co_await loadReservationEmployees(firestore, m_business);
-    if (!self) co_return std::nullopt;
-    QList<EmployeeMini> candidates;
-    for (const EmployeeMini &e : employees)
-        if (e.id != currentEmployeeId) candidates.append(e);
-    if (candidates.isEmpty()) {
-        showSnack(OwnerReservationActions::noOtherEmployeeText());
-        co_return std::nullopt;
-    }
-    const std::optional<EmployeeMini> chosen = co_await showTargetEmployeeSheet(this, candidates, title);
-    if (!self) co_return std::nullopt;
-    co_return std::optional<EmployeeMini>(chosen);
+    const OwnerReservationFlows flows = reservationFlows();
+    auto removing = flows.removeBlock();
+    co_await std::move(removing);
 }
 
 namespace {
@@ -497,229 +403,101 @@ ReservationBlock blockOf(const QString &docId, const QVariantMap &data, const Re
 }  // namespace
 
 QCoro::Task<> ReservationDetailsPage::moveWholeReservationFromDetails() {
-    QPointer<ReservationDetailsPage> self(this);
     const std::optional<QVariantMap> data = currentData();
     if (!data) co_return;
+    const OwnerReservationFlows flows = reservationFlows();
     const ReservationDetailsValues v =
         readReservationDetails(*data, {}, QStringLiteral("Klijent"), QDate::currentDate());
-    const OwnerReservationActions actions = reservationActions();
-    const QString docId = m_docId;
-    std::optional<QString> failure;
-    QString targetName;
-    try {
-        const QString mainEmployee = textOf(*data, "employeeId").trimmed();
-        if (mainEmployee.isEmpty())
-            throw base::AppError::stateError(QStringLiteral("Rezervacija nema glavnog zaposlenog."));
-        const QString title = QStringLiteral("Premjesti kompletnu uslugu");
-        const std::optional<EmployeeMini> target = co_await pickTargetEmployee(mainEmployee, title);
-        if (!self || !target) co_return;
-        ReservationBlock block = blockOf(docId, *data, v);
-        block.employeeId = mainEmployee;
-        targetName = target->displayName;
-        const EmployeeMini to = *target;
-        auto action = actions.moveWhole(block, to);
-        failure = co_await std::move(action);
-    } catch (const std::exception &e) {
-        failure = base::AppError::textOf(e);
+    // The move goes from the reservation's own employee: blockOf reads it as it is stored.
+    const ReservationBlock block = blockOf(m_docId, *data, v);
+    if (block.employeeId.isEmpty()) {
+        flows.refuseMove(base::AppError::stateError(QStringLiteral("Rezervacija nema glavnog zaposlenog.")));
+        co_return;
     }
-    if (!self) co_return;
-    showSnack(failure ? OwnerReservationActions::failedText(*failure)
-                      : OwnerReservationActions::movedWholeText(targetName));
+    auto moving = flows.moveWhole(block);
+    co_await std::move(moving);
 }
 
 QCoro::Task<> ReservationDetailsPage::moveSegmentFromDetails(ReservationSegmentViewItem segment) {
-    QPointer<ReservationDetailsPage> self(this);
     const std::optional<QVariantMap> data = currentData();
     if (!data) co_return;
+    const OwnerReservationFlows flows = reservationFlows();
+    if (segment.isPassive()) {
+        flows.refuseMove(base::AppError::stateError(QString::fromUtf8("Pasivni segment se ne premješta zasebno.")));
+        co_return;
+    }
     const ReservationDetailsValues v =
         readReservationDetails(*data, {}, QStringLiteral("Klijent"), QDate::currentDate());
-    const OwnerReservationActions actions = reservationActions();
-    const QString docId = m_docId;
-    std::optional<QString> failure;
-    QString targetName;
-    try {
-        if (segment.isPassive())
-            throw base::AppError::stateError(QString::fromUtf8("Pasivni segment se ne premješta zasebno."));
-        const QString title = QStringLiteral("Premjesti segment");
-        const QString current = segment.employeeId;
-        const std::optional<EmployeeMini> target = co_await pickTargetEmployee(current, title);
-        if (!self || !target) co_return;
-        ReservationBlock block = blockOf(docId, *data, v);
-        block.start = segment.start;
-        block.end = segment.end;
-        block.employeeId = segment.employeeId;
-        block.employeeName = segment.employeeName;
-        block.employeeColor = kDefaultEmployeeColor;
-        if (!segment.serviceName.isEmpty()) block.serviceNames = QStringList{segment.serviceName};
-        if (!segment.segmentName.isEmpty()) block.segmentName = segment.segmentName;
-        block.isSegment = true;
-        targetName = target->displayName;
-        const EmployeeMini to = *target;
-        auto action = actions.moveSegment(block, to);
-        failure = co_await std::move(action);
-    } catch (const std::exception &e) {
-        failure = base::AppError::textOf(e);
-    }
-    if (!self) co_return;
-    showSnack(failure ? OwnerReservationActions::failedText(*failure)
-                      : OwnerReservationActions::movedSegmentText(targetName));
+    ReservationBlock block = blockOf(m_docId, *data, v);
+    block.start = segment.start;
+    block.end = segment.end;
+    block.employeeId = segment.employeeId;
+    block.employeeName = segment.employeeName;
+    block.employeeColor = kDefaultEmployeeColor;
+    if (!segment.serviceName.isEmpty()) block.serviceNames = QStringList{segment.serviceName};
+    if (!segment.segmentName.isEmpty()) block.segmentName = segment.segmentName;
+    block.isSegment = true;
+    auto moving = flows.moveSegment(block);
+    co_await std::move(moving);
 }
 
 QCoro::Task<> ReservationDetailsPage::editSegmentPlan() {
-    QPointer<ReservationDetailsPage> self(this);
     const std::optional<QVariantMap> data = currentData();
     if (!data) co_return;
-    QList<SegmentPlanEditorItem> items;
-    for (const ReservationSegmentViewItem &s : parseReservationSegmentPlan(*data))
-        items.append({s.index, s.segmentName, s.serviceName, s.employeeName, s.kind, s.start, s.end, s.segmentId});
-    if (items.isEmpty()) co_return;
-    const int step = inferSegmentEditPeriodMin(*data, items);
-    const std::optional<SegmentDurationEditRequest> request = co_await showSegmentedPlanEditor(this, items, step);
-    if (!self || !request) co_return;
-    const OwnerReservationActions actions = reservationActions();
-    const int minutes = request->newDurationMin;
-    const SegmentAddress segment = segmentAddressOf(items, *request);
-    auto action = actions.editSegmentDuration(minutes, step, segment);
-    const std::optional<QString> failure = co_await std::move(action);
-    if (!self) co_return;
-    showSnack(failure ? OwnerReservationActions::failedText(*failure)
-                      : OwnerReservationActions::segmentPlanSavedText());
+    const OwnerReservationFlows flows = reservationFlows();
+    const QList<ReservationSegmentViewItem> segments = parseReservationSegmentPlan(*data);
+    auto editing = flows.editSegmentPlan(segments, *data);
+    co_await std::move(editing);
 }
 
 QCoro::Task<bool> ReservationDetailsPage::editWorkAllocations() {
-    QPointer<ReservationDetailsPage> self(this);
     const std::optional<QVariantMap> data = currentData();
     if (!data) co_return false;
-    docs::Firestore *firestore = &m_context.firestore();
-    const base::BusinessPath business = m_business;
-    const OwnerReservationActions actions = reservationActions();
-    std::optional<QString> failure;
-    try {
-        const QList<EmployeeMini> employees = co_await loadReservationEmployees(firestore, business);
-        if (!self) co_return false;
-        const QString primary = textOf(*data, "employeeId").trimmed();
-        const std::optional<QList<ReservationWorkAllocation>> chosen =
-            co_await showWorkAllocationSheet(this, employees, primary, *data);
-        if (!self || !chosen) co_return false;
-        const QList<ReservationWorkAllocation> allocations = *chosen;
-        auto action = actions.setWorkAllocations(allocations);
-        failure = co_await std::move(action);
-    } catch (const std::exception &e) {
-        failure = base::AppError::textOf(e);
-    }
-    if (!self) co_return !failure;
-    showSnack(OwnerReservationActions::workAllocationText(failure));
-    co_return !failure;
+    const OwnerReservationFlows flows = reservationFlows();
+    auto editing = flows.editWorkAllocations(*data);
+    const bool saved = co_await std::move(editing);
+    co_return saved;
 }
 
 QCoro::Task<> ReservationDetailsPage::openReservationSale() {
     const std::optional<QVariantMap> data = currentData();
     if (!data) co_return;
     const QString reservationId = textOf(*data, "reservationId").isEmpty() ? m_docId : textOf(*data, "reservationId");
-    const QString path = reservationPath();
     const QString client = textOf(*data, "clientName");
     const QString employee = textOf(*data, "employeeId");
-    // The opener takes the store from the session, does nothing without one and reports the sale.
-    const QPointer<QWidget> from(this);
-    co_await magacin::openReservationSale(from, m_context, path, reservationId, client, employee);
+    const OwnerReservationFlows flows = reservationFlows();
+    auto sale = flows.openSale(reservationId, client, employee);
+    co_await std::move(sale);
 }
 
 QCoro::Task<> ReservationDetailsPage::deleteReservationSale() {
-    const QPointer<QWidget> from(this);
-    const QString path = reservationPath();
-    co_await deleteReservationSaleWithConfirm(from, m_context, path);
+    const OwnerReservationFlows flows = reservationFlows();
+    auto removal = flows.removeSale();
+    co_await std::move(removal);
 }
 
 QCoro::Task<> ReservationDetailsPage::openResourcesEditor() {
-    QPointer<ReservationDetailsPage> self(this);
     const std::optional<QVariantMap> data = currentData();
     if (!data) co_return;
-    const bool en = english();
-    docs::Firestore *firestore = &m_context.firestore();
-    const base::BusinessPath business = m_business;
-    const OwnerReservationActions actions = reservationActions();
-    std::optional<QString> failure;
-    try {
-        const QList<settings::ReservationInventoryEntry> entries =
-            co_await loadReservationInventoryEntries(firestore, business, *data);
-        if (!self) co_return;
-        if (entries.isEmpty()) {
-            showSnack(OwnerReservationActions::noInventoryText());
-            co_return;
-        }
-        const auto edited = co_await showReservationResourcesEditor(this, entries);
-        if (!self || !edited) co_return;
-        const QList<settings::ReservationInventoryEntry> chosen = *edited;
-        auto action = actions.saveInventory(chosen);
-        failure = co_await std::move(action);
-    } catch (const std::exception &e) {
-        failure = base::AppError::textOf(e);
-    }
-    if (!self) co_return;
-    showSnack(failure ? (en ? QStringLiteral("Error editing reservation: ")
-                            : QString::fromUtf8("Greška pri uređivanju rezervacije: ")) +
-                            *failure
-                      : OwnerReservationActions::inventorySavedText());
+    const OwnerReservationFlows flows = reservationFlows();
+    auto editing = flows.editInventory(*data);
+    co_await std::move(editing);
 }
 
 QCoro::Task<std::optional<booking::EquipmentPlanV2Result>> ReservationDetailsPage::previewEditedServicesPlan(
     QVariantMap data, QList<booking::ServicePick> services) {
-    QCoro::Task<std::optional<booking::EquipmentPlanV2Result>> preview =
-        loadEditedServicesPlan(&m_context.firestore(), m_business, std::move(data), std::move(services));
+    const OwnerReservationFlows flows = reservationFlows();
+    auto preview = flows.previewServicesPlan(std::move(data), std::move(services));
     std::optional<booking::EquipmentPlanV2Result> plan = co_await std::move(preview);
     co_return plan;
 }
 
 QCoro::Task<> ReservationDetailsPage::openEditServicesSheet() {
-    QPointer<ReservationDetailsPage> self(this);
     const std::optional<QVariantMap> data = currentData();
     if (!data) co_return;
-    const bool en = english();
-    core::AppContext *ctx = &m_context;
-    const base::BusinessPath business = m_business;
-    const OwnerReservationActions actions = reservationActions();
-    ManualReserveSheetOptions options;
-    options.servicesOnly = true;
-    options.initialSelectedServices = servicePicksFromReservation(*data);
-    options.title = QStringLiteral("Uredi usluge");
-    std::optional<QString> failure;
-    try {
-        const std::optional<ManualReserveDraft> draft =
-            co_await showManualReserveSheet(this, *ctx, business, true, options);
-        if (!self || !draft) co_return;
-        const QList<booking::ServicePick> services = draft->services;
-        const std::optional<booking::EquipmentPlanV2Result> plan = co_await previewEditedServicesPlan(*data, services);
-        if (!self) co_return;  // gone before the owner could see the new plan: nothing is saved
-        if (plan) {
-            const QVariantMap planData{{QStringLiteral("equipmentPlanVersion"), qint64(2)},
-                                       {QStringLiteral("equipmentPlan"), plan->equipmentPlan}};
-            const QList<EquipmentPlanViewItem> items =
-                parseEquipmentPlan(planData, readStoredDateTime(data->value(QStringLiteral("startAt"))));
-            auto *scroll = new QScrollArea;
-            scroll->setWidgetResizable(true);
-            scroll->setFrameShape(QFrame::NoFrame);
-            scroll->setMinimumSize(420, 220);
-            scroll->setWidget(new detail::ReservationEquipmentPlanSection(detail::DetailsTheme::current(), items));
-            auto *frame = new platform::DialogFrame(QStringLiteral("Novi plan usluga"), scroll);
-            frame->setObjectName(QStringLiteral("newServicesPlanDialog"));
-            frame->addAction(QStringLiteral("cancel"), QStringLiteral("Odustani"), false);
-            frame->addAction(QStringLiteral("confirm"), QStringLiteral("Potvrdi izmjenu"), true,
-                             platform::DialogFrame::Look::Filled);
-            const platform::ModalOptions dialogOptions = platform::ModalOptions::dialog();
-            const QVariant answer = co_await platform::showDialogFrame(this, frame, dialogOptions);
-            // A page already taken off its navigator lives on until its deletion runs: it is gone.
-            if (!self || !self->isVisible() || !(answer.typeId() == QMetaType::Bool && answer.toBool())) co_return;
-        }
-        auto action = actions.updateServices(services);
-        failure = co_await std::move(action);
-    } catch (const std::exception &e) {
-        failure = base::AppError::textOf(e);
-    }
-    if (!self) co_return;
-    showSnack(failure ? (en ? QStringLiteral("Error editing reservation: ")
-                            : QString::fromUtf8("Greška pri uređivanju rezervacije: ")) +
-                            *failure
-                      : OwnerReservationActions::servicesSavedText(en));
+    const OwnerReservationFlows flows = reservationFlows();
+    auto editing = flows.editServices(*data);
+    co_await std::move(editing);
 }
 
 QCoro::Task<> ReservationDetailsPage::openChat() {
@@ -734,23 +512,20 @@ QCoro::Task<> ReservationDetailsPage::openChat() {
                                            readStoredDateTime(data->value(QStringLiteral("endAt"))));
     request.reservationData = *data;
     request.dense = false;
-    co_await OwnerReservationChatSheet::open(m_context, this, request);
+    auto chat = OwnerReservationChatSheet::open(m_context, this, request);
+    co_await std::move(chat);
 }
 
 QCoro::Task<> ReservationDetailsPage::openMoveFlow() {
-    const QString businessPath = m_business.path();
-    const QString docId = m_docId;
-    co_await showReservationMoveFlow(this, businessPath, docId);
+    const OwnerReservationFlows flows = reservationFlows();
+    auto moving = flows.openMove();
+    co_await std::move(moving);
 }
 
 void ReservationDetailsPage::openClient() {
     const std::optional<QVariantMap> data = currentData();
     if (!data) return;
-    const std::optional<QString> clientId = reservationClientId(*data);
-    if (!clientId) return;
-    platform::Navigator *navigator = platform::Navigator::of(this);
-    if (!navigator) return;
-    if (QWidget *page = reservationActions().makeClientPage(*clientId)) navigator->push(page);
+    reservationFlows().openClient(reservationClientId(*data));
 }
 
 }  // namespace calendar

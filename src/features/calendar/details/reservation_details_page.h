@@ -6,6 +6,7 @@
 
 #include "features/calendar/common/employee_mini.h"
 #include "features/calendar/details/owner_reservation_actions.h"
+#include "features/calendar/details/owner_reservation_flows.h"
 #include "features/calendar/details/reservation_details_readers.h"
 #include "shared/base/business_path.h"
 #include "shared/booking/equipment_planner_v2.h"
@@ -44,12 +45,10 @@ public:
     // or does not hold it as active.
     std::optional<QVariantMap> currentData() const;
 
-    // The actions (each reports its outcome in a snack bar and stops when the page is gone).
+    // The actions, as OwnerReservationFlows runs them for this page (each reports its outcome
+    // in a snack bar and stops when the page is gone).
     QCoro::Task<> onStatus(QString target);
-    QCoro::Task<bool> confirmStatusChange(QString from, QString to);
-    QCoro::Task<> setStatus(QString from, QString to);
     QCoro::Task<> deleteBlockedReservation();
-    QCoro::Task<std::optional<EmployeeMini>> pickTargetEmployee(QString currentEmployeeId, QString title);
     QCoro::Task<> moveWholeReservationFromDetails();
     QCoro::Task<> moveSegmentFromDetails(ReservationSegmentViewItem segment);
     QCoro::Task<> editSegmentPlan();
@@ -73,11 +72,13 @@ private:
     void requestRebuild();
     void rebuild();
     QWidget *buildReservation(const QVariantMap &data);
-    void showSnack(const QString &text);
     void leavePage();
     bool english() const;
-    QString errorPrefix(const QString &bs, const QString &en) const;
     OwnerReservationActions reservationActions() const;
+    // The flows on this reservation as the page runs them: a question before a status change,
+    // the split before finishing, titled pickers, the services plan shown for confirmation,
+    // and the page left once its reservation is gone.
+    OwnerReservationFlows reservationFlows();
 
     core::AppContext &m_context;
     base::BusinessPath m_business;

@@ -2,6 +2,6 @@ zd_logic_sources(reservation_details_readers.cpp reservation_overview_item.cpp
     segment_plan_editor.cpp reservation_work_allocation.cpp owner_reservation_actions.cpp)
 zd_view_sources(reservation_action_dialogs.cpp reservation_details_sections.cpp reservation_details_page.cpp
     reservations_overview_page.cpp segmented_plan_editor_dialog.cpp
-    work_allocation_sheet.cpp)
+    work_allocation_sheet.cpp owner_reservation_flows.cpp)
 zd_logic_sources(inventory_entry_draft.cpp reservation_service_details.cpp)
 zd_view_sources(reservation_resources_editor.cpp)

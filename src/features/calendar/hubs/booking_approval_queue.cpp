@@ -126,7 +126,8 @@ QCoro::Task<QVariantList> loadHealthCardAnswers(docs::Firestore &firestore, base
                                                 QString reservationId) {
     const docs::DocumentReference ref =
         firestore.doc(business.documentPath(QStringLiteral("health_card_submissions/") + reservationId));
-    const docs::DocumentSnapshot snapshot = co_await ref.get();
+    auto reading = ref.get();
+    const docs::DocumentSnapshot snapshot = co_await std::move(reading);
     QVariantList answers;
     if (snapshot.exists())
         if (const auto list = base::asList(snapshot.data().value(QStringLiteral("answers"))))

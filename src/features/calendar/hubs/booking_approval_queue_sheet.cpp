@@ -40,7 +40,8 @@ QCoro::Task<> showBookingApprovalQueueSheet(QWidget *context, core::AppContext &
     if (root) sheet->setFixedHeight(int(root->height() * 0.88));
     platform::ModalOptions options = platform::ModalOptions::fullHeightSheet();
     options.objectName = QStringLiteral("bookingApprovalQueueOverlay");
-    co_await platform::showSheet(context, sheet, options);
+    auto showing = platform::showSheet(context, sheet, options);
+    co_await std::move(showing);
 }
 
 namespace detail {
@@ -259,7 +260,9 @@ QWidget *BookingApprovalQueueSheet::card(const QString &id, const QVariantMap &d
         request.reservationData = data;
         request.dense = false;
         connect(chat, &QPushButton::clicked, this, [self, request] {
-            if (self) OwnerReservationChatSheet::open(self->m_app, self, request);
+            if (self)
+                platform::startDetached(OwnerReservationChatSheet::open(self->m_app, self, request),
+                                        QStringLiteral("Open the booking request chat"));
         });
         v->addWidget(chat, 0, Qt::AlignLeft);
     }
@@ -327,7 +330,8 @@ QCoro::Task<std::optional<QString>> BookingApprovalQueueSheet::askRejectReason()
         platform::DialogFrame::Look::Filled);
     QTimer::singleShot(0, field, [field] { field->setFocus(); });
     const platform::ModalOptions options = platform::ModalOptions::dialog();
-    const QVariant answer = co_await platform::showDialogFrame(this, frame, options);
+    auto dialog = platform::showDialogFrame(this, frame, options);
+    const QVariant answer = co_await std::move(dialog);
     const QString reason = answer.typeId() == QMetaType::QString ? answer.toString().trimmed() : QString();
     if (reason.isEmpty()) co_return std::nullopt;
     co_return reason;
@@ -337,7 +341,8 @@ QCoro::Task<> BookingApprovalQueueSheet::review(QString reservationId, bool appr
     QPointer<BookingApprovalQueueSheet> self(this);
     QString reason;
     if (!approve) {
-        const std::optional<QString> given = co_await askRejectReason();
+        auto asking = askRejectReason();
+        const std::optional<QString> given = co_await std::move(asking);
         if (!self || !given) co_return;
         reason = *given;
     }

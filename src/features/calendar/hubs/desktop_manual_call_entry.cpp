@@ -125,7 +125,8 @@ QCoro::Task<> setManualCallCompleted(docs::Firestore &firestore, base::BusinessP
     const QVariantMap fields{{QStringLiteral("manualCallCompleted"), completed},
                              {QStringLiteral("manualCallCompletedAt"),
                               completed ? docs::FieldValue::serverTimestamp() : docs::FieldValue::deleteField()}};
-    co_await ref.update(fields);
+    auto writing = ref.update(fields);
+    co_await std::move(writing);
 }
 
 }  // namespace calendar::detail

@@ -1,3 +1,3 @@
 zd_add_logic_test(tst_reservation_details_readers tst_reservation_details_readers.cpp tst_reservation_overview_items.cpp tst_segment_plan_editor.cpp tst_work_allocation.cpp TZ Europe/Sarajevo)
-zd_add_test(tst_reservation_details_page tst_reservation_details_page.cpp TZ Europe/Sarajevo)
+zd_add_test(tst_reservation_details_page tst_reservation_details_page.cpp tst_owner_reservation_flows.cpp TZ Europe/Sarajevo)
 zd_add_test(tst_reservation_details tst_reservation_details.cpp)
