@@ -297,11 +297,13 @@ MagacinReservationSaleWritePlan buildReservationSalePlan(
         const QStringList base{l.key};
         items.insert(
             l.key,
-            QVariantMap{
-                {QStringLiteral("n"), l.item.name},
-                {QStringLiteral("q"), integer(nestedNumber(existingItems, base + QStringList{"q"}) + l.quantity)},
-                {QStringLiteral("p"), real(nestedDouble(existingItems, base + QStringList{"p"}) + l.amount)},
-                {QStringLiteral("ops"), integer(nestedNumber(existingItems, base + QStringList{"ops"}) + 1)}});
+            QVariantMap{{QStringLiteral("n"), l.item.name},
+                        {QStringLiteral("q"),
+                         integer(nestedNumber(existingItems, base + QStringList{QStringLiteral("q")}) + l.quantity)},
+                        {QStringLiteral("p"),
+                         real(nestedDouble(existingItems, base + QStringList{QStringLiteral("p")}) + l.amount)},
+                        {QStringLiteral("ops"),
+                         integer(nestedNumber(existingItems, base + QStringList{QStringLiteral("ops")}) + 1)}});
     }
     QVariantMap entry{
         {QStringLiteral("saleType"), QStringLiteral("reservation")},
@@ -352,14 +354,15 @@ MagacinRollbackPlan buildRollbackPlan(const QVariantMap &monthlyData, const Maga
         const QStringList base{QStringLiteral("i"), line.itemId};
         const bool present = items.value(line.itemId).typeId() == QMetaType::QVariantMap;
         plan.warehouseWrite.push_back(
-            {base + QStringList{"q"}, integer(nestedNumber(itemsData, base + QStringList{"q"}) + line.quantity)});
+            {base + QStringList{QStringLiteral("q")},
+             integer(nestedNumber(itemsData, base + QStringList{QStringLiteral("q")}) + line.quantity)});
         if (!present) {
             bool ok = false;
             const qint64 id = line.itemId.toLongLong(&ok, 10);
-            plan.warehouseWrite.push_back({base + QStringList{"id"}, integer(ok ? id : 0)});
-            plan.warehouseWrite.push_back({base + QStringList{"n"}, line.name});
-            plan.warehouseWrite.push_back(
-                {base + QStringList{"p"}, real(line.quantity < 1 ? 0.0 : line.priceBam / double(line.quantity))});
+            plan.warehouseWrite.push_back({base + QStringList{QStringLiteral("id")}, integer(ok ? id : 0)});
+            plan.warehouseWrite.push_back({base + QStringList{QStringLiteral("n")}, line.name});
+            plan.warehouseWrite.push_back({base + QStringList{QStringLiteral("p")},
+                                           real(line.quantity < 1 ? 0.0 : line.priceBam / double(line.quantity))});
             if (ok) highestRestored = std::max(highestRestored, id);
         }
     }
@@ -371,17 +374,23 @@ MagacinRollbackPlan buildRollbackPlan(const QVariantMap &monthlyData, const Maga
     for (const MagacinSaleHistoryLine &line : entry.lines) {
         const QStringList base{QStringLiteral("d"), dk, QStringLiteral("i"), line.itemId};
         auto at = [&](const QString &leaf) { return base + QStringList{leaf}; };
-        plan.monthlyWrite.push_back({at("q"), integer(clampInt(nestedNumber(monthlyData, at("q")) - line.quantity))});
-        plan.monthlyWrite.push_back({at("p"), real(clampReal(nestedDouble(monthlyData, at("p")) - line.priceBam))});
+        plan.monthlyWrite.push_back(
+            {at(QStringLiteral("q")),
+             integer(clampInt(nestedNumber(monthlyData, at(QStringLiteral("q"))) - line.quantity))});
+        plan.monthlyWrite.push_back(
+            {at(QStringLiteral("p")),
+             real(clampReal(nestedDouble(monthlyData, at(QStringLiteral("p"))) - line.priceBam))});
         plan.monthlyWrite.push_back(
             {at(itemKind), integer(clampInt(nestedNumber(monthlyData, at(itemKind)) - line.ops))});
     }
     for (const QStringList &prefix : {QStringList{QStringLiteral("d"), dk}, QStringList{}}) {
         auto at = [&](const QString &leaf) { return prefix + QStringList{leaf}; };
         plan.monthlyWrite.push_back(
-            {at("tq"), integer(clampInt(nestedNumber(monthlyData, at("tq")) - entry.totalQuantity))});
+            {at(QStringLiteral("tq")),
+             integer(clampInt(nestedNumber(monthlyData, at(QStringLiteral("tq"))) - entry.totalQuantity))});
         plan.monthlyWrite.push_back(
-            {at("tp"), real(clampReal(nestedDouble(monthlyData, at("tp")) - entry.totalPriceBam))});
+            {at(QStringLiteral("tp")),
+             real(clampReal(nestedDouble(monthlyData, at(QStringLiteral("tp"))) - entry.totalPriceBam))});
         plan.monthlyWrite.push_back(
             {at(totalKind), integer(clampInt(nestedNumber(monthlyData, at(totalKind)) - entry.operationCount))});
     }

@@ -55,8 +55,14 @@ QString MonthsPickerState::endOfMonthYmd(const QString &ym) {
 }
 
 const QStringList &MonthsPickerState::chipLabels(bool english) {
-    static const QStringList bs{"Jan", "Feb", "Mar", "Apr", "Maj", "Jun", "Jul", "Avg", "Sep", "Okt", "Nov", "Dec"};
-    static const QStringList en{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static const QStringList bs{QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"),
+                                QStringLiteral("Apr"), QStringLiteral("Maj"), QStringLiteral("Jun"),
+                                QStringLiteral("Jul"), QStringLiteral("Avg"), QStringLiteral("Sep"),
+                                QStringLiteral("Okt"), QStringLiteral("Nov"), QStringLiteral("Dec")};
+    static const QStringList en{QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"),
+                                QStringLiteral("Apr"), QStringLiteral("May"), QStringLiteral("Jun"),
+                                QStringLiteral("Jul"), QStringLiteral("Aug"), QStringLiteral("Sep"),
+                                QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Dec")};
     return english ? en : bs;
 }
 

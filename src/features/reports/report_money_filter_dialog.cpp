@@ -16,8 +16,9 @@ namespace reports {
 namespace {
 
 const QStringList &reasonLabels() {
-    static const QStringList labels{"Otkazao klijent", "Dupla rezervacija",   "Neplanirano", "Nedostupan radnik",
-                                    "Drugo",           "Ostalo / bez razloga"};
+    static const QStringList labels{QStringLiteral("Otkazao klijent"), QStringLiteral("Dupla rezervacija"),
+                                    QStringLiteral("Neplanirano"),     QStringLiteral("Nedostupan radnik"),
+                                    QStringLiteral("Drugo"),           QStringLiteral("Ostalo / bez razloga")};
     return labels;
 }
 

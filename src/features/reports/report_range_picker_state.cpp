@@ -75,13 +75,16 @@ QString ReportRangePickerState::monthTitle() const {
 }
 
 const QStringList &ReportRangePickerState::monthNames() {
-    static const QStringList names{"Januar", "Februar", "Mart",      "April",   "Maj",      "Juni",
-                                   "Juli",   "August",  "Septembar", "Oktobar", "Novembar", "Decembar"};
+    static const QStringList names{QStringLiteral("Januar"),  QStringLiteral("Februar"),  QStringLiteral("Mart"),
+                                   QStringLiteral("April"),   QStringLiteral("Maj"),      QStringLiteral("Juni"),
+                                   QStringLiteral("Juli"),    QStringLiteral("August"),   QStringLiteral("Septembar"),
+                                   QStringLiteral("Oktobar"), QStringLiteral("Novembar"), QStringLiteral("Decembar")};
     return names;
 }
 
 const QStringList &ReportRangePickerState::weekdayLetters() {
-    static const QStringList letters{"P", "U", "S", QStringLiteral("Č"), "P", "S", "N"};
+    static const QStringList letters{QStringLiteral("P"), QStringLiteral("U"), QStringLiteral("S"), QStringLiteral("Č"),
+                                     QStringLiteral("P"), QStringLiteral("S"), QStringLiteral("N")};
     return letters;
 }
 

@@ -153,7 +153,7 @@ void EmployeesStore::follow(const QString &key, const base::BusinessPath &busine
             self->notifyListeners();
         },
         [self, key](const docs::DocsError &e) {
-            qDebug().noquote() << "Employees list listen stopped: " + e.message();
+            qDebug().noquote() << QStringLiteral("Employees list listen stopped: ") + e.message();
             // The next selection of the business starts a new listener.
             if (self && self->m_followKey == key) self->m_followKey.clear();
         });
@@ -192,7 +192,7 @@ QCoro::Task<> EmployeesStore::cleanExpiredVacations(base::BusinessPath business)
         const VacationRetentionPlan written = co_await m_firestore->runTransaction(std::move(body));
         if (self) applyVacationCleanupToCache(key, written);
     } catch (const std::exception &e) {
-        qDebug().noquote() << "Vacation cleanup skipped: " + base::AppError::textOf(e);
+        qDebug().noquote() << QStringLiteral("Vacation cleanup skipped: ") + base::AppError::textOf(e);
     }
 }
 

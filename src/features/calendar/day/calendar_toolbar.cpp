@@ -132,7 +132,8 @@ CalendarToolbar::CalendarToolbar(QWidget *parent) : QWidget(parent) {
 void CalendarToolbar::refresh(const CalendarSlotsDesktopController &c, bool en) {
     m_title->setText(en ? QStringLiteral("Calendar") : QStringLiteral("Kalendar"));
     const QStringList labels =
-        en ? QStringList{"Total", "Pending", "Confirmed", "Completed", "No-show"}
+        en ? QStringList{QStringLiteral("Total"), QStringLiteral("Pending"), QStringLiteral("Confirmed"),
+                         QStringLiteral("Completed"), QStringLiteral("No-show")}
            : QStringList{QStringLiteral("Ukupno"), QStringLiteral("Na čekanju"), QStringLiteral("Potvrđena"),
                          QStringLiteral("Završena"), QStringLiteral("Nije došao")};
     const auto f = c.selectedDayFigures();

@@ -204,9 +204,9 @@ void ReservationsOverviewPage::rebuild() {
     auto *tabs = new QHBoxLayout;
     tabs->setSpacing(8);
     const QStringList titles{(en ? QStringLiteral("Pending (") : QString::fromUtf8("Na čekanju (")) +
-                                 QString::number(lists.pendingCount) + ")",
+                                 QString::number(lists.pendingCount) + QStringLiteral(")"),
                              (en ? QStringLiteral("Confirmed (") : QString::fromUtf8("Potvrđene (")) +
-                                 QString::number(lists.confirmedCount) + ")"};
+                                 QString::number(lists.confirmedCount) + QStringLiteral(")")};
     for (int i = 0; i < 2; ++i) {
         auto *b = new QPushButton(titles[i]);
         b->setObjectName(QStringLiteral("overviewTab_%1").arg(i));

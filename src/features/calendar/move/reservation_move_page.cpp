@@ -153,8 +153,8 @@ void ReservationMovePage::rebuild() {
         row->addWidget(label(QStringLiteral("moveError"), *c.error(),
                              QStringLiteral("font-size:14px;color:%1;").arg(css(t.error))),
                        1);
-        QPushButton *refresh =
-            button(QStringLiteral("moveRefresh"), QStringLiteral("Osvježi dostupnost"), "refresh", "text");
+        QPushButton *refresh = button(QStringLiteral("moveRefresh"), QStringLiteral("Osvježi dostupnost"),
+                                      QStringLiteral("refresh"), "text");
         refresh->setEnabled(!c.saving());
         QPointer<ReservationMovePage> self(this);
         connect(refresh, &QPushButton::clicked, this, [self] {
@@ -223,8 +223,8 @@ QWidget *ReservationMovePage::buildSteps() {
             });
             col->addWidget(combo);
         }
-        QPushButton *next =
-            button(QStringLiteral("moveContinue"), QStringLiteral("Nastavi na kalendar"), "arrow_forward");
+        QPushButton *next = button(QStringLiteral("moveContinue"), QStringLiteral("Nastavi na kalendar"),
+                                   QStringLiteral("arrow_forward"));
         next->setEnabled(c.canContinue() && !c.saving());
         connect(next, &QPushButton::clicked, this, [self] {
             if (self) self->m_controller->confirmEmployees();
@@ -233,8 +233,8 @@ QWidget *ReservationMovePage::buildSteps() {
         return steps;
     }
 
-    QPushButton *change =
-        button(QStringLiteral("moveChangeEmployee"), QStringLiteral("Promijeni radnika"), "person", "outlined");
+    QPushButton *change = button(QStringLiteral("moveChangeEmployee"), QStringLiteral("Promijeni radnika"),
+                                 QStringLiteral("person"), "outlined");
     change->setEnabled(!c.saving());
     connect(change, &QPushButton::clicked, this, [self] {
         if (self) self->m_controller->backToEmployees();

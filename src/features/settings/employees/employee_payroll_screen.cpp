@@ -149,9 +149,9 @@ void EmployeePayrollScreen::buildRows() {
     m_categoryFields.clear();
     m_serviceFields.clear();
     for (auto it = oldCategories.cbegin(); it != oldCategories.cend(); ++it)
-        m_categoryFields.insert("c:" + it.key(), it.value());
+        m_categoryFields.insert(QStringLiteral("c:") + it.key(), it.value());
     for (auto it = oldServices.cbegin(); it != oldServices.cend(); ++it)
-        m_serviceFields.insert("s:" + it.key(), it.value());
+        m_serviceFields.insert(QStringLiteral("s:") + it.key(), it.value());
     QMap<QString, QPointer<QLineEdit>> categoryByKey = m_categoryFields, serviceByKey = m_serviceFields;
     m_categoryFields.clear();
     m_serviceFields.clear();
@@ -173,7 +173,7 @@ void EmployeePayrollScreen::buildRows() {
         const std::optional<double> cp = loaded.payrollByCategory.contains(row.categoryId)
                                              ? std::optional<double>(loaded.payrollByCategory.value(row.categoryId))
                                              : std::nullopt;
-        QLineEdit *field = percentField(categoryByKey, "c:" + row.categoryId, QStringLiteral("0"), cp);
+        QLineEdit *field = percentField(categoryByKey, QStringLiteral("c:") + row.categoryId, QStringLiteral("0"), cp);
         m_categoryFields.insert(row.categoryId, field);
         head->addWidget(field);
         head->addWidget(new QLabel(QStringLiteral("%")));
@@ -200,7 +200,8 @@ void EmployeePayrollScreen::buildRows() {
                 const std::optional<double> sp = loaded.payrollByService.contains(s.id)
                                                      ? std::optional<double>(loaded.payrollByService.value(s.id))
                                                      : std::nullopt;
-                QLineEdit *sf = percentField(serviceByKey, "s:" + s.id, QStringLiteral("Naslijedi"), sp);
+                QLineEdit *sf =
+                    percentField(serviceByKey, QStringLiteral("s:") + s.id, QStringLiteral("Naslijedi"), sp);
                 m_serviceFields.insert(s.id, sf);
                 sr->addWidget(sf);
                 sr->addWidget(new QLabel(QStringLiteral("%")));

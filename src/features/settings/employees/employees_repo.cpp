@@ -304,7 +304,7 @@ QCoro::Task<> deleteEmployeeWithImages(const EmployeesRepo &repo, const core::R2
         auto images = media.deleteEmployeePrefix(business, employeeId);
         co_await std::move(images);
     } catch (const std::exception &e) {
-        qDebug().noquote() << "Employee images not deleted: " + base::AppError::textOf(e);
+        qDebug().noquote() << QStringLiteral("Employee images not deleted: ") + base::AppError::textOf(e);
     }
 }
 

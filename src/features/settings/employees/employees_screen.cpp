@@ -396,7 +396,7 @@ QCoro::Task<> EmployeesScreen::openCreate() {
         const QVariantMap data = co_await repo.loadDoc(business);
         count = parseEmployeesFromDoc(data).size();
     } catch (const std::exception &e) {
-        qDebug().noquote() << "Employee not created: " + base::AppError::textOf(e);
+        qDebug().noquote() << QStringLiteral("Employee not created: ") + base::AppError::textOf(e);
         co_return;
     }
     if (!self) co_return;
@@ -414,7 +414,7 @@ QCoro::Task<> EmployeesScreen::openCreate() {
     try {
         co_await repo.upsertEmployee(business, id, entry);
     } catch (const std::exception &ex) {
-        qDebug().noquote() << "Employee not created: " + base::AppError::textOf(ex);
+        qDebug().noquote() << QStringLiteral("Employee not created: ") + base::AppError::textOf(ex);
     }
 }
 
@@ -435,7 +435,7 @@ QCoro::Task<> EmployeesScreen::openManage(Employee employee) {
         try {
             co_await repo.patchEmployee(business, id, fields);
         } catch (const std::exception &e) {
-            qDebug().noquote() << "Employee not changed: " + base::AppError::textOf(e);
+            qDebug().noquote() << QStringLiteral("Employee not changed: ") + base::AppError::textOf(e);
             co_return;  // the chosen action is not carried out
         }
         if (!self) co_return;
@@ -471,7 +471,7 @@ QCoro::Task<> EmployeesScreen::reorder(QList<Employee> employees, int oldIndex, 
     try {
         co_await repo.reorderEmployees(business, ids);
     } catch (const std::exception &ex) {
-        qDebug().noquote() << "Employees not reordered: " + base::AppError::textOf(ex);
+        qDebug().noquote() << QStringLiteral("Employees not reordered: ") + base::AppError::textOf(ex);
     }
 }
 

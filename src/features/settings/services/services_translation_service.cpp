@@ -34,8 +34,8 @@ QCoro::Task<LocalizedStrings> ServicesTranslationService::translateName(base::Bu
         if (std::optional<LocalizedStrings> translations = base::TranslationTexts::readTranslations(result))
             co_return std::move(*translations);
     } catch (const std::exception &e) {
-        qDebug().noquote() << "ServicesTranslationService.translateName failed: " + base::AppError::textOf(e) +
-                                  QLatin1Char('\n');
+        qDebug().noquote() << QStringLiteral("ServicesTranslationService.translateName failed: ") +
+                                  base::AppError::textOf(e) + QLatin1Char('\n');
     }
     co_return base::TranslationTexts::fallbackTranslations(trimmed);
 }

@@ -77,7 +77,7 @@ public:
         m_funcs.zerror_file = memError;
         m_funcs.opaque = &m_file;
         m_zip = zipOpen2_64("memory.xlsx", APPEND_STATUS_CREATE, nullptr, &m_funcs);
-        if (!m_zip) fail("open");
+        if (!m_zip) fail(QStringLiteral("open"));
     }
     ~ZipWriter() {
         if (m_zip) zipClose(m_zip, nullptr);
