@@ -149,19 +149,26 @@ QByteArray contentTypes(int sheets) {
     QXmlStreamWriter &x = part.xml();
     x.writeStartElement(QStringLiteral("Types"));
     x.writeDefaultNamespace(QStringLiteral("http://schemas.openxmlformats.org/package/2006/content-types"));
+    element(
+        x, QStringLiteral("Default"),
+        {{QStringLiteral("Extension"), QStringLiteral("rels")},
+         {QStringLiteral("ContentType"), QStringLiteral("application/vnd.openxmlformats-package.relationships+xml")}});
     element(x, QStringLiteral("Default"),
-            {{"Extension", "rels"}, {"ContentType", "application/vnd.openxmlformats-package.relationships+xml"}});
-    element(x, QStringLiteral("Default"), {{"Extension", "xml"}, {"ContentType", "application/xml"}});
+            {{QStringLiteral("Extension"), QStringLiteral("xml")},
+             {QStringLiteral("ContentType"), QStringLiteral("application/xml")}});
     element(x, QStringLiteral("Override"),
-            {{"PartName", "/xl/workbook.xml"},
-             {"ContentType", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"}});
+            {{QStringLiteral("PartName"), QStringLiteral("/xl/workbook.xml")},
+             {QStringLiteral("ContentType"),
+              QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml")}});
     element(x, QStringLiteral("Override"),
-            {{"PartName", "/xl/styles.xml"},
-             {"ContentType", "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"}});
+            {{QStringLiteral("PartName"), QStringLiteral("/xl/styles.xml")},
+             {QStringLiteral("ContentType"),
+              QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml")}});
     for (int n = 1; n <= sheets; ++n)
         element(x, QStringLiteral("Override"),
-                {{"PartName", QStringLiteral("/xl/worksheets/sheet%1.xml").arg(n)},
-                 {"ContentType", "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"}});
+                {{QStringLiteral("PartName"), QStringLiteral("/xl/worksheets/sheet%1.xml").arg(n)},
+                 {QStringLiteral("ContentType"),
+                  QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml")}});
     x.writeEndElement();
     return part.finish();
 }
@@ -172,7 +179,9 @@ QByteArray packageRels() {
     x.writeStartElement(QStringLiteral("Relationships"));
     x.writeDefaultNamespace(kPackageRelNs);
     element(x, QStringLiteral("Relationship"),
-            {{"Id", "rId1"}, {"Type", kRelNs + QStringLiteral("/officeDocument")}, {"Target", "xl/workbook.xml"}});
+            {{QStringLiteral("Id"), QStringLiteral("rId1")},
+             {QStringLiteral("Type"), kRelNs + QStringLiteral("/officeDocument")},
+             {QStringLiteral("Target"), QStringLiteral("xl/workbook.xml")}});
     x.writeEndElement();
     return part.finish();
 }
@@ -202,11 +211,13 @@ QByteArray workbookRels(int sheets) {
     x.writeDefaultNamespace(kPackageRelNs);
     for (int n = 1; n <= sheets; ++n)
         element(x, QStringLiteral("Relationship"),
-                {{"Id", QStringLiteral("rId%1").arg(n)},
-                 {"Type", kRelNs + QStringLiteral("/worksheet")},
-                 {"Target", QStringLiteral("worksheets/sheet%1.xml").arg(n)}});
+                {{QStringLiteral("Id"), QStringLiteral("rId%1").arg(n)},
+                 {QStringLiteral("Type"), kRelNs + QStringLiteral("/worksheet")},
+                 {QStringLiteral("Target"), QStringLiteral("worksheets/sheet%1.xml").arg(n)}});
     element(x, QStringLiteral("Relationship"),
-            {{"Id", "styles"}, {"Type", kRelNs + QStringLiteral("/styles")}, {"Target", "styles.xml"}});
+            {{QStringLiteral("Id"), QStringLiteral("styles")},
+             {QStringLiteral("Type"), kRelNs + QStringLiteral("/styles")},
+             {QStringLiteral("Target"), QStringLiteral("styles.xml")}});
     x.writeEndElement();
     return part.finish();
 }
@@ -214,9 +225,9 @@ QByteArray workbookRels(int sheets) {
 void font(QXmlStreamWriter &x, int size, bool bold, const QString &argb = {}) {
     x.writeStartElement(QStringLiteral("font"));
     if (bold) x.writeEmptyElement(QStringLiteral("b"));
-    element(x, QStringLiteral("sz"), {{"val", QString::number(size)}});
-    if (!argb.isEmpty()) element(x, QStringLiteral("color"), {{"rgb", argb}});
-    element(x, QStringLiteral("name"), {{"val", "Calibri"}});
+    element(x, QStringLiteral("sz"), {{QStringLiteral("val"), QString::number(size)}});
+    if (!argb.isEmpty()) element(x, QStringLiteral("color"), {{QStringLiteral("rgb"), argb}});
+    element(x, QStringLiteral("name"), {{QStringLiteral("val"), QStringLiteral("Calibri")}});
     x.writeEndElement();
 }
 
@@ -226,7 +237,9 @@ void cellXf(QXmlStreamWriter &x, const QList<QPair<QString, QString>> &attribute
     x.writeAttribute(QStringLiteral("xfId"), QStringLiteral("0"));
     if (centredWrapped) {
         x.writeAttribute(QStringLiteral("applyAlignment"), QStringLiteral("1"));
-        element(x, QStringLiteral("alignment"), {{"vertical", "center"}, {"wrapText", "1"}});
+        element(x, QStringLiteral("alignment"),
+                {{QStringLiteral("vertical"), QStringLiteral("center")},
+                 {QStringLiteral("wrapText"), QStringLiteral("1")}});
     }
     x.writeEndElement();
 }
@@ -248,14 +261,14 @@ QByteArray styles() {
     x.writeAttribute(QStringLiteral("count"), QStringLiteral("3"));
     for (const QString &pattern : {QStringLiteral("none"), QStringLiteral("gray125")}) {
         x.writeStartElement(QStringLiteral("fill"));
-        element(x, QStringLiteral("patternFill"), {{"patternType", pattern}});
+        element(x, QStringLiteral("patternFill"), {{QStringLiteral("patternType"), pattern}});
         x.writeEndElement();
     }
     x.writeStartElement(QStringLiteral("fill"));
     x.writeStartElement(QStringLiteral("patternFill"));
     x.writeAttribute(QStringLiteral("patternType"), QStringLiteral("solid"));
-    element(x, QStringLiteral("fgColor"), {{"rgb", "FF234E52"}});
-    element(x, QStringLiteral("bgColor"), {{"indexed", "64"}});
+    element(x, QStringLiteral("fgColor"), {{QStringLiteral("rgb"), QStringLiteral("FF234E52")}});
+    element(x, QStringLiteral("bgColor"), {{QStringLiteral("indexed"), QStringLiteral("64")}});
     x.writeEndElement();
     x.writeEndElement();
     x.writeEndElement();
@@ -270,28 +283,51 @@ QByteArray styles() {
 
     x.writeStartElement(QStringLiteral("cellStyleXfs"));
     x.writeAttribute(QStringLiteral("count"), QStringLiteral("1"));
-    element(x, QStringLiteral("xf"), {{"numFmtId", "0"}, {"fontId", "0"}, {"fillId", "0"}, {"borderId", "0"}});
+    element(x, QStringLiteral("xf"),
+            {{QStringLiteral("numFmtId"), QStringLiteral("0")},
+             {QStringLiteral("fontId"), QStringLiteral("0")},
+             {QStringLiteral("fillId"), QStringLiteral("0")},
+             {QStringLiteral("borderId"), QStringLiteral("0")}});
     x.writeEndElement();
 
     x.writeStartElement(QStringLiteral("cellXfs"));
     x.writeAttribute(QStringLiteral("count"), QStringLiteral("4"));
-    cellXf(x, {{"numFmtId", "0"}, {"fontId", "0"}, {"fillId", "0"}, {"borderId", "0"}}, true);
-    cellXf(x, {{"numFmtId", "0"}, {"fontId", "1"}, {"fillId", "0"}, {"borderId", "0"}, {"applyFont", "1"}}, false);
     cellXf(x,
-           {{"numFmtId", "0"},
-            {"fontId", "2"},
-            {"fillId", "2"},
-            {"borderId", "0"},
-            {"applyFont", "1"},
-            {"applyFill", "1"}},
+           {{QStringLiteral("numFmtId"), QStringLiteral("0")},
+            {QStringLiteral("fontId"), QStringLiteral("0")},
+            {QStringLiteral("fillId"), QStringLiteral("0")},
+            {QStringLiteral("borderId"), QStringLiteral("0")}},
            true);
-    cellXf(x, {{"numFmtId", "4"}, {"fontId", "0"}, {"fillId", "0"}, {"borderId", "0"}, {"applyNumberFormat", "1"}},
+    cellXf(x,
+           {{QStringLiteral("numFmtId"), QStringLiteral("0")},
+            {QStringLiteral("fontId"), QStringLiteral("1")},
+            {QStringLiteral("fillId"), QStringLiteral("0")},
+            {QStringLiteral("borderId"), QStringLiteral("0")},
+            {QStringLiteral("applyFont"), QStringLiteral("1")}},
+           false);
+    cellXf(x,
+           {{QStringLiteral("numFmtId"), QStringLiteral("0")},
+            {QStringLiteral("fontId"), QStringLiteral("2")},
+            {QStringLiteral("fillId"), QStringLiteral("2")},
+            {QStringLiteral("borderId"), QStringLiteral("0")},
+            {QStringLiteral("applyFont"), QStringLiteral("1")},
+            {QStringLiteral("applyFill"), QStringLiteral("1")}},
+           true);
+    cellXf(x,
+           {{QStringLiteral("numFmtId"), QStringLiteral("4")},
+            {QStringLiteral("fontId"), QStringLiteral("0")},
+            {QStringLiteral("fillId"), QStringLiteral("0")},
+            {QStringLiteral("borderId"), QStringLiteral("0")},
+            {QStringLiteral("applyNumberFormat"), QStringLiteral("1")}},
            false);
     x.writeEndElement();
 
     x.writeStartElement(QStringLiteral("cellStyles"));
     x.writeAttribute(QStringLiteral("count"), QStringLiteral("1"));
-    element(x, QStringLiteral("cellStyle"), {{"name", "Normal"}, {"xfId", "0"}, {"builtinId", "0"}});
+    element(x, QStringLiteral("cellStyle"),
+            {{QStringLiteral("name"), QStringLiteral("Normal")},
+             {QStringLiteral("xfId"), QStringLiteral("0")},
+             {QStringLiteral("builtinId"), QStringLiteral("0")}});
     x.writeEndElement();
 
     x.writeEndElement();
@@ -338,14 +374,17 @@ public:
         x.writeNamespace(kRelNs, QStringLiteral("r"));
 
         x.writeStartElement(QStringLiteral("sheetPr"));
-        element(x, QStringLiteral("pageSetUpPr"), {{"fitToPage", "1"}});
+        element(x, QStringLiteral("pageSetUpPr"), {{QStringLiteral("fitToPage"), QStringLiteral("1")}});
         x.writeEndElement();
 
         x.writeStartElement(QStringLiteral("sheetViews"));
         x.writeStartElement(QStringLiteral("sheetView"));
         x.writeAttribute(QStringLiteral("workbookViewId"), QStringLiteral("0"));
         element(x, QStringLiteral("pane"),
-                {{"ySplit", "6"}, {"topLeftCell", "A7"}, {"activePane", "bottomLeft"}, {"state", "frozen"}});
+                {{QStringLiteral("ySplit"), QStringLiteral("6")},
+                 {QStringLiteral("topLeftCell"), QStringLiteral("A7")},
+                 {QStringLiteral("activePane"), QStringLiteral("bottomLeft")},
+                 {QStringLiteral("state"), QStringLiteral("frozen")}});
         x.writeEndElement();
         x.writeEndElement();
 
@@ -354,10 +393,11 @@ public:
             for (int i = 0; i < m_table.headers.size(); ++i) {
                 const QString n = QString::number(i + 1);
                 element(x, QStringLiteral("col"),
-                        {{"min", n},
-                         {"max", n},
-                         {"width", isWideColumn(i, m_table.headers) ? "32" : "23"},
-                         {"customWidth", "1"}});
+                        {{QStringLiteral("min"), n},
+                         {QStringLiteral("max"), n},
+                         {QStringLiteral("width"),
+                          isWideColumn(i, m_table.headers) ? QStringLiteral("32") : QStringLiteral("23")},
+                         {QStringLiteral("customWidth"), QStringLiteral("1")}});
             }
             x.writeEndElement();
         }
@@ -378,23 +418,28 @@ public:
 
         if (!m_table.rows.isEmpty())
             element(x, QStringLiteral("autoFilter"),
-                    {{"ref", QStringLiteral("A6:%1%2").arg(last).arg(m_table.rows.size() + 6)}});
+                    {{QStringLiteral("ref"), QStringLiteral("A6:%1%2").arg(last).arg(m_table.rows.size() + 6)}});
         if (m_table.headers.size() >= 2) {
             x.writeStartElement(QStringLiteral("mergeCells"));
             x.writeAttribute(QStringLiteral("count"), QStringLiteral("2"));
-            element(x, QStringLiteral("mergeCell"), {{"ref", QStringLiteral("A1:") + last + QStringLiteral("1")}});
-            element(x, QStringLiteral("mergeCell"), {{"ref", QStringLiteral("A5:") + last + QStringLiteral("5")}});
+            element(x, QStringLiteral("mergeCell"),
+                    {{QStringLiteral("ref"), QStringLiteral("A1:QStringLiteral(") + last + QStringLiteral(")1")}});
+            element(x, QStringLiteral("mergeCell"),
+                    {{QStringLiteral("ref"), QStringLiteral("A5:QStringLiteral(") + last + QStringLiteral(")5")}});
             x.writeEndElement();
         }
         element(x, QStringLiteral("pageMargins"),
-                {{"left", "0.4"},
-                 {"right", "0.4"},
-                 {"top", "0.5"},
-                 {"bottom", "0.5"},
-                 {"header", "0.2"},
-                 {"footer", "0.2"}});
+                {{QStringLiteral("left"), QStringLiteral("0.4")},
+                 {QStringLiteral("right"), QStringLiteral("0.4")},
+                 {QStringLiteral("top"), QStringLiteral("0.5")},
+                 {QStringLiteral("bottom"), QStringLiteral("0.5")},
+                 {QStringLiteral("header"), QStringLiteral("0.2")},
+                 {QStringLiteral("footer"), QStringLiteral("0.2")}});
         element(x, QStringLiteral("pageSetup"),
-                {{"paperSize", "9"}, {"orientation", "landscape"}, {"fitToWidth", "1"}, {"fitToHeight", "0"}});
+                {{QStringLiteral("paperSize"), QStringLiteral("9")},
+                 {QStringLiteral("orientation"), QStringLiteral("landscape")},
+                 {QStringLiteral("fitToWidth"), QStringLiteral("1")},
+                 {QStringLiteral("fitToHeight"), QStringLiteral("0")}});
         x.writeEndElement();
         return m_part.finish();
     }
