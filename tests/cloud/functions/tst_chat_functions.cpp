@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString kBusiness = QStringLiteral("business_sarajevo/b1");
+const QString kChatBusiness = QStringLiteral("business_sarajevo/b1");
 const QString kPath = QStringLiteral("business_sarajevo/b1/reservations_slots/r1");
 const QString kImageId = QStringLiteral("m_1700000000000_e24ff");
 const QString kImageKey = QStringLiteral("business_sarajevo/b1/chat/r1/m_1700000000000_e24ff.jpg");
@@ -46,10 +46,10 @@ struct Fixture {
     testkit::Backend backend;
     core::R2MediaService media{QString()};
     Fixture() {
-        backend.addUser("alice", {kBusiness});
+        backend.addUser("alice", {kChatBusiness});
         backend.addUser("bob", {"business_mostar/b2"});
         backend.addAccount("nobody");
-        backend.cloud().seed(kBusiness, {{"name", "Salon"}});
+        backend.cloud().seed(kChatBusiness, {{"name", "Salon"}});
         backend.cloud().seed(
             kPath, {{"status", "confirmed"},
                     {"chat", true},
@@ -125,7 +125,7 @@ void TstChatFunctions::imageMessageWithCaption() {
     Fixture f;
     const QString id = booking::ChatMessageId::fromMillis(1700000123456);
     const auto presigned =
-        testkit::run(f.media.presignReservationChatImagePut(base::BusinessPath::parse(kBusiness), "r1", id));
+        testkit::run(f.media.presignReservationChatImagePut(base::BusinessPath::parse(kChatBusiness), "r1", id));
     QVERIFY2(presigned.ok(), qPrintable(presigned.errorText()));
     const core::PresignedUpload p = *presigned.value;
     QVERIFY(testkit::run(f.media.uploadImageToPresignedUrl(jpeg(), "image/jpeg", p.uploadUrl)).ok());
@@ -224,7 +224,7 @@ void TstChatFunctions::refusalsChangeNothing_data() {
                                      << "reservation_mark_chat_read" << QVariantMap{{"reservationPath", kPath}}
                                      << noAccess;
     QTest::newRow("no such reservation") << "alice" << add
-                                         << with(text, "reservationPath", kBusiness + "/reservations_slots/r9")
+                                         << with(text, "reservationPath", kChatBusiness + "/reservations_slots/r9")
                                          << "Rezervacija ne postoji.";
     QTest::newRow("writing as the client") << "alice" << add << with(text, "sender", "client") << bad;
     QTest::newRow("no sender") << "alice" << add << without(text, "sender") << bad;

@@ -11,8 +11,8 @@
 
 namespace {
 
-const QString kBusiness = QStringLiteral("business_sarajevo/b1");
-const QString kBatch = kBusiness + QStringLiteral("/meta/reviews_batch_2");
+const QString kHomeBusiness = QStringLiteral("business_sarajevo/b1");
+const QString kBatch = kHomeBusiness + QStringLiteral("/meta/reviews_batch_2");
 
 QVariantMap reply(const QVariant &city, const QVariant &business, const QVariant &id, const QVariant &batch,
                   const QVariant &text) {
@@ -48,9 +48,9 @@ class TestHomeFunctions : public QObject {
 private slots:
     void initTestCase() {
         m_backend = std::make_unique<testkit::Backend>();
-        m_backend->addUser("vlasnik", {kBusiness});
-        m_backend->addUser("radnik", {kBusiness}, "employee");
-        m_backend->addUser("menadzer", {kBusiness}, "manager");
+        m_backend->addUser("vlasnik", {kHomeBusiness});
+        m_backend->addUser("radnik", {kHomeBusiness}, "employee");
+        m_backend->addUser("menadzer", {kHomeBusiness}, "manager");
         m_backend->addUser("stranac", {"business_sarajevo/b2"});
     }
     void init() {
@@ -130,13 +130,13 @@ private slots:
         QString message;
         for (int i = 0; i < 500; ++i) message += emoji;
         const auto out =
-            call("sendBusinessAnnouncement", {{"businessPath", kBusiness}, {"message", "  " + message + " "}});
+            call("sendBusinessAnnouncement", {{"businessPath", kHomeBusiness}, {"message", "  " + message + " "}});
         QVERIFY2(out.ok(), qPrintable(codeOf(out)));
         QCOMPARE(out.value->toMap(),
                  (QVariantMap{
                      {"ok", true}, {"sentCount", qint64(0)}, {"failedCount", qint64(0)}, {"totalTokens", qint64(0)}}));
         docs::StructuredQuery q;
-        q.parent = kBusiness;
+        q.parent = kHomeBusiness;
         q.collectionId = "announcements";
         const QList<docs::Document> kept = m_backend->cloud().store().query(cloud::Caller::system(), q);
         QCOMPARE(kept.size(), 1);
@@ -153,12 +153,12 @@ private slots:
         const QString bad = QStringLiteral("invalid-argument: Neispravan zahtjev.");
         QString tooLong;
         for (int i = 0; i < 501; ++i) tooLong += QString::fromUtf8("é");
-        QTest::newRow("other business") << "stranac" << QVariant(kBusiness) << "Hej"
+        QTest::newRow("other business") << "stranac" << QVariant(kHomeBusiness) << "Hej"
                                         << "permission-denied: Nemate pristup ovom salonu.";
-        QTest::newRow("501 characters") << "vlasnik" << QVariant(kBusiness) << tooLong << bad;
-        QTest::newRow("blank") << "vlasnik" << QVariant(kBusiness) << "   " << bad;
+        QTest::newRow("501 characters") << "vlasnik" << QVariant(kHomeBusiness) << tooLong << bad;
+        QTest::newRow("blank") << "vlasnik" << QVariant(kHomeBusiness) << "   " << bad;
         QTest::newRow("path climbing out") << "vlasnik" << QVariant("business_x/../y") << "Hej" << bad;
-        QTest::newRow("trailing part") << "vlasnik" << QVariant(kBusiness + "/announcements") << "Hej" << bad;
+        QTest::newRow("trailing part") << "vlasnik" << QVariant(kHomeBusiness + "/announcements") << "Hej" << bad;
         QTest::newRow("path not a text") << "vlasnik" << QVariant(qint64(1)) << "Hej" << bad;
     }
     void announcementRefusals() {

@@ -30,7 +30,7 @@ const QDateTime kSoldAt(QDate(2024, 3, 5), QTime(10, 15));
 const QString kDay = kAlpha + "/sales_history/2024-03-05";
 const QString kMonth = kAlpha + "/sales_reports_monthly/2024-03";
 
-QVariant i64(qint64 v) { return QVariant::fromValue<qint64>(v); }
+QVariant i64Of(qint64 v) { return QVariant::fromValue<qint64>(v); }
 
 core::StoreContext storeOf(const QString &path) {
     core::StoreContext s;
@@ -49,7 +49,7 @@ QString failureOf(QCoro::Task<T> task) {
 }
 
 QVariantMap itemMap(qint64 id, const QString &name, qint64 q, double p) {
-    return {{"id", i64(id)}, {"n", name}, {"q", i64(q)}, {"p", p}};
+    return {{"id", i64Of(id)}, {"n", name}, {"q", i64Of(q)}, {"p", p}};
 }
 
 MagacinSellRequest request(QList<MagacinSaleLine> lines, QDateTime soldAt = kSoldAt) {
@@ -85,7 +85,7 @@ class TestMagacinRepository : public QObject {
     }
     void seedItems(qint64 gel = 5, qint64 vosak = 4) {
         m_cloud->seed(kItems,
-                      {{"ni", i64(2)},
+                      {{"ni", i64Of(2)},
                        {"i", QVariantMap{{"1", itemMap(1, "Gel", gel, 3.2)}, {"2", itemMap(2, "Vosak", vosak, 5.0)}}}});
     }
     void seedReservation(const QString &status = "confirmed") {
@@ -138,14 +138,14 @@ private slots:
         const MagacinSaleResult r =
             testsupport::await(repo().sellItems(m_store, request({{"1", 2, {}}, {"2", 1, {}}})));
         QCOMPARE(r, (MagacinSaleResult{3, 11.4}));
-        QCOMPARE(field(kItems, "i.1.q"), i64(3));
+        QCOMPARE(field(kItems, "i.1.q"), i64Of(3));
         QCOMPARE(field(kItems, "i.1.n").toString(), QStringLiteral("Gel"));  // untouched leaves stay
-        QCOMPARE(field(kItems, "i.2.q"), i64(3));
-        QCOMPARE(field(kMonth, "tq"), i64(3));
+        QCOMPARE(field(kItems, "i.2.q"), i64Of(3));
+        QCOMPARE(field(kMonth, "tq"), i64Of(3));
         QCOMPARE(field(kMonth, "tp").toDouble(), 11.4);
-        QCOMPARE(field(kMonth, "tmc"), i64(1));
-        QCOMPARE(field(kMonth, "trc"), i64(0));
-        QCOMPARE(field(kMonth, "d.05.i.2.mc"), i64(1));
+        QCOMPARE(field(kMonth, "tmc"), i64Of(1));
+        QCOMPARE(field(kMonth, "trc"), i64Of(0));
+        QCOMPARE(field(kMonth, "d.05.i.2.mc"), i64Of(1));
         const auto day = m_cloud->read(kDay);
         QVERIFY(day);
         const QVariantMap sales = at(day, "sales").toMap();
@@ -160,12 +160,12 @@ private slots:
         testsupport::await(repo().sellItems(m_store, request({{"1", 1, {}}})));
         QCOMPARE(field(kDay, "createdAt"), created);
         QCOMPARE(field(kDay, "sales").toMap().size(), 2);
-        QCOMPARE(field(kMonth, "tmc"), i64(2));
+        QCOMPARE(field(kMonth, "tmc"), i64Of(2));
     }
 
     void stockBoundsAndNothingWrittenOnFailure() {
         testsupport::await(repo().sellItems(m_store, request({{"1", 5, {}}})));
-        QCOMPARE(field(kItems, "i.1.q"), i64(0));
+        QCOMPARE(field(kItems, "i.1.q"), i64Of(0));
         const auto items = updated(kItems), month = updated(kMonth), day = updated(kDay);
         QCOMPARE(failureOf(repo().sellItems(m_store, request({{"2", 1, {}}, {"1", 1, {}}}))),
                  QStringLiteral("Nema dovoljno stanja za Gel."));
@@ -174,7 +174,7 @@ private slots:
         QCOMPARE(updated(kItems), items);
         QCOMPARE(updated(kMonth), month);
         QCOMPARE(updated(kDay), day);
-        QCOMPARE(field(kItems, "i.2.q"), i64(4));
+        QCOMPARE(field(kItems, "i.2.q"), i64Of(4));
     }
 
     void unreachableBackendBooksNothing() {
@@ -186,7 +186,7 @@ private slots:
         m_cloud->stop();
         QVERIFY(!failureOf(repo().sellItems(m_store, request({{"1", 1, {}}}))).isEmpty());
         m_cloud->start();
-        QCOMPARE(field(kItems, "i.1.q"), i64(5));
+        QCOMPARE(field(kItems, "i.1.q"), i64Of(5));
         QVERIFY(!m_cloud->read(kDay));
     }
 
@@ -200,8 +200,8 @@ private slots:
         const QString f2 = failureOf(std::move(second));
         QCOMPARE(QStringList({f1, f2}).filter("Nema dovoljno stanja za Gel.").size(), 1);
         QVERIFY(f1.isEmpty() || f2.isEmpty());
-        QCOMPARE(field(kItems, "i.1.q"), i64(0));
-        QCOMPARE(field(kMonth, "tq"), i64(1));
+        QCOMPARE(field(kItems, "i.1.q"), i64Of(0));
+        QCOMPARE(field(kMonth, "tq"), i64Of(1));
         QCOMPARE(field(kDay, "sales").toMap().size(), 1);
     }
 
@@ -214,10 +214,10 @@ private slots:
         const WarehouseItem x = testsupport::await(std::move(first));
         const WarehouseItem y = testsupport::await(std::move(second));
         QCOMPARE(QSet<qint64>({x.id, y.id}), QSet<qint64>({1, 2}));
-        QCOMPARE(field(kItems, "ni"), i64(2));
+        QCOMPARE(field(kItems, "ni"), i64Of(2));
         QCOMPARE(field(kItems, "i." + x.key + ".n").toString(), QStringLiteral("Gel"));
         QCOMPARE(field(kItems, "i." + y.key + ".n").toString(), QStringLiteral("Vosak"));
-        QCOMPARE(field(kItems, "i." + x.key + ".id"), i64(x.id));
+        QCOMPARE(field(kItems, "i." + x.key + ".id"), i64Of(x.id));
     }
 
     void firstItemOfABusiness() {
@@ -225,7 +225,7 @@ private slots:
         const WarehouseItem it = testsupport::await(repo().createWarehouseItem(items, "Prvi", 0, 0));
         QCOMPARE(it.id, qint64(1));
         QCOMPARE(it.key, QStringLiteral("1"));
-        QCOMPARE(at(m_cloud->read(kBeta + "/warehouse_items/main"), "ni"), i64(1));
+        QCOMPARE(at(m_cloud->read(kBeta + "/warehouse_items/main"), "ni"), i64Of(1));
     }
 
     void twoRollbacksAtOnce() {
@@ -237,9 +237,9 @@ private slots:
         auto second = b.deleteManualSale(m_store, "2024-03-05", saleId);
         const QStringList failures{failureOf(std::move(first)), failureOf(std::move(second))};
         QCOMPARE(failures.filter("Prodaja je već obrisana ili nije ručna prodaja.").size(), 1);
-        QCOMPARE(field(kItems, "i.1.q"), i64(5));
-        QCOMPARE(field(kMonth, "tq"), i64(0));
-        QCOMPARE(field(kMonth, "tmc"), i64(0));
+        QCOMPARE(field(kItems, "i.1.q"), i64Of(5));
+        QCOMPARE(field(kMonth, "tq"), i64Of(0));
+        QCOMPARE(field(kMonth, "tmc"), i64Of(0));
         QCOMPARE(field(kDay, "sales." + saleId + ".active"), QVariant(false));
         QVERIFY(docs::isTimestamp(field(kDay, "sales." + saleId + ".deletedAt")));
         QCOMPARE(failureOf(repo().deleteManualSale(m_store, "2024-03-05", "nope")),
@@ -255,22 +255,22 @@ private slots:
             m_store, reservationRequest({{"1", 1, 4.0}, {"2", 1, {}}}, kSoldAt.addSecs(600)), kReservation));
         QCOMPARE(r2, (MagacinSaleResult{2, 9.0}));  // this operation alone
         const QString e = "sales.reservation_r1.";
-        QCOMPARE(field(kDay, e + "operationCount"), i64(2));
-        QCOMPARE(field(kDay, e + "totalQuantity"), i64(4));
-        QCOMPARE(field(kDay, e + "items.1.q"), i64(3));
-        QCOMPARE(field(kDay, e + "items.1.ops"), i64(2));
-        QCOMPARE(field(kDay, e + "items.2.ops"), i64(1));
+        QCOMPARE(field(kDay, e + "operationCount"), i64Of(2));
+        QCOMPARE(field(kDay, e + "totalQuantity"), i64Of(4));
+        QCOMPARE(field(kDay, e + "items.1.q"), i64Of(3));
+        QCOMPARE(field(kDay, e + "items.1.ops"), i64Of(2));
+        QCOMPARE(field(kDay, e + "items.2.ops"), i64Of(1));
         QCOMPARE(field(kDay, e + "employeeId").toString(), QStringLiteral("e1"));
         QCOMPARE(field(kDay, e + "reservationDocPath").toString(), kReservation);
-        QCOMPARE(field(kReservation, "sale.tq"), i64(4));
+        QCOMPARE(field(kReservation, "sale.tq"), i64Of(4));
         QCOMPARE(field(kReservation, "sale.tp").toDouble(), 15.4);
         QCOMPARE(field(kReservation, "sale.i.1.p").toDouble(), 10.4);
         QCOMPARE(field(kReservation, "sale.saleId").toString(), QStringLiteral("reservation_r1"));
         QCOMPARE(field(kReservation, "sale.saleHistoryDayId").toString(), QStringLiteral("2024-03-05"));
         QCOMPARE(field(kReservation, "clientName").toString(), QStringLiteral("Ana"));
-        QCOMPARE(field(kMonth, "trc"), i64(2));
-        QCOMPARE(field(kMonth, "tmc"), i64(0));
-        QCOMPARE(field(kItems, "i.1.q"), i64(2));
+        QCOMPARE(field(kMonth, "trc"), i64Of(2));
+        QCOMPARE(field(kMonth, "tmc"), i64Of(0));
+        QCOMPARE(field(kItems, "i.1.q"), i64Of(2));
 
         // The status is checked before the stock; a missing reservation is named.
         seedReservation("done");
@@ -279,7 +279,7 @@ private slots:
         QCOMPARE(failureOf(repo().sellItemsForReservation(m_store, reservationRequest({{"1", 1, {}}}),
                                                           kAlpha + "/reservations_slots/nema")),
                  QStringLiteral("Rezervacija ne postoji."));
-        QCOMPARE(field(kItems, "i.1.q"), i64(2));
+        QCOMPARE(field(kItems, "i.1.q"), i64Of(2));
     }
 
     void reservationIdWithADotStaysOneKey() {
@@ -290,9 +290,9 @@ private slots:
         testsupport::await(repo().sellItemsForReservation(m_store, r, path));
         const QVariantMap sales = field(kDay, "sales").toMap();
         QCOMPARE(sales.keys(), QStringList{"reservation_r.1"});
-        QCOMPARE(sales.value("reservation_r.1").toMap().value("totalQuantity"), i64(1));
+        QCOMPARE(sales.value("reservation_r.1").toMap().value("totalQuantity"), i64Of(1));
         testsupport::await(repo().deleteReservationSale(m_store, path));
-        QCOMPARE(field(kItems, "i.1.q"), i64(5));
+        QCOMPARE(field(kItems, "i.1.q"), i64Of(5));
         QCOMPARE(field(kDay, "sales").toMap().value("reservation_r.1").toMap().value("active"), QVariant(false));
     }
 
@@ -306,13 +306,13 @@ private slots:
         testsupport::await(repo().sellItemsForReservation(m_store, reservationRequest({{"2", 1, {}}}), kReservation));
         const QVariantMap entry = field(kDay, "sales.reservation_r1").toMap();
         QCOMPARE(entry.value("active"), QVariant(true));
-        QCOMPARE(entry.value("operationCount"), i64(1));
-        QCOMPARE(entry.value("totalQuantity"), i64(1));
+        QCOMPARE(entry.value("operationCount"), i64Of(1));
+        QCOMPARE(entry.value("totalQuantity"), i64Of(1));
         QCOMPARE(entry.value("items").toMap().keys(), QStringList{"2"});
         QVERIFY(!entry.contains("deletedAt"));
-        QCOMPARE(field(kItems, "i.1.q"), i64(5));
-        QCOMPARE(field(kMonth, "tq"), i64(1));
-        QCOMPARE(field(kMonth, "trc"), i64(1));
+        QCOMPARE(field(kItems, "i.1.q"), i64Of(5));
+        QCOMPARE(field(kMonth, "tq"), i64Of(1));
+        QCOMPARE(field(kMonth, "trc"), i64Of(1));
     }
 
     void twoDayRollbackGivesBackBothDays() {
@@ -322,13 +322,13 @@ private slots:
             repo().sellItemsForReservation(m_store, reservationRequest({{"1", 2, {}}}, dayBefore), kReservation));
         testsupport::await(repo().sellItemsForReservation(m_store, reservationRequest({{"2", 1, {}}}), kReservation));
         QCOMPARE(field(kReservation, "sale.saleHistoryDayIds").toList(), (QVariantList{"2024-02-29", "2024-03-05"}));
-        QCOMPARE(field(kItems, "i.1.q"), i64(3));
+        QCOMPARE(field(kItems, "i.1.q"), i64Of(3));
         testsupport::await(repo().deleteReservationSale(m_store, kReservation));
-        QCOMPARE(field(kItems, "i.1.q"), i64(5));
-        QCOMPARE(field(kItems, "i.2.q"), i64(4));
-        QCOMPARE(field(kAlpha + "/sales_reports_monthly/2024-02", "tq"), i64(0));
-        QCOMPARE(field(kAlpha + "/sales_reports_monthly/2024-02", "d.29.trc"), i64(0));
-        QCOMPARE(field(kMonth, "tq"), i64(0));
+        QCOMPARE(field(kItems, "i.1.q"), i64Of(5));
+        QCOMPARE(field(kItems, "i.2.q"), i64Of(4));
+        QCOMPARE(field(kAlpha + "/sales_reports_monthly/2024-02", "tq"), i64Of(0));
+        QCOMPARE(field(kAlpha + "/sales_reports_monthly/2024-02", "d.29.trc"), i64Of(0));
+        QCOMPARE(field(kMonth, "tq"), i64Of(0));
         QCOMPARE(field(kAlpha + "/sales_history/2024-02-29", "sales.reservation_r1.active"), QVariant(false));
         QCOMPARE(field(kDay, "sales.reservation_r1.active"), QVariant(false));
         QVERIFY(docs::isTimestamp(field(kReservation, "updatedAt")));
@@ -344,9 +344,9 @@ private slots:
                        {"sale", QVariantMap{{"u", QVariant::fromValue(docs::Timestamp::fromDateTime(kSoldAt))}}}});
         testsupport::await(repo().deleteReservationSale(m_store, kReservation));
         QCOMPARE(field(kDay, "sales.reservation_r1.active"), QVariant(false));
-        QCOMPARE(field(kItems, "i.1.q"), i64(5));
+        QCOMPARE(field(kItems, "i.1.q"), i64Of(5));
 
-        m_cloud->seed(kReservation, {{"status", "confirmed"}, {"sale", QVariantMap{{"tq", i64(1)}}}});
+        m_cloud->seed(kReservation, {{"status", "confirmed"}, {"sale", QVariantMap{{"tq", i64Of(1)}}}});
         platform::Clock::setNowForTesting([] { return kSoldAt; });
         QCOMPARE(failureOf(repo().deleteReservationSale(m_store, kReservation)),
                  QStringLiteral("Prodaja na rezervaciji je već obrisana."));
@@ -362,13 +362,13 @@ private slots:
         auto other = m_cloud->newClient();
         testsupport::await(MagacinRepository(*other).sellItems(m_store, request({{"1", 2, {}}})));
         testsupport::await(repo().updateWarehouseItem(m_store, "1", " Gel plus ", 8, 3.25, 5));
-        QCOMPARE(field(kItems, "i.1.q"), i64(6));
+        QCOMPARE(field(kItems, "i.1.q"), i64Of(6));
         QCOMPARE(field(kItems, "i.1.n").toString(), QStringLiteral("Gel plus"));
         QCOMPARE(field(kItems, "i.1.p").toDouble(), 3.25);
         // Taking away the 5 it showed would go below what is left.
         QCOMPARE(failureOf(repo().updateWarehouseItem(m_store, "2", "Vosak", 0, 5.0, 5)),
                  QStringLiteral("Ne možeš oduzeti više od trenutnog stanja."));
-        QCOMPARE(field(kItems, "i.2.q"), i64(4));
+        QCOMPARE(field(kItems, "i.2.q"), i64Of(4));
     }
 
     void watches() {
@@ -388,7 +388,7 @@ private slots:
         QVERIFY(waitFor([&] { return none.isEmpty(); }));
 
         QString error;
-        m_cloud->seed(kItems, {{"i", QVariantMap{{"1", QVariantMap{{"n", i64(5)}}}}}});
+        m_cloud->seed(kItems, {{"i", QVariantMap{{"1", QVariantMap{{"n", i64Of(5)}}}}}});
         docs::ListenerRegistration c = repo().watchWarehouseItems(
             m_store, [](const QList<WarehouseItem> &) {}, [&](const QString &e) { error = e; });
         QVERIFY(waitFor([&] { return !error.isEmpty(); }));
@@ -421,21 +421,21 @@ private slots:
     void callerOfAnotherBusinessIsRefused() {
         TestCloud cloud(TestCloud::Access::Rules);
         addOwner(cloud, kOwner, {accessEntry(kBeta, "owner")});
-        cloud.seed(kItems, {{"ni", i64(1)}, {"i", QVariantMap{{"1", itemMap(1, "Gel", 5, 3.2)}}}});
+        cloud.seed(kItems, {{"ni", i64Of(1)}, {"i", QVariantMap{{"1", itemMap(1, "Gel", 5, 3.2)}}}});
         TestContext ctx(cloud);
         QVERIFY(ctx.signIn(kOwner));
         const MagacinRepository repo(ctx.context().firestore());
         const QString failure = failureOf(repo.sellItems(storeOf(kAlpha), request({{"1", 1, {}}})));
         QVERIFY2(!failure.isEmpty(), "a sale in a business without access must fail");
         QVERIFY(!failureOf(repo.createWarehouseItem(storeOf(kAlpha), "X", 1, 1)).isEmpty());
-        QCOMPARE(at(cloud.read(kItems), "i.1.q"), i64(5));
-        QCOMPARE(at(cloud.read(kItems), "ni"), i64(1));
+        QCOMPARE(at(cloud.read(kItems), "i.1.q"), i64Of(5));
+        QCOMPARE(at(cloud.read(kItems), "ni"), i64Of(1));
         QVERIFY(!cloud.read(kDay));
         QVERIFY(!cloud.read(kMonth));
         // In its own business the same caller sells.
         cloud.seed(kBeta + "/warehouse_items/main", {{"i", QVariantMap{{"1", itemMap(1, "Gel", 5, 3.2)}}}});
         testsupport::await(repo.sellItems(storeOf(kBeta), request({{"1", 1, {}}})));
-        QCOMPARE(at(cloud.read(kBeta + "/warehouse_items/main"), "i.1.q"), i64(4));
+        QCOMPARE(at(cloud.read(kBeta + "/warehouse_items/main"), "i.1.q"), i64Of(4));
     }
 };
 

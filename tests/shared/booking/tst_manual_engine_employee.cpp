@@ -13,7 +13,7 @@ using namespace enginetest;
 
 namespace {
 
-QVariant ts(const QDateTime &dt) { return QVariant::fromValue(docs::Timestamp::fromDateTime(dt)); }
+QVariant tsEngine(const QDateTime &dt) { return QVariant::fromValue(docs::Timestamp::fromDateTime(dt)); }
 
 }  // namespace
 
@@ -150,7 +150,7 @@ void TestManualEngineEmployee::vacations_data() {
     QTest::addColumn<QDateTime>("date");
     QTest::addColumn<bool>("contains");
 
-    const QVariantMap july{{"start", "2025-07-01"}, {"endAt", ts(QDateTime(QDate(2025, 7, 10), QTime(9, 0)))}};
+    const QVariantMap july{{"start", "2025-07-01"}, {"endAt", tsEngine(QDateTime(QDate(2025, 7, 10), QTime(9, 0)))}};
     QTest::newRow("text start, first day") << july << QDateTime(QDate(2025, 7, 1), QTime(0, 0)) << true;
     QTest::newRow("time stamp end, later that day") << july << QDateTime(QDate(2025, 7, 10), QTime(23, 30)) << true;
     QTest::newRow("the day after") << july << QDateTime(QDate(2025, 7, 11), QTime(0, 0)) << false;
@@ -171,8 +171,8 @@ void TestManualEngineEmployee::vacations_data() {
                                                          {"to", QDateTime(QDate(2025, 10, 26), QTime(0, 0))}}
                                           << QDateTime(QDate(2025, 10, 26), QTime(23, 0)) << true;
     QTest::newRow("ending on the day the clocks go back")
-        << QVariantMap{{"from", ts(QDateTime(QDate(2025, 10, 20), QTime(0, 0)))},
-                       {"to", ts(QDateTime(QDate(2025, 10, 26), QTime(0, 0)))}}
+        << QVariantMap{{"from", tsEngine(QDateTime(QDate(2025, 10, 20), QTime(0, 0)))},
+                       {"to", tsEngine(QDateTime(QDate(2025, 10, 26), QTime(0, 0)))}}
         << dayAt("2025-10-26") << true;
 }
 

@@ -11,7 +11,7 @@ using namespace booking;
 
 namespace {
 
-QVariant i64(qint64 v) { return QVariant::fromValue<qint64>(v); }
+QVariant i64Draft(qint64 v) { return QVariant::fromValue<qint64>(v); }
 
 ServicePick service(const QString &id, int minutes, int price) {
     ServicePick p;
@@ -22,7 +22,7 @@ ServicePick service(const QString &id, int minutes, int price) {
     return p;
 }
 
-ServiceSegmentPick segment(const QString &id, const QString &kind, int minutes, int position) {
+ServiceSegmentPick draftSegment(const QString &id, const QString &kind, int minutes, int position) {
     ServiceSegmentPick s;
     s.id = id;
     s.name = id.toUpper();
@@ -80,7 +80,7 @@ void TestManualReserveDraft::draftFlags() {
     ServicePick segmentedNoSegments = service(QStringLiteral("s"), 30, 10);
     segmentedNoSegments.segmentedEnabled = true;
     ServicePick segmented = segmentedNoSegments;
-    segmented.segments = {segment(QStringLiteral("a"), QStringLiteral("active"), 30, 0)};
+    segmented.segments = {draftSegment(QStringLiteral("a"), QStringLiteral("active"), 30, 0)};
     ServicePick dual = service(QStringLiteral("d"), 60, 20);
     dual.dualEmployee = true;
 
@@ -93,9 +93,9 @@ void TestManualReserveDraft::draftFlags() {
     const ManualReserveDraft twoWithDual{{dual, service(QStringLiteral("x"), 10, 1)}};
     QVERIFY(!twoWithDual.hasSingleDualEmployeeService());
 
-    QVERIFY(segment(QStringLiteral("a"), QStringLiteral("active"), 5, 0).isActiveKind());
-    QVERIFY(!segment(QStringLiteral("a"), QStringLiteral("Active"), 5, 0).isActiveKind());
-    QVERIFY(!segment(QStringLiteral("p"), QStringLiteral("passive"), 5, 0).isActiveKind());
+    QVERIFY(draftSegment(QStringLiteral("a"), QStringLiteral("active"), 5, 0).isActiveKind());
+    QVERIFY(!draftSegment(QStringLiteral("a"), QStringLiteral("Active"), 5, 0).isActiveKind());
+    QVERIFY(!draftSegment(QStringLiteral("p"), QStringLiteral("passive"), 5, 0).isActiveKind());
 }
 
 void TestManualReserveDraft::draftTotalsAndEquipment() {
@@ -130,7 +130,7 @@ void TestManualReserveDraft::resolvedPick() {
     ServicePick base = withQuestionnaire();
     base.affectsDuration = false;
     base.segmentedEnabled = true;
-    base.segments = {segment(QStringLiteral("seg1"), QStringLiteral("active"), 30, 0)};
+    base.segments = {draftSegment(QStringLiteral("seg1"), QStringLiteral("active"), 30, 0)};
 
     const ServicePick r = resolvedServicePick(base, answers);
     QTEST(r.durationMin, "minutes");
@@ -167,8 +167,8 @@ void TestManualReserveDraft::reservationMapOfFullPick() {
     p.categoryName = QStringLiteral("Kosa");
     p.dualEmployee = true;
     p.segmentedEnabled = true;
-    p.segments = {segment(QStringLiteral("wash"), QStringLiteral("active"), 15, 0),
-                  segment(QStringLiteral("wait"), QStringLiteral("passive"), 20, 1)};
+    p.segments = {draftSegment(QStringLiteral("wash"), QStringLiteral("active"), 15, 0),
+                  draftSegment(QStringLiteral("wait"), QStringLiteral("passive"), 20, 1)};
     p.segments[1].isActive = false;
     p.equipment = {{QStringLiteral("chair"), 2}};
     // Chosen in another order than the question lists them, plus an answer no longer offered.
@@ -181,8 +181,8 @@ void TestManualReserveDraft::reservationMapOfFullPick() {
         {"name", "s1"},
         {"categoryId", "hair"},
         {"categoryName", "Kosa"},
-        {"durationMin", i64(30)},
-        {"price", i64(10)},
+        {"durationMin", i64Draft(30)},
+        {"price", i64Draft(10)},
         {"affectsDuration", true},
         {"dualEmployee", true},
         {"selectedAnswerIdsByQuestion",
@@ -193,39 +193,39 @@ void TestManualReserveDraft::reservationMapOfFullPick() {
                          {"question", "Length?"},
                          {"answerId", "a1"},
                          {"answer", "answer a1"},
-                         {"extraDurationMin", i64(10)},
+                         {"extraDurationMin", i64Draft(10)},
                          {"extraPrice", 2.5},
                          {"targetSegmentId", "seg1"}},
              QVariantMap{{"questionId", "q2"},
                          {"question", "Extras?"},
                          {"answerId", "b1"},
                          {"answer", "answer b1"},
-                         {"extraDurationMin", i64(15)},
+                         {"extraDurationMin", i64Draft(15)},
                          {"extraPrice", 0.0},
                          {"targetSegmentId", docs::nullValue()}},
              QVariantMap{{"questionId", "q2"},
                          {"question", "Extras?"},
                          {"answerId", "b2"},
                          {"answer", "answer b2"},
-                         {"extraDurationMin", i64(0)},
+                         {"extraDurationMin", i64Draft(0)},
                          {"extraPrice", 4.0},
                          {"targetSegmentId", docs::nullValue()}},
          }},
         {"segmentedEnabled", true},
-        {"equipment", QVariantMap{{"chair", i64(2)}}},
+        {"equipment", QVariantMap{{"chair", i64Draft(2)}}},
         {"segments",
          QVariantList{
              QVariantMap{{"id", "wash"},
                          {"name", "WASH"},
                          {"kind", "active"},
-                         {"durationMin", i64(15)},
-                         {"position", i64(0)},
+                         {"durationMin", i64Draft(15)},
+                         {"position", i64Draft(0)},
                          {"isActive", true}},
              QVariantMap{{"id", "wait"},
                          {"name", "WAIT"},
                          {"kind", "passive"},
-                         {"durationMin", i64(20)},
-                         {"position", i64(1)},
+                         {"durationMin", i64Draft(20)},
+                         {"position", i64Draft(1)},
                          {"isActive", false}},
          }},
     };

@@ -18,7 +18,7 @@ using namespace booking;
 namespace {
 
 QDateTime at(int h, int m) { return QDateTime(QDate(2025, 3, 10), QTime(h, m)); }
-QVariant ts(const QDateTime &dt) { return QVariant::fromValue(docs::Timestamp::fromDateTime(dt)); }
+QVariant tsCreate(const QDateTime &dt) { return QVariant::fromValue(docs::Timestamp::fromDateTime(dt)); }
 
 ReservationPayload ownerBooking(const QDateTime &start, const QDateTime &end) {
     ReservationPayload p;
@@ -112,8 +112,8 @@ void TestReservationCreateRules::locksOfEachKind() {
         return QVariantMap{{"segmentId", id},
                            {"kind", base::isNone(employee) ? "passive" : "active"},
                            {"employeeId", employee},
-                           {"startAt", ts(from)},
-                           {"endAt", ts(to)}};
+                           {"startAt", tsCreate(from)},
+                           {"endAt", tsCreate(to)}};
     };
     seg.segmentPlan = QList<QVariantMap>{entry("wash", "A", at(10, 0), at(10, 30)),
                                          entry("wait", docs::nullValue(), at(10, 30), at(11, 0)),
@@ -142,8 +142,8 @@ void TestReservationCreateRules::refusedRequests_data() {
     QTest::newRow("booked by a client") << "bookingSource" << QVariant("client_app");
     QTest::newRow("no start") << "startAt" << none;
     QTest::newRow("start as text") << "startAt" << QVariant("2025-03-10T10:00:00");
-    QTest::newRow("end before start") << "endAt" << ts(at(9, 0));
-    QTest::newRow("start on another day") << "startAt" << ts(QDateTime(QDate(2025, 3, 9), QTime(23, 0)));
+    QTest::newRow("end before start") << "endAt" << tsCreate(at(9, 0));
+    QTest::newRow("start on another day") << "startAt" << tsCreate(QDateTime(QDate(2025, 3, 9), QTime(23, 0)));
     QTest::newRow("key of another day") << "usedSlotKeys" << QVariant(QVariantList{"A|2025-03-11|10:00"});
     QTest::newRow("key of another employee") << "usedSlotKeys" << QVariant(QVariantList{"X|2025-03-10|10:00"});
     QTest::newRow("key that does not parse") << "usedSlotKeys" << QVariant(QVariantList{"A|2025-03-10"});
@@ -152,12 +152,12 @@ void TestReservationCreateRules::refusedRequests_data() {
     QTest::newRow("no employee") << "employeeId" << QVariant("  ");
     QTest::newRow("segment outside the booking")
         << "segmentPlan"
-        << QVariant(
-               QVariantList{QVariantMap{{"employeeId", "A"}, {"startAt", ts(at(10, 30))}, {"endAt", ts(at(11, 30))}}});
+        << QVariant(QVariantList{
+               QVariantMap{{"employeeId", "A"}, {"startAt", tsCreate(at(10, 30))}, {"endAt", tsCreate(at(11, 30))}}});
     QTest::newRow("segments without any employee")
         << "segmentPlan"
-        << QVariant(QVariantList{
-               QVariantMap{{"employeeId", docs::nullValue()}, {"startAt", ts(at(10, 0))}, {"endAt", ts(at(11, 0))}}});
+        << QVariant(QVariantList{QVariantMap{
+               {"employeeId", docs::nullValue()}, {"startAt", tsCreate(at(10, 0))}, {"endAt", tsCreate(at(11, 0))}}});
     QTest::newRow("segment plan not a list") << "segmentPlan" << QVariant("x");
     QTest::newRow("two employees without their ids") << "dualEmployee" << QVariant(true);
 }

@@ -15,7 +15,7 @@ using namespace booking;
 
 namespace {
 
-QVariant i64(qint64 v) { return QVariant::fromValue<qint64>(v); }
+QVariant i64Move(qint64 v) { return QVariant::fromValue<qint64>(v); }
 QDateTime mon(int h, int m) { return QDateTime(QDate(2025, 3, 10), QTime(h, m)); }
 QDateTime tue(int h, int m) { return QDateTime(QDate(2025, 3, 11), QTime(h, m)); }
 QVariant ts(const QDateTime &dt) { return QVariant::fromValue(docs::Timestamp::fromDateTime(dt)); }
@@ -23,8 +23,9 @@ const QDateTime kNow(QDate(2025, 3, 1), QTime(8, 0));
 
 // A working week of 09:00-17:00 on a 30-minute period.
 QVariantMap week(const QVariantMap &dayChanges = {}) {
-    QVariantMap day{
-        {"enabled", true}, {"periodMin", i64(30)}, {"shift", QVariantMap{{"startHm", "09:00"}, {"endHm", "17:00"}}}};
+    QVariantMap day{{"enabled", true},
+                    {"periodMin", i64Move(30)},
+                    {"shift", QVariantMap{{"startHm", "09:00"}, {"endHm", "17:00"}}}};
     for (auto it = dayChanges.cbegin(); it != dayChanges.cend(); ++it) day.insert(it.key(), it.value());
     QVariantMap days;
     for (const char *d : {"mon", "tue", "wed", "thu", "fri", "sat", "sun"}) days.insert(d, day);
@@ -32,7 +33,7 @@ QVariantMap week(const QVariantMap &dayChanges = {}) {
 }
 
 QVariantMap employee(const QString &name, bool performsS1, const QVariantMap &extra = {}) {
-    QVariantMap e{{"displayName", name}, {"color", i64(0xFF1976D2)}, {"availability", week()}};
+    QVariantMap e{{"displayName", name}, {"color", i64Move(0xFF1976D2)}, {"availability", week()}};
     if (performsS1) e.insert("serviceOverrides", QVariantMap{{"s1", QVariantMap{{"enabled", true}}}});
     for (auto it = extra.cbegin(); it != extra.cend(); ++it) e.insert(it.key(), it.value());
     return e;
@@ -50,8 +51,8 @@ QVariantMap reservationR1() {
             {"usedSlotsDocId", "2025-03-10"},
             {"clientName", "Mia"},
             {"usedSlotKeys", QVariantList{"A|2025-03-10|10:00", "A|2025-03-10|10:30"}},
-            {"services", QVariantList{QVariantMap{{"id", "s1"}, {"name", "Šišanje"}, {"durationMin", i64(60)}}}},
-            {"slots", QVariantList{QVariantMap{{"durationMin", i64(60)},
+            {"services", QVariantList{QVariantMap{{"id", "s1"}, {"name", "Šišanje"}, {"durationMin", i64Move(60)}}}},
+            {"slots", QVariantList{QVariantMap{{"durationMin", i64Move(60)},
                                                {"startAt", ts(mon(10, 0))},
                                                {"endAt", ts(mon(11, 0))},
                                                {"startHm", "10:00"},
@@ -59,7 +60,7 @@ QVariantMap reservationR1() {
 }
 
 QVariantMap lock(const QString &r, const QString &employee, const QString &day, int s, int e) {
-    return {{"i", employee}, {"d", day}, {"s", i64(s)}, {"e", i64(e)}, {"r", r}};
+    return {{"i", employee}, {"d", day}, {"s", i64Move(s)}, {"e", i64Move(e)}, {"r", r}};
 }
 
 QVariantMap mondayDoc() {
@@ -159,7 +160,7 @@ void TestReservationMovePlanner::refusals_data() {
         << QVariantMap{{"usedEquipmentKeys", QVariantList{"res_fen_0|2025-03-10|10:00"}}} << none << none << none
         << self << tue(10, 0) << "Nedostaju podaci o potrebnom priboru. Uredite usluge prije premještanja.";
     QTest::newRow("two employees with equipment, feature on")
-        << merged(dual, {{"equipmentRequirements", QVariantMap{{"fen", i64(1)}}}}) << none << eqOn << none
+        << merged(dual, {{"equipmentRequirements", QVariantMap{{"fen", i64Move(1)}}}}) << none << eqOn << none
         << Assign{{"A", "A"}, {"B", "B"}} << tue(10, 0)
         << "Segmentiranu ili dualnu rezervaciju sa priborom prvo uredite prije premještanja.";
     QTest::newRow("feature on, no services")
@@ -268,7 +269,7 @@ void TestReservationMovePlanner::validMoveReleasesAndLocks() {
     const QVariantMap expected{
         {"employeeId", "A"},
         {"employeeName", "Ana"},
-        {"employeeColor", i64(0xFF1976D2)},
+        {"employeeColor", i64Move(0xFF1976D2)},
         {"primaryEmployeeId", "A"},
         {"primaryEmployeeName", "Ana"},
         {"startAt", ts(tue(14, 0))},
@@ -277,11 +278,11 @@ void TestReservationMovePlanner::validMoveReleasesAndLocks() {
         {"usedSlotsDocId", "2025-03-11"},
         {"monthYyyyMm", "2025-03"},
         {"slotKey", "2025-03-11_14-00A"},
-        {"snapMinutes", i64(30)},
+        {"snapMinutes", i64Move(30)},
         {"usedSlotKeys", QVariantList{"A|2025-03-11|14:00", "A|2025-03-11|14:30"}},
         {"usedEquipmentKeys", QVariantList{}},
         {"usedSlotKeysByEmployee", QVariantMap{{"A", QVariantList{"A|2025-03-11|14:00", "A|2025-03-11|14:30"}}}},
-        {"slots", QVariantList{QVariantMap{{"durationMin", i64(60)},
+        {"slots", QVariantList{QVariantMap{{"durationMin", i64Move(60)},
                                            {"startAt", ts(tue(14, 0))},
                                            {"endAt", ts(tue(15, 0))},
                                            {"startHm", "14:00"},
@@ -366,7 +367,7 @@ void TestReservationMovePlanner::equipmentUnits() {
     QFETCH(QString, error);
     QFETCH(QString, firstKey);
     Snapshot s;
-    s.reservation.insert("equipmentRequirements", QVariantMap{{"fen", i64(2)}});
+    s.reservation.insert("equipmentRequirements", QVariantMap{{"fen", i64Move(2)}});
     s.reservation.insert("usedEquipmentKeys", QVariantList{"res_fen_0|2025-03-10|10:00"});
     s.usedSlots["2025-03-10"].insert("k", QVariantMap{{"res_fen_0|2025-03-10|10:00", true}});
     s.usedSlots.insert("2025-03-11", {{"k", k}});
@@ -384,12 +385,12 @@ void TestReservationMovePlanner::equipmentUnits() {
 void TestReservationMovePlanner::equipmentPlannerWithTheFeatureOn() {
     Snapshot s;
     s.business = {{"ft", QVariantMap{{"eq", true}}}};
-    s.reservation.insert("equipmentRequirements", QVariantMap{{"fen", i64(1)}});
-    s.reservation.insert("manualBaseDurationMin", i64(0));
-    s.reservation.insert(
-        "services",
-        QVariantList{QVariantMap{
-            {"id", "s1"}, {"name", "Šišanje"}, {"durationMin", i64(60)}, {"equipment", QVariantMap{{"fen", i64(1)}}}}});
+    s.reservation.insert("equipmentRequirements", QVariantMap{{"fen", i64Move(1)}});
+    s.reservation.insert("manualBaseDurationMin", i64Move(0));
+    s.reservation.insert("services", QVariantList{QVariantMap{{"id", "s1"},
+                                                              {"name", "Šišanje"},
+                                                              {"durationMin", i64Move(60)},
+                                                              {"equipment", QVariantMap{{"fen", i64Move(1)}}}}});
     const ReservationMovePlan p = s.planner().plan({{"A", "A"}}, kNow, tue(10, 0));
     QCOMPARE(p.reservationData.value("equipmentPlanVersion").toLongLong(), 2);
     QCOMPARE(p.reservationData.value("equipmentPlan").toList().size(), 1);
@@ -425,7 +426,7 @@ void TestReservationMovePlanner::dayOptions() {
     Snapshot s;
     s.emps.insert(
         "A", employee("Ana", true,
-                      {{"availability", week({{"periodMin", i64(0)},
+                      {{"availability", week({{"periodMin", i64Move(0)},
                                               {"shift", QVariantMap{{"startHm", "09:00"}, {"endHm", "12:00"}}}})}}));
     s.usedSlots.insert("2025-03-11", {{"l", QVariantMap{{"R2_A_600_630", lock("R2", "A", "2025-03-11", 600, 630)}}}});
     QList<QDateTime> starts;
@@ -458,7 +459,7 @@ void TestReservationMovePlanner::eligibleEmployees() {
 void TestReservationMovePlanner::moveVersion() {
     const QVariantMap r = reservationR1();
     const QString version = reservationMoveVersion(r);
-    QCOMPARE(reservationMoveVersion(merged(r, {{"clientName", "Lana"}, {"chat_unread", i64(2)}})), version);
+    QCOMPARE(reservationMoveVersion(merged(r, {{"clientName", "Lana"}, {"chat_unread", i64Move(2)}})), version);
     QVERIFY(reservationMoveVersion(merged(r, {{"startAt", ts(mon(10, 30))}})) != version);
     QVERIFY(reservationMoveVersion(merged(r, {{"segmentPlan", QVariantList{QVariantMap{{"segmentId", "x"}}}}})) !=
             version);
@@ -469,15 +470,15 @@ void TestReservationMovePlanner::moveVersion() {
 void TestReservationMovePlanner::baseDuration_data() {
     QTest::addColumn<QVariantMap>("changes");
     QTest::addColumn<int>("minutes");
-    const QVariantList services{QVariantMap{{"durationMin", i64(30)}}, QVariantMap{{"durationMin", "15"}},
-                                QVariantMap{{"durationMin", i64(20)}, {"affectsDuration", false}},
-                                QVariantMap{{"durationMin", i64(-5)}}};
-    QTest::newRow("stored") << QVariantMap{{"manualBaseDurationMin", i64(25)}} << 25;
+    const QVariantList services{QVariantMap{{"durationMin", i64Move(30)}}, QVariantMap{{"durationMin", "15"}},
+                                QVariantMap{{"durationMin", i64Move(20)}, {"affectsDuration", false}},
+                                QVariantMap{{"durationMin", i64Move(-5)}}};
+    QTest::newRow("stored") << QVariantMap{{"manualBaseDurationMin", i64Move(25)}} << 25;
     QTest::newRow("stored as text") << QVariantMap{{"manualBaseDurationMin", "10"}} << 10;
     QTest::newRow("the rest of the booked time") << QVariantMap{{"services", services}} << 15;
-    QTest::newRow("no rest") << QVariantMap{{"services", QVariantList{QVariantMap{{"durationMin", i64(60)}}}}} << 0;
+    QTest::newRow("no rest") << QVariantMap{{"services", QVariantList{QVariantMap{{"durationMin", i64Move(60)}}}}} << 0;
     QTest::newRow("negative stored: from the times")
-        << QVariantMap{{"manualBaseDurationMin", i64(-1)}, {"services", services}} << 15;
+        << QVariantMap{{"manualBaseDurationMin", i64Move(-1)}, {"services", services}} << 15;
     QTest::newRow("times not both there") << QVariantMap{{"services", services}, {"endAt", "11:00"}} << 0;
 }
 

@@ -13,8 +13,8 @@ using namespace booking;
 
 namespace {
 
-QVariant i64(qint64 v) { return QVariant::fromValue<qint64>(v); }
-QVariant ts(const QDateTime &dt) { return QVariant::fromValue(docs::Timestamp::fromDateTime(dt)); }
+QVariant i64Payload(qint64 v) { return QVariant::fromValue<qint64>(v); }
+QVariant tsPayload(const QDateTime &dt) { return QVariant::fromValue(docs::Timestamp::fromDateTime(dt)); }
 const QVariant kNull = docs::nullValue();
 const QVariant kServerTime = docs::FieldValue::serverTimestamp();
 
@@ -41,7 +41,7 @@ QByteArray firstDifference(const QVariantMap &expected, const QVariantMap &actua
         QVERIFY2(diff.isEmpty(), diff.constData());                \
     } while (false)
 
-const QVariantMap kService{{"id", "s1"}, {"name", "Šišanje"}, {"durationMin", i64(45)}};
+const QVariantMap kService{{"id", "s1"}, {"name", "Šišanje"}, {"durationMin", i64Payload(45)}};
 
 // A booking straight from a selection on Ana's lane, 10:00 to 11:00 on 10 March 2025, for a
 // client from the client book.
@@ -90,7 +90,7 @@ QVariantMap directDocument() {
         {"categoryName", "Frizer"},
         {"employeeId", "emp_1"},
         {"employeeName", "Ana"},
-        {"employeeColor", i64(0xFF1976D2)},
+        {"employeeColor", i64Payload(0xFF1976D2)},
         {"primaryEmployeeId", "emp_1"},
         {"primaryEmployeeName", "Ana"},
         {"clientId", "mia@mail.ba"},
@@ -103,11 +103,11 @@ QVariantMap directDocument() {
         {"dateYmd", day},
         {"usedSlotsDocId", day},
         {"monthYyyyMm", "2025-03"},
-        {"startAt", ts(at(10, 10, 0))},
-        {"endAt", ts(at(10, 11, 0))},
-        {"slots", QVariantList{QVariantMap{{"durationMin", i64(60)},
-                                           {"startAt", ts(at(10, 10, 0))},
-                                           {"endAt", ts(at(10, 11, 0))},
+        {"startAt", tsPayload(at(10, 10, 0))},
+        {"endAt", tsPayload(at(10, 11, 0))},
+        {"slots", QVariantList{QVariantMap{{"durationMin", i64Payload(60)},
+                                           {"startAt", tsPayload(at(10, 10, 0))},
+                                           {"endAt", tsPayload(at(10, 11, 0))},
                                            {"startHm", "10:00"},
                                            {"endHm", "11:00"}}}},
         {"usedSlotKeys", QVariantList{"emp_1|2025-03-10|10:00"}},
@@ -116,15 +116,15 @@ QVariantMap directDocument() {
         {"services", QVariantList{kService}},
         {"notes", "Bez fena"},
         {"userId", "uid-mia"},
-        {"cancelDeadlineHours", i64(12)},
+        {"cancelDeadlineHours", i64Payload(12)},
         {"businessFCMs", QVariantList{"b-tok"}},
         {"suppressClientDonePush", false},
         {"chat", true},
         {"loyalty", true},
-        {"snapMinutes", i64(15)},
+        {"snapMinutes", i64Payload(15)},
         {"createdAt", kServerTime},
         {"updatedAt", kServerTime},
-        {"manualBaseDurationMin", i64(0)},
+        {"manualBaseDurationMin", i64Payload(0)},
         {"equipmentPlanV2Enabled", false},
         {"notifFlags", QVariantMap{{"pendingOwnerSent", true}}},
     };
@@ -181,12 +181,20 @@ void TestReservationPayload::segmentedBooking() {
     p.usedEquipmentKeys = QStringList{fen};
     p.usedSlotKeysByEmployee = QMap<QString, QStringList>{{"emp_1", ana}, {"emp_2", ben}};
     p.equipmentRequirements = EquipmentCapacities{{"fen", 2}};
-    const QVariantMap wash{{"segmentId", "wash"},        {"segmentName", "Pranje"}, {"kind", "active"},
-                           {"employeeId", "emp_1"},      {"employeeName", "Ana"},   {"startAt", ts(at(10, 10, 0))},
-                           {"endAt", ts(at(10, 10, 30))}};
-    const QVariantMap wait{{"segmentId", "wait"},       {"segmentName", "Čekanje"}, {"kind", "passive"},
-                           {"employeeId", kNull},       {"employeeName", kNull},    {"startAt", ts(at(10, 10, 30))},
-                           {"endAt", ts(at(10, 11, 0))}};
+    const QVariantMap wash{{"segmentId", "wash"},
+                           {"segmentName", "Pranje"},
+                           {"kind", "active"},
+                           {"employeeId", "emp_1"},
+                           {"employeeName", "Ana"},
+                           {"startAt", tsPayload(at(10, 10, 0))},
+                           {"endAt", tsPayload(at(10, 10, 30))}};
+    const QVariantMap wait{{"segmentId", "wait"},
+                           {"segmentName", "Čekanje"},
+                           {"kind", "passive"},
+                           {"employeeId", kNull},
+                           {"employeeName", kNull},
+                           {"startAt", tsPayload(at(10, 10, 30))},
+                           {"endAt", tsPayload(at(10, 11, 0))}};
     p.segmentPlan = QList<QVariantMap>{wash, wait};
 
     QVariantMap expected = directDocument();
@@ -197,7 +205,7 @@ void TestReservationPayload::segmentedBooking() {
     expected.insert("segmentPlan", QVariantList{wash, wait});
     expected.insert("usedSlotKeysByEmployee",
                     QVariantMap{{"emp_1", QVariantList{ana[0], ana[1]}}, {"emp_2", QVariantList{ben[0], ben[1]}}});
-    expected.insert("equipmentRequirements", QVariantMap{{"fen", i64(2)}});
+    expected.insert("equipmentRequirements", QVariantMap{{"fen", i64Payload(2)}});
     expected.insert("usedEquipmentKeys", QVariantList{fen});
     COMPARE_DOC(p.toFirestore(), expected);
     QCOMPARE(slot.value("durationMin").toLongLong(), 90);
@@ -213,7 +221,8 @@ void TestReservationPayload::dualBooking() {
     expected.insert("dualEmployee", true);
     expected.insert("employeeIds", QVariantList{"emp_1", "emp_2"});
     expected.insert("employeeNames", QVariantList{"Ana", "Ben"});
-    expected.insert("employeeColors", QVariantMap{{"emp_1", i64(0xFF1976D2)}, {"emp_2", i64(0xFF000000)}});
+    expected.insert("employeeColors",
+                    QVariantMap{{"emp_1", i64Payload(0xFF1976D2)}, {"emp_2", i64Payload(0xFF000000)}});
     COMPARE_DOC(p.toFirestore(), expected);
 
     // Empty names and colours are left out; any other number of employees writes none of the four.
@@ -257,7 +266,7 @@ void TestReservationPayload::block() {
         {"categoryName", "Frizer"},
         {"employeeId", "emp_1"},
         {"employeeName", "Ana"},
-        {"employeeColor", i64(0xFF1976D2)},
+        {"employeeColor", i64Payload(0xFF1976D2)},
         {"primaryEmployeeId", "emp_1"},
         {"primaryEmployeeName", "Ana"},
         {"clientId", kNull},
@@ -270,12 +279,12 @@ void TestReservationPayload::block() {
         {"dateYmd", day},
         {"usedSlotsDocId", day},
         {"monthYyyyMm", "2025-03"},
-        {"startAt", ts(at(10, 9, 0))},
-        {"endAt", ts(at(10, 11, 0))},
+        {"startAt", tsPayload(at(10, 9, 0))},
+        {"endAt", tsPayload(at(10, 11, 0))},
         // One slot and the single key of the start, whatever the block's length.
-        {"slots", QVariantList{QVariantMap{{"durationMin", i64(120)},
-                                           {"startAt", ts(at(10, 9, 0))},
-                                           {"endAt", ts(at(10, 11, 0))},
+        {"slots", QVariantList{QVariantMap{{"durationMin", i64Payload(120)},
+                                           {"startAt", tsPayload(at(10, 9, 0))},
+                                           {"endAt", tsPayload(at(10, 11, 0))},
                                            {"startHm", "09:00"},
                                            {"endHm", "11:00"}}}},
         {"usedSlotKeys", QVariantList{"emp_1|2025-03-10|09:00"}},
@@ -284,18 +293,18 @@ void TestReservationPayload::block() {
         {"services", QVariantList{}},
         {"notes", "Pauza — sastanak"},
         {"userId", kNull},
-        {"cancelDeadlineHours", i64(24)},
+        {"cancelDeadlineHours", i64Payload(24)},
         {"businessFCMs", QVariantList{"b-tok"}},
         {"suppressClientDonePush", false},
         {"chat", false},
         {"loyalty", false},
-        {"snapMinutes", i64(15)},
+        {"snapMinutes", i64Payload(15)},
         {"createdAt", kServerTime},
         {"updatedAt", kServerTime},
-        {"manualBaseDurationMin", i64(0)},
+        {"manualBaseDurationMin", i64Payload(0)},
         {"equipmentPlanV2Enabled", false},
         {"blockLabel", "Pauza"},
-        {"blockColor", i64(0xFF374151)},
+        {"blockColor", i64Payload(0xFF374151)},
     };
     COMPARE_DOC(p.toFirestore(), expected);
 

@@ -13,7 +13,7 @@ using namespace enginetest;
 
 namespace {
 
-const QString kDay = "2025-03-10";  // a Monday
+const QString kSegmentedDay = "2025-03-10";  // a Monday
 
 // Active 30, passive 20, active 30.
 ServicePick segmentedService() {
@@ -43,7 +43,7 @@ struct Call {
     int step = 15;
     QString selected = "e1";
     ServicePick service = segmentedService();
-    QString day = kDay;
+    QString day = kSegmentedDay;
 
     QList<ManualGeneratedSlotOption> run() const {
         ManualEngineEmployee selectedEmployee;
@@ -67,11 +67,11 @@ QString planOf(const ManualGeneratedSlotOption &o) {
     return parts.join(' ');
 }
 
-QString hm(const QDateTime &dt) { return dt.time().toString("HH:mm"); }
+QString hmSegmented(const QDateTime &dt) { return dt.time().toString("HH:mm"); }
 
 const ManualGeneratedSlotOption *optionAt(const QList<ManualGeneratedSlotOption> &options, const QString &time) {
     for (const auto &o : options) {
-        if (hm(o.start) == time) return &o;
+        if (hmSegmented(o.start) == time) return &o;
     }
     return nullptr;
 }
@@ -132,8 +132,8 @@ void TestSegmentedStarts::selectedEmployeeDoesBothSegments() {
 
     // 09:00 to 15:30 on the quarter hour; 15:45 would end at 17:05.
     QCOMPARE(options.size(), 27);
-    QCOMPARE(hm(options.first().start), QStringLiteral("09:00"));
-    QCOMPARE(hm(options.last().start), QStringLiteral("15:30"));
+    QCOMPARE(hmSegmented(options.first().start), QStringLiteral("09:00"));
+    QCOMPARE(hmSegmented(options.last().start), QStringLiteral("15:30"));
     const ManualGeneratedSlotOption &o = options.first();
     QCOMPARE(planOf(o), QStringLiteral("A:e1 P:- B:e1"));  // equal preference: the previous employee again
     QCOMPARE(o.end, QDateTime(QDate(2025, 3, 10), QTime(10, 20)));
@@ -176,12 +176,12 @@ void TestSegmentedStarts::deniedHandOffWhileSelectedIsBusy() {
     Call call;
     call.employees = {withPermissions("e1", "Ena", {{"A", QVariantMap{{"canHandOff", false}}}}),
                       withPermissions("e2", "Dino", {{"A", QVariantMap{{"preference", i64(10)}}}})};
-    call.locks = {lock("e1", kDay, 540, 570)};
+    call.locks = {lock("e1", kSegmentedDay, 540, 570)};
     const auto options = call.run();
     // Only E1 may take A; while E1 is busy (09:00 to 09:30) no start is offered.
     QVERIFY(!optionAt(options, "09:00"));
     QVERIFY(!optionAt(options, "09:15"));
-    QCOMPARE(hm(options.first().start), QStringLiteral("09:30"));
+    QCOMPARE(hmSegmented(options.first().start), QStringLiteral("09:30"));
     QCOMPARE(planOf(options.first()).left(4), QStringLiteral("A:e1"));
 
     // With the hand-off allowed, the preferred E2 takes A at 09:00.
@@ -195,16 +195,16 @@ void TestSegmentedStarts::businessWindow() {
     call.employees = {worker("e1", "Ena", "08:00", "18:00")};
     call.workingHours = workingHours("09:00", "17:00");
     auto options = call.run();
-    QCOMPARE(hm(options.first().start), QStringLiteral("09:00"));
-    QCOMPARE(hm(options.last().start), QStringLiteral("15:40"));  // 15:50 would end at 17:10
-    QCOMPARE(hm(options.last().end), QStringLiteral("17:00"));
+    QCOMPARE(hmSegmented(options.first().start), QStringLiteral("09:00"));
+    QCOMPARE(hmSegmented(options.last().start), QStringLiteral("15:40"));  // 15:50 would end at 17:10
+    QCOMPARE(hmSegmented(options.last().end), QStringLiteral("17:00"));
 
     // Without a window (the day closed or its hours missing) only the employee's day limits.
     call.workingHours = {{"mon", QVariantMap{{"open", false}, {"start", "09:00"}, {"end", "17:00"}}}};
     options = call.run();
-    QCOMPARE(hm(options.first().start), QStringLiteral("08:00"));
+    QCOMPARE(hmSegmented(options.first().start), QStringLiteral("08:00"));
     QVERIFY(optionAt(options, "15:50"));
-    QCOMPARE(hm(options.last().start), QStringLiteral("16:40"));
+    QCOMPARE(hmSegmented(options.last().start), QStringLiteral("16:40"));
 }
 
 void TestSegmentedStarts::nameTieAndInactiveSegmentFlag() {

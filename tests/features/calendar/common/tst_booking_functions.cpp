@@ -31,9 +31,9 @@ using slottests::OwnerBackend;
 
 namespace {
 
-const QString kDay = QStringLiteral("2025-03-10");
+const QString kBookingDay = QStringLiteral("2025-03-10");
 QDateTime at(int h, int m) { return QDateTime(QDate(2025, 3, 10), QTime(h, m)); }
-QVariant ts(const QDateTime &dt) { return QVariant::fromValue(docs::Timestamp::fromDateTime(dt)); }
+QVariant tsBooking(const QDateTime &dt) { return QVariant::fromValue(docs::Timestamp::fromDateTime(dt)); }
 
 ReservationPayload payload(const QDateTime &start, const QDateTime &end, const QString &employee = "A") {
     ReservationPayload p;
@@ -58,9 +58,9 @@ QCoro::Task<void> create(const ReservationPayload &p) {
                                                     p.toFirestore(), p.reservationId(), p.dateYmd());
 }
 
-using Lock = std::tuple<QString, QString, int, int>;  // reservation, employee, start, end
-QList<Lock> locksIn(const std::optional<QVariantMap> &usedSlots) {
-    QList<Lock> out;
+using BookingLock = std::tuple<QString, QString, int, int>;  // reservation, employee, start, end
+QList<BookingLock> locksIn(const std::optional<QVariantMap> &usedSlots) {
+    QList<BookingLock> out;
     if (!usedSlots) return out;
     for (const auto &l : booking::UsedSlotMonthData::fromStoredMap(*usedSlots).employeeLocks)
         out.append({l.reservationId, l.employeeId, l.startMinute, l.endMinute});
@@ -77,10 +77,10 @@ QString answerError(const platform::HttpResponse &r) {
     return QJsonDocument::fromJson(r.body).object().value("error").toObject().value("message").toString();
 }
 
-using Locks = QList<Lock>;
+using Locks = QList<BookingLock>;
 
 // A full working week for Ana (A) and Ben (B), both performing "s1".
-void seedEmployees(OwnerBackend &b) {
+void seedEmployeesBooking(OwnerBackend &b) {
     QVariantMap days;
     for (const char *d : {"mon", "tue", "wed", "thu", "fri", "sat", "sun"})
         days.insert(d, QVariantMap{{"enabled", true},
@@ -179,18 +179,18 @@ void TestBookingFunctions::createdBookingReadsBack() {
         p.segmentPlan = QList<QVariantMap>{{{"segmentId", "wash"},
                                             {"kind", "active"},
                                             {"employeeId", "A"},
-                                            {"startAt", ts(at(10, 0))},
-                                            {"endAt", ts(at(10, 30))}},
+                                            {"startAt", tsBooking(at(10, 0))},
+                                            {"endAt", tsBooking(at(10, 30))}},
                                            {{"segmentId", "wait"},
                                             {"kind", "passive"},
                                             {"employeeId", docs::nullValue()},
-                                            {"startAt", ts(at(10, 30))},
-                                            {"endAt", ts(at(11, 0))}},
+                                            {"startAt", tsBooking(at(10, 30))},
+                                            {"endAt", tsBooking(at(11, 0))}},
                                            {{"segmentId", "cut"},
                                             {"kind", "active"},
                                             {"employeeId", "B"},
-                                            {"startAt", ts(at(11, 0))},
-                                            {"endAt", ts(at(11, 30))}}};
+                                            {"startAt", tsBooking(at(11, 0))},
+                                            {"endAt", tsBooking(at(11, 30))}}};
         p.usedSlotKeys = QStringList{"A|2025-03-10|10:00", "A|2025-03-10|10:15", "B|2025-03-10|11:00",
                                      "B|2025-03-10|11:15", "res_fen_0|2025-03-10|10:00"};
         p.usedEquipmentKeys = QStringList{"res_fen_0|2025-03-10|10:00"};
@@ -204,7 +204,7 @@ void TestBookingFunctions::createdBookingReadsBack() {
     QVERIFY(docs::isTimestamp(stored->value("createdAt")));
     QVERIFY(docs::isTimestamp(stored->value("updatedAt")));
     QCOMPARE(stored->value("status").toString(), p.status);
-    const auto used = b.fields(b.usedSlotsPath(kDay));
+    const auto used = b.fields(b.usedSlotsPath(kBookingDay));
     QCOMPARE(locksIn(used), locks);
     QStringList keys = p.buildUsedSlotKeys();
     keys.sort();
@@ -219,13 +219,13 @@ void TestBookingFunctions::createdBookingReadsBack() {
 void TestBookingFunctions::refusalsChangeNothing() {
     OwnerBackend b;
     b.seedReservation("R9", "confirmed", "A", QTime(10, 30), 30);
-    QVariantMap usedBefore = *b.fields(b.usedSlotsPath(kDay));
+    QVariantMap usedBefore = *b.fields(b.usedSlotsPath(kBookingDay));
     QVariantMap keys = usedBefore.value("k").toMap();
     keys.insert("res_fen_0|2025-03-10|12:20", true);
     usedBefore.insert("k", keys);
-    b.cloud().seed(b.usedSlotsPath(kDay), usedBefore);
+    b.cloud().seed(b.usedSlotsPath(kBookingDay), usedBefore);
     b.cloud().seed(b.reservationPath("2025-03-10_14-00A"), {{"status", "confirmed"}});
-    usedBefore = *b.fields(b.usedSlotsPath(kDay));
+    usedBefore = *b.fields(b.usedSlotsPath(kBookingDay));
 
     ReservationPayload overlapping = payload(at(10, 0), at(11, 0));
     ReservationPayload equipment = payload(at(12, 0), at(13, 0));
@@ -245,17 +245,17 @@ void TestBookingFunctions::refusalsChangeNothing() {
              refusal("Neispravni podaci rezervacije."));
     QCOMPARE(failureOf(OwnerReservationServerMutations().create(
                  base::BusinessPath::fromParts("sarajevo", OwnerBackend::kBusinessId), otherDay.toFirestore(), "../R9",
-                 kDay)),
+                 kBookingDay)),
              refusal("Neispravan zahtjev: polje \"reservationId\" nije ispravno."));
 
-    QCOMPARE(*b.fields(b.usedSlotsPath(kDay)), usedBefore);
+    QCOMPARE(*b.fields(b.usedSlotsPath(kBookingDay)), usedBefore);
     for (const auto &p : {overlapping, equipment, finished}) QVERIFY(!b.fields(b.reservationPath(p.reservationId())));
     QCOMPARE(*b.fields(b.reservationPath("2025-03-10_14-00A")), (QVariantMap{{"status", "confirmed"}}));
 
     // Somebody without access to the business books nothing there.
     OwnerBackend stranger(QStringLiteral("drugi@salon.ba"), false);
     QCOMPARE(failureOf(create(payload(at(16, 0), at(17, 0)))), refusal("Nemate pristup ovom salonu."));
-    QVERIFY(!stranger.fields(stranger.usedSlotsPath(kDay)));
+    QVERIFY(!stranger.fields(stranger.usedSlotsPath(kBookingDay)));
 }
 
 // Every desk (an account of its own; staff with an access entry may book) sends its booking
@@ -310,7 +310,7 @@ void TestBookingFunctions::desksRacingForOneSlot() {
     QVERIFY(!winner.isEmpty());
     QCOMPARE(errors, QStringList(kDesks - 1, QStringLiteral("Termin je u međuvremenu zauzet. Izaberite drugi.")));
 
-    const auto used = b.fields(b.usedSlotsPath(kDay));
+    const auto used = b.fields(b.usedSlotsPath(kBookingDay));
     QCOMPARE(locksIn(used).size(), 1);
     QCOMPARE(std::get<0>(locksIn(used).first()), winner);
     QCOMPARE(used->value("keys").toMap().size(), 1);
@@ -349,14 +349,14 @@ void TestBookingFunctions::commitBetweenReadAndCommitIsRefusedOnRetry() {
     QCOMPARE(error, QStringLiteral("Termin je u međuvremenu zauzet. Izaberite drugi."));
     QCOMPARE(attempts, (QList<int>{1, 2}));
     QVERIFY(!b.fields(b.reservationPath(mine.reservationId())));
-    QCOMPARE(locksIn(b.fields(b.usedSlotsPath(kDay))), (QList<Lock>{{"R-theirs", "A", 630, 690}}));
+    QCOMPARE(locksIn(b.fields(b.usedSlotsPath(kBookingDay))), (QList<BookingLock>{{"R-theirs", "A", 630, 690}}));
 }
 
 // A booking made on the desk, moved through the move screen's repository: the server plans the
 // move again and writes the reservation and both days' used slots.
 void TestBookingFunctions::moveEndToEnd() {
     OwnerBackend b;
-    seedEmployees(b);
+    seedEmployeesBooking(b);
     const QDate from = dayAhead(20), to = dayAhead(21);
     const ReservationPayload p = payload(QDateTime(from, QTime(10, 0)), QDateTime(from, QTime(11, 0)));
     testsupport::await(ReservationRepo(b.cloud().firestore()).createReservation(p));
@@ -393,7 +393,7 @@ void TestBookingFunctions::moveEndToEnd() {
 
 void TestBookingFunctions::moveRefusals() {
     OwnerBackend b;
-    seedEmployees(b);
+    seedEmployeesBooking(b);
     const QDate day = dayAhead(20);
     const ReservationPayload p = payload(QDateTime(day, QTime(10, 0)), QDateTime(day, QTime(11, 0)));
     testsupport::await(ReservationRepo(b.cloud().firestore()).createReservation(p));
@@ -456,7 +456,7 @@ void TestBookingFunctions::serverOnAnotherZone() {
         QCOMPARE(failureOf(create(ten)), refusal(zones));
         QCOMPARE(failureOf(create(eleven)), refusal(zones));
         QVERIFY(!b.fields(b.reservationPath(ten.reservationId())));
-        QVERIFY(!b.fields(b.usedSlotsPath(kDay)));
+        QVERIFY(!b.fields(b.usedSlotsPath(kBookingDay)));
         // A move is read the same way: refused by both zones, the reservation left as it was.
         b.seedReservation("R9", "confirmed", "A", QTime(9, 0), 30);
         const QVariantMap before = *b.fields(b.reservationPath("R9"));
@@ -468,7 +468,7 @@ void TestBookingFunctions::serverOnAnotherZone() {
     }
     QCOMPARE(failureOf(create(ten)), QString());
     QCOMPARE(failureOf(create(eleven)), QString());
-    QCOMPARE(locksIn(b.fields(b.usedSlotsPath(kDay))),
+    QCOMPARE(locksIn(b.fields(b.usedSlotsPath(kBookingDay))),
              (Locks{{ten.reservationId(), "A", 600, 660}, {eleven.reservationId(), "A", 660, 720}}));
 }
 

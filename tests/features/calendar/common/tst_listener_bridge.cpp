@@ -37,20 +37,20 @@ void seedReservation(TestCloud &cloud, const QString &businessPath, const QStrin
                 {"clientName", id}});
 }
 
-QVariantMap vacation(const QDate &from, const QDate &to) {
+QVariantMap vacationBridge(const QDate &from, const QDate &to) {
     return {{"startDate", from.toString(Qt::ISODate)}, {"endDate", to.toString(Qt::ISODate)}};
 }
 
 // One employee with a vacation long over and one to come.
 void seedEmployees(TestCloud &cloud, const QString &businessPath, const QString &name) {
     const QDate today = QDate::currentDate();
-    cloud.seed(
-        businessPath + QStringLiteral("/employees/list"),
-        {{"emps",
-          QVariantMap{
-              {"e1", QVariantMap{{"displayName", name},
-                                 {"vacations", QVariantList{vacation(today.addYears(-2), today.addYears(-2).addDays(5)),
-                                                            vacation(today.addDays(30), today.addDays(35))}}}}}}});
+    cloud.seed(businessPath + QStringLiteral("/employees/list"),
+               {{"emps",
+                 QVariantMap{
+                     {"e1", QVariantMap{{"displayName", name},
+                                        {"vacations",
+                                         QVariantList{vacationBridge(today.addYears(-2), today.addYears(-2).addDays(5)),
+                                                      vacationBridge(today.addDays(30), today.addDays(35))}}}}}}});
 }
 
 int storedVacations(TestCloud &cloud, const QString &businessPath) {

@@ -32,7 +32,7 @@ QStringList lockOwners(const QVariantMap &usedSlots) {
     return owners;
 }
 
-const QString kDay = QStringLiteral("2025-03-10");
+const QString kOwnerDay = QStringLiteral("2025-03-10");
 
 void removeFields(OwnerBackend &b, const QString &id, const QStringList &fields) {
     if (fields.isEmpty()) return;
@@ -83,21 +83,21 @@ void TestOwnerEdits::deleteBlock() {
     if (!status.isEmpty()) b.seedReservation("BL", status, "A", QTime(12, 0), 60);
     b.seedReservation("R2", "confirmed", "A", QTime(9, 0), 30);
     removeFields(b, "BL", removedFields);
-    if (usedSlotsGone) b.cloud().commit({docs::WriteBuilder::remove(b.usedSlotsPath(kDay))});
-    const auto usedBefore = b.fields(b.usedSlotsPath(kDay));
+    if (usedSlotsGone) b.cloud().commit({docs::WriteBuilder::remove(b.usedSlotsPath(kOwnerDay))});
+    const auto usedBefore = b.fields(b.usedSlotsPath(kOwnerDay));
 
     QCOMPARE(failureOf(b.repo().deleteBlockedReservation(OwnerBackend::kBusiness, "BL")), failure);
     if (!failure.isEmpty()) {
         QCOMPARE(b.fields(b.reservationPath("BL")).has_value(), !status.isEmpty());
-        QCOMPARE(b.fields(b.usedSlotsPath(kDay)), usedBefore);
+        QCOMPARE(b.fields(b.usedSlotsPath(kOwnerDay)), usedBefore);
         return;
     }
     QVERIFY(!b.fields(b.reservationPath("BL")));
     if (usedSlotsGone) {
-        QVERIFY(!b.fields(b.usedSlotsPath(kDay)));  // not brought back by the release
+        QVERIFY(!b.fields(b.usedSlotsPath(kOwnerDay)));  // not brought back by the release
         return;
     }
-    const QVariantMap used = *b.fields(b.usedSlotsPath(kDay));
+    const QVariantMap used = *b.fields(b.usedSlotsPath(kOwnerDay));
     if (removedFields.contains("usedSlotsDocId")) {
         QCOMPARE(used, *usedBefore);  // nothing names the document: only the block goes
         return;
@@ -133,11 +133,11 @@ void TestOwnerEdits::reopen() {
     b.seedReservation("R1", status, "A", QTime(9, 0), 30, extra);
     removeFields(b, "R1", removedFields);
     const QVariantMap before = *b.fields(b.reservationPath("R1"));
-    const QVariantMap usedBefore = *b.fields(b.usedSlotsPath(kDay));
+    const QVariantMap usedBefore = *b.fields(b.usedSlotsPath(kOwnerDay));
 
     QCOMPARE(failureOf(b.repo().reopenTodayFinishedReservation(OwnerBackend::kBusiness, "R1")), failure);
     const QVariantMap after = *b.fields(b.reservationPath("R1"));
-    QCOMPARE(*b.fields(b.usedSlotsPath(kDay)), usedBefore);  // locks are never touched
+    QCOMPARE(*b.fields(b.usedSlotsPath(kOwnerDay)), usedBefore);  // locks are never touched
     if (!failure.isEmpty()) {
         QCOMPARE(after, before);
         return;

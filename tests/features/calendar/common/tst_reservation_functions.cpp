@@ -31,7 +31,7 @@ bool locked(const QVariantMap &usedSlots, const QString &employee, int start, in
     return false;
 }
 
-const QString kDay = QStringLiteral("2025-03-10");
+const QString kFunctionsDay = QStringLiteral("2025-03-10");
 
 }  // namespace
 
@@ -50,7 +50,7 @@ void TestReservationFunctions::cancelReleasesTheTime() {
     OwnerBackend b;
     b.seedReservation("R1", "confirmed", "A", QTime(9, 0), 30);
     b.seedReservation("R2", "pending", "B", QTime(9, 0), 30);
-    QVERIFY(locked(*b.fields(b.usedSlotsPath(kDay)), "A", 540, 570));
+    QVERIFY(locked(*b.fields(b.usedSlotsPath(kFunctionsDay)), "A", 540, 570));
 
     await(b.repo().cancelReservation(OwnerBackend::kBusiness, "Nedostupan radnik", "R1"));
 
@@ -58,7 +58,7 @@ void TestReservationFunctions::cancelReleasesTheTime() {
     QCOMPARE(r1.value("status").toString(), QStringLiteral("cancelled"));
     QCOMPARE(r1.value("cancelReason").toString(), QStringLiteral("Nedostupan radnik"));
     QVERIFY(docs::isTimestamp(r1.value("updatedAt")));
-    const QVariantMap used = *b.fields(b.usedSlotsPath(kDay));
+    const QVariantMap used = *b.fields(b.usedSlotsPath(kFunctionsDay));
     QVERIFY(!locked(used, "A", 540, 570));  // the time is free for a new booking
     QVERIFY(locked(used, "B", 540, 570));   // the other reservation keeps its own
     QCOMPARE(used.value("keys").toMap().keys(), (QStringList{"B|2025-03-10|09:00", "B|2025-03-10|09:15"}));
@@ -81,13 +81,13 @@ void TestReservationFunctions::cancelledTimeIsFreeForTheCalendar() {
 
     const booking::UsedSlotMonthData month =
         await(calendar::UsedSlotsRepo(b.cloud().firestore())
-                  .fetchMonthData(base::BusinessPath::fromParts("sarajevo", OwnerBackend::kBusinessId), kDay));
+                  .fetchMonthData(base::BusinessPath::fromParts("sarajevo", OwnerBackend::kBusinessId), kFunctionsDay));
     QVERIFY(!month.usedKeys.contains("A|2025-03-10|09:00"));
     QVERIFY(month.employeeLocks.isEmpty());
     b.seedReservation("R3", "confirmed", "A", QTime(9, 0), 30);
     QVERIFY(testsupport::waitFor([&] { return listener.blocks().size() == 1; }));
     QCOMPARE(listener.blocks()[0].docId, QStringLiteral("R3"));
-    QVERIFY(locked(*b.fields(b.usedSlotsPath(kDay)), "A", 540, 570));
+    QVERIFY(locked(*b.fields(b.usedSlotsPath(kFunctionsDay)), "A", 540, 570));
 }
 
 void TestReservationFunctions::denyAndRefusals() {
@@ -125,14 +125,14 @@ void TestReservationFunctions::approvals() {
     await(mutations.reviewBookingApproval(true, OwnerBackend::kBusiness, "", " Health_Card ", "R1"));
     r1 = *b.fields(b.reservationPath("R1"));
     QCOMPARE(r1.value("status").toString(), QStringLiteral("confirmed"));
-    QVERIFY(locked(*b.fields(b.usedSlotsPath(kDay)), "A", 600, 630));
+    QVERIFY(locked(*b.fields(b.usedSlotsPath(kFunctionsDay)), "A", 600, 630));
 
     await(mutations.reviewBookingApproval(false, OwnerBackend::kBusiness, " Nepotpun karton ", "health_card", "R2"));
     const QVariantMap r2 = *b.fields(b.reservationPath("R2"));
     QCOMPARE(r2.value("status").toString(), QStringLiteral("denied"));
     QCOMPARE(r2.value("approvalReviews").toMap().value("health_card").toMap().value("reason").toString(),
              QStringLiteral("Nepotpun karton"));
-    QVERIFY(!locked(*b.fields(b.usedSlotsPath(kDay)), "B", 660, 675));
+    QVERIFY(!locked(*b.fields(b.usedSlotsPath(kFunctionsDay)), "B", 660, 675));
 
     QCOMPARE(failureOf(mutations.reviewBookingApproval(true, OwnerBackend::kBusiness, "", "consultation", "R2")),
              QStringLiteral("Bad state: Serverska izmjena nije uspjela: Exception: Rezervacija ne čeka odobrenje."));
@@ -168,11 +168,11 @@ void TestReservationFunctions::callerWithoutAccessChangesNothing() {
     OwnerBackend b(QStringLiteral("drugi@salon.ba"), false);
     b.seedReservation("R1", "confirmed");
     const QVariantMap before = *b.fields(b.reservationPath("R1"));
-    const QVariantMap usedBefore = *b.fields(b.usedSlotsPath(kDay));
+    const QVariantMap usedBefore = *b.fields(b.usedSlotsPath(kFunctionsDay));
     QCOMPARE(failureOf(b.repo().cancelReservation(OwnerBackend::kBusiness, "Drugo", "R1")),
              QStringLiteral("Bad state: Serverska izmjena nije uspjela: Exception: Nemate pristup ovom salonu."));
     QCOMPARE(*b.fields(b.reservationPath("R1")), before);
-    QCOMPARE(*b.fields(b.usedSlotsPath(kDay)), usedBefore);
+    QCOMPARE(*b.fields(b.usedSlotsPath(kFunctionsDay)), usedBefore);
 }
 
 ZD_REGISTER_TEST(TestReservationFunctions)

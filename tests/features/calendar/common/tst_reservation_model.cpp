@@ -21,11 +21,11 @@ using booking::ManualSlot;
 
 namespace {
 
-const QDate kDay(2025, 3, 10);  // a Monday
+const QDate kModelDay(2025, 3, 10);  // a Monday
 
-QDateTime at(int h, int m, int s = 0) { return QDateTime(kDay, QTime(h, m, s)); }
+QDateTime atModel(int h, int m, int s = 0) { return QDateTime(kModelDay, QTime(h, m, s)); }
 QVariant ts(const QDateTime &dt) { return QVariant::fromValue(docs::Timestamp::fromDateTime(dt)); }
-QVariant ts(int h, int m, int s = 0) { return ts(at(h, m, s)); }
+QVariant ts(int h, int m, int s = 0) { return ts(atModel(h, m, s)); }
 QVariantMap slot(int h1, int m1, int h2, int m2, int s1 = 0) {
     return {{"startAt", ts(h1, m1, s1)}, {"endAt", ts(h2, m2)}};
 }
@@ -110,11 +110,13 @@ void TestReservationModel::blockCutting_data() {
                                                {{"slots", QVariantList{slot(10, 0, 11, 0), slot(10, 15, 10, 45)}}})
                                        << QStringList{"A 10:00:00-11:00:00"};
     QTest::newRow("date-time slots are ignored")
-        << with(baseDoc(), {{"startAt", ts(9, 0)},
-                            {"endAt", ts(9, 30)},
-                            {"slots", QVariantList{QVariantMap{{"startAt", at(10, 0)}, {"endAt", at(11, 0)}}}}})
+        << with(baseDoc(),
+                {{"startAt", ts(9, 0)},
+                 {"endAt", ts(9, 30)},
+                 {"slots", QVariantList{QVariantMap{{"startAt", atModel(10, 0)}, {"endAt", atModel(11, 0)}}}}})
         << QStringList{"A 09:00:00-09:30:00"};
-    QTest::newRow("date-time start, no slots, no blocks") << with(baseDoc(), {{"startAt", at(10, 0)}}) << QStringList{};
+    QTest::newRow("date-time start, no slots, no blocks")
+        << with(baseDoc(), {{"startAt", atModel(10, 0)}}) << QStringList{};
     QTest::newRow("dual with three ids falls through")
         << with(baseDoc(), {{"dualEmployee", true}, {"employeeIds", QVariantList{"A", "B", "C"}}})
         << QStringList{"A 10:00:00-11:00:00"};
@@ -134,7 +136,7 @@ void TestReservationModel::blockCutting_data() {
                     {"startAt", ts(10, 30)},
                     {"endAt", ts(11, 0)}},
         QVariantMap{{"kind", "passive"}, {"employeeId", "A"}, {"startAt", ts(10, 15)}, {"endAt", ts(10, 30)}},
-        QVariantMap{{"kind", "active"}, {"employeeId", "A"}, {"startAt", at(10, 0)}, {"endAt", at(10, 15)}},
+        QVariantMap{{"kind", "active"}, {"employeeId", "A"}, {"startAt", atModel(10, 0)}, {"endAt", atModel(10, 15)}},
         QVariantMap{{"kind", "active"}, {"employeeId", " "}, {"startAt", ts(10, 0)}, {"endAt", ts(10, 15)}},
         QVariantMap{{"kind", "active"}, {"employeeId", "C"}, {"startAt", "10:00"}, {"endAt", ts(10, 15)}},
         QVariant("not a map")};
@@ -327,10 +329,10 @@ void TestReservationModel::listenerParse_data() {
     QTest::newRow("start as ISO text") << QVariantMap{{"status", "pending"}, {"startAt", "2025-03-10T07:15:00"}}
                                        << "pending" << true << "07:15";
     QTest::newRow("chat time, then creation")
-        << QVariantMap{{"chat_updatedAt", QVariant()}, {"createdAt", qint64(at(6, 0).toMSecsSinceEpoch())}} << ""
+        << QVariantMap{{"chat_updatedAt", QVariant()}, {"createdAt", qint64(atModel(6, 0).toMSecsSinceEpoch())}} << ""
         << false << "06:00";
     QTest::newRow("before the start day is dropped")
-        << QVariantMap{{"status", "pending"}, {"startAt", ts(QDateTime(kDay.addDays(-1), QTime(23, 59)))}} << ""
+        << QVariantMap{{"status", "pending"}, {"startAt", ts(QDateTime(kModelDay.addDays(-1), QTime(23, 59)))}} << ""
         << false << "dropped";
 }
 
@@ -340,7 +342,7 @@ void TestReservationModel::listenerParse() {
     QFETCH(bool, active);
     QFETCH(QString, sortAt);
     const QVariantMap before = data;
-    const auto doc = parseDoc("id1", data, kDay);
+    const auto doc = parseDoc("id1", data, kModelDay);
     QCOMPARE(data, before);
     if (sortAt == QLatin1String("dropped")) {
         QVERIFY(!doc);
@@ -356,7 +358,7 @@ void TestReservationModel::listenerParse() {
     QCOMPARE(sortAt == QLatin1String("1970") ? QString::number(doc->sortAt.toMSecsSinceEpoch())
                                              : doc->sortAt.toString("HH:mm"),
              sortAt == QLatin1String("1970") ? QStringLiteral("0") : sortAt);
-    QVERIFY(!parseDoc("missing", std::nullopt, kDay));
+    QVERIFY(!parseDoc("missing", std::nullopt, kModelDay));
 }
 
 void TestReservationModel::workingWindows_data() {
@@ -411,10 +413,10 @@ void TestReservationModel::scheduleDays() {
     // Without availability: the whole day, even on a closed day; leave days are Monday to Friday.
     const auto free = EmployeeSchedule::fromEmployeeMap({{"vacationsMap", QVariantMap{{"2025-03-10", true}}}});
     QVERIFY(!free.hasAvailability);
-    QCOMPARE(windowsOn(free, kDay), QStringLiteral("0-1440"));
+    QCOMPARE(windowsOn(free, kModelDay), QStringLiteral("0-1440"));
     QVERIFY(free.countsAsAnnualLeaveDay(QDateTime(friday, QTime(0, 0))));
     QVERIFY(!free.countsAsAnnualLeaveDay(QDateTime(saturday, QTime(0, 0))));
-    QVERIFY(!free.countsAsAnnualLeaveDay(QDateTime(kDay, QTime(0, 0))));  // closed Monday
+    QVERIFY(!free.countsAsAnnualLeaveDay(QDateTime(kModelDay, QTime(0, 0))));  // closed Monday
 
     const auto s = EmployeeSchedule::fromEmployeeMap({
         {"availability",
@@ -431,7 +433,7 @@ void TestReservationModel::scheduleDays() {
          QVariantList{QVariantMap{{"from", "2025-04-07"}, {"to", "2025-04-08"}}, QVariantMap{{"from", "2025-04-09"}}}},
     });
     QVERIFY(s.hasAvailability);
-    QCOMPARE(windowsOn(s, kDay), QStringLiteral("540-1020"));
+    QCOMPARE(windowsOn(s, kModelDay), QStringLiteral("540-1020"));
     QCOMPARE(windowsOn(s, friday), QString());                    // no such weekday
     QCOMPARE(windowsOn(s, saturday), QStringLiteral("600-720"));  // date override
     QCOMPARE(windowsOn(s, QDate(2025, 3, 17)), QString());        // closed day
@@ -633,7 +635,8 @@ void TestReservationModel::canTakeRange() {
         {"z", "R2", "A", "2025-03-11", 540, 1000}};
     const QTime from = QTime::fromString(range.section('-', 0, 0), "HH:mm");
     const QTime to = QTime::fromString(range.section('-', 1, 1), "HH:mm");
-    QCOMPARE(employeeCanTakeRange("2025-03-10", "mon", e, QDateTime(kDay, from), QDateTime(kDay, to), occupied, 15),
+    QCOMPARE(employeeCanTakeRange("2025-03-10", "mon", e, QDateTime(kModelDay, from), QDateTime(kModelDay, to),
+                                  occupied, 15),
              can);
 }
 

@@ -21,8 +21,8 @@ using slottests::OwnerBackend;
 namespace {
 
 const QString kPlannedId = QStringLiteral("2025-03-10_10-00A");
-QDateTime at(int h, int m) { return QDateTime(QDate(2025, 3, 10), QTime(h, m)); }
-QVariant ts(const QDateTime &dt) { return QVariant::fromValue(docs::Timestamp::fromDateTime(dt)); }
+QDateTime atRepo(int h, int m) { return QDateTime(QDate(2025, 3, 10), QTime(h, m)); }
+QVariant tsRepo(const QDateTime &dt) { return QVariant::fromValue(docs::Timestamp::fromDateTime(dt)); }
 
 // 10:00 to 11:00 on Ana's lane.
 ReservationPayload booking10() {
@@ -33,8 +33,8 @@ ReservationPayload booking10() {
     p.employeeId = "A";
     p.employeeName = "Ana";
     p.clientName = "Mia";
-    p.start = at(10, 0);
-    p.end = at(11, 0);
+    p.start = atRepo(10, 0);
+    p.end = atRepo(11, 0);
     return p;
 }
 
@@ -58,7 +58,7 @@ private slots:
 void TestReservationRepo::collisionRule_data() {
     QTest::addColumn<QVariantMap>("existing");  // empty: no document under the planned id
     QTest::addColumn<QString>("createdId");     // a pattern ("MICROS": now in µs); empty when refused
-    const QVariantMap same{{"status", "confirmed"}, {"startAt", ts(at(10, 0))}, {"employeeId", "A"}};
+    const QVariantMap same{{"status", "confirmed"}, {"startAt", tsRepo(atRepo(10, 0))}, {"employeeId", "A"}};
     auto with = [&](const QString &k, const QVariant &v) {
         QVariantMap m = same;
         m.insert(k, v);
@@ -69,7 +69,7 @@ void TestReservationRepo::collisionRule_data() {
     QTest::newRow("cancelled, in capitals with blanks")
         << with("status", "  Cancelled ") << QRegularExpression::escape(kPlannedId) + "_MICROS";
     QTest::newRow("denied") << with("status", "denied") << QRegularExpression::escape(kPlannedId) + "_MICROS";
-    QTest::newRow("moved to another start") << with("startAt", ts(at(11, 0))) << generated;
+    QTest::newRow("moved to another start") << with("startAt", tsRepo(atRepo(11, 0))) << generated;
     QTest::newRow("same start, another employee") << with("employeeId", "B") << generated;
     QTest::newRow("confirmed at the same start") << same << QString();
     QTest::newRow("block at the same start") << with("status", "blocked") << QString();

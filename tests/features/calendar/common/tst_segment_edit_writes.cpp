@@ -27,15 +27,17 @@ using testsupport::await;
 
 namespace {
 
-const QString kDay = QStringLiteral("2025-03-10");  // a Monday
+const QString kWritesDay = QStringLiteral("2025-03-10");  // a Monday
 const QString kEmail = QStringLiteral("vlasnik@salon.ba");
 
-QVariant ts(int h, int m) { return QVariant::fromValue(docs::Timestamp::fromDateTime(OwnerBackend::at(QTime(h, m)))); }
+QVariant tsWrites(int h, int m) {
+    return QVariant::fromValue(docs::Timestamp::fromDateTime(OwnerBackend::at(QTime(h, m))));
+}
 QString hmOf(const QVariant &v) { return docs::asTimestamp(v)->toDateTime().toString("HH:mm"); }
 
 QStringList keys(const QString &employee, const QStringList &times) {
     QStringList out;
-    for (const QString &t : times) out << employee + "|" + kDay + "|" + t;
+    for (const QString &t : times) out << employee + "|" + kWritesDay + "|" + t;
     return out;
 }
 
@@ -46,11 +48,12 @@ QVariantMap keyMap(const QStringList &list) {
 }
 
 QVariantMap lock(const QString &employee, int s, int e, const QString &r) {
-    return {{"i", employee}, {"d", kDay}, {"s", s}, {"e", e}, {"r", r}};
+    return {{"i", employee}, {"d", kWritesDay}, {"s", s}, {"e", e}, {"r", r}};
 }
 
-QVariantMap segment(const QString &kind, const QString &employee, const QString &name, int h1, int m1, int h2, int m2) {
-    QVariantMap m{{"kind", kind}, {"segmentName", name}, {"startAt", ts(h1, m1)}, {"endAt", ts(h2, m2)}};
+QVariantMap segmentWrites(const QString &kind, const QString &employee, const QString &name, int h1, int m1, int h2,
+                          int m2) {
+    QVariantMap m{{"kind", kind}, {"segmentName", name}, {"startAt", tsWrites(h1, m1)}, {"endAt", tsWrites(h2, m2)}};
     if (!employee.isEmpty()) m.insert("employeeId", employee), m.insert("employeeName", "Radnik " + employee);
     return m;
 }
@@ -97,13 +100,13 @@ public:
     // R1 as stored, with its keys added to the used-slots document under `lockEntries`.
     void seed(const QVariantMap &reservation, const QVariantMap &lockEntries, bool withUsedSlots = true) {
         QList<QPair<QString, QVariantMap>> docs{{b.reservationPath("R1"), reservation}};
-        if (withUsedSlots) docs.append({b.usedSlotsPath(kDay), holding(usedSlots, reservation, lockEntries)});
+        if (withUsedSlots) docs.append({b.usedSlotsPath(kWritesDay), holding(usedSlots, reservation, lockEntries)});
         b.cloud().seedAll(docs);
     }
     // Another reservation `id` beside R1, its keys and `lockEntries` added to the day's document.
     void seedAnother(const QString &id, const QVariantMap &reservation, const QVariantMap &lockEntries) {
         const QVariantMap day = holding(used().value_or(QVariantMap()), reservation, lockEntries);
-        b.cloud().seedAll({{b.reservationPath(id), reservation}, {b.usedSlotsPath(kDay), day}});
+        b.cloud().seedAll({{b.reservationPath(id), reservation}, {b.usedSlotsPath(kWritesDay), day}});
     }
     static QVariantMap holding(QVariantMap used, const QVariantMap &reservation, const QVariantMap &lockEntries) {
         QVariantMap k = used.value("keys").toMap();
@@ -115,7 +118,7 @@ public:
         return used;
     }
     QVariantMap reservation() { return *b.fields(b.reservationPath("R1")); }
-    std::optional<QVariantMap> used() { return b.fields(b.usedSlotsPath(kDay)); }
+    std::optional<QVariantMap> used() { return b.fields(b.usedSlotsPath(kWritesDay)); }
 
     // The block of R1's segment named `name`, as the calendar cuts it from the stored document.
     ReservationBlock block(const QString &name) {
@@ -136,35 +139,35 @@ QVariantMap twoSegmentReservation() {
     return {{"reservationId", "R1"},
             {"status", "confirmed"},
             {"segmentedservices", true},
-            {"dateYmd", kDay},
-            {"usedSlotsDocId", kDay},
+            {"dateYmd", kWritesDay},
+            {"usedSlotsDocId", kWritesDay},
             {"employeeId", "A"},
             {"employeeName", "Radnik A"},
             {"primaryEmployeeId", "A"},
-            {"startAt", ts(9, 30)},
-            {"endAt", ts(10, 45)},
+            {"startAt", tsWrites(9, 30)},
+            {"endAt", tsWrites(10, 45)},
             {"snapMinutes", 15},
-            {"segmentPlan",
-             QVariantList{segment("active", "A", "Pranje", 9, 30, 9, 45), segment("active", "A", "Boja", 10, 0, 10, 30),
-                          segment("passive", "", "Sušenje", 10, 30, 10, 45)}},
+            {"segmentPlan", QVariantList{segmentWrites("active", "A", "Pranje", 9, 30, 9, 45),
+                                         segmentWrites("active", "A", "Boja", 10, 0, 10, 30),
+                                         segmentWrites("passive", "", "Sušenje", 10, 30, 10, 45)}},
             {"usedSlotKeysByEmployee", QVariantMap{{"A", QVariant(a).toList()}}},
             {"usedSlotKeys", QVariant(a).toList()}};
 }
 
 // A 09:00-09:30 (active, A), B 09:30-10:00 (passive), C 10:00-10:30 (active, B).
-QVariantMap threeSegmentReservation() {
+QVariantMap threeSegmentReservationWrites() {
     const QStringList a = keys("A", {"09:00", "09:15"}), bk = keys("B", {"10:00", "10:15"});
     return {{"reservationId", "R1"},
             {"status", "pending"},
             {"segmentedservices", true},
-            {"dateYmd", kDay},
-            {"usedSlotsDocId", kDay},
+            {"dateYmd", kWritesDay},
+            {"usedSlotsDocId", kWritesDay},
             {"editCount", 2},
-            {"startAt", ts(9, 0)},
-            {"endAt", ts(10, 30)},
-            {"segmentPlan",
-             QVariantList{segment("active", "A", "A", 9, 0, 9, 30), segment("passive", "", "B", 9, 30, 10, 0),
-                          segment("active", "B", "C", 10, 0, 10, 30)}},
+            {"startAt", tsWrites(9, 0)},
+            {"endAt", tsWrites(10, 30)},
+            {"segmentPlan", QVariantList{segmentWrites("active", "A", "A", 9, 0, 9, 30),
+                                         segmentWrites("passive", "", "B", 9, 30, 10, 0),
+                                         segmentWrites("active", "B", "C", 10, 0, 10, 30)}},
             {"usedSlotKeysByEmployee", QVariantMap{{"A", QVariant(a).toList()}, {"B", QVariant(bk).toList()}}},
             {"usedSlotKeys", QVariant(a + bk).toList()},
             {"services", QVariantList{QVariantMap{{"id", "s1"}, {"segmentedEnabled", true}, {"durationMin", 90}}}}};
@@ -183,14 +186,14 @@ QVariantMap oneSegmentReservation(const QString &employee) {
     return {{"reservationId", "R3"},
             {"status", "confirmed"},
             {"segmentedservices", true},
-            {"dateYmd", kDay},
-            {"usedSlotsDocId", kDay},
+            {"dateYmd", kWritesDay},
+            {"usedSlotsDocId", kWritesDay},
             {"employeeId", employee},
             {"employeeName", "Radnik " + employee},
-            {"startAt", ts(10, 0)},
-            {"endAt", ts(10, 30)},
+            {"startAt", tsWrites(10, 0)},
+            {"endAt", tsWrites(10, 30)},
             {"snapMinutes", 15},
-            {"segmentPlan", QVariantList{segment("active", employee, "Boja", 10, 0, 10, 30)}},
+            {"segmentPlan", QVariantList{segmentWrites("active", employee, "Boja", 10, 0, 10, 30)}},
             {"usedSlotKeysByEmployee", QVariantMap{{employee, QVariant(k).toList()}}},
             {"usedSlotKeys", QVariant(k).toList()}};
 }
@@ -353,7 +356,7 @@ void TestSegmentEditWrites::segmentMoveCreatesMissingUsedSlots() {
     QCOMPARE(s.reservation().value("usedSlotKeysByEmployee").toMap().keys(), QStringList{"B"});
 
     // A used-slots document that cannot be read stops the edit before anything is written.
-    s.b.cloud().seed(s.b.usedSlotsPath(kDay), {{"l", "broken"}});
+    s.b.cloud().seed(s.b.usedSlotsPath(kWritesDay), {{"l", "broken"}});
     const QVariantMap before = s.reservation();
     QCOMPARE(failureOf(s.repo.moveReservationSegmentToEmployee(s.block("Boja"), OwnerBackend::kBusiness, "R1", "A",
                                                                "Radnik A")),
@@ -466,10 +469,10 @@ void TestSegmentEditWrites::segmentMovesOfTwoDesks() {
 void TestSegmentEditWrites::durationEditWritesBothDocuments() {
     // Entries without readable times are not shown by the editor and are left out.
     Salon s;
-    QVariantMap stored = threeSegmentReservation();
+    QVariantMap stored = threeSegmentReservationWrites();
     QVariantList plan = stored.value("segmentPlan").toList();
-    plan.prepend(
-        QVariantMap{{"kind", "active"}, {"employeeId", "A"}, {"segmentName", "bez vremena"}, {"startAt", ts(9, 0)}});
+    plan.prepend(QVariantMap{
+        {"kind", "active"}, {"employeeId", "A"}, {"segmentName", "bez vremena"}, {"startAt", tsWrites(9, 0)}});
     plan.append("x");
     stored.insert("segmentPlan", plan);
     s.seed(stored, threeSegmentLocks());
@@ -529,10 +532,10 @@ void TestSegmentEditWrites::durationRefusals_data() {
     QTest::addColumn<int>("index");
     QTest::addColumn<int>("length");
     QTest::addColumn<QString>("message");
-    const QVariantMap base = threeSegmentReservation();
+    const QVariantMap base = threeSegmentReservationWrites();
     QVariantMap late = base;
-    late.insert("segmentPlan",
-                QVariantList{segment("active", "A", "A", 23, 0, 23, 30), segment("passive", "", "B", 23, 30, 23, 45)});
+    late.insert("segmentPlan", QVariantList{segmentWrites("active", "A", "A", 23, 0, 23, 30),
+                                            segmentWrites("passive", "", "B", 23, 30, 23, 45)});
     QTest::newRow("pushed past midnight")
         << late << QVariantMap{} << 0 << 45 << "Bad state: Segment ne može preći u drugi dan.";
     QTest::newRow("segment editing off") << base
@@ -567,7 +570,7 @@ void TestSegmentEditWrites::durationWithoutStoredReservationId() {
     // Without "reservationId" the document id names the reservation's locks: its own locks
     // never block the edit, and the new ones carry that id. Another reservation's lock does.
     Salon s;
-    QVariantMap r = threeSegmentReservation();
+    QVariantMap r = threeSegmentReservationWrites();
     r.remove("reservationId");
     s.seed(r, threeSegmentLocks());
     await(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusiness, 15, 15, "R1", shownSegment(r, 2)));
@@ -578,7 +581,7 @@ void TestSegmentEditWrites::durationWithoutStoredReservationId() {
     s.seed(r, threeSegmentLocks());
     QVariantMap l = s.used()->value("l").toMap();
     l.insert("R9_B_630_660", lock("B", 630, 660, "R9"));
-    s.b.cloud().seed(s.b.usedSlotsPath(kDay), {{"keys", s.used()->value("keys")}, {"l", l}});
+    s.b.cloud().seed(s.b.usedSlotsPath(kWritesDay), {{"keys", s.used()->value("keys")}, {"l", l}});
     QCOMPARE(failureOf(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusiness, 45, 15, "R1",
                                                                       shownSegment(r, 0))),
              QStringLiteral("Bad state: Nema slobodnog rasporeda za segment \"C\" u tom vremenu."));
@@ -588,7 +591,7 @@ void TestSegmentEditWrites::durationAllocatesAFreeEquipmentUnit() {
     // Two hair dryers; R2 holds unit 0 at 10:00 (and stored off the grid), so the longer
     // reservation gets unit 1; its own old unit-0 keys are released.
     Salon s;
-    QVariantMap r = threeSegmentReservation();
+    QVariantMap r = threeSegmentReservationWrites();
     const QStringList own{"res_fen_0|2025-03-10|09:00", "res_fen_0|2025-03-10|09:15"};
     r.insert("equipmentRequirements", QVariantMap{{"fen", 2}});
     r.insert("usedEquipmentKeys", QVariant(own).toList());
@@ -608,7 +611,7 @@ void TestSegmentEditWrites::durationAllocatesAFreeEquipmentUnit() {
 
     // Both units taken at 10:15: no allocation, nothing written.
     s.usedSlots.insert("k", keyMap({"res_fen_0|2025-03-10|10:00", "res_fen_1|2025-03-10|10:15"}));
-    QVariantMap withEquipment = threeSegmentReservation();
+    QVariantMap withEquipment = threeSegmentReservationWrites();
     withEquipment.insert("equipmentRequirements", QVariantMap{{"fen", 2}});
     s.seed(withEquipment, threeSegmentLocks());
     const QVariantMap before = s.reservation();
@@ -625,12 +628,13 @@ void TestSegmentEditWrites::durationSavesWhatThePreviewShowed_data() {
     QTest::addColumn<QVariantList>("plan");
     QTest::addColumn<int>("position");  // of the edited entry in the stored plan
     QTest::addColumn<int>("length");
-    const QVariantMap a = segment("active", "A", "A", 9, 0, 9, 30), b = segment("passive", "", "B", 9, 30, 10, 0),
-                      c = segment("active", "B", "C", 10, 0, 10, 30);
+    const QVariantMap a = segmentWrites("active", "A", "A", 9, 0, 9, 30),
+                      b = segmentWrites("passive", "", "B", 9, 30, 10, 0),
+                      c = segmentWrites("active", "B", "C", 10, 0, 10, 30);
     QTest::newRow("an entry of no length first")
-        << QVariantList{segment("passive", "", "Priprema", 9, 0, 9, 0), a, b, c} << 1 << 45;
+        << QVariantList{segmentWrites("passive", "", "Priprema", 9, 0, 9, 0), a, b, c} << 1 << 45;
     QTest::newRow("an entry of no length between")
-        << QVariantList{a, segment("passive", "", "Oznaka", 9, 30, 9, 30), b, c} << 3 << 15;
+        << QVariantList{a, segmentWrites("passive", "", "Oznaka", 9, 30, 9, 30), b, c} << 3 << 15;
     QTest::newRow("stored out of order") << QVariantList{c, a, b} << 1 << 45;
 }
 
@@ -639,7 +643,7 @@ void TestSegmentEditWrites::durationSavesWhatThePreviewShowed() {
     QFETCH(int, position);
     QFETCH(int, length);
     Salon s;
-    QVariantMap r = threeSegmentReservation();
+    QVariantMap r = threeSegmentReservationWrites();
     r.insert("segmentPlan", plan);
     s.seed(r, threeSegmentLocks());
 
@@ -665,11 +669,11 @@ void TestSegmentEditWrites::durationSavesWhatThePreviewShowed() {
 // An entry changed by another desk since the editor read it is not edited: nothing is written.
 void TestSegmentEditWrites::durationOfAChangedPlanIsRefused() {
     Salon s;
-    const QVariantMap shown = threeSegmentReservation();
+    const QVariantMap shown = threeSegmentReservationWrites();
     s.seed(shown, threeSegmentLocks());
     QVariantMap changed = shown;
     QVariantList plan = changed.value("segmentPlan").toList();
-    plan[0] = segment("active", "A", "A", 9, 0, 9, 15);
+    plan[0] = segmentWrites("active", "A", "A", 9, 0, 9, 15);
     changed.insert("segmentPlan", plan);
     s.seed(changed, threeSegmentLocks());
     const QVariantMap before = s.reservation();

@@ -18,25 +18,25 @@ using namespace calendar::detail;
 
 namespace {
 
-const QDate kDay(2025, 3, 10);  // Monday
+const QDate kEditsDay(2025, 3, 10);  // Monday
 const QString kDayText = QStringLiteral("2025-03-10");
 
-QDateTime at(int h, int m) { return QDateTime(kDay, QTime(h, m)); }
-QVariant ts(int h, int m) { return QVariant::fromValue(docs::Timestamp::fromDateTime(at(h, m))); }
+QDateTime atEdits(int h, int m) { return QDateTime(kEditsDay, QTime(h, m)); }
+QVariant tsEdits(int h, int m) { return QVariant::fromValue(docs::Timestamp::fromDateTime(atEdits(h, m))); }
 
 QVariantMap segment(const QString &kind, const QString &employee, const QString &name, int h1, int m1, int h2, int m2) {
-    QVariantMap m{{"kind", kind}, {"segmentName", name}, {"startAt", ts(h1, m1)}, {"endAt", ts(h2, m2)}};
+    QVariantMap m{{"kind", kind}, {"segmentName", name}, {"startAt", tsEdits(h1, m1)}, {"endAt", tsEdits(h2, m2)}};
     if (!employee.isEmpty()) m.insert("employeeId", employee);
     return m;
 }
 
-QVariantList keys(const QString &employee, const QStringList &times) {
+QVariantList keysEdits(const QString &employee, const QStringList &times) {
     QVariantList out;
     for (const QString &t : times) out << employee + "|" + kDayText + "|" + t;
     return out;
 }
 
-QVariantMap lock(const QString &employee, int s, int e, const QString &r) {
+QVariantMap lockEdits(const QString &employee, int s, int e, const QString &r) {
     return {{"i", employee}, {"d", kDayText}, {"s", s}, {"e", e}, {"r", r}};
 }
 
@@ -49,12 +49,12 @@ QString messageOf(const std::function<void()> &f) {
     return {};
 }
 
-QString hmOf(const QVariant &v) { return docs::asTimestamp(v)->toDateTime().toString("HH:mm"); }
+QString hmOfEdits(const QVariant &v) { return docs::asTimestamp(v)->toDateTime().toString("HH:mm"); }
 
 QStringList planTimes(const QVariant &plan) {
     QStringList out;
     for (const QVariant &e : plan.toList()) {
-        out << hmOf(e.toMap().value("startAt")) + "-" + hmOf(e.toMap().value("endAt"));
+        out << hmOfEdits(e.toMap().value("startAt")) + "-" + hmOfEdits(e.toMap().value("endAt"));
     }
     return out;
 }
@@ -65,7 +65,7 @@ bool isDelete(const QVariant &v) {
 }
 
 // Employees A and B work Mondays 08:00-17:00.
-QVariantMap employeesList() {
+QVariantMap employeesListEdits() {
     const QVariantMap availability{
         {"days", QVariantMap{{"mon", QVariantMap{{"enabled", true}, {"start", "08:00"}, {"end", "17:00"}}}}}};
     return {{"emps", QVariantMap{{"A", QVariantMap{{"displayName", "Ana"}, {"availability", availability}}},
@@ -83,8 +83,8 @@ QVariantMap threeSegmentReservation() {
          QVariantList{segment("active", "A", "A", 9, 0, 9, 30), segment("passive", "", "B", 9, 30, 10, 0),
                       segment("active", "B", "C", 10, 0, 10, 30)}},
         {"usedSlotKeysByEmployee",
-         QVariantMap{{"A", keys("A", {"09:00", "09:15"})}, {"B", keys("B", {"10:00", "10:15"})}}},
-        {"usedSlotKeys", keys("A", {"09:00", "09:15"}) + keys("B", {"10:00", "10:15"})},
+         QVariantMap{{"A", keysEdits("A", {"09:00", "09:15"})}, {"B", keysEdits("B", {"10:00", "10:15"})}}},
+        {"usedSlotKeys", keysEdits("A", {"09:00", "09:15"}) + keysEdits("B", {"10:00", "10:15"})},
         {"services", QVariantList{QVariantMap{{"id", "s1"}, {"segmentedEnabled", true}, {"durationMin", 90}},
                                   QVariantMap{{"id", "s2"}, {"segmentedEnabled", true}, {"durationMin", 10}}, "x"}}};
 }
@@ -94,23 +94,23 @@ QVariantMap threeSegmentUsedSlots() {
                                  {"A|2025-03-10|09:15", true},
                                  {"B|2025-03-10|10:00", true},
                                  {"B|2025-03-10|10:15", true}}},
-            {"l", QVariantMap{{"R1_A_540_570", lock("A", 540, 570, "R1")},
-                              {"R1_B_600_630", lock("B", 600, 630, "R1")},
-                              {"server-made", lock("B", 600, 630, " R1 ")}}}};
+            {"l", QVariantMap{{"R1_A_540_570", lockEdits("A", 540, 570, "R1")},
+                              {"R1_B_600_630", lockEdits("B", 600, 630, "R1")},
+                              {"server-made", lockEdits("B", 600, 630, " R1 ")}}}};
 }
 
 SegmentedDurationEditComputed edit(const QVariantMap &reservation, int index, int newLength, const QVariantMap &used,
                                    const QString &docId = "R1", int slotPeriod = 15) {
-    return buildSegmentedDurationEdit(employeesList(), newLength, "owner@example.com", "uid1", slotPeriod, reservation,
-                                      slottests::shownSegment(reservation, index), used, docId);
+    return buildSegmentedDurationEdit(employeesListEdits(), newLength, "owner@example.com", "uid1", slotPeriod,
+                                      reservation, slottests::shownSegment(reservation, index), used, docId);
 }
 
 // Two 30-minute single-slot segments of one reservation, 09:00 on `first` and 10:00 on
 // `second`, with the passive wait between them.
 QVariantMap twoSingleSlotSegments(const QString &first, const QString &second, const QVariant &snapMinutes) {
     QVariantMap byEmployee;
-    byEmployee.insert(first, keys(first, {"09:00"}));
-    byEmployee.insert(second, byEmployee.value(second).toList() + keys(second, {"10:00"}));
+    byEmployee.insert(first, keysEdits(first, {"09:00"}));
+    byEmployee.insert(second, byEmployee.value(second).toList() + keysEdits(second, {"10:00"}));
     QVariantMap r{{"reservationId", "R1"},
                   {"status", "confirmed"},
                   {"segmentedservices", true},
@@ -134,7 +134,7 @@ QVariantMap reassignReservation() {
             {"segmentPlan",
              QVariantList{segment("active", "A", "Pranje", 9, 30, 9, 45), segment("active", "A", "Boja", 10, 0, 10, 30),
                           segment("active", "A", "Boja", 10, 0, 10, 30), "not a map"}},
-            {"usedSlotKeysByEmployee", QVariantMap{{"A", keys("A", {"09:30", "10:00", "10:15", "10:30"})}}},
+            {"usedSlotKeysByEmployee", QVariantMap{{"A", keysEdits("A", {"09:30", "10:00", "10:15", "10:30"})}}},
             {"usedEquipmentKeys", QVariantList{" res_fen_0|2025-03-10|10:00 ", "res_fen_0|2025-03-10|10:00"}}};
 }
 
@@ -171,14 +171,14 @@ void TestSegmentEdits::durationLonger() {
     const auto out = edit(threeSegmentReservation(), 0, 45, threeSegmentUsedSlots());
     const QVariantMap &r = out.reservationUpdate;
     QCOMPARE(planTimes(r.value("segmentPlan")), (QStringList{"09:00-09:45", "09:45-10:15", "10:15-10:45"}));
-    QCOMPARE(hmOf(r.value("startAt")), QStringLiteral("09:00"));
-    QCOMPARE(hmOf(r.value("endAt")), QStringLiteral("10:45"));
+    QCOMPARE(hmOfEdits(r.value("startAt")), QStringLiteral("09:00"));
+    QCOMPARE(hmOfEdits(r.value("endAt")), QStringLiteral("10:45"));
     const QVariantMap slot = r.value("slots").toList().value(0).toMap();
     QCOMPARE(slot.value("durationMin").toInt(), 105);
     QCOMPARE(slot.value("startHm").toString(), QStringLiteral("09:00"));
     QCOMPARE(slot.value("endHm").toString(), QStringLiteral("10:45"));
-    QCOMPARE(r.value("usedSlotKeysByEmployee").toMap(),
-             (QVariantMap{{"A", keys("A", {"09:00", "09:15", "09:30"})}, {"B", keys("B", {"10:15", "10:30"})}}));
+    QCOMPARE(r.value("usedSlotKeysByEmployee").toMap(), (QVariantMap{{"A", keysEdits("A", {"09:00", "09:15", "09:30"})},
+                                                                     {"B", keysEdits("B", {"10:15", "10:30"})}}));
     QCOMPARE(r.value("usedSlotsDocId").toString(), kDayText);
     // Only the first segmented service takes the new duration; non-maps are dropped.
     const QVariantList services = r.value("services").toList();
@@ -252,7 +252,7 @@ void TestSegmentEdits::durationAvailability() {
     // Another reservation holds Bea from 10:30: pushing C to 10:15-10:45 collides.
     QVariantMap used = threeSegmentUsedSlots();
     QVariantMap l = used.value("l").toMap();
-    l.insert("R9_B_630_660", lock("B", 630, 660, "R9"));
+    l.insert("R9_B_630_660", lockEdits("B", 630, 660, "R9"));
     used.insert("l", l);
     QCOMPARE(messageOf([&] { edit(threeSegmentReservation(), 0, 45, used); }),
              QStringLiteral("Nema slobodnog rasporeda za segment \"C\" u tom vremenu."));
@@ -317,7 +317,7 @@ void TestSegmentEdits::durationLocksKeepToTheSegments() {
     r.insert("segmentPlan",
              QVariantList{segment("active", "A", "A", 9, 0, 9, 30), segment("passive", "", "B", 9, 30, 10, 0),
                           segment("active", "A", "C", 10, 0, 11, 0)});
-    r.insert("usedSlotKeysByEmployee", QVariantMap{{"A", keys("A", {"09:00", "10:00", "10:30"})}});
+    r.insert("usedSlotKeysByEmployee", QVariantMap{{"A", keysEdits("A", {"09:00", "10:00", "10:30"})}});
     auto out = edit(r, 2, 30, {}, "R1", 30);
     QCOMPARE(out.usedSlotsSetMerge.value("l").toMap().keys(), (QStringList{"R1_A_540_570", "R1_A_600_630"}));
 
@@ -343,15 +343,15 @@ void TestSegmentEdits::durationKeepsTheMonthDocument() {
 
 void TestSegmentEdits::segmentMove() {
     const QVariantMap used{{"keys", QVariantMap{{"A|2025-03-10|10:00", true}}},
-                           {"l", QVariantMap{{"R1_A_570_585", lock("A", 570, 585, "R1")},
-                                             {"odd-id", lock("A", 600, 660, "R1")},
-                                             {"B-other", lock("B", 540, 600, "R7")}}}};
+                           {"l", QVariantMap{{"R1_A_570_585", lockEdits("A", 570, 585, "R1")},
+                                             {"odd-id", lockEdits("A", 600, 660, "R1")},
+                                             {"B-other", lockEdits("B", 540, 600, "R7")}}}};
     const auto prepared = prepareSegmentMove(moveTo("B"), reassignReservation());
     QCOMPARE(prepared.movedKeys, (QStringList{"A|2025-03-10|10:00", "A|2025-03-10|10:15"}));
     const auto w = finishSegmentMove(prepared, used);
     const QVariantMap &r = w.reservationUpdate;
     QCOMPARE(r.value("usedSlotKeysByEmployee").toMap(),
-             (QVariantMap{{"A", keys("A", {"09:30", "10:30"})}, {"B", keys("B", {"10:00", "10:15"})}}));
+             (QVariantMap{{"A", keysEdits("A", {"09:30", "10:30"})}, {"B", keysEdits("B", {"10:00", "10:15"})}}));
     QCOMPARE(r.value("usedEquipmentKeys").toStringList(), QStringList{"res_fen_0|2025-03-10|10:00"});
     QCOMPARE(r.value("usedSlotKeys").toStringList().size(), 5);
     const QVariantList plan = r.value("segmentPlan").toList();
@@ -362,7 +362,7 @@ void TestSegmentEdits::segmentMove() {
     const QVariantMap record = r.value("lastOwnerEdit").toMap();
     QCOMPARE(record.value("type").toString(), QStringLiteral("segment_reassign"));
     QCOMPARE(record.value("segmentName").toString(), QStringLiteral("Boja"));
-    QCOMPARE(hmOf(record.value("startAt")), QStringLiteral("10:00"));
+    QCOMPARE(hmOfEdits(record.value("startAt")), QStringLiteral("10:00"));
     QVERIFY(!r.contains("employeeId"));
 
     const FieldPathUpdate &u = w.usedSlots.update;
@@ -381,22 +381,24 @@ void TestSegmentEdits::segmentMove() {
 
 void TestSegmentEdits::segmentMoveChecks() {
     QVariantMap r = reassignReservation();
-    r.insert("usedSlotKeysByEmployee", QVariantMap{{"A", keys("A", {"10:00", "10:15"})}, {"B", keys("B", {"10:15"})}});
+    r.insert("usedSlotKeysByEmployee",
+             QVariantMap{{"A", keysEdits("A", {"10:00", "10:15"})}, {"B", keysEdits("B", {"10:15"})}});
     QCOMPARE(messageOf([&] { prepareSegmentMove(moveTo("B"), r); }),
              QStringLiteral("Ciljani zaposlenik već ima segment na tom vremenu."));
     QCOMPARE(messageOf([&] { prepareSegmentMove(moveTo("C"), r); }), QString());
 
-    const QVariantMap foreign{{"l", QVariantMap{{"x", lock("C", 615, 645, "R2")}, {"own", lock("C", 600, 630, "R1")}}}};
+    const QVariantMap foreign{
+        {"l", QVariantMap{{"x", lockEdits("C", 615, 645, "R2")}, {"own", lockEdits("C", 600, 630, "R1")}}}};
     QCOMPARE(messageOf([&] { finishSegmentMove(prepareSegmentMove(moveTo("C"), r), foreign); }),
              QStringLiteral("Ciljani zaposlenik više nema slobodan termin u tom rasponu."));
-    const QVariantMap ownOnly{{"l", QVariantMap{{"own", lock("C", 600, 630, "R1")}}}};
+    const QVariantMap ownOnly{{"l", QVariantMap{{"own", lockEdits("C", 600, 630, "R1")}}}};
     QCOMPARE(messageOf([&] { finishSegmentMove(prepareSegmentMove(moveTo("C"), r), ownOnly); }), QString());
 
     QVariantMap noKeys = reassignReservation();
-    noKeys.insert("usedSlotKeysByEmployee", QVariantMap{{"A", keys("A", {"09:30"})}});
+    noKeys.insert("usedSlotKeysByEmployee", QVariantMap{{"A", keysEdits("A", {"09:30"})}});
     QCOMPARE(messageOf([&] { prepareSegmentMove(moveTo("B"), noKeys); }),
              QStringLiteral("Ne mogu pronaći slot lockove za izabrani segment."));
-    noKeys.insert("usedSlotKeysByEmployee", QVariantMap{{"B", keys("B", {"10:00"})}});
+    noKeys.insert("usedSlotKeysByEmployee", QVariantMap{{"B", keysEdits("B", {"10:00"})}});
     QCOMPARE(messageOf([&] { prepareSegmentMove(moveTo("B"), noKeys); }),
              QStringLiteral("Segment nema zaključane slotove na izvornom zaposlenom."));
     QVariantMap badTime = reassignReservation();
@@ -418,7 +420,7 @@ void TestSegmentEdits::segmentMoveChecks() {
 
 void TestSegmentEdits::segmentMoveIntoMissingDocument() {
     QVariantMap r = reassignReservation();
-    r.insert("usedSlotKeysByEmployee", QVariantMap{{"A", keys("A", {"10:00", "10:15"})}});
+    r.insert("usedSlotKeysByEmployee", QVariantMap{{"A", keysEdits("A", {"10:00", "10:15"})}});
     const auto w = finishSegmentMove(prepareSegmentMove(moveTo("B"), r), std::nullopt);
     QVERIFY(w.usedSlots.createWithMerge);
     QCOMPARE(w.usedSlots.mergeData.value("keys").toMap().keys(),
@@ -430,15 +432,15 @@ void TestSegmentEdits::segmentMoveIntoMissingDocument() {
 void TestSegmentEdits::wholeMove() {
     QVariantMap r = reassignReservation();
     r.insert("usedSlotKeysByEmployee",
-             QVariantMap{{"A", keys("A", {"09:30", "10:00"})}, {"C", keys("C", {"10:15", "10:30"})}});
+             QVariantMap{{"A", keysEdits("A", {"09:30", "10:00"})}, {"C", keysEdits("C", {"10:15", "10:30"})}});
     r.insert("segmentPlan",
              QVariantList{segment("active", "A", "x", 9, 30, 10, 15), segment("passive", "", "p", 10, 15, 10, 30)});
     const QVariantMap used{{"keys", QVariantMap{{"A|2025-03-10|09:30", true}}},
-                           {"l", QVariantMap{{"R1_A_570_585", lock("A", 570, 585, "R1")}}}};
+                           {"l", QVariantMap{{"R1_A_570_585", lockEdits("A", 570, 585, "R1")}}}};
     const auto w = finishWholeSegmentedMove(prepareWholeSegmentedMove(moveTo("B"), r), used);
     const QVariantMap &u = w.reservationUpdate;
     QCOMPARE(u.value("usedSlotKeysByEmployee").toMap(),
-             (QVariantMap{{"B", keys("B", {"09:30", "10:00", "10:15", "10:30"})}}));
+             (QVariantMap{{"B", keysEdits("B", {"09:30", "10:00", "10:15", "10:30"})}}));
     QCOMPARE(u.value("employeeColor").toLongLong(), qint64(0xFF00FF00));
     QCOMPARE(u.value("primaryEmployeeName").toString(), QStringLiteral("Bea"));
     const QVariantList plan = u.value("segmentPlan").toList();
@@ -488,12 +490,12 @@ void TestSegmentEdits::moveLockLengths() {
     QFETCH(int, busyFrom);
     QFETCH(int, busyTo);
     QFETCH(QString, message);
-    const QVariantMap used{{"l", QVariantMap{{"R9_B", lock("B", busyFrom, busyTo, "R9")}}}};
+    const QVariantMap used{{"l", QVariantMap{{"R9_B", lockEdits("B", busyFrom, busyTo, "R9")}}}};
     ReservationBlock boja;
     boja.isSegment = true;
     boja.employeeId = reservation.value("segmentPlan").toList().value(2).toMap().value("employeeId").toString();
-    boja.start = at(10, 0);
-    boja.end = at(10, 30);
+    boja.start = atEdits(10, 0);
+    boja.end = atEdits(10, 30);
     boja.segmentName = QStringLiteral("Boja");
     const SegmentMoveInput input{boja, "R1", "B", "Bea", 0, "uid1", ""};
     QCOMPARE(messageOf([&] {

@@ -13,7 +13,7 @@ using Mutations = OwnerReservationServerMutations;
 
 namespace {
 
-QString messageOf(const std::function<void()> &f) {
+QString messageOfMutations(const std::function<void()> &f) {
     try {
         f();
     } catch (const base::AppError &e) {
@@ -58,7 +58,7 @@ void TestServerMutations::citySlug() {
         QCOMPARE(Mutations::citySlug(collection), slug);
         return;
     }
-    QCOMPARE(messageOf([&] {
+    QCOMPARE(messageOfMutations([&] {
                  Mutations::setTerminalRequest(base::BusinessPath::fromCityCollection(collection, "b1"), "Drugo", "r1",
                                                "cancelled");
              }),
@@ -81,7 +81,7 @@ void TestServerMutations::businessPath_data() {
 void TestServerMutations::businessPath() {
     QFETCH(QString, path);
     QFETCH(QString, result);
-    const QString error = messageOf([&] {
+    const QString error = messageOfMutations([&] {
         const QVariantMap m = Mutations::parseBusinessPath(path);
         QCOMPARE(m.value("citySlug").toString() + "/" + m.value("businessId").toString(), result);
     });
@@ -191,7 +191,7 @@ void TestServerMutations::approvals() {
     QFETCH(QString, name);
     QFETCH(QVariant, sentReason);
     Mutations::Request request;
-    const QString error = messageOf([&] {
+    const QString error = messageOfMutations([&] {
         request = Mutations::reviewBookingApprovalRequest(
             approve, base::BusinessPath::fromCityCollection(collection, "b1"), reason, type, "r1");
     });
@@ -206,7 +206,7 @@ void TestServerMutations::approvals() {
 
 void TestServerMutations::servicesUpdateChecks() {
     const auto check = [](const QList<booking::ServicePick> &services) {
-        return messageOf([&] { OwnerReservationsRepo::checkServicesForUpdate(services); });
+        return messageOfMutations([&] { OwnerReservationsRepo::checkServicesForUpdate(services); });
     };
     booking::ServicePick plain;  // marked segmented, but without segments
     plain.id = "s1";

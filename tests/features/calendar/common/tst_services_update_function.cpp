@@ -37,14 +37,14 @@ booking::ServicePick pick(const QString &id, const QString &name, int minutes) {
 }
 
 using Lock = std::tuple<QString, QString, int, int>;  // reservation, employee, start, end
-QList<Lock> locksIn(const QVariantMap &usedSlots) {
+QList<Lock> locksInServices(const QVariantMap &usedSlots) {
     QList<Lock> out;
     for (const auto &l : booking::UsedSlotMonthData::fromStoredMap(usedSlots).employeeLocks)
         out.append({l.reservationId, l.employeeId, l.startMinute, l.endMinute});
     return out;
 }
 
-QString refusal(const QString &message) {
+QString refusalServices(const QString &message) {
     return QStringLiteral("Bad state: Serverska izmjena nije uspjela: Exception: ") + message;
 }
 
@@ -124,7 +124,7 @@ void TestServicesUpdateFunction::replacesServicesAndRekeysTheDay() {
     QVERIFY(docs::isTimestamp(r1.value("updatedAt")));
 
     const QVariantMap used = *b.fields(b.usedSlotsPath(kDay));
-    QCOMPARE(locksIn(used), (QList<Lock>{{"R1", "A", 540, 600}, {"R2", "B", 540, 570}}));
+    QCOMPARE(locksInServices(used), (QList<Lock>{{"R1", "A", 540, 600}, {"R2", "B", 540, 570}}));
     QStringList dayKeys = keys;
     dayKeys << "B|2025-03-10|09:00"
             << "B|2025-03-10|09:15";
@@ -132,7 +132,8 @@ void TestServicesUpdateFunction::replacesServicesAndRekeysTheDay() {
 
     // Shorter again: the freed time is released.
     await(update("R1", {pick("s4", "Pranje", 15)}));
-    QCOMPARE(locksIn(*b.fields(b.usedSlotsPath(kDay))), (QList<Lock>{{"R1", "A", 540, 555}, {"R2", "B", 540, 570}}));
+    QCOMPARE(locksInServices(*b.fields(b.usedSlotsPath(kDay))),
+             (QList<Lock>{{"R1", "A", 540, 555}, {"R2", "B", 540, 570}}));
 }
 
 void TestServicesUpdateFunction::longerTime_data() {
@@ -158,13 +159,13 @@ void TestServicesUpdateFunction::longerTime() {
 
     const QString error = failureOf(update("R1", {pick("s1", "Boja", minutes)}));
     if (!failure.isEmpty()) {
-        QCOMPARE(error, refusal(failure));
+        QCOMPARE(error, refusalServices(failure));
         QCOMPARE(*b.fields(b.reservationPath("R1")), before);
         QCOMPARE(*b.fields(b.usedSlotsPath(kDay)), usedBefore);
         return;
     }
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QVERIFY(locksIn(*b.fields(b.usedSlotsPath(kDay))).contains(Lock{"R1", "A", 540, 540 + minutes}));
+    QVERIFY(locksInServices(*b.fields(b.usedSlotsPath(kDay))).contains(Lock{"R1", "A", 540, 540 + minutes}));
 }
 
 void TestServicesUpdateFunction::refusalsChangeNothing_data() {
@@ -285,7 +286,7 @@ void TestServicesUpdateFunction::equipmentPlanIsThePreview() {
         b.cloud().seed(b.usedSlotsPath(kDay), u);
     }
     const QVariantMap stored = *b.fields(b.reservationPath("R1"));
-    QCOMPARE(failureOf(update("R1", {laser})), refusal("Nema slobodnog pribora za ovaj termin."));
+    QCOMPARE(failureOf(update("R1", {laser})), refusalServices("Nema slobodnog pribora za ovaj termin."));
     QCOMPARE(*b.fields(b.reservationPath("R1")), stored);
 }
 
@@ -293,7 +294,7 @@ void TestServicesUpdateFunction::callerWithoutAccessChangesNothing() {
     OwnerBackend b(QStringLiteral("drugi@salon.ba"), false);
     b.seedReservation("R1", "confirmed");
     const QVariantMap before = *b.fields(b.reservationPath("R1"));
-    QCOMPARE(failureOf(update("R1", {pick("s1", "Boja", 60)})), refusal("Nemate pristup ovom salonu."));
+    QCOMPARE(failureOf(update("R1", {pick("s1", "Boja", 60)})), refusalServices("Nemate pristup ovom salonu."));
     QCOMPARE(*b.fields(b.reservationPath("R1")), before);
 }
 
@@ -312,10 +313,10 @@ void TestServicesUpdateFunction::serverOnAnotherZone() {
                                                           {"endHm", "09:30"}}}}});
     const QVariantMap before = *b.fields(b.reservationPath("R1"));
     const QVariantMap usedBefore = *b.fields(b.usedSlotsPath(kDay));
-    QCOMPARE(
-        failureOf(update("R1", {pick("s1", "Boja", 45)})),
-        refusal(QString::fromUtf8("Vrijeme rezervacije je zapisano u zoni UTC+01:00, a server ga čita u zoni UTC "
-                                  "(UTC+00:00). Serveru treba podesiti vremensku zonu salona (serve --time-zone).")));
+    QCOMPARE(failureOf(update("R1", {pick("s1", "Boja", 45)})),
+             refusalServices(
+                 QString::fromUtf8("Vrijeme rezervacije je zapisano u zoni UTC+01:00, a server ga čita u zoni UTC "
+                                   "(UTC+00:00). Serveru treba podesiti vremensku zonu salona (serve --time-zone).")));
     QCOMPARE(*b.fields(b.reservationPath("R1")), before);
     QCOMPARE(*b.fields(b.usedSlotsPath(kDay)), usedBefore);
 }

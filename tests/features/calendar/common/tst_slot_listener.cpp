@@ -19,7 +19,7 @@ using testsupport::waitFor;
 
 namespace {
 
-QVariant ts(const QDateTime &dt) { return QVariant::fromValue(docs::Timestamp::fromDateTime(dt)); }
+QVariant tsListener(const QDateTime &dt) { return QVariant::fromValue(docs::Timestamp::fromDateTime(dt)); }
 
 QStringList idsOf(const QList<GlobalReservationDoc> &docs) {
     QStringList ids;
@@ -58,8 +58,8 @@ void TestSlotListener::snapshotsKeepActiveSetAndBlocks() {
     // Starts the day before the watched day: never part of the listener's lists.
     b.cloud().seed(b.reservationPath("R0"), {{"status", "confirmed"},
                                              {"employeeId", "A"},
-                                             {"startAt", ts(kStartDay.addDays(-1))},
-                                             {"endAt", ts(kStartDay.addDays(-1).addSecs(900))}});
+                                             {"startAt", tsListener(kStartDay.addDays(-1))},
+                                             {"endAt", tsListener(kStartDay.addDays(-1).addSecs(900))}});
 
     SlotGlobalListener listener(b.cloud().firestore());
     int notifications = 0;
@@ -93,7 +93,8 @@ void TestSlotListener::snapshotsKeepActiveSetAndBlocks() {
 
     // Moved before the start day: arrives as a removal and leaves every list.
     version = listener.version();
-    b.cloud().commit({docs::WriteBuilder::update(b.reservationPath("R2"), {{"startAt", ts(kStartDay.addDays(-2))}})});
+    b.cloud().commit(
+        {docs::WriteBuilder::update(b.reservationPath("R2"), {{"startAt", tsListener(kStartDay.addDays(-2))}})});
     QVERIFY(snapshotAfter(listener, version));
     QCOMPARE(idsOf(listener.allDocs()), (QStringList{"R1", "R3"}));
     QVERIFY(listener.activeDocs().isEmpty());

@@ -11,25 +11,28 @@ using namespace calendar;
 
 namespace {
 
-const QDate kDay(2025, 3, 10);
+const QDate kSnapshotDay(2025, 3, 10);
 
-QVariant ts(int dayOffset, int h, int m) {
-    return QVariant::fromValue(docs::Timestamp::fromDateTime(QDateTime(kDay.addDays(dayOffset), QTime(h, m))));
+QVariant tsSnapshot(int dayOffset, int h, int m) {
+    return QVariant::fromValue(docs::Timestamp::fromDateTime(QDateTime(kSnapshotDay.addDays(dayOffset), QTime(h, m))));
 }
 
 // Document i: a plain reservation, every third one a segmented one with two blocks.
 QVariantMap doc(int i, const QString &status = "confirmed", int hour = -1) {
     const int h = hour >= 0 ? hour : 8 + i % 9;
-    QVariantMap m{{"employeeId", "A"}, {"status", status}, {"startAt", ts(i % 3, h, 0)}, {"endAt", ts(i % 3, h, 45)}};
+    QVariantMap m{{"employeeId", "A"},
+                  {"status", status},
+                  {"startAt", tsSnapshot(i % 3, h, 0)},
+                  {"endAt", tsSnapshot(i % 3, h, 45)}};
     if (i % 3 == 0) {
         m.insert("segmentPlan", QVariantList{QVariantMap{{"kind", "active"},
                                                          {"employeeId", "A"},
-                                                         {"startAt", ts(i % 3, h, 0)},
-                                                         {"endAt", ts(i % 3, h, 15)}},
+                                                         {"startAt", tsSnapshot(i % 3, h, 0)},
+                                                         {"endAt", tsSnapshot(i % 3, h, 15)}},
                                              QVariantMap{{"kind", "active"},
                                                          {"employeeId", "B"},
-                                                         {"startAt", ts(i % 3, h, 0)},
-                                                         {"endAt", ts(i % 3, h, 45)}}});
+                                                         {"startAt", tsSnapshot(i % 3, h, 0)},
+                                                         {"endAt", tsSnapshot(i % 3, h, 45)}}});
     }
     return m;
 }
@@ -79,7 +82,7 @@ void TestSnapshotState::snapshotsInBulkAndOneByOne() {
     ReservationSnapshotState s;
     QList<ReservationDocChange> first;
     for (int i = 0; i < count; ++i) first.append(change(ReservationDocChange::Type::Added, i, doc(i)));
-    s.apply(first, kDay);
+    s.apply(first, kSnapshotDay);
     checkConsistent(s);
     QCOMPARE(s.allDocs().size(), count);
 
@@ -89,9 +92,9 @@ void TestSnapshotState::snapshotsInBulkAndOneByOne() {
              change(ReservationDocChange::Type::Modified, 4, doc(4, "cancelled")),
              change(ReservationDocChange::Type::Removed, 5),
              change(ReservationDocChange::Type::Modified, 7,
-                    QVariantMap{{"employeeId", "A"}, {"status", "pending"}, {"startAt", ts(-1, 9, 0)}}),
+                    QVariantMap{{"employeeId", "A"}, {"status", "pending"}, {"startAt", tsSnapshot(-1, 9, 0)}}),
              change(ReservationDocChange::Type::Modified, 8)},
-            kDay);
+            kSnapshotDay);
     checkConsistent(s);
     QCOMPARE(s.allDocs().size(), count - 3);
     QCOMPARE(s.activeDocs().size(), count - 4);
@@ -109,7 +112,8 @@ void TestSnapshotState::snapshotsInBulkAndOneByOne() {
 
     // Modifying the same document again and again leaves one copy of its blocks.
     for (int round = 0; round < 3; ++round) {
-        s.apply({change(ReservationDocChange::Type::Modified, 6, doc(6, round % 2 ? "pending" : "confirmed"))}, kDay);
+        s.apply({change(ReservationDocChange::Type::Modified, 6, doc(6, round % 2 ? "pending" : "confirmed"))},
+                kSnapshotDay);
     }
     checkConsistent(s);
 }
@@ -118,10 +122,10 @@ void TestSnapshotState::readersKeepTheirLists() {
     ReservationSnapshotState s;
     s.apply(
         {change(ReservationDocChange::Type::Added, 1, doc(1)), change(ReservationDocChange::Type::Added, 2, doc(2))},
-        kDay);
+        kSnapshotDay);
     const QList<ReservationBlock> held = s.blocks();
     const QList<GlobalReservationDoc> heldAll = s.allDocs();
-    s.apply({change(ReservationDocChange::Type::Modified, 1, doc(1, "cancelled"))}, kDay);
+    s.apply({change(ReservationDocChange::Type::Modified, 1, doc(1, "cancelled"))}, kSnapshotDay);
     QCOMPARE(held.size(), 2);
     QCOMPARE(s.blocks().size(), 1);
     QVERIFY(!held.isSharedWith(s.blocks()));

@@ -19,15 +19,15 @@ using namespace calendar::detail;
 
 namespace {
 
-const QDate kDay(2025, 3, 7);  // a Friday
+const QDate kRulesDay(2025, 3, 7);  // a Friday
 
 ReservationBlock block(const QString &employee, int startMin, int endMin, const QString &status = "confirmed",
-                       const QDate &endDay = kDay) {
+                       const QDate &endDay = kRulesDay) {
     ReservationBlock b;
     b.docId = QStringLiteral("r%1").arg(startMin);
     b.employeeId = employee;
     b.status = status;
-    b.start = QDateTime(kDay, QTime(startMin / 60, startMin % 60));
+    b.start = QDateTime(kRulesDay, QTime(startMin / 60, startMin % 60));
     b.end = QDateTime(endDay, QTime((endMin % 1440) / 60, endMin % 60));
     return b;
 }
@@ -38,7 +38,7 @@ ManualSelection sel(int lo, int hi, const QString &employee = "A") {
     s.employeeId = employee;
     s.startMinute = lo;
     s.endMinute = hi;
-    s.day = kDay;
+    s.day = kRulesDay;
     return s;
 }
 
@@ -47,7 +47,7 @@ SelectionInput input(const QString &employee, bool dense, QList<ReservationBlock
     in.employeeId = employee;
     in.step = step;
     in.dayBlocks = blocks;
-    in.selectedDay = kDay;
+    in.selectedDay = kRulesDay;
     in.dense = dense;
     return in;
 }
@@ -79,8 +79,8 @@ private slots:
         QCOMPARE(snapFloor(2000, 30), 1440);
         QCOMPARE(snapFloor(-7, 15), 0);
         QCOMPARE(clampMinute(-1), 0);
-        QCOMPARE(fromMinuteOfDay(kDay, 570), QDateTime(kDay, QTime(9, 30)));
-        QCOMPARE(fromMinuteOfDay(kDay, 1440), QDateTime(kDay.addDays(1), QTime(0, 0)));
+        QCOMPARE(fromMinuteOfDay(kRulesDay, 570), QDateTime(kRulesDay, QTime(9, 30)));
+        QCOMPARE(fromMinuteOfDay(kRulesDay, 1440), QDateTime(kRulesDay.addDays(1), QTime(0, 0)));
     }
 
     void rangeFree_data() {
@@ -100,14 +100,14 @@ private slots:
                                         << false;
         // A block to midnight ends at 1440, not at minute 0.
         QTest::newRow("block to midnight")
-            << QList<ReservationBlock>{block("A", 1380, 0, "blocked", kDay.addDays(1))} << 1410 << 1425 << false;
+            << QList<ReservationBlock>{block("A", 1380, 0, "blocked", kRulesDay.addDays(1))} << 1410 << 1425 << false;
     }
     void rangeFree() {
         QFETCH(QList<ReservationBlock>, blocks);
         QFETCH(int, lo);
         QFETCH(int, hi);
         QFETCH(bool, free);
-        QCOMPARE(isRangeFree("A", lo, hi, blocks, kDay), free);
+        QCOMPARE(isRangeFree("A", lo, hi, blocks, kRulesDay), free);
     }
 
     // Each row: the selection before, the gesture, the lane, the minute, the layout and what
@@ -195,16 +195,16 @@ private slots:
         if (gesture == "tap") next = selectionAfterTap(current, in, minute);
         if (gesture == "drag") next = selectionAfterDrag(current, in, minute, 540);
         QCOMPARE(describe(next.value_or(current)), after);
-        if (next && next->isComplete()) QCOMPARE(*next->day, kDay);
+        if (next && next->isComplete()) QCOMPARE(*next->day, kRulesDay);
     }
 
     void label() {
         EmployeeMini ana;
         ana.id = "A";
         ana.displayName = "Ana";
-        QCOMPARE(selectionLabel(sel(540, 630), kDay, {ana}), QString::fromUtf8("09:00–10:30  •  Ana"));
-        QCOMPARE(selectionLabel(sel(1425, 1440, "X"), kDay, {ana}), QString::fromUtf8("23:45–00:00  •  X"));
-        QCOMPARE(selectionLabel(ManualSelection(), kDay, {ana}), QString());
+        QCOMPARE(selectionLabel(sel(540, 630), kRulesDay, {ana}), QString::fromUtf8("09:00–10:30  •  Ana"));
+        QCOMPARE(selectionLabel(sel(1425, 1440, "X"), kRulesDay, {ana}), QString::fromUtf8("23:45–00:00  •  X"));
+        QCOMPARE(selectionLabel(ManualSelection(), kRulesDay, {ana}), QString());
     }
 
     void clientValues() {
@@ -257,7 +257,7 @@ private slots:
         in.businessId = "b1";
         in.businessName = "Salon";
         in.employeeId = "A";
-        in.day = kDay;
+        in.day = kRulesDay;
         in.startMinute = 600;
         in.endMinute = 660;
         in.snapMinutes = 15;
@@ -270,8 +270,8 @@ private slots:
         QVERIFY(p);
         QCOMPARE(p->status, QStringLiteral("confirmed"));
         QCOMPARE(p->citySlug, QStringLiteral("sarajevo"));
-        QCOMPARE(p->start, QDateTime(kDay, QTime(10, 0)));
-        QCOMPARE(p->end, QDateTime(kDay, QTime(11, 0)));
+        QCOMPARE(p->start, QDateTime(kRulesDay, QTime(10, 0)));
+        QCOMPARE(p->end, QDateTime(kRulesDay, QTime(11, 0)));
         QCOMPARE(p->manualBaseDurationMin, base);
         QCOMPARE(p->employeeName, QStringLiteral("A"));  // not among the employees
         QCOMPARE(p->employeeColor, qint64(0xFF000000));
@@ -297,11 +297,11 @@ private slots:
         lane.displayName = "Ana";
         lane.color = 0xFF112233;
         in.employee = lane;
-        in.day = kDay;
+        in.day = kRulesDay;
         in.draft.services = {service(60)};
         booking::ManualGeneratedSlotOption o;
-        o.start = QDateTime(kDay, QTime(9, 0));
-        o.end = QDateTime(kDay, QTime(10, 0));
+        o.start = QDateTime(kRulesDay, QTime(9, 0));
+        o.end = QDateTime(kRulesDay, QTime(10, 0));
         o.keys = {"A|2025-03-07|09:00", "res_fen_1|2025-03-07|09:00"};
         o.usedSlotKeysByEmployee = {{"A", {"A|2025-03-07|09:00"}}};
         booking::SegmentAssignment seg;
@@ -371,13 +371,13 @@ private slots:
         in.note = "kafa";
         in.displayText = "Kafa";
         in.color = 0xFF112233;
-        in.day = kDay;
+        in.day = kRulesDay;
         in.startMinute = 1410;
         in.endMinute = 1440;
         const auto p = manualBlockPayload(in);
         QVERIFY(p);
         QCOMPARE(p->status, QStringLiteral("blocked"));
-        QCOMPARE(p->end, QDateTime(kDay.addDays(1), QTime(0, 0)));
+        QCOMPARE(p->end, QDateTime(kRulesDay.addDays(1), QTime(0, 0)));
         QCOMPARE(p->notes.value_or(""), QString::fromUtf8("Pauza — kafa"));
         QCOMPARE(p->blockColor.value_or(0), qint64(0xFF112233));
         in.endMinute = in.startMinute;
@@ -385,9 +385,9 @@ private slots:
     }
 
     void generatedInputs() {
-        QCOMPARE(dateYmd(kDay), QStringLiteral("2025-03-07"));
-        QCOMPARE(dowKey(kDay), QStringLiteral("fri"));
-        QCOMPARE(dowKey(kDay.addDays(2)), QStringLiteral("sun"));
+        QCOMPARE(dateYmd(kRulesDay), QStringLiteral("2025-03-07"));
+        QCOMPARE(dowKey(kRulesDay), QStringLiteral("fri"));
+        QCOMPARE(dowKey(kRulesDay.addDays(2)), QStringLiteral("sun"));
         QCOMPARE(citySlug("business_banja_luka"), QStringLiteral("banja_luka"));
         QCOMPARE(citySlug("sarajevo"), QStringLiteral("sarajevo"));
         QCOMPARE(businessPeriodMin({}), 30);
@@ -437,11 +437,11 @@ private slots:
             open.enabled = true;
             e.dateOverrides.insert("2025-03-07", open);
             if (i == vacationIndex)
-                e.vacations << booking::VacationRange{QDateTime(kDay.addDays(-1), QTime(0, 0)),
-                                                      QDateTime(kDay, QTime(0, 0))};
+                e.vacations << booking::VacationRange{QDateTime(kRulesDay.addDays(-1), QTime(0, 0)),
+                                                      QDateTime(kRulesDay, QTime(0, 0))};
             employees << e;
         }
-        QCOMPARE(segmentedPeriodMinForDay(fallback, "2025-03-07", "fri", employees, kDay), step);
+        QCOMPARE(segmentedPeriodMinForDay(fallback, "2025-03-07", "fri", employees, kRulesDay), step);
     }
 
     void layout_data() {

@@ -36,17 +36,17 @@ using namespace calendar;
 
 namespace {
 
-const QDate kMonday(2025, 3, 10);
-const QDate kWednesday = kMonday.addDays(2);
-const QString kCity = QStringLiteral("business_banja_luka");
-const QString kBusiness = QStringLiteral("demo-salon");
+const QDate kWeekMonday(2025, 3, 10);
+const QDate kWeekWednesday = kWeekMonday.addDays(2);
+const QString kDemoCity = QStringLiteral("business_banja_luka");
+const QString kDemoBusiness = QStringLiteral("demo-salon");
 
-QVariant ts(const QDateTime &dt) { return QVariant::fromValue(docs::Timestamp::fromDateTime(dt)); }
+QVariant stampOf(const QDateTime &dt) { return QVariant::fromValue(docs::Timestamp::fromDateTime(dt)); }
 
-void seedDemo(TestCloud &cloud) {
+void seedDemoSalon(TestCloud &cloud) {
     cloud::DemoSeed::Options options;
     options.ownerEmail = kOwner;
-    options.today = kMonday;
+    options.today = kWeekMonday;
     cloud.seedAll(cloud::DemoSeed::documents(options));
     createAccount(cloud.server(), kOwner, kPassword);
 }
@@ -59,10 +59,10 @@ int uniqueDocs(const QList<ReservationBlock> &blocks) {
 
 // A segmented reservation of `employee` on Wednesday at 07:15-07:45, before the demo's hours.
 void seedSegment(TestCloud &cloud, const QString &employee, const QString &name) {
-    const QDateTime start(kWednesday, QTime(7, 15));
-    const QString day = kWednesday.toString(Qt::ISODate);
+    const QDateTime start(kWeekWednesday, QTime(7, 15));
+    const QString day = kWeekWednesday.toString(Qt::ISODate);
     const QVariantList keys{employee + "|" + day + "|07:15", employee + "|" + day + "|07:30"};
-    cloud.seed(kCity + "/" + kBusiness + "/reservations_slots/SEG1",
+    cloud.seed(kDemoCity + "/" + kDemoBusiness + "/reservations_slots/SEG1",
                {{"reservationId", "SEG1"},
                 {"status", "confirmed"},
                 {"employeeId", employee},
@@ -71,25 +71,25 @@ void seedSegment(TestCloud &cloud, const QString &employee, const QString &name)
                 {"dateYmd", day},
                 {"usedSlotsDocId", day},
                 {"clientName", "Vera <b>V</b>"},
-                {"startAt", ts(start)},
-                {"endAt", ts(start.addSecs(1800))},
+                {"startAt", stampOf(start)},
+                {"endAt", stampOf(start.addSecs(1800))},
                 {"segmentedservices", true},
                 {"segmentPlan", QVariantList{QVariantMap{{"kind", "active"},
                                                          {"employeeId", employee},
                                                          {"employeeName", name},
                                                          {"segmentName", "Boja"},
-                                                         {"startAt", ts(start)},
-                                                         {"endAt", ts(start.addSecs(1800))}}}},
+                                                         {"startAt", stampOf(start)},
+                                                         {"endAt", stampOf(start.addSecs(1800))}}}},
                 {"usedSlotKeys", keys},
                 {"usedSlotKeysByEmployee", QVariantMap{{employee, keys}}}});
 }
 
-struct Screen {
-    explicit Screen(TestCloud &cloud, bool dense = false) : ctx(cloud) {
+struct CalendarScreen {
+    explicit CalendarScreen(TestCloud &cloud, bool dense = false) : ctx(cloud) {
         if (!ctx.signIn(kOwner)) return;
         page = std::make_unique<CalendarSlotsDesktopPage>(
-            ctx.context(), CalendarSlotsDesktopValues{base::BusinessPath::fromCityCollection(kCity, kBusiness), "Demo",
-                                                      "frizerski-salon", "Frizerski salon", dense});
+            ctx.context(), CalendarSlotsDesktopValues{base::BusinessPath::fromCityCollection(kDemoCity, kDemoBusiness),
+                                                      "Demo", "frizerski-salon", "Frizerski salon", dense});
         page->resize(1400, 900);
         page->show();
     }
@@ -99,7 +99,7 @@ struct Screen {
     bool showWednesday() {
         if (!page || !waitFor([&] { return !controller().loading && !controller().reservations.isEmpty(); }, 10000))
             return false;
-        controller().selectDay(kWednesday);
+        controller().selectDay(kWeekWednesday);
         return waitFor(
             [&] { return !view().overlay().lanes().isEmpty() && !view().overlay().lanes().first().cards.isEmpty(); });
     }
@@ -133,9 +133,9 @@ class TestDesktopCalendarScreens : public QObject {
 
 private slots:
     void init() {
-        platform::Clock::setNowForTesting([] { return QDateTime(kMonday, QTime(8, 30)); });
+        platform::Clock::setNowForTesting([] { return QDateTime(kWeekMonday, QTime(8, 30)); });
         m_cloud = std::make_unique<TestCloud>();
-        seedDemo(*m_cloud);
+        seedDemoSalon(*m_cloud);
     }
     void cleanup() {
         core::applyAppTheme(false);
@@ -151,13 +151,13 @@ private slots:
         router.show();
         auto *page = qobject_cast<CalendarSlotsDesktopPage *>(router.content());
         QVERIFY(page);
-        QCOMPARE(page->shell()->values().business.businessId(), kBusiness);
+        QCOMPARE(page->shell()->values().business.businessId(), kDemoBusiness);
         QVERIFY(waitFor([&] { return !page->shell()->controller().loading; }, 10000));
         QVERIFY(findWidget<QWidget>(QStringLiteral("timelineDayView"), &router)->isVisible());
     }
 
     void wednesdayShowsAllLanesAndCards() {
-        Screen s(*m_cloud);
+        CalendarScreen s(*m_cloud);
         QVERIFY(s.showWednesday());
         const auto &c = s.controller();
         QCOMPARE(s.view().overlay().lanes().size(), c.employees.size());
@@ -193,11 +193,11 @@ private slots:
     // A reservation that changes repaints only part of its lane; the pixels are those of a
     // timeline painted afresh.
     void changedReservationPaintsLikeAFreshTimeline() {
-        Screen s(*m_cloud);
+        CalendarScreen s(*m_cloud);
         QVERIFY(s.showWednesday());
         s.view().grab();
         const ReservationBlock target = s.view().overlay().lanes()[1].cards[2].block();
-        const QString path = kCity + "/" + kBusiness + "/reservations_slots/" + target.docId;
+        const QString path = kDemoCity + "/" + kDemoBusiness + "/reservations_slots/" + target.docId;
         QVariantMap fields = m_cloud->read(path)->fields;
         fields.insert("status", "done");
         m_cloud->seed(path, fields);
@@ -217,18 +217,18 @@ private slots:
 
     // The day strip and the employees dropdown drive the timeline.
     void headerStripChangesDayAndLanes() {
-        Screen s(*m_cloud);
+        CalendarScreen s(*m_cloud);
         QVERIFY(s.showWednesday());
-        auto *thursday =
-            findWidget<detail::DesktopDayChip>("dayChip_" + kWednesday.addDays(1).toString(Qt::ISODate), s.page.get());
+        auto *thursday = findWidget<detail::DesktopDayChip>(
+            "dayChip_" + kWeekWednesday.addDays(1).toString(Qt::ISODate), s.page.get());
         QVERIFY(thursday);
         QCOMPARE(thursday->weekdayText(), QString::fromUtf8("ČET"));
         auto *wednesday =
-            findWidget<detail::DesktopDayChip>("dayChip_" + kWednesday.toString(Qt::ISODate), s.page.get());
+            findWidget<detail::DesktopDayChip>("dayChip_" + kWeekWednesday.toString(Qt::ISODate), s.page.get());
         QVERIFY(waitFor([&] { return wednesday->selectedness() == 1.0; }, 1000));
         QTest::mouseClick(thursday, Qt::LeftButton);
-        QCOMPARE(s.controller().selectedDay, kWednesday.addDays(1));
-        QCOMPARE(s.view().data().day, kWednesday.addDays(1));
+        QCOMPARE(s.controller().selectedDay, kWeekWednesday.addDays(1));
+        QCOMPARE(s.view().data().day, kWeekWednesday.addDays(1));
         // The chips change their look over 180 ms, not at once.
         QVERIFY(thursday->isSelectedDay() && thursday->selectedness() < 1);
         QVERIFY(waitFor([&] { return thursday->selectedness() == 1.0 && wednesday->selectedness() == 0.0; }, 1000));
@@ -264,7 +264,7 @@ private slots:
     }
 
     void segmentDropMovesItToTheOtherLane() {
-        Screen s(*m_cloud);
+        CalendarScreen s(*m_cloud);
         QVERIFY(s.showWednesday());
         const EmployeeMini first = s.controller().visibleEmployees().at(0);
         const EmployeeMini second = s.controller().visibleEmployees().at(1);
@@ -325,7 +325,7 @@ private slots:
         QFETCH(bool, dark);
         QFETCH(bool, dense);
         core::applyAppTheme(dark);
-        Screen s(*m_cloud, dense);
+        CalendarScreen s(*m_cloud, dense);
         QVERIFY(s.showWednesday());
         QVERIFY(testsupport::processQueued());
         savePicture(

@@ -55,7 +55,7 @@ QString describe(const QList<DetailsActionButton> &buttons) {
     return out.join(", ");
 }
 
-QVariant ts(const QDateTime &dt) { return QVariant::fromValue(docs::Timestamp::fromDateTime(dt)); }
+QVariant panelTs(const QDateTime &dt) { return QVariant::fromValue(docs::Timestamp::fromDateTime(dt)); }
 
 }  // namespace
 
@@ -159,7 +159,7 @@ private slots:
         QTest::addColumn<QString>("buttons");
         const QString today = kToday.toString(Qt::ISODate);
         const QVariantMap plan{
-            {"segmentPlan", QVariantList{QVariantMap{{"startAt", ts(at(0, 14))}, {"endAt", ts(at(0, 15))}}}}};
+            {"segmentPlan", QVariantList{QVariantMap{{"startAt", panelTs(at(0, 14))}, {"endAt", panelTs(at(0, 15))}}}}};
         const QVariantMap badPlan{{"segmentPlan", QVariantList{QVariantMap{{"startAt", "soon"}}}}};
         QTest::newRow("pending") << "pending" << QVariantMap{} << 14 << 0
                                  << "Prihvati, Odbij, | Uredi usluge, Premjesti";

@@ -20,7 +20,7 @@ using namespace calendar::detail;
 
 namespace {
 
-const QDate kDay(2025, 3, 10);  // a Monday
+const QDate kPaintedDay(2025, 3, 10);  // a Monday
 
 template <class P>
 QImage render(const P &painter, int w, int h) {
@@ -49,7 +49,7 @@ EmployeeMini employee(const QString &id, const QVariantMap &entry = {}) {
     return e;
 }
 
-ReservationBlock block(int startMin, int endMin, const QString &status = "confirmed", const QDate &day = kDay) {
+ReservationBlock block(int startMin, int endMin, const QString &status = "confirmed", const QDate &day = kPaintedDay) {
     ReservationBlock b;
     b.docId = "R";
     b.status = status;
@@ -121,7 +121,7 @@ void TestTimelinePainters::workingHours() {
              {"days", QVariantMap{{"mon", QVariantMap{{"enabled", true}, {"start", "06:00"}, {"end", "08:00"}}}}}}}};
     QVariantMap away = early;
     away.insert("vacationRanges", QVariantList{QVariantMap{{"start", "2025-03-09"}, {"end", "2025-03-11"}}});
-    const EmployeeWorkingHoursPainter p{QDateTime(kDay, QTime(0, 0)),
+    const EmployeeWorkingHoursPainter p{QDateTime(kPaintedDay, QTime(0, 0)),
                                         {employee("early", early), employee("away", away), employee("free")},
                                         100,
                                         72,
@@ -171,8 +171,8 @@ void TestTimelinePainters::manualSelection() {
 void TestTimelinePainters::equipmentBackground() {
     const QColor base(Qt::white);
     EquipmentBackgroundPainter one;
-    one.start = QDateTime(kDay, QTime(9, 0));
-    one.end = QDateTime(kDay, QTime(10, 0));
+    one.start = QDateTime(kPaintedDay, QTime(9, 0));
+    one.end = QDateTime(kPaintedDay, QTime(10, 0));
     one.startMin = 540;
     one.endMin = 600;
     one.legacyEquipmentIds = {"fen"};
@@ -204,8 +204,8 @@ void TestTimelinePainters::equipmentBackground() {
     // at the card's start is not drawn.
     EquipmentBackgroundPainter timed = one;
     timed.legacyEquipmentIds.clear();
-    timed.segments = {{"fen", QDateTime(kDay, QTime(8, 30)), QDateTime(kDay, QTime(9, 15))},
-                      {"y", QDateTime(kDay, QTime(8, 0)), QDateTime(kDay, QTime(9, 0))}};
+    timed.segments = {{"fen", QDateTime(kPaintedDay, QTime(8, 30)), QDateTime(kPaintedDay, QTime(9, 15))},
+                      {"y", QDateTime(kPaintedDay, QTime(8, 0)), QDateTime(kPaintedDay, QTime(9, 0))}};
     timed.colorsById = {{"fen", 0xFF0000FFu}, {"y", 0xFF00FF00u}};
     image = render(timed, 40, 60);
     QVERIFY(near(image.pixel(20, 0), tinted));
@@ -236,7 +236,7 @@ void TestTimelinePainters::repaintTests() {
 
     // The working hours compare their employees as one list, not by content.
     EmployeeWorkingHoursPainter hours{
-        QDateTime(kDay, QTime(0, 0)), {employee("a")}, 100, 72, 7, 22, Qt::white, Qt::black};
+        QDateTime(kPaintedDay, QTime(0, 0)), {employee("a")}, 100, 72, 7, 22, Qt::white, Qt::black};
     EmployeeWorkingHoursPainter same = hours;
     QVERIFY(!same.shouldRepaint(hours));
     EmployeeWorkingHoursPainter rebuilt = hours;
@@ -271,7 +271,7 @@ void TestTimelinePainters::minuteFromPointer_data() {
 void TestTimelinePainters::minuteFromPointer() {
     QFETCH(double, y);
     QFETCH(int, snap);
-    const EmployeeLaneGeometry lane{7, 22, 72, snap, kDay};
+    const EmployeeLaneGeometry lane{7, 22, 72, snap, kPaintedDay};
     QTEST(lane.minuteFromDy(y), "minute");
 }
 
@@ -290,7 +290,7 @@ void TestTimelinePainters::minuteInsideBlocks() {
     QFETCH(int, minute);
     // 10:00-10:30, and 23:00 until 01:00 of the next day.
     const QList<ReservationBlock> blocks{block(600, 630), block(23 * 60, 25 * 60)};
-    const EmployeeLaneGeometry lane{0, 24, 72, 15, kDay};
+    const EmployeeLaneGeometry lane{0, 24, 72, 15, kPaintedDay};
     QTEST(lane.isMinuteInsideAnyReservation(minute, blocks), "inside");
 }
 
@@ -324,8 +324,8 @@ void TestTimelinePainters::cardGeometry() {
     QFETCH(int, windowStart);
     QFETCH(int, windowEnd);
     QFETCH(bool, dense);
-    const auto g = reservationCardGeometry(block(start, end), kDay, 150, 72, windowStart, windowEnd, Qt::blue, dense,
-                                           false, false);
+    const auto g = reservationCardGeometry(block(start, end), kPaintedDay, 150, 72, windowStart, windowEnd, Qt::blue,
+                                           dense, false, false);
     QTEST(g.visible, "visible");
     if (!g.visible) return;
     QTEST(g.top, "top");
@@ -336,39 +336,42 @@ void TestTimelinePainters::cardGeometry() {
 void TestTimelinePainters::cardColoursAndBadges() {
     ReservationBlock b = block(600, 660, "pending");
     b.ownerUnreadCount = 3;
-    auto g = reservationCardGeometry(b, kDay, 150, 72, 420, 1320, Qt::blue, false, true, false);
+    auto g = reservationCardGeometry(b, kPaintedDay, 150, 72, 420, 1320, Qt::blue, false, true, false);
     QCOMPARE(g.outlineColor, QColor(0xFFD32F2Fu));
     QCOMPARE(g.outlineWidth, 3.0);
     QVERIFY(g.unreadBadge);
     QCOMPARE(g.unreadText, QStringLiteral("3"));
-    QCOMPARE(reservationCardGeometry(b, kDay, 150, 72, 420, 1320, Qt::blue, true, true, false).outlineWidth, 2.0);
+    QCOMPARE(reservationCardGeometry(b, kPaintedDay, 150, 72, 420, 1320, Qt::blue, true, true, false).outlineWidth,
+             2.0);
     b.ownerUnreadCount = 150;
-    g = reservationCardGeometry(b, kDay, 150, 72, 420, 1320, Qt::blue, true, false, false);
+    g = reservationCardGeometry(b, kPaintedDay, 150, 72, 420, 1320, Qt::blue, true, false, false);
     QCOMPARE(g.unreadText, QStringLiteral("99+"));
     QCOMPARE(g.denseUnreadText, QStringLiteral("9+"));
     QVERIFY(g.denseBadgeShown);
-    QVERIFY(!reservationCardGeometry(b, kDay, 17, 72, 420, 1320, Qt::blue, true, false, false).denseBadgeShown);
+    QVERIFY(!reservationCardGeometry(b, kPaintedDay, 17, 72, 420, 1320, Qt::blue, true, false, false).denseBadgeShown);
     b.status = "done";
-    QVERIFY(!reservationCardGeometry(b, kDay, 150, 72, 420, 1320, Qt::blue, false, false, false).unreadBadge);
+    QVERIFY(!reservationCardGeometry(b, kPaintedDay, 150, 72, 420, 1320, Qt::blue, false, false, false).unreadBadge);
 
     // Coloured time blocks: dark fill, white text; light fill, black text; no colour, the surface.
     ReservationBlock blocked = block(600, 660, "blocked");
     blocked.blockColor = 0xFF202020;
-    g = reservationCardGeometry(blocked, kDay, 150, 72, 420, 1320, Qt::blue, false, false, false);
+    g = reservationCardGeometry(blocked, kPaintedDay, 150, 72, 420, 1320, Qt::blue, false, false, false);
     QCOMPARE(*g.customFill, QColor(0xFF202020u));
     QCOMPARE(*g.textOnFill, QColor(Qt::white));
     blocked.blockColor = 0xFFF0F0A0;
-    QCOMPARE(*reservationCardGeometry(blocked, kDay, 150, 72, 420, 1320, Qt::blue, false, false, false).textOnFill,
-             QColor(Qt::black));
+    QCOMPARE(
+        *reservationCardGeometry(blocked, kPaintedDay, 150, 72, 420, 1320, Qt::blue, false, false, false).textOnFill,
+        QColor(Qt::black));
     blocked.blockColor.reset();
-    g = reservationCardGeometry(blocked, kDay, 150, 72, 420, 1320, Qt::blue, false, false, true);
+    g = reservationCardGeometry(blocked, kPaintedDay, 150, 72, 420, 1320, Qt::blue, false, false, true);
     QVERIFY(!g.customFill);
     QColor outline(Qt::blue);
     outline.setAlphaF(0.34f);
     QCOMPARE(g.outlineColor, outline);
     QCOMPARE(g.statusStripWidth, 27.0);
-    QCOMPARE(reservationCardGeometry(blocked, kDay, 60, 72, 420, 1320, Qt::blue, false, false, true).statusStripWidth,
-             24.0);
+    QCOMPARE(
+        reservationCardGeometry(blocked, kPaintedDay, 60, 72, 420, 1320, Qt::blue, false, false, true).statusStripWidth,
+        24.0);
 }
 
 void TestTimelinePainters::labelForms_data() {

@@ -23,14 +23,14 @@ using testsupport::waitFor;
 
 namespace {
 
-const QString kCity = QStringLiteral("business_sarajevo");
-const QString kBusiness = QStringLiteral("b1");
-const base::BusinessPath kPath = base::BusinessPath::fromCityCollection(kCity, kBusiness);
+const QString kBackendCity = QStringLiteral("business_sarajevo");
+const QString kBackendBusiness = QStringLiteral("b1");
+const base::BusinessPath kBackendPath = base::BusinessPath::fromCityCollection(kBackendCity, kBackendBusiness);
 const QDateTime kThursday(QDate(2025, 3, 13), QTime(9, 0));
 const QDateTime kFriday = kThursday.addDays(1);
 
-QVariant ts(const QDateTime &dt) { return QVariant::fromValue(docs::Timestamp::fromDateTime(dt)); }
-QString pathOf(const QString &id) { return kCity + "/" + kBusiness + "/reservations_slots/" + id; }
+QVariant backendTs(const QDateTime &dt) { return QVariant::fromValue(docs::Timestamp::fromDateTime(dt)); }
+QString pathOf(const QString &id) { return kBackendCity + "/" + kBackendBusiness + "/reservations_slots/" + id; }
 
 // An owner's booking for a client whose device no notification reaches, at `start`.
 QVariantMap callReservation(const QDateTime &start, const QString &client) {
@@ -40,9 +40,9 @@ QVariantMap callReservation(const QDateTime &start, const QString &client) {
             {"clientName", client},
             {"employeeId", "A"},
             {"employeeName", "Ana"},
-            {"startAt", ts(start)},
-            {"endAt", ts(start.addSecs(1800))},
-            {"updatedAt", ts(kThursday.addDays(-3))}};
+            {"startAt", backendTs(start)},
+            {"endAt", backendTs(start.addSecs(1800))},
+            {"updatedAt", backendTs(kThursday.addDays(-3))}};
 }
 
 QStringList callIds(const QList<DesktopManualCallEntry> &entries) {
@@ -52,7 +52,7 @@ QStringList callIds(const QList<DesktopManualCallEntry> &entries) {
 }
 
 QCoro::Task<> storeMark(docs::Firestore *firestore, QString docId, bool completed) {
-    co_await setManualCallCompleted(*firestore, kPath, docId, completed);
+    co_await setManualCallCompleted(*firestore, kBackendPath, docId, completed);
 }
 
 }  // namespace
@@ -70,21 +70,21 @@ void TestDesktopHubBackend::listsFollowVersionAndDayOnly() {
     cloud.seed(pathOf("fri"), callReservation(kFriday.addSecs(3600), "Sara"));
     cloud.seed(pathOf("mon"), callReservation(kFriday.addDays(3), "Mina"));
     SlotGlobalListener listener(cloud.firestore());
-    listener.attach(kPath, kThursday.addDays(-1));
+    listener.attach(kBackendPath, kThursday.addDays(-1));
     QVERIFY(waitFor([&] { return listener.version() > 0 && !listener.loading(); }));
 
     DesktopHubLists lists;
-    QVERIFY(lists.refreshDerivedReservationViews(listener, kPath, kThursday));
+    QVERIFY(lists.refreshDerivedReservationViews(listener, kBackendPath, kThursday));
     QCOMPARE(callIds(lists.manualCalls()), QStringList{"fri"});
     QCOMPARE(lists.derivedDayKey(), std::optional<QString>("2025-3-13"));
     const QList<DesktopManualCallEntry> thursdayCalls = lists.manualCalls();
 
     // The same version on the same day, later in the day: the very same lists.
-    QVERIFY(!lists.refreshDerivedReservationViews(listener, kPath, kThursday.addSecs(8 * 3600)));
+    QVERIFY(!lists.refreshDerivedReservationViews(listener, kBackendPath, kThursday.addSecs(8 * 3600)));
     QVERIFY(lists.manualCalls().isSharedWith(thursdayCalls));
 
     // The same version on the next day: the calls are now Monday's.
-    QVERIFY(lists.refreshDerivedReservationViews(listener, kPath, kFriday));
+    QVERIFY(lists.refreshDerivedReservationViews(listener, kBackendPath, kFriday));
     QCOMPARE(callIds(lists.manualCalls()), QStringList{"mon"});
 
     // A new snapshot on the same day computes again and brings the new chat.
@@ -95,7 +95,7 @@ void TestDesktopHubBackend::listsFollowVersionAndDayOnly() {
     cloud.seed(pathOf("chat"), chat);
     QVERIFY(waitFor([&] { return listener.version() > version; }));
     QVERIFY(lists.activeChats().isEmpty());
-    QVERIFY(lists.refreshDerivedReservationViews(listener, kPath, kFriday));
+    QVERIFY(lists.refreshDerivedReservationViews(listener, kBackendPath, kFriday));
     QCOMPARE(lists.activeChats().size(), 1);
     QCOMPARE(lists.activeChats().first().reservationPath, pathOf("chat"));
     QCOMPARE(lists.counts(listener).chatsUnread, 1);
@@ -103,7 +103,7 @@ void TestDesktopHubBackend::listsFollowVersionAndDayOnly() {
     // Another business (the listener serves this one) gets nothing of it.
     lists.reset();
     QVERIFY(lists.refreshDerivedReservationViews(
-        listener, base::BusinessPath::fromCityCollection(kCity, QStringLiteral("b2")), kFriday));
+        listener, base::BusinessPath::fromCityCollection(kBackendCity, QStringLiteral("b2")), kFriday));
     QVERIFY(lists.activeChats().isEmpty());
     QVERIFY(lists.manualCalls().isEmpty());
 }
@@ -148,7 +148,7 @@ void TestDesktopHubBackend::sheetStateRevertsAMarkThatFails() {
     cloud.seed(pathOf("a"), callReservation(kFriday, "Sara"));
     cloud.seed(pathOf("b"), callReservation(kFriday.addSecs(3600), "Mina"));
     SlotGlobalListener listener(cloud.firestore());
-    listener.attach(kPath, kThursday.addDays(-1));
+    listener.attach(kBackendPath, kThursday.addDays(-1));
     QVERIFY(waitFor([&] { return listener.version() > 0 && !listener.loading(); }));
     QList<DesktopManualCallEntry> entries = manualCallEntries(listener.activeDocs(), listener.blocks(), kThursday);
     QCOMPARE(entries.size(), 2);

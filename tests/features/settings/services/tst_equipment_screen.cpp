@@ -27,17 +27,17 @@ using namespace testsupport;
 
 namespace {
 
-const QString kList = kAlpha + "/services/list";
+const QString kEquipmentList = kAlpha + "/services/list";
 const QString kPath = "business_banja_luka/alpha";
-const QString kInventory = kAlpha + "/services/inventory";
+const QString kEquipmentInventory = kAlpha + "/services/inventory";
 
 QVariantMap items(TestCloud &cloud) {
-    const auto doc = cloud.read(kInventory);
+    const auto doc = cloud.read(kEquipmentInventory);
     return doc ? doc->fields.value("items").toMap() : QVariantMap();
 }
 
 QVariantMap equipment(TestCloud &cloud) {
-    const auto doc = cloud.read(kList);
+    const auto doc = cloud.read(kEquipmentList);
     return doc ? doc->fields.value("equipment").toMap() : QVariantMap();
 }
 
@@ -71,7 +71,7 @@ private slots:
     }
     void init() {
         m_cloud->seed(
-            kList,
+            kEquipmentList,
             {{"version", 1},
              {"categories", QVariantMap()},
              {"services", QVariantMap{{"s1", QVariantMap{{"name", "Pedikir"}, {"equipmentIds", QVariantList{"fen"}}}}}},
@@ -173,7 +173,7 @@ private slots:
             return m_ctx->context().equipmentColors().colorIntFor("fen", kPath) ==
                    core::defaultEquipmentColorInt("fen");
         }));
-        QVERIFY(m_cloud->read(kList)
+        QVERIFY(m_cloud->read(kEquipmentList)
                     ->fields.value("services")
                     .toMap()
                     .value("s1")
@@ -218,7 +218,7 @@ private slots:
 
     void inventoryListChangesThroughTheDialog() {
         m_cloud->seed(
-            kInventory,
+            kEquipmentInventory,
             {{"version", 1},
              {"items",
               QVariantMap{
@@ -276,7 +276,7 @@ private slots:
         QFETCH(bool, dark);
         core::applyAppTheme(dark);
         m_cloud->seed(
-            kInventory,
+            kEquipmentInventory,
             {{"version", 1},
              {"items",
               QVariantMap{
@@ -291,7 +291,7 @@ private slots:
     }
 
     void inventoryTypesAndOrder() {
-        m_cloud->seed(kInventory, {{"version", 1}, {"items", QVariantMap()}});
+        m_cloud->seed(kEquipmentInventory, {{"version", 1}, {"items", QVariantMap()}});
         openInventory();
         ServicesController &c = m_inventory->controller();
         const QString first = await(c.addInventoryItem(" Boja ", {{"o", "Crna"}}, "  SELECT "));

@@ -27,8 +27,8 @@ using namespace testsupport;
 
 namespace {
 
-const QString kList = kAlpha + "/services/list";
-const QString kHealthCard = kAlpha + "/services/healthCard";
+const QString kCardList = kAlpha + "/services/list";
+const QString kHealthCardDoc = kAlpha + "/services/healthCard";
 const QString kSettings = kAlpha + "/health_card_settings/config";
 const QString kAcceptances = kAlpha + "/health_card_acceptances";
 const QString kEmployee = QStringLiteral("radnica@salon.ba");
@@ -94,7 +94,7 @@ private slots:
         QVERIFY(m_ctx->signIn(kOwner));
     }
     void init() {
-        QList<docs::Write> writes{docs::WriteBuilder::remove(kList), docs::WriteBuilder::remove(kHealthCard),
+        QList<docs::Write> writes{docs::WriteBuilder::remove(kCardList), docs::WriteBuilder::remove(kHealthCardDoc),
                                   docs::WriteBuilder::remove(kSettings)};
         docs::StructuredQuery q;
         q.parent = kAlpha;
@@ -193,7 +193,7 @@ private slots:
     // ---- saving on the backend ----
 
     void savingStoresClearsAndTidiesTheList() {
-        m_cloud->seed(kList,
+        m_cloud->seed(kCardList,
                       {{"version", 1}, {"healthCard", QVariantMap{{"title", "staro"}}}, {"services", QVariantMap()}});
         ServicesController c(base::BusinessPath::fromParts("banja_luka", "alpha"),
                              ServicesRepository(m_ctx->context().firestore()));
@@ -201,7 +201,7 @@ private slots:
         const QList<ServiceQuestion> questions{question("q1", " Lijekovi ", {}, ServiceQuestion::kText),
                                                question("q2", "Alergije?", {answer("a1", "DA"), answer("a2", "")})};
         await(c.saveHealthCardTemplate(questions));
-        const QVariantMap stored = m_cloud->read(kHealthCard)->fields;
+        const QVariantMap stored = m_cloud->read(kHealthCardDoc)->fields;
         QCOMPARE(sortedKeys(stored), (QStringList{"questions", "title", "titleLocalized", "updatedAt"}));
         QCOMPARE(stored.value("title").toString(), kHealthCardTitle);
         QCOMPARE(stored.value("titleLocalized").toMap().value("sr-Cyrl").toString(),
@@ -215,24 +215,25 @@ private slots:
         QCOMPARE(qs[1].toMap().value("answers").toList().size(), 1);
         QVERIFY(!qs[1].toMap().value("answers").toList()[0].toMap().contains("extraDurationMin"));
         // The list's own copy of the questionnaire is gone, the rest of the list stays.
-        QVariantMap list = m_cloud->read(kList)->fields;
+        QVariantMap list = m_cloud->read(kCardList)->fields;
         QVERIFY(!list.contains("healthCard"));
         QVERIFY(list.contains("services"));
         QVERIFY(waitFor([&] { return c.healthCardTemplate().has_value(); }));
         QCOMPARE(c.healthCardTemplate()->questions.size(), 2);
 
         // The document is merged: a localized title no save writes any more stays.
-        m_cloud->commit({docs::WriteBuilder::merge(kHealthCard, {{"titleLocalized", QVariantMap{{"xx", "stari"}}}})});
+        m_cloud->commit(
+            {docs::WriteBuilder::merge(kHealthCardDoc, {{"titleLocalized", QVariantMap{{"xx", "stari"}}}})});
         await(c.saveHealthCardTemplate({question("q3", "Pušite li?", {answer("a", "DA")})}));
-        QCOMPARE(m_cloud->read(kHealthCard)->fields.value("titleLocalized").toMap().value("xx").toString(),
+        QCOMPARE(m_cloud->read(kHealthCardDoc)->fields.value("titleLocalized").toMap().value("xx").toString(),
                  QString("stari"));
-        QCOMPARE(m_cloud->read(kHealthCard)->fields.value("questions").toList().size(), 1);
+        QCOMPARE(m_cloud->read(kHealthCardDoc)->fields.value("questions").toList().size(), 1);
 
         // Nothing left after cleaning clears the questionnaire, and still tidies the list.
-        m_cloud->commit({docs::WriteBuilder::merge(kList, {{"healthCard", true}})});
+        m_cloud->commit({docs::WriteBuilder::merge(kCardList, {{"healthCard", true}})});
         await(c.saveHealthCardTemplate({question("q1", "Alergije?", {answer("a1", "  ")})}));
-        QVERIFY(!m_cloud->read(kHealthCard));
-        QVERIFY(!m_cloud->read(kList)->fields.contains("healthCard"));
+        QVERIFY(!m_cloud->read(kHealthCardDoc));
+        QVERIFY(!m_cloud->read(kCardList)->fields.contains("healthCard"));
         QVERIFY(waitFor([&] { return !c.healthCardTemplate().has_value(); }));
     }
 
@@ -241,11 +242,11 @@ private slots:
                              ServicesRepository(m_ctx->context().firestore()));
         QVERIFY(waitFor([&] { return !c.loading(); }));
         await(c.saveHealthCardTemplate({}));
-        const auto list = m_cloud->read(kList);
+        const auto list = m_cloud->read(kCardList);
         QVERIFY(list);
         QCOMPARE(sortedKeys(list->fields),
                  (QStringList{"categories", "equipment", "services", "updatedAt", "version"}));
-        QVERIFY(!m_cloud->read(kHealthCard));
+        QVERIFY(!m_cloud->read(kHealthCardDoc));
     }
 
     // ---- switching on and off ----

@@ -34,7 +34,7 @@ using namespace testsupport;
 
 namespace {
 
-const QString kList = kAlpha + "/services/list";
+const QString kCardList = kAlpha + "/services/list";
 const QString kHealthCard = kAlpha + "/services/healthCard";
 const QString kSettings = kAlpha + "/health_card_settings/config";
 
@@ -56,7 +56,7 @@ QString labelText(const QString &name, QWidget *root) {
 }
 
 // A click on a widget in a scrolled list: scrolled into view first.
-bool tap(QWidget *w) {
+bool tapCard(QWidget *w) {
     if (!w) return false;
     for (QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
         if (auto *area = qobject_cast<QScrollArea *>(p)) {
@@ -140,7 +140,7 @@ private slots:
     }
     void init() {
         QList<docs::Write> writes{docs::WriteBuilder::remove(kHealthCard), docs::WriteBuilder::remove(kSettings),
-                                  docs::WriteBuilder::set(kList, {{"version", 1}, {"services", QVariantMap()}})};
+                                  docs::WriteBuilder::set(kCardList, {{"version", 1}, {"services", QVariantMap()}})};
         for (const docs::Document &d : acceptances(*m_cloud)) writes << docs::WriteBuilder::remove(d.path);
         m_cloud->commit(writes);
     }
@@ -236,7 +236,7 @@ private slots:
     void editingAndClearingTheQuestionnaire() {
         m_cloud->seed(kSettings, {{"enabled", true}});
         m_cloud->seed(kHealthCard, seededCard());
-        m_cloud->commit({docs::WriteBuilder::merge(kList, {{"healthCard", QVariantMap{{"title", "stari"}}}})});
+        m_cloud->commit({docs::WriteBuilder::merge(kCardList, {{"healthCard", QVariantMap{{"title", "stari"}}}})});
         open();
         QVERIFY(waitForWidget("healthCardQuestion_2", m_screen.get()));
         QCOMPARE(labelText("healthCardQuestionTitle", findWidget("healthCardQuestion_0", m_screen.get())),
@@ -258,7 +258,7 @@ private slots:
         QVERIFY(editor);
         QVERIFY(findWidget("questionType", editor));
         QVERIFY(!findWidget("answerExtraPrice", editor) && !findWidget("answerExtraMinutes", editor));
-        QVERIFY(tap(findWidget("addQuestion", editor)));
+        QVERIFY(tapCard(findWidget("addQuestion", editor)));
         QWidget *fresh = nullptr;
         QVERIFY(waitFor([&] {
             if (!editor) return false;
@@ -269,7 +269,7 @@ private slots:
             return fresh != nullptr;
         }));
         QVERIFY(findWidget("answerRow:yes", fresh) && findWidget("answerRow:no", fresh));
-        QVERIFY(tap(findWidget<QLineEdit>("questionText", fresh)));
+        QVERIFY(tapCard(findWidget<QLineEdit>("questionText", fresh)));
         QVERIFY(typeText(findWidget<QLineEdit>("questionText", fresh), "  Da li ste trudni? "));
         QVERIFY(click("dialogAction_save", editor));
         QVERIFY(waitFor([&] { return stored(*m_cloud, kHealthCard).value("questions").toList().size() == 4; }));
@@ -283,7 +283,7 @@ private slots:
                 QVERIFY(!a.toMap().contains("extraDurationMin") && !a.toMap().contains("extraPrice"));
         QVERIFY(
             waitFor([&] { return snackText(m_screen.get()) == QString::fromUtf8("Zdravstveni karton je sačuvan."); }));
-        QVERIFY(!stored(*m_cloud, kList).contains("healthCard"));  // the last of the three writes
+        QVERIFY(!stored(*m_cloud, kCardList).contains("healthCard"));  // the last of the three writes
         QVERIFY(waitForWidget("healthCardQuestion_3", m_screen.get()));
 
         // Clearing asks first; "Odustani" keeps everything.

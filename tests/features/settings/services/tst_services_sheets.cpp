@@ -39,10 +39,10 @@ using namespace testsupport;
 
 namespace {
 
-const QString kList = kAlpha + "/services/list";
-const QString kInventory = kAlpha + "/services/inventory";
+const QString kSheetsList = kAlpha + "/services/list";
+const QString kSheetsInventory = kAlpha + "/services/inventory";
 
-void seedCatalog(TestCloud &cloud) {
+void seedCatalogSheets(TestCloud &cloud) {
     const QVariantMap categories{{"kosa", QVariantMap{{"name", "Kosa"}, {"position", 0}}},
                                  {"nokti", QVariantMap{{"name", "Nokti"}, {"position", 1}}}};
     const QVariantMap services{
@@ -56,9 +56,10 @@ void seedCatalog(TestCloud &cloud) {
     };
     const QVariantMap equipment{{"lampa", QVariantMap{{"name", "Lampa"}, {"capacity", 2}, {"position", 0}}},
                                 {"stara", QVariantMap{{"name", "Stara lampa"}, {"capacity", 1}, {"isActive", false}}}};
-    cloud.seed(kList, {{"version", 1}, {"categories", categories}, {"services", services}, {"equipment", equipment}});
+    cloud.seed(kSheetsList,
+               {{"version", 1}, {"categories", categories}, {"services", services}, {"equipment", equipment}});
     cloud.seed(
-        kInventory,
+        kSheetsInventory,
         {{"version", 1},
          {"items", QVariantMap{{"boja", QVariantMap{{"label", "Boja"}, {"type", "text"}, {"position", 0}}}}},
          {"templates",
@@ -68,7 +69,7 @@ void seedCatalog(TestCloud &cloud) {
 }
 
 QVariantMap listPart(TestCloud &cloud, const QString &part) {
-    const auto doc = cloud.read(kList);
+    const auto doc = cloud.read(kSheetsList);
     return doc ? doc->fields.value(part).toMap() : QVariantMap();
 }
 
@@ -183,7 +184,7 @@ private slots:
         QVERIFY(m_ctx->signIn(kOwner));
         QVERIFY(waitFor([&] { return m_ctx->context().session().selectedStore().has_value(); }));
     }
-    void init() { seedCatalog(*m_cloud); }
+    void init() { seedCatalogSheets(*m_cloud); }
     void cleanup() {
         platform::ModalOverlay::dismissAll();
         QTest::qWait(50);
@@ -357,7 +358,7 @@ private slots:
         const QVariantMap s = listPart(*m_cloud, "services").value("sisanje").toMap();
         QVERIFY(s.value("equipmentIds").toList().isEmpty());
         QVERIFY(s.value("manualOnly").toBool());
-        const auto inventory = m_cloud->read(kInventory);
+        const auto inventory = m_cloud->read(kSheetsInventory);
         QVERIFY(inventory->fields.value("templates").toMap().contains("sisanje"));
         QVERIFY(waitFor([] { return !overlayOpen("serviceFormOverlay"); }));
     }
@@ -578,9 +579,9 @@ private slots:
         s.insert("questionnaireEnabled", true);
         s.insert("questionnaire", QVariantList{question});
         services.insert("sisanje", s);
-        QVariantMap doc = m_cloud->read(kList)->fields;
+        QVariantMap doc = m_cloud->read(kSheetsList)->fields;
         doc.insert("services", services);
-        m_cloud->seed(kList, doc);
+        m_cloud->seed(kSheetsList, doc);
         open();
         QVERIFY(waitForWidget("questionnaire:sisanje", m_screen.get()));
         QVERIFY(click(QStringLiteral("questionnaire:sisanje"), m_screen.get()));

@@ -23,8 +23,8 @@ using namespace testsupport;
 
 namespace {
 
-const base::BusinessPath kBiz = base::BusinessPath::parse(kAlpha);
-const QString kDoc = kAlpha + QStringLiteral("/floorplans/list_floorplans");
+const base::BusinessPath kEditorBiz = base::BusinessPath::parse(kAlpha);
+const QString kEditorDoc = kAlpha + QStringLiteral("/floorplans/list_floorplans");
 
 QVariantMap json(const QByteArray &text) { return QJsonDocument::fromJson(text).toVariant().toMap(); }
 
@@ -60,8 +60,8 @@ class TestFloorplanEditorController : public QObject {
     // Seeds a plan entry and returns an editor that has loaded it.
     std::unique_ptr<FloorplanEditorController> open(const QVariantMap &entry) {
         const QString id = QStringLiteral("fp_%1").arg(++m_seq);
-        m_cloud->seed(
-            kDoc, {{QStringLiteral("floorplans"), QVariantMap{{id, entry}}}, {QStringLiteral("zones"), QVariantMap()}});
+        m_cloud->seed(kEditorDoc, {{QStringLiteral("floorplans"), QVariantMap{{id, entry}}},
+                                   {QStringLiteral("zones"), QVariantMap()}});
         auto editor = std::make_unique<FloorplanEditorController>(id, *m_plans);
         qint64 micros = 1000;
         editor->setMicrosSource([micros]() mutable { return micros++; });
@@ -74,7 +74,7 @@ private slots:
     void initTestCase() {
         m_cloud = std::make_unique<TestCloud>();
         m_plans = std::make_unique<FloorplansController>(m_cloud->firestore());
-        m_plans->bind(kBiz);
+        m_plans->bind(kEditorBiz);
     }
     void cleanupTestCase() {
         m_plans.reset();
@@ -198,7 +198,7 @@ private slots:
         QVERIFY(!editor->dirty());
         QVERIFY(!editor->saving());
 
-        const QVariantMap entry = m_cloud->read(kDoc)
+        const QVariantMap entry = m_cloud->read(kEditorDoc)
                                       ->fields.value(QStringLiteral("floorplans"))
                                       .toMap()
                                       .value(editor->floorplanId())
@@ -234,7 +234,7 @@ private slots:
         QVERIFY(!editor->saving());
         QVERIFY(!editor->dirty());
         await(std::move(first));
-        QVERIFY(m_cloud->read(kDoc)
+        QVERIFY(m_cloud->read(kEditorDoc)
                     ->fields.value(QStringLiteral("floorplans"))
                     .toMap()
                     .value(editor->floorplanId())
@@ -257,7 +257,7 @@ private slots:
     void failedSaveReachesBothCallers() {
         TestCloud cloud;
         FloorplansController plans(cloud.firestore());
-        plans.bind(kBiz);
+        plans.bind(kEditorBiz);
         cloud.seed(kAlpha + QStringLiteral("/floorplans/list_floorplans"),
                    {{QStringLiteral("floorplans"), QVariantMap{{QStringLiteral("fp_x"), json(R"({"name":"A"})")}}}});
         FloorplanEditorController editor(QStringLiteral("fp_x"), plans);
@@ -642,7 +642,7 @@ private slots:
         await(editor->renameFlow(&prompts));
         QCOMPARE(editor->name(), QStringLiteral("Nova sala"));
         QVERIFY(waitFor([&] {
-            return m_cloud->read(kDoc)
+            return m_cloud->read(kEditorDoc)
                        ->fields.value(QStringLiteral("floorplans"))
                        .toMap()
                        .value(editor->floorplanId())
@@ -657,8 +657,10 @@ private slots:
         prompts.deleteAnswer = true;
         await(editor->deleteFloorplanFlow(&prompts));
         QCOMPARE(prompts.closed, 1);
-        QVERIFY(
-            !m_cloud->read(kDoc)->fields.value(QStringLiteral("floorplans")).toMap().contains(editor->floorplanId()));
+        QVERIFY(!m_cloud->read(kEditorDoc)
+                     ->fields.value(QStringLiteral("floorplans"))
+                     .toMap()
+                     .contains(editor->floorplanId()));
     }
 };
 

@@ -17,8 +17,8 @@ using namespace settings::tables;
 using namespace testsupport;
 
 namespace {
-const base::BusinessPath kBiz = base::BusinessPath::parse(kAlpha);
-const QString kDoc = kAlpha + QStringLiteral("/floorplans/list_floorplans");
+const base::BusinessPath kControllerBiz = base::BusinessPath::parse(kAlpha);
+const QString kControllerDoc = kAlpha + QStringLiteral("/floorplans/list_floorplans");
 const QString kNotBound = QStringLiteral("Bad state: FloorplansController not bound.");
 }  // namespace
 
@@ -67,13 +67,13 @@ private slots:
         const int before = changed.count();
         QVERIFY_THROWS_EXCEPTION(base::AppError, await(controller.getZones()));
         QCOMPARE(changed.count(), before);
-        QVERIFY(!cloud.read(kDoc));
+        QVERIFY(!cloud.read(kControllerDoc));
     }
 
     void boundListsAndRecordedFailures() {
         TestCloud cloud;
         FloorplansController controller(cloud.firestore());
-        controller.bind(kBiz);
+        controller.bind(kControllerBiz);
         QVERIFY(controller.loading());
         QVERIFY(waitFor([&] { return !controller.loading(); }));
         QVERIFY(controller.floorplans().isEmpty());
@@ -86,9 +86,9 @@ private slots:
         QCOMPARE(controller.zones().first().defaultFloorplanId.value_or(QString()), *id);
 
         // A stored value of the wrong kind: the save fails for the editor and is recorded.
-        cloud.seed(kDoc, {{QStringLiteral("floorplans"), QStringLiteral("odd")}});
+        cloud.seed(kControllerDoc, {{QStringLiteral("floorplans"), QStringLiteral("odd")}});
         QVERIFY(waitFor([&] { return controller.floorplans().isEmpty(); }));
-        cloud.seed(kDoc,
+        cloud.seed(kControllerDoc,
                    {{QStringLiteral("zones"),
                      QVariantMap{{QStringLiteral("z"),
                                   QVariantMap{{QStringLiteral("weeklySchedule"),

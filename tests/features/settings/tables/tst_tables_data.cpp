@@ -21,20 +21,20 @@ using namespace testsupport;
 
 namespace {
 
-const base::BusinessPath kBiz = base::BusinessPath::parse(kAlpha);
-const QString kDoc = kAlpha + QStringLiteral("/tables/tables_list");
+const base::BusinessPath kDataBiz = base::BusinessPath::parse(kAlpha);
+const QString kDataDoc = kAlpha + QStringLiteral("/tables/tables_list");
 
-QVariantMap fieldsOf(TestCloud &cloud) {
-    const auto doc = cloud.read(kDoc);
+QVariantMap fieldsOfData(TestCloud &cloud) {
+    const auto doc = cloud.read(kDataDoc);
     return doc ? doc->fields : QVariantMap();
 }
 
 QStringList locationsOf(TestCloud &cloud) {
-    return fieldsOf(cloud).value(QStringLiteral("locationsOrder")).toStringList();
+    return fieldsOfData(cloud).value(QStringLiteral("locationsOrder")).toStringList();
 }
 
 QString locationOf(TestCloud &cloud, const QString &id) {
-    return fieldsOf(cloud)
+    return fieldsOfData(cloud)
         .value(QStringLiteral("tablesById"))
         .toMap()
         .value(id)
@@ -50,7 +50,7 @@ QVariantMap table(const QString &location) {
 QString s(const char *text) { return QString::fromUtf8(text); }
 
 template <class T>
-QString failureOf(QCoro::Task<T> task) {
+QString failureOfData(QCoro::Task<T> task) {
     try {
         await(std::move(task));
     } catch (const std::exception &e) {
@@ -113,69 +113,69 @@ private slots:
     void locationWriters() {
         TestCloud cloud;
         TablesRepository repo(cloud.firestore());
-        await(repo.ensureInitialized(kBiz));
-        await(repo.addLocation(kBiz, s("Sala")));
-        await(repo.addLocation(kBiz, s("Basta")));
+        await(repo.ensureInitialized(kDataBiz));
+        await(repo.addLocation(kDataBiz, s("Sala")));
+        await(repo.addLocation(kDataBiz, s("Basta")));
         TableDef t1{s("t1"), true, TableShape::Square, s("  sala "), 2, 4, {}, s("1")};
-        await(repo.upsertTable(kBiz, t1));
+        await(repo.upsertTable(kDataBiz, t1));
         QCOMPARE(locationOf(cloud, s("t1")), s("sala"));
         QCOMPARE(locationsOf(cloud), (QStringList{s("Sala"), s("Basta")}));
 
         // A case-only rename stores nothing.
-        const auto before = cloud.read(kDoc)->updateTime;
-        await(repo.renameLocation(kBiz, s("sala"), s("Sala")));
-        QCOMPARE(cloud.read(kDoc)->updateTime, before);
+        const auto before = cloud.read(kDataDoc)->updateTime;
+        await(repo.renameLocation(kDataBiz, s("sala"), s("Sala")));
+        QCOMPARE(cloud.read(kDataDoc)->updateTime, before);
 
         // Renaming into an existing name drops the old one and moves its tables.
-        await(repo.renameLocation(kBiz, s("Sala"), s("basta")));
+        await(repo.renameLocation(kDataBiz, s("Sala"), s("basta")));
         QCOMPARE(locationsOf(cloud), QStringList{s("Basta")});
         QCOMPARE(locationOf(cloud, s("t1")), s("basta"));
 
         // Deleting with an empty target leaves the tables without one and adds no empty entry.
-        await(repo.deleteLocation(kBiz, s("Basta"), QString()));
+        await(repo.deleteLocation(kDataBiz, s("Basta"), QString()));
         QCOMPARE(locationsOf(cloud), QStringList());
         QCOMPARE(locationOf(cloud, s("t1")), QString());
 
-        await(repo.setLocationsOrder(kBiz, {s("B"), s(" a "), s("b"), QString()}));
+        await(repo.setLocationsOrder(kDataBiz, {s("B"), s(" a "), s("b"), QString()}));
         QCOMPARE(locationsOf(cloud), (QStringList{s("B"), s("a")}));
 
-        await(repo.setActive(kBiz, false, s("t1")));
-        await(repo.setActive(kBiz, true, s("t_missing")));
-        QCOMPARE(fieldsOf(cloud).value(s("tablesById")).toMap().keys(), QStringList{s("t1")});
-        await(repo.deleteTable(kBiz, s("t1")));
-        QVERIFY(fieldsOf(cloud).value(s("tablesById")).toMap().isEmpty());
-        QVERIFY(fieldsOf(cloud).value(s("order")).toList().isEmpty());
+        await(repo.setActive(kDataBiz, false, s("t1")));
+        await(repo.setActive(kDataBiz, true, s("t_missing")));
+        QCOMPARE(fieldsOfData(cloud).value(s("tablesById")).toMap().keys(), QStringList{s("t1")});
+        await(repo.deleteTable(kDataBiz, s("t1")));
+        QVERIFY(fieldsOfData(cloud).value(s("tablesById")).toMap().isEmpty());
+        QVERIFY(fieldsOfData(cloud).value(s("order")).toList().isEmpty());
     }
 
     void firstCallsAndMissingDocument() {
         TestCloud cloud;
         TablesRepository repo(cloud.firestore());
-        QVERIFY(failureOf(repo.deleteTable(kBiz, s("t1"))) != s("ok"));
-        QVERIFY(!cloud.read(kDoc));
+        QVERIFY(failureOfData(repo.deleteTable(kDataBiz, s("t1"))) != s("ok"));
+        QVERIFY(!cloud.read(kDataDoc));
 
         int reads = 0;
         repo.setAfterEnsureRead([&] {
             if (++reads == 1)
-                cloud.seed(kDoc, {{s("tablesById"), QVariantMap{{s("t1"), table(s("Sala"))}}},
-                                  {s("order"), QVariantList{s("t1")}}});
+                cloud.seed(kDataDoc, {{s("tablesById"), QVariantMap{{s("t1"), table(s("Sala"))}}},
+                                      {s("order"), QVariantList{s("t1")}}});
         });
-        await(repo.ensureInitialized(kBiz));
+        await(repo.ensureInitialized(kDataBiz));
         QVERIFY(reads >= 2);
-        QVERIFY(fieldsOf(cloud).value(s("tablesById")).toMap().contains(s("t1")));
-        QCOMPARE(fieldsOf(cloud).value(s("order")).toStringList(), QStringList{s("t1")});
+        QVERIFY(fieldsOfData(cloud).value(s("tablesById")).toMap().contains(s("t1")));
+        QCOMPARE(fieldsOfData(cloud).value(s("order")).toStringList(), QStringList{s("t1")});
     }
 
     void controllerSelectionAndBinding() {
         TestCloud cloud;
         TablesController controller(cloud.firestore());
-        QCOMPARE(failureOf(controller.addLocation(s("Sala"))),
+        QCOMPARE(failureOfData(controller.addLocation(s("Sala"))),
                  s("Bad state: TablesController is not bound. Call bind() first."));
-        QVERIFY(!cloud.read(kDoc));
+        QVERIFY(!cloud.read(kDataDoc));
 
-        await(controller.bind(kBiz));
+        await(controller.bind(kDataBiz));
         QVERIFY(waitFor([&] { return !controller.loading(); }));
         QSignalSpy changed(&controller, &TablesController::changed);
-        await(controller.bind(kBiz));
+        await(controller.bind(kDataBiz));
         QCOMPARE(changed.count(), 0);
 
         controller.setMicrosSource([] { return qint64(1700000000000000); });
@@ -203,11 +203,11 @@ private slots:
         TestContext ctx(cloud);
         QVERIFY(ctx.signIn(kOwner));
         TablesController controller(ctx.context().firestore());
-        await(controller.bind(kBiz));
+        await(controller.bind(kDataBiz));
         QVERIFY(!controller.loading());
         QVERIFY(controller.error().has_value());
         QVERIFY(!controller.isSubscribed());
-        QVERIFY(!cloud.read(kDoc));
+        QVERIFY(!cloud.read(kDataDoc));
     }
 };
 

@@ -49,7 +49,7 @@ public:
     }
 };
 
-ReportKey keyOf(ReportType type) { return exporttest::SeededWeek::keyOf(type); }
+ReportKey keyOfButton(ReportType type) { return exporttest::SeededWeek::keyOf(type); }
 
 QByteArray readAll(const QString &path) {
     QFile f(path);
@@ -65,14 +65,15 @@ class TestReportExportButton : public QObject {
     std::unique_ptr<QWidget> m_window;
     QTemporaryDir m_dir;
 
-    QVariantMap run(ReportType type, const QStringList &sections) { return m_week->run(keyOf(type), sections); }
+    QVariantMap run(ReportType type, const QStringList &sections) { return m_week->run(keyOfButton(type), sections); }
     core::AppContext &ctx() { return m_week->context().context(); }
 
     ReportExportButton *button(ReportType type, const QVariantMap &raw) {
         m_window = std::make_unique<QWidget>();
         m_window->resize(1280, 720);
-        auto *b = new ReportExportButton(ctx(), keyOf(type), QStringLiteral("Finansije"), QStringLiteral("Salon R"),
-                                         QStringLiteral("Europe/Sarajevo"), raw, m_window.get());
+        auto *b =
+            new ReportExportButton(ctx(), keyOfButton(type), QStringLiteral("Finansije"), QStringLiteral("Salon R"),
+                                   QStringLiteral("Europe/Sarajevo"), raw, m_window.get());
         b->move(1100, 10);
         m_window->show();
         return b;
@@ -240,7 +241,7 @@ private slots:
         nav.show();
         for (const auto &[type, section] :
              {std::pair(ReportType::finance, "finance"), std::pair(ReportType::payroll, "payroll")}) {
-            auto *page = new ReportDetailsPage(ctx(), keyOf(type), run(type, {section}));
+            auto *page = new ReportDetailsPage(ctx(), keyOfButton(type), run(type, {section}));
             nav.push(page);
             auto *b = waitForWidget<ReportExportButton>("reportExportButton", page);
             QVERIFY(b);
