@@ -58,6 +58,8 @@ endfunction()
 
 # Its helpers share their names with tst_desktop_calendar_actions.cpp's (the same values).
 zd_unity_skip(tests features/calendar/day/tst_desktop_side_panel.cpp)
+# Its backend fixture shares its names with tst_reservation_details_page.cpp's (another salon).
+zd_unity_skip(tests features/calendar/details/tst_owner_reservation_flows.cpp)
 
 # The libraries' files whose file-local helpers share names with another file's of their folder:
 # src/ and cloud/ keep their names, and the file compiles on its own.

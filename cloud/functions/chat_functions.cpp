@@ -71,7 +71,7 @@ docs::Document requireReservation(const FunctionCall &call, const ReservationCha
     return *doc;
 }
 
-QString textArg(const QVariantMap &args, const char *key) {
+QString stringArg(const QVariantMap &args, const char *key) {
     const QVariant v = args.value(QString::fromLatin1(key));
     if (v.typeId() != QMetaType::QString) throw badRequest();
     return v.toString();
@@ -131,12 +131,12 @@ QVariant addMessage(const FunctionCall &call) {
     QString givenId;
     if (args.contains(QStringLiteral("image"))) {
         if (args.contains(QStringLiteral("text"))) throw badRequest();
-        givenId = textArg(args, "messageId");
+        givenId = stringArg(args, "messageId");
         if (!ChatMessageId::isValid(givenId)) throw badRequest();
         const std::optional<QVariantMap> image = base::asMap(args.value(QStringLiteral("image")));
         if (!image) throw badRequest();
-        const QString key = textArg(*image, "imageKey");
-        const QString url = textArg(*image, "imageUrl");
+        const QString key = stringArg(*image, "imageKey");
+        const QString url = stringArg(*image, "imageUrl");
         const QVariant size = image->value(QStringLiteral("sizeBytes"));
         const base::BusinessPath business = base::BusinessPath::parse(target.businessPath());
         if (key != MediaKey::chatImage(business, target.reservationId(), givenId) || !isPublicAddressOf(url, key))
@@ -152,7 +152,7 @@ QVariant addMessage(const FunctionCall &call) {
                        {QStringLiteral("imageKey"), key},
                        {QStringLiteral("sizeBytes"), size.toLongLong()}};
     } else {
-        const QString text = textArg(args, "text").trimmed();
+        const QString text = stringArg(args, "text").trimmed();
         if (text.isEmpty() || text.size() > kMaxTextLength) throw badRequest();
         entryFields = {{QStringLiteral("text"), text}};
     }
@@ -187,9 +187,9 @@ QVariant addMessage(const FunctionCall &call) {
 QVariant updateMessage(const FunctionCall &call) {
     const ReservationChatPath target = targetOf(call);
     const QVariantMap args = call.args();
-    const QString id = textArg(args, "messageId");
+    const QString id = stringArg(args, "messageId");
     if (id.isEmpty()) throw badRequest();
-    const QString text = textArg(args, "text").trimmed();
+    const QString text = stringArg(args, "text").trimmed();
     if (text.size() > kMaxTextLength) throw badRequest();
     return guardedOwnChange(call, [&](int, const GuardedCommit &commit) -> QVariant {
         const docs::Document reservation = requireReservation(call, target);
@@ -204,7 +204,7 @@ QVariant updateMessage(const FunctionCall &call) {
 
 QVariant deleteMessage(const FunctionCall &call) {
     const ReservationChatPath target = targetOf(call);
-    const QString id = textArg(call.args(), "messageId");
+    const QString id = stringArg(call.args(), "messageId");
     if (id.isEmpty()) throw badRequest();
     QString imageKey;
     const QVariant result = guardedOwnChange(call, [&](int, const GuardedCommit &commit) -> QVariant {

@@ -12,14 +12,7 @@
 
 namespace clients::detail {
 
-namespace {
-
-QColor withAlpha(QColor c, double a) {
-    c.setAlphaF(a);
-    return c;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 ClientCardDelegate::ClientCardDelegate(const l10n::AppLocalizations &l10n, QObject *parent)
     : QStyledItemDelegate(parent), m_l10n(l10n) {}
@@ -29,7 +22,7 @@ QColor ClientCardDelegate::tagColor(const QString &tag) {
     if (tag == ClientTag::kVip) return t.tagVip;
     if (tag == ClientTag::kBlocked) return t.error;
     if (tag == ClientTag::kRisk) return t.tagRisk;
-    return withAlpha(t.onSurface, 0.3);
+    return platform::ThemeTokens::withAlpha(t.onSurface, 0.3);
 }
 
 QSize ClientCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const {
@@ -67,8 +60,8 @@ void ClientCardDelegate::paintChrome(QPainter *p, const QRectF &rect, const QFon
     QPainterPath path;
     path.addRoundedRect(g.card, platform::ThemeTokens::current().blockRadius,
                         platform::ThemeTokens::current().blockRadius);
-    p->fillPath(path, shown ? withAlpha(color, 0.08) : t.cardColor);
-    p->setPen(QPen(shown ? withAlpha(color, 0.32) : t.divider, 1));
+    p->fillPath(path, shown ? platform::ThemeTokens::withAlpha(color, 0.08) : t.cardColor);
+    p->setPen(QPen(shown ? platform::ThemeTokens::withAlpha(color, 0.32) : t.divider, 1));
     p->drawPath(path);
     p->setClipPath(path);
     p->fillRect(QRectF(g.card.left(), g.card.top(), 4, g.card.height()), color);
@@ -80,17 +73,17 @@ void ClientCardDelegate::paintChrome(QPainter *p, const QRectF &rect, const QFon
     p->drawEllipse(g.circle);
 
     // Loyalty box, its caption and the chevron on the right.
-    p->setPen(QPen(withAlpha(color, 0.5), 1));
-    p->setBrush(withAlpha(color, 0.08));
+    p->setPen(QPen(platform::ThemeTokens::withAlpha(color, 0.5), 1));
+    p->setBrush(platform::ThemeTokens::withAlpha(color, 0.08));
     p->drawRoundedRect(g.loyalty, platform::ThemeTokens::current().tileRadius,
                        platform::ThemeTokens::current().tileRadius);
     QFont small = font;
     small.setPixelSize(platform::ThemeTokens::current().tinyPixelSize);
     p->setFont(small);
-    p->setPen(withAlpha(t.onSurface, 0.6));
+    p->setPen(platform::ThemeTokens::withAlpha(t.onSurface, 0.6));
     p->drawText(g.loyalty.adjusted(0, 20, 0, -2), Qt::AlignCenter,
                 serbianOf(m_l10n) ? QStringLiteral("lojalnost") : QStringLiteral("loyalty"));
-    p->setPen(QPen(withAlpha(t.onSurface, 0.5), 2));
+    p->setPen(QPen(platform::ThemeTokens::withAlpha(t.onSurface, 0.5), 2));
     p->drawLine(QPointF(g.chevron.left() + 5, g.chevron.top() + 3),
                 QPointF(g.chevron.left() + 11, g.chevron.center().y()));
     p->drawLine(QPointF(g.chevron.left() + 11, g.chevron.center().y()),
@@ -105,8 +98,11 @@ void ClientCardDelegate::paintChrome(QPainter *p, const QRectF &rect, const QFon
     const QFontMetrics pm(pillFont);
     const QRectF pillRect(g.textLeft, g.card.bottom() - 26, pm.horizontalAdvance(pill) + 18, 18);
     const bool standard = tag == ClientTag::kStandard;
-    p->setBrush(standard ? withAlpha(t.surfaceContainerHighest, 0.45) : withAlpha(color, 0.12));
-    p->setPen(QPen(standard ? withAlpha(t.divider, 0.28) : withAlpha(color, 0.32), 1));
+    p->setBrush(standard ? platform::ThemeTokens::withAlpha(t.surfaceContainerHighest, 0.45)
+                         : platform::ThemeTokens::withAlpha(color, 0.12));
+    p->setPen(QPen(
+        standard ? platform::ThemeTokens::withAlpha(t.divider, 0.28) : platform::ThemeTokens::withAlpha(color, 0.32),
+        1));
     p->drawRoundedRect(pillRect, pillRect.height() / 2, pillRect.height() / 2);
     p->setPen(standard ? t.onSurface : color);
     p->drawText(pillRect, Qt::AlignCenter, pill);
@@ -182,7 +178,7 @@ void ClientCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
         QFont mailFont = option.font;
         mailFont.setPixelSize(platform::ThemeTokens::current().smallPixelSize);
         p->setFont(mailFont);
-        p->setPen(withAlpha(t.onSurface, 0.65));
+        p->setPen(platform::ThemeTokens::withAlpha(t.onSurface, 0.65));
         const QFontMetrics mm(mailFont);
         p->drawText(QRectF(g.textLeft, g.card.top() + 31, g.textWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
                     mm.elidedText(email, Qt::ElideRight, int(g.textWidth)));

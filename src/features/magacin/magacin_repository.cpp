@@ -19,7 +19,7 @@ using namespace detail;
 
 namespace {
 
-[[noreturn]] void fail(const QString &message) { throw base::AppError::stateError(message); }
+[[noreturn]] void refuse(const QString &message) { throw base::AppError::stateError(message); }
 
 const docs::SetOptions kMerge{true};
 
@@ -89,7 +89,7 @@ QCoro::Task<MagacinSaleResult> reservationSaleInTransaction(docs::Transaction &t
     const docs::DocumentSnapshot monthly = co_await t.get(refs.monthly);
     const docs::DocumentSnapshot reservation = co_await t.get(refs.reservation);
     const docs::DocumentSnapshot day = co_await t.get(refs.day);
-    if (!reservation.exists()) fail(QStringLiteral("Rezervacija ne postoji."));
+    if (!reservation.exists()) refuse(QStringLiteral("Rezervacija ne postoji."));
     const MagacinReservationSaleWritePlan plan =
         buildReservationSalePlan(lines, keys, saleId, reservationId, reservationDocPath, employeeId, items.data(),
                                  monthly.data(), reservation.data(), day.data(), day.exists());
@@ -110,10 +110,10 @@ QCoro::Task<void> manualRollbackInTransaction(docs::Transaction &t, docs::Firest
     const docs::DocumentReference dayRef = salesHistoryDayRef(fs, store, dayId);
     const docs::DocumentSnapshot day = co_await t.get(dayRef);
     const QVariantMap entryMap = readNestedMap(day.data(), {QStringLiteral("sales"), saleId});
-    if (entryMap.isEmpty()) fail(QStringLiteral("Prodaja nije pronađena."));
+    if (entryMap.isEmpty()) refuse(QStringLiteral("Prodaja nije pronađena."));
     const MagacinSaleHistoryEntry entry = MagacinSaleHistoryEntry::fromMap(entryMap, dayId, saleId);
     if (!entry.active || entry.type != MagacinSaleType::manual)
-        fail(QStringLiteral("Prodaja je već obrisana ili nije ručna prodaja."));
+        refuse(QStringLiteral("Prodaja je već obrisana ili nije ručna prodaja."));
     const docs::DocumentReference itemsRef = warehouseDocRef(fs, store);
     const docs::DocumentReference monthlyRef = monthlyReportRef(fs, store, rollbackMonthKey(entry));
     const docs::DocumentSnapshot items = co_await t.get(itemsRef);
@@ -150,7 +150,7 @@ QCoro::Task<void> reservationRollbackInTransaction(docs::Transaction &t, docs::F
                                                    QString reservationDocPath, QString reservationId) {
     const docs::DocumentReference reservationRef = fs->doc(reservationDocPath);
     const docs::DocumentSnapshot reservation = co_await t.get(reservationRef);
-    if (!reservation.exists()) fail(QStringLiteral("Rezervacija ne postoji."));
+    if (!reservation.exists()) refuse(QStringLiteral("Rezervacija ne postoji."));
     const QVariantMap summary = readNestedMap(reservation.data(), {QStringLiteral("sale")});
     const QVariant storedSaleId = summary.value(QStringLiteral("saleId"));
     QString saleId = storedSaleId.typeId() == QMetaType::QString ? storedSaleId.toString().trimmed() : QString();
@@ -172,8 +172,8 @@ QCoro::Task<void> reservationRollbackInTransaction(docs::Transaction &t, docs::F
         const MagacinSaleHistoryEntry entry = MagacinSaleHistoryEntry::fromMap(entryMap, dayId, saleId);
         if (entry.active && entry.type == MagacinSaleType::reservation) found.push_back({dayRef, entry});
     }
-    if (!anyEntry) fail(QStringLiteral("Prodaja na rezervaciji nije pronađena."));
-    if (found.isEmpty()) fail(QStringLiteral("Prodaja na rezervaciji je već obrisana."));
+    if (!anyEntry) refuse(QStringLiteral("Prodaja na rezervaciji nije pronađena."));
+    if (found.isEmpty()) refuse(QStringLiteral("Prodaja na rezervaciji je već obrisana."));
 
     const docs::DocumentReference itemsRef = warehouseDocRef(fs, store);
     const docs::DocumentSnapshot itemsSnap = co_await t.get(itemsRef);
@@ -242,7 +242,7 @@ QCoro::Task<void> updateItemInTransaction(docs::Transaction &t, docs::DocumentRe
     const docs::DocumentSnapshot snap = co_await t.get(itemsRef);
     const qint64 stored = nestedNumber(snap.data(), {QStringLiteral("i"), key, QStringLiteral("q")});
     const qint64 written = stored + (quantity - shownQuantity);
-    if (written < 0) fail(QStringLiteral("Ne možeš oduzeti više od trenutnog stanja."));
+    if (written < 0) refuse(QStringLiteral("Ne možeš oduzeti više od trenutnog stanja."));
     t.set(itemsRef, itemUpdateWrite(key, name, written, priceBam), kMerge);
 }
 
@@ -255,7 +255,7 @@ QString checkedReservationId(const core::StoreContext &store, const QString &res
     const QString id = reservationDocPath.startsWith(prefix) ? reservationDocPath.mid(prefix.size()) : QString();
     if (store.businessPath.trimmed().isEmpty() || id.isEmpty() || id.contains(QLatin1Char('/')) ||
         id == QLatin1String(".") || id == QLatin1String(".."))
-        fail(QStringLiteral("Rezervacija ne pripada odabranoj lokaciji."));
+        refuse(QStringLiteral("Rezervacija ne pripada odabranoj lokaciji."));
     return id;
 }
 

@@ -25,7 +25,7 @@ namespace {
 
 QString daysText(int days) { return QString::number(days) + QStringLiteral(" dana"); }
 
-QWidget *summaryCard(const QString &label, const QString &value, const QString &name) {
+QWidget *vacationSummaryCard(const QString &label, const QString &value, const QString &name) {
     auto *inner = new QWidget;
     auto *layout = new QVBoxLayout(inner);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -143,14 +143,14 @@ void VacationReportPage::refresh() {
         const VacationReportSummary s = summarizeVacationRows(m_rows);
         auto *cards = new QHBoxLayout;
         cards->setSpacing(12);
-        cards->addWidget(
-            summaryCard(QStringLiteral("Radnika na godišnjem"),
-                        QString::number(s.employeesOnLeave) + QStringLiteral(" / ") + QString::number(s.employees),
-                        QStringLiteral("vacationOnLeave")),
-            1);
-        cards->addWidget(
-            summaryCard(QStringLiteral("Ukupno dana"), QString::number(s.days), QStringLiteral("vacationTotalDays")),
-            1);
+        cards->addWidget(vacationSummaryCard(
+                             QStringLiteral("Radnika na godišnjem"),
+                             QString::number(s.employeesOnLeave) + QStringLiteral(" / ") + QString::number(s.employees),
+                             QStringLiteral("vacationOnLeave")),
+                         1);
+        cards->addWidget(vacationSummaryCard(QStringLiteral("Ukupno dana"), QString::number(s.days),
+                                             QStringLiteral("vacationTotalDays")),
+                         1);
         layout->addLayout(cards);
         if (m_rows.isEmpty()) {
             layout->addWidget(

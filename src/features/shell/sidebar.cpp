@@ -33,11 +33,6 @@ namespace {
 constexpr int kItemWidth = Sidebar::railWidth - 24;
 constexpr int kAnimationMs = 180;
 
-QColor withAlpha(QColor c, double alpha) {
-    c.setAlphaF(alpha);
-    return c;
-}
-
 QColor mix(const QColor &a, const QColor &b, double t) {
     return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
                             a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
@@ -222,14 +217,14 @@ void SidebarItem::paintEvent(QPaintEvent *) {
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     QPainterPath shape;
     shape.addRoundedRect(box, t.pillButtonRadius, t.pillButtonRadius);
-    if (m_selection > 0) p.fillPath(shape, withAlpha(t.primary, 0.10 * m_selection));
-    if (m_hover && !m_selected) p.fillPath(shape, withAlpha(t.onSurface, 0.05));
+    if (m_selection > 0) p.fillPath(shape, platform::ThemeTokens::withAlpha(t.primary, 0.10 * m_selection));
+    if (m_hover && !m_selected) p.fillPath(shape, platform::ThemeTokens::withAlpha(t.onSurface, 0.05));
     if (hasFocus()) {
-        p.setPen(QPen(withAlpha(t.primary, 0.6), 1.5));
+        p.setPen(QPen(platform::ThemeTokens::withAlpha(t.primary, 0.6), 1.5));
         p.drawPath(shape);
     }
 
-    const QColor idle = withAlpha(t.onSurface, 0.78);
+    const QColor idle = platform::ThemeTokens::withAlpha(t.onSurface, 0.78);
     const QColor color = mix(idle, t.primary, m_selection);
     const QRectF iconRect((width() - iconSize) / 2.0, 8, iconSize, iconSize);
     platform::IconFont::paint(p, iconRect, m_icon, iconSize, color);

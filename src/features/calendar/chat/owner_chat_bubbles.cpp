@@ -24,13 +24,6 @@ namespace calendar::detail {
 
 namespace {
 
-QString cssOf(const QColor &c) { return platform::ThemeTokens::css(c); }
-
-QColor withAlpha(QColor c, double alpha) {
-    c.setAlphaF(alpha);
-    return c;
-}
-
 QColor orFallback(const QColor &c, const QColor &fallback) { return c.isValid() ? c : fallback; }
 
 QLabel *label(const QString &text, const QColor &color, int size, int weight, const QString &name = {}) {
@@ -40,7 +33,7 @@ QLabel *label(const QString &text, const QColor &color, int size, int weight, co
     f.setPixelSize(size);
     f.setWeight(QFont::Weight(weight));
     l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssOf(color)));
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(platform::ThemeTokens::css(color)));
     return l;
 }
 
@@ -102,7 +95,8 @@ DatePill::DatePill(const QDate &day, QWidget *parent) : QWidget(parent) {
         platform::ThemeTokens::current()
             .fill(QStringLiteral(
                 "#chatDatePillBox { background: %1; border: 1px solid %2; border-radius: {dayPillRadius}px; }"))
-            .arg(cssOf(orFallback(t.surfaceContainerHighest, t.surface)), cssOf(withAlpha(t.outlineVariant, 0.35))));
+            .arg(platform::ThemeTokens::css(orFallback(t.surfaceContainerHighest, t.surface)),
+                 platform::ThemeTokens::css(platform::ThemeTokens::withAlpha(t.outlineVariant, 0.35))));
     auto *inner = new QHBoxLayout(pill);
     inner->setContentsMargins(12, 6, 12, 6);
     m_label = label(day.toString(QStringLiteral("dd.MM.yyyy")), t.onSurfaceVariant, 12, QFont::Bold,
@@ -192,8 +186,8 @@ void ChatInlineImage::paintEvent(QPaintEvent *) {
         const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
         p.drawImage(target, m_image);
     } else {
-        p.fillRect(rect(), withAlpha(platform::ThemeTokens::current().shadow,
-                                     m_state == State::Failed ? 31 / 255.0 : 15 / 255.0));
+        p.fillRect(rect(), platform::ThemeTokens::withAlpha(platform::ThemeTokens::current().shadow,
+                                                            m_state == State::Failed ? 31 / 255.0 : 15 / 255.0));
     }
     m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
     m_broken->move((width() - m_broken->width()) / 2, (height() - m_broken->height()) / 2);
@@ -247,10 +241,10 @@ void ChatImageViewer::paintEvent(QPaintEvent *) {
     if (m_failed) {
         const QRectF box(area.center() - QPointF(160, 160), QSizeF(320, 320));
         p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(t.onMediaBackdrop, 20 / 255.0));
+        p.setBrush(platform::ThemeTokens::withAlpha(t.onMediaBackdrop, 20 / 255.0));
         p.drawRoundedRect(box, t.mediaRadius, t.mediaRadius);
-        const QIcon broken =
-            platform::materialIcon(QStringLiteral("broken_image"), withAlpha(t.onMediaBackdrop, 179 / 255.0));
+        const QIcon broken = platform::materialIcon(QStringLiteral("broken_image"),
+                                                    platform::ThemeTokens::withAlpha(t.onMediaBackdrop, 179 / 255.0));
         broken.paint(&p, QRect((box.center() - QPointF(21, 21)).toPoint(), QSize(42, 42)));
         return;
     }
@@ -300,8 +294,9 @@ MessageBubble::MessageBubble(const ChatMsg &message, bool isFirstInGroup, bool i
     const bool owner = message.isOwner();
     const QColor fill = owner ? t.primary : orFallback(t.surfaceContainerHighest, t.surface);
     const QColor textColor = owner ? QColor(Qt::white) : t.onSurface;
-    const QColor timeColor = owner ? withAlpha(Qt::white, 0.7) : orFallback(t.onSurfaceVariant, t.onSurface);
-    const QColor outline = withAlpha(orFallback(t.outlineVariant, t.background), 0.25);
+    const QColor timeColor =
+        owner ? platform::ThemeTokens::withAlpha(Qt::white, 0.7) : orFallback(t.onSurfaceVariant, t.onSurface);
+    const QColor outline = platform::ThemeTokens::withAlpha(orFallback(t.outlineVariant, t.background), 0.25);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(owner ? 0 : 8, 0, owner ? 8 : 0, 0);
@@ -316,7 +311,8 @@ MessageBubble::MessageBubble(const ChatMsg &message, bool isFirstInGroup, bool i
     m_bubble->setStyleSheet(
         platform::ThemeTokens::current()
             .fill(QStringLiteral("#chatBubble { background: %1; border-radius: {paneRadius}px; %2 }"))
-            .arg(cssOf(fill), owner ? QString() : QStringLiteral("border: 1px solid %1;").arg(cssOf(outline))));
+            .arg(platform::ThemeTokens::css(fill),
+                 owner ? QString() : QStringLiteral("border: 1px solid %1;").arg(platform::ThemeTokens::css(outline))));
     auto *inner = new QVBoxLayout(m_bubble);
     inner->setContentsMargins(12, 10, 12, 8);
     inner->setSpacing(0);

@@ -40,8 +40,6 @@ namespace calendar {
 
 namespace {
 
-QString cssOf(const QColor &c) { return platform::ThemeTokens::css(c); }
-
 // What a failure that is no std::exception reads as.
 QString unknownError() { return QStringLiteral("Exception: unknown error"); }
 
@@ -68,7 +66,8 @@ QCoro::Task<void> markReadQuietly(QString path) {
 QFrame *divider() {
     auto *line = new QFrame;
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(cssOf(platform::ThemeTokens::current().divider)));
+    line->setStyleSheet(
+        QStringLiteral("background: %1;").arg(platform::ThemeTokens::css(platform::ThemeTokens::current().divider)));
     return line;
 }
 
@@ -106,18 +105,19 @@ QPushButton *rowButton(const QString &name, const QString &text, const QString &
                 .fill(QStringLiteral(
                     "QPushButton { background: %1; color: %2; border: none; border-radius: {pillButtonRadius}px; padding: 7px 14px; font-weight: 600; }"
                     "QPushButton:disabled { background: %3; }"))
-                .arg(cssOf(t.primary), cssOf(t.onPrimary), cssOf(t.surfaceVariant)));
+                .arg(platform::ThemeTokens::css(t.primary), platform::ThemeTokens::css(t.onPrimary),
+                     platform::ThemeTokens::css(t.surfaceVariant)));
     } else if (look == QLatin1String("outlined")) {
         b->setStyleSheet(
             platform::ThemeTokens::current()
                 .fill(QStringLiteral(
                     "QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: {pillButtonRadius}px; padding: 6px 14px; font-weight: 600; }"))
-                .arg(cssOf(t.primary), cssOf(t.outline)));
+                .arg(platform::ThemeTokens::css(t.primary), platform::ThemeTokens::css(t.outline)));
     } else {
         b->setStyleSheet(
             QStringLiteral(
                 "QPushButton { background: transparent; color: %1; border: none; padding: 6px 10px; font-weight: 600; }")
-                .arg(cssOf(t.primary)));
+                .arg(platform::ThemeTokens::css(t.primary)));
     }
     return b;
 }
@@ -174,7 +174,7 @@ void OwnerReservationChatView::build() {
     QFont sf = m_subtitle->font();
     sf.setPixelSize(platform::ThemeTokens::current().smallPixelSize);
     m_subtitle->setFont(sf);
-    m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(cssOf(t.onSurfaceVariant)));
+    m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(platform::ThemeTokens::css(t.onSurfaceVariant)));
     titles->addWidget(m_title);
     titles->addWidget(m_subtitle);
     hh->addLayout(titles, 1);
@@ -202,7 +202,7 @@ void OwnerReservationChatView::build() {
     auto *empty = new QLabel(en ? QStringLiteral("No messages.") : QStringLiteral("Nema poruka."));
     empty->setObjectName(QStringLiteral("chatEmpty"));
     empty->setAlignment(Qt::AlignCenter);
-    empty->setStyleSheet(QStringLiteral("color: %1;").arg(cssOf(t.onSurfaceVariant)));
+    empty->setStyleSheet(QStringLiteral("color: %1;").arg(platform::ThemeTokens::css(t.onSurfaceVariant)));
     m_area->addWidget(empty);
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("chatMessageList"));
@@ -266,7 +266,8 @@ void OwnerReservationChatView::build() {
         platform::ThemeTokens::current()
             .fill(QStringLiteral(
                 "QTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: {inputRadius}px; padding: 6px 10px; }"))
-            .arg(cssOf(t.inputFill), cssOf(t.onSurface), cssOf(t.inputBorder)));
+            .arg(platform::ThemeTokens::css(t.inputFill), platform::ThemeTokens::css(t.onSurface),
+                 platform::ThemeTokens::css(t.inputBorder)));
     m_input->installEventFilter(new EnterSends(m_input, [this] { send(); }));
     // One line that grows to four.
     const auto fit = [this] {
@@ -285,7 +286,7 @@ void OwnerReservationChatView::build() {
     m_sendButton->setStyleSheet(
         QStringLiteral(
             "QPushButton { background: %1; border: none; border-radius: %3px; } QPushButton:disabled { background: %2; }")
-            .arg(cssOf(t.primary), cssOf(t.surfaceVariant))
+            .arg(platform::ThemeTokens::css(t.primary), platform::ThemeTokens::css(t.surfaceVariant))
             .arg(m_sendButton->height() / 2));
     connect(m_sendButton, &QPushButton::clicked, this, [this] { send(); });
     row->addWidget(m_sendButton, 0, Qt::AlignBottom);

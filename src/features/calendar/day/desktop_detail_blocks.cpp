@@ -15,11 +15,6 @@ namespace calendar::detail {
 
 namespace {
 
-QColor withAlpha(QColor c, double a) {
-    c.setAlphaF(a);
-    return c;
-}
-
 QString km(double v) { return QString::number(v, 'f', 2) + QStringLiteral(" KM"); }
 QString bam(double v) { return QString::number(v, 'f', 2) + QStringLiteral(" BAM"); }
 
@@ -46,7 +41,8 @@ SidePanelLook SidePanelLook::current(bool dense) {
     l.primary = t.primary;
     l.text = t.onSurface;
     l.muted = t.mutedText;
-    l.outline = l.dark ? withAlpha(Qt::white, 0.07) : withAlpha(Qt::black, 0.08);
+    l.outline =
+        l.dark ? platform::ThemeTokens::withAlpha(Qt::white, 0.07) : platform::ThemeTokens::withAlpha(Qt::black, 0.08);
     l.surface = t.cardColor;
     return l;
 }
@@ -83,8 +79,10 @@ QPushButton *panelButton(const SidePanelLook &look, const QString &name, const Q
             : QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
                              "border-radius:%5px;padding:6px 10px;%3}"
                              "QPushButton:disabled{color:%4;}")
-                  .arg(cssColor(look.text), cssColor(look.dark ? withAlpha(Qt::white, 0.2) : withAlpha(Qt::black, 0.2)),
-                       font, cssColor(withAlpha(look.muted, 0.6)))
+                  .arg(cssColor(look.text),
+                       cssColor(look.dark ? platform::ThemeTokens::withAlpha(Qt::white, 0.2)
+                                          : platform::ThemeTokens::withAlpha(Qt::black, 0.2)),
+                       font, cssColor(platform::ThemeTokens::withAlpha(look.muted, 0.6)))
                   .arg(platform::ThemeTokens::current().chipRadius));
     return b;
 }
@@ -136,8 +134,9 @@ TabButton::TabButton(const QString &label, QWidget *parent) : QPushButton(label,
 void TabButton::setSelectedLook(const SidePanelLook &look, bool selected) {
     m_selected = selected;
     const platform::ThemeTokens &t = platform::ThemeTokens::current();
-    const QColor fill = selected ? withAlpha(look.primary, look.dark ? 0.14 : 0.10) : t.timelineWorking;
-    const QColor border = selected ? withAlpha(look.primary, 0.35) : t.timelineFrame;
+    const QColor fill =
+        selected ? platform::ThemeTokens::withAlpha(look.primary, look.dark ? 0.14 : 0.10) : t.timelineWorking;
+    const QColor border = selected ? platform::ThemeTokens::withAlpha(look.primary, 0.35) : t.timelineFrame;
     const QColor text = selected ? look.primary : look.text;
     const QString style = QStringLiteral(
                               "QPushButton{background:%1;border:1px solid %2;color:%3;border-radius:%5px;"
@@ -315,7 +314,7 @@ DesktopSegmentDetailsBlock::DesktopSegmentDetailsBlock(
             platform::ThemeTokens::current()
                 .fill(QStringLiteral(
                     "color:%1;background:%2;border-radius:{badgeRadius}px;padding:2px 8px;font-size:%3px;font-weight:800;"))
-                .arg(cssColor(tint), cssColor(withAlpha(tint, 0.12)))
+                .arg(cssColor(tint), cssColor(platform::ThemeTokens::withAlpha(tint, 0.12)))
                 .arg(look.px(11)));
         top->addWidget(mark, 0, Qt::AlignTop);
         cv->addLayout(top);

@@ -31,11 +31,6 @@ namespace calendar::detail {
 
 namespace {
 
-QColor withAlpha(QColor c, double a) {
-    c.setAlphaF(a);
-    return c;
-}
-
 DetailsViewSwitches switchesOf(const core::OwnerSession &session) {
     DetailsViewSwitches s;
     const std::optional<core::StoreContext> &store = session.selectedStore();
@@ -56,7 +51,8 @@ QLabel *pill(const SidePanelLook &look, const QString &name, const QString &text
             .fill(QStringLiteral(
                 "QLabel{color:%1;background:%2;border:1px solid %3;border-radius:{tagRadius}px;padding:2px 9px;"
                 "font-size:%4px;font-weight:700;}"))
-            .arg(cssColor(color), cssColor(withAlpha(color, 0.12)), cssColor(withAlpha(color, 0.35)))
+            .arg(cssColor(color), cssColor(platform::ThemeTokens::withAlpha(color, 0.12)),
+                 cssColor(platform::ThemeTokens::withAlpha(color, 0.35)))
             .arg(look.px(12)));
     return l;
 }

@@ -11,6 +11,7 @@
 #include "platform/docs/model/resource_path.h"
 #include "platform/tasks/task_failures.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/theme_tokens.h"
 #include "shared/base/app_error.h"
 #include "shared/base/value_readers.h"
 
@@ -27,8 +28,6 @@ QString textOf(const QVariantMap &m, const char *key) {
     const QVariant v = m.value(QLatin1String(key));
     return base::isNone(v) ? QString() : base::textForm(v);
 }
-
-QString css(const QColor &c) { return c.name(QColor::HexArgb); }
 
 }  // namespace
 
@@ -91,7 +90,7 @@ void ReservationDetailsPage::rebuild() {
     setStyleSheet(
         QStringLiteral(
             "QWidget#reservationDetailsPage{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 %1,stop:1 %2);}")
-            .arg(css(theme.backgroundTop), css(theme.background)));
+            .arg(platform::ThemeTokens::css(theme.backgroundTop), platform::ThemeTokens::css(theme.background)));
     const bool en = english();
     const std::optional<QVariantMap> data = currentData();
     QWidget *body = nullptr;
@@ -159,7 +158,8 @@ QWidget *ReservationDetailsPage::buildReservation(const QVariantMap &data) {
             card->styleSheet() +
             platform::ThemeTokens::current()
                 .fill(QStringLiteral("QFrame#%1{background:%2;border:1px solid %3;border-radius:{cardRadius}px;}"))
-                .arg(card->objectName(), css(theme.card), css(theme.border)));
+                .arg(card->objectName(), platform::ThemeTokens::css(theme.card),
+                     platform::ThemeTokens::css(theme.border)));
     };
 
     // 1. The status buttons.
@@ -329,7 +329,7 @@ QWidget *ReservationDetailsPage::buildReservation(const QVariantMap &data) {
         notes->setWordWrap(true);
         notes->setStyleSheet(platform::ThemeTokens::current()
                                  .fill(QStringLiteral("color:%1;font-size:{fontPixelSize}px;background:transparent;"))
-                                 .arg(css(theme.textPrimary)));
+                                 .arg(platform::ThemeTokens::css(theme.textPrimary)));
         section(QStringLiteral("detailsNotesCard"), en ? QStringLiteral("Note") : QStringLiteral("Napomena"), notes);
     }
     col->addStretch(1);

@@ -14,20 +14,13 @@ namespace calendar::detail {
 
 namespace {
 
-QString css(const QColor &c) { return platform::ThemeTokens::css(c); }
-
-QColor withAlpha(QColor c, double a) {
-    c.setAlphaF(a);
-    return c;
-}
-
 QLabel *label(const QString &text, const QColor &color, int px, int weight, const QString &name = {}) {
     auto *l = new QLabel(text);
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
     if (!name.isEmpty()) l->setObjectName(name);
     l->setStyleSheet(QStringLiteral("color:%1;font-size:%2px;font-weight:%3;background:transparent;")
-                         .arg(css(color))
+                         .arg(platform::ThemeTokens::css(color))
                          .arg(px)
                          .arg(weight));
     return l;
@@ -35,12 +28,11 @@ QLabel *label(const QString &text, const QColor &color, int px, int weight, cons
 
 void styleCard(QFrame *frame, const QColor &fill, const QColor &border, int radius = 18) {
     if (frame->objectName().isEmpty()) frame->setObjectName(QStringLiteral("detailsCard"));
-    frame->setStyleSheet(QStringLiteral("QFrame#%1{background:%2;border:1px solid %3;border-radius:%4px;}")
-                             .arg(frame->objectName(), css(fill), css(border))
-                             .arg(radius));
+    frame->setStyleSheet(
+        QStringLiteral("QFrame#%1{background:%2;border:1px solid %3;border-radius:%4px;}")
+            .arg(frame->objectName(), platform::ThemeTokens::css(fill), platform::ThemeTokens::css(border))
+            .arg(radius));
 }
-
-QString hm(const QDateTime &t) { return fmtHm(t); }
 
 QString km(double v) { return QString::number(v, 'f', 2) + QStringLiteral(" KM"); }
 
@@ -54,11 +46,12 @@ QPushButton *outlinedButton(const DetailsTheme &theme, const QString &name, cons
                      .fill(QStringLiteral(
                          "QPushButton{background:%1;color:black;border:none;border-radius:{panelRadius}px;"
                          "padding:10px 14px;font-weight:700;}"))
-                     .arg(css(theme.accent))
+                     .arg(platform::ThemeTokens::css(theme.accent))
                : platform::ThemeTokens::current()
                      .fill(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
                                           "border-radius:{panelRadius}px;padding:8px 12px;font-weight:600;}"))
-                     .arg(css(theme.textPrimary), css(theme.border.alpha() < 40 ? theme.textSecondary : theme.border)));
+                     .arg(platform::ThemeTokens::css(theme.textPrimary),
+                          platform::ThemeTokens::css(theme.border.alpha() < 40 ? theme.textSecondary : theme.border)));
     QObject::connect(b, &QPushButton::clicked, b, [onTap] {
         if (onTap) onTap();
     });
@@ -81,7 +74,7 @@ DetailsTheme DetailsTheme::current() {
     t.textPrimary = k.sheetText;
     t.textSecondary = k.sheetMuted;
     t.border = k.sheetBorder;
-    t.shadow = withAlpha(k.shadow, dark ? 0.16 : 0.05);
+    t.shadow = platform::ThemeTokens::withAlpha(k.shadow, dark ? 0.16 : 0.05);
     return t;
 }
 
@@ -97,7 +90,7 @@ TopBar::TopBar(const DetailsTheme &theme, const QString &title, std::function<vo
     back->setStyleSheet(
         platform::ThemeTokens::current()
             .fill(QStringLiteral("QPushButton{background:%1;border:1px solid %2;border-radius:{panelRadius}px;}"))
-            .arg(css(theme.card), css(theme.border)));
+            .arg(platform::ThemeTokens::css(theme.card), platform::ThemeTokens::css(theme.border)));
     connect(back, &QPushButton::clicked, this, [onBack] {
         if (onBack) onBack();
     });
@@ -127,8 +120,9 @@ HeroCard::HeroCard(const DetailsTheme &theme, const Values &v, QWidget *parent) 
     auto *bar = new QFrame;
     bar->setObjectName(QStringLiteral("detailsEmployeeBar"));
     bar->setFixedWidth(6);
-    bar->setStyleSheet(
-        QStringLiteral("background:%1;border-radius:%2px;").arg(css(v.employeeColor)).arg(bar->width() / 2));
+    bar->setStyleSheet(QStringLiteral("background:%1;border-radius:%2px;")
+                           .arg(platform::ThemeTokens::css(v.employeeColor))
+                           .arg(bar->width() / 2));
     h->addWidget(bar);
     auto *col = new QVBoxLayout;
     col->setSpacing(6);
@@ -141,7 +135,7 @@ HeroCard::HeroCard(const DetailsTheme &theme, const Values &v, QWidget *parent) 
             platform::ThemeTokens::current()
                 .fill(QStringLiteral("QPushButton{color:%1;text-decoration:underline;font-size:{headlinePixelSize}px;"
                                      "font-weight:800;border:none;background:transparent;text-align:left;padding:0;}"))
-                .arg(css(platform::ThemeTokens::current().primary)));
+                .arg(platform::ThemeTokens::css(platform::ThemeTokens::current().primary)));
         auto tap = v.onClientTap;
         connect(name, &QPushButton::clicked, name, [tap] { tap(); });
         col->addWidget(name);
@@ -176,7 +170,9 @@ HeroCard::HeroCard(const DetailsTheme &theme, const Values &v, QWidget *parent) 
             .fill(QStringLiteral(
                 "color:%1;background:%2;border:1px solid %3;border-radius:{tagRadius}px;padding:4px 10px;"
                 "font-size:{captionPixelSize}px;font-weight:800;"))
-            .arg(css(v.statusColor), css(withAlpha(v.statusColor, 0.14)), css(withAlpha(v.statusColor, 0.35))));
+            .arg(platform::ThemeTokens::css(v.statusColor),
+                 platform::ThemeTokens::css(platform::ThemeTokens::withAlpha(v.statusColor, 0.14)),
+                 platform::ThemeTokens::css(platform::ThemeTokens::withAlpha(v.statusColor, 0.35))));
     h->addWidget(pill, 0, Qt::AlignTop);
 }
 
@@ -195,7 +191,7 @@ SecondaryActionCard::SecondaryActionCard(const DetailsTheme &theme, const QStrin
     square->setStyleSheet(
         platform::ThemeTokens::current()
             .fill(QStringLiteral("QFrame#detailsCardIcon{background:%1;border-radius:{panelRadius}px;}"))
-            .arg(css(theme.cardAlt)));
+            .arg(platform::ThemeTokens::css(theme.cardAlt)));
     auto *sq = new QHBoxLayout(square);
     sq->setContentsMargins(0, 0, 0, 0);
     auto *i = new platform::Icon(icon, 22);
@@ -260,18 +256,19 @@ ActionButton::ActionButton(const DetailsTheme &theme, const ActionBtn &btn, bool
         case ActionKind::danger:
             fill = platform::ThemeTokens::current().dangerFill;
             fg = platform::ThemeTokens::current().onDangerFill;
-            border = withAlpha(theme.danger, 0.4);
+            border = platform::ThemeTokens::withAlpha(theme.danger, 0.4);
             break;
         }
     }
     setIcon(platform::materialIcon(btn.icon, fg));
     setIconSize(QSize(20, 20));
-    setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral(
-                "QPushButton{background:%1;color:%2;border:%3;border-radius:{blockRadius}px;font-weight:800;"
-                "font-size:{cardTitlePixelSize}px;}"))
-            .arg(css(fill), css(fg), hasBorder ? QStringLiteral("1px solid ") + css(border) : QStringLiteral("none")));
+    setStyleSheet(platform::ThemeTokens::current()
+                      .fill(QStringLiteral(
+                          "QPushButton{background:%1;color:%2;border:%3;border-radius:{blockRadius}px;font-weight:800;"
+                          "font-size:{cardTitlePixelSize}px;}"))
+                      .arg(platform::ThemeTokens::css(fill), platform::ThemeTokens::css(fg),
+                           hasBorder ? QStringLiteral("1px solid ") + platform::ThemeTokens::css(border)
+                                     : QStringLiteral("none")));
     connect(this, &QPushButton::clicked, this, [onTap] {
         if (onTap) onTap();
     });
@@ -359,7 +356,7 @@ ReservationServicesSection::ReservationServicesSection(const DetailsTheme &theme
     auto divider = [&](const QColor &c, int h) {
         auto *d = new QFrame;
         d->setFixedHeight(h);
-        d->setStyleSheet(QStringLiteral("background:%1;").arg(css(c)));
+        d->setStyleSheet(QStringLiteral("background:%1;").arg(platform::ThemeTokens::css(c)));
         v->addWidget(d);
     };
     if (hasPrices) {
@@ -421,7 +418,7 @@ ReservationEquipmentPlanSection::ReservationEquipmentPlanSection(const DetailsTh
     v->setSpacing(12);
     for (const EquipmentPlanViewItem &item : items) {
         auto *row = new QHBoxLayout;
-        auto *time = label(hm(item.start) + QString::fromUtf8("–") + hm(item.end), theme.accent, 14, 800,
+        auto *time = label(fmtHm(item.start) + QString::fromUtf8("–") + fmtHm(item.end), theme.accent, 14, 800,
                            QStringLiteral("detailsEquipmentTime"));
         time->setFixedWidth(110);
         row->addWidget(time, 0, Qt::AlignTop);
@@ -493,7 +490,7 @@ ReservationSaleSection::ReservationSaleSection(const DetailsTheme &theme, const 
         if (i > 0) {
             auto *d = new QFrame;
             d->setFixedHeight(1);
-            d->setStyleSheet(QStringLiteral("background:%1;").arg(css(theme.border)));
+            d->setStyleSheet(QStringLiteral("background:%1;").arg(platform::ThemeTokens::css(theme.border)));
             lv->addWidget(d);
         }
         auto *row = new QHBoxLayout;
@@ -523,7 +520,8 @@ ReservationSegmentPlanSection::ReservationSegmentPlanSection(
     v->addWidget(label(onEditPlan ? QStringLiteral("Promjena trajanja automatski pomjera sve naredne segmente.")
                                   : QStringLiteral("Plan segmenata je dostupan samo za pregled."),
                        theme.textSecondary, 12, 500, QStringLiteral("detailsSegmentHint")));
-    const QColor border = theme.dark ? withAlpha(Qt::white, 0.08) : withAlpha(Qt::black, 0.08);
+    const QColor border = theme.dark ? platform::ThemeTokens::withAlpha(Qt::white, 0.08)
+                                     : platform::ThemeTokens::withAlpha(Qt::black, 0.08);
     for (const ReservationSegmentViewItem &s : segments) {
         auto *card = new QFrame;
         card->setObjectName(QStringLiteral("detailsSegmentCard"));
@@ -543,7 +541,8 @@ ReservationSegmentPlanSection::ReservationSegmentPlanSection(
             platform::ThemeTokens::current()
                 .fill(QStringLiteral(
                     "color:%1;background:%2;border-radius:{badgeRadius}px;padding:2px 8px;font-size:{captionPixelSize}px;font-weight:800;"))
-                .arg(css(pillColor), css(withAlpha(pillColor, 0.12))));
+                .arg(platform::ThemeTokens::css(pillColor),
+                     platform::ThemeTokens::css(platform::ThemeTokens::withAlpha(pillColor, 0.12))));
         top->addWidget(pill);
         cv->addLayout(top);
         cv->addWidget(label(fmtHm(s.start) + QStringLiteral(" - ") + fmtHm(s.end), theme.textSecondary, 13, 500,
@@ -603,7 +602,8 @@ ErrorState::ErrorState(const DetailsTheme &theme, const QString &title, const QS
         platform::ThemeTokens::current()
             .fill(QStringLiteral(
                 "QFrame#detailsErrorIcon{background:%1;border:1px solid %2;border-radius:{blockRadius}px;}"))
-            .arg(css(withAlpha(orange, 0.12)), css(withAlpha(orange, 0.28))));
+            .arg(platform::ThemeTokens::css(platform::ThemeTokens::withAlpha(orange, 0.12)),
+                 platform::ThemeTokens::css(platform::ThemeTokens::withAlpha(orange, 0.28))));
     auto *sq = new QHBoxLayout(square);
     sq->setContentsMargins(0, 0, 0, 0);
     auto *icon = new platform::Icon(QStringLiteral("info"), 26);

@@ -31,14 +31,12 @@ namespace calendar {
 
 namespace {
 
-QString css(const QColor &c) { return c.name(QColor::HexArgb); }
-
-QLabel *label(const QString &text, const QColor &color, int px, int weight, const QString &name = {}) {
+QLabel *overviewLabel(const QString &text, const QColor &color, int px, int weight, const QString &name = {}) {
     auto *l = new QLabel(text);
     l->setTextFormat(Qt::PlainText);
     if (!name.isEmpty()) l->setObjectName(name);
     l->setStyleSheet(QStringLiteral("color:%1;font-size:%2px;font-weight:%3;background:transparent;")
-                         .arg(css(color))
+                         .arg(platform::ThemeTokens::css(color))
                          .arg(px)
                          .arg(weight));
     return l;
@@ -156,7 +154,7 @@ void ReservationsOverviewPage::rebuild() {
     setStyleSheet(
         QStringLiteral(
             "QWidget#reservationsOverviewPage{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 %1,stop:1 %2);}")
-            .arg(css(theme.backgroundTop), css(theme.background)));
+            .arg(platform::ThemeTokens::css(theme.backgroundTop), platform::ThemeTokens::css(theme.background)));
     const bool served = m_listener->cityCollection() == m_business.cityCollection() &&
                         m_listener->businessId() == m_business.businessId();
     const QList<GlobalReservationDoc> docs = served ? m_listener->activeDocs() : QList<GlobalReservationDoc>();
@@ -177,14 +175,14 @@ void ReservationsOverviewPage::rebuild() {
     hero->setStyleSheet(platform::ThemeTokens::current()
                             .fill(QStringLiteral(
                                 "QFrame#overviewHero{background:%1;border:1px solid %2;border-radius:{cardRadius}px;}"))
-                            .arg(css(theme.card), css(theme.border)));
+                            .arg(platform::ThemeTokens::css(theme.card), platform::ThemeTokens::css(theme.border)));
     auto *hh = new QHBoxLayout(hero);
     hh->setContentsMargins(16, 12, 12, 12);
     auto *icon = new platform::Icon(QStringLiteral("calendar_month"), 26);
     icon->setColor(theme.accent);
     hh->addWidget(icon);
-    hh->addWidget(label(en ? QStringLiteral("Reservations") : QStringLiteral("Rezervacije"), theme.textPrimary, 22, 800,
-                        QStringLiteral("overviewTitle")),
+    hh->addWidget(overviewLabel(en ? QStringLiteral("Reservations") : QStringLiteral("Rezervacije"), theme.textPrimary,
+                                22, 800, QStringLiteral("overviewTitle")),
                   1);
     if (!m_catalogue.isEmpty()) {
         auto *filter = new QPushButton(platform::materialIcon(QStringLiteral("people"), theme.textPrimary), QString());
@@ -194,7 +192,7 @@ void ReservationsOverviewPage::rebuild() {
         filter->setStyleSheet(
             platform::ThemeTokens::current()
                 .fill(QStringLiteral("QPushButton{background:%1;border:1px solid %2;border-radius:{panelRadius}px;}"))
-                .arg(css(theme.cardAlt), css(theme.border)));
+                .arg(platform::ThemeTokens::css(theme.cardAlt), platform::ThemeTokens::css(theme.border)));
         connect(filter, &QPushButton::clicked, this, [self] {
             QTimer::singleShot(0, self, [self] {
                 if (self) platform::startDetached(self->openEmployeesSheet(), QStringLiteral("Open employees sheet"));
@@ -219,8 +217,10 @@ void ReservationsOverviewPage::rebuild() {
             platform::ThemeTokens::current()
                 .fill(QStringLiteral(
                     "QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:{blockRadius}px;padding:10px;font-weight:%4;}"))
-                .arg(on ? css(platform::ThemeTokens::withAlpha(theme.accent, 40 / 255.0)) : css(theme.card),
-                     css(theme.textPrimary), on ? css(theme.accent) : css(theme.border),
+                .arg(on ? platform::ThemeTokens::css(platform::ThemeTokens::withAlpha(theme.accent, 40 / 255.0))
+                        : platform::ThemeTokens::css(theme.card),
+                     platform::ThemeTokens::css(theme.textPrimary),
+                     on ? platform::ThemeTokens::css(theme.accent) : platform::ThemeTokens::css(theme.border),
                      on ? QStringLiteral("800") : QStringLiteral("500")));
         connect(b, &QPushButton::clicked, this, [self, i] {
             if (self) self->setTab(i);
@@ -235,10 +235,10 @@ void ReservationsOverviewPage::rebuild() {
         banner->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral(
             "QFrame#overviewErrorBanner{background:{danger/0.12};border:1px solid {danger};border-radius:{panelRadius}px;}")));
         auto *bv = new QVBoxLayout(banner);
-        bv->addWidget(label(en ? QStringLiteral("Loading error") : QString::fromUtf8("Greška pri učitavanju"),
-                            theme.danger, 14, 800));
+        bv->addWidget(overviewLabel(en ? QStringLiteral("Loading error") : QString::fromUtf8("Greška pri učitavanju"),
+                                    theme.danger, 14, 800));
         bv->addWidget(
-            label(m_listener->error()->message(), theme.danger, 13, 500, QStringLiteral("overviewErrorText")));
+            overviewLabel(m_listener->error()->message(), theme.danger, 13, 500, QStringLiteral("overviewErrorText")));
         v->addWidget(banner);
     }
 
@@ -291,9 +291,9 @@ QWidget *ReservationsOverviewPage::tabView(const QList<OverviewDayGroup> &groups
     QPointer<ReservationsOverviewPage> self(this);
     for (const OverviewDayGroup &g : groups) {
         auto *header = new QHBoxLayout;
-        header->addWidget(label(g.dateLabel, theme.textPrimary, 15, 800, QStringLiteral("overviewDateHeader")));
-        auto *badge = label(QString::number(g.items.size()), platform::ThemeTokens::current().onAccent, 11, 800,
-                            QStringLiteral("overviewDateCount"));
+        header->addWidget(overviewLabel(g.dateLabel, theme.textPrimary, 15, 800, QStringLiteral("overviewDateHeader")));
+        auto *badge = overviewLabel(QString::number(g.items.size()), platform::ThemeTokens::current().onAccent, 11, 800,
+                                    QStringLiteral("overviewDateCount"));
         badge->setAlignment(Qt::AlignCenter);
         badge->setFixedSize(22, 22);
         badge->setStyleSheet(
@@ -313,13 +313,14 @@ QWidget *ReservationsOverviewPage::tabView(const QList<OverviewDayGroup> &groups
             row->setStyleSheet(
                 platform::ThemeTokens::current()
                     .fill(QStringLiteral("QFrame#%1{background:%2;border:1px solid %3;border-radius:{blockRadius}px;}"))
-                    .arg(row->objectName(), css(theme.card), css(theme.border)));
+                    .arg(row->objectName(), platform::ThemeTokens::css(theme.card),
+                         platform::ThemeTokens::css(theme.border)));
             auto *h = new QHBoxLayout(row);
             h->setContentsMargins(10, 10, 12, 10);
             auto *strip = new QFrame;
             strip->setFixedWidth(5);
             strip->setStyleSheet(QStringLiteral("background:%1;border-radius:%2px;border:none;")
-                                     .arg(css(QColor::fromRgba(quint32(item.employeeColor))))
+                                     .arg(platform::ThemeTokens::css(QColor::fromRgba(quint32(item.employeeColor))))
                                      .arg(strip->width() / 2));
             h->addWidget(strip);
             auto *col = new QVBoxLayout;
@@ -327,14 +328,16 @@ QWidget *ReservationsOverviewPage::tabView(const QList<OverviewDayGroup> &groups
             const QString client = item.clientName.trimmed().isEmpty()
                                        ? (en ? QStringLiteral("Client") : QStringLiteral("Klijent"))
                                        : item.clientName;
-            auto *first = label(QString(), theme.textPrimary, 15, 800, QStringLiteral("overviewRowTitle"));
+            auto *first = overviewLabel(QString(), theme.textPrimary, 15, 800, QStringLiteral("overviewRowTitle"));
             first->setText(elided(first, fmtHm(item.startAt) + QString::fromUtf8(" • ") + client, 460));
             col->addWidget(first);
-            auto *employee = label(QString(), theme.textSecondary, 13, 500, QStringLiteral("overviewRowEmployee"));
+            auto *employee =
+                overviewLabel(QString(), theme.textSecondary, 13, 500, QStringLiteral("overviewRowEmployee"));
             employee->setText(elided(employee, item.employeeName, 460));
             col->addWidget(employee);
             if (!item.servicesLabel.isEmpty()) {
-                auto *services = label(QString(), theme.textSecondary, 13, 500, QStringLiteral("overviewRowServices"));
+                auto *services =
+                    overviewLabel(QString(), theme.textSecondary, 13, 500, QStringLiteral("overviewRowServices"));
                 services->setText(elided(services, item.servicesLabel, 460));
                 col->addWidget(services);
             }
@@ -346,14 +349,14 @@ QWidget *ReservationsOverviewPage::tabView(const QList<OverviewDayGroup> &groups
                                       : (en ? QStringLiteral("Confirmed") : QString::fromUtf8("Potvrđena")))
                                      .toUpper();
             const QColor color = statusColor(item.status);
-            auto *p = label(pill, color, 11, 800, QStringLiteral("overviewRowStatus"));
+            auto *p = overviewLabel(pill, color, 11, 800, QStringLiteral("overviewRowStatus"));
             QColor fill = color;
             fill.setAlphaF(0.14);
             p->setStyleSheet(
                 platform::ThemeTokens::current()
                     .fill(QStringLiteral(
                         "color:%1;background:%2;border:1px solid %1;border-radius:{tileRadius}px;padding:3px 8px;font-size:{captionPixelSize}px;font-weight:800;"))
-                    .arg(css(color), css(fill)));
+                    .arg(platform::ThemeTokens::css(color), platform::ThemeTokens::css(fill)));
             h->addWidget(p);
             auto *chev = new platform::Icon(QStringLiteral("chevron_right"), 20);
             chev->setColor(theme.textSecondary);

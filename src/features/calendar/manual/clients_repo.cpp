@@ -22,8 +22,6 @@ using clients_index::ClientsIndexDoc;
 
 namespace {
 
-QString text(const QVariant &v) { return base::textForm(v); }
-
 std::optional<QString> nonEmpty(const QString &s) {
     if (s.isEmpty()) return std::nullopt;
     return s;
@@ -32,11 +30,11 @@ std::optional<QString> nonEmpty(const QString &s) {
 QString orEmpty(const std::optional<QString> &s) { return s.value_or(QString()); }
 
 QString entryUid(const QVariantMap &entry) {
-    return text(base::firstNonNull(entry, {"clientUid", "uid", "userId"})).trimmed();
+    return base::textForm(base::firstNonNull(entry, {"clientUid", "uid", "userId"})).trimmed();
 }
 
 QString entryEmail(const QVariantMap &entry) {
-    return text(base::firstNonNull(entry, {"email", "id"})).trimmed().toLower();
+    return base::textForm(base::firstNonNull(entry, {"email", "id"})).trimmed().toLower();
 }
 
 QString withoutBlanks(QString s) {
@@ -113,15 +111,15 @@ ExistingClientPick fromRaw(const QVariantMap &entry, const QString &fallbackKey)
     ExistingClientPick p;
     const QString email = entryEmail(entry);
     p.email = nonEmpty(email);
-    const QString id = text(entry.value(QStringLiteral("id"))).trimmed();
-    const QString name = text(entry.value(QStringLiteral("name"))).trimmed();
+    const QString id = base::textForm(entry.value(QStringLiteral("id"))).trimmed();
+    const QString name = base::textForm(entry.value(QStringLiteral("name"))).trimmed();
     p.name = name.isEmpty() ? email : name;
-    p.phone = nonEmpty(text(base::firstNonNull(entry, {"phone", "clientPhone"})).trimmed());
+    p.phone = nonEmpty(base::textForm(base::firstNonNull(entry, {"phone", "clientPhone"})).trimmed());
     const QString uid = entryUid(entry);
     p.clientUid = nonEmpty(uid);
-    p.clientFCM = nonEmpty(text(entry.value(QStringLiteral("clientFCM"))).trimmed());
-    p.tag = nonEmpty(text(entry.value(QStringLiteral("tag"))).trimmed());
-    p.firstLetter = text(entry.value(QStringLiteral("firstLetter"))).trimmed();
+    p.clientFCM = nonEmpty(base::textForm(entry.value(QStringLiteral("clientFCM"))).trimmed());
+    p.tag = nonEmpty(base::textForm(entry.value(QStringLiteral("tag"))).trimmed());
+    p.firstLetter = base::textForm(entry.value(QStringLiteral("firstLetter"))).trimmed();
     p.loyaltyPercentage = asDouble(entry.value(QStringLiteral("loyaltyPercentage")));
     p.loyaltyTotal = asDouble(entry.value(QStringLiteral("loyaltyTotal")));
     p.isManualClient = base::isTrue(entry.value(QStringLiteral("isManualClient"))) ||
@@ -134,8 +132,8 @@ QList<ExistingClientPick> parseClientsIndex(const QVariantMap &data) {
     const QMap<QString, QVariantMap> entries = ClientsIndexDoc::mergeEntries(data);
     QList<ExistingClientPick> out;
     for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
-        const QString emailOrId = text(base::firstNonNull(it.value(), {"email", "id"})).trimmed();
-        const QString name = text(it.value().value(QStringLiteral("name"))).trimmed();
+        const QString emailOrId = base::textForm(base::firstNonNull(it.value(), {"email", "id"})).trimmed();
+        const QString name = base::textForm(it.value().value(QStringLiteral("name"))).trimmed();
         if (emailOrId.isEmpty() && name.isEmpty()) continue;
         out.append(fromRaw(it.value(), it.key()));
     }
@@ -204,8 +202,8 @@ QCoro::Task<ExistingClientPick> ClientsRepo::hydrateClient(base::BusinessPath bu
     }
     for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
         const QVariantMap &e = it.value();
-        const QString email = text(e.value(QStringLiteral("email"))).trimmed().toLower();
-        const QString uid = text(base::firstNonNull(e, {"clientUid", "uid", "userId", "id"})).trimmed();
+        const QString email = base::textForm(e.value(QStringLiteral("email"))).trimmed().toLower();
+        const QString uid = base::textForm(base::firstNonNull(e, {"clientUid", "uid", "userId", "id"})).trimmed();
         const bool byEmail = !pickEmail.isEmpty() && email == pickEmail;
         const bool byUid =
             !uid.isEmpty() && ((!pickUid.isEmpty() && uid == pickUid) || (!pickKey.isEmpty() && uid == pickKey));
@@ -230,12 +228,12 @@ QCoro::Task<ExistingClientPick> ClientsRepo::hydrateClient(base::BusinessPath bu
 
     ExistingClientPick out;
     out.key = base.key;
-    QString email = text(record.value(QStringLiteral("email"))).trimmed().toLower();
+    QString email = base::textForm(record.value(QStringLiteral("email"))).trimmed().toLower();
     if (email.isEmpty()) email = orEmpty(base.email).trimmed().toLower();
     if (email.isEmpty()) email = pickEmail;
     out.email = nonEmpty(email);
 
-    const QString recordName = text(base::firstNonNull(record, {"name", "clientName"})).trimmed();
+    const QString recordName = base::textForm(base::firstNonNull(record, {"name", "clientName"})).trimmed();
     const auto useful = [&email](const QString &n) {
         const QString t = n.trimmed();
         return !t.isEmpty() && (email.isEmpty() || t.compare(email, Qt::CaseInsensitive) != 0);
@@ -248,7 +246,7 @@ QCoro::Task<ExistingClientPick> ClientsRepo::hydrateClient(base::BusinessPath bu
     else if (!email.isEmpty()) out.name = email;
     else out.name = QStringLiteral("Klijent");
 
-    const QString recordPhone = text(base::firstNonNull(record, {"phone", "clientPhone"})).trimmed();
+    const QString recordPhone = base::textForm(base::firstNonNull(record, {"phone", "clientPhone"})).trimmed();
     out.phone = !recordPhone.isEmpty() ? std::optional<QString>(recordPhone) : (base.phone ? base.phone : pick.phone);
 
     const QString recordUid = entryUid(record);
@@ -256,7 +254,7 @@ QCoro::Task<ExistingClientPick> ClientsRepo::hydrateClient(base::BusinessPath bu
     out.clientUid =
         !recordUid.isEmpty() ? std::optional<QString>(recordUid) : (baseHasUid ? base.clientUid : pick.clientUid);
 
-    const QString recordFcm = text(record.value(QStringLiteral("clientFCM"))).trimmed();
+    const QString recordFcm = base::textForm(record.value(QStringLiteral("clientFCM"))).trimmed();
     out.clientFCM =
         !recordFcm.isEmpty() ? std::optional<QString>(recordFcm) : (base.clientFCM ? base.clientFCM : pick.clientFCM);
 
@@ -292,11 +290,12 @@ QCoro::Task<ExistingClientPick> ClientsRepo::upsertClientByEmail(base::BusinessP
     for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
         const QVariantMap &e = it.value();
         if (entryEmail(e) != mail) continue;
-        const QString entryName = text(e.value(QStringLiteral("name"))).trimmed().toLower();
-        const QString entryPhone = withoutBlanks(text(base::firstNonNull(e, {"phone", "clientPhone"})).trimmed());
+        const QString entryName = base::textForm(e.value(QStringLiteral("name"))).trimmed().toLower();
+        const QString entryPhone =
+            withoutBlanks(base::textForm(base::firstNonNull(e, {"phone", "clientPhone"})).trimmed());
         if (entryName == nameLower && entryPhone == phoneCompared) {
             matchKey = it.key();
-            matchId = text(e.value(QStringLiteral("id"))).trimmed();
+            matchId = base::textForm(e.value(QStringLiteral("id"))).trimmed();
             if (matchId.isEmpty()) matchId = it.key();
             break;
         }

@@ -87,15 +87,14 @@ private:
     QPointer<QWidget> m_window;
 };
 
-QString css(const QColor &c) { return platform::ThemeTokens::css(c); }
-
 QFrame *handleBar(const ReserveUiTokens &t, QWidget *parent) {
     auto *bar = new QFrame(parent);
     bar->setObjectName(QStringLiteral("sheetHandle"));
     bar->setFixedSize(44, 5);
     QColor c = t.textPrimary;
     c.setAlphaF(0.16);
-    bar->setStyleSheet(QStringLiteral("background:%1; border-radius:%2px;").arg(css(c)).arg(bar->height() / 2));
+    bar->setStyleSheet(
+        QStringLiteral("background:%1; border-radius:%2px;").arg(platform::ThemeTokens::css(c)).arg(bar->height() / 2));
     return bar;
 }
 
@@ -105,18 +104,20 @@ QPushButton *cancelButton(const ReserveUiTokens &t, const QString &text, QWidget
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QStringLiteral("QPushButton{background:%1; color:%2; border:1px solid %3; border-radius:%4px; "
                                     "padding:11px; font-weight:700;}")
-                         .arg(css(t.surface), css(t.textPrimary), css(t.border))
+                         .arg(platform::ThemeTokens::css(t.surface), platform::ThemeTokens::css(t.textPrimary),
+                              platform::ThemeTokens::css(t.border))
                          .arg(platform::ThemeTokens::current().blockRadius));
     return b;
 }
 
 void styleAccentButton(const ReserveUiTokens &t, QPushButton *b) {
-    b->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1; color:%4; border:none; border-radius:%5px; "
-                       "padding:11px; font-weight:800;}"
-                       "QPushButton:disabled{background:%2; color:%3;}")
-            .arg(css(t.accent), css(t.surface2), css(t.textSecondary), css(platform::ThemeTokens::current().onAccent))
-            .arg(platform::ThemeTokens::current().blockRadius));
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1; color:%4; border:none; border-radius:%5px; "
+                                    "padding:11px; font-weight:800;}"
+                                    "QPushButton:disabled{background:%2; color:%3;}")
+                         .arg(platform::ThemeTokens::css(t.accent), platform::ThemeTokens::css(t.surface2),
+                              platform::ThemeTokens::css(t.textSecondary),
+                              platform::ThemeTokens::css(platform::ThemeTokens::current().onAccent))
+                         .arg(platform::ThemeTokens::current().blockRadius));
 }
 
 // The new tab fades in over 180 ms.
@@ -331,7 +332,7 @@ ServiceQuestionnaireDialog::ServiceQuestionnaireDialog(const ServicePick &servic
     m_counter->setStyleSheet(
         platform::ThemeTokens::current()
             .fill(QStringLiteral("background:%1; border-radius:{tileRadius}px; padding:4px 10px; font-weight:800;"))
-            .arg(css(tint)));
+            .arg(platform::ThemeTokens::css(tint)));
     titleRow->addWidget(m_counter, 0, Qt::AlignTop);
     col->addLayout(titleRow);
     m_hint = new QLabel(this);
@@ -354,7 +355,7 @@ ServiceQuestionnaireDialog::ServiceQuestionnaireDialog(const ServicePick &servic
     m_question->setStyleSheet(
         platform::ThemeTokens::current()
             .fill(QStringLiteral("background:%1; border-radius:{panelRadius}px; padding:10px; font-weight:700;"))
-            .arg(css(tint)));
+            .arg(platform::ThemeTokens::css(tint)));
     contentCol->addWidget(m_question);
     auto *scroll = new QScrollArea(content);
     scroll->setWidgetResizable(true);
@@ -479,8 +480,8 @@ ServiceDurationDialog::ServiceDurationDialog(const QString &serviceName, int ini
     col->addWidget(hint);
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("durationError"));
-    m_error->setStyleSheet(
-        QStringLiteral("color:%1; font-weight:600;").arg(css(platform::ThemeTokens::current().sheetError)));
+    m_error->setStyleSheet(QStringLiteral("color:%1; font-weight:600;")
+                               .arg(platform::ThemeTokens::css(platform::ThemeTokens::current().sheetError)));
     m_error->hide();
     col->addWidget(m_error);
     auto *actions = new QHBoxLayout;

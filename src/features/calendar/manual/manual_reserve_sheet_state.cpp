@@ -12,8 +12,6 @@ namespace detail {
 
 namespace {
 
-QString text(const QVariant &v) { return base::textForm(v); }
-
 int truncatedOrZero(const QVariant &v) {
     const auto n = base::truncatedNumber(v);
     if (!n) return 0;
@@ -53,7 +51,7 @@ QString ManualReserveSheetState::localizedText(const QString &tag, const QVarian
         const qsizetype dash = first.indexOf(QLatin1Char('-'));
         const QString second = dash < 0 ? first : first.left(dash);
         for (const QString &key : {first, second}) {
-            const QString value = text(map->value(key)).trimmed();
+            const QString value = base::textForm(map->value(key)).trimmed();
             if (!value.isEmpty()) return value;
         }
     }
@@ -70,10 +68,10 @@ QList<ServiceSegmentPick> ManualReserveSheetState::parseSegments(const QVariant 
         if (!m) continue;
         ServiceSegmentPick s;
         const QVariant kind = m->value(QStringLiteral("kind"));
-        const QString k = base::isNone(kind) ? QStringLiteral("active") : text(kind).trimmed().toLower();
+        const QString k = base::isNone(kind) ? QStringLiteral("active") : base::textForm(kind).trimmed().toLower();
         s.kind = k == QLatin1String("passive") ? QStringLiteral("passive") : QStringLiteral("active");
-        s.id = text(m->value(QStringLiteral("id")));
-        s.name = text(m->value(QStringLiteral("name")));
+        s.id = base::textForm(m->value(QStringLiteral("id")));
+        s.name = base::textForm(m->value(QStringLiteral("name")));
         s.durationMin = truncatedOrZero(m->value(QStringLiteral("durationMin")));
         s.position = truncatedOrZero(m->value(QStringLiteral("position")));
         const QVariant active = m->value(QStringLiteral("isActive"));
@@ -94,9 +92,9 @@ QList<ServiceQuestionAnswerPick> ManualReserveSheetState::parseQuestionAnswers(c
         const auto m = base::asMap(element);
         if (!m) continue;
         ServiceQuestionAnswerPick a;
-        a.answerId = text(m->value(QStringLiteral("id"))).trimmed();
-        a.answer =
-            localizedText(tag, m->value(QStringLiteral("textLocalized")), text(m->value(QStringLiteral("text"))));
+        a.answerId = base::textForm(m->value(QStringLiteral("id"))).trimmed();
+        a.answer = localizedText(tag, m->value(QStringLiteral("textLocalized")),
+                                 base::textForm(m->value(QStringLiteral("text"))));
         if (a.answerId.isEmpty() || a.answer.isEmpty()) continue;
         a.extraDurationMin = truncatedOrZero(m->value(QStringLiteral("extraDurationMin")));
         const QVariant price = m->value(QStringLiteral("extraPrice"));
@@ -117,9 +115,9 @@ QList<ServiceQuestionPick> ManualReserveSheetState::parseQuestions(const QVarian
         if (!m) continue;
         ServiceQuestionPick q;
         q.answers = parseQuestionAnswers(m->value(QStringLiteral("answers")), tag);
-        q.questionId = text(m->value(QStringLiteral("id"))).trimmed();
-        q.question =
-            localizedText(tag, m->value(QStringLiteral("textLocalized")), text(m->value(QStringLiteral("text"))));
+        q.questionId = base::textForm(m->value(QStringLiteral("id"))).trimmed();
+        q.question = localizedText(tag, m->value(QStringLiteral("textLocalized")),
+                                   base::textForm(m->value(QStringLiteral("text"))));
         if (q.questionId.isEmpty() || q.question.isEmpty() || q.answers.isEmpty()) continue;
         q.questionVisible = !base::isFalse(m->value(QStringLiteral("questionVisible")));
         q.allowMultiple = base::isTrue(m->value(QStringLiteral("allowMultiple")));
@@ -151,13 +149,13 @@ QList<ServicePick> ManualReserveSheetState::parseServices(const QVariantMap &dat
         if (base::isFalse(m->value(QStringLiteral("isActive")))) continue;
         ServicePick p;
         const QVariant id = m->value(QStringLiteral("id"));
-        p.id = base::isNone(id) ? it.key() : text(id);
+        p.id = base::isNone(id) ? it.key() : base::textForm(id);
         const QVariant name = m->value(QStringLiteral("name"));
-        p.name =
-            localizedText(tag, m->value(QStringLiteral("nameLocalized")), base::isNone(name) ? it.key() : text(name));
-        p.categoryId = text(m->value(QStringLiteral("categoryId")));
+        p.name = localizedText(tag, m->value(QStringLiteral("nameLocalized")),
+                               base::isNone(name) ? it.key() : base::textForm(name));
+        p.categoryId = base::textForm(m->value(QStringLiteral("categoryId")));
         p.categoryName = localizedText(tag, m->value(QStringLiteral("categoryNameLocalized")),
-                                       text(m->value(QStringLiteral("categoryName"))));
+                                       base::textForm(m->value(QStringLiteral("categoryName"))));
         p.durationMin = truncatedOrZero(m->value(QStringLiteral("durationMin")));
         // A catalog price may have cents (17.5); the reservation keeps whole units, so the
         // pick rounds once, after its answers' extras, rather than dropping the cents.
@@ -177,7 +175,7 @@ QList<ServicePick> ManualReserveSheetState::parseServices(const QVariantMap &dat
         p.affectsDuration = !base::isFalse(m->value(QStringLiteral("affectsDuration")));
         if (const auto ids = base::asList(base::firstNonNull(*m, {"equipmentIds", "priborIds", "resourceIds"}))) {
             for (const QVariant &e : *ids) {
-                const QString eid = text(e).trimmed();
+                const QString eid = base::textForm(e).trimmed();
                 if (!eid.isEmpty() && capacities.contains(eid)) p.equipment.insert(eid, capacities.value(eid));
             }
         }

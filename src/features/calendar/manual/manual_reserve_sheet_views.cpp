@@ -21,13 +21,11 @@ namespace calendar::detail {
 
 namespace {
 
-QString css(const QColor &c) { return platform::ThemeTokens::css(c); }
-
 QLabel *label(const QString &text, const QColor &color, int px, int weight, QWidget *parent) {
     auto *l = new QLabel(text, parent);
     l->setWordWrap(true);
     l->setStyleSheet(QStringLiteral("color:%1; font-size:%2px; font-weight:%3; background:transparent;")
-                         .arg(css(color))
+                         .arg(platform::ThemeTokens::css(color))
                          .arg(px)
                          .arg(weight));
     return l;
@@ -89,7 +87,7 @@ SurfaceCard::SurfaceCard(const ReserveUiTokens &t, int padding, QWidget *parent)
     setStyleSheet(
         platform::ThemeTokens::current()
             .fill(QStringLiteral("#surfaceCard{background:%1; border:1px solid %2; border-radius:{cardRadius}px;}"))
-            .arg(css(t.surface), css(t.border)));
+            .arg(platform::ThemeTokens::css(t.surface), platform::ThemeTokens::css(t.border)));
     m_body = new QVBoxLayout(this);
     m_body->setContentsMargins(padding, padding, padding, padding);
     m_body->setSpacing(10);
@@ -115,7 +113,7 @@ EmptyBox::EmptyBox(const ReserveUiTokens &t, const QString &text, QWidget *paren
     setMinimumHeight(64);
     setStyleSheet(platform::ThemeTokens::current()
                       .fill(QStringLiteral("color:%1; font-size:{notePixelSize}px; font-weight:500;"))
-                      .arg(css(t.textSecondary)));
+                      .arg(platform::ThemeTokens::css(t.textSecondary)));
 }
 
 ErrorBox::ErrorBox(const ReserveUiTokens &t, const QString &text, QWidget *parent) : QLabel(text, parent) {
@@ -126,7 +124,8 @@ ErrorBox::ErrorBox(const ReserveUiTokens &t, const QString &text, QWidget *paren
     setStyleSheet(platform::ThemeTokens::current()
                       .fill(QStringLiteral(
                           "color:%1; background:%2; border:1px solid %3; border-radius:{blockRadius}px; padding:12px;"))
-                      .arg(css(t.textPrimary), css(t.errorFill), css(t.errorBorder)));
+                      .arg(platform::ThemeTokens::css(t.textPrimary), platform::ThemeTokens::css(t.errorFill),
+                           platform::ThemeTokens::css(t.errorBorder)));
 }
 
 TerminSearchField::TerminSearchField(const ReserveUiTokens &t, const QString &hint, QWidget *parent)
@@ -138,7 +137,8 @@ TerminSearchField::TerminSearchField(const ReserveUiTokens &t, const QString &hi
                       .fill(QStringLiteral(
                           "QLineEdit{background:%1; color:%2; border:1px solid %3; border-radius:{blockRadius}px; "
                           "padding:8px; font-size:{fontPixelSize}px;}"))
-                      .arg(css(t.inputFill), css(t.textPrimary), css(t.border)));
+                      .arg(platform::ThemeTokens::css(t.inputFill), platform::ThemeTokens::css(t.textPrimary),
+                           platform::ThemeTokens::css(t.border)));
 }
 
 TerminInput::TerminInput(const ReserveUiTokens &t, const QString &labelText, const QString &icon, QWidget *parent)
@@ -169,7 +169,8 @@ void TerminInput::setErrorText(const QString &error) {
             .fill(
                 QStringLiteral("QLineEdit{background:%1; color:%2; border:1px solid %3; border-radius:{blockRadius}px; "
                                "padding:8px; font-size:{fontPixelSize}px; font-weight:500;}"))
-            .arg(css(m_t.inputFill), css(m_t.textPrimary), css(border)));
+            .arg(platform::ThemeTokens::css(m_t.inputFill), platform::ThemeTokens::css(m_t.textPrimary),
+                 platform::ThemeTokens::css(border)));
 }
 
 QString TerminInput::errorText() const { return m_error->text(); }
@@ -182,7 +183,7 @@ AccentIcon::AccentIcon(const ReserveUiTokens &t, const QString &icon, QWidget *p
     tint.setAlpha(36);
     setStyleSheet(platform::ThemeTokens::current()
                       .fill(QStringLiteral("background:%1; border-radius:{blockRadius}px;"))
-                      .arg(css(tint)));
+                      .arg(platform::ThemeTokens::css(tint)));
 }
 
 SummaryPill::SummaryPill(const ReserveUiTokens &t, QWidget *parent) : QLabel(parent) {
@@ -192,7 +193,7 @@ SummaryPill::SummaryPill(const ReserveUiTokens &t, QWidget *parent) : QLabel(par
     setStyleSheet(platform::ThemeTokens::current()
                       .fill(QStringLiteral(
                           "background:%1; color:%2; border-radius:{panelRadius}px; padding:6px 12px; font-weight:800;"))
-                      .arg(css(tint), css(t.textPrimary)));
+                      .arg(platform::ThemeTokens::css(tint), platform::ThemeTokens::css(t.textPrimary)));
 }
 
 void SummaryPill::setValues(int durationMin, double price) {
@@ -238,8 +239,9 @@ void TabPill::setActive(bool active) {
                       .fill(QStringLiteral(
                           "QPushButton{background:%1; color:%2; border:1px solid %3; border-radius:{blockRadius}px; "
                           "padding:9px; font-weight:%4;}"))
-                      .arg(active ? css(tint) : QStringLiteral("transparent"), css(m_t.textPrimary),
-                           active ? css(m_t.accent) : QStringLiteral("transparent"))
+                      .arg(active ? platform::ThemeTokens::css(tint) : QStringLiteral("transparent"),
+                           platform::ThemeTokens::css(m_t.textPrimary),
+                           active ? platform::ThemeTokens::css(m_t.accent) : QStringLiteral("transparent"))
                       .arg(active ? 800 : 600));
 }
 
@@ -275,10 +277,11 @@ SelectableServiceTile::SelectableServiceTile(const ReserveUiTokens &t, const Ser
     setProperty("selected", selected);
     QColor tint = t.accent;
     tint.setAlpha(30);
-    setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral("#%1{background:%2; border:1px solid %3; border-radius:{blockRadius}px;}"))
-            .arg(objectName(), selected ? css(tint) : css(t.surface), selected ? css(t.accent) : css(t.border)));
+    setStyleSheet(platform::ThemeTokens::current()
+                      .fill(QStringLiteral("#%1{background:%2; border:1px solid %3; border-radius:{blockRadius}px;}"))
+                      .arg(objectName(),
+                           selected ? platform::ThemeTokens::css(tint) : platform::ThemeTokens::css(t.surface),
+                           selected ? platform::ThemeTokens::css(t.accent) : platform::ThemeTokens::css(t.border)));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(12);
@@ -314,7 +317,7 @@ SelectedServiceChip::SelectedServiceChip(const ReserveUiTokens &t, const Service
     setObjectName(QStringLiteral("selectedChip_") + entry.id);
     setStyleSheet(platform::ThemeTokens::current()
                       .fill(QStringLiteral("#%1{background:%2; border:1px solid %3; border-radius:{blockRadius}px;}"))
-                      .arg(objectName(), css(t.surface2), css(t.accent)));
+                      .arg(objectName(), platform::ThemeTokens::css(t.surface2), platform::ThemeTokens::css(t.accent)));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 6, 6, 6);
     row->setSpacing(6);
@@ -506,9 +509,11 @@ QuestionnaireAnswerTile::QuestionnaireAnswerTile(const ServiceQuestionAnswerPick
     const auto &theme = ReserveUiTokens::current();
     QColor tint = theme.accent;
     tint.setAlpha(chosen ? 34 : 0);
-    setStyleSheet(platform::ThemeTokens::current()
-                      .fill(QStringLiteral("#%1{background:%2; border:1px solid %3; border-radius:{panelRadius}px;}"))
-                      .arg(objectName(), css(tint), chosen ? css(theme.accent) : css(theme.border)));
+    setStyleSheet(
+        platform::ThemeTokens::current()
+            .fill(QStringLiteral("#%1{background:%2; border:1px solid %3; border-radius:{panelRadius}px;}"))
+            .arg(objectName(), platform::ThemeTokens::css(tint),
+                 chosen ? platform::ThemeTokens::css(theme.accent) : platform::ThemeTokens::css(theme.border)));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 8, 10, 8);
     QAbstractButton *mark = nullptr;
@@ -549,7 +554,7 @@ QuestionnaireAnswerTile::QuestionnaireAnswerTile(const ServiceQuestionAnswerPick
                 l->styleSheet() +
                 platform::ThemeTokens::current()
                     .fill(QStringLiteral("border:1px solid %1; border-radius:{chipRadius}px; padding:2px 6px;"))
-                    .arg(css(theme.border)));
+                    .arg(platform::ThemeTokens::css(theme.border)));
             effectsRow->addWidget(l);
         }
         effectsRow->addStretch(1);
@@ -629,8 +634,9 @@ void ExistingClientsList::refresh() {
         row->setStyleSheet(
             platform::ThemeTokens::current()
                 .fill(QStringLiteral("#%1{background:%2; border:1px solid %3; border-radius:{panelRadius}px;}"))
-                .arg(row->objectName(), isChosen ? css(tint) : css(m_t.surface),
-                     isChosen ? css(m_t.accent) : css(m_t.border)));
+                .arg(row->objectName(),
+                     isChosen ? platform::ThemeTokens::css(tint) : platform::ThemeTokens::css(m_t.surface),
+                     isChosen ? platform::ThemeTokens::css(m_t.accent) : platform::ThemeTokens::css(m_t.border)));
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(10, 8, 10, 8);
         h->addWidget(iconLabel(isChosen ? QStringLiteral("radio_button_checked") : QStringLiteral("person"),
@@ -732,8 +738,9 @@ void MiniModeChip::setActive(bool active) {
                       .fill(QStringLiteral(
                           "QPushButton{background:%1; color:%2; border:1px solid %3; border-radius:{panelRadius}px; "
                           "padding:7px; font-weight:%4;}"))
-                      .arg(active ? css(tint) : css(m_t.surface2), css(m_t.textPrimary),
-                           active ? css(m_t.accent) : css(m_t.border))
+                      .arg(active ? platform::ThemeTokens::css(tint) : platform::ThemeTokens::css(m_t.surface2),
+                           platform::ThemeTokens::css(m_t.textPrimary),
+                           active ? platform::ThemeTokens::css(m_t.accent) : platform::ThemeTokens::css(m_t.border))
                       .arg(active ? 800 : 600));
 }
 
@@ -821,7 +828,8 @@ NoteTab::NoteTab(const ReserveUiTokens &t, ManualReserveSheetState &state, QWidg
             .fill(QStringLiteral(
                 "QPlainTextEdit{background:%1; color:%2; border:1px solid %3; border-radius:{blockRadius}px; "
                 "padding:8px; font-size:{fontPixelSize}px;}"))
-            .arg(css(t.inputFill), css(t.textPrimary), css(t.border)));
+            .arg(platform::ThemeTokens::css(t.inputFill), platform::ThemeTokens::css(t.textPrimary),
+                 platform::ThemeTokens::css(t.border)));
     ManualReserveSheetState *s = &state;
     connect(edit, &QPlainTextEdit::textChanged, this, [s, edit] { s->setNoteText(edit->toPlainText()); });
     col->addWidget(edit);

@@ -54,7 +54,7 @@ QToolButton *iconButton(const QString &icon, const QString &objectName) {
     return b;
 }
 
-QFrame *outlinedCard(const QString &objectName) {
+QFrame *outlinedFrame(const QString &objectName) {
     auto *card = new QFrame;
     card->setObjectName(objectName);
     const platform::ThemeTokens &t = platform::ThemeTokens::current();
@@ -477,7 +477,7 @@ void ServiceTemplateBuilderDialog::rebuild() {
     const QPointer<ServiceTemplateBuilderDialog> self(this);
     for (int i = 0; i < m_fields.size(); ++i) {
         const ServiceResourceField &f = m_fields[i];
-        QFrame *card = outlinedCard(QStringLiteral("templateField_%1").arg(i));
+        QFrame *card = outlinedFrame(QStringLiteral("templateField_%1").arg(i));
         auto *row = new QHBoxLayout(card);
         auto *texts = new QVBoxLayout;
         texts->addWidget(boldLabel(f.label));

@@ -42,7 +42,7 @@ QLabel *sectionTitle(const QString &text) {
     return l;
 }
 
-QLabel *errorLabel(const QString &objectName) {
+QLabel *hiddenErrorLabel(const QString &objectName) {
     QLabel *l = plainLabel(QString(), objectName);
     l->setStyleSheet(QStringLiteral("color: %1;").arg(platform::ThemeTokens::current().error.name()));
     l->hide();
@@ -120,7 +120,7 @@ void ServiceFormSheet::addNameSection(QVBoxLayout *layout, const detail::SheetUi
     m_name->setObjectName(QStringLiteral("serviceNameField"));
     m_name->setPlaceholderText(t(QString::fromUtf8("npr. Muško šišanje"), QStringLiteral("e.g. Men's haircut")));
     layout->addWidget(new detail::FieldShell(ui, detail::SheetKind::Service, m_name));
-    m_nameError = errorLabel(QStringLiteral("serviceNameError"));
+    m_nameError = hiddenErrorLabel(QStringLiteral("serviceNameError"));
     layout->addWidget(m_nameError);
 }
 
@@ -145,11 +145,11 @@ void ServiceFormSheet::addDurationAndPriceSection(QVBoxLayout *layout, const det
     m_duration = new QLineEdit(m_state.duration);
     m_duration->setObjectName(QStringLiteral("serviceDurationField"));
     m_duration->setPlaceholderText(QStringLiteral("30"));
-    m_durationError = errorLabel(QStringLiteral("serviceDurationError"));
+    m_durationError = hiddenErrorLabel(QStringLiteral("serviceDurationError"));
     m_price = new QLineEdit(m_state.price);
     m_price->setObjectName(QStringLiteral("servicePriceField"));
     m_price->setPlaceholderText(QStringLiteral("15"));
-    m_priceError = errorLabel(QStringLiteral("servicePriceError"));
+    m_priceError = hiddenErrorLabel(QStringLiteral("servicePriceError"));
     statColumn(t(QStringLiteral("Trajanje"), QStringLiteral("Duration")), QStringLiteral("schedule"), m_duration,
                QStringLiteral("min"), m_durationError);
     statColumn(t(QStringLiteral("Cijena"), QStringLiteral("Price"), QStringLiteral("Cena")), QStringLiteral("payments"),

@@ -49,8 +49,6 @@ QCoro::Task<std::optional<FloorplanMetaResult>> askFloorplanMeta(QWidget *contex
     co_return result;
 }
 
-void logged(QCoro::Task<> task, const QString &what) { platform::startDetached(std::move(task), what); }
-
 platform::PopupMenuButton::Item menuItem(const QString &value, const QString &text, const QString &icon) {
     platform::PopupMenuButton::Item item;
     item.value = value;
@@ -153,8 +151,8 @@ void FloorplansListPage::setTab(Tab tab) {
 }
 
 void FloorplansListPage::addClicked() {
-    if (m_tab == Tab::Zones) logged(createZone(), QStringLiteral("Creating a zone"));
-    else logged(createFloorplan(), QStringLiteral("Creating a floor plan"));
+    if (m_tab == Tab::Zones) platform::startDetached(createZone(), QStringLiteral("Creating a zone"));
+    else platform::startDetached(createFloorplan(), QStringLiteral("Creating a floor plan"));
 }
 
 void FloorplansListPage::resizeEvent(QResizeEvent *event) {
@@ -211,7 +209,8 @@ QWidget *FloorplansListPage::zonesTab() {
             QStringLiteral("layers"), t("No zones", "Nema zona"),
             t("Add zones such as Lower floor, Upper floor, or Garden and choose a floorplan for each.",
               "Dodaj zone poput Donji sprat, Gornji sprat ili Bašta i za svaku izaberi floorplan."),
-            t("New zone", "Nova zona"), [this] { logged(createZone(), QStringLiteral("Creating a zone")); },
+            t("New zone", "Nova zona"),
+            [this] { platform::startDetached(createZone(), QStringLiteral("Creating a zone")); },
             QStringLiteral("zonesEmpty"));
     }
     auto *box = new QWidget;
@@ -231,7 +230,7 @@ QWidget *FloorplansListPage::floorplansTab() {
             t("Add your first floorplan, then arrange tables on it.",
               "Dodaj prvi floorplan pa uredi raspored stolova."),
             t("New floorplan", "Novi floorplan"),
-            [this] { logged(createFloorplan(), QStringLiteral("Creating a floor plan")); },
+            [this] { platform::startDetached(createFloorplan(), QStringLiteral("Creating a floor plan")); },
             QStringLiteral("floorplansEmpty"));
     }
     auto *box = new QWidget;
@@ -317,12 +316,15 @@ QWidget *FloorplansListPage::zoneCard(const ZoneMini &zone) {
     const QString id = zone.id, name = zone.name;
     addSwitchAndMenu(
         parts, QStringLiteral("zone"), zone.active, activeText,
-        [this, id](bool on) { logged(m_controller->setZoneActive(on, id), QStringLiteral("Switching a zone")); },
+        [this, id](bool on) {
+            platform::startDetached(m_controller->setZoneActive(on, id), QStringLiteral("Switching a zone"));
+        },
         {menuItem(QStringLiteral("rename"), t("Rename", "Preimenuj"), QStringLiteral("edit")),
          menuItem(QStringLiteral("delete"), t("Delete", "Obriši"), QStringLiteral("delete"))},
         [this, id, name](const QString &v) {
-            if (v == QLatin1String("rename")) logged(renameZone(id, name), QStringLiteral("Renaming a zone"));
-            else logged(deleteZone(id, name), QStringLiteral("Deleting a zone"));
+            if (v == QLatin1String("rename"))
+                platform::startDetached(renameZone(id, name), QStringLiteral("Renaming a zone"));
+            else platform::startDetached(deleteZone(id, name), QStringLiteral("Deleting a zone"));
         });
     new platform::Tap(parts.card, [this, id, name] { openZone(id, name); });
     return parts.card;
@@ -343,17 +345,18 @@ QWidget *FloorplansListPage::floorplanCard(const FloorplanMini &plan) {
     addSwitchAndMenu(
         parts, QStringLiteral("floorplan"), plan.active, activeText,
         [this, id](bool on) {
-            logged(m_controller->setFloorplanActive(on, id), QStringLiteral("Switching a floor plan"));
+            platform::startDetached(m_controller->setFloorplanActive(on, id), QStringLiteral("Switching a floor plan"));
         },
         {menuItem(QStringLiteral("rename"), t("Rename", "Preimenuj"), QStringLiteral("edit")),
          menuItem(QStringLiteral("duplicate"), t("Duplicate", "Dupliraj"), QStringLiteral("content_copy")),
          menuItem(QStringLiteral("delete"), t("Delete", "Obriši"), QStringLiteral("delete"))},
         [this, id, name](const QString &v) {
             if (v == QLatin1String("rename"))
-                logged(renameFloorplan(id, name), QStringLiteral("Renaming a floor plan"));
+                platform::startDetached(renameFloorplan(id, name), QStringLiteral("Renaming a floor plan"));
             else if (v == QLatin1String("duplicate"))
-                logged(m_controller->duplicateFloorplan(id), QStringLiteral("Duplicating a floor plan"));
-            else logged(deleteFloorplan(id, name), QStringLiteral("Deleting a floor plan"));
+                platform::startDetached(m_controller->duplicateFloorplan(id),
+                                        QStringLiteral("Duplicating a floor plan"));
+            else platform::startDetached(deleteFloorplan(id, name), QStringLiteral("Deleting a floor plan"));
         });
     new platform::Tap(parts.card, [this, id] { openEditor(id); });
     return parts.card;

@@ -48,7 +48,6 @@ QString chipStyle(bool selected) {
 }
 
 // A failure the screen's flows leave uncaught: a line in the log, the screen stays as it is.
-void logged(QCoro::Task<> task, const QString &what) { platform::startDetached(std::move(task), what); }
 
 }  // namespace
 
@@ -90,12 +89,13 @@ ManageCategoriesSheet::ManageCategoriesSheet(TablesController &controller, std::
     auto *add = new QPushButton(platform::materialIcon(QStringLiteral("add")), t("New category", "Nova kategorija"));
     add->setObjectName(QStringLiteral("manageAdd"));
     platform::setButtonVariant(add, QStringLiteral("outlined"));
-    connect(add, &QPushButton::clicked, this, [this] { logged(addFlow(), QStringLiteral("Adding a location")); });
+    connect(add, &QPushButton::clicked, this,
+            [this] { platform::startDetached(addFlow(), QStringLiteral("Adding a location")); });
     m_saveOrder = new QPushButton(platform::materialIcon(QStringLiteral("save")),
                                   t("Save order", "Sačuvaj redoslijed", "Sačuvaj redosled"));
     m_saveOrder->setObjectName(QStringLiteral("manageSaveOrder"));
     connect(m_saveOrder, &QPushButton::clicked, this,
-            [this] { logged(saveOrder(), QStringLiteral("Saving the location order")); });
+            [this] { platform::startDetached(saveOrder(), QStringLiteral("Saving the location order")); });
     buttons->addWidget(add, 1);
     buttons->addWidget(m_saveOrder, 1);
     v->addLayout(buttons);
@@ -162,11 +162,12 @@ void ManageCategoriesSheet::rebuild() {
         del->setToolTip(t("Delete", "Obriši"));
         del->setAutoRaise(true);
         connect(del, &QToolButton::clicked, this,
-                [this, name] { logged(remove(name), QStringLiteral("Deleting a location")); });
+                [this, name] { platform::startDetached(remove(name), QStringLiteral("Deleting a location")); });
         h->addWidget(del);
         card->setObjectName(QStringLiteral("manageCard:") + name);
         card->setCursor(Qt::PointingHandCursor);
-        new platform::Tap(card, [this, name] { logged(rename(name), QStringLiteral("Renaming a location")); });
+        new platform::Tap(
+            card, [this, name] { platform::startDetached(rename(name), QStringLiteral("Renaming a location")); });
         list->addItem(QStringLiteral("loc_") + name, card);
     }
     connect(list, &platform::ReorderableList::rowMoved, this, [this](int from, int to) {
@@ -275,12 +276,13 @@ TablesDefinitionsScreen::TablesDefinitionsScreen(core::AppContext &context, cons
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
     auto *bar = new platform::AppBar(t("Tables", "Stolovi"));
-    bar->addIconAction(QStringLiteral("tablesManageCategories"), QStringLiteral("tune"),
-                       t("Manage categories", "Upravljanje kategorijama"),
-                       [this] { logged(openManageCategories(std::nullopt), QStringLiteral("Managing locations")); });
+    bar->addIconAction(
+        QStringLiteral("tablesManageCategories"), QStringLiteral("tune"),
+        t("Manage categories", "Upravljanje kategorijama"),
+        [this] { platform::startDetached(openManageCategories(std::nullopt), QStringLiteral("Managing locations")); });
     bar->addIconAction(QStringLiteral("tablesAddCategory"), QStringLiteral("create_new_folder"),
                        t("Add category", "Dodaj kategoriju"),
-                       [this] { logged(addCategory(), QStringLiteral("Adding a location")); });
+                       [this] { platform::startDetached(addCategory(), QStringLiteral("Adding a location")); });
     v->addWidget(bar);
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("tablesDefinitionsScroll"));
@@ -291,7 +293,7 @@ TablesDefinitionsScreen::TablesDefinitionsScreen(core::AppContext &context, cons
     m_fab->setObjectName(QStringLiteral("tablesAddTable"));
     m_fab->setMinimumHeight(48);
     connect(m_fab, &QPushButton::clicked, this,
-            [this] { logged(openEditorSheet(std::nullopt), QStringLiteral("Adding a table")); });
+            [this] { platform::startDetached(openEditorSheet(std::nullopt), QStringLiteral("Adding a table")); });
     connect(m_controller, &TablesController::changed, this, &TablesDefinitionsScreen::refresh);
     refresh();
     platform::startDetached(m_controller->bind(base::BusinessPath::fromCityCollection(cityCollection, businessId)),
@@ -358,13 +360,15 @@ QWidget *TablesDefinitionsScreen::buildBody() {
         list->addWidget(new TableListTile(
             table,
             [self, id](bool active) {
-                if (self) logged(self->m_controller->setActive(id, active), QStringLiteral("Switching a table"));
+                if (self)
+                    platform::startDetached(self->m_controller->setActive(id, active),
+                                            QStringLiteral("Switching a table"));
             },
             [self, table] {
-                if (self) logged(self->openEditorSheet(table), QStringLiteral("Editing a table"));
+                if (self) platform::startDetached(self->openEditorSheet(table), QStringLiteral("Editing a table"));
             },
             [self, table] {
-                if (self) logged(self->deleteTable(table), QStringLiteral("Deleting a table"));
+                if (self) platform::startDetached(self->deleteTable(table), QStringLiteral("Deleting a table"));
             }));
     }
     v->addLayout(list);
@@ -403,14 +407,16 @@ QWidget *TablesDefinitionsScreen::categoryBar() {
         platform::setButtonVariant(chip, QStringLiteral("outlined"));
         chip->setStyleSheet(chipStyle(on));
         connect(chip, &QPushButton::clicked, this, [this, name] { m_controller->setSelectedLocation(name); });
-        new platform::LongPress(
-            chip, [this, name] { logged(openManageCategories(name), QStringLiteral("Managing locations")); });
+        new platform::LongPress(chip, [this, name] {
+            platform::startDetached(openManageCategories(name), QStringLiteral("Managing locations"));
+        });
         h->addWidget(chip);
     }
     auto *add = new QPushButton(platform::materialIcon(QStringLiteral("add")), t("New", "Nova"));
     add->setObjectName(QStringLiteral("tablesCategoryNew"));
     platform::setButtonVariant(add, QStringLiteral("tonal"));
-    connect(add, &QPushButton::clicked, this, [this] { logged(addCategory(), QStringLiteral("Adding a location")); });
+    connect(add, &QPushButton::clicked, this,
+            [this] { platform::startDetached(addCategory(), QStringLiteral("Adding a location")); });
     h->addWidget(add);
     h->addStretch();
     scroll->setWidget(row);
@@ -430,7 +436,7 @@ QWidget *TablesDefinitionsScreen::emptyState() {
           "Dodaj prvi sto da bi mogao praviti mape stolova i primati rezervacije.",
           "Dodaj prvi sto da bi mogao da praviš mape stolova i primaš rezervacije."),
         t("Add table", "Dodaj sto"),
-        [this] { logged(openEditorSheet(std::nullopt), QStringLiteral("Adding a table")); },
+        [this] { platform::startDetached(openEditorSheet(std::nullopt), QStringLiteral("Adding a table")); },
         QStringLiteral("tablesEmptyState"));
 }
 

@@ -16,11 +16,6 @@ namespace calendar {
 
 namespace {
 
-QColor withAlpha(QColor c, double a) {
-    c.setAlphaF(float(a));
-    return c;
-}
-
 // Fonts and their metrics are resolved once per size and weight: a busy day lays out hundreds
 // of labels at a handful of sizes. Keyed by numbers (no text built per look-up); a new font
 // family (another look) starts the cache afresh.
@@ -204,8 +199,8 @@ void ReservationTextBlock::layout(const detail::ReservationTexts &texts, const Q
     m_layout = detail::reservationTextLayout(texts, size.width(), size.height(), dense);
     const platform::ThemeTokens &t = platform::ThemeTokens::current();
     const QColor main = textColor ? *textColor : t.sheetText;
-    const QColor secondary = textColor ? withAlpha(*textColor, 0.82) : t.sheetTextSecondary;
-    const QColor tertiary = textColor ? withAlpha(*textColor, 0.72) : t.sheetMuted;
+    const QColor secondary = textColor ? platform::ThemeTokens::withAlpha(*textColor, 0.82) : t.sheetTextSecondary;
+    const QColor tertiary = textColor ? platform::ThemeTokens::withAlpha(*textColor, 0.72) : t.sheetMuted;
     m_tooltip = QStringList{texts.time, texts.client};
     if (!texts.service.isEmpty()) m_tooltip << texts.service;
     if (!texts.segment.isEmpty()) m_tooltip << texts.segment;
@@ -371,11 +366,13 @@ void ReservationCard::paintStandard(QPainter &painter, const QRectF &r) const {
     m_text.paint(painter, main.topLeft());
 
     const QRectF strip(r.right() - g.statusStripWidth, r.top(), g.statusStripWidth, r.height());
-    painter.fillRect(strip, g.customFill ? *g.customFill : withAlpha(g.statusColor, m_visuals.statusStripFillAlpha));
-    painter.fillRect(
-        QRectF(strip.left(), strip.top(), 1, strip.height()),
-        g.textOnFill ? withAlpha(*g.textOnFill, 0.32) : withAlpha(g.statusColor, m_visuals.statusStripLineAlpha));
-    const QColor shadow = withAlpha(g.statusColor, m_visuals.statusShadowAlpha);
+    painter.fillRect(strip, g.customFill
+                                ? *g.customFill
+                                : platform::ThemeTokens::withAlpha(g.statusColor, m_visuals.statusStripFillAlpha));
+    painter.fillRect(QRectF(strip.left(), strip.top(), 1, strip.height()),
+                     g.textOnFill ? platform::ThemeTokens::withAlpha(*g.textOnFill, 0.32)
+                                  : platform::ThemeTokens::withAlpha(g.statusColor, m_visuals.statusStripLineAlpha));
+    const QColor shadow = platform::ThemeTokens::withAlpha(g.statusColor, m_visuals.statusShadowAlpha);
     if (g.unreadBadge) {
         paintPill(painter, strip.center(), g.unreadText, g.statusColor, g.compact ? 18 : 20, g.compact ? 4 : 5,
                   g.compact ? 2 : 3, g.compact ? 10 : 11, 700, shadow);

@@ -8,7 +8,7 @@
 namespace calendar::detail {
 
 namespace {
-constexpr int kPadding = 12;
+constexpr int kPillPadding = 12;
 constexpr int kIcon = 16;
 constexpr int kGap = 6;
 }  // namespace
@@ -20,7 +20,7 @@ SmallPillButton::SmallPillButton(const QString &label, const QString &icon, QWid
 }
 
 QSize SmallPillButton::sizeHint() const {
-    return QSize(kPadding + kIcon + kGap + fontMetrics().horizontalAdvance(text()) + kPadding,
+    return QSize(kPillPadding + kIcon + kGap + fontMetrics().horizontalAdvance(text()) + kPillPadding,
                  std::max(32, fontMetrics().height() + 14));
 }
 
@@ -34,13 +34,13 @@ void SmallPillButton::paintEvent(QPaintEvent *) {
     p.setBrush(fill);
     const QRectF r(rect());
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-    const QRectF icon(kPadding, (r.height() - kIcon) / 2, kIcon, kIcon);
+    const QRectF icon(kPillPadding, (r.height() - kIcon) / 2, kIcon, kIcon);
     platform::IconFont::paint(p, icon, m_icon, kIcon, t.primary);
     QFont f = font();
     f.setBold(true);
     p.setFont(f);
     p.setPen(t.onSurface);
-    p.drawText(QRectF(icon.right() + kGap, 0, r.width() - icon.right() - kGap - kPadding, r.height()),
+    p.drawText(QRectF(icon.right() + kGap, 0, r.width() - icon.right() - kGap - kPillPadding, r.height()),
                Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 

@@ -65,11 +65,6 @@ void fillBanded(QPainter &p, const QRectF &r, const QBrush &brush) {
         p.fillRect(QRectF(r.left(), r.top() + y, r.width(), std::min(kBand, r.height() - y)), brush);
 }
 
-QColor withAlpha(QColor c, double a) {
-    c.setAlphaF(float(a));
-    return c;
-}
-
 bool sameIds(const QList<EmployeeMini> &a, const QList<EmployeeMini> &b) {
     if (a.size() != b.size()) return false;
     for (int i = 0; i < a.size(); ++i) {
@@ -412,8 +407,8 @@ void TimelineDayView::paintEvent(QPaintEvent *event) {
                                                *m_data.selectionEndMinute,
                                                m_laneWidth,
                                                laneIndex,
-                                               withAlpha(tokens.primary, d ? 0.16 : 0.12),
-                                               withAlpha(tokens.primary, d ? 0.45 : 0.35)}
+                                               platform::ThemeTokens::withAlpha(tokens.primary, d ? 0.16 : 0.12),
+                                               platform::ThemeTokens::withAlpha(tokens.primary, d ? 0.45 : 0.35)}
                     .paint(p, QSizeF(m_lanesTotalWidth, m_gridHeight));
                 p.restore();
             }
@@ -477,13 +472,13 @@ void TimelineDayView::paintNowLine(QPainter &p, double contentTop) {
     const double x = m_data.timeColumnWidth + 8;
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(Qt::NoPen);
-    p.setBrush(withAlpha(primary, 0.26));
+    p.setBrush(platform::ThemeTokens::withAlpha(primary, 0.26));
     p.drawEllipse(QRectF(x - 2, top - 2 + 2, 12, 12));
     p.setBrush(primary);
     p.drawEllipse(QRectF(x, top, 8, 8));
     QLinearGradient g(QPointF(x + 14, 0), QPointF(width(), 0));
     g.setColorAt(0, primary);
-    g.setColorAt(1, withAlpha(primary, 0.25));
+    g.setColorAt(1, platform::ThemeTokens::withAlpha(primary, 0.25));
     p.fillRect(QRectF(x + 14, top + 3, std::max(0.0, width() - x - 14), 2), g);
     p.setRenderHint(QPainter::Antialiasing, false);
 }
@@ -526,8 +521,8 @@ void TimelineDayView::paintLegend(QPainter &p, const QRect &exposed) {
                    Qt::AlignHCenter | Qt::AlignTop, label);
         const QColor colour = QColor::fromRgba(quint32(e.color));
         QLinearGradient g(cell.left(), 0, cell.right(), 0);
-        g.setColorAt(0, withAlpha(colour, 0.70));
-        g.setColorAt(1, withAlpha(colour, 0.34));
+        g.setColorAt(0, platform::ThemeTokens::withAlpha(colour, 0.70));
+        g.setColorAt(1, platform::ThemeTokens::withAlpha(colour, 0.34));
         p.fillRect(QRectF(cell.left(), m_data.legendHeight - colourHeight, cell.width(), colourHeight), g);
     }
     p.restore();
@@ -536,8 +531,8 @@ void TimelineDayView::paintLegend(QPainter &p, const QRect &exposed) {
 }
 
 void TimelineDayView::paintScrollbars(QPainter &p) {
-    const QColor track = withAlpha(platform::ThemeTokens::current().onSurface, 0.08);
-    const QColor thumb = withAlpha(platform::ThemeTokens::current().onSurface, 0.35);
+    const QColor track = platform::ThemeTokens::withAlpha(platform::ThemeTokens::current().onSurface, 0.08);
+    const QColor thumb = platform::ThemeTokens::withAlpha(platform::ThemeTokens::current().onSurface, 0.35);
     if (m_vertical && m_vertical->maxScrollExtent() > 0) {
         const double viewport = m_vertical->viewportDimension();
         const double content = viewport + m_vertical->maxScrollExtent();

@@ -23,11 +23,6 @@ double luminance(const QColor &c) {
     return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
 }
 
-QColor withAlpha(QColor c, double a) {
-    c.setAlphaF(float(a));
-    return c;
-}
-
 }  // namespace
 
 double calculateAdaptiveTimelineHourHeight(int rows, double availableHeight, double configuredHeight) {
@@ -117,8 +112,8 @@ ReservationCardGeometry reservationCardGeometry(const ReservationBlock &block, c
     if (g.customFill) g.textOnFill = luminance(*g.customFill) > 0.45 ? QColor(Qt::black) : QColor(Qt::white);
     const double outlineAlpha = dark ? 0.34 : 0.22;
     if (selected) g.outlineColor = t.selectedOutline;
-    else if (!g.customFill) g.outlineColor = withAlpha(employeeColor, outlineAlpha);
-    else g.outlineColor = withAlpha(*g.textOnFill, 0.55);
+    else if (!g.customFill) g.outlineColor = platform::ThemeTokens::withAlpha(employeeColor, outlineAlpha);
+    else g.outlineColor = platform::ThemeTokens::withAlpha(*g.textOnFill, 0.55);
     g.outlineWidth = selected ? (dense ? 2 : 3) : 1;
     g.statusColor = statusColor(block.status);
     g.statusStripWidth = std::clamp(0.18 * laneWidth, 24.0, 44.0);
