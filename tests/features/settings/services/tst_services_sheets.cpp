@@ -91,7 +91,8 @@ bool overlayOpen(const QString &objectName) {
 
 QCoro::Task<> done() { co_return; }
 
-ServiceSegment segment(const QString &id, std::optional<int> position, const QString &kind = ServiceSegment::kActive) {
+ServiceSegment placedSegment(const QString &id, std::optional<int> position,
+                             const QString &kind = ServiceSegment::kActive) {
     ServiceSegment s;
     s.id = id;
     s.name = "Segment " + id;
@@ -389,7 +390,7 @@ private slots:
         ServiceFormPayload initial;
         initial.name = "Farbanje";
         initial.segmentedEnabled = true;
-        initial.segments = {segment("a", 0)};
+        initial.segments = {placedSegment("a", 0)};
         auto *sheet = new ServiceFormSheet(m_ctx->context(), {}, {}, true, initial, QString("kosa"),
                                            [&submitted](ServiceFormPayload p) {
                                                submitted << p;
@@ -441,7 +442,8 @@ private slots:
         std::optional<std::optional<QList<ServiceSegment>>> result;
         auto run = [](QWidget *h, std::optional<std::optional<QList<ServiceSegment>>> *out) -> QCoro::Task<> {
             auto editing = showServiceSegmentsEditor(
-                h, {segment("five", 5), segment("two", 2, ServiceSegment::kPassive), segment("none", std::nullopt)});
+                h, {placedSegment("five", 5), placedSegment("two", 2, ServiceSegment::kPassive),
+                    placedSegment("none", std::nullopt)});
             *out = co_await std::move(editing);
         };
         CloseOverlaysOnExit closeOnExit;
