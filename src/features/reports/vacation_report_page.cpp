@@ -29,8 +29,9 @@ QWidget *vacationSummaryCard(const QString &label, const QString &value, const Q
     auto *inner = new QWidget;
     auto *layout = new QVBoxLayout(inner);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(reportLabel(label, 12, 600, TextRole::muted));
-    layout->addWidget(reportLabel(value, 22, 900, TextRole::normal, name));
+    layout->addWidget(reportLabel(label, platform::ThemeTokens::current().smallPixelSize, 600, TextRole::muted));
+    layout->addWidget(
+        reportLabel(value, platform::ThemeTokens::current().largeHeadlinePixelSize, 900, TextRole::normal, name));
     return new ReportsSurface(inner);
 }
 
@@ -47,15 +48,17 @@ QWidget *employeeCard(const VacationReportRow &row) {
                            .arg(ThemeTokens::css(QColor::fromRgba(quint32(row.employee.color))))
                            .arg(bar->width() / 2));
     top->addWidget(bar);
-    QLabel *name =
-        reportLabel(row.employee.displayName, 14, 800, TextRole::normal, QStringLiteral("vacationEmployeeName"));
+    QLabel *name = reportLabel(row.employee.displayName, platform::ThemeTokens::current().fontPixelSize, 800,
+                               TextRole::normal, QStringLiteral("vacationEmployeeName"));
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     top->addWidget(name, 1);
-    top->addWidget(reportLabel(daysText(row.days), 14, 900, TextRole::accent, QStringLiteral("vacationEmployeeDays")));
+    top->addWidget(reportLabel(daysText(row.days), platform::ThemeTokens::current().fontPixelSize, 900,
+                               TextRole::accent, QStringLiteral("vacationEmployeeDays")));
     layout->addLayout(top);
     layout->addWidget(reportDivider());
     if (row.ranges.isEmpty()) {
-        layout->addWidget(reportLabel(QStringLiteral("Nema evidentiranog godišnjeg."), 12, 500, TextRole::muted,
+        layout->addWidget(reportLabel(QStringLiteral("Nema evidentiranog godišnjeg."),
+                                      platform::ThemeTokens::current().smallPixelSize, 500, TextRole::muted,
                                       QStringLiteral("vacationNoRanges")));
         layout->addStretch(1);
     } else {

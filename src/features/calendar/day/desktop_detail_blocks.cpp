@@ -155,8 +155,8 @@ DesktopServiceDetailsBlock::DesktopServiceDetailsBlock(const SidePanelLook &look
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 10);
     v->setSpacing(6);
-    v->addWidget(
-        panelLabel(look, english ? QStringLiteral("Services") : QStringLiteral("Usluge"), 12, 700, look.muted));
+    v->addWidget(panelLabel(look, english ? QStringLiteral("Services") : QStringLiteral("Usluge"),
+                            platform::ThemeTokens::current().smallPixelSize, 700, look.muted));
     bool priced = false;
     double total = 0;
     for (const ReservationServiceDetail &s : services) {
@@ -166,8 +166,11 @@ DesktopServiceDetailsBlock::DesktopServiceDetailsBlock(const SidePanelLook &look
     }
     if (priced) {
         auto *head = new QHBoxLayout;
-        head->addWidget(panelLabel(look, QStringLiteral("Usluga"), 12, 700, look.muted), 1);
-        head->addWidget(panelLabel(look, QStringLiteral("Cijena"), 12, 700, look.muted));
+        head->addWidget(panelLabel(look, QStringLiteral("Usluga"), platform::ThemeTokens::current().smallPixelSize, 700,
+                                   look.muted),
+                        1);
+        head->addWidget(panelLabel(look, QStringLiteral("Cijena"), platform::ThemeTokens::current().smallPixelSize, 700,
+                                   look.muted));
         v->addLayout(head);
         v->addWidget(line(look.outline, 1));
     }
@@ -180,21 +183,26 @@ DesktopServiceDetailsBlock::DesktopServiceDetailsBlock(const SidePanelLook &look
         cv->setContentsMargins(0, 2, 0, 2);
         cv->setSpacing(2);
         auto *top = new QHBoxLayout;
-        top->addWidget(panelLabel(look, s.name, 14, 800, look.text, QStringLiteral("sideServiceName")), 1);
+        top->addWidget(panelLabel(look, s.name, platform::ThemeTokens::current().fontPixelSize, 800, look.text,
+                                  QStringLiteral("sideServiceName")),
+                       1);
         if (base::isNumber(s.price))
-            top->addWidget(
-                panelLabel(look, km(s.price.toDouble()), 14, 700, look.text, QStringLiteral("sideServicePrice")));
+            top->addWidget(panelLabel(look, km(s.price.toDouble()), platform::ThemeTokens::current().fontPixelSize, 700,
+                                      look.text, QStringLiteral("sideServicePrice")));
         cv->addLayout(top);
         if (s.durationMin && *s.durationMin >= 1)
-            cv->addWidget(panelLabel(look, QString::number(*s.durationMin) + QStringLiteral(" min"), 12, 500,
-                                     look.muted, QStringLiteral("sideServiceDuration")));
+            cv->addWidget(panelLabel(look, QString::number(*s.durationMin) + QStringLiteral(" min"),
+                                     platform::ThemeTokens::current().smallPixelSize, 500, look.muted,
+                                     QStringLiteral("sideServiceDuration")));
         for (const ReservationServiceAnswerDetail &a : s.questionnaireAnswers) {
-            auto *answer = panelLabel(look, s.name + QString::fromUtf8(" – ") + a.answer, 12, 500, look.muted,
+            auto *answer = panelLabel(look, s.name + QString::fromUtf8(" – ") + a.answer,
+                                      platform::ThemeTokens::current().smallPixelSize, 500, look.muted,
                                       QStringLiteral("sideServiceAnswer"));
             answer->setContentsMargins(12, 0, 0, 0);
             cv->addWidget(answer);
             if (base::isNumber(a.extraPrice)) {
-                auto *extra = panelLabel(look, km(a.extraPrice.toDouble()), 12, 600, look.muted);
+                auto *extra = panelLabel(look, km(a.extraPrice.toDouble()),
+                                         platform::ThemeTokens::current().smallPixelSize, 600, look.muted);
                 extra->setAlignment(Qt::AlignRight);
                 cv->addWidget(extra);
             }
@@ -202,15 +210,18 @@ DesktopServiceDetailsBlock::DesktopServiceDetailsBlock(const SidePanelLook &look
         for (const ReservationServiceResourceFieldDetail &f : s.resourceFields)
             cv->addWidget(panelLabel(
                 look,
-                f.label + QStringLiteral(": ") + (f.hasValue() ? f.displayValue() : QStringLiteral("Nije uneseno")), 12,
-                500, look.text, QStringLiteral("sideServiceField")));
+                f.label + QStringLiteral(": ") + (f.hasValue() ? f.displayValue() : QStringLiteral("Nije uneseno")),
+                platform::ThemeTokens::current().smallPixelSize, 500, look.text, QStringLiteral("sideServiceField")));
         v->addWidget(card);
     }
     if (priced) {
         v->addWidget(line(look.text, 2));
         auto *row = new QHBoxLayout;
-        row->addWidget(panelLabel(look, QStringLiteral("UKUPNA CIJENA"), 14, 900, look.text), 1);
-        row->addWidget(panelLabel(look, km(total), 16, 900, look.text, QStringLiteral("sideServicesTotal")));
+        row->addWidget(panelLabel(look, QStringLiteral("UKUPNA CIJENA"), platform::ThemeTokens::current().fontPixelSize,
+                                  900, look.text),
+                       1);
+        row->addWidget(panelLabel(look, km(total), platform::ThemeTokens::current().subtitlePixelSize, 900, look.text,
+                                  QStringLiteral("sideServicesTotal")));
         v->addLayout(row);
     }
 }
@@ -224,7 +235,8 @@ DesktopSaleBlock::DesktopSaleBlock(const SidePanelLook &look, const ReservationS
     v->setContentsMargins(8, 8, 8, 8);
     v->setSpacing(8);
     // The title and its buttons in one row that wraps in a narrow panel.
-    QList<QWidget *> title{panelLabel(look, QStringLiteral("Prodaja"), 14, 800, look.text)};
+    QList<QWidget *> title{
+        panelLabel(look, QStringLiteral("Prodaja"), platform::ThemeTokens::current().fontPixelSize, 800, look.text)};
     title.first()->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     static_cast<QLabel *>(title.first())->setWordWrap(false);
     if (saleEnabled && onAddMore) {
@@ -242,16 +254,17 @@ DesktopSaleBlock::DesktopSaleBlock(const SidePanelLook &look, const ReservationS
     v->addWidget(new WrapRow(title));
     v->addWidget(panelLabel(
         look,
-        QString::fromUtf8("Prodaja je već dodana na ovu rezervaciju. Novi unos će se sabrati na postojeću listu."), 12,
-        500, look.muted));
+        QString::fromUtf8("Prodaja je već dodana na ovu rezervaciju. Novi unos će se sabrati na postojeću listu."),
+        platform::ThemeTokens::current().smallPixelSize, 500, look.muted));
     auto kpi = [&](const QString &label, const QString &value, const QString &name) {
         auto *box = new QFrame;
         box->setObjectName(name);
         outlineCard(box, look, 8);
         auto *kv = new QVBoxLayout(box);
         kv->setContentsMargins(6, 4, 6, 4);
-        kv->addWidget(panelLabel(look, label, 12, 700, look.muted));
-        kv->addWidget(panelLabel(look, value, 15, 800, look.text, name + QStringLiteral("Value")));
+        kv->addWidget(panelLabel(look, label, platform::ThemeTokens::current().smallPixelSize, 700, look.muted));
+        kv->addWidget(panelLabel(look, value, platform::ThemeTokens::current().cardTitlePixelSize, 800, look.text,
+                                 name + QStringLiteral("Value")));
         return box;
     };
     auto *kpis = new QHBoxLayout;
@@ -262,9 +275,13 @@ DesktopSaleBlock::DesktopSaleBlock(const SidePanelLook &look, const ReservationS
     v->addLayout(kpis);
     for (const ReservationSaleLine &l : summary.lines) {
         auto *row = new QHBoxLayout;
-        row->addWidget(panelLabel(look, l.name, 13, 700, look.text, QStringLiteral("sideSaleLineName")), 1);
-        row->addWidget(panelLabel(look, QString::number(l.quantity) + QStringLiteral(" kom"), 12, 500, look.muted));
-        row->addWidget(panelLabel(look, bam(l.price), 13, 800, look.text, QStringLiteral("sideSaleLinePrice")));
+        row->addWidget(panelLabel(look, l.name, platform::ThemeTokens::current().notePixelSize, 700, look.text,
+                                  QStringLiteral("sideSaleLineName")),
+                       1);
+        row->addWidget(panelLabel(look, QString::number(l.quantity) + QStringLiteral(" kom"),
+                                  platform::ThemeTokens::current().smallPixelSize, 500, look.muted));
+        row->addWidget(panelLabel(look, bam(l.price), platform::ThemeTokens::current().notePixelSize, 800, look.text,
+                                  QStringLiteral("sideSaleLinePrice")));
         v->addLayout(row);
     }
 }
@@ -290,11 +307,13 @@ DesktopSegmentDetailsBlock::DesktopSegmentDetailsBlock(
         connect(whole, &QPushButton::clicked, this, [onMoveWhole] { onMoveWhole(); });
         v->addWidget(whole);
     }
-    v->addWidget(panelLabel(look, QStringLiteral("Plan segmenata"), 12, 700, look.muted));
+    v->addWidget(panelLabel(look, QStringLiteral("Plan segmenata"), platform::ThemeTokens::current().smallPixelSize,
+                            700, look.muted));
     v->addWidget(panelLabel(look,
                             onEditPlan ? QStringLiteral("Promjena trajanja automatski pomjera sve naredne segmente.")
                                        : QStringLiteral("Plan segmenata je dostupan samo za pregled."),
-                            12, 500, look.muted, QStringLiteral("sideSegmentHint")));
+                            platform::ThemeTokens::current().smallPixelSize, 500, look.muted,
+                            QStringLiteral("sideSegmentHint")));
     for (const ReservationSegmentViewItem &s : segments) {
         auto *card = new QFrame;
         card->setObjectName(QStringLiteral("sideSegmentCard"));
@@ -304,7 +323,8 @@ DesktopSegmentDetailsBlock::DesktopSegmentDetailsBlock(
         cv->setSpacing(3);
         const bool passive = s.isPassive();
         auto *top = new QHBoxLayout;
-        top->addWidget(panelLabel(look, s.segmentName.isEmpty() ? s.serviceName : s.segmentName, 14, 800, look.text,
+        top->addWidget(panelLabel(look, s.segmentName.isEmpty() ? s.serviceName : s.segmentName,
+                                  platform::ThemeTokens::current().fontPixelSize, 800, look.text,
                                   QStringLiteral("sideSegmentTitle")),
                        1);
         const QColor tint = passive ? look.muted : look.primary;
@@ -318,16 +338,19 @@ DesktopSegmentDetailsBlock::DesktopSegmentDetailsBlock(
                 .arg(look.px(11)));
         top->addWidget(mark, 0, Qt::AlignTop);
         cv->addLayout(top);
-        cv->addWidget(panelLabel(look, fmtHm(s.start) + QStringLiteral(" - ") + fmtHm(s.end), 12, 700, look.muted,
+        cv->addWidget(panelLabel(look, fmtHm(s.start) + QStringLiteral(" - ") + fmtHm(s.end),
+                                 platform::ThemeTokens::current().smallPixelSize, 700, look.muted,
                                  QStringLiteral("sideSegmentTime")));
         QString employee = s.employeeName;
         if (passive)
             employee = s.employeeName.isEmpty() ? QStringLiteral("Pasivni segment")
                                                 : s.employeeName + QString::fromUtf8(" • Pasivni segment");
         if (!employee.isEmpty())
-            cv->addWidget(panelLabel(look, employee, 13, 600, look.text, QStringLiteral("sideSegmentEmployee")));
+            cv->addWidget(panelLabel(look, employee, platform::ThemeTokens::current().notePixelSize, 600, look.text,
+                                     QStringLiteral("sideSegmentEmployee")));
         if (!s.segmentName.isEmpty() && !s.serviceName.isEmpty())
-            cv->addWidget(panelLabel(look, s.serviceName, 12, 500, look.muted, QStringLiteral("sideSegmentService")));
+            cv->addWidget(panelLabel(look, s.serviceName, platform::ThemeTokens::current().smallPixelSize, 500,
+                                     look.muted, QStringLiteral("sideSegmentService")));
         if (!passive && onMoveSegment) {
             auto *row = new QHBoxLayout;
             row->addStretch(1);
@@ -349,8 +372,9 @@ QWidget *detailsRow(const SidePanelLook &look, const QString &name, const QStrin
     auto *v = new QVBoxLayout(w);
     v->setContentsMargins(0, 0, 0, 10);
     v->setSpacing(2);
-    v->addWidget(panelLabel(look, label, 12, 700, look.muted));
-    v->addWidget(panelLabel(look, value, 14, 700, look.text, name + QStringLiteral("Value")));
+    v->addWidget(panelLabel(look, label, platform::ThemeTokens::current().smallPixelSize, 700, look.muted));
+    v->addWidget(panelLabel(look, value, platform::ThemeTokens::current().fontPixelSize, 700, look.text,
+                            name + QStringLiteral("Value")));
     return w;
 }
 

@@ -190,8 +190,8 @@ void ReservationDetailsView::rebuild() {
     bool chatShown = false;
     if (!details) {
         auto *empty = panelLabel(
-            look, en ? QStringLiteral("No reservation selected.") : QStringLiteral("Nema odabrane rezervacije."), 14,
-            500, look.muted, QStringLiteral("sideDetailsEmpty"));
+            look, en ? QStringLiteral("No reservation selected.") : QStringLiteral("Nema odabrane rezervacije."),
+            platform::ThemeTokens::current().fontPixelSize, 500, look.muted, QStringLiteral("sideDetailsEmpty"));
         empty->setAlignment(Qt::AlignCenter);
         col->addWidget(empty);
     } else {
@@ -317,7 +317,8 @@ void ReservationDetailsView::rebuild() {
             connect(title, &QPushButton::clicked, this, [this] { later([this] { openClientDetails(); }); });
             cv->addWidget(title, 0, Qt::AlignLeft);
         } else {
-            cv->addWidget(panelLabel(look, block.clientLine, 20, 900, look.text, QStringLiteral("sideDetailsClient")));
+            cv->addWidget(panelLabel(look, block.clientLine, platform::ThemeTokens::current().headlinePixelSize, 900,
+                                     look.text, QStringLiteral("sideDetailsClient")));
         }
         const QString statusText = pendingApprovalStatusLabel(details->raw).value_or(statusLabel(l10n, block.status));
         const QString tag = m_context.localizations()->locale().bcp47Name();

@@ -30,9 +30,11 @@ SidePanelEntry::SidePanelEntry(const SidePanelLook &look, std::function<void(con
                       .arg(CalendarSlotsDesktopConstants::cardRadius));
 
     m_bar = new QFrame(this);
-    m_title = panelLabel(look, QString(), 13, 800, look.text, QStringLiteral("sidePanelEntryTitle"));
+    m_title = panelLabel(look, QString(), platform::ThemeTokens::current().notePixelSize, 800, look.text,
+                         QStringLiteral("sidePanelEntryTitle"));
     m_title->setParent(this);
-    m_employee = panelLabel(look, QString(), 12, 500, look.muted, QStringLiteral("sidePanelEntryEmployee"));
+    m_employee = panelLabel(look, QString(), platform::ThemeTokens::current().smallPixelSize, 500, look.muted,
+                            QStringLiteral("sidePanelEntryEmployee"));
     m_employee->setParent(this);
 }
 
@@ -60,7 +62,8 @@ void SidePanelEntry::setBlock(const ReservationBlock &b, const Texts &texts) {
         m_services = nullptr;
     } else {
         if (!m_services) {
-            m_services = panelLabel(m_look, QString(), 12, 500, m_look.muted, QStringLiteral("sidePanelEntryServices"));
+            m_services = panelLabel(m_look, QString(), platform::ThemeTokens::current().smallPixelSize, 500,
+                                    m_look.muted, QStringLiteral("sidePanelEntryServices"));
             m_services->setWordWrap(false);
             m_services->setParent(this);
             m_services->show();

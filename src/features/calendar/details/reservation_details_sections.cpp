@@ -96,7 +96,9 @@ TopBar::TopBar(const DetailsTheme &theme, const QString &title, std::function<vo
     });
     h->addWidget(back);
     h->addSpacing(10);
-    h->addWidget(label(title, theme.textPrimary, 24, 800, QStringLiteral("detailsTitle")), 1);
+    h->addWidget(label(title, theme.textPrimary, platform::ThemeTokens::current().figurePixelSize, 800,
+                       QStringLiteral("detailsTitle")),
+                 1);
 }
 
 QString HeroCard::statusLabel(const QString &status) {
@@ -140,18 +142,22 @@ HeroCard::HeroCard(const DetailsTheme &theme, const Values &v, QWidget *parent) 
         connect(name, &QPushButton::clicked, name, [tap] { tap(); });
         col->addWidget(name);
     } else {
-        auto *name = label(v.clientName, theme.textPrimary, 20, 800, QStringLiteral("detailsClientName"));
+        auto *name = label(v.clientName, theme.textPrimary, platform::ThemeTokens::current().headlinePixelSize, 800,
+                           QStringLiteral("detailsClientName"));
         name->setWordWrap(false);
         col->addWidget(name);
     }
-    col->addWidget(label(v.timeLine, theme.textSecondary, 14, 500, QStringLiteral("detailsTimeLine")));
+    col->addWidget(label(v.timeLine, theme.textSecondary, platform::ThemeTokens::current().fontPixelSize, 500,
+                         QStringLiteral("detailsTimeLine")));
     auto infoRow = [&](const QString &icon, const QString &text, const QColor &iconColor, const QString &name) {
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
         auto *i = new platform::Icon(icon, 18);
         i->setColor(iconColor.isValid() ? iconColor : theme.textSecondary);
         row->addWidget(i);
-        row->addWidget(label(text.isEmpty() ? QStringLiteral("-") : text, theme.textPrimary, 14, 700, name), 1);
+        row->addWidget(label(text.isEmpty() ? QStringLiteral("-") : text, theme.textPrimary,
+                             platform::ThemeTokens::current().fontPixelSize, 700, name),
+                       1);
         col->addLayout(row);
     };
     const QString employee = v.employeeName.isEmpty() ? (v.english ? QStringLiteral("Employee not set")
@@ -163,7 +169,8 @@ HeroCard::HeroCard(const DetailsTheme &theme, const Values &v, QWidget *parent) 
         infoRow(QStringLiteral("phone"), v.clientPhone, {}, QStringLiteral("detailsPhone"));
     h->addLayout(col, 1);
     const QString pillText = v.approvalLabel ? *v.approvalLabel : statusLabel(v.status);
-    auto *pill = label(pillText, v.statusColor, 11, 800, QStringLiteral("detailsStatusPill"));
+    auto *pill = label(pillText, v.statusColor, platform::ThemeTokens::current().captionPixelSize, 800,
+                       QStringLiteral("detailsStatusPill"));
     pill->setWordWrap(false);
     pill->setStyleSheet(
         platform::ThemeTokens::current()
@@ -201,11 +208,12 @@ SecondaryActionCard::SecondaryActionCard(const DetailsTheme &theme, const QStrin
     auto *col = new QVBoxLayout;
     col->setSpacing(3);
     auto *top = new QHBoxLayout;
-    top->addWidget(label(title, theme.textPrimary, 15, 800, QStringLiteral("detailsCardTitle")));
+    top->addWidget(label(title, theme.textPrimary, platform::ThemeTokens::current().cardTitlePixelSize, 800,
+                         QStringLiteral("detailsCardTitle")));
     if (badgeCount > 0) {
         const platform::ThemeTokens &k = platform::ThemeTokens::current();
-        auto *badge = label(badgeCount > 99 ? QStringLiteral("99+") : QString::number(badgeCount), k.onBadge, 11, 800,
-                            QStringLiteral("detailsCardBadge"));
+        auto *badge = label(badgeCount > 99 ? QStringLiteral("99+") : QString::number(badgeCount), k.onBadge,
+                            platform::ThemeTokens::current().captionPixelSize, 800, QStringLiteral("detailsCardBadge"));
         badge->setWordWrap(false);
         badge->setStyleSheet(
             k.fill(QStringLiteral("color:{onBadge};background:{negative};border-radius:{badgeRadius}px;padding:1px 7px;"
@@ -233,7 +241,8 @@ SectionCard::SectionCard(const DetailsTheme &theme, const QString &title, QWidge
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(16, 14, 16, 16);
     v->setSpacing(10);
-    v->addWidget(label(title, theme.textPrimary, 18, 800, QStringLiteral("detailsSectionTitle")));
+    v->addWidget(label(title, theme.textPrimary, platform::ThemeTokens::current().sheetTitlePixelSize, 800,
+                       QStringLiteral("detailsSectionTitle")));
     v->addWidget(child);
 }
 
@@ -361,9 +370,11 @@ ReservationServicesSection::ReservationServicesSection(const DetailsTheme &theme
     };
     if (hasPrices) {
         auto *head = new QHBoxLayout;
-        head->addWidget(label(QStringLiteral("Usluga"), theme.textSecondary, 12, 700));
+        head->addWidget(
+            label(QStringLiteral("Usluga"), theme.textSecondary, platform::ThemeTokens::current().smallPixelSize, 700));
         head->addStretch(1);
-        head->addWidget(label(QStringLiteral("Cijena"), theme.textSecondary, 12, 700));
+        head->addWidget(
+            label(QStringLiteral("Cijena"), theme.textSecondary, platform::ThemeTokens::current().smallPixelSize, 700));
         v->addLayout(head);
         divider(theme.border, 1);
     }
@@ -371,39 +382,50 @@ ReservationServicesSection::ReservationServicesSection(const DetailsTheme &theme
         const ReservationServiceDetail &s = services[i];
         if (i > 0) divider(theme.border, 1);
         auto *row = new QHBoxLayout;
-        row->addWidget(label(s.name, theme.textPrimary, 15, 800, QStringLiteral("detailsServiceName")), 1);
+        row->addWidget(label(s.name, theme.textPrimary, platform::ThemeTokens::current().cardTitlePixelSize, 800,
+                             QStringLiteral("detailsServiceName")),
+                       1);
         if (base::isNumber(s.price))
-            row->addWidget(
-                label(km(s.price.toDouble()), theme.textPrimary, 15, 700, QStringLiteral("detailsServicePrice")));
+            row->addWidget(label(km(s.price.toDouble()), theme.textPrimary,
+                                 platform::ThemeTokens::current().cardTitlePixelSize, 700,
+                                 QStringLiteral("detailsServicePrice")));
         v->addLayout(row);
         const QString duration = durationLine(s);
         if (!duration.isEmpty())
-            v->addWidget(label(duration, theme.textSecondary, 13, 500, QStringLiteral("detailsServiceDuration")));
+            v->addWidget(label(duration, theme.textSecondary, platform::ThemeTokens::current().notePixelSize, 500,
+                               QStringLiteral("detailsServiceDuration")));
         for (const ReservationServiceAnswerDetail &a : s.questionnaireAnswers) {
-            auto *answer = label(s.name + QString::fromUtf8(" – ") + a.answer, theme.textSecondary, 13, 500,
-                                 QStringLiteral("detailsServiceAnswer"));
+            auto *answer =
+                label(s.name + QString::fromUtf8(" – ") + a.answer, theme.textSecondary,
+                      platform::ThemeTokens::current().notePixelSize, 500, QStringLiteral("detailsServiceAnswer"));
             answer->setContentsMargins(14, 0, 0, 0);
             v->addWidget(answer);
             if (base::isNumber(a.extraPrice)) {
-                auto *p = label(km(a.extraPrice.toDouble()), theme.textSecondary, 13, 600);
+                auto *p = label(km(a.extraPrice.toDouble()), theme.textSecondary,
+                                platform::ThemeTokens::current().notePixelSize, 600);
                 p->setAlignment(Qt::AlignRight);
                 v->addWidget(p);
             }
         }
         for (const ReservationServiceResourceFieldDetail &f : s.resourceFields) {
-            v->addWidget(label(f.label, theme.textSecondary, 12, 700, QStringLiteral("detailsResourceLabel")));
-            v->addWidget(f.hasValue() ? label(f.displayValue(), theme.textPrimary, 14, 500,
+            v->addWidget(label(f.label, theme.textSecondary, platform::ThemeTokens::current().smallPixelSize, 700,
+                               QStringLiteral("detailsResourceLabel")));
+            v->addWidget(f.hasValue() ? label(f.displayValue(), theme.textPrimary,
+                                              platform::ThemeTokens::current().fontPixelSize, 500,
                                               QStringLiteral("detailsResourceValue"))
-                                      : label(QStringLiteral("Nije uneseno"), theme.textSecondary, 14, 500,
+                                      : label(QStringLiteral("Nije uneseno"), theme.textSecondary,
+                                              platform::ThemeTokens::current().fontPixelSize, 500,
                                               QStringLiteral("detailsResourceValue")));
         }
     }
     if (hasPrices) {
         divider(theme.textPrimary, 2);
         auto *row = new QHBoxLayout;
-        row->addWidget(label(QStringLiteral("UKUPNA CIJENA"), theme.textPrimary, 15, 900));
+        row->addWidget(label(QStringLiteral("UKUPNA CIJENA"), theme.textPrimary,
+                             platform::ThemeTokens::current().cardTitlePixelSize, 900));
         row->addStretch(1);
-        row->addWidget(label(km(total), theme.textPrimary, 15, 900, QStringLiteral("detailsServicesTotal")));
+        row->addWidget(label(km(total), theme.textPrimary, platform::ThemeTokens::current().cardTitlePixelSize, 900,
+                             QStringLiteral("detailsServicesTotal")));
         v->addLayout(row);
     }
 }
@@ -418,25 +440,28 @@ ReservationEquipmentPlanSection::ReservationEquipmentPlanSection(const DetailsTh
     v->setSpacing(12);
     for (const EquipmentPlanViewItem &item : items) {
         auto *row = new QHBoxLayout;
-        auto *time = label(fmtHm(item.start) + QString::fromUtf8("–") + fmtHm(item.end), theme.accent, 14, 800,
-                           QStringLiteral("detailsEquipmentTime"));
+        auto *time = label(fmtHm(item.start) + QString::fromUtf8("–") + fmtHm(item.end), theme.accent,
+                           platform::ThemeTokens::current().fontPixelSize, 800, QStringLiteral("detailsEquipmentTime"));
         time->setFixedWidth(110);
         row->addWidget(time, 0, Qt::AlignTop);
         auto *col = new QVBoxLayout;
         col->setSpacing(2);
-        col->addWidget(
-            label(item.serviceNameSnapshot, theme.textPrimary, 14, 700, QStringLiteral("detailsEquipmentService")));
+        col->addWidget(label(item.serviceNameSnapshot, theme.textPrimary,
+                             platform::ThemeTokens::current().fontPixelSize, 700,
+                             QStringLiteral("detailsEquipmentService")));
         if (!item.equipmentId.isEmpty()) {
             QString t = QStringLiteral("Pribor: ") + item.equipmentId;
             if (item.equipmentUnitIndex)
                 t += QString::fromUtf8(" • jedinica ") + QString::number(*item.equipmentUnitIndex + 1);
-            col->addWidget(label(t, theme.textSecondary, 12, 500, QStringLiteral("detailsEquipmentUnit")));
+            col->addWidget(label(t, theme.textSecondary, platform::ThemeTokens::current().smallPixelSize, 500,
+                                 QStringLiteral("detailsEquipmentUnit")));
         }
         if (item.actualDurationMin != item.plannedDurationMin)
             col->addWidget(label(QStringLiteral("Stvarno ") + QString::number(item.actualDurationMin) +
                                      QString::fromUtf8(" min • planirano ") + QString::number(item.plannedDurationMin) +
                                      QStringLiteral(" min"),
-                                 theme.textSecondary, 12, 500, QStringLiteral("detailsEquipmentDurations")));
+                                 theme.textSecondary, platform::ThemeTokens::current().smallPixelSize, 500,
+                                 QStringLiteral("detailsEquipmentDurations")));
         row->addLayout(col, 1);
         v->addLayout(row);
     }
@@ -456,7 +481,7 @@ ReservationSaleSection::ReservationSaleSection(const DetailsTheme &theme, const 
     auto *nv = new QVBoxLayout(note);
     nv->addWidget(label(
         QString::fromUtf8("Prodaja je već dodana na ovu rezervaciju. Novi unos će se sabrati na postojeću listu."),
-        theme.textSecondary, 13, 500));
+        theme.textSecondary, platform::ThemeTokens::current().notePixelSize, 500));
     auto *buttons = new QHBoxLayout;
     if (onEdit)
         buttons->addWidget(outlinedButton(theme, QStringLiteral("detailsSaleAddMore"),
@@ -471,8 +496,9 @@ ReservationSaleSection::ReservationSaleSection(const DetailsTheme &theme, const 
         f->setObjectName(name);
         styleCard(f, theme.card, theme.border, 12);
         auto *kv = new QVBoxLayout(f);
-        kv->addWidget(label(title, theme.textSecondary, 12, 700));
-        kv->addWidget(label(value, theme.textPrimary, 18, 800, name + QStringLiteral("Value")));
+        kv->addWidget(label(title, theme.textSecondary, platform::ThemeTokens::current().smallPixelSize, 700));
+        kv->addWidget(label(value, theme.textPrimary, platform::ThemeTokens::current().sheetTitlePixelSize, 800,
+                            name + QStringLiteral("Value")));
         return f;
     };
     auto *kpis = new QHBoxLayout;
@@ -494,9 +520,13 @@ ReservationSaleSection::ReservationSaleSection(const DetailsTheme &theme, const 
             lv->addWidget(d);
         }
         auto *row = new QHBoxLayout;
-        row->addWidget(label(line.name, theme.textPrimary, 14, 700, QStringLiteral("detailsSaleLineName")), 1);
-        row->addWidget(label(QString::number(line.quantity) + QStringLiteral(" kom"), theme.textSecondary, 13, 500));
-        row->addWidget(label(moneyFromCents(line.price), theme.textPrimary, 14, 900));
+        row->addWidget(label(line.name, theme.textPrimary, platform::ThemeTokens::current().fontPixelSize, 700,
+                             QStringLiteral("detailsSaleLineName")),
+                       1);
+        row->addWidget(label(QString::number(line.quantity) + QStringLiteral(" kom"), theme.textSecondary,
+                             platform::ThemeTokens::current().notePixelSize, 500));
+        row->addWidget(
+            label(moneyFromCents(line.price), theme.textPrimary, platform::ThemeTokens::current().fontPixelSize, 900));
         lv->addLayout(row);
     }
     v->addWidget(list);
@@ -519,7 +549,8 @@ ReservationSegmentPlanSection::ReservationSegmentPlanSection(
                                     QStringLiteral("Premjesti kompletnu uslugu"), onMoveWhole));
     v->addWidget(label(onEditPlan ? QStringLiteral("Promjena trajanja automatski pomjera sve naredne segmente.")
                                   : QStringLiteral("Plan segmenata je dostupan samo za pregled."),
-                       theme.textSecondary, 12, 500, QStringLiteral("detailsSegmentHint")));
+                       theme.textSecondary, platform::ThemeTokens::current().smallPixelSize, 500,
+                       QStringLiteral("detailsSegmentHint")));
     const QColor border = theme.dark ? platform::ThemeTokens::withAlpha(Qt::white, 0.08)
                                      : platform::ThemeTokens::withAlpha(Qt::black, 0.08);
     for (const ReservationSegmentViewItem &s : segments) {
@@ -530,12 +561,14 @@ ReservationSegmentPlanSection::ReservationSegmentPlanSection(
         cv->setSpacing(4);
         const bool passive = s.isPassive();
         auto *top = new QHBoxLayout;
-        top->addWidget(label(s.segmentName.isEmpty() ? s.serviceName : s.segmentName, theme.textPrimary, 15, 800,
-                             QStringLiteral("detailsSegmentTitle")),
-                       1);
+        top->addWidget(
+            label(s.segmentName.isEmpty() ? s.serviceName : s.segmentName, theme.textPrimary,
+                  platform::ThemeTokens::current().cardTitlePixelSize, 800, QStringLiteral("detailsSegmentTitle")),
+            1);
         const QColor pillColor = passive ? theme.textSecondary : theme.accent;
-        auto *pill = label(passive ? QStringLiteral("Pasivni") : QStringLiteral("Aktivni"), pillColor, 11, 800,
-                           QStringLiteral("detailsSegmentKind"));
+        auto *pill =
+            label(passive ? QStringLiteral("Pasivni") : QStringLiteral("Aktivni"), pillColor,
+                  platform::ThemeTokens::current().captionPixelSize, 800, QStringLiteral("detailsSegmentKind"));
         pill->setWordWrap(false);
         pill->setStyleSheet(
             platform::ThemeTokens::current()
@@ -545,16 +578,18 @@ ReservationSegmentPlanSection::ReservationSegmentPlanSection(
                      platform::ThemeTokens::css(platform::ThemeTokens::withAlpha(pillColor, 0.12))));
         top->addWidget(pill);
         cv->addLayout(top);
-        cv->addWidget(label(fmtHm(s.start) + QStringLiteral(" - ") + fmtHm(s.end), theme.textSecondary, 13, 500,
-                            QStringLiteral("detailsSegmentTime")));
+        cv->addWidget(label(fmtHm(s.start) + QStringLiteral(" - ") + fmtHm(s.end), theme.textSecondary,
+                            platform::ThemeTokens::current().notePixelSize, 500, QStringLiteral("detailsSegmentTime")));
         QString employee = s.employeeName;
         if (passive)
             employee = s.employeeName.isEmpty() ? QStringLiteral("Pasivni segment")
                                                 : s.employeeName + QString::fromUtf8(" • Pasivni segment");
         if (!employee.isEmpty())
-            cv->addWidget(label(employee, theme.textPrimary, 13, 600, QStringLiteral("detailsSegmentEmployee")));
+            cv->addWidget(label(employee, theme.textPrimary, platform::ThemeTokens::current().notePixelSize, 600,
+                                QStringLiteral("detailsSegmentEmployee")));
         if (!s.segmentName.isEmpty() && !s.serviceName.isEmpty())
-            cv->addWidget(label(s.serviceName, theme.textSecondary, 13, 500, QStringLiteral("detailsSegmentService")));
+            cv->addWidget(label(s.serviceName, theme.textSecondary, platform::ThemeTokens::current().notePixelSize, 500,
+                                QStringLiteral("detailsSegmentService")));
         if (!passive && onMoveSegment) {
             auto *row = new QHBoxLayout;
             row->addStretch(1);
@@ -610,10 +645,12 @@ ErrorState::ErrorState(const DetailsTheme &theme, const QString &title, const QS
     icon->setColor(orange);
     sq->addWidget(icon, 0, Qt::AlignCenter);
     v->addWidget(square, 0, Qt::AlignHCenter);
-    auto *t = label(title, theme.textPrimary, 20, 800, QStringLiteral("detailsErrorTitle"));
+    auto *t = label(title, theme.textPrimary, platform::ThemeTokens::current().headlinePixelSize, 800,
+                    QStringLiteral("detailsErrorTitle"));
     t->setAlignment(Qt::AlignCenter);
     v->addWidget(t);
-    auto *m = label(message, theme.textSecondary, 14, 500, QStringLiteral("detailsErrorMessage"));
+    auto *m = label(message, theme.textSecondary, platform::ThemeTokens::current().fontPixelSize, 500,
+                    QStringLiteral("detailsErrorMessage"));
     m->setAlignment(Qt::AlignCenter);
     v->addWidget(m);
     outer->addStretch(1);

@@ -181,9 +181,10 @@ void ReservationsOverviewPage::rebuild() {
     auto *icon = new platform::Icon(QStringLiteral("calendar_month"), 26);
     icon->setColor(theme.accent);
     hh->addWidget(icon);
-    hh->addWidget(overviewLabel(en ? QStringLiteral("Reservations") : QStringLiteral("Rezervacije"), theme.textPrimary,
-                                22, 800, QStringLiteral("overviewTitle")),
-                  1);
+    hh->addWidget(
+        overviewLabel(en ? QStringLiteral("Reservations") : QStringLiteral("Rezervacije"), theme.textPrimary,
+                      platform::ThemeTokens::current().largeHeadlinePixelSize, 800, QStringLiteral("overviewTitle")),
+        1);
     if (!m_catalogue.isEmpty()) {
         auto *filter = new QPushButton(platform::materialIcon(QStringLiteral("people"), theme.textPrimary), QString());
         filter->setObjectName(QStringLiteral("overviewEmployeesFilter"));
@@ -236,9 +237,10 @@ void ReservationsOverviewPage::rebuild() {
             "QFrame#overviewErrorBanner{background:{danger/0.12};border:1px solid {danger};border-radius:{panelRadius}px;}")));
         auto *bv = new QVBoxLayout(banner);
         bv->addWidget(overviewLabel(en ? QStringLiteral("Loading error") : QString::fromUtf8("Greška pri učitavanju"),
-                                    theme.danger, 14, 800));
-        bv->addWidget(
-            overviewLabel(m_listener->error()->message(), theme.danger, 13, 500, QStringLiteral("overviewErrorText")));
+                                    theme.danger, platform::ThemeTokens::current().fontPixelSize, 800));
+        bv->addWidget(overviewLabel(m_listener->error()->message(), theme.danger,
+                                    platform::ThemeTokens::current().notePixelSize, 500,
+                                    QStringLiteral("overviewErrorText")));
         v->addWidget(banner);
     }
 
@@ -291,9 +293,12 @@ QWidget *ReservationsOverviewPage::tabView(const QList<OverviewDayGroup> &groups
     QPointer<ReservationsOverviewPage> self(this);
     for (const OverviewDayGroup &g : groups) {
         auto *header = new QHBoxLayout;
-        header->addWidget(overviewLabel(g.dateLabel, theme.textPrimary, 15, 800, QStringLiteral("overviewDateHeader")));
-        auto *badge = overviewLabel(QString::number(g.items.size()), platform::ThemeTokens::current().onAccent, 11, 800,
-                                    QStringLiteral("overviewDateCount"));
+        header->addWidget(overviewLabel(g.dateLabel, theme.textPrimary,
+                                        platform::ThemeTokens::current().cardTitlePixelSize, 800,
+                                        QStringLiteral("overviewDateHeader")));
+        auto *badge =
+            overviewLabel(QString::number(g.items.size()), platform::ThemeTokens::current().onAccent,
+                          platform::ThemeTokens::current().captionPixelSize, 800, QStringLiteral("overviewDateCount"));
         badge->setAlignment(Qt::AlignCenter);
         badge->setFixedSize(22, 22);
         badge->setStyleSheet(
@@ -328,16 +333,20 @@ QWidget *ReservationsOverviewPage::tabView(const QList<OverviewDayGroup> &groups
             const QString client = item.clientName.trimmed().isEmpty()
                                        ? (en ? QStringLiteral("Client") : QStringLiteral("Klijent"))
                                        : item.clientName;
-            auto *first = overviewLabel(QString(), theme.textPrimary, 15, 800, QStringLiteral("overviewRowTitle"));
+            auto *first =
+                overviewLabel(QString(), theme.textPrimary, platform::ThemeTokens::current().cardTitlePixelSize, 800,
+                              QStringLiteral("overviewRowTitle"));
             first->setText(elided(first, fmtHm(item.startAt) + QString::fromUtf8(" • ") + client, 460));
             col->addWidget(first);
             auto *employee =
-                overviewLabel(QString(), theme.textSecondary, 13, 500, QStringLiteral("overviewRowEmployee"));
+                overviewLabel(QString(), theme.textSecondary, platform::ThemeTokens::current().notePixelSize, 500,
+                              QStringLiteral("overviewRowEmployee"));
             employee->setText(elided(employee, item.employeeName, 460));
             col->addWidget(employee);
             if (!item.servicesLabel.isEmpty()) {
                 auto *services =
-                    overviewLabel(QString(), theme.textSecondary, 13, 500, QStringLiteral("overviewRowServices"));
+                    overviewLabel(QString(), theme.textSecondary, platform::ThemeTokens::current().notePixelSize, 500,
+                                  QStringLiteral("overviewRowServices"));
                 services->setText(elided(services, item.servicesLabel, 460));
                 col->addWidget(services);
             }
@@ -349,7 +358,8 @@ QWidget *ReservationsOverviewPage::tabView(const QList<OverviewDayGroup> &groups
                                       : (en ? QStringLiteral("Confirmed") : QString::fromUtf8("Potvrđena")))
                                      .toUpper();
             const QColor color = statusColor(item.status);
-            auto *p = overviewLabel(pill, color, 11, 800, QStringLiteral("overviewRowStatus"));
+            auto *p = overviewLabel(pill, color, platform::ThemeTokens::current().captionPixelSize, 800,
+                                    QStringLiteral("overviewRowStatus"));
             QColor fill = color;
             fill.setAlphaF(0.14);
             p->setStyleSheet(

@@ -100,7 +100,7 @@ LoadingBox::LoadingBox(const ReserveUiTokens &t, const QString &text, QWidget *p
     auto *spin = new platform::CircularProgress(22, this);
     spin->setColor(t.accent);
     l->addWidget(spin, 0, Qt::AlignHCenter);
-    auto *text_ = label(text, t.textSecondary, 13, 500, this);
+    auto *text_ = label(text, t.textSecondary, platform::ThemeTokens::current().notePixelSize, 500, this);
     text_->setObjectName(QStringLiteral("loadingText"));
     text_->setAlignment(Qt::AlignCenter);
     l->addWidget(text_);
@@ -146,14 +146,15 @@ TerminInput::TerminInput(const ReserveUiTokens &t, const QString &labelText, con
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(4);
-    auto *caption = label(labelText, t.textSecondary, 12, 600, this);
+    auto *caption = label(labelText, t.textSecondary, platform::ThemeTokens::current().smallPixelSize, 600, this);
     caption->setObjectName(QStringLiteral("inputLabel"));
     l->addWidget(caption);
     m_edit = new QLineEdit(this);
     m_edit->setPlaceholderText(labelText);
     if (!icon.isEmpty()) m_edit->addAction(platform::materialIcon(icon, t.textSecondary), QLineEdit::LeadingPosition);
     l->addWidget(m_edit);
-    m_error = label(QString(), platform::ThemeTokens::current().sheetError, 12, 600, this);
+    m_error = label(QString(), platform::ThemeTokens::current().sheetError,
+                    platform::ThemeTokens::current().smallPixelSize, 600, this);
     m_error->setObjectName(QStringLiteral("inputError"));
     m_error->hide();
     l->addWidget(m_error);
@@ -301,8 +302,9 @@ SelectableServiceTile::SelectableServiceTile(const ReserveUiTokens &t, const Ser
     }
     if (entry.hasQuestionnaire()) {
         const bool answered = selected && selectedEntry && selectedEntry->hasAnsweredQuestionnaire();
-        auto *q = label(answered ? QStringLiteral("Upitnik popunjen") : QStringLiteral("Ima upitnik"),
-                        answered ? t.accent : t.textSecondary, 12, 700, this);
+        auto *q =
+            label(answered ? QStringLiteral("Upitnik popunjen") : QStringLiteral("Ima upitnik"),
+                  answered ? t.accent : t.textSecondary, platform::ThemeTokens::current().smallPixelSize, 700, this);
         q->setObjectName(QStringLiteral("tileQuestionnaire"));
         texts->addWidget(q);
     }
@@ -323,10 +325,10 @@ SelectedServiceChip::SelectedServiceChip(const ReserveUiTokens &t, const Service
     row->setSpacing(6);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    texts->addWidget(label(entry.name, t.textPrimary, 13, 800, this));
+    texts->addWidget(label(entry.name, t.textPrimary, platform::ThemeTokens::current().notePixelSize, 800, this));
     const QString line = selectedChipLine(entry);
     if (!line.isEmpty()) {
-        auto *l = label(line, t.textSecondary, 12, 500, this);
+        auto *l = label(line, t.textSecondary, platform::ThemeTokens::current().smallPixelSize, 500, this);
         l->setObjectName(QStringLiteral("chipLine"));
         texts->addWidget(l);
     }
@@ -534,10 +536,12 @@ QuestionnaireAnswerTile::QuestionnaireAnswerTile(const ServiceQuestionAnswerPick
     row->addWidget(mark, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(label(answer.answer, theme.textPrimary, 14, 800, this));
+    texts->addWidget(
+        label(answer.answer, theme.textPrimary, platform::ThemeTokens::current().fontPixelSize, 800, this));
     const QStringList effects = answerEffectLabels(answer);
     if (effects.isEmpty()) {
-        auto *none = label(QStringLiteral("Bez dodatnih promjena"), theme.textSecondary, 12, 500, this);
+        auto *none = label(QStringLiteral("Bez dodatnih promjena"), theme.textSecondary,
+                           platform::ThemeTokens::current().smallPixelSize, 500, this);
         none->setObjectName(QStringLiteral("answerNoEffect"));
         QFont f = none->font();
         f.setItalic(true);
@@ -547,7 +551,7 @@ QuestionnaireAnswerTile::QuestionnaireAnswerTile(const ServiceQuestionAnswerPick
         auto *effectsRow = new QHBoxLayout;
         effectsRow->setSpacing(6);
         for (const QString &e : effects) {
-            auto *l = label(e, theme.textPrimary, 12, 700, this);
+            auto *l = label(e, theme.textPrimary, platform::ThemeTokens::current().smallPixelSize, 700, this);
             l->setWordWrap(false);
             l->setObjectName(QStringLiteral("answerEffect"));
             l->setStyleSheet(
@@ -645,12 +649,12 @@ void ExistingClientsList::refresh() {
         texts->setSpacing(1);
         const QString name = c.name.trimmed();
         auto *nameLabel = label(name.isEmpty() ? (en ? QStringLiteral("Client") : QStringLiteral("Klijent")) : name,
-                                m_t.textPrimary, 14, 800, row);
+                                m_t.textPrimary, platform::ThemeTokens::current().fontPixelSize, 800, row);
         nameLabel->setObjectName(QStringLiteral("clientName"));
         texts->addWidget(nameLabel);
         const QString line = clientRowLine(c);
         if (!line.isEmpty()) {
-            auto *l = label(line, m_t.textSecondary, 12, 500, row);
+            auto *l = label(line, m_t.textSecondary, platform::ThemeTokens::current().smallPixelSize, 500, row);
             l->setObjectName(QStringLiteral("clientLine"));
             texts->addWidget(l);
         }
@@ -775,7 +779,7 @@ ClientTab::ClientTab(const ReserveUiTokens &t, const ClientsRepo &repo, ManualRe
     if (state.config().options.noGuestEnabled) {
         auto *notice =
             label(QString::fromUtf8("Za ručnu rezervaciju moraš izabrati postojećeg klijenta ili napraviti novog."),
-                  t.textPrimary, 13, 600, this);
+                  t.textPrimary, platform::ThemeTokens::current().notePixelSize, 600, this);
         notice->setObjectName(QStringLiteral("noGuestNotice"));
         m_layout->addWidget(notice);
     }
@@ -796,7 +800,7 @@ void ClientTab::refresh() {
             auto *text =
                 label(m_state.config().english ? QStringLiteral("The reservation will be created as a guest client.")
                                                : QString::fromUtf8("Rezervacija će biti kreirana kao guest klijent."),
-                      m_t.textSecondary, 13, 500, this);
+                      m_t.textSecondary, platform::ThemeTokens::current().notePixelSize, 500, this);
             text->setObjectName(QStringLiteral("guestText"));
             m_content = text;
         } else if (mode == ManualReserveSheetState::NewClient) {

@@ -1,6 +1,7 @@
 #include "features/reports/slots_final/cancellations/reports_cancellations_page.h"
 
 #include "features/reports/slots_final/views/report_view_kit.h"
+#include "platform/ui/theme_tokens.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
@@ -197,7 +198,8 @@ ReportsCancellationsPage::ReportsCancellationsPage(core::AppContext &, const Rep
     layout->addWidget(
         reportLabel(QString::fromUtf8("Iznos predstavlja vrijednost termina prema sačuvanom totalPrice. No-show je "
                                       "uključen u ukupni zbir, ali je prikazan i odvojeno."),
-                    11, 400, TextRole::muted, QStringLiteral("cancellationsFootnote")));
+                    platform::ThemeTokens::current().captionPixelSize, 400, TextRole::muted,
+                    QStringLiteral("cancellationsFootnote")));
     layout->addStretch(1);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -4,6 +4,7 @@
 #include "features/reports/report_format.h"
 #include "features/reports/slots_final/views/report_view_kit.h"
 #include "l10n/app_localizations.h"
+#include "platform/ui/theme_tokens.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -34,7 +35,9 @@ ReportsClientsPage::ReportsClientsPage(core::AppContext &context, const ReportsR
     auto *total = new ReportCard;
     auto *totalRow = new QHBoxLayout;
     totalRow->setContentsMargins(14, 12, 14, 12);
-    totalRow->addWidget(reportLabel(t("Ukupno (svi klijenti)", "Total (all clients)"), 15, 900), 1);
+    totalRow->addWidget(reportLabel(t("Ukupno (svi klijenti)", "Total (all clients)"),
+                                    platform::ThemeTokens::current().cardTitlePixelSize, 900),
+                        1);
     totalRow->addWidget(reportPill(fmtKm2(data.grandTotalKm()), QStringLiteral("clientsGrandTotal")));
     total->body()->addLayout(totalRow);
 
@@ -55,11 +58,13 @@ ReportsClientsPage::ReportsClientsPage(core::AppContext &context, const ReportsR
         auto *top = new QHBoxLayout;
         auto *who = new QVBoxLayout;
         who->setSpacing(0);
-        QLabel *name = reportLabel(row.name, 15, 900, TextRole::normal, QStringLiteral("clientCardName"));
+        QLabel *name = reportLabel(row.name, platform::ThemeTokens::current().cardTitlePixelSize, 900, TextRole::normal,
+                                   QStringLiteral("clientCardName"));
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         who->addWidget(name);
         if (!row.email.isEmpty())
-            who->addWidget(reportLabel(row.email, 11, 700, TextRole::muted, QStringLiteral("clientCardEmail")));
+            who->addWidget(reportLabel(row.email, platform::ThemeTokens::current().captionPixelSize, 700,
+                                       TextRole::muted, QStringLiteral("clientCardEmail")));
         top->addLayout(who, 1);
         top->addWidget(reportPill(fmtKm2(row.totals.revenue), QStringLiteral("clientCardTotal")), 0, Qt::AlignTop);
         inner->addLayout(top);

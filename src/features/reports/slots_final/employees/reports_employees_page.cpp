@@ -4,6 +4,7 @@
 #include "features/reports/report_format.h"
 #include "features/reports/slots_final/views/report_view_kit.h"
 #include "l10n/app_localizations.h"
+#include "platform/ui/theme_tokens.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -29,10 +30,12 @@ QWidget *employeeCard(const EmployeeReportRow &e, const l10n::AppLocalizations &
 
     auto *top = new QHBoxLayout;
     auto *who = new QVBoxLayout;
-    who->addWidget(reportLabel(e.employeeName.isEmpty() ? t("(bez imena)", "(no name)") : e.employeeName, 15, 800,
-                               TextRole::normal, QStringLiteral("employeeReportName")));
-    who->addWidget(reportLabel(QStringLiteral("Ukupno dana: ") + QString::number(e.byDay.size()), 12, 500,
-                               TextRole::muted, QStringLiteral("employeeReportDays")));
+    who->addWidget(reportLabel(e.employeeName.isEmpty() ? t("(bez imena)", "(no name)") : e.employeeName,
+                               platform::ThemeTokens::current().cardTitlePixelSize, 800, TextRole::normal,
+                               QStringLiteral("employeeReportName")));
+    who->addWidget(reportLabel(QStringLiteral("Ukupno dana: ") + QString::number(e.byDay.size()),
+                               platform::ThemeTokens::current().smallPixelSize, 500, TextRole::muted,
+                               QStringLiteral("employeeReportDays")));
     who->addStretch(1);
     top->addLayout(who, 1);
     auto *money = new ReportCard(QStringLiteral("Zarada"), nullptr, 8);
@@ -64,9 +67,11 @@ QWidget *employeeCard(const EmployeeReportRow &e, const l10n::AppLocalizations &
     daily->body()->addWidget(reportLabel(
         e.byDay.isEmpty() ? noDays
                           : t("Ukupno dana", "Total days") + QStringLiteral(": ") + QString::number(e.byDay.size()),
-        11, 600, TextRole::muted, QStringLiteral("employeeReportDailyHeader")));
+        platform::ThemeTokens::current().captionPixelSize, 600, TextRole::muted,
+        QStringLiteral("employeeReportDailyHeader")));
     if (e.byDay.isEmpty()) {
-        QLabel *none = reportLabel(noDays, 12, 500, TextRole::muted, QStringLiteral("employeeReportNoDays"));
+        QLabel *none = reportLabel(noDays, platform::ThemeTokens::current().smallPixelSize, 500, TextRole::muted,
+                                   QStringLiteral("employeeReportNoDays"));
         none->setContentsMargins(12, 8, 12, 8);
         daily->body()->addWidget(none);
     } else {

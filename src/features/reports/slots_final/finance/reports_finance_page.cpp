@@ -6,6 +6,7 @@
 #include "features/reports/slots_final/views/report_heat_canvas.h"
 #include "features/reports/slots_final/views/report_view_kit.h"
 #include "l10n/app_localizations.h"
+#include "platform/ui/theme_tokens.h"
 
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
@@ -25,8 +26,9 @@ QWidget *tile(const QString &label, const QString &value, int width, const QStri
     box->setFixedWidth(width);
     auto *inner = new QVBoxLayout;
     inner->setContentsMargins(10, 8, 10, 8);
-    inner->addWidget(reportLabel(label, 11, 600, TextRole::muted));
-    inner->addWidget(reportLabel(value, 15, 800, TextRole::normal, name));
+    inner->addWidget(reportLabel(label, platform::ThemeTokens::current().captionPixelSize, 600, TextRole::muted));
+    inner->addWidget(
+        reportLabel(value, platform::ThemeTokens::current().cardTitlePixelSize, 800, TextRole::normal, name));
     box->body()->addLayout(inner);
     return box;
 }
@@ -159,8 +161,8 @@ ReportsFinancePage::ReportsFinancePage(core::AppContext &context, const ReportsR
         auto *inset = new QVBoxLayout;
         inset->setContentsMargins(12, 8, 12, 10);
         inset->addWidget(
-            reportLabel(QString::fromUtf8("Pon-Ned • 06:00-24:00 • svaka kockica = zarada i broj rezervacija"), 11, 500,
-                        TextRole::muted));
+            reportLabel(QString::fromUtf8("Pon-Ned • 06:00-24:00 • svaka kockica = zarada i broj rezervacija"),
+                        platform::ThemeTokens::current().captionPixelSize, 500, TextRole::muted));
         inset->addWidget(new ReportHeatCanvas(ReportHeatGrid::bin(cells), HeatGridConfig::finance(), 6));
         card->body()->addLayout(inset);
         heat = card;

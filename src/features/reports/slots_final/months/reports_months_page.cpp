@@ -4,6 +4,7 @@
 #include "features/reports/report_format.h"
 #include "features/reports/slots_final/views/report_view_kit.h"
 #include "l10n/app_localizations.h"
+#include "platform/ui/theme_tokens.h"
 
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
@@ -27,7 +28,8 @@ QWidget *figuresCard(const QString &title, const Figures &f, const QList<QString
     auto *inner = new QVBoxLayout;
     inner->setContentsMargins(14, 12, 14, 12);
     inner->setSpacing(8);
-    inner->addWidget(reportLabel(title, 16, 900, TextRole::normal, name + QStringLiteral("Title")));
+    inner->addWidget(reportLabel(title, platform::ThemeTokens::current().subtitlePixelSize, 900, TextRole::normal,
+                                 name + QStringLiteral("Title")));
     auto *chips = new ReportColumnsGrid({{900, 6}, {600, 3}, {0, 2}});
     chips->addCard(reportKpiBox(labels[0], fmtKm(f.revenue), name + QStringLiteral("Revenue"), 18));
     chips->addCard(reportKpiBox(labels[1], QString::number(f.total), name + QStringLiteral("Total"), 18));
@@ -76,10 +78,10 @@ ReportsMonthsPage::ReportsMonthsPage(core::AppContext &context, const std::optio
         layout->addWidget(figuresCard(fmtYm(r.ym), {r.revenueDone, r.total, r.done, r.cancelled, r.noShow, r.denied},
                                       labels, QStringLiteral("monthCard")));
     auto *note = new ReportCard;
-    QLabel *tip =
-        reportLabel(t("Tip: mjesečni report je lagan (agregacija u BigQuery), idealno za pregled zarade i statusa.",
-                      "Tip: the monthly report is lightweight and ideal for a quick overview of revenue and statuses."),
-                    11, 500, TextRole::muted, QStringLiteral("monthsNote"));
+    QLabel *tip = reportLabel(
+        t("Tip: mjesečni report je lagan (agregacija u BigQuery), idealno za pregled zarade i statusa.",
+          "Tip: the monthly report is lightweight and ideal for a quick overview of revenue and statuses."),
+        platform::ThemeTokens::current().captionPixelSize, 500, TextRole::muted, QStringLiteral("monthsNote"));
     tip->setWordWrap(true);
     tip->setContentsMargins(12, 10, 12, 10);
     note->body()->addWidget(tip);

@@ -51,10 +51,12 @@ EmployeeReservationsCard::EmployeeReservationsCard(const ReservationDetailsEmplo
     auto *headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(14, 10, 14, 10);
     headerLayout->setSpacing(12);
-    QLabel *name = reportLabel(e.employeeName, 15, 800, TextRole::normal, QStringLiteral("employeeReservationsName"));
+    QLabel *name = reportLabel(e.employeeName, platform::ThemeTokens::current().cardTitlePixelSize, 800,
+                               TextRole::normal, QStringLiteral("employeeReservationsName"));
     QLabel *sum = reportLabel(
         QString::number(e.reservations.size()) + QString::fromUtf8(" rezervacija • ") + fmtDetailsMoney(e.totalPrice),
-        13, 600, TextRole::muted, QStringLiteral("employeeReservationsSum"));
+        platform::ThemeTokens::current().notePixelSize, 600, TextRole::muted,
+        QStringLiteral("employeeReservationsSum"));
     name->setWordWrap(true);
     sum->setWordWrap(true);
     headerLayout->addWidget(name, 1);

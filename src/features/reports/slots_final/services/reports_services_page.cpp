@@ -4,6 +4,7 @@
 #include "features/reports/report_format.h"
 #include "features/reports/slots_final/views/report_view_kit.h"
 #include "l10n/app_localizations.h"
+#include "platform/ui/theme_tokens.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -34,7 +35,9 @@ ReportsServicesPage::ReportsServicesPage(core::AppContext &context, const Report
     auto *total = new ReportCard;
     auto *totalRow = new QHBoxLayout;
     totalRow->setContentsMargins(14, 12, 14, 12);
-    totalRow->addWidget(reportLabel(t("Ukupno (sve usluge)", "Total (all services)"), 15, 900), 1);
+    totalRow->addWidget(reportLabel(t("Ukupno (sve usluge)", "Total (all services)"),
+                                    platform::ThemeTokens::current().cardTitlePixelSize, 900),
+                        1);
     totalRow->addWidget(reportPill(fmtKm2(data.grandTotalKm()), QStringLiteral("servicesGrandTotal")));
     total->body()->addLayout(totalRow);
 
@@ -47,7 +50,9 @@ ReportsServicesPage::ReportsServicesPage(core::AppContext &context, const Report
         auto *inner = new QVBoxLayout;
         inner->setContentsMargins(14, 12, 14, 10);
         auto *top = new QHBoxLayout;
-        top->addWidget(reportLabel(row.serviceName, 15, 900, TextRole::normal, QStringLiteral("serviceCardName")), 1);
+        top->addWidget(reportLabel(row.serviceName, platform::ThemeTokens::current().cardTitlePixelSize, 900,
+                                   TextRole::normal, QStringLiteral("serviceCardName")),
+                       1);
         top->addWidget(reportPill(fmtKm2(row.revenue), QStringLiteral("serviceCardTotal")));
         inner->addLayout(top);
         const QString subtitle = row.days.isEmpty() ? t("Nema dnevnih podataka.", "No daily data.")

@@ -55,7 +55,7 @@ QScrollArea *reportScrollPage(QWidget *content, int margin, const QString &objec
 QWidget *reportCentredText(const QString &text, const QString &objectName) {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
-    QLabel *label = reportLabel(text, 14, 500, TextRole::muted, objectName);
+    QLabel *label = reportLabel(text, platform::ThemeTokens::current().fontPixelSize, 500, TextRole::muted, objectName);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     layout->addWidget(label);
@@ -81,7 +81,8 @@ ReportCard::ReportCard(const QString &title, QWidget *parent, int radius) : QFra
                                 .arg(radius));
         auto *bandLayout = new QHBoxLayout(band);
         bandLayout->setContentsMargins(12, 8, 12, 8);
-        bandLayout->addWidget(reportLabel(title, 12, 800, TextRole::normal, QStringLiteral("reportCardTitle")));
+        bandLayout->addWidget(reportLabel(title, platform::ThemeTokens::current().smallPixelSize, 800, TextRole::normal,
+                                          QStringLiteral("reportCardTitle")));
         outer->addWidget(band);
     }
     m_body = new QVBoxLayout;
@@ -95,11 +96,11 @@ QWidget *reportStatLine(const QString &label, const QString &value, bool emphasi
     line->setObjectName(objectName);
     auto *layout = new QHBoxLayout(line);
     layout->setContentsMargins(12, 7, 12, 7);
-    QLabel *l = reportLabel(label, 13, 500, TextRole::muted);
+    QLabel *l = reportLabel(label, platform::ThemeTokens::current().notePixelSize, 500, TextRole::muted);
     l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(l, 1);
-    QLabel *v = reportLabel(value, 13, 800, emphasised ? TextRole::accent : TextRole::normal,
-                            objectName + QStringLiteral("Value"));
+    QLabel *v = reportLabel(value, platform::ThemeTokens::current().notePixelSize, 800,
+                            emphasised ? TextRole::accent : TextRole::normal, objectName + QStringLiteral("Value"));
     v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(v);
     return line;
@@ -119,7 +120,7 @@ QWidget *reportKpiBox(const QString &label, const QString &value, const QString 
     auto *box = new ReportCard({}, nullptr, 6);
     auto *inner = new QVBoxLayout;
     inner->setContentsMargins(8, 6, 8, 6);
-    QLabel *caption = reportLabel(label, 11, 600, TextRole::muted);
+    QLabel *caption = reportLabel(label, platform::ThemeTokens::current().captionPixelSize, 600, TextRole::muted);
     caption->setWordWrap(true);
     inner->addWidget(caption);
     inner->addWidget(reportLabel(value, valueSize, 900, TextRole::normal, objectName));
@@ -129,7 +130,7 @@ QWidget *reportKpiBox(const QString &label, const QString &value, const QString 
 
 QWidget *reportEmptyCard(const QString &text, const QString &objectName) {
     auto *card = new ReportCard;
-    QLabel *label = reportLabel(text, 13, 500, TextRole::muted, objectName);
+    QLabel *label = reportLabel(text, platform::ThemeTokens::current().notePixelSize, 500, TextRole::muted, objectName);
     label->setWordWrap(true);
     label->setContentsMargins(12, 12, 12, 12);
     card->body()->addWidget(label);
@@ -229,10 +230,11 @@ CollapsibleSection::CollapsibleSection(const QString &title, const QString &subt
     row->setContentsMargins(0, 4, 0, 4);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    texts->addWidget(reportLabel(title, 13, 800));
-    texts->addWidget(reportLabel(subtitle, 11, 500, TextRole::muted, QStringLiteral("collapsibleSectionSubtitle")));
+    texts->addWidget(reportLabel(title, platform::ThemeTokens::current().notePixelSize, 800));
+    texts->addWidget(reportLabel(subtitle, platform::ThemeTokens::current().captionPixelSize, 500, TextRole::muted,
+                                 QStringLiteral("collapsibleSectionSubtitle")));
     row->addLayout(texts, 1);
-    m_arrow = reportLabel(QString(), 14, 800, TextRole::muted);
+    m_arrow = reportLabel(QString(), platform::ThemeTokens::current().fontPixelSize, 800, TextRole::muted);
     row->addWidget(m_arrow);
     header->setMinimumHeight(44);
     connect(header, &QPushButton::clicked, this, &CollapsibleSection::toggle);
