@@ -25,7 +25,7 @@ WindowsNav::WindowsNav(core::AppContext &context, QWidget *child, QWidget *paren
     m_layout->setSpacing(0);
 
     m_selectedIndex = detail::locationToIndex(location());
-    m_sidebar = new detail::Sidebar(
+    m_sidebar = new Sidebar(
         context, m_selectedIndex, [this](int index) { onSidebarSelected(index); }, false);
     m_layout->addWidget(m_sidebar);
 

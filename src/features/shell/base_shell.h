@@ -14,9 +14,7 @@ class AppContext;
 
 namespace shell {
 
-namespace detail {
 class Sidebar;
-}
 
 // The shell's layout: the sidebar at the left and the content card with the shell's pages.
 // Follows the location, the window width, the theme, the session and the calendar's
@@ -27,7 +25,7 @@ public:
     WindowsNav(core::AppContext &context, QWidget *child, QWidget *parent = nullptr);
 
     QWidget *child() const { return m_child; }
-    detail::Sidebar *sidebar() const { return m_sidebar; }
+    Sidebar *sidebar() const { return m_sidebar; }
     QFrame *contentCard() const { return m_card; }
 
     int selectedIndex() const { return m_selectedIndex; }
@@ -49,7 +47,7 @@ private:
 
     core::AppContext &m_context;
     QWidget *m_child;
-    detail::Sidebar *m_sidebar;
+    Sidebar *m_sidebar;
     QWidget *m_cardHost;
     QFrame *m_card;
     QHBoxLayout *m_layout;

@@ -25,7 +25,7 @@
 
 #include <QCoro/QCoroTask>
 
-namespace shell::detail {
+namespace shell {
 
 namespace {
 
@@ -436,4 +436,4 @@ void Sidebar::onStoreChosen(const core::StoreContext &store) {
                             QStringLiteral("Choosing a store"));
 }
 
-}  // namespace shell::detail
+}  // namespace shell

@@ -23,8 +23,6 @@ class PopupMenuButton;
 
 namespace shell {
 
-namespace detail {
-
 class TwoLineLabel;
 
 // One tab of the sidebar: the icon above the label (two lines at most), tinted in the primary
@@ -137,7 +135,5 @@ private:
     StoreSwitcherRail *m_switcher;
     QList<SidebarItem *> m_items;
 };
-
-}  // namespace detail
 
 }  // namespace shell

@@ -53,7 +53,7 @@ struct SignedInDesk {
         auto *shell = testsupport::findWidget<BaseShell>(QStringLiteral("baseShell"), desk.window());
         return shell ? shell->nav() : nullptr;
     }
-    shell::detail::Sidebar *sidebar() const { return nav() ? nav()->sidebar() : nullptr; }
+    shell::Sidebar *sidebar() const { return nav() ? nav()->sidebar() : nullptr; }
     // The page of the current location inside the content card.
     QWidget *page() const {
         const auto pages = desk.window()->findChildren<KeyedPage *>();
@@ -141,7 +141,7 @@ private slots:
         QVERIFY(s.sidebar());
         for (int i = 0; i < added; ++i)
             s.desk.notifications()->add({.id = QString::number(i), .title = QStringLiteral("Nova")});
-        shell::detail::SidebarItem *bell = s.sidebar()->item(6);
+        shell::SidebarItem *bell = s.sidebar()->item(6);
         QVERIFY(testsupport::waitFor([&] { return bell->badgeCount() == count; }));
         QCOMPARE(bell->badge()->isVisible(), count > 0);
         if (count > 0) QCOMPARE(platform::Badge::label(bell->badgeCount()), label);

@@ -82,7 +82,7 @@ private slots:
         QCOMPARE(notifier->shown().first().title, QStringLiteral("Nova rezervacija"));
         QVERIFY(notifier->shown().first().body.contains(QStringLiteral("Nova Klijentica")));
         auto *shell = findWidget<shell::BaseShell>(QStringLiteral("baseShell"), desk.window());
-        shell::detail::SidebarItem *bell = shell->nav()->sidebar()->item(6);
+        shell::SidebarItem *bell = shell->nav()->sidebar()->item(6);
         QVERIFY(waitFor([&] { return bell->badgeCount() == 1; }));
         savePicture(desk.window(), QStringLiteral("notifications_desk_toast"));
 
