@@ -51,7 +51,8 @@ void ReportsHomeTile::mouseReleaseEvent(QMouseEvent *event) {
 
 namespace {
 
-QString boxStyle(const QString &name, const QColor &fill, const QColor &border, int radius = 16) {
+QString boxStyle(const QString &name, const QColor &fill, const QColor &border,
+                 int radius = platform::ThemeTokens::current().paneRadius) {
     return QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid %3; border-radius: %4px; }")
         .arg(name, ThemeTokens::css(fill), ThemeTokens::css(border))
         .arg(radius);

@@ -75,7 +75,7 @@ void OwnerReservationChatSheet::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, 0);
-    const double radius = 18;
+    const double radius = platform::ThemeTokens::current().cardRadius;
     path.moveTo(r.left(), r.bottom());
     path.lineTo(r.left(), r.top() + radius);
     path.quadTo(r.topLeft(), QPointF(r.left() + radius, r.top()));

@@ -278,7 +278,7 @@ void CalendarSidePanel::applyLook() {
     const detail::SidePanelLook look = detail::SidePanelLook::current(m_dense);
     const QString frame = QStringLiteral("QFrame#sidePanelFrame{background:%1;border:1px solid %2;border-radius:%3px;}")
                               .arg(detail::cssColor(look.surface), detail::cssColor(look.outline))
-                              .arg(CalendarSlotsDesktopConstants::cardRadius);
+                              .arg(platform::ThemeTokens::current().chipRadius);
     if (m_frame->styleSheet() != frame) m_frame->setStyleSheet(frame);
     const QString title =
         QStringLiteral("color:%1;font-size:%2px;font-weight:800;").arg(detail::cssColor(look.text)).arg(look.px(16));

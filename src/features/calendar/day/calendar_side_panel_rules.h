@@ -21,11 +21,6 @@ class AppLocalizations;
 
 namespace calendar {
 
-// Measures the panel and the timeline area share.
-struct CalendarSlotsDesktopConstants {
-    static constexpr int cardRadius = 8;
-};
-
 namespace detail {
 
 // Lower case, trimmed, with č, ć, ž, š and đ read as c, c, z, s and d; nothing else changes.

@@ -269,7 +269,7 @@ void CalendarSlotsDesktopShell::applyLayout() {
     m_sidePanel->setVisible(m_layout.sideShown);
     m_sidePanel->setFixedWidth(int(m_layout.sideWidth));
     m_handle->setVisible(m_layout.sideShown && m_layout.gap > 0);
-    const int radius = m_state->focusMode ? 0 : CalendarSlotsDesktopConstants::cardRadius;
+    const int radius = m_state->focusMode ? 0 : platform::ThemeTokens::current().chipRadius;
     const QString style = QStringLiteral("#calendarTimelineArea { border: 1px solid %1; border-radius: %2px; }")
                               .arg(platform::ThemeTokens::current().outlineVariant.name())
                               .arg(radius);

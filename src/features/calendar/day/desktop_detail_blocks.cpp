@@ -25,7 +25,7 @@ QFrame *line(const QColor &color, int height) {
     return d;
 }
 
-void outlineCard(QFrame *frame, const SidePanelLook &look, int radius = 10) {
+void outlineCard(QFrame *frame, const SidePanelLook &look, int radius = platform::ThemeTokens::current().tileRadius) {
     frame->setStyleSheet(QStringLiteral("QFrame#%1{background:transparent;border:1px solid %2;border-radius:%3px;}")
                              .arg(frame->objectName(), cssColor(look.outline))
                              .arg(radius));

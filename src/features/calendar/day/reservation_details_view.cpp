@@ -300,7 +300,7 @@ void ReservationDetailsView::rebuild() {
         card->setStyleSheet(
             QStringLiteral("QFrame#sideDetailsCard{background:%1;border:1px solid %2;border-radius:%3px;}")
                 .arg(cssColor(look.surface), cssColor(look.outline))
-                .arg(CalendarSlotsDesktopConstants::cardRadius));
+                .arg(platform::ThemeTokens::current().chipRadius));
         auto *cv = new QVBoxLayout(card);
         cv->setContentsMargins(10, 10, 10, 10);
         cv->setSpacing(8);

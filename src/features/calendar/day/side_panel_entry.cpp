@@ -27,7 +27,7 @@ SidePanelEntry::SidePanelEntry(const SidePanelLook &look, std::function<void(con
     setStyleSheet(QStringLiteral(
                       "QFrame[sidePanelEntry=\"true\"]{background:transparent;border:1px solid %1;border-radius:%2px;}")
                       .arg(cssColor(look.outline))
-                      .arg(CalendarSlotsDesktopConstants::cardRadius));
+                      .arg(platform::ThemeTokens::current().chipRadius));
 
     m_bar = new QFrame(this);
     m_title = panelLabel(look, QString(), platform::ThemeTokens::current().notePixelSize, 800, look.text,

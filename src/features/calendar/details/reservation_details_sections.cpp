@@ -26,7 +26,8 @@ QLabel *label(const QString &text, const QColor &color, int px, int weight, cons
     return l;
 }
 
-void styleCard(QFrame *frame, const QColor &fill, const QColor &border, int radius = 18) {
+void styleCard(QFrame *frame, const QColor &fill, const QColor &border,
+               int radius = platform::ThemeTokens::current().cardRadius) {
     if (frame->objectName().isEmpty()) frame->setObjectName(QStringLiteral("detailsCard"));
     frame->setStyleSheet(
         QStringLiteral("QFrame#%1{background:%2;border:1px solid %3;border-radius:%4px;}")

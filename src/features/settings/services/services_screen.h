@@ -6,6 +6,7 @@
 
 #include "features/settings/services/service_category.h"
 #include "features/settings/services/service_item.h"
+#include "platform/ui/theme_tokens.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
@@ -75,7 +76,7 @@ private:
 // The screen's colours, from the light or dark theme in use.
 struct ServicesUi {
     QColor card, outline, row, chip, chipText;
-    int radius = 12;
+    int radius = platform::ThemeTokens::current().panelRadius;
     static ServicesUi current();
 };
 

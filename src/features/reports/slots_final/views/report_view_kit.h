@@ -5,6 +5,7 @@
 // text; colours come from ReportsSimpleUi.
 
 #include "features/reports/slots_final/views/report_table_canvas.h"
+#include "platform/ui/theme_tokens.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QString>
@@ -37,7 +38,8 @@ QWidget *reportCentredText(const QString &text, const QString &objectName);
 class ReportCard : public QFrame {
     Q_OBJECT
 public:
-    explicit ReportCard(const QString &title = {}, QWidget *parent = nullptr, int radius = 10);
+    explicit ReportCard(const QString &title = {}, QWidget *parent = nullptr,
+                        int radius = platform::ThemeTokens::current().tileRadius);
     QVBoxLayout *body() const { return m_body; }
 
 private:
