@@ -10,10 +10,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcTasks, "zentavo.tasks")
 
-QString textIn(const std::exception &e, FailureText form) {
-    return form == FailureText::Message ? base::AppError::messageOf(e) : base::AppError::textOf(e);
-}
-
 // A free coroutine taking its arguments by value: it owns them across its suspension.
 QCoro::Task<> awaitLogged(QCoro::Task<> task, QString what) {
     try {
@@ -39,11 +35,9 @@ QCoro::Task<std::optional<QString>> failureWith(QCoro::Task<> task, FailureText 
 QString errorText(std::exception_ptr error, const QString &fallback, FailureText form) {
     try {
         std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return textIn(e, form);
     } catch (...) {
+        return detail::handledFailureText(form, fallback);
     }
-    return fallback;
 }
 
 QCoro::Task<std::optional<QString>> failureOf(QCoro::Task<> task, FailureText form) {
@@ -58,7 +52,7 @@ QString detail::handledFailureText(FailureText form, const std::optional<QString
     try {
         throw;
     } catch (const std::exception &e) {
-        return textIn(e, form);
+        return form == FailureText::Message ? base::AppError::messageOf(e) : base::AppError::textOf(e);
     } catch (...) {
         if (!fallback) throw;
     }
