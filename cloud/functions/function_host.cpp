@@ -65,15 +65,17 @@ void FunctionHost::serve(const HttpRequest &request, const HttpResponder &respon
         responder.send(HttpResponse::json(arrival.refusal->body, arrival.refusal->status));
         return;
     }
-    const bool mayWrite = arrival.entry.effect != FunctionEffect::ReadsOnly;
     const QByteArray body = request.body;
-    m_workers->add(
-        mayWrite,
-        [this, arrival, body] {
-            const Answer answer = run(arrival, body);
-            return HttpResponse::json(answer.body, answer.status);
-        },
-        responder);
+    OrderedWorkers::Work work = [this, arrival, body] {
+        const Answer answer = run(arrival, body);
+        return HttpResponse::json(answer.body, answer.status);
+    };
+    if (arrival.entry.effect == FunctionEffect::ReadsUnordered) {
+        m_workers->addBeside(std::move(work), responder);
+        return;
+    }
+    const bool mayWrite = arrival.entry.effect != FunctionEffect::ReadsOnly;
+    m_workers->add(mayWrite, std::move(work), responder);
 }
 
 FunctionHost::Answer FunctionHost::errorAnswer(const QString &code, const QString &message) {

@@ -50,10 +50,13 @@ enum class FunctionAccess {
 };
 
 // Whether a call may write documents: one that may runs alone, after every request that came
-// before it and before any that came after; one that only reads runs beside other readers.
+// before it and before any that came after; one that only reads runs beside other readers. A
+// long read whose answer stands whether or not it sees the commits around it runs outside that
+// order altogether, so that it holds up no commit (of its business or any other).
 enum class FunctionEffect {
     MayWrite,
     ReadsOnly,
+    ReadsUnordered,
 };
 
 // The named server functions. Each family of functions has one file with a register function

@@ -17,6 +17,7 @@
 #include "shared/base/canonical_business_doc.h"
 #include "shared/base/value_readers.h"
 #include "shared/reports/money_filter.h"
+#include "shared/reports/report_limits.h"
 #include "shared/reports/reservation_amount.h"
 
 #include <QtCore/QRegularExpression>
@@ -31,7 +32,7 @@ namespace cloud {
 
 namespace {
 
-constexpr qint64 kMaxDays = 31;
+constexpr qint64 kMaxDays = reporting::kMaxReportDays;
 
 const QString kOverview = QStringLiteral("overview");
 const QString kReservations = QStringLiteral("reservations");
@@ -82,7 +83,22 @@ struct Request {
     std::optional<reporting::MoneyFilter> moneyFilter;
 };
 
+// Checked before anything else is read: a months list is one query per month.
+void refuseTooManyMonths(const QVariantMap &args) {
+    const QVariant months = args.value(QStringLiteral("months"));
+    if (!isList(months)) return;
+    const qsizetype asked =
+        months.typeId() == QMetaType::QStringList ? months.toStringList().size() : months.toList().size();
+    if (asked <= reporting::kMaxReportMonths) return;
+    throw docs::DocsError(
+        QStringLiteral("invalid-argument"),
+        QStringLiteral("Neispravan zahtjev: izvještaj može obuhvatiti najviše %1 mjeseci (traženo %2).")
+            .arg(reporting::kMaxReportMonths)
+            .arg(asked));
+}
+
 Request parseRequest(const QVariantMap &args) {
+    refuseTooManyMonths(args);
     Request r;
     const QString city = textArg(args, QStringLiteral("cityCollection"));
     if (!base::BusinessPath::isCityCollection(city) || !base::BusinessPath::isValidSegment(city))
@@ -197,7 +213,10 @@ std::optional<ReportReservation> readReservation(const docs::Document &doc, cons
     r.clientId = text(d, QStringLiteral("clientId"));
     r.clientName = text(d, QStringLiteral("clientName"));
     r.clientEmail = text(d, QStringLiteral("clientEmail"));
-    r.cents = reporting::toCents(reporting::reservationAmount(d));
+    // One amount for every figure: the services carry their shares of the reservation's amount.
+    const reporting::ReservationCents money = reporting::reservationCents(d);
+    r.cents = money.total;
+    qsizetype index = 0;
     for (const QVariant &s : d.value(QStringLiteral("services")).toList()) {
         if (s.typeId() != QMetaType::QVariantMap) continue;
         const QVariantMap m = s.toMap();
@@ -206,7 +225,7 @@ std::optional<ReportReservation> readReservation(const docs::Document &doc, cons
         service.name = text(m, QStringLiteral("name"));
         service.categoryId = text(m, QStringLiteral("categoryId"));
         service.categoryName = text(m, QStringLiteral("categoryName"));
-        service.cents = reporting::toCents(reporting::asDouble(m.value(QStringLiteral("price"))).value_or(0));
+        service.cents = money.services.value(index++);
         r.services << service;
     }
     return r;
@@ -230,8 +249,8 @@ QList<ReportSale> readSales(const QVariantMap &dayDoc, const QDate &day) {
             item.id = i.key();
             item.name = text(*line, QStringLiteral("n"));
             item.quantity = qint64(reporting::asDouble(line->value(QStringLiteral("q"))).value_or(0));
-            item.cents =
-                reporting::toCents(reporting::asDouble(line->value(QStringLiteral("p"))).value_or(0)) * item.quantity;
+            // A line's "p" is its amount (pieces times the price of each sale), not a unit price.
+            item.cents = reporting::toCents(reporting::asDouble(line->value(QStringLiteral("p"))).value_or(0));
             sale.items << item;
         }
         const auto total = reporting::asDouble(entry->value(QStringLiteral("totalPriceBam")));
@@ -411,8 +430,10 @@ QVariant runReports(const FunctionCall &call) {
 }  // namespace
 
 void registerReportFunctions(FunctionRegistry &registry) {
+    // A report reads a whole period: it runs beside the line of requests, so that no commit waits
+    // for it, and its figures are those of the moment it reads.
     registry.add(QStringLiteral("reportsSlotsMegaCached"), runReports, FunctionAccess::SignedIn,
-                 FunctionEffect::ReadsOnly);
+                 FunctionEffect::ReadsUnordered);
 }
 
 }  // namespace cloud

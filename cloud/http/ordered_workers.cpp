@@ -4,11 +4,24 @@ namespace cloud {
 
 OrderedWorkers::OrderedWorkers(int threads) : m_anchor(std::make_unique<QObject>()) {
     m_pool.setMaxThreadCount(threads);
+    m_besidePool.setMaxThreadCount(kBesideThreads);
 }
 
-OrderedWorkers::~OrderedWorkers() { m_pool.waitForDone(); }
+OrderedWorkers::~OrderedWorkers() { waitForDone(); }
 
-void OrderedWorkers::waitForDone() { m_pool.waitForDone(); }
+void OrderedWorkers::waitForDone() {
+    m_pool.waitForDone();
+    m_besidePool.waitForDone();
+}
+
+void OrderedWorkers::addBeside(Work work, HttpResponder responder) {
+    QObject *anchor = m_anchor.get();
+    m_besidePool.start([anchor, work = std::move(work), responder = std::move(responder)] {
+        HttpResponse response = work();
+        QMetaObject::invokeMethod(
+            anchor, [responder, response = std::move(response)] { responder.send(response); }, Qt::QueuedConnection);
+    });
+}
 
 void OrderedWorkers::add(bool mayWrite, Work work, HttpResponder responder) {
     add(mayWrite, [work = std::move(work), responder = std::move(responder)]() -> std::function<void()> {

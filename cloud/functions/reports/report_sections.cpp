@@ -134,7 +134,7 @@ QVariantMap buildOverviewSection(const ReportInput &input, const reporting::Mone
         e.name = r.employeeName.isEmpty() ? QStringLiteral("Bez radnika") : r.employeeName;
         if (r.status == QLatin1String("done")) ++e.quantity;
         e.cents += r.cents;
-        for (const ReportService &s : r.services) {
+        for (const ReportService &s : reportServicesOf(r)) {
             const QString name = s.name.isEmpty() ? QStringLiteral("Usluga") : s.name;
             Tally &t = services[name];
             t.name = name;

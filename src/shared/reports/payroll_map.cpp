@@ -32,7 +32,9 @@ double PayrollPercents::percentFor(const QString &serviceId, const QString &cate
         const auto own = byService.constFind(serviceId);
         if (own != byService.cend()) return own.value();
     }
-    return byCategory.value(categoryId, 0.0);
+    // A service without a category is paid at the percent the settings keep for "other".
+    const QString category = categoryId.trimmed();
+    return byCategory.value(category.isEmpty() ? kOtherCategory : category, 0.0);
 }
 
 }  // namespace reporting

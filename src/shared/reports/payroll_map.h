@@ -19,7 +19,11 @@ struct PayrollPercents {
     QMap<QString, double> byService;
 
     static PayrollPercents fromEntry(const QVariantMap &entry);
-    // A service's own percent wins over its category's; 0 when neither is set.
+    // The category id under which the settings keep the percent of services without one.
+    static inline const QString kOtherCategory = QStringLiteral("other");
+
+    // A service's own percent wins over its category's ("other" for a service without a
+    // category); 0 when neither is set.
     double percentFor(const QString &serviceId, const QString &categoryId) const;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QtCore/QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace reporting {
@@ -32,51 +33,112 @@ std::optional<double> asDouble(const QVariant &value) {
     }
 }
 
-double reservationAmount(const QVariantMap &data) {
-    // Keys made once: a busy day (or a year's report) reads every reservation's totals.
-    static const QStringList kTotals{QStringLiteral("totalExpectedAmount"),
-                                     QStringLiteral("total_amount"),
-                                     QStringLiteral("totalAmount"),
-                                     QStringLiteral("totalPrice"),
-                                     QStringLiteral("priceTotal"),
-                                     QStringLiteral("amount"),
-                                     QStringLiteral("total"),
-                                     QStringLiteral("grandTotal"),
-                                     QStringLiteral("finalTotal"),
-                                     QStringLiteral("totalKM"),
-                                     QStringLiteral("expectedAmount")};
-    static const QStringList kServiceTotals{QStringLiteral("totalPrice"),  QStringLiteral("total_amount"),
-                                            QStringLiteral("totalAmount"), QStringLiteral("priceTotal"),
-                                            QStringLiteral("subtotal"),    QStringLiteral("amount"),
-                                            QStringLiteral("price"),       QStringLiteral("cost")};
-    static const QString kServices = QStringLiteral("services");
-    for (const QString &field : kTotals) {
-        const auto it = data.constFind(field);
-        if (it == data.cend()) continue;
+namespace {
+
+// Keys made once: a busy day (or a year's report) reads every reservation's totals.
+const QStringList &totalFields() {
+    static const QStringList fields{QStringLiteral("totalExpectedAmount"),
+                                    QStringLiteral("total_amount"),
+                                    QStringLiteral("totalAmount"),
+                                    QStringLiteral("totalPrice"),
+                                    QStringLiteral("priceTotal"),
+                                    QStringLiteral("amount"),
+                                    QStringLiteral("total"),
+                                    QStringLiteral("grandTotal"),
+                                    QStringLiteral("finalTotal"),
+                                    QStringLiteral("totalKM"),
+                                    QStringLiteral("expectedAmount")};
+    return fields;
+}
+
+const QStringList &serviceFields() {
+    static const QStringList fields{QStringLiteral("totalPrice"),  QStringLiteral("total_amount"),
+                                    QStringLiteral("totalAmount"), QStringLiteral("priceTotal"),
+                                    QStringLiteral("subtotal"),    QStringLiteral("amount"),
+                                    QStringLiteral("price"),       QStringLiteral("cost")};
+    return fields;
+}
+
+std::optional<double> firstPositive(const QVariantMap &map, const QStringList &fields) {
+    for (const QString &field : fields) {
+        const auto it = map.constFind(field);
+        if (it == map.cend()) continue;
         const auto v = asDouble(it.value());
-        if (v && *v > 0) return *v;
+        if (v && *v > 0) return v;
     }
+    return std::nullopt;
+}
+
+// The maps of "services" with each one's own amount (0 without one); none when it is no list.
+struct ServiceAmounts {
+    QList<double> amounts;
+    double sum = 0;
+    bool any = false;
+};
+
+ServiceAmounts serviceAmounts(const QVariantMap &data) {
+    static const QString kServices = QStringLiteral("services");
+    ServiceAmounts out;
     const auto services = data.constFind(kServices);
-    if (services != data.cend() && services->typeId() == QMetaType::QVariantList) {
-        double sum = 0;
-        bool added = false;
-        for (const QVariant &entry : services->toList()) {
-            if (entry.typeId() != QMetaType::QVariantMap) continue;
-            const QVariantMap m = entry.toMap();
-            for (const QString &field : kServiceTotals) {
-                const auto it = m.constFind(field);
-                if (it == m.cend()) continue;
-                const auto v = asDouble(it.value());
-                if (v && *v > 0) {
-                    sum += *v;
-                    added = true;
-                    break;
-                }
-            }
+    if (services == data.cend() || services->typeId() != QMetaType::QVariantList) return out;
+    const QVariantList list = services->toList();
+    out.amounts.reserve(list.size());
+    for (const QVariant &entry : list) {
+        if (entry.typeId() != QMetaType::QVariantMap) continue;
+        const auto v = firstPositive(entry.toMap(), serviceFields());
+        out.amounts << v.value_or(0);
+        if (v) {
+            out.sum += *v;
+            out.any = true;
         }
-        if (added && sum > 0) return sum;
     }
+    return out;
+}
+
+double amountOf(const QVariantMap &data, const ServiceAmounts &services) {
+    if (const auto total = firstPositive(data, totalFields())) return *total;
+    if (services.any && services.sum > 0) return services.sum;
     return 0;
+}
+
+}  // namespace
+
+double reservationAmount(const QVariantMap &data) { return amountOf(data, serviceAmounts(data)); }
+
+ReservationCents reservationCents(const QVariantMap &data) {
+    const ServiceAmounts services = serviceAmounts(data);
+    ReservationCents out;
+    out.total = toCents(amountOf(data, services));
+    const qsizetype n = services.amounts.size();
+    if (n == 0) return out;
+    out.services.fill(0, n);
+    if (out.total <= 0) return out;
+    QList<qint64> weights;
+    weights.reserve(n);
+    qint64 weightSum = 0;
+    for (const double a : services.amounts) {
+        weights << toCents(a);
+        weightSum += weights.last();
+    }
+    if (weightSum <= 0) {
+        weights.fill(1);
+        weightSum = n;
+    }
+    // Exact integer shares: floor(total * weight / sum), then the rest by largest remainder.
+    QList<qint64> remainders(n, 0);
+    qint64 given = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const __int128 scaled = static_cast<__int128>(out.total) * weights[i];
+        out.services[i] = qint64(scaled / weightSum);
+        remainders[i] = qint64(scaled % weightSum);
+        given += out.services[i];
+    }
+    QList<qsizetype> order(n);
+    for (qsizetype i = 0; i < n; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&remainders](qsizetype a, qsizetype b) { return remainders[a] > remainders[b]; });
+    for (qsizetype k = 0; given < out.total; ++k, ++given) ++out.services[order[k % n]];
+    return out;
 }
 
 qint64 toCents(double amount) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QList>
 #include <QtCore/QVariant>
 #include <QtCore/QVariantMap>
 
@@ -17,5 +18,19 @@ double reservationAmount(const QVariantMap &data);
 
 // An amount in whole cents (half away from zero); reports add cents, never doubles.
 qint64 toCents(double amount);
+
+// A reservation's amount in cents and how it splits over its services, for figures that are
+// counted per service (or per category) and must add up to the reservation's own amount.
+struct ReservationCents {
+    qint64 total = 0;        // toCents(reservationAmount(data))
+    QList<qint64> services;  // one share per map in "services", in list order; they sum to `total`
+};
+
+// The shares follow the services' own amounts (their first positive price field): the total is
+// spread in proportion to them, the cents that rounding down leaves over going one each to the
+// largest remainders (the earlier service among equal ones). Extras and roundings in the
+// reservation's total thus reach its services; services without amounts share the total
+// equally when none has one.
+ReservationCents reservationCents(const QVariantMap &data);
 
 }  // namespace reporting

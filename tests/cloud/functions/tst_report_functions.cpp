@@ -221,8 +221,8 @@ private slots:
                    R"("revenueByService":[{"qty":2,"revenue":20.2,"serviceId":"s_cut","serviceName":"Šišanje"},{"qty":1,)"
                    R"("revenue":20.2,"serviceId":"s_dye","serviceName":"Farbanje"},{"qty":1,"revenue":15.5,"serviceId":"s_nails",)"
                    R"("serviceName":"Manikir"}],"summary":{"doneCount":3,"hasWarehouse":true,"servicesRevenue":55.9,"soldItemsQuantity":3,)"
-                   R"("totalRevenue":74.8,"warehouseRevenue":18.9},"warehouseItems":[{"itemId":"i1","itemName":"Šampon",)"
-                   R"("qty":2,"revenue":14.7},{"itemId":"i2","itemName":"Gel","qty":1,"revenue":4.2}]})");
+                   R"("totalRevenue":74.8,"warehouseRevenue":18.9},"warehouseItems":[{"itemId":"1","itemName":"Šampon",)"
+                   R"("qty":2,"revenue":14.7},{"itemId":"2","itemName":"Gel","qty":1,"revenue":4.2}]})");
         QTest::newRow("employees")
             << "vlasnik" << week({"employees"}) << "employees"
             << QByteArray(

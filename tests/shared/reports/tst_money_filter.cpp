@@ -82,6 +82,76 @@ private slots:
         QVERIFY(reporting::parsePayrollMap(QStringLiteral("x")).isEmpty());
     }
 
+    // A service's own percent, else its category's; a service without a category takes "other".
+    void payPercentOfAService_data() {
+        QTest::addColumn<QString>("serviceId");
+        QTest::addColumn<QString>("categoryId");
+        QTest::addColumn<double>("percent");
+        QTest::newRow("own percent") << "s_dye"
+                                     << "hair" << 50.0;
+        QTest::newRow("category") << "s_cut"
+                                  << "hair" << 40.0;
+        QTest::newRow("no category: other") << "s_brow"
+                                            << "" << 20.0;
+        QTest::newRow("blank category: other") << "s_brow"
+                                               << "  " << 20.0;
+        QTest::newRow("category without a percent") << "s_mani"
+                                                    << "nails" << 0.0;
+    }
+    void payPercentOfAService() {
+        QFETCH(QString, serviceId);
+        QFETCH(QString, categoryId);
+        const reporting::PayrollPercents p = reporting::PayrollPercents::fromEntry(
+            {{"p", QVariantMap{{"hair", 40}, {"other", 20}}}, {"sp", QVariantMap{{"s_dye", 50}}}});
+        QTEST(p.percentFor(serviceId, categoryId), "percent");
+        // Without an "other" percent such a service earns nothing.
+        const reporting::PayrollPercents none =
+            reporting::PayrollPercents::fromEntry({{"p", QVariantMap{{"hair", 40}}}});
+        QCOMPARE(none.percentFor("s_brow", ""), 0.0);
+    }
+
+    // The services' shares of a reservation's amount always add up to it, in proportion to their
+    // own prices; what rounding leaves goes to the largest remainders (the earlier among equals).
+    void serviceShares_data() {
+        QTest::addColumn<QVariantMap>("reservation");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<QList<qint64>>("shares");
+        const auto priced = [](const QVariant &price) { return QVariantMap{{"price", price}}; };
+        QTest::newRow("no total: the prices")
+            << QVariantMap{{"services", QVariantList{priced(12.5), priced("15,50 KM")}}} << qint64(2800)
+            << QList<qint64>{1250, 1550};
+        QTest::newRow("extras spread over the services")
+            << QVariantMap{{"totalPrice", 55}, {"services", QVariantList{priced(12.5), priced(40)}}} << qint64(5500)
+            << QList<qint64>{1310, 4190};
+        QTest::newRow("a text total") << QVariantMap{{"totalAmount", "52,49"},
+                                                     {"services", QVariantList{priced(40), priced(9.99)}}}
+                                      << qint64(5249) << QList<qint64>{4200, 1049};
+        QTest::newRow("a service's total field before its price")
+            << QVariantMap{{"services", QVariantList{QVariantMap{{"price", 10}, {"totalPrice", 14}}, priced(6)}}}
+            << qint64(2000) << QList<qint64>{1400, 600};
+        QTest::newRow("three equal remainders: the earlier first")
+            << QVariantMap{{"total", 10}, {"services", QVariantList{priced(1), priced(1), priced(1)}}} << qint64(1000)
+            << QList<qint64>{334, 333, 333};
+        QTest::newRow("no prices: equal parts")
+            << QVariantMap{{"total", 1}, {"services", QVariantList{QVariantMap{}, QVariantMap{{"price", 0}}}}}
+            << qint64(100) << QList<qint64>{50, 50};
+        QTest::newRow("a service without a price gets none")
+            << QVariantMap{{"total", 30}, {"services", QVariantList{priced(10), QVariantMap{}}}} << qint64(3000)
+            << QList<qint64>{3000, 0};
+        QTest::newRow("nothing to share")
+            << QVariantMap{{"services", QVariantList{QVariantMap{}}}} << qint64(0) << QList<qint64>{0};
+        QTest::newRow("entries that are no services are passed over")
+            << QVariantMap{{"total", 9}, {"services", QVariantList{7, priced(3)}}} << qint64(900) << QList<qint64>{900};
+        QTest::newRow("no services") << QVariantMap{{"total", 9}} << qint64(900) << QList<qint64>{};
+    }
+    void serviceShares() {
+        QFETCH(QVariantMap, reservation);
+        const reporting::ReservationCents money = reporting::reservationCents(reservation);
+        QTEST(money.total, "total");
+        QTEST(money.services, "shares");
+        QCOMPARE(money.total, reporting::toCents(reporting::reservationAmount(reservation)));
+    }
+
     void cents_data() {
         QTest::addColumn<double>("amount");
         QTest::addColumn<qint64>("cents");

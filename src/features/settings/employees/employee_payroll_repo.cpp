@@ -140,7 +140,7 @@ QList<PayrollCategoryRowData> payrollCategoryRows(const QVariantMap &servicesLis
         const QVariant active = s->value(QStringLiteral("isActive"));
         if (!(base::isNone(active) || base::isTrue(active))) continue;
         QString categoryId = base::textForm(s->value(QStringLiteral("categoryId"))).trimmed();
-        if (categoryId.isEmpty()) categoryId = QStringLiteral("other");
+        if (categoryId.isEmpty()) categoryId = reporting::PayrollPercents::kOtherCategory;
         QString categoryName = base::textForm(s->value(QStringLiteral("categoryName"))).trimmed();
         if (categoryName.isEmpty()) categoryName = QStringLiteral("Ostalo");
         const QVariant idValue = s->value(QStringLiteral("id"));
