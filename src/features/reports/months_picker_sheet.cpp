@@ -9,6 +9,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/text_labels.h"
 #include "platform/ui/theme_tokens.h"
+#include "shared/reports/report_limits.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QGridLayout>
@@ -82,6 +83,7 @@ MonthsPickerSheet::MonthsPickerSheet(core::AppContext &context, QString cityColl
         chip->setCheckable(true);
         chip->setProperty("monthLabel", labels.at(m - 1));
         connect(chip, &QPushButton::clicked, this, [this, m](bool on) {
+            // A tick past the report's limit does not stay; the limit line says why.
             m_state.setSelected(m_state.year(), m, on);
             refresh();
         });
@@ -92,10 +94,17 @@ MonthsPickerSheet::MonthsPickerSheet(core::AppContext &context, QString cityColl
 
     m_selectedBox = new QWidget;
     m_selectedBox->setObjectName(QStringLiteral("monthsSelected"));
-    auto *selectedLayout = new QHBoxLayout(m_selectedBox);
+    // Rows of boxes, so that many months (years of them) stay inside the sheet's width.
+    auto *selectedLayout = new QGridLayout(m_selectedBox);
     selectedLayout->setContentsMargins(0, 0, 0, 0);
     selectedLayout->setSpacing(6);
     col->addWidget(m_selectedBox);
+    m_limit = platform::plainLabel(
+        en ? QStringLiteral("At most %1 months in one report.").arg(reporting::kMaxReportMonths)
+           : QStringLiteral("Najviše %1 mjeseci u jednom izvještaju.").arg(reporting::kMaxReportMonths),
+        QStringLiteral("monthsLimit"));
+    m_limit->setStyleSheet(QStringLiteral("color: %1;").arg(ThemeTokens::css(ui.mutedText)));
+    col->addWidget(m_limit);
 
     auto *buttons = new QHBoxLayout;
     auto *clear = new QPushButton(platform::materialIcon(QStringLiteral("clear")),
@@ -146,7 +155,7 @@ void MonthsPickerSheet::refresh() {
                      on ? ThemeTokens::css(ui.accent, 0.35) : ThemeTokens::css(ui.border), ThemeTokens::css(ui.text),
                      on ? QStringLiteral("900") : QStringLiteral("600")));
     }
-    auto *layout = static_cast<QHBoxLayout *>(m_selectedBox->layout());
+    auto *layout = static_cast<QGridLayout *>(m_selectedBox->layout());
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *w = item->widget()) {
             w->setParent(nullptr);
@@ -154,13 +163,15 @@ void MonthsPickerSheet::refresh() {
         }
         delete item;
     }
+    constexpr int kBoxesPerRow = 9;
     const QStringList months = m_state.buildSelectedYmSorted();
     if (months.isEmpty()) {
         layout->addWidget(platform::plainLabel(
             m_english ? QStringLiteral("Select at least one month.") : QStringLiteral("Odaberi najmanje jedan mjesec."),
             QStringLiteral("monthsNone"), QStringLiteral("color: %1;").arg(ThemeTokens::css(ui.mutedText))));
     } else {
-        for (const QString &ym : months) {
+        for (qsizetype i = 0; i < months.size(); ++i) {
+            const QString &ym = months.at(i);
             QLabel *box = platform::plainLabel(
                 ym, QStringLiteral("monthBox_") + ym,
                 platform::ThemeTokens::current()
@@ -169,10 +180,11 @@ void MonthsPickerSheet::refresh() {
                         " padding: 3px 8px; color: %3; font-weight: 700; }"))
                     .arg(ThemeTokens::css(ui.raisedSurface), ThemeTokens::css(ui.border), ThemeTokens::css(ui.text)));
             box->setWordWrap(false);
-            layout->addWidget(box);
+            layout->addWidget(box, int(i / kBoxesPerRow), int(i % kBoxesPerRow));
         }
     }
-    layout->addStretch(1);
+    layout->setColumnStretch(kBoxesPerRow, 1);
+    m_limit->setVisible(m_state.isFull());
     m_run->setEnabled(!months.isEmpty());
 }
 

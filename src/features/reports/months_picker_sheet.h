@@ -45,6 +45,7 @@ private:
     QLabel *m_year;
     QHash<int, QPushButton *> m_chips;
     QWidget *m_selectedBox;
+    QLabel *m_limit;
     QPushButton *m_run;
 };
 

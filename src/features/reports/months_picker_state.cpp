@@ -1,5 +1,7 @@
 #include "features/reports/months_picker_state.h"
 
+#include "shared/reports/report_limits.h"
+
 #include <QtCore/QDate>
 
 #include <algorithm>
@@ -12,16 +14,27 @@ MonthsPickerState::MonthsPickerState(const QDate &today) : m_year(today.year()) 
 
 bool MonthsPickerState::isSelected(int year, int month) const { return m_selected.value(year).contains(month); }
 
-void MonthsPickerState::setSelected(int year, int month, bool selected) {
+bool MonthsPickerState::setSelected(int year, int month, bool selected) {
     if (selected) {
+        if (isSelected(year, month)) return true;
+        if (isFull()) return false;
         m_selected[year].insert(month);
-        return;
+        return true;
     }
     auto it = m_selected.find(year);
-    if (it == m_selected.end()) return;
+    if (it == m_selected.end()) return true;
     it->remove(month);
     if (it->isEmpty()) m_selected.erase(it);
+    return true;
 }
+
+int MonthsPickerState::selectedCount() const {
+    int n = 0;
+    for (const QSet<int> &months : m_selected) n += int(months.size());
+    return n;
+}
+
+bool MonthsPickerState::isFull() const { return selectedCount() >= reporting::kMaxReportMonths; }
 
 QStringList MonthsPickerState::buildSelectedYmSorted() const {
     QStringList out;

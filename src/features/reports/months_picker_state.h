@@ -21,7 +21,11 @@ public:
     void setYear(int year) { m_year = year; }
 
     bool isSelected(int year, int month) const;
-    void setSelected(int year, int month, bool selected);
+    // False when the month is not ticked because the report already holds as many months as it
+    // may (reporting::kMaxReportMonths); unticking always succeeds.
+    bool setSelected(int year, int month, bool selected);
+    int selectedCount() const;
+    bool isFull() const;
     void clear() { m_selected.clear(); }
 
     // The ticked months of every year, ascending: "2024-11", "2024-12", "2025-01".

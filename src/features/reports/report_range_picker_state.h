@@ -5,6 +5,7 @@
 // clock change is as long as any other.
 
 #include "features/reports/reports_home_rules.h"
+#include "shared/reports/report_limits.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QList>
@@ -16,7 +17,7 @@ namespace reports::detail {
 
 class ReportRangePickerState {
 public:
-    static constexpr int kMaxDays = 31;
+    static constexpr int kMaxDays = reporting::kMaxReportDays;
 
     // Opens on the initial range, on the month of its start (of `today` without one).
     ReportRangePickerState(const std::optional<ReportRange> &initial, const QDate &today);

@@ -233,9 +233,11 @@ private slots:
         QTest::newRow("finance 120") << fmtFinanceKm(120) << "120 KM";
         QTest::newRow("finance 120.5") << fmtFinanceKm(120.5) << "120.50 KM";
         QTest::newRow("employees money") << fmtEmployeeMoney(qint64(150)) << "150.00 KM";
-        QTest::newRow("employees day 150") << fmtEmployeeDayAmount(qint64(150)) << "150";
+        QTest::newRow("employees day 150") << fmtEmployeeDayAmount(qint64(150)) << "150.00";
+        QTest::newRow("employees day 0") << fmtEmployeeDayAmount(qint64(0)) << "0.00";
         QTest::newRow("employees day 99.5") << fmtEmployeeDayAmount(99.5) << "99.50";
-        QTest::newRow("payroll 1234567") << fmtPayrollMoney(qint64(1234567)) << "1234567 KM";
+        QTest::newRow("payroll 1234567") << fmtPayrollMoney(qint64(1234567)) << "1234567.00 KM";
+        QTest::newRow("payroll 4.4") << fmtPayrollMoney(4.4) << "4.40 KM";
         QTest::newRow("months 1000.5") << fmtKm(1000.5) << "1 000.50 KM";
         QTest::newRow("months 999") << fmtKm(999) << "999 KM";
         QTest::newRow("months negative") << fmtKm(-123) << "-123 KM";
@@ -317,15 +319,16 @@ private slots:
             << QByteArray(R"({"workDays":5,"totals":{"revenueDone":1200.5,"payrollDone":420},
                 "categories":[{"revenueDone":1200,"payrollDone":420,"payrollPercent":35,"mixedRates":true}]})")
             << QVariant(qint64(5))
-            << QStringList{"5", "1200.50 KM", "420 KM", "1200 KM", "420 KM  (35% efekt.)", "", ""};
+            << QStringList{"5", "1200.50 KM", "420.00 KM", "1200.00 KM", "420.00 KM  (35% efekt.)", "", ""};
         QTest::newRow("5.0 days read 0, text true is not mixed")
             << QByteArray(R"({"categories":[{"payrollDone":850,"payrollPercent":40,"mixedRates":"true"},
                 {"payrollPercent":12.5},{"payrollDone":1}]})")
-            << QVariant(5.0) << QStringList{"0", "0 KM", "0 KM", "0 KM", "850 KM  (40%)", "0 KM", "0 KM  (12.50%)"};
+            << QVariant(5.0)
+            << QStringList{"0", "0.00 KM", "0.00 KM", "0.00 KM", "850.00 KM  (40%)", "0.00 KM", "0.00 KM  (12.50%)"};
         QTest::newRow("text days") << QByteArray("{}") << QVariant("5")
-                                   << QStringList{"5", "0 KM", "0 KM", "", "", "", ""};
+                                   << QStringList{"5", "0.00 KM", "0.00 KM", "", "", "", ""};
         QTest::newRow("text 5.0 days") << QByteArray("{}") << QVariant("5.0")
-                                       << QStringList{"0", "0 KM", "0 KM", "", "", "", ""};
+                                       << QStringList{"0", "0.00 KM", "0.00 KM", "", "", "", ""};
     }
     void payrollRows() {
         QFETCH(QByteArray, row);

@@ -219,6 +219,22 @@ private slots:
         QVERIFY(state.buildSelectedYmSorted().isEmpty());
     }
 
+    // The picker asks for no more months than the report function answers: five years of them.
+    void monthsListStopsAtTheLimit() {
+        MonthsPickerState state(QDate(2025, 3, 14));
+        state.clear();
+        for (int year = 2021; year <= 2025; ++year)
+            for (int month = 1; month <= 12; ++month) QVERIFY(state.setSelected(year, month, true));
+        QVERIFY(state.isFull());
+        QVERIFY(!state.setSelected(2026, 1, true));
+        QVERIFY(!state.isSelected(2026, 1));
+        QVERIFY(state.setSelected(2025, 12, true));  // one already ticked stays so
+        QCOMPARE(state.buildSelectedYmSorted().size(), 60);
+        QVERIFY(state.setSelected(2021, 1, false));
+        QVERIFY(state.setSelected(2026, 1, true));
+        QCOMPARE(state.buildSelectedYmSorted().last(), QStringLiteral("2026-01"));
+    }
+
     void runnerAccess_data() {
         QTest::addColumn<QString>("role");
         QTest::addColumn<QString>("path");

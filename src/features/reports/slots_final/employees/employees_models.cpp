@@ -53,6 +53,6 @@ EmployeesSectionData EmployeesSectionData::fromAny(const QVariant &value) {
 
 QString fmtEmployeeMoney(const QVariant &amount) { return fmtKm2(amount.toDouble()); }
 
-QString fmtEmployeeDayAmount(const QVariant &amount) { return fmtWholeOrFixed2(amount.toDouble()); }
+QString fmtEmployeeDayAmount(const QVariant &amount) { return fmtFixed2(amount.toDouble()); }
 
 }  // namespace reports

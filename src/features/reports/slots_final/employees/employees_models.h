@@ -52,7 +52,7 @@ struct EmployeesSectionData {
 
 // "150.00 KM" (the money column).
 QString fmtEmployeeMoney(const QVariant &amount);
-// "150", "99.50" (the days table).
+// "150.00", "99.50" (the days table: money always with its cents, no suffix).
 QString fmtEmployeeDayAmount(const QVariant &amount);
 
 }  // namespace reports

@@ -77,6 +77,22 @@ Cell kindOf(const QVariant &v) {
     }
 }
 
+// Money as a real number whatever kind the answer gave it (a whole 12 is 12.0), so that both
+// writers show it with its cents beside the amounts that have them; the model keeps the kind.
+Cell money(const QVariant &v) {
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::Long:
+    case QMetaType::Double:
+    case QMetaType::Float: return Cell(v.toDouble());
+    default: return kindOf(v);
+    }
+}
+
 const QStringList &statusColumns() {
     static const QStringList columns{QStringLiteral("Ukupno"), QStringLiteral("Završeno"), QStringLiteral("Otkazano"),
                                      QStringLiteral("Nije došao"), QStringLiteral("Odbijeno")};
@@ -257,14 +273,14 @@ void addEmployees(Tables &t, const QVariantMap &s) {
     for (const EmployeeReportRow &e : m.employees) {
         const EmployeeTotals &x = e.totals;
         totals.append({text(e.employeeName), num(x.totalReservations), num(x.done), num(x.cancelled), num(x.noShow),
-                       num(x.denied), kindOf(x.revenueDone), kindOf(x.payrollDone)});
+                       num(x.denied), money(x.revenueDone), money(x.payrollDone)});
         for (const EmployeeDayRow &d : e.byDay)
             days.append({text(e.employeeName), text(d.day), num(d.done), num(d.cancelled), num(d.noShow), num(d.denied),
-                         kindOf(d.revenueDone), kindOf(d.payrollDone)});
+                         money(d.revenueDone), money(d.payrollDone)});
         for (const EmployeeClientRow &c : e.clients)
             clients.append({text(e.employeeName), text(c.clientName), text(c.clientEmail), num(c.total), num(c.done),
-                            num(c.cancelled), num(c.noShow), num(c.denied), kindOf(c.revenueDone),
-                            kindOf(c.payrollDone), text(c.lastVisitDay)});
+                            num(c.cancelled), num(c.noShow), num(c.denied), money(c.revenueDone), money(c.payrollDone),
+                            text(c.lastVisitDay)});
     }
     t.add(QStringLiteral("Zaposleni"),
           QStringList{QStringLiteral("Zaposleni")} + statusColumns() + QStringList{revenue, pay}, totals);
@@ -282,10 +298,10 @@ void addPayroll(Tables &t, const QVariantMap &s) {
     const PayrollSectionData m = PayrollSectionData::fromAny(QVariant(s));
     QList<ReportExportRow> rows, categories;
     for (const PayrollEmployeeRow &e : m.employees) {
-        rows.append({text(e.employeeName), num(e.workDays), kindOf(e.totals.revenue), kindOf(e.totals.pay)});
+        rows.append({text(e.employeeName), num(e.workDays), money(e.totals.revenue), money(e.totals.pay)});
         for (const PayrollCategoryValue &c : e.categories)
             categories.append(
-                {text(e.employeeName), text(c.categoryName), kindOf(c.revenue), kindOf(c.payPercent), kindOf(c.pay)});
+                {text(e.employeeName), text(c.categoryName), money(c.revenue), kindOf(c.payPercent), money(c.pay)});
     }
     t.add(
         QStringLiteral("Plata"),

@@ -59,7 +59,7 @@ PayrollSectionData PayrollSectionData::fromAny(const QVariant &value) {
             detail::sectionRows<PayrollEmployeeRow>(m.value(QStringLiteral("employees")))};
 }
 
-QString fmtPayrollMoney(const QVariant &amount) { return fmtWholeOrFixed2(amount.toDouble()) + QStringLiteral(" KM"); }
+QString fmtPayrollMoney(const QVariant &amount) { return fmtKm2(amount.toDouble()); }
 
 QString fmtPayrollPercent(const QVariant &percent) { return fmtWholeOrFixed2(percent.toDouble()) + QLatin1Char('%'); }
 

@@ -50,11 +50,11 @@ struct PayrollSectionData {
     bool isEmpty() const { return employees.isEmpty(); }
 };
 
-// "1200 KM", "1200.50 KM".
+// "1200.00 KM", "1200.50 KM": money always with its cents.
 QString fmtPayrollMoney(const QVariant &amount);
 // "40%", "12.50%".
 QString fmtPayrollPercent(const QVariant &percent);
-// A category pay cell: "850 KM  (40%)", "1200.50 KM  (35.50% efekt.)".
+// A category pay cell: "850.00 KM  (40%)", "1200.50 KM  (35.50% efekt.)".
 QString payrollPayCellText(const PayrollCategoryValue &value);
 // The employee cell: the name, or "Bez imena" when it is empty.
 QString payrollEmployeeLabel(const PayrollEmployeeRow &row);

@@ -124,10 +124,10 @@ private slots:
                                    << QStringList{"Zaposleni",  "Ukupno",   "Završeno", "Otkazano",
                                                   "Nije došao", "Odbijeno", "Prihod",   "Plata"}
                                    << 0 << ReportExportRow{t("Amra"), i(4), i(1), i(1), i(1), i(0), r(30.3), r(14.14)};
-        QTest::newRow("employees, a whole amount stays whole")
+        QTest::newRow("employees, a whole amount is money with cents")
             << int(ReportType::employees) << "employees" << employees << "Zaposleni po danima"
             << QStringList{"Zaposleni", "Datum", "Završeno", "Otkazano", "Nije došao", "Odbijeno", "Prihod", "Plata"}
-            << 1 << ReportExportRow{t("Amra"), t("2025-03-03"), i(0), i(0), i(1), i(0), i(0), i(0)};
+            << 1 << ReportExportRow{t("Amra"), t("2025-03-03"), i(0), i(0), i(1), i(0), r(0), r(0)};
         QTest::newRow("employees, clients")
             << int(ReportType::employees) << "employees" << employees << "Klijenti zaposlenih"
             << QStringList{"Zaposleni",  "Klijent",  "Email",  "Ukupno", "Završeno",          "Otkazano",
