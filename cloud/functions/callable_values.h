@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QByteArray>
 #include <QtCore/QVariant>
 
 namespace cloud {
@@ -13,6 +14,10 @@ public:
     static QVariant decode(const QVariant &value);
     // docs::Timestamp and QDateTime values, at any depth, become such maps.
     static QVariant encode(const QVariant &value);
+    // encode(value) written as compact JSON, as QJsonDocument writes it (numbers, escapes, a
+    // non-finite number as null), in one pass and without a JSON tree: a report's answer of
+    // megabytes costs what its bytes cost.
+    static void appendJson(QByteArray &out, const QVariant &value);
 };
 
 }  // namespace cloud

@@ -62,13 +62,13 @@ FunctionHost::~FunctionHost() {
 void FunctionHost::serve(const HttpRequest &request, const HttpResponder &responder) {
     const Arrival arrival = arrive(request.captures.value(0), request.captures.value(1), request.bearerToken());
     if (arrival.refusal) {
-        responder.send(HttpResponse::json(arrival.refusal->body, arrival.refusal->status));
+        responder.send(HttpResponse::jsonBytes(arrival.refusal->body, arrival.refusal->status));
         return;
     }
     const QByteArray body = request.body;
     OrderedWorkers::Work work = [this, arrival, body] {
         const Answer answer = run(arrival, body);
-        return HttpResponse::json(answer.body, answer.status);
+        return HttpResponse::jsonBytes(answer.body, answer.status);
     };
     if (arrival.entry.effect == FunctionEffect::ReadsUnordered) {
         m_workers->addBeside(std::move(work), responder);
@@ -81,7 +81,8 @@ void FunctionHost::serve(const HttpRequest &request, const HttpResponder &respon
 FunctionHost::Answer FunctionHost::errorAnswer(const QString &code, const QString &message) {
     const QJsonObject error{{QStringLiteral("status"), docs::DocsError::statusNameForCode(code)},
                             {QStringLiteral("message"), message.isEmpty() ? defaultMessage(code) : message}};
-    return {docs::DocsError::httpStatusForCode(code), QJsonObject{{QStringLiteral("error"), error}}};
+    return {docs::DocsError::httpStatusForCode(code),
+            QJsonDocument(QJsonObject{{QStringLiteral("error"), error}}).toJson(QJsonDocument::Compact)};
 }
 
 FunctionHost::Answer FunctionHost::call(const QString &projectId, const QString &name, const QByteArray &body,
@@ -140,8 +141,11 @@ FunctionHost::Answer FunctionHost::run(const Arrival &arrival, const QByteArray 
     try {
         if (call.caller.isUser() && m_ownerOf) call.owner = m_ownerOf(call.caller);
         call.data = CallableValues::decode(request.value(QStringLiteral("data")).toVariant());
-        const QVariant result = CallableValues::encode(entry->handler(call));
-        return {200, QJsonObject{{QStringLiteral("result"), QJsonValue::fromVariant(result)}}};
+        const QVariant result = entry->handler(call);
+        QByteArray json = QByteArrayLiteral("{\"result\":");
+        CallableValues::appendJson(json, result);
+        json += '}';
+        return {200, std::move(json)};
     } catch (const docs::DocsError &e) {
         return errorAnswer(e.code(), e.message());
     } catch (const std::exception &e) {

@@ -38,7 +38,7 @@ public:
 
     struct Answer {
         int status = 200;
-        QJsonObject body;
+        QByteArray body;  // the JSON text
     };
     // One call. `bearerToken` is "" when the request had no "Authorization: Bearer" header.
     Answer call(const QString &projectId, const QString &name, const QByteArray &body,

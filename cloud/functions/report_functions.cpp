@@ -7,6 +7,7 @@
 #include "cloud/functions/function_registry.h"
 #include "cloud/functions/reports/report_input.h"
 #include "cloud/rules/access_rules.h"
+#include "cloud/store/document_blob.h"
 #include "cloud/store/document_store.h"
 
 #include "platform/docs/model/docs_error.h"
@@ -185,15 +186,59 @@ QString text(const QVariantMap &m, const QString &key) { return base::textForm(m
 
 qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
-std::optional<ReportReservation> readReservation(const docs::Document &doc, const LocalFrame &frame) {
-    const QVariantMap &d = doc.fields;
-    const QString stored = base::textForm(d.value(QStringLiteral("status")));
-    const QString status = reportStatusKey(stored);
+// The fields a report reads of a reservation, decoded from the stored bytes in one pass (a
+// period holds thousands; their other fields, chat and slots among them, are never decoded).
+enum ReservationField {
+    kStatus,
+    kStartAt,
+    kEndAt,
+    kCancelReason,
+    kCancelledBy,
+    kEmployeeId,
+    kEmployeeName,
+    kClientId,
+    kClientName,
+    kClientEmail,
+    kServicesField,
+    kFirstTotal,
+};
+
+const QList<QByteArray> &reservationFields() {
+    static const QList<QByteArray> names = [] {
+        QList<QByteArray> n{"status",       "startAt",  "endAt",      "cancelReason", "cancelledBy", "employeeId",
+                            "employeeName", "clientId", "clientName", "clientEmail",  "services"};
+        for (const QString &total : reporting::reservationTotalFields()) n << total.toUtf8();
+        return n;
+    }();
+    return names;
+}
+
+// What is read of each service: its texts, then its price fields in the amount rule's order.
+enum ServiceField { kServiceId, kServiceName, kServiceCategoryId, kServiceCategoryName, kFirstServiceAmount };
+
+const QList<QList<QByteArray>> &reservationFieldColumns() {
+    static const QList<QList<QByteArray>> columns = [] {
+        QList<QByteArray> service{"id", "name", "categoryId", "categoryName"};
+        for (const QString &field : reporting::serviceAmountFields()) service << field.toUtf8();
+        QList<QList<QByteArray>> c(kServicesField + 1);
+        c[kServicesField] = service;
+        return c;
+    }();
+    return columns;
+}
+
+QString textOf(const QVariant &v) { return base::textForm(v).trimmed(); }
+
+std::optional<ReportReservation> readReservation(const StoredDocument &doc, const LocalFrame &frame) {
+    const auto decoded = DocumentBlob::decodeFields(doc.blob, reservationFields(), reservationFieldColumns());
+    if (!decoded) throw docs::DocsError(QStringLiteral("data-loss"), QStringLiteral("Oštećen zapis: ") + doc.path);
+    const QVariantList &f = *decoded;
+    const QString status = reportStatusKey(base::textForm(f[kStatus]));
     if (status == QLatin1String("blocked") || status == QLatin1String("block")) return std::nullopt;
-    const auto start = docs::asTimestamp(d.value(QStringLiteral("startAt")));
+    const auto start = docs::asTimestamp(f[kStartAt]);
     if (!start) return std::nullopt;
     ReportReservation r;
-    r.id = doc.id();
+    r.id = doc.path.mid(doc.path.lastIndexOf(QLatin1Char('/')) + 1);
     const qint64 local = frame.local(start->seconds);
     const qint64 dayNumber = floorDiv(local, 86400);
     r.day = QDate(1970, 1, 1).addDays(dayNumber);
@@ -201,32 +246,40 @@ std::optional<ReportReservation> readReservation(const docs::Document &doc, cons
     r.hour = int(secondOfDay / 3600);
     r.minute = int(secondOfDay % 3600 / 60);
     r.dow = r.day.dayOfWeek() % 7 + 1;
-    if (const auto end = docs::asTimestamp(d.value(QStringLiteral("endAt"))); end && end->seconds > start->seconds)
+    if (const auto end = docs::asTimestamp(f[kEndAt]); end && end->seconds > start->seconds)
         r.durationMin = (end->seconds - start->seconds) / 60;
     r.status = status;
     if (status == QLatin1String("cancelled")) {
-        r.cancelReason = text(d, QStringLiteral("cancelReason"));
-        r.reasonKey = reportReasonKey(r.cancelReason, text(d, QStringLiteral("cancelledBy")));
+        r.cancelReason = textOf(f[kCancelReason]);
+        r.reasonKey = reportReasonKey(r.cancelReason, textOf(f[kCancelledBy]));
     }
-    r.employeeId = text(d, QStringLiteral("employeeId"));
-    r.employeeName = text(d, QStringLiteral("employeeName"));
-    r.clientId = text(d, QStringLiteral("clientId"));
-    r.clientName = text(d, QStringLiteral("clientName"));
-    r.clientEmail = text(d, QStringLiteral("clientEmail"));
+    r.employeeId = textOf(f[kEmployeeId]);
+    r.employeeName = textOf(f[kEmployeeName]);
+    r.clientId = textOf(f[kClientId]);
+    r.clientName = textOf(f[kClientName]);
+    r.clientEmail = textOf(f[kClientEmail]);
     // One amount for every figure: the services carry their shares of the reservation's amount.
-    const reporting::ReservationCents money = reporting::reservationCents(d);
+    QVariantList services;
+    QList<std::optional<double>> serviceAmounts;
+    if (f[kServicesField].typeId() == QMetaType::QVariantList) {
+        services = f[kServicesField].toList();  // rows of the service columns, maps only
+        serviceAmounts.reserve(services.size());
+        for (const QVariant &s : services)
+            serviceAmounts << reporting::firstPositiveAmount(s.toList(), kFirstServiceAmount);
+    }
+    const reporting::ReservationCents money =
+        reporting::reservationCents(reporting::firstPositiveAmount(f, kFirstTotal), serviceAmounts);
     r.cents = money.total;
-    qsizetype index = 0;
-    for (const QVariant &s : d.value(QStringLiteral("services")).toList()) {
-        if (s.typeId() != QMetaType::QVariantMap) continue;
-        const QVariantMap m = s.toMap();
+    r.services.reserve(services.size());
+    for (qsizetype i = 0; i < services.size(); ++i) {
+        const QVariantList row = services[i].toList();
         ReportService service;
-        service.id = text(m, QStringLiteral("id"));
-        service.name = text(m, QStringLiteral("name"));
-        service.categoryId = text(m, QStringLiteral("categoryId"));
-        service.categoryName = text(m, QStringLiteral("categoryName"));
-        service.cents = money.services.value(index++);
-        r.services << service;
+        service.id = textOf(row[kServiceId]);
+        service.name = textOf(row[kServiceName]);
+        service.categoryId = textOf(row[kServiceCategoryId]);
+        service.categoryName = textOf(row[kServiceCategoryName]);
+        service.cents = money.services.value(i);
+        r.services << std::move(service);
     }
     return r;
 }
@@ -310,8 +363,10 @@ ReportInput readPeriod(DocumentStore &store, const base::BusinessPath &business,
                                    QVariant::fromValue(docs::Timestamp(frame.fromUtc(), 0))}
               << docs::FieldFilter{docs::FieldPath{startAt}, docs::FieldFilter::Op::LessThan,
                                    QVariant::fromValue(docs::Timestamp(frame.toUtc(), 0))};
-    for (const docs::Document &doc : store.query(Caller::system(), q)) {
-        if (auto r = readReservation(doc, frame)) input.reservations << *r;
+    const QList<StoredDocument> stored = store.queryStored(Caller::system(), q);
+    input.reservations.reserve(stored.size());
+    for (const StoredDocument &doc : stored) {
+        if (auto r = readReservation(doc, frame)) input.reservations << std::move(*r);
     }
     if (withSales) {
         for (QDate d = start; d <= end; d = d.addDays(1)) {

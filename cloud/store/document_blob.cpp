@@ -2,8 +2,10 @@
 
 #include "platform/docs/model/value.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QLocale>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -170,11 +172,28 @@ struct Reader {
 
 QVariant readValue(Reader &r);
 
+// Names and short texts repeat from document to document (field names, statuses, ids, people's
+// names): each thread keeps the texts it decoded last, so that decoding one again costs a lookup
+// instead of an allocation and a conversion (a query or a report reads thousands of documents).
+QString sharedText(QByteArrayView utf8) {
+    constexpr qsizetype kLongest = 48;
+    constexpr qsizetype kKept = 8192;
+    if (utf8.isEmpty() || utf8.size() > kLongest) return QString::fromUtf8(utf8);
+    thread_local QHash<QByteArray, QString> texts;
+    const QByteArray key = QByteArray::fromRawData(utf8.data(), utf8.size());
+    const auto it = texts.constFind(key);
+    if (it != texts.cend()) return *it;
+    if (texts.size() >= kKept) texts.clear();
+    QString text = QString::fromUtf8(utf8);
+    texts.insert(utf8.toByteArray(), text);
+    return text;
+}
+
 QVariantMap readMapBody(Reader &r) {
     QVariantMap m;
     const quint64 n = r.varint();
     for (quint64 i = 0; i < n && r.ok; ++i) {
-        const QString key = QString::fromUtf8(r.bytes());
+        const QString key = sharedText(r.bytes());
         QVariant v = readValue(r);
         if (!r.ok) break;
         m.insert(key, std::move(v));
@@ -194,7 +213,7 @@ QVariant readValue(Reader &r) {
         const qint32 ns = r.raw<qint32>();
         return QVariant::fromValue(docs::Timestamp(s, ns));
     }
-    case TString: return QVariant(QString::fromUtf8(r.bytes()));
+    case TString: return QVariant(sharedText(r.bytes()));
     case TBytes: return QVariant(r.bytes().toByteArray());
     case TReference: return QVariant::fromValue(docs::DocumentRef{QString::fromUtf8(r.bytes())});
     case TGeo: {
@@ -426,6 +445,64 @@ QVariantMap DocumentBlob::project(QByteArrayView blob, const QList<docs::FieldPa
         const QVariant v = extract(blob, p);
         if (v.isValid()) docs::setValueAt(out, p, v);
     }
+    return out;
+}
+
+namespace {
+
+// The values of `names` in a map body, in that order (absent ones invalid), in one pass.
+QVariantList readNamed(Reader &r, const QList<QByteArray> &names, const QList<QList<QByteArray>> &columns);
+
+// A list whose maps read as rows of `columns`; what is no list reads as itself.
+QVariant readRows(Reader &r, const QList<QByteArray> &columns) {
+    Reader peek = r;
+    if (peek.tag() != TArray) return readValue(r);
+    r.tag();
+    const QByteArrayView body = r.bytes();
+    Reader inner{body.data(), body.data() + body.size()};
+    const quint64 n = inner.varint();
+    QVariantList rows;
+    rows.reserve(static_cast<qsizetype>(std::min<quint64>(n, 1 << 16)));
+    for (quint64 i = 0; i < n && inner.ok; ++i) {
+        Reader element = inner;
+        if (element.tag() != TMap) {
+            skipValue(inner);
+            continue;
+        }
+        inner.tag();
+        const QByteArrayView map = inner.bytes();
+        Reader fields{map.data(), map.data() + map.size()};
+        rows.push_back(readNamed(fields, columns, {}));
+        if (!fields.ok) inner.ok = false;
+    }
+    if (!inner.ok) r.ok = false;
+    return rows;
+}
+
+QVariantList readNamed(Reader &r, const QList<QByteArray> &names, const QList<QList<QByteArray>> &columns) {
+    QVariantList out(names.size());
+    const quint64 n = r.varint();
+    for (quint64 i = 0; i < n && r.ok; ++i) {
+        const QByteArrayView key = r.bytes();
+        qsizetype at = names.size() - 1;
+        while (at >= 0 &&
+               (names[at].size() != key.size() || std::memcmp(names[at].constData(), key.data(), key.size())))
+            --at;
+        if (at < 0) skipValue(r);
+        else if (at < columns.size() && !columns[at].isEmpty()) out[at] = readRows(r, columns[at]);
+        else out[at] = readValue(r);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<QVariantList> DocumentBlob::decodeFields(QByteArrayView blob, const QList<QByteArray> &names,
+                                                       const QList<QList<QByteArray>> &columns) {
+    if (blob.isEmpty() || blob[0] != kVersion) return std::nullopt;
+    Reader r{blob.data() + 1, blob.data() + blob.size()};
+    QVariantList out = readNamed(r, names, columns);
+    if (!r.ok) return std::nullopt;
     return out;
 }
 

@@ -33,6 +33,13 @@ public:
     static QVariant extract(QByteArrayView blob, const docs::FieldPath &path);
     // The fields at the given paths only, as a map (what a query needs to match and order).
     static QVariantMap project(QByteArrayView blob, const QList<docs::FieldPath> &paths);
+    // The values of the top-level fields named (UTF-8) in `names`, in that order (an absent field
+    // gives an invalid QVariant), read in one pass that decodes no other field; nullopt when the
+    // bytes are damaged. For readers of many documents that need a few fields of each. A field
+    // given `columns` (at its index) that holds a list reads as a list of rows: each map in it as
+    // the values of those columns, in that order; its other elements are left out.
+    static std::optional<QVariantList> decodeFields(QByteArrayView blob, const QList<QByteArray> &names,
+                                                    const QList<QList<QByteArray>> &columns = {});
     // Appends the REST JSON "fields" object of the blob to `out`.
     static bool appendRestFields(QByteArrayView blob, QByteArray &out);
 };

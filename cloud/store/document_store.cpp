@@ -371,8 +371,8 @@ DocumentStore::FieldIndex &DocumentStore::indexLocked(const Collection &collecti
 
 std::vector<DocumentStore::Candidate> DocumentStore::candidatesLocked(const Caller &caller,
                                                                       const docs::StructuredQuery &q,
-                                                                      bool *inIdOrder) const {
-    *inIdOrder = false;
+                                                                      std::optional<docs::FieldPath> *orderedBy) const {
+    orderedBy->reset();
     const QString why = q.validate();
     if (!why.isEmpty()) invalid(why);
     StoreLimits::checkQuery(q);
@@ -398,7 +398,11 @@ std::vector<DocumentStore::Candidate> DocumentStore::candidatesLocked(const Call
         };
         const QVariant &value = indexed->value;
         switch (indexed->op) {
-        case Op::Equal: scan(value, [&](const QVariant &v) { return docs::compareValues(v, value) == 0; }); break;
+        case Op::Equal:
+            // Equal values: the index gives them by id.
+            scan(value, [&](const QVariant &v) { return docs::compareValues(v, value) == 0; });
+            *orderedBy = docs::FieldPath::documentId();
+            break;
         case Op::In: {
             for (const QVariant &e : value.toList())
                 scan(e, [&](const QVariant &v) { return docs::compareValues(v, e) == 0; });
@@ -426,6 +430,7 @@ std::vector<DocumentStore::Candidate> DocumentStore::candidatesLocked(const Call
             scan(lower ? *lower : kindMinimum(value), [&](const QVariant &v) {
                 return typeRank(v) == rank && (!upper || docs::compareValues(v, *upper) <= 0);
             });
+            *orderedBy = indexed->field;  // by value, then id: the order such a query asks for
             break;
         }
         default: break;
@@ -434,7 +439,7 @@ std::vector<DocumentStore::Candidate> DocumentStore::candidatesLocked(const Call
         std::vector<Candidate> all;
         all.reserve(collection.docs.size());
         for (const auto &[id, entry] : collection.docs) all.push_back({id, entry});
-        *inIdOrder = true;
+        *orderedBy = docs::FieldPath::documentId();
         return all;
     }
     // The entries are copied (their bytes are shared, not copied): the matching and ordering
@@ -449,7 +454,7 @@ std::vector<DocumentStore::Candidate> DocumentStore::candidatesLocked(const Call
 }
 
 QList<StoredDocument> DocumentStore::finishQuery(const docs::StructuredQuery &q, std::vector<Candidate> candidates,
-                                                 bool inIdOrder) {
+                                                 const std::optional<docs::FieldPath> &orderedBy) {
     const QString collectionPath = q.collectionPath();
     // Match and order on just the fields the query looks at.
     QList<docs::FieldPath> needed;
@@ -473,8 +478,16 @@ QList<StoredDocument> DocumentStore::finishQuery(const docs::StructuredQuery &q,
     const auto before = [&](const Hit &a, const Hit &b) {
         return docs::StructuredQuery::compareBy(order, a.projected, b.projected) < 0;
     };
-    if (inIdOrder && order.size() == 1 && order.first().field.isDocumentId()) {
-        // Ordered by id alone, as the collection keeps them already.
+    // The candidates came in the query's order already when it asks for the order they came in:
+    // by id alone, or by the indexed field and then id (a time window), one direction for both.
+    bool inOrder = false;
+    if (orderedBy && orderedBy->isDocumentId()) {
+        inOrder = order.size() == 1 && order.first().field.isDocumentId();
+    } else if (orderedBy) {
+        inOrder = order.size() == 2 && order.first().field == *orderedBy && order.last().field.isDocumentId() &&
+                  order.first().descending == order.last().descending;
+    }
+    if (inOrder) {
         if (order.first().descending) std::reverse(hits.begin(), hits.end());
         if (q.limit && static_cast<qsizetype>(hits.size()) > *q.limit) hits.resize(*q.limit);
     } else if (q.limit && static_cast<qsizetype>(hits.size()) > *q.limit) {
@@ -493,14 +506,14 @@ QList<StoredDocument> DocumentStore::finishQuery(const docs::StructuredQuery &q,
 QList<StoredDocument> DocumentStore::queryStored(const Caller &caller, const docs::StructuredQuery &q,
                                                  docs::Timestamp *readTime) const {
     std::vector<Candidate> candidates;
-    bool inIdOrder = false;
+    std::optional<docs::FieldPath> orderedBy;
     catchUpIfBehind();
     {
         QMutexLocker lock(&m_mutex);
         if (readTime) *readTime = m_lastCommit;
-        candidates = candidatesLocked(caller, q, &inIdOrder);
+        candidates = candidatesLocked(caller, q, &orderedBy);
     }
-    return finishQuery(q, std::move(candidates), inIdOrder);
+    return finishQuery(q, std::move(candidates), orderedBy);
 }
 
 QList<docs::Document> DocumentStore::query(const Caller &caller, const docs::StructuredQuery &q) const {

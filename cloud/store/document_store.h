@@ -181,12 +181,13 @@ private:
         QString id;
         Entry entry;
     };
-    // The documents a query may return, in the order found (*inIdOrder: by id); the rest of the
-    // query needs no lock.
+    // The documents a query may return, in the order found; *orderedBy names the order they came
+    // in when they came in one (by id: FieldPath::documentId(); by a field's index: that field,
+    // then id). The rest of the query needs no lock.
     std::vector<Candidate> candidatesLocked(const Caller &caller, const docs::StructuredQuery &query,
-                                            bool *inIdOrder) const;
+                                            std::optional<docs::FieldPath> *orderedBy) const;
     static QList<StoredDocument> finishQuery(const docs::StructuredQuery &query, std::vector<Candidate> candidates,
-                                             bool inIdOrder);
+                                             const std::optional<docs::FieldPath> &orderedBy);
     FieldIndex &indexLocked(const Collection &collection, const docs::FieldPath &field) const;
     void putLocked(const QString &path, std::optional<Entry> entry);
     docs::Timestamp nextCommitTimeLocked();

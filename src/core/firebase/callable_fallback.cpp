@@ -1,5 +1,6 @@
 #include "core/firebase/callable_fallback.h"
 
+#include "platform/docs/model/rest_json_reader.h"
 #include "platform/net/backend_settings.h"
 #include "platform/net/http_client.h"
 #include "platform/net/id_token_provider.h"
@@ -32,38 +33,40 @@ QCoro::Task<QVariantMap> post(QString name, QUrl url, QString token, QVariantMap
         platform::HttpClient::toJson(QJsonObject{{QStringLiteral("data"), QJsonObject::fromVariantMap(args)}});
     const platform::HttpResponse response = co_await platform::HttpClient::postJson(url, body, headers);
 
-    const QString text = response.text();
-    QJsonObject answer;
-    if (!text.trimmed().isEmpty()) {
-        const std::optional<QJsonValue> parsed = platform::HttpClient::parseJson(response.body);
+    // The answer is read straight into values, in one pass (a report's answer runs to megabytes).
+    QVariantMap answer;
+    if (!response.body.trimmed().isEmpty()) {
+        docs::RestJsonReader reader(response.body);
+        std::optional<QVariant> parsed = reader.readPlain();
+        if (parsed && !reader.finish()) parsed.reset();
         if (!parsed) {
             if (response.isSuccess())
                 throw base::AppError::exception(
                     QStringLiteral("Callable %1 returned an invalid server response.").arg(name));
-        } else if (parsed->isObject()) {
-            answer = parsed->toObject();
+        } else if (parsed->typeId() == QMetaType::QVariantMap) {
+            answer = parsed->toMap();
         }
     }
 
-    const QJsonValue error = answer.value(QStringLiteral("error"));
+    const QVariant errorValue = answer.value(QStringLiteral("error"));
+    const bool hasError = errorValue.typeId() == QMetaType::QVariantMap;
+    const QJsonObject error = hasError ? QJsonObject::fromVariantMap(errorValue.toMap()) : QJsonObject();
     if (!response.isSuccess()) {
-        if (error.isObject()) {
+        if (hasError) {
             throw base::AppError::exception(
-                messageOf(error.toObject()).value_or(QStringLiteral("Callable failed with %1").arg(response.status)));
+                messageOf(error).value_or(QStringLiteral("Callable failed with %1").arg(response.status)));
         }
         QString message = QStringLiteral("Callable %1 failed with HTTP %2").arg(name).arg(response.status);
-        const QString cleaned = CallableFallback::cleanBody(text);
+        const QString cleaned = CallableFallback::cleanBody(response.text());
         if (!cleaned.isEmpty()) message += QStringLiteral(": ") + cleaned;
         throw base::AppError::exception(message);
     }
-    if (error.isObject())
-        throw base::AppError::exception(messageOf(error.toObject()).value_or(QStringLiteral("Callable failed.")));
+    if (hasError) throw base::AppError::exception(messageOf(error).value_or(QStringLiteral("Callable failed.")));
 
-    const QJsonValue result = answer.value(QStringLiteral("result"));
-    if (result.isObject()) co_return result.toObject().toVariantMap();
+    const auto result = answer.constFind(QStringLiteral("result"));
+    if (result != answer.cend() && result->typeId() == QMetaType::QVariantMap) co_return result->toMap();
     // Absent and null both reach the caller as a null "result".
-    co_return QVariantMap{
-        {QStringLiteral("result"), result.isUndefined() ? QVariant::fromValue(nullptr) : result.toVariant()}};
+    co_return QVariantMap{{QStringLiteral("result"), result == answer.cend() ? QVariant::fromValue(nullptr) : *result}};
 }
 
 }  // namespace

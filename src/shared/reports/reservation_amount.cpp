@@ -69,55 +69,71 @@ std::optional<double> firstPositive(const QVariantMap &map, const QStringList &f
     return std::nullopt;
 }
 
-// The maps of "services" with each one's own amount (0 without one); none when it is no list.
-struct ServiceAmounts {
-    QList<double> amounts;
-    double sum = 0;
-    bool any = false;
-};
-
-ServiceAmounts serviceAmounts(const QVariantMap &data) {
+// The services' own amounts, one per map of "services"; none when it is no list.
+QList<std::optional<double>> serviceAmountsOf(const QVariantMap &data) {
     static const QString kServices = QStringLiteral("services");
-    ServiceAmounts out;
+    QList<std::optional<double>> out;
     const auto services = data.constFind(kServices);
     if (services == data.cend() || services->typeId() != QMetaType::QVariantList) return out;
     const QVariantList list = services->toList();
-    out.amounts.reserve(list.size());
-    for (const QVariant &entry : list) {
-        if (entry.typeId() != QMetaType::QVariantMap) continue;
-        const auto v = firstPositive(entry.toMap(), serviceFields());
-        out.amounts << v.value_or(0);
-        if (v) {
-            out.sum += *v;
-            out.any = true;
-        }
-    }
+    out.reserve(list.size());
+    for (const QVariant &entry : list)
+        if (entry.typeId() == QMetaType::QVariantMap) out << serviceAmount(entry.toMap());
     return out;
 }
 
-double amountOf(const QVariantMap &data, const ServiceAmounts &services) {
-    if (const auto total = firstPositive(data, totalFields())) return *total;
-    if (services.any && services.sum > 0) return services.sum;
-    return 0;
+double amountOf(const std::optional<double> &total, const QList<std::optional<double>> &services) {
+    if (total) return *total;
+    double sum = 0;
+    bool any = false;
+    for (const auto &a : services) {
+        if (!a) continue;
+        sum += *a;
+        any = true;
+    }
+    return any && sum > 0 ? sum : 0;
 }
 
 }  // namespace
 
-double reservationAmount(const QVariantMap &data) { return amountOf(data, serviceAmounts(data)); }
+const QStringList &reservationTotalFields() { return totalFields(); }
+
+const QStringList &serviceAmountFields() { return serviceFields(); }
+
+std::optional<double> firstPositiveAmount(const QVariantList &values, qsizetype from) {
+    for (qsizetype i = std::max<qsizetype>(from, 0); i < values.size(); ++i) {
+        const auto v = asDouble(values[i]);
+        if (v && *v > 0) return v;
+    }
+    return std::nullopt;
+}
+
+std::optional<double> serviceAmount(const QVariantMap &service) { return firstPositive(service, serviceFields()); }
+
+double reservationAmount(const QVariantMap &data) {
+    return amountOf(firstPositive(data, totalFields()), serviceAmountsOf(data));
+}
 
 ReservationCents reservationCents(const QVariantMap &data) {
-    const ServiceAmounts services = serviceAmounts(data);
+    return reservationCents(firstPositive(data, totalFields()), serviceAmountsOf(data));
+}
+
+ReservationCents reservationCents(const std::optional<double> &total, const QList<std::optional<double>> &services) {
     ReservationCents out;
-    out.total = toCents(amountOf(data, services));
-    const qsizetype n = services.amounts.size();
+    out.total = toCents(amountOf(total, services));
+    const qsizetype n = services.size();
     if (n == 0) return out;
+    if (n == 1) {
+        out.services = {out.total};
+        return out;
+    }
     out.services.fill(0, n);
     if (out.total <= 0) return out;
     QList<qint64> weights;
     weights.reserve(n);
     qint64 weightSum = 0;
-    for (const double a : services.amounts) {
-        weights << toCents(a);
+    for (const auto &a : services) {
+        weights << (a ? toCents(*a) : 0);
         weightSum += weights.last();
     }
     if (weightSum <= 0) {

@@ -372,6 +372,64 @@ QJsonValue RestJsonReader::readJson() {
     return QJsonDocument::fromJson(wrapped).array().at(0);
 }
 
+std::optional<QVariant> RestJsonReader::readPlain() {
+    switch (peek()) {
+    case Kind::Object: {
+        if (!beginObject()) return std::nullopt;
+        QVariantMap map;
+        while (nextKey()) {
+            QString name = internedKey();
+            auto value = readPlain();
+            if (!value) return std::nullopt;
+            map.insert(name, std::move(*value));
+        }
+        if (m_failed) return std::nullopt;
+        return map;
+    }
+    case Kind::Array: {
+        if (!beginArray()) return std::nullopt;
+        QVariantList list;
+        while (nextElement()) {
+            auto value = readPlain();
+            if (!value) return std::nullopt;
+            list.push_back(std::move(*value));
+        }
+        if (m_failed) return std::nullopt;
+        return list;
+    }
+    case Kind::String: {
+        auto text = readString();
+        if (!text) return std::nullopt;
+        return QVariant(std::move(*text));
+    }
+    case Kind::Number: {
+        const char *start = m_p;
+        const auto d = readNumber();
+        if (!d) return std::nullopt;
+        // As QJsonValue keeps numbers: whole ones that fit (5, 5.0, 1e2) as qint64, others as double.
+        const QByteArrayView token(start, m_p - start);
+        if (!token.contains('.') && !token.contains('e') && !token.contains('E')) {
+            qint64 n = 0;
+            const auto r = std::from_chars(start, m_p, n);
+            if (r.ec == std::errc() && r.ptr == m_p) return QVariant::fromValue(n);
+        }
+        constexpr double kLimit = 9223372036854775808.0;  // 2^63
+        if (std::trunc(*d) == *d && *d >= -kLimit && *d < kLimit) return QVariant::fromValue(qint64(*d));
+        return QVariant(*d);
+    }
+    case Kind::Bool:
+    case Kind::Null: {
+        const char *start = m_p;
+        if (!skipValue()) return std::nullopt;
+        if (*start == 'n') return QVariant::fromValue(nullptr);
+        return QVariant(*start == 't');
+    }
+    case Kind::Invalid: break;
+    }
+    failSyntax(QJsonParseError::IllegalValue);
+    return std::nullopt;
+}
+
 bool RestJsonReader::finish() {
     if (m_failed) return false;
     skipSpace();

@@ -51,6 +51,10 @@ public:
     std::optional<double> readNumber();
     // The next value as a QJsonValue, for the small generic parts of a message.
     QJsonValue readJson();
+    // The next value as QJsonValue::toVariant gives it (objects as QVariantMap, arrays as
+    // QVariantList, a whole number that fits as qint64, null as nullptr), read in one pass with
+    // no JSON tree in between: for large plain answers (a server function's result).
+    std::optional<QVariant> readPlain();
     // Only white space may follow the top-level value.
     bool finish();
 
