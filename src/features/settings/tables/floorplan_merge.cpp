@@ -143,14 +143,13 @@ FloorplanMerge mergeFloorplan(const FloorplanBase &base, const QVariantMap &ours
         const bool changedHere = !same(ours.value(key), base.edited.value(key));
         const bool changedThere = !same(stored.value(key), base.stored.value(key));
         if (changedThere) out.report.otherSaved = true;
-        if (changedHere) {
-            if (changedThere && !same(stored.value(key), ours.value(key))) ++out.report.bothChanged;
+        if (changedHere || !changedThere) {
+            // This desk's change, or the editor's own form of a value nobody else changed.
+            if (changedHere && changedThere && !same(stored.value(key), ours.value(key))) ++out.report.bothChanged;
             out.write.insert(key, ours.value(key));
             out.result.insert(key, ours.value(key));
-        } else if (stored.contains(key)) {
-            out.result.insert(key, stored.value(key));
         } else {
-            out.result.insert(key, ours.value(key));
+            out.result.insert(key, stored.value(key));
         }
     }
     const QVariantList storedElements = elementsToMaps(readElements(listAt(stored, kElements), worldOf(out.result)));

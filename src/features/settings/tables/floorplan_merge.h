@@ -37,7 +37,8 @@ struct FloorplanBase {
 };
 
 struct FloorplanMerge {
-    // The editable keys to write (only those that change the stored entry).
+    // The editable keys to write: this desk's changes, and in the editor's form the keys nobody
+    // else changed; a key only another desk changed is left as stored.
     QVariantMap write;
     // The editable keys of the result in the editor's form, "elements" included.
     QVariantMap result;

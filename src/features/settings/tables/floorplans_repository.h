@@ -61,7 +61,7 @@ public:
     QCoro::Task<> saveZones(base::BusinessPath business, QList<QVariantMap> zones) const;
 
     // The editor's save: in one transaction, what this desk changed since `base` laid over the
-    // entry stored now (elements by id, the other keys only when this desk changed them). Fails
+    // entry stored now (elements by id; a key only another desk changed stays as stored). Fails
     // with "Floorplan je u međuvremenu obrisan." when the entry is gone; nothing is written then.
     QCoro::Task<FloorplanMerge> saveFloorplanEdits(base::BusinessPath business, QString floorplanId, FloorplanBase base,
                                                    QVariantMap ours) const;
