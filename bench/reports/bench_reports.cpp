@@ -23,6 +23,7 @@
 #include "platform/docs/model/write_builder.h"
 #include "platform/net/backend_settings.h"
 #include "platform/net/id_token_provider.h"
+#include "shared/base/business_path.h"
 #include "support/await_task.h"
 #include "support/report_seed.h"
 #include "support/test_accounts.h"
@@ -171,13 +172,13 @@ int main(int argc, char **argv) {
             }
         }
 
-        const reports::ReportKey key{kBusiness.section('/', 0, 0), kBusiness.section('/', 1, 1),
+        const reports::ReportKey key{base::BusinessPath::parse(kBusiness),
                                      months ? reports::ReportType::months : reports::ReportType::overview, start, end};
         bench::Samples server;
         for (int i = 0; i < rounds; ++i) {
             QElapsedTimer t;
             t.start();
-            auto task = controller.runReport(key.businessId, key.cityCollection, key, c.sections, c.months);
+            auto task = controller.runReport(key, c.sections, c.months);
             const reports::ReportsResponse r = testsupport::await(std::move(task));
             server.add(double(t.nsecsElapsed()) / 1000.0);
             if (r.value("sections").toStringList() != c.sections) {

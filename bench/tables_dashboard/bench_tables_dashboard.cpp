@@ -62,8 +62,8 @@ QVariantList bigPlan(double worldW, double worldH) {
     return elements;
 }
 
-DashboardFloorplanPainter painterFor(const QVariantList &elements) {
-    const detail::ParsedFp parsed = detail::parseElements(elements);
+DashboardFloorplanPainter painterFor(const QVariantList &elements, const QSizeF &world) {
+    const detail::ParsedFp parsed = detail::parseElements(elements, world);
     DashboardFloorplanPainter p;
     p.elements = parsed.elements;
     p.tables = parsed.tables;
@@ -100,16 +100,19 @@ int main(int argc, char **argv) {
     QImage target(viewport.toSize(), QImage::Format_ARGB32_Premultiplied);
 
     const QSizeF world(2400, 1600);
-    const DashboardFloorplanPainter big = painterFor(bigPlan(world.width(), world.height()));
+    const DashboardFloorplanPainter big = painterFor(bigPlan(world.width(), world.height()), world);
     detail::FloorplanViewportState fitted;
     fitted.fit1to1(viewport, world);
     detail::FloorplanViewportState corner = fitted;
     corner.zoomAbout(QPointF(0, 0), 6.0 / corner.scale, viewport, world);
 
     const QSizeF wideWorld(1600, 1000);
-    const DashboardFloorplanPainter wide = painterFor(QVariantList{
-        QVariantMap{{"type", "floor"}, {"x", 800}, {"y", 500}, {"w", 200000}, {"h", 200000}, {"material", "grass"}},
-        QVariantMap{{"type", "floor"}, {"x", 800}, {"y", 500}, {"w", 200000}, {"h", 1000}, {"material", "concrete"}}});
+    const DashboardFloorplanPainter wide = painterFor(
+        QVariantList{
+            QVariantMap{{"type", "floor"}, {"x", 800}, {"y", 500}, {"w", 200000}, {"h", 200000}, {"material", "grass"}},
+            QVariantMap{
+                {"type", "floor"}, {"x", 800}, {"y", 500}, {"w", 200000}, {"h", 1000}, {"material", "concrete"}}},
+        wideWorld);
     detail::FloorplanViewportState wideView;
     wideView.fit1to1(viewport, wideWorld);
 

@@ -10,9 +10,27 @@
 #include <QCoro/QCoroNetworkReply>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace platform {
+
+namespace {
+
+std::atomic<int> g_openRequests{0};
+
+// Counts one request from its sending until the code that sent it has the answer or the failure.
+class OpenRequest {
+public:
+    OpenRequest() { ++g_openRequests; }
+    ~OpenRequest() { --g_openRequests; }
+    OpenRequest(const OpenRequest &) = delete;
+    OpenRequest &operator=(const OpenRequest &) = delete;
+};
+
+}  // namespace
+
+int HttpClient::openRequests() { return g_openRequests.load(); }
 
 NetworkError::NetworkError(QString message) : m_message(std::move(message)), m_what(m_message.toStdString()) {}
 
@@ -30,6 +48,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
     if (request.url.host().isEmpty())
         throw NetworkError(QStringLiteral("Adresa \"%1\" nema host.").arg(request.url.toString()));
 
+    const OpenRequest open;
     // A manager per call: its connection is closed (and any transfer aborted) with it.
     auto manager = std::make_unique<QNetworkAccessManager>();
     QNetworkRequest networkRequest(request.url);
