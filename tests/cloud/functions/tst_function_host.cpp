@@ -1,6 +1,7 @@
 // The function host on the callable protocol, and the maintenance switches that
 // "reservationRuntimeStatus" answers.
 
+#include "cloud/functions/callable_values.h"
 #include "cloud/functions/function_test_kit.h"
 #include "cloud/functions/runtime_config.h"
 
@@ -8,11 +9,16 @@
 #include "platform/docs/model/value.h"
 #include "support/test_main.h"
 
+#include <QtCore/QDateTime>
+#include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
+#include <QtCore/QTimeZone>
 #include <QtTest/QTest>
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -73,6 +79,38 @@ void addTestFunctions(cloud::FunctionRegistry &r) {
 class TstCloudFunctions : public QObject {
     Q_OBJECT
 private slots:
+    // An answer is written in one pass, and reads back as the JSON classes would have written it
+    // (time values in the callable form, numbers of the same kind, escapes, a non-finite number as
+    // null, other types through the JSON classes).
+    void answersAsTheJsonClassesWouldWriteThem_data() {
+        QTest::addColumn<QVariant>("value");
+        const QDateTime at(QDate(2025, 3, 30), QTime(1, 30), QTimeZone("Europe/Sarajevo"));
+        QTest::newRow("numbers") << QVariant(QVariantList{qint64(12), 4.4, 12.0, -0.0, int(-3), uint(7),
+                                                          std::numeric_limits<qint64>::max(),
+                                                          std::numeric_limits<quint64>::max(), 1e300, 0.1f});
+        QTest::newRow("not finite") << QVariant(QVariantList{std::nan(""), HUGE_VAL, -HUGE_VAL});
+        QTest::newRow("texts") << QVariant(QStringList{"Šišanje", "q\"b\\s/\b\f\n\r\t\x01", "", "😀 KM"});
+        QTest::newRow("time values") << QVariant(
+            QVariantMap{{"ts", QVariant::fromValue(docs::Timestamp(1743294600, 5000000))},
+                        {"dt", at},
+                        {"deep", QVariantList{QVariantMap{{"t", QVariant::fromValue(docs::Timestamp())}}}}});
+        QTest::newRow("literals") << QVariant(QVariantList{true, false, QVariant::fromValue(nullptr), QVariant()});
+        QTest::newRow("nested") << QVariant(QVariantMap{{"b", QVariantList{QVariantMap{}, QVariantList{}}},
+                                                        {"a", QVariantMap{{"z\"", 1}, {"é", "x"}}}});
+        QTest::newRow("other types") << QVariant(
+            QVariantList{QVariantHash{{"h", 1}}, QByteArray("bytes"), QVariant::fromValue(QDate(2025, 3, 1))});
+    }
+    void answersAsTheJsonClassesWouldWriteThem() {
+        QFETCH(QVariant, value);
+        QByteArray written;
+        cloud::CallableValues::appendJson(written, value);
+        QJsonParseError error;
+        const QJsonDocument read = QJsonDocument::fromJson("[" + written + "]", &error);
+        QVERIFY2(error.error == QJsonParseError::NoError, written.constData());
+        const QJsonValue expected = QJsonValue::fromVariant(cloud::CallableValues::encode(value));
+        QCOMPARE(read.array().first(), expected);
+    }
+
     void protocol_data();
     void protocol();
     void timeValuesCrossBothWays();

@@ -1,5 +1,6 @@
 // The backend's document store through its REST addresses, against a real backend.
 #include "cloud/http/cloud_server.h"
+#include "cloud/store/document_blob.h"
 #include "cloud/store/document_store.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/docs_error.h"
@@ -509,6 +510,29 @@ private slots:
         QVERIFY(asked.isEmpty());
     }
 
+    // A few fields of a stored document, read without decoding the rest: absent ones empty, a
+    // list of maps as rows of the columns asked (what is no map left out), damage refused.
+    void picksFieldsOutOfStoredBytes() {
+        const QVariantMap fields{{"status", "done"},
+                                 {"chat", QVariantMap{{"m1", QVariantMap{{"text", "zdravo"}}}}},
+                                 {"services", QVariantList{QVariantMap{{"id", "s1"}, {"price", 12.5}, {"extra", true}},
+                                                           7, QVariantMap{{"price", i(3)}}}},
+                                 {"total", "not a list"}};
+        const QByteArray blob = cloud::DocumentBlob::encode(fields);
+        const QList<QByteArray> names{"services", "status", "missing", "total"};
+        const QList<QList<QByteArray>> columns{{"id", "price"}, {}, {}, {"x"}};
+        const auto read = cloud::DocumentBlob::decodeFields(blob, names, columns);
+        QVERIFY(read);
+        QCOMPARE(read->size(), 4);
+        QCOMPARE(read->at(0), QVariant(QVariantList{QVariantList{"s1", 12.5}, QVariantList{QVariant(), i(3)}}));
+        QCOMPARE(read->at(1), QVariant("done"));
+        QVERIFY(!read->at(2).isValid());
+        QCOMPARE(read->at(3), QVariant("not a list"));  // columns only shape lists
+        QCOMPARE(cloud::DocumentBlob::decodeFields(blob, {"status"})->first(), QVariant("done"));
+        QVERIFY(!cloud::DocumentBlob::decodeFields(blob.left(blob.size() - 3), names, columns));
+        QVERIFY(!cloud::DocumentBlob::decodeFields(QByteArray("\x07", 1), names));
+    }
+
     void indexedQueriesAgreeWithTheModel_data() {
         QTest::addColumn<QList<docs::FieldFilter>>("filters");
         QTest::addColumn<QList<docs::OrderBy>>("order");
@@ -538,6 +562,14 @@ private slots:
             << QList<docs::FieldFilter>{{n, Op::LessThanOrEqual, i(20)}} << QList<docs::OrderBy>{} << -1;
         QTest::newRow("not equal falls back to a scan")
             << QList<docs::FieldFilter>{{emp, Op::NotEqual, "e2"}} << QList<docs::OrderBy>{} << 30;
+        QTest::newRow("equal, by id") << QList<docs::FieldFilter>{{emp, Op::Equal, "e2"}} << QList<docs::OrderBy>{}
+                                      << -1;
+        QTest::newRow("equal, by id backwards, limit")
+            << QList<docs::FieldFilter>{{emp, Op::Equal, "e4"}}
+            << QList<docs::OrderBy>{{docs::FieldPath::documentId(), true}} << 6;
+        QTest::newRow("range on a field with ties, backwards")
+            << QList<docs::FieldFilter>{{n, Op::GreaterThan, i(3)}, {n, Op::LessThan, i(9)}}
+            << QList<docs::OrderBy>{{n, true}, {docs::FieldPath::documentId(), true}} << -1;
         QTest::newRow("every document, by id backwards, limit")
             << QList<docs::FieldFilter>{} << QList<docs::OrderBy>{{docs::FieldPath::documentId(), true}} << 12;
         QTest::newRow("scan, by a field, limit")

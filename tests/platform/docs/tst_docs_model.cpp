@@ -332,6 +332,43 @@ private slots:
         QCOMPARE(reasons, QStringList({"Field \"n\": Invalid integerValue: expected a 64-bit integer as text."}));
     }
 
+    // A plain answer read in one pass gives what QJsonDocument gives through QJsonValue::toVariant:
+    // the same kinds (whole numbers as qint64, 5.0 and 1e2 among them), the same texts, the same
+    // refusals.
+    void readerReadsPlainJsonAsQtDoes_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("whole") << QByteArray("5");
+        QTest::newRow("whole with a zero fraction") << QByteArray("5.0");
+        QTest::newRow("exponent giving a whole") << QByteArray("1e2");
+        QTest::newRow("fraction") << QByteArray("-12.75");
+        QTest::newRow("minus zero") << QByteArray("-0.0");
+        QTest::newRow("largest 64-bit") << QByteArray("9223372036854775807");
+        QTest::newRow("past 64 bits") << QByteArray("9223372036854775808");
+        QTest::newRow("huge") << QByteArray("1e300");
+        QTest::newRow("texts") << QByteArray("[\"a\\u00e9\\n\\\"\", \"\\ud83d\\ude00\", \"\\x\", \"\"]");
+        QTest::newRow("literals") << QByteArray("[true,false,null]");
+        QTest::newRow("nested") << QByteArray("{\"b\":[1,{\"c\":null,\"d\":[]}],\"a\":{},\"a\\u0062\":2.5}");
+        QTest::newRow("repeated name keeps the last") << QByteArray("{\"k\":1,\"k\":\"two\"}");
+        QTest::newRow("white space") << QByteArray("\n { \"k\" : [ 1 , 2 ] } ");
+        QTest::newRow("trailing comma") << QByteArray("[1,]");
+        QTest::newRow("missing separator") << QByteArray("{\"k\" 1}");
+        QTest::newRow("cut literal") << QByteArray("tru");
+        QTest::newRow("garbage after the value") << QByteArray("{} x");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void readerReadsPlainJsonAsQtDoes() {
+        QFETCH(QByteArray, text);
+        QJsonParseError qtError;
+        const QJsonDocument qt = QJsonDocument::fromJson("[" + text + "]", &qtError);
+        RestJsonReader reader(text);
+        const auto read = reader.readPlain();
+        const bool ok = read && reader.finish();
+        QCOMPARE(ok, qtError.error == QJsonParseError::NoError && !text.trimmed().isEmpty());
+        if (!ok) return;
+        const QVariant expected = qt.array().first().toVariant();
+        QVERIFY2(identicalValues(*read, expected), qPrintable(show(*read) + " / " + show(expected)));
+    }
+
     void timestampText_data() {
         QTest::addColumn<qint64>("seconds");
         QTest::addColumn<int>("nanos");
