@@ -50,10 +50,17 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
         throw NetworkError(QStringLiteral("Adresa \"%1\" nema host.").arg(request.url.toString()));
 
     // One manager per thread, reused by every call: a manager of its own per call cost a thread
-    // and descriptors each, thousands of them under a gallery's picture requests. Deleting the
-    // reply (when the call ends or its task is destroyed) aborts a transfer still running.
+    // and descriptors each, thousands of them under a gallery's picture requests. Each call still
+    // has a connection of its own that ends with its answer ("Connection: close"; callers that
+    // want connections kept use KeepAliveHttpClient). Deleting the reply (when the call ends or
+    // its task is destroyed) aborts a transfer still running.
     QNetworkRequest networkRequest(request.url);
-    for (const auto &h : request.headers) networkRequest.setRawHeader(h.first, h.second);
+    bool namesConnection = false;
+    for (const auto &h : request.headers) {
+        networkRequest.setRawHeader(h.first, h.second);
+        namesConnection = namesConnection || h.first.compare("Connection", Qt::CaseInsensitive) == 0;
+    }
+    if (!namesConnection) networkRequest.setRawHeader("Connection", "close");
     networkRequest.setTransferTimeout(0);
     std::unique_ptr<QNetworkReply> reply(
         threadManager().sendCustomRequest(networkRequest, request.method, request.body));

@@ -51,9 +51,9 @@ struct HttpResponse {
     QByteArray header(const QByteArray &name) const;  // case-insensitive; empty when absent
 };
 
-// One HTTP exchange per call, through the calling thread's one network manager (its connections
-// are kept and reused); a call whose task is destroyed aborts its transfer. No time limit and no
-// retries: callers that need them add their own.
+// One HTTP exchange per call, through the calling thread's one network manager, on a connection
+// of its own that is closed when the answer is in; a call whose task is destroyed aborts its
+// transfer. No time limit and no retries: callers that need them add their own.
 class HttpClient {
 public:
     // Any answer (whatever its status) completes the task; only a failure to get an answer
