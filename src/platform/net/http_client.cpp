@@ -18,8 +18,22 @@
 namespace platform {
 
 namespace {
+
 std::atomic<int> g_managersMade{0};
+std::atomic<int> g_openRequests{0};
+
+// Counts one request from its sending until the code that sent it has the answer or the failure.
+class OpenRequest {
+public:
+    OpenRequest() { ++g_openRequests; }
+    ~OpenRequest() { --g_openRequests; }
+    OpenRequest(const OpenRequest &) = delete;
+    OpenRequest &operator=(const OpenRequest &) = delete;
+};
+
 }  // namespace
+
+int HttpClient::openRequests() { return g_openRequests.load(); }
 
 NetworkError::NetworkError(QString message) : m_message(std::move(message)), m_what(m_message.toStdString()) {}
 
@@ -49,6 +63,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
     if (request.url.host().isEmpty())
         throw NetworkError(QStringLiteral("Adresa \"%1\" nema host.").arg(request.url.toString()));
 
+    const OpenRequest open;
     // One manager per thread, reused by every call: a manager of its own per call cost a thread
     // and descriptors each, thousands of them under a gallery's picture requests. Each call still
     // has a connection of its own that ends with its answer ("Connection: close"; callers that

@@ -62,6 +62,9 @@ public:
     // POST with "Content-Type: application/json" unless `headers` name a content type.
     static QCoro::Task<HttpResponse> postJson(QUrl url, QByteArray jsonBody, HttpHeaders headers = {});
     static QCoro::Task<HttpResponse> put(QUrl url, QByteArray body, HttpHeaders headers = {});
+    // The requests sent and not yet answered or failed, on every thread: a test that shows that
+    // nothing more happens after a call waits until there are none.
+    static int openRequests();
 
     // The calling thread's manager, made on first use.
     static QNetworkAccessManager &threadManager();
