@@ -88,6 +88,21 @@ bench::Samples measure(const DashboardFloorplanPainter &painter, const QSizeF &w
     return s;
 }
 
+// A repaint of an unchanged view through the dashboard's kept frame (as the viewport paints).
+bench::Samples measureRepaint(const DashboardFloorplanPainter &painter, const QSizeF &world,
+                              const detail::FloorplanViewportState &view, QImage &target, int rounds) {
+    bench::Samples s;
+    DashboardFrameCache cache;
+    for (int i = 0; i < rounds + 1; ++i) {
+        const double t0 = threadCpuMicros();
+        QPainter p(&target);
+        cache.paint(p, painter, world, view.transformation(), target.size(), 1.0);
+        p.end();
+        if (i > 0) s.add(threadCpuMicros() - t0);
+    }
+    return s;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -123,6 +138,10 @@ int main(int argc, char **argv) {
     row(QStringLiteral("200 tables, fitted"), measure(big, world, fitted, target, rounds));
     row(QStringLiteral("200 tables, zoom 6 on a corner"), measure(big, world, corner, target, rounds));
     row(QStringLiteral("floors 200000 wide, fitted"), measure(wide, wideWorld, wideView, target, rounds));
+    row(QStringLiteral("200 tables, fitted, repaint of an unchanged view"),
+        measureRepaint(big, world, fitted, target, rounds));
+    row(QStringLiteral("200 tables, zoom 6, repaint of an unchanged view"),
+        measureRepaint(big, world, corner, target, rounds));
     table.print();
     return 0;
 }
