@@ -62,12 +62,14 @@ AuthPart::AuthPart(CloudContext &context) : m_anchor(std::make_unique<QObject>()
             throw std::runtime_error(error.toStdString());
     }
     m_endpoints = std::make_unique<AuthEndpoints>(*m_accounts);
-    // A deleted account takes its owner access record along: nobody could sign in to it again.
+    // A deleted account takes its owner access record along, as the desk's own deletion does,
+    // but only an account that has proved its address: anybody may sign up with the address of a
+    // person an owner has added who has no account yet, and must not take that access away.
     if (auto *documents = context.part<DocumentsService>()) {
         DocumentStore *store = &documents->store();
-        m_accounts->setDeletionHook([store](const QString &email) {
-            if (email.isEmpty()) return;
-            store->commit(Caller::system(), {docs::WriteBuilder::remove(QStringLiteral("owners/") + email)});
+        m_accounts->setDeletionHook([store](const Account &account) {
+            if (account.email.isEmpty() || !account.emailVerified) return;
+            store->commit(Caller::system(), {docs::WriteBuilder::remove(QStringLiteral("owners/") + account.email)});
         });
     }
     m_hashing.setMaxThreadCount(kHashingThreads);

@@ -170,6 +170,7 @@ private slots:
     void guessesSpreadOverOneNetworkMeetItsLockout();
     void oneNetworksFloodLeavesOtherNetworksIn();
     void deletionNeedsRecentSignIn();
+    void deletionTakesTheOwnerRecord_data();
     void deletionTakesTheOwnerRecord();
     void secretsOnDiskAndRestart();
     void adminCommands();
@@ -650,14 +651,40 @@ void TestCloudAuth::deletionNeedsRecentSignIn() {
     QCOMPARE(status, 200);
 }
 
-// The account's owner record goes with the account, on the backend; a refused deletion keeps both.
+// The account's owner record goes with the account, on the backend, when the account has proved
+// its address; a refused deletion keeps both. An address nobody proved speaks for no record: a
+// person an owner added may not have signed up yet, and whoever signs up with that address and
+// deletes the account at once must not take the access away.
+void TestCloudAuth::deletionTakesTheOwnerRecord_data() {
+    QTest::addColumn<bool>("verified");
+    QTest::addColumn<bool>("grantedByAnother");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("verified, own record") << true << false << true;
+    // The person's own deletion takes the whole record, entries of others' businesses included.
+    QTest::newRow("verified, granted by another owner") << true << true << true;
+    QTest::newRow("never verified, granted by another owner") << false << true << false;
+    QTest::newRow("never verified, own record") << false << false << false;
+}
+
 void TestCloudAuth::deletionTakesTheOwnerRecord() {
+    QFETCH(bool, verified);
+    QFETCH(bool, grantedByAnother);
+    QFETCH(bool, removed);
     TestCloud cloud(TestCloud::Access::Rules);
     auto &accounts = cloud.server().part<AuthPart>()->accounts();
-    accounts.createAccount("Owner@Example.ba", "lozinka1", true);
     const QString record = QStringLiteral("owners/owner@example.ba");
-    cloud.seed(record, {{"email", "owner@example.ba"}, {"active", true}});
-    const QString token = accounts.signIn("owner@example.ba", "lozinka1").idToken;
+    QVariantMap fields{{"email", "owner@example.ba"}, {"active", true}};
+    if (grantedByAnother) {
+        fields.insert("assignedBusinesses", QVariantList{"business_sarajevo/salon"});
+        fields.insert("accessLevels", QVariantList{QVariantMap{{"businessPath", "business_sarajevo/salon"},
+                                                               {"flow", "slots"},
+                                                               {"role", "manager"},
+                                                               {"active", true}}});
+    }
+    cloud.seed(record, fields);
+    // As anybody can: a sign-up with the address, then a deletion at once.
+    const QString token = accounts.signUp("Owner@Example.ba", "lozinka1").idToken;
+    if (verified) accounts.setEmailVerified("owner@example.ba");
 
     const qint64 start = accounts.nowMs();
     accounts.setClockForTesting([start] { return start + (Accounts::kRecentSignInSeconds + 1) * 1000; });
@@ -667,8 +694,10 @@ void TestCloudAuth::deletionTakesTheOwnerRecord() {
 
     accounts.setClockForTesting({});
     accounts.deleteAccount(token);
-    QVERIFY(!cloud.read(record));
     QVERIFY(!accounts.findByEmail("owner@example.ba"));
+    const auto left = cloud.read(record);
+    QCOMPARE(!left, removed);
+    if (left) QCOMPARE(left->fields, fields);
 }
 
 void TestCloudAuth::secretsOnDiskAndRestart() {
