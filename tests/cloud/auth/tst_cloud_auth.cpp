@@ -169,6 +169,7 @@ private slots:
     void clientNetworks();
     void guessesSpreadOverOneNetworkMeetItsLockout();
     void oneNetworksFloodLeavesOtherNetworksIn();
+    void manyFailingNetworksLeaveARealUserIn();
     void deletionNeedsRecentSignIn();
     void deletionTakesTheOwnerRecord_data();
     void deletionTakesTheOwnerRecord();
@@ -634,6 +635,65 @@ void TestCloudAuth::oneNetworksFloodLeavesOtherNetworksIn() {
             QVERIFY2(a.message == "INVALID_LOGIN_CREDENTIALS" || (a.status == 429 && a.message.contains("busy")),
                      qPrintable(a.message));
         }
+}
+
+// The probe: wrong passwords from 64 /24 networks let none of 16 real sign-ins through, each
+// network holding one place so that every newcomer of the flood took the real user's. A
+// network that does not fail now keeps its place (and goes first), whatever the failing ones
+// send; every request is answered.
+void TestCloudAuth::manyFailingNetworksLeaveARealUserIn() {
+    QTemporaryDir data;
+    CloudOptions options;
+    options.dataDir = data.path();
+    CloudServer server(options);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    const AuthPart *auth = server.part<AuthPart>();
+    QVERIFY(auth);
+    testsupport::createAccount(server, "real@test.ba", "lozinka-123");
+    auto connectFrom = [&](const QString &from) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->bind(QHostAddress(from));
+        socket->connectToHost(QHostAddress::LocalHost, server.port());
+        return socket;
+    };
+    // A wave of wrong sign-ins, one from each of the networks 127.1.<first..first+count-1>.0/24.
+    auto wave = [&](int first, int count, int host) {
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        for (int n = 0; n < count; ++n)
+            sockets.push_back(connectFrom(QStringLiteral("127.1.%1.%2").arg(first + n).arg(host)));
+        for (auto &socket : sockets) socket->waitForConnected(5000);
+        for (int n = 0; n < count; ++n)
+            sockets[n]->write(
+                signInRequest(QStringLiteral("flood%1-%2@test.ba").arg(first + n).arg(host), "Ljeto2024!"));
+        return sockets;
+    };
+    auto answered = [](std::vector<std::unique_ptr<QTcpSocket>> &sockets) {
+        for (auto &socket : sockets) {
+            const SignInAnswer a = readAnswer(*socket);
+            if (a.message != "INVALID_LOGIN_CREDENTIALS" && !(a.status == 429 && a.message.contains("busy")))
+                return false;
+        }
+        return true;
+    };
+    // 32 networks that have failed: half of them, then the other half.
+    for (int first : {0, 16}) {
+        auto earlier = wave(first, AuthPart::kMaxHashing, 1);
+        QVERIFY(answered(earlier));
+    }
+    auto held = wave(0, AuthPart::kMaxHashing, 2);  // one place each: the queue is full
+    QVERIFY(testsupport::waitFor([&] { return auth->hashingJobs() == AuthPart::kMaxHashing; }));
+    std::unique_ptr<QTcpSocket> real = connectFrom("127.2.0.1");
+    QVERIFY(real->waitForConnected(5000));
+    real->write(signInRequest("real@test.ba", "lozinka-123"));
+    // The place it took was answered at once (or, later, a hashing ended): it is in.
+    QVERIFY(testsupport::waitFor(
+        [&] { return std::any_of(held.begin(), held.end(), [](const auto &s) { return s->bytesAvailable() > 0; }); }));
+    // The rest of the flood, from the networks that hold no place yet.
+    auto more = wave(16, AuthPart::kMaxHashing, 2);
+    const SignInAnswer answer = readAnswer(*real);
+    QCOMPARE(answer.status, 200);
+    QVERIFY(answered(held));
+    QVERIFY(answered(more));
 }
 
 void TestCloudAuth::deletionNeedsRecentSignIn() {
