@@ -11,6 +11,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QMutexLocker>
 #include <QtCore/QRecursiveMutex>
+#include <QtCore/QSet>
 #include <QtCore/QThread>
 
 #include <chrono>
@@ -852,6 +853,20 @@ QStringList DocumentStore::childCollections(const QString &documentPath) const {
         const QString rest = path.mid(prefix.size());
         if (!rest.contains(QLatin1Char('/'))) out.push_back(rest);
     }
+    out.sort();
+    return out;
+}
+
+QStringList DocumentStore::topLevelDocumentsWithId(const QString &id) const {
+    QMutexLocker lock(&m_mutex);
+    QSet<QString> found;
+    for (auto it = m_collections.cbegin(); it != m_collections.cend(); ++it) {
+        if (it->docs.empty()) continue;
+        const QStringList parts = it.key().split(QLatin1Char('/'));
+        const bool holdsIt = parts.size() == 1 ? it->docs.count(id) > 0 : parts.size() >= 3 && parts.at(1) == id;
+        if (holdsIt) found.insert(parts.first() + QLatin1Char('/') + id);
+    }
+    QStringList out(found.cbegin(), found.cend());
     out.sort();
     return out;
 }

@@ -128,6 +128,9 @@ public:
     // The ids of the collections that hold documents directly below a document ("" = the
     // database root).
     QStringList childCollections(const QString &documentPath) const;
+    // The documents "<collection>/<id>" of the top-level collections for which that document or
+    // anything below it is stored, sorted.
+    QStringList topLevelDocumentsWithId(const QString &id) const;
 
     qsizetype documentCount() const;
     qint64 dataBytes() const;  // the compact form's total size
