@@ -304,11 +304,12 @@ namespace {
 
 void askPolicy(const AccessPolicy &policy, const Caller &caller, AccessRequest::Operation operation,
                const QString &path, const docs::Document *existing, const docs::Document *incoming,
-               const docs::StructuredQuery *query,
+               const docs::StructuredQuery *query, AccessRequest::Reach reach,
                const std::function<std::optional<docs::Document>(const QString &)> &read) {
     if (caller.isSystem() || !policy) return;
     AccessRequest request;
     request.operation = operation;
+    request.reach = reach;
     request.path = path;
     request.existing = existing;
     request.incoming = incoming;
@@ -326,19 +327,20 @@ void askPolicy(const AccessPolicy &policy, const Caller &caller, AccessRequest::
 
 void DocumentStore::checkAccessLocked(const Caller &caller, AccessRequest::Operation operation, const QString &path,
                                       const docs::Document *existing, const docs::Document *incoming,
-                                      const docs::StructuredQuery *query) const {
-    askPolicy(m_policy, caller, operation, path, existing, incoming, query,
+                                      const docs::StructuredQuery *query, AccessRequest::Reach reach) const {
+    askPolicy(m_policy, caller, operation, path, existing, incoming, query, reach,
               [this](const QString &p) { return decodedLocked(p); });
 }
 
 void DocumentStore::checkAccess(const Caller &caller, AccessRequest::Operation operation, const QString &path,
-                                const docs::Document *existing, const docs::StructuredQuery *query) const {
+                                const docs::Document *existing, const docs::StructuredQuery *query,
+                                AccessRequest::Reach reach) const {
     QMutexLocker lock(&m_mutex);
-    checkAccessLocked(caller, operation, path, existing, nullptr, query);
+    checkAccessLocked(caller, operation, path, existing, nullptr, query, reach);
 }
 
 std::optional<StoredDocument> DocumentStore::getStored(const Caller &caller, const QString &path,
-                                                       docs::Timestamp *readTime) const {
+                                                       docs::Timestamp *readTime, AccessRequest::Reach reach) const {
     checkDocumentPath(path);
     catchUpIfBehind();
     QMutexLocker lock(&m_mutex);
@@ -346,7 +348,8 @@ std::optional<StoredDocument> DocumentStore::getStored(const Caller &caller, con
     const Entry *e = findLocked(path);
     if (!caller.isSystem() && m_policy) {
         const std::optional<docs::Document> existing = decodedLocked(path);
-        checkAccessLocked(caller, AccessRequest::Operation::Get, path, existing ? &*existing : nullptr, nullptr);
+        checkAccessLocked(caller, AccessRequest::Operation::Get, path, existing ? &*existing : nullptr, nullptr,
+                          nullptr, reach);
     }
     if (!e) return std::nullopt;
     return StoredDocument{path, e->blob, e->createTime, e->updateTime};
@@ -371,14 +374,14 @@ DocumentStore::FieldIndex &DocumentStore::indexLocked(const Collection &collecti
 }
 
 std::vector<DocumentStore::Candidate> DocumentStore::candidatesLocked(const Caller &caller,
-                                                                      const docs::StructuredQuery &q,
-                                                                      bool *inIdOrder) const {
+                                                                      const docs::StructuredQuery &q, bool *inIdOrder,
+                                                                      AccessRequest::Reach reach) const {
     *inIdOrder = false;
     const QString why = q.validate();
     if (!why.isEmpty()) invalid(why);
     StoreLimits::checkQuery(q);
     const QString collectionPath = q.collectionPath();
-    checkAccessLocked(caller, AccessRequest::Operation::List, collectionPath, nullptr, nullptr, &q);
+    checkAccessLocked(caller, AccessRequest::Operation::List, collectionPath, nullptr, nullptr, &q, reach);
     auto c = m_collections.constFind(collectionPath);
     if (c == m_collections.constEnd()) return {};
     const Collection &collection = *c;
@@ -492,14 +495,14 @@ QList<StoredDocument> DocumentStore::finishQuery(const docs::StructuredQuery &q,
 }
 
 QList<StoredDocument> DocumentStore::queryStored(const Caller &caller, const docs::StructuredQuery &q,
-                                                 docs::Timestamp *readTime) const {
+                                                 docs::Timestamp *readTime, AccessRequest::Reach reach) const {
     std::vector<Candidate> candidates;
     bool inIdOrder = false;
     catchUpIfBehind();
     {
         QMutexLocker lock(&m_mutex);
         if (readTime) *readTime = m_lastCommit;
-        candidates = candidatesLocked(caller, q, &inIdOrder);
+        candidates = candidatesLocked(caller, q, &inIdOrder, reach);
     }
     return finishQuery(q, std::move(candidates), inIdOrder);
 }
@@ -592,7 +595,7 @@ CommitResult DocumentStore::commit(const Caller &caller, const QList<docs::Write
         const auto read = [this](const QString &p) { return decodedWhileCommitting(p); };
         auto checkAccess = [&](AccessRequest::Operation operation, const QString &path, const docs::Document *existing,
                                const docs::Document *incoming) {
-            askPolicy(policy, caller, operation, path, existing, incoming, nullptr, read);
+            askPolicy(policy, caller, operation, path, existing, incoming, nullptr, AccessRequest::Reach::One, read);
         };
         const QVariant serverTime = QVariant::fromValue(commitTime);
         QHash<QString, std::optional<docs::Document>> before, working;

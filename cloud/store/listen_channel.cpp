@@ -52,6 +52,8 @@ std::optional<qint64> targetIdOf(const QJsonValue &value) {
 }
 
 const QString kOwnersPrefix = QStringLiteral("owners/");
+// Every read of a target is a live one: it goes on with every later change.
+constexpr AccessRequest::Reach kLive = AccessRequest::Reach::Live;
 
 }  // namespace
 
@@ -188,8 +190,8 @@ QByteArray ListenChannel::resumeMessage(const Connection *c, Target &target) {
     docs::Timestamp seen;
     QList<StoredDocument> now;
     if (target.isQuery) {
-        now = m_store.queryStored(c->caller, target.query, &seen);
-    } else if (auto stored = m_store.getStored(c->caller, target.documentPath, &seen)) {
+        now = m_store.queryStored(c->caller, target.query, &seen, kLive);
+    } else if (auto stored = m_store.getStored(c->caller, target.documentPath, &seen, kLive)) {
         now.push_back(*stored);
     }
     // Against what the target was last sent: the client holds exactly that.
@@ -232,11 +234,11 @@ void ListenChannel::recheckTargets(Connection *c) {
         try {
             if (target.isQuery) {
                 m_store.checkAccess(c->caller, AccessRequest::Operation::List, target.query.collectionPath(), nullptr,
-                                    &target.query);
+                                    &target.query, kLive);
             } else {
                 const std::optional<docs::Document> now = m_store.get(Caller::system(), target.documentPath);
                 m_store.checkAccess(c->caller, AccessRequest::Operation::Get, target.documentPath,
-                                    now ? &*now : nullptr);
+                                    now ? &*now : nullptr, nullptr, kLive);
             }
         } catch (const docs::DocsError &e) {
             refused.emplace_back(id, e);
@@ -358,7 +360,7 @@ void ListenChannel::addTarget(Connection *connection, const QJsonObject &spec) {
             if (!path) throw docs::DocsError(QStringLiteral("invalid-argument"), error);
             target.documentPath = *path;
             // One document is read at once: it costs no more than the lookup.
-            if (auto stored = m_store.getStored(connection->caller, *path, &target.seenUpTo))
+            if (auto stored = m_store.getStored(connection->caller, *path, &target.seenUpTo, kLive))
                 documents.push_back(*stored);
         } else if (spec.contains(QLatin1String("query"))) {
             const QJsonObject q = spec.value(QLatin1String("query")).toObject();
@@ -403,7 +405,7 @@ void ListenChannel::addTarget(Connection *connection, const QJsonObject &spec) {
         if (*gone) return {};
         auto read = std::make_shared<QueryRead>();
         try {
-            read->result = Result(store->queryStored(caller, query, &read->seenUpTo));
+            read->result = Result(store->queryStored(caller, query, &read->seenUpTo, kLive));
         } catch (const docs::DocsError &e) {
             read->failed = true;
             read->code = e.code();
@@ -619,7 +621,7 @@ QByteArray ListenChannel::changesFor(const Connection *connection, Target &targe
             if (tooMuch) break;
             if (c.path != target.documentPath) continue;
             m_store.checkAccess(connection->caller, AccessRequest::Operation::Get, c.path,
-                                c.after ? &*c.after : nullptr);
+                                c.after ? &*c.after : nullptr, nullptr, kLive);
             if (c.after) {
                 addDocument(view.documentJson(*c.after));
                 target.result[c.path] = c.after->updateTime;
@@ -629,7 +631,7 @@ QByteArray ListenChannel::changesFor(const Connection *connection, Target &targe
         }
     } else if (!target.query.limit) {
         m_store.checkAccess(connection->caller, AccessRequest::Operation::List, target.query.collectionPath(), nullptr,
-                            &target.query);
+                            &target.query, kLive);
         for (const CommitEvent::Change &c : event.changes) {
             if (tooMuch) break;
             if (docs::parentPathOf(c.path) != target.query.collectionPath()) continue;
@@ -642,7 +644,7 @@ QByteArray ListenChannel::changesFor(const Connection *connection, Target &targe
         }
     } else {
         // With a limit a document that leaves can pull in another: run it again.
-        const QList<StoredDocument> now = m_store.queryStored(connection->caller, target.query);
+        const QList<StoredDocument> now = m_store.queryStored(connection->caller, target.query, nullptr, kLive);
         diffAgainstResult(target, now, addDocument, removed, &tooMuch);
     }
     return "{\"targetId\":" + QByteArray::number(target.id) + ",\"changes\":{\"documents\":[" + documents +

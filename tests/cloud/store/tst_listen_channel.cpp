@@ -185,6 +185,7 @@ private slots:
     void aTargetAddedFromItsReadTimeGetsWhatChanged();
     void refusedTargets_data();
     void refusedTargets();
+    void onlyTheOwnOwnerRecordIsFollowed();
     void largeResultsArriveWhole();
     void commitsAroundAQueryReadArriveOnce();
     void aClientThatDoesNotReadIsCutOff();
@@ -604,6 +605,32 @@ void TstListenChannel::refusedTargets() {
     channel.send({{"removeTarget", 1}});
     channel.addDocument(1000, "a/b");
     QVERIFY(!channel.waitFor(Channel::of(1000, "snapshot")).isEmpty());
+}
+
+// An owner reads another person's record only once, as the staff screens do; following it
+// would tell of every change of it. The own record is followed (the desk's session does).
+void TstListenChannel::onlyTheOwnOwnerRecordIsFollowed() {
+    TestCloud cloud(TestCloud::Access::Rules);
+    cloud.seedAll({{"owners/" + kAlice, ownerRecord({entry()})},
+                   {"owners/bob@test.ba", {{"email", "bob@test.ba"}, {"active", true}, {"phone", "+38761000000"}}},
+                   {kBusiness, {{"name", "Salon"}}}});
+    testsupport::createAccount(cloud.server(), kAlice, kPassword);
+    auto alice = testsupport::signedInClient(cloud.baseUrl(), kAlice, kPassword);
+    Channel channel(cloud, testsupport::await(alice->getIdToken()));
+    channel.addDocument(1, "owners/bob@test.ba");
+    channel.addDocument(2, "owners/" + kAlice);
+    // The staff list's query, followed.
+    const QJsonObject filter{{"field", QJsonObject{{"fieldPath", "assignedBusinesses"}}},
+                             {"op", "ARRAY_CONTAINS"},
+                             {"value", QJsonObject{{"stringValue", kBusiness}}}};
+    const QJsonObject query{{"from", QJsonArray{QJsonObject{{"collectionId", "owners"}}}},
+                            {"where", QJsonObject{{"fieldFilter", filter}}}};
+    channel.send(
+        {{"addTarget",
+          QJsonObject{{"targetId", 3}, {"query", QJsonObject{{"parent", channel.root}, {"structuredQuery", query}}}}}});
+    QCOMPARE(Channel::errorStatus(channel.waitFor(Channel::of(1, "error"))), QStringLiteral("PERMISSION_DENIED"));
+    QVERIFY(!channel.waitFor(Channel::of(2, "snapshot")).isEmpty());
+    QCOMPARE(Channel::errorStatus(channel.waitFor(Channel::of(3, "error"))), QStringLiteral("PERMISSION_DENIED"));
 }
 
 // A result larger than one message comes in parts, written as the client reads them; the
