@@ -193,7 +193,12 @@ Admission MediaWorker::admitUpload(const HttpRequest &head) const {
     const qint64 announced = head.header("content-length").toLongLong(&ok);
     if (ok && announced > kMaxUploadBytes)
         return Admission::refuse(text(413, QStringLiteral("Slika je veća od 15 MiB.")));
-    return Admission::upTo(kMaxUploadBytes);
+    // The address was given to a verified member of the business: the upload counts as the
+    // business's.
+    Admission admission = Admission::upTo(kMaxUploadBytes);
+    admission.account = QStringLiteral("media:") + MediaKey::businessOf(grant->key).path();
+    admission.verified = true;
+    return admission;
 }
 
 HttpResponse MediaWorker::upload(const HttpRequest &request) const {

@@ -160,7 +160,7 @@ DocumentsService::DocumentsService(CloudContext &context)
             return m_context.options().accessRules ? Admission{} : Admission::upTo(StoreLimits::kMaxRequestBytes);
         const CallerResolution who = m_context.resolveToken(token);
         if (!who.ok()) return Admission::refuse(HttpResponse::error(401, QStringLiteral("UNAUTHENTICATED"), who.error));
-        return Admission::upTo(StoreLimits::kMaxRequestBytes);
+        return Admission::upTo(StoreLimits::kMaxRequestBytes, who.caller);
     };
     context.router().addAsync(
         "*", QStringLiteral("/v1/projects/{project}/databases/{database}/*"),
