@@ -1,6 +1,8 @@
-// The gallery page with 1,000 pictures over the real local backend, 1280 x 720: the page's work
-// for a new snapshot of the gallery document until the grid is laid out, and one scroll step's
-// frame while the thumbnails arrive from the media files (wall-clock time).
+// The gallery page with 1,000 pictures of 1920 x 1440 (the size the desk uploads) over the real
+// local backend, 1280 x 720: the page's work for a new snapshot of the gallery document until the
+// grid is laid out, one scroll step's frame while the thumbnails arrive from the media files
+// (wall-clock time), and what scrolling through all of them costs: the growth of the process's
+// resident memory, its peak number of threads and the most picture requests at once.
 #include "../bench_table.h"
 #include "core/app_context.h"
 #include "core/auth/store_context.h"
@@ -14,6 +16,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollArea>
@@ -22,6 +25,15 @@
 namespace {
 
 const QString kPath = QStringLiteral("business_banja_luka/bench");
+
+// A "Name:   value" line of /proc/self/status as a number (kB for the memory lines).
+qint64 statusKib(const char *name) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(name)) return line.mid(qsizetype(qstrlen(name))).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
 constexpr int kPictures = 1000;
 
 }  // namespace
@@ -41,9 +53,9 @@ int main(int argc, char **argv) {
     QVariantList urls;
     const QString media = platform::BackendSettings::mediaUrl() + "/business_banja_luka/bench/gallery/";
     for (int i = 0; i < pictures; ++i) {
-        QImage thumb(160, 200, QImage::Format_RGB32);
-        thumb.fill(QColor::fromHsv((i * 37) % 360, 160, 200));
-        thumb.save(folder + QStringLiteral("/%1.jpg").arg(1700000000000LL + i), "JPEG", 70);
+        QImage photo(1920, 1440, QImage::Format_RGB32);
+        photo.fill(QColor::fromHsv((i * 37) % 360, 160, 200));
+        photo.save(folder + QStringLiteral("/%1.jpg").arg(1700000000000LL + i), "JPEG", 70);
         urls.append(QVariantMap{
             {"url", media + QStringLiteral("%1.jpg").arg(1700000000000LL + i)},
             {"category", i % 3 == 0 ? QVariant(QStringLiteral("Kat %1").arg(i % 7)) : QVariant::fromValue(nullptr)}});
@@ -72,21 +84,36 @@ int main(int argc, char **argv) {
     bench::Samples frame;
     platform::ImageLoader::clearCache();
     QScrollBar *bar = scroll->verticalScrollBar();
-    const int steps = smoke ? 10 : 200;
-    for (int s = 0; s < steps; ++s) {
-        QApplication::processEvents();  // thumbnails that have arrived meanwhile
+    const qint64 rssBefore = statusKib("VmRSS:");
+    int peakThreads = int(statusKib("Threads:"));
+    // Through every picture, each step waiting until the pictures in view have arrived (or a
+    // second has passed), so that every one is fetched and decoded once.
+    while (true) {
+        testsupport::waitFor([] { return platform::ImageLoader::inFlight() == 0; }, 1000);
+        QApplication::processEvents();
+        peakThreads = std::max(peakThreads, int(statusKib("Threads:")));
         QElapsedTimer t;
         t.start();
-        bar->setValue(std::min(bar->maximum(), bar->value() + 60));
+        const int before = bar->value();
+        bar->setValue(std::min(bar->maximum(), bar->value() + 120));
         scroll->viewport()->repaint();
         frame.add(t.nsecsElapsed() / 1000.0);
+        if (bar->value() == before) break;
     }
+    testsupport::waitFor([] { return platform::ImageLoader::inFlight() == 0; }, 5000);
+    QApplication::processEvents();
+    const double grownMib = double(statusKib("VmRSS:") - rssBefore) / 1024.0;
 
     bench::Table table({"gallery of " + QString::number(pictures) + " pictures", "samples", "median", "p90", "goal"});
     table.add({"snapshot to laid-out grid", QString::number(snapshot.us.size()), bench::ms(snapshot.median()),
                bench::ms(snapshot.percentile(0.9)), "< 30 ms"});
     table.add({"scroll frame while thumbnails arrive", QString::number(frame.us.size()), bench::ms(frame.median()),
                bench::ms(frame.percentile(0.9)), "< 16 ms"});
+    table.add(
+        {"memory grown scrolling through all", "1", QString::number(grownMib, 'f', 1) + " MiB", "-", "< 200 MiB"});
+    table.add({"peak threads", "1", QString::number(peakThreads), "-", "bounded"});
+    table.add({"peak picture requests at once", "1", QString::number(platform::ImageLoader::peakInFlight()), "-",
+               "<= " + QString::number(platform::ImageLoader::kMaxInFlight)});
     table.print();
     return 0;
 }

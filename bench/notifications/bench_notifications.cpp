@@ -26,8 +26,7 @@ double threadCpuMicros() {
 // The listener as the service sees it: one business, its active reservations, a notifier.
 class Feed : public platform::ChangeNotifier, public core::LiveReservationsFeed {
 public:
-    const std::optional<QString> &cityCollection() const override { return m_city; }
-    const std::optional<QString> &businessId() const override { return m_business; }
+    const std::optional<base::BusinessPath> &business() const override { return m_business; }
     bool loading() const override { return false; }
     // Shared, as the calendar's listener hands out the list it keeps per snapshot.
     QList<core::LiveReservation> activeReservations() const override { return docs; }
@@ -37,8 +36,7 @@ public:
     QList<core::LiveReservation> docs;
 
 private:
-    std::optional<QString> m_city = QStringLiteral("business_sarajevo");
-    std::optional<QString> m_business = QStringLiteral("b1");
+    std::optional<base::BusinessPath> m_business = base::BusinessPath::parse(QStringLiteral("business_sarajevo/b1"));
 };
 
 QVariantMap reservation(int i, const QDate &firstDay, qint64 unread) {

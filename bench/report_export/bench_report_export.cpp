@@ -87,10 +87,9 @@ int main(int argc, char **argv) {
     const QList<QPair<reports::ReportType, QString>> reportsToRun{
         {reports::ReportType::reservationDetails, "reservation_details"}, {reports::ReportType::clients, "clients"}};
     for (const auto &[type, section] : reportsToRun) {
-        const reports::ReportKey key{kBusiness.section('/', 0, 0), kBusiness.section('/', 1, 1), type, "2025-05-01",
-                                     "2025-05-31"};
+        const reports::ReportKey key{base::BusinessPath::parse(kBusiness), type, "2025-05-01", "2025-05-31"};
         const QStringList sections{section};
-        auto run = controller.runReport(key.businessId, key.cityCollection, key, sections);
+        auto run = controller.runReport(key, sections);
         const reports::ReportsResponse raw = testsupport::await(std::move(run), 120000);
         const reports::ReportExportData data = reports::ReportExportData::fromRaw("Bench", "Salon Alfa", key, raw);
         qsizetype rows = 0;

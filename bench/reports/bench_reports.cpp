@@ -96,13 +96,13 @@ int main(int argc, char **argv) {
     }
 
     auto &controller = ctx.context().get<reports::ReportsController>();
-    const reports::ReportKey key{kBusiness.section('/', 0, 0), kBusiness.section('/', 1, 1),
-                                 reports::ReportType::overview, "2025-05-01", "2025-05-31"};
+    const reports::ReportKey key{base::BusinessPath::parse(kBusiness), reports::ReportType::overview, "2025-05-01",
+                                 "2025-05-31"};
     bench::Samples run;
     for (int i = 0; i < rounds; ++i) {
         QElapsedTimer t;
         t.start();
-        auto task = controller.runReport(key.businessId, key.cityCollection, key, {"overview"});
+        auto task = controller.runReport(key, {"overview"});
         const reports::ReportsResponse r = testsupport::await(std::move(task));
         run.add(double(t.nsecsElapsed()) / 1000.0);
         if (!r.contains("overview")) {

@@ -62,8 +62,8 @@ QVariantList bigPlan(double worldW, double worldH) {
     return elements;
 }
 
-DashboardFloorplanPainter painterFor(const QVariantList &elements) {
-    const detail::ParsedFp parsed = detail::parseElements(elements);
+DashboardFloorplanPainter painterFor(const QVariantList &elements, const QSizeF &world) {
+    const detail::ParsedFp parsed = detail::parseElements(elements, world);
     DashboardFloorplanPainter p;
     p.elements = parsed.elements;
     p.tables = parsed.tables;
@@ -88,6 +88,21 @@ bench::Samples measure(const DashboardFloorplanPainter &painter, const QSizeF &w
     return s;
 }
 
+// A repaint of an unchanged view through the dashboard's kept frame (as the viewport paints).
+bench::Samples measureRepaint(const DashboardFloorplanPainter &painter, const QSizeF &world,
+                              const detail::FloorplanViewportState &view, QImage &target, int rounds) {
+    bench::Samples s;
+    DashboardFrameCache cache;
+    for (int i = 0; i < rounds + 1; ++i) {
+        const double t0 = threadCpuMicros();
+        QPainter p(&target);
+        cache.paint(p, painter, world, view.transformation(), target.size(), 1.0);
+        p.end();
+        if (i > 0) s.add(threadCpuMicros() - t0);
+    }
+    return s;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -100,16 +115,19 @@ int main(int argc, char **argv) {
     QImage target(viewport.toSize(), QImage::Format_ARGB32_Premultiplied);
 
     const QSizeF world(2400, 1600);
-    const DashboardFloorplanPainter big = painterFor(bigPlan(world.width(), world.height()));
+    const DashboardFloorplanPainter big = painterFor(bigPlan(world.width(), world.height()), world);
     detail::FloorplanViewportState fitted;
     fitted.fit1to1(viewport, world);
     detail::FloorplanViewportState corner = fitted;
     corner.zoomAbout(QPointF(0, 0), 6.0 / corner.scale, viewport, world);
 
     const QSizeF wideWorld(1600, 1000);
-    const DashboardFloorplanPainter wide = painterFor(QVariantList{
-        QVariantMap{{"type", "floor"}, {"x", 800}, {"y", 500}, {"w", 200000}, {"h", 200000}, {"material", "grass"}},
-        QVariantMap{{"type", "floor"}, {"x", 800}, {"y", 500}, {"w", 200000}, {"h", 1000}, {"material", "concrete"}}});
+    const DashboardFloorplanPainter wide = painterFor(
+        QVariantList{
+            QVariantMap{{"type", "floor"}, {"x", 800}, {"y", 500}, {"w", 200000}, {"h", 200000}, {"material", "grass"}},
+            QVariantMap{
+                {"type", "floor"}, {"x", 800}, {"y", 500}, {"w", 200000}, {"h", 1000}, {"material", "concrete"}}},
+        wideWorld);
     detail::FloorplanViewportState wideView;
     wideView.fit1to1(viewport, wideWorld);
 
@@ -120,6 +138,10 @@ int main(int argc, char **argv) {
     row(QStringLiteral("200 tables, fitted"), measure(big, world, fitted, target, rounds));
     row(QStringLiteral("200 tables, zoom 6 on a corner"), measure(big, world, corner, target, rounds));
     row(QStringLiteral("floors 200000 wide, fitted"), measure(wide, wideWorld, wideView, target, rounds));
+    row(QStringLiteral("200 tables, fitted, repaint of an unchanged view"),
+        measureRepaint(big, world, fitted, target, rounds));
+    row(QStringLiteral("200 tables, zoom 6, repaint of an unchanged view"),
+        measureRepaint(big, world, corner, target, rounds));
     table.print();
     return 0;
 }

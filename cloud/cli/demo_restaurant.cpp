@@ -161,10 +161,8 @@ struct Booking {
 
 }  // namespace
 
-DemoRestaurant DemoRestaurant::make(const QString &citySlug, const QString &businessId, const QString &ownerEmail,
-                                    const QDate &today) {
+DemoRestaurant DemoRestaurant::make(const base::BusinessPath &path, const QString &ownerEmail, const QDate &today) {
     DemoRestaurant out;
-    const base::BusinessPath path = base::BusinessPath::fromParts(citySlug, businessId);
     const QString business = path.path();
     out.businessPath = business;
     const QString name = QStringLiteral("Demo restoran Zentavo");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/base/business_path.h"
+
 #include <QtCore/QDate>
 #include <QtCore/QList>
 #include <QtCore/QPair>
@@ -17,8 +19,7 @@ struct DemoRestaurant {
     QVariantMap accessEntry;
     QString businessPath;
 
-    static DemoRestaurant make(const QString &citySlug, const QString &businessId, const QString &ownerEmail,
-                               const QDate &today);
+    static DemoRestaurant make(const base::BusinessPath &path, const QString &ownerEmail, const QDate &today);
 };
 
 }  // namespace cloud

@@ -372,8 +372,8 @@ DemoSeed::Documents DemoSeed::documents(const Options &options) {
         }
     }
 
-    const DemoRestaurant restaurant =
-        DemoRestaurant::make(options.citySlug, options.restaurantId, owner, options.today);
+    const DemoRestaurant restaurant = DemoRestaurant::make(
+        base::BusinessPath::fromParts(options.citySlug, options.restaurantId), owner, options.today);
     out.append(restaurant.documents);
 
     // The owner's access record.

@@ -61,7 +61,7 @@ ReservationChatPath targetOf(const FunctionCall &call) {
     if (!target) {
         throw docs::DocsError(QStringLiteral("invalid-argument"), QStringLiteral("Neispravna putanja rezervacije."));
     }
-    requireBusinessAccess(call, target->businessPath());
+    requireBusinessAccess(call, target->business().path());
     return *target;
 }
 
@@ -110,7 +110,7 @@ bool isPublicAddressOf(const QString &url, const QString &key) {
 
 // The key that a stored message's picture has, when it lies in this reservation's chat folder.
 QString chatImageKeyOf(const QVariantMap &message, const ReservationChatPath &target) {
-    const QString prefix = target.businessPath() + QStringLiteral("/chat/") + target.reservationId() + QLatin1Char('/');
+    const QString prefix = target.imageFolder();
     QString key = base::textForm(message.value(QStringLiteral("imageKey")));
     if (key.isEmpty()) {
         const QUrl url(base::textForm(message.value(QStringLiteral("imageUrl"))).trimmed());
@@ -138,8 +138,8 @@ QVariant addMessage(const FunctionCall &call) {
         const QString key = stringArg(*image, "imageKey");
         const QString url = stringArg(*image, "imageUrl");
         const QVariant size = image->value(QStringLiteral("sizeBytes"));
-        const base::BusinessPath business = base::BusinessPath::parse(target.businessPath());
-        if (key != MediaKey::chatImage(business, target.reservationId(), givenId) || !isPublicAddressOf(url, key))
+        if (key != MediaKey::chatImage(target.business(), target.reservationId(), givenId) ||
+            !isPublicAddressOf(url, key))
             throw badRequest();
         if (!docs::isInteger(size) || size.toLongLong() < 1 || size.toLongLong() > MediaWorker::kMaxUploadBytes)
             throw badRequest();

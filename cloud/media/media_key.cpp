@@ -1,5 +1,7 @@
 #include "cloud/media/media_key.h"
 
+#include "shared/booking/reservation_chat_ids.h"
+
 #include <QtCore/QRegularExpression>
 
 namespace cloud {
@@ -23,7 +25,7 @@ bool MediaKey::isSafeBusiness(const base::BusinessPath &business) {
 
 QString MediaKey::chatImage(const base::BusinessPath &business, const QString &reservationId,
                             const QString &messageId) {
-    return business.documentPath(QStringLiteral("chat/%1/%2.jpg").arg(reservationId, messageId));
+    return booking::ReservationChatPath::imageFolderOf(business, reservationId) + messageId + QStringLiteral(".jpg");
 }
 
 QString MediaKey::employeePhoto(const base::BusinessPath &business, const QString &employeeId, const QString &unique) {

@@ -368,13 +368,13 @@ bool AppRouter::handleDeeplink(core::AppContext &context, const QString &link) {
     if (parsed.kind == ReservationFocusLink::Kind::Details) {
         const QString id = QString::fromLatin1(QUrl::toPercentEncoding(parsed.reservationDocId));
         router->go(QStringLiteral("/calendar/reservation/") + id,
-                   {{QStringLiteral("citySlugCollection"), parsed.cityCollection},
-                    {QStringLiteral("businessId"), parsed.businessId}});
+                   {{QStringLiteral("citySlugCollection"), parsed.business.cityCollection()},
+                    {QStringLiteral("businessId"), parsed.business.businessId()}});
         return true;
     }
     router->go(QStringLiteral("/calendar"));
-    const notifications::OwnerDesktopReservationFocusTarget target{parsed.cityCollection, parsed.businessId,
-                                                                   parsed.reservationDocId, parsed.startAt};
+    const notifications::OwnerDesktopReservationFocusTarget target{parsed.business, parsed.reservationDocId,
+                                                                   parsed.startAt};
     notifications::OwnerDesktopReservationFocusBus *bus =
         &context.get<notifications::OwnerDesktopReservationFocusBus>();
     router->afterNavigation([bus, target] { bus->emitTarget(target); });

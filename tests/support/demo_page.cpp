@@ -9,6 +9,7 @@
 #include "platform/ui/snackbar.h"
 #include "platform/ui/theme.h"
 #include "platform/ui/toast.h"
+#include "support/test_support.h"
 #include "support/ui_test_helpers.h"
 
 #include <QtCore/QTimer>
@@ -295,7 +296,7 @@ QString saveDemoPictures(platform::Brightness brightness) {
     platform::Snackbar::clear(&window);
     if (platform::Toast *t = platform::Toast::current(&window)) t->dismiss();
     platform::ModalOverlay::dismissAll();
-    QTest::qWait(0);  // what closing queued (deleteLater) runs before the window goes
+    processQueued();  // what closing queued (deleteLater) runs before the window goes
     return path;
 }
 

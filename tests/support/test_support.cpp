@@ -4,6 +4,7 @@
 #include "platform/desktop/app_lifecycle.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/firestore_client.h"
+#include "platform/net/http_client.h"
 #include "platform/net/keep_alive_http_client.h"
 
 #include <QtCore/QCoreApplication>
@@ -60,8 +61,16 @@ bool authRequestsOpen(const platform::AuthClient *auth) {
 }  // namespace
 
 bool waitForRequests(const docs::Firestore &firestore, const platform::AuthClient *auth, int timeoutMs) {
-    return waitFor([&firestore, auth] { return !documentRequestsOpen(firestore) && !authRequestsOpen(auth); },
-                   timeoutMs);
+    return waitFor(
+        [&firestore, auth] {
+            return !documentRequestsOpen(firestore) && !authRequestsOpen(auth) &&
+                   platform::HttpClient::openRequests() == 0;
+        },
+        timeoutMs);
+}
+
+bool settle(const docs::Firestore &firestore, const platform::AuthClient *auth, int timeoutMs) {
+    return processQueued(timeoutMs) && waitForRequests(firestore, auth, timeoutMs) && processQueued(timeoutMs);
 }
 
 void resume(platform::AppLifecycle &lifecycle) {

@@ -25,12 +25,18 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000);
 // before it looks: whatever the operation queued has run by then. False only on a timeout.
 bool processQueued(int timeoutMs = 5000);
 
-// Waits until neither the documents client nor the authentication client (when given) has a
-// request open: everything asked of the backend so far has been answered, and the code that
-// asked has gone on with the answer (a further request it makes keeps the wait going). What the
-// code does with answers has then happened; what it never asked for will not. Live-update
-// channels are not requests and do not count.
+// Waits until neither the documents client, nor the authentication client (when given), nor a
+// server function call or upload (platform::HttpClient) has a request open: everything asked of
+// the backend so far has been answered, and the code that asked has gone on with the answer (a
+// further request it makes keeps the wait going). What the code does with answers has then
+// happened; what it never asked for will not. Live-update channels are not requests and do not
+// count.
 bool waitForRequests(const docs::Firestore &firestore, const platform::AuthClient *auth, int timeoutMs = 10000);
+
+// After an operation that should change nothing more (a cancelled dialog, a refused write):
+// runs what it queued, waits for the requests that started (waitForRequests) and runs what
+// their answers queued. Whatever the operation was going to do has happened by then.
+bool settle(const docs::Firestore &firestore, const platform::AuthClient *auth, int timeoutMs = 10000);
 
 // The application goes to the background and comes back: one resume of `lifecycle`.
 void resume(platform::AppLifecycle &lifecycle);

@@ -5,6 +5,7 @@
 // listener implements it; the bootstrap registers it (ctx.get<core::LiveReservationsFeed>()).
 
 #include "platform/ui/change_notifier.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
@@ -26,9 +27,14 @@ class LiveReservationsFeed {
 public:
     virtual ~LiveReservationsFeed() = default;
 
-    // The attached business (none when detached).
-    virtual const std::optional<QString> &cityCollection() const = 0;
-    virtual const std::optional<QString> &businessId() const = 0;
+    // The attached business, its city collection and id (none when detached).
+    virtual const std::optional<base::BusinessPath> &business() const = 0;
+    // Whether `business` is the attached one (the same city collection and id).
+    bool serves(const base::BusinessPath &business) const {
+        const std::optional<base::BusinessPath> &attached = this->business();
+        return attached && attached->cityCollection() == business.cityCollection() &&
+               attached->businessId() == business.businessId();
+    }
     // True from an attach until its first snapshot is applied.
     virtual bool loading() const = 0;
     // The active reservations, in the listener's order.

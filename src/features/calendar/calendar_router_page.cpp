@@ -69,7 +69,9 @@ QWidget *CalendarRouterPage::build(const Choice &c) const {
         return new CalendarSlotsDesktopPage(
             m_context, {base::BusinessPath::fromCityCollection(c.cityCollection, c.businessId), c.displayName,
                         c.categorySlug, c.categoryName, c.dense});
-    case Choice::Kind::TablesDashboard: return new TablesDashboardPage(m_context, c.cityCollection, c.businessId);
+    case Choice::Kind::TablesDashboard:
+        return new TablesDashboardPage(m_context,
+                                       base::BusinessPath::fromCityCollection(c.cityCollection, c.businessId));
     case Choice::Kind::FlowNotImplemented: break;
     }
     return new detail::FlowNotImplemented(c.title, c.message, c.flow, c.businessId, english);

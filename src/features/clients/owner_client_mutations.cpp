@@ -12,9 +12,9 @@ namespace clients {
 
 QCoro::Task<> OwnerClientMutations::deleteClient(base::BusinessPath business, QString clientId) const {
     const QString collection = business.cityCollection().trimmed();
-    if (!collection.startsWith(QLatin1String("business_")) || collection.size() <= 9)
+    if (!base::BusinessPath::isCityCollection(collection))
         throw base::AppError::plain(QStringLiteral("Neispravna business kolekcija."));
-    QVariantMap args{{QStringLiteral("citySlug"), collection.mid(9)},
+    QVariantMap args{{QStringLiteral("citySlug"), base::BusinessPath::citySlugOf(collection)},
                      {QStringLiteral("businessId"), business.businessId().trimmed()},
                      {QStringLiteral("clientId"), clientId.trimmed()}};
     const QString name = QStringLiteral("ownerDeleteClient");

@@ -90,11 +90,10 @@ void DesktopOwnerNotificationService::bindStore(const std::optional<core::StoreC
         detach();
         return;
     }
-    const QStringList parts = store->businessPath.split(u'/');
-    const QString key = parts.first() + u'|' + parts.last();
-    if (m_storeKey == key && m_feed == feed) return;
+    const base::BusinessPath business = store->business();
+    if (m_business == business && m_feed == feed) return;
     detach();
-    m_storeKey = key;
+    m_business = business;
     m_hasBaseline = false;
     m_feed = feed;
     m_feedConnection = connect(&feed->feedNotifier(), &platform::ChangeNotifier::changed, this,
@@ -106,7 +105,7 @@ void DesktopOwnerNotificationService::detach() {
     if (m_feedConnection) disconnect(m_feedConnection);
     m_feedConnection = {};
     m_feed = nullptr;
-    m_storeKey.reset();
+    m_business.reset();
     m_hasBaseline = false;
     m_previousDigests.clear();
 }
@@ -117,12 +116,8 @@ void DesktopOwnerNotificationService::dispose() {
 }
 
 void DesktopOwnerNotificationService::syncFromGlobal() {
-    if (!m_feed || !m_storeKey) return;
-    const std::optional<QString> &city = m_feed->cityCollection();
-    const std::optional<QString> &business = m_feed->businessId();
-    if (!city || !business || *city + u'|' + *business != *m_storeKey || m_feed->loading()) return;
-    const QStringList parts = m_storeKey->split(u'|');
-    if (parts.size() != 2) return;
+    if (!m_feed || !m_business || !m_feed->serves(*m_business) || m_feed->loading()) return;
+    const base::BusinessPath business = *m_business;
 
     const QList<core::LiveReservation> docs = m_feed->activeReservations();
     // The previous entry of an id: mostly at the same place, else through an index built once.
@@ -151,7 +146,7 @@ void DesktopOwnerNotificationService::syncFromGlobal() {
                 continue;
             }
             std::optional<DesktopReservationDigest> digest =
-                DesktopReservationDigest::fromDoc(parts[0], parts[1], doc.data, doc.id);
+                DesktopReservationDigest::fromDoc(business, doc.data, doc.id);
             if (!digest) continue;
             next.append(std::make_shared<const Seen>(Seen{doc.id, doc.data, std::move(*digest)}));
             if (!m_hasBaseline) continue;

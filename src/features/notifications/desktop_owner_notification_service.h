@@ -39,8 +39,8 @@ public:
     // Unbinds; later emits still store their item but no longer broadcast it.
     void dispose();
 
-    // "<city collection>|<business id>" of the bound business, or none.
-    const std::optional<QString> &storeKey() const { return m_storeKey; }
+    // The bound business (its city collection and id), or none.
+    const std::optional<base::BusinessPath> &boundBusiness() const { return m_business; }
     bool hasBaseline() const { return m_hasBaseline; }
 
     // Dates of the notification texts: dd.MM.yyyy HH:mm in local time.
@@ -59,7 +59,7 @@ private:
     NotificationsStore &m_store;
     core::LiveReservationsFeed *m_feed = nullptr;
     QMetaObject::Connection m_feedConnection;
-    std::optional<QString> m_storeKey;
+    std::optional<base::BusinessPath> m_business;
     bool m_hasBaseline = false;
     bool m_disposed = false;
     // One reservation of the last look: its data as the listener held it (an unchanged document

@@ -73,14 +73,12 @@ QString DesktopReservationDigest::serviceLabelOf(const QVariantMap &data) {
     return QStringLiteral("Usluga");
 }
 
-std::optional<DesktopReservationDigest> DesktopReservationDigest::fromDoc(const QString &cityCollection,
-                                                                          const QString &businessId,
+std::optional<DesktopReservationDigest> DesktopReservationDigest::fromDoc(const base::BusinessPath &business,
                                                                           const QVariantMap &data, const QString &id) {
     const std::optional<QDateTime> start = startOf(data.value(QStringLiteral("startAt")));
     if (!start) return std::nullopt;
     DesktopReservationDigest d;
-    d.cityCollection = cityCollection;
-    d.businessId = businessId;
+    d.business = business;
     d.reservationDocId = id;
     d.startAt = *start;
     d.status = textOf(data.value(QStringLiteral("status"))).trimmed().toLower();
@@ -95,8 +93,8 @@ std::optional<DesktopReservationDigest> DesktopReservationDigest::fromDoc(const 
 
 QVariantMap DesktopReservationDigest::toNotificationData(const QString &type) const {
     return {{QStringLiteral("type"), type},
-            {QStringLiteral("cityCollection"), cityCollection},
-            {QStringLiteral("businessId"), businessId},
+            {QStringLiteral("cityCollection"), business.cityCollection()},
+            {QStringLiteral("businessId"), business.businessId()},
             {QStringLiteral("reservationDocId"), reservationDocId},
             {QStringLiteral("startAt"), startAt.toMSecsSinceEpoch()},
             {QStringLiteral("status"), status},
@@ -106,7 +104,7 @@ QVariantMap DesktopReservationDigest::toNotificationData(const QString &type) co
 }
 
 QString DesktopReservationDigest::deeplink() const {
-    return ReservationFocusLink::build(cityCollection, businessId, reservationDocId, startAt);
+    return ReservationFocusLink::build(business, reservationDocId, startAt);
 }
 
 }  // namespace notifications

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/base/business_path.h"
+
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
 #include <QtCore/QVariantMap>
@@ -10,8 +12,7 @@ namespace notifications {
 
 // What the notifications compare of one reservation between two snapshots.
 struct DesktopReservationDigest {
-    QString cityCollection;
-    QString businessId;
+    base::BusinessPath business;
     QString reservationDocId;
     QDateTime startAt;  // local time
     QString status;     // trimmed, lower case, "no-show" as "no_show"
@@ -22,8 +23,8 @@ struct DesktopReservationDigest {
     bool notifiable = true;  // false for a time block
 
     // None when "startAt" is neither a stored timestamp nor a date-time.
-    static std::optional<DesktopReservationDigest> fromDoc(const QString &cityCollection, const QString &businessId,
-                                                           const QVariantMap &data, const QString &id);
+    static std::optional<DesktopReservationDigest> fromDoc(const base::BusinessPath &business, const QVariantMap &data,
+                                                           const QString &id);
     // "clientName", else "clientEmail", trimmed; "Klijent" when empty.
     static QString clientNameOf(const QVariantMap &data);
     // The first named service, else the first of "serviceNames", else "Usluga".

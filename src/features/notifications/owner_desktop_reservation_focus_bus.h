@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/change_notifier.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
@@ -11,8 +12,7 @@ namespace notifications {
 
 // The reservation to bring into view in the desktop calendar.
 struct OwnerDesktopReservationFocusTarget {
-    QString cityCollection;
-    QString businessId;
+    base::BusinessPath business;
     QString reservationDocId;
     std::optional<QDateTime> startAt;
 

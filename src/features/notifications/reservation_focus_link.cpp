@@ -28,14 +28,15 @@ std::optional<QDateTime> startAtOf(const QString &text) {
 
 }  // namespace
 
-QString ReservationFocusLink::build(const QString &cityCollection, const QString &businessId,
-                                    const QString &reservationDocId, const QDateTime &startAt) {
+QString ReservationFocusLink::build(const base::BusinessPath &business, const QString &reservationDocId,
+                                    const QDateTime &startAt) {
     const auto component = [](const QString &id) {
         return QString::fromLatin1(QUrl::toPercentEncoding(id, QByteArrayLiteral("!*'()")));
     };
-    return scheme + QStringLiteral("://") + focusHost + QStringLiteral("?cityCollection=") + component(cityCollection) +
-           QStringLiteral("&businessId=") + component(businessId) + QStringLiteral("&reservationDocId=") +
-           component(reservationDocId) + QStringLiteral("&startAt=") + QString::number(startAt.toMSecsSinceEpoch());
+    return scheme + QStringLiteral("://") + focusHost + QStringLiteral("?cityCollection=") +
+           component(business.cityCollection()) + QStringLiteral("&businessId=") + component(business.businessId()) +
+           QStringLiteral("&reservationDocId=") + component(reservationDocId) + QStringLiteral("&startAt=") +
+           QString::number(startAt.toMSecsSinceEpoch());
 }
 
 bool ReservationFocusLink::isSafeId(const QString &id) {
@@ -63,17 +64,18 @@ ReservationFocusLink ReservationFocusLink::parse(const QString &link) {
         return out;
     }
     const QUrlQuery query(url);
-    out.cityCollection = queryValue(query, QStringLiteral("cityCollection"));
-    out.businessId = queryValue(query, QStringLiteral("businessId"));
+    const QString cityCollection = queryValue(query, QStringLiteral("cityCollection"));
+    const QString businessId = queryValue(query, QStringLiteral("businessId"));
     out.reservationDocId = queryValue(query, QStringLiteral("reservationDocId"));
-    if (out.cityCollection.isEmpty() || out.businessId.isEmpty() || out.reservationDocId.isEmpty()) {
+    if (cityCollection.isEmpty() || businessId.isEmpty() || out.reservationDocId.isEmpty()) {
         out.problem = Problem::MissingParams;
         return out;
     }
-    if (!isSafeId(out.cityCollection) || !isSafeId(out.businessId) || !isSafeId(out.reservationDocId)) {
+    if (!isSafeId(cityCollection) || !isSafeId(businessId) || !isSafeId(out.reservationDocId)) {
         out.problem = Problem::UnsafeParams;
         return out;
     }
+    out.business = base::BusinessPath::fromCityCollection(cityCollection, businessId);
     if (out.kind == Kind::Focus && query.hasQueryItem(QStringLiteral("startAt")))
         out.startAt = startAtOf(queryValue(query, QStringLiteral("startAt")));
     return out;

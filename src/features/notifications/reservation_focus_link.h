@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/base/business_path.h"
+
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
 
@@ -28,8 +30,7 @@ struct ReservationFocusLink {
     static inline const QString detailsHost = QStringLiteral("reservation_slots_details");
 
     Kind kind = Kind::Focus;
-    QString cityCollection;
-    QString businessId;
+    base::BusinessPath business;  // "cityCollection" and "businessId"
     QString reservationDocId;
     // Focus form only: "startAt" as milliseconds since the epoch, in local time; none when it
     // is absent, not a whole number, or outside the range of a date-time.
@@ -43,8 +44,7 @@ struct ReservationFocusLink {
     static ReservationFocusLink parse(const QString &link);
     // The focus link of a reservation: each id percent-encoded as a URI component (UTF-8, upper-case
     // hex; letters, digits and - _ . ! ~ * ' ( ) kept), "startAt" in whole epoch milliseconds.
-    static QString build(const QString &cityCollection, const QString &businessId, const QString &reservationDocId,
-                         const QDateTime &startAt);
+    static QString build(const base::BusinessPath &business, const QString &reservationDocId, const QDateTime &startAt);
     // An id the desk may use: not empty, and none of "/", "?", "#", "..".
     static bool isSafeId(const QString &id);
 };

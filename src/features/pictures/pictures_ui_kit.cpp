@@ -10,6 +10,7 @@
 #include "platform/ui/theme_tokens.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QtMath>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QResizeEvent>
@@ -22,8 +23,10 @@ namespace pictures::detail {
 
 namespace {
 
-QCoro::Task<void> loadInto(QPointer<NetworkImage> target, QString url) {
-    std::optional<QImage> image = co_await platform::ImageLoader::load(url);
+QCoro::Task<void> loadInto(QPointer<NetworkImage> target, QString url, QSize shown) {
+    const QPointer<QObject> requester(target.data());
+    auto loading = platform::ImageLoader::load(url, shown, requester);
+    std::optional<QImage> image = co_await std::move(loading);
     if (target) target->finish(std::move(image));
 }
 
@@ -182,6 +185,14 @@ NetworkImage::NetworkImage(const QString &url, int radius, QWidget *parent)
         if (std::optional<QImage> known = platform::ImageLoader::cached(m_url)) finish(std::move(known));
 }
 
+QSize NetworkImage::shownSize() const {
+    // Device pixels, rounded up to steps of 64 so that a few pixels of layout change reuse the
+    // decoded picture.
+    const qreal ratio = devicePixelRatioF();
+    const auto step = [](int v) { return std::max(64, (v + 63) / 64 * 64); };
+    return QSize(step(int(std::ceil(width() * ratio))), step(int(std::ceil(height() * ratio))));
+}
+
 void NetworkImage::finish(std::optional<QImage> image) {
     if (image) {
         m_image = std::move(*image);
@@ -205,7 +216,13 @@ void NetworkImage::paintEvent(QPaintEvent *) {
     // Fetched when first painted: a long grid loads only what is scrolled into view.
     if (m_state == State::Loading && !m_started) {
         m_started = true;
-        platform::startDetached(loadInto(QPointer<NetworkImage>(this), m_url), QStringLiteral("Loading an image"));
+        const QSize shown = shownSize();
+        if (std::optional<QImage> known = platform::ImageLoader::cached(m_url, shown)) {
+            finish(std::move(known));
+        } else {
+            platform::startDetached(loadInto(QPointer<NetworkImage>(this), m_url, shown),
+                                    QStringLiteral("Loading an image"));
+        }
     }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -87,6 +87,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The size the picture is decoded at for this widget.
+    QSize shownSize() const;
+
     QString m_url;
     int m_radius;
     State m_state;

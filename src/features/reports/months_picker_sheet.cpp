@@ -22,12 +22,11 @@ namespace reports {
 
 using platform::ThemeTokens;
 
-MonthsPickerSheet::MonthsPickerSheet(core::AppContext &context, QString cityCollection, QString businessId,
-                                     const QDate &today, QWidget *parent)
+MonthsPickerSheet::MonthsPickerSheet(core::AppContext &context, base::BusinessPath business, const QDate &today,
+                                     QWidget *parent)
     : QFrame(parent),
       m_context(context),
-      m_cityCollection(std::move(cityCollection)),
-      m_businessId(std::move(businessId)),
+      m_business(std::move(business)),
       m_english(context.localizations()->isEnglish()),
       m_state(today) {
     setObjectName(QStringLiteral("monthsPickerSheet"));
@@ -112,7 +111,7 @@ MonthsPickerSheet::MonthsPickerSheet(core::AppContext &context, QString cityColl
     connect(m_run, &QPushButton::clicked, this, [this] {
         const QStringList months = m_state.buildSelectedYmSorted();
         if (months.isEmpty()) return;
-        emit runRequested(m_state.keyFor(m_cityCollection, m_businessId), months);
+        emit runRequested(m_state.keyFor(m_business), months);
     });
     buttons->addWidget(clear, 1);
     buttons->addWidget(m_run, 1);
@@ -176,10 +175,10 @@ void MonthsPickerSheet::refresh() {
     m_run->setEnabled(!months.isEmpty());
 }
 
-QCoro::Task<> MonthsPickerSheet::open(core::AppContext &context, QWidget *from, QString cityCollection,
-                                      QString businessId, QDate today) {
+QCoro::Task<> MonthsPickerSheet::open(core::AppContext &context, QWidget *from, base::BusinessPath business,
+                                      QDate today) {
     QPointer<QWidget> origin(from);
-    auto *sheet = new MonthsPickerSheet(context, cityCollection, businessId, today);
+    auto *sheet = new MonthsPickerSheet(context, business, today);
     connect(sheet, &MonthsPickerSheet::runRequested, sheet, [sheet](const ReportKey &key, const QStringList &months) {
         platform::ModalOverlay::closeOverlayOf(sheet,
                                                QVariant::fromValue(QVariantList{QVariant::fromValue(key), months}));

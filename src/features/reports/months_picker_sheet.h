@@ -21,15 +21,14 @@ namespace reports {
 class MonthsPickerSheet : public QFrame {
     Q_OBJECT
 public:
-    MonthsPickerSheet(core::AppContext &context, QString cityCollection, QString businessId, const QDate &today,
+    MonthsPickerSheet(core::AppContext &context, base::BusinessPath business, const QDate &today,
                       QWidget *parent = nullptr);
 
     const detail::MonthsPickerState &state() const { return m_state; }
 
     // Shows the sheet over `from`; when the user runs the report, pushes the runner on the
     // navigator that holds `from`.
-    static QCoro::Task<> open(core::AppContext &context, QWidget *from, QString cityCollection, QString businessId,
-                              QDate today);
+    static QCoro::Task<> open(core::AppContext &context, QWidget *from, base::BusinessPath business, QDate today);
 
 signals:
     void runRequested(const reports::ReportKey &key, const QStringList &months);
@@ -38,8 +37,7 @@ private:
     void refresh();
 
     core::AppContext &m_context;
-    QString m_cityCollection;
-    QString m_businessId;
+    base::BusinessPath m_business;
     bool m_english;
     detail::MonthsPickerState m_state;
     QLabel *m_year;

@@ -34,11 +34,10 @@ QStringList MonthsPickerState::buildSelectedYmSorted() const {
     return out;
 }
 
-ReportKey MonthsPickerState::keyFor(const QString &cityCollection, const QString &businessId) const {
+ReportKey MonthsPickerState::keyFor(const base::BusinessPath &business) const {
     const QStringList months = buildSelectedYmSorted();
     ReportKey key;
-    key.cityCollection = cityCollection;
-    key.businessId = businessId;
+    key.business = business;
     key.type = ReportType::months;
     if (!months.isEmpty()) {
         key.startYmd = months.first() + QStringLiteral("-01");

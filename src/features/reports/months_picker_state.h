@@ -28,7 +28,7 @@ public:
     QStringList buildSelectedYmSorted() const;
     // The key of the months report over the list: the first month's first day to the last
     // month's last day. Only while the list is not empty.
-    ReportKey keyFor(const QString &cityCollection, const QString &businessId) const;
+    ReportKey keyFor(const base::BusinessPath &business) const;
 
     // "2024-02" -> "2024-02-29".
     static QString endOfMonthYmd(const QString &ym);

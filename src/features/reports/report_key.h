@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/reports/report_type.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QString>
 
@@ -8,8 +9,7 @@ namespace reports {
 
 // What identifies one report request: the business, the kind and the days (both included).
 struct ReportKey {
-    QString cityCollection;  // "business_<citySlug>"
-    QString businessId;
+    base::BusinessPath business;
     ReportType type = ReportType::overview;
     QString startYmd;  // "yyyy-MM-dd"
     QString endYmd;

@@ -7,8 +7,9 @@
 namespace reports {
 
 bool ReportRunPlan::namesBusiness(const core::StoreContext &store, const ReportKey &key) {
-    const QStringList parts = store.businessPath.split(QLatin1Char('/'));
-    return parts.last() == key.businessId && parts.first() == key.cityCollection;
+    const base::BusinessPath business = store.business();
+    return business.businessId() == key.business.businessId() &&
+           business.cityCollection() == key.business.cityCollection();
 }
 
 bool ReportRunPlan::reportAllowed(const std::optional<core::StoreContext> &store, const ReportKey &key) {

@@ -29,8 +29,7 @@ void logResponse(const QVariantMap &response) {
 
 }  // namespace
 
-QCoro::Task<ReportsResponse> ReportsController::runReport(QString businessId, QString cityCollection, ReportKey key,
-                                                          QStringList sections,
+QCoro::Task<ReportsResponse> ReportsController::runReport(ReportKey key, QStringList sections,
                                                           std::optional<QStringList> selectedMonths,
                                                           std::optional<QVariantMap> moneyFilter) {
     m_lastFailure.clear();
@@ -39,8 +38,9 @@ QCoro::Task<ReportsResponse> ReportsController::runReport(QString businessId, QS
     qDebug().noquote() << QStringLiteral(
                               "[REPORTS] CALL %1 => cityCollection=%2 businessId=%3 start=%4 end=%5 "
                               "tz=%6 sections=[%7]")
-                              .arg(kFunctionName, cityCollection, businessId, key.startYmd, key.endYmd,
-                                   ReportsRequest::kTimeZone, sections.join(QStringLiteral(", ")));
+                              .arg(kFunctionName, key.business.cityCollection(), key.business.businessId(),
+                                   key.startYmd, key.endYmd, ReportsRequest::kTimeZone,
+                                   sections.join(QStringLiteral(", ")));
     QVariantMap result;
     try {
         QString name = kFunctionName;

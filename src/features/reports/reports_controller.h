@@ -25,8 +25,7 @@ public:
     const QString &lastFailure() const { return m_lastFailure; }
 
     // The response, or the call's failure passed on unchanged.
-    QCoro::Task<ReportsResponse> runReport(QString businessId, QString cityCollection, ReportKey key,
-                                           QStringList sections,
+    QCoro::Task<ReportsResponse> runReport(ReportKey key, QStringList sections,
                                            std::optional<QStringList> selectedMonths = std::nullopt,
                                            std::optional<QVariantMap> moneyFilter = std::nullopt);
 

@@ -101,11 +101,8 @@ detail::ReportsHomeTile *tile(const QString &name, const QString &icon, const QC
 
 }  // namespace
 
-ReportsHomePage::ReportsHomePage(core::AppContext &context, QString cityCollection, QString businessId, QWidget *parent)
-    : QWidget(parent),
-      m_context(context),
-      m_cityCollection(std::move(cityCollection)),
-      m_businessId(std::move(businessId)) {
+ReportsHomePage::ReportsHomePage(core::AppContext &context, base::BusinessPath business, QWidget *parent)
+    : QWidget(parent), m_context(context), m_business(std::move(business)) {
     setObjectName(QStringLiteral("reportsHomePage"));
     setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(this);
@@ -401,14 +398,13 @@ void ReportsHomePage::openReport(ReportType type) {
     if (store->hasRestrictedReports() && type != ReportType::overview) return;
     platform::Navigator *navigator = platform::Navigator::of(this);
     if (type == ReportType::months) {
-        platform::startDetached(MonthsPickerSheet::open(m_context, this, m_cityCollection, m_businessId, today()),
+        platform::startDetached(MonthsPickerSheet::open(m_context, this, m_business, today()),
                                 QStringLiteral("Picking the report months"));
         return;
     }
     if (!requireRangeOrWarn() || !navigator) return;
     ReportKey key;
-    key.cityCollection = m_cityCollection;
-    key.businessId = m_businessId;
+    key.business = m_business;
     key.type = type;
     key.startYmd = m_range->start.toString(QStringLiteral("yyyy-MM-dd"));
     key.endYmd = m_range->end.toString(QStringLiteral("yyyy-MM-dd"));
@@ -441,8 +437,7 @@ QCoro::Task<> ReportsHomePage::openMoneyFilterSettings() {
     const QString businessPath = store->businessPath;
     const ReportMoneyFilterSelection selection =
         ReportMoneyFilterPreferences::load(businessPath, session.includeOthersInPayrollEnabled());
-    const QStringList parts = businessPath.split(QLatin1Char('/'));
-    const base::BusinessPath business = base::BusinessPath::fromCityCollection(parts.first(), parts.last());
+    const base::BusinessPath business = store->business();
     QList<ReportEmployeeFilterOption> options;
     try {
         auto loading = ReportEmployeeFilterOption::load(m_context.firestore(), business);
@@ -468,7 +463,7 @@ void ReportsHomePage::openVacationReport() {
     platform::Navigator *navigator = platform::Navigator::of(this);
     if (!navigator) return;
     const base::BusinessPath business = base::BusinessPath::parse(store->businessPath);
-    navigator->push(new VacationReportPage(m_context, business.cityCollection(), business.businessId()));
+    navigator->push(new VacationReportPage(m_context, business));
 }
 
 }  // namespace reports

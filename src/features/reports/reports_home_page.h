@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/reports/reports_home_rules.h"
+#include "shared/base/business_path.h"
 
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QWidget>
@@ -26,10 +27,9 @@ class ReportsHomePage : public QWidget {
 public:
     static constexpr int kDesktopBreakpoint = 1100;
 
-    ReportsHomePage(core::AppContext &context, QString cityCollection, QString businessId, QWidget *parent = nullptr);
+    ReportsHomePage(core::AppContext &context, base::BusinessPath business, QWidget *parent = nullptr);
 
-    const QString &cityCollection() const { return m_cityCollection; }
-    const QString &businessId() const { return m_businessId; }
+    const base::BusinessPath &business() const { return m_business; }
     const std::optional<ReportRange> &selectedRange() const { return m_range; }
     bool isDesktopLayout() const { return m_desktop; }
 
@@ -56,8 +56,7 @@ private:
     QWidget *vacationCard();
 
     core::AppContext &m_context;
-    QString m_cityCollection;
-    QString m_businessId;
+    base::BusinessPath m_business;
     std::optional<ReportRange> m_range;
     bool m_desktop = true;
     QToolButton *m_settings;

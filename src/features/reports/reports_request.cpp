@@ -5,8 +5,8 @@ namespace reports {
 QVariantMap ReportsRequest::build(const ReportKey &key, const QStringList &sections,
                                   const std::optional<QStringList> &selectedMonths,
                                   const std::optional<QVariantMap> &moneyFilter) {
-    QVariantMap request{{QStringLiteral("cityCollection"), key.cityCollection},
-                        {QStringLiteral("businessId"), key.businessId},
+    QVariantMap request{{QStringLiteral("cityCollection"), key.business.cityCollection()},
+                        {QStringLiteral("businessId"), key.business.businessId()},
                         {QStringLiteral("startDate"), key.startYmd},
                         {QStringLiteral("endDate"), key.endYmd},
                         {QStringLiteral("tz"), kTimeZone},

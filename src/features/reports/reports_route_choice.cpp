@@ -32,10 +32,8 @@ ReportsRouteChoice ReportsRouteChoice::choose(core::OwnerState state, const std:
                               QStringLiteral("This flow is not implemented yet."));
         return c;
     }
-    const QStringList parts = store->businessPath.split(QLatin1Char('/'));
     c.kind = Kind::Home;
-    c.cityCollection = parts.first();
-    c.businessId = parts.last();
+    c.business = store->business();
     return c;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/auth/owner_state.h"
 #include "core/auth/store_context.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QString>
 
@@ -19,11 +20,10 @@ namespace reports {
 struct ReportsRouteChoice {
     enum class Kind { NoAccess, NoStore, FlowNotImplemented, Home };
     Kind kind = Kind::NoAccess;
-    QString text;            // NoAccess, NoStore: the centred text
-    QString title;           // FlowNotImplemented
-    QString message;         // FlowNotImplemented
-    QString cityCollection;  // Home
-    QString businessId;      // Home
+    QString text;                 // NoAccess, NoStore: the centred text
+    QString title;                // FlowNotImplemented
+    QString message;              // FlowNotImplemented
+    base::BusinessPath business;  // Home
 
     static ReportsRouteChoice choose(core::OwnerState state, const std::optional<core::StoreContext> &store,
                                      const l10n::AppLocalizations &l10n);

@@ -36,7 +36,7 @@ void ReportsRouterPage::refresh() {
 
 QWidget *ReportsRouterPage::build(const ReportsRouteChoice &c) {
     switch (c.kind) {
-    case ReportsRouteChoice::Kind::Home: return new ReportsHomePage(m_context, c.cityCollection, c.businessId);
+    case ReportsRouteChoice::Kind::Home: return new ReportsHomePage(m_context, c.business);
     case ReportsRouteChoice::Kind::FlowNotImplemented: {
         auto *page = new QWidget;
         page->setObjectName(QStringLiteral("reportsFlowNotImplemented"));

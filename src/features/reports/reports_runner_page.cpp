@@ -93,8 +93,7 @@ QCoro::Task<> ReportsRunnerPage::run() {
         moneyFilter = ReportRunPlan::moneyFilterToSend(sections, loaded);
     }
     ReportsController &controller = m_context.get<ReportsController>();
-    auto call =
-        controller.runReport(m_key.businessId, m_key.cityCollection, m_key, sections, m_selectedMonths, moneyFilter);
+    auto call = controller.runReport(m_key, sections, m_selectedMonths, moneyFilter);
     const platform::Outcome<ReportsResponse> ran = co_await platform::outcomeOf(std::move(call));
     if (!self) co_return;
     platform::Navigator *navigator = platform::Navigator::of(this);

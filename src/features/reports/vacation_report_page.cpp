@@ -88,12 +88,10 @@ QWidget *employeeCard(const VacationReportRow &row) {
 
 }  // namespace
 
-VacationReportPage::VacationReportPage(core::AppContext &context, QString cityCollection, QString businessId,
-                                       QWidget *parent)
+VacationReportPage::VacationReportPage(core::AppContext &context, base::BusinessPath business, QWidget *parent)
     : QWidget(parent),
       m_context(context),
-      m_cityCollection(std::move(cityCollection)),
-      m_businessId(std::move(businessId)),
+      m_business(std::move(business)),
       m_store(&context.get<calendar::EmployeesStore>()) {
     setObjectName(QStringLiteral("vacationReportPage"));
     setAutoFillBackground(true);

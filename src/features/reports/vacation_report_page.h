@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/reports/vacation_report.h"
+#include "shared/base/business_path.h"
 
 #include <QtWidgets/QWidget>
 
@@ -26,8 +27,7 @@ class ReportColumnsGrid;
 class VacationReportPage : public QWidget {
     Q_OBJECT
 public:
-    VacationReportPage(core::AppContext &context, QString cityCollection, QString businessId,
-                       QWidget *parent = nullptr);
+    VacationReportPage(core::AppContext &context, base::BusinessPath business, QWidget *parent = nullptr);
 
     enum class State { loading, failed, content };
     State state() const { return m_state; }
@@ -38,8 +38,7 @@ private:
     void refresh();
 
     core::AppContext &m_context;
-    QString m_cityCollection;
-    QString m_businessId;
+    base::BusinessPath m_business;
     calendar::EmployeesStore *m_store;
     State m_state = State::loading;
     QList<VacationReportRow> m_rows;

@@ -168,7 +168,7 @@ QCoro::Task<> WorkerOverviewPage::load() {
     bool failed = false;
     try {
         QStringList sections{ReportSectionKey::workerOverview};
-        auto call = controller.runReport(m_key.businessId, m_key.cityCollection, m_key, sections);
+        auto call = controller.runReport(m_key, sections);
         const ReportsResponse response = co_await std::move(call);
         overview = base::asMap(response.value(kWorkerOverviewResponseKey));
         failed = !overview.has_value();

@@ -27,7 +27,7 @@ SettingsRouteChoice SettingsRouteChoice::choose(core::OwnerState state,
     c.kind = Kind::FlowNotImplemented;
     c.title = QStringLiteral("Settings");
     c.flow = flow;
-    c.businessId = store->businessPath.split(QLatin1Char('/')).last();
+    c.businessId = store->businessId();
     if (flow == QLatin1String("date") || flow == QLatin1String("contact"))
         c.message =
             QStringLiteral("Ova lokacija koristi \"%1\" flow.\nSettings za %1 još nije implementiran.").arg(flow);

@@ -1,6 +1,7 @@
 #include "host/win32/win32_seams.h"
 
 #include <dwmapi.h>
+#include <objbase.h>
 
 namespace host {
 
@@ -33,7 +34,9 @@ UINT systemDpiForMonitor(HMONITOR monitor) {
     return dpi > 0 ? static_cast<UINT>(dpi) : USER_DEFAULT_SCREEN_DPI;
 }
 
-Win32Seams defaultWin32Seams() { return Win32Seams{&DwmSetWindowAttribute, &systemDpiForMonitor}; }
+Win32Seams defaultWin32Seams() {
+    return Win32Seams{&DwmSetWindowAttribute, &systemDpiForMonitor, &CoInitializeEx, &CoUninitialize, &SetFocus};
+}
 
 Win32Seams &win32Seams() {
     static Win32Seams seams = defaultWin32Seams();

@@ -1,8 +1,9 @@
 #pragma once
 
-// The two system calls whose effect a test cannot see under every Windows (a DWM without dark
-// title bars, a machine with one monitor), reached through a table that tests may swap; and
-// the constants the tool chain's headers may lack.
+// The system calls whose effect a test cannot see under every Windows (a DWM without dark title
+// bars, a machine with one monitor, the apartment COM leaves behind, the focus of a window that
+// wine never activates), reached through a table that tests may swap; and the constants the tool
+// chain's headers may lack.
 
 #include <windows.h>
 
@@ -32,6 +33,11 @@ struct Win32Seams {
     HRESULT(WINAPI *setWindowAttribute)(HWND window, DWORD attribute, LPCVOID value, DWORD size);
     // The monitor's DPI for its effective scale.
     UINT (*dpiForMonitor)(HMONITOR monitor);
+    // The thread's COM apartment, entered before the window is made and left after the loop.
+    HRESULT(WINAPI *coInitializeEx)(LPVOID reserved, DWORD apartment);
+    void(WINAPI *coUninitialize)();
+    // The keyboard focus, given to the engine's view.
+    HWND(WINAPI *setFocus)(HWND window);
 };
 
 // The calls in use; tests replace entries and put the defaults back.

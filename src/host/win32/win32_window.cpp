@@ -110,7 +110,7 @@ void Win32Window::SetChildContent(HWND content) {
     SetParent(content, m_window);
     const RECT frame = GetClientArea();
     MoveWindow(content, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top, TRUE);
-    SetFocus(m_childContent);
+    win32Seams().setFocus(m_childContent);
 }
 
 RECT Win32Window::GetClientArea() const {
@@ -146,7 +146,7 @@ LRESULT Win32Window::MessageHandler(HWND window, UINT message, WPARAM wparam, LP
         return 0;
     }
     case WM_ACTIVATE:
-        if (m_childContent) SetFocus(m_childContent);
+        if (m_childContent) win32Seams().setFocus(m_childContent);
         return 0;
     case WM_DWMCOLORIZATIONCOLORCHANGED: UpdateTheme(window); return 0;
     default:

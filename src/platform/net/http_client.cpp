@@ -9,12 +9,45 @@
 
 #include <QCoro/QCoroNetworkReply>
 
+#include <QtCore/QThreadStorage>
+
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace platform {
 
+namespace {
+
+std::atomic<int> g_managersMade{0};
+std::atomic<int> g_openRequests{0};
+
+// Counts one request from its sending until the code that sent it has the answer or the failure.
+class OpenRequest {
+public:
+    OpenRequest() { ++g_openRequests; }
+    ~OpenRequest() { --g_openRequests; }
+    OpenRequest(const OpenRequest &) = delete;
+    OpenRequest &operator=(const OpenRequest &) = delete;
+};
+
+}  // namespace
+
+int HttpClient::openRequests() { return g_openRequests.load(); }
+
 NetworkError::NetworkError(QString message) : m_message(std::move(message)), m_what(m_message.toStdString()) {}
+
+QNetworkAccessManager &HttpClient::threadManager() {
+    // Owned by the thread's storage: destroyed when the thread ends.
+    static QThreadStorage<QNetworkAccessManager *> managers;
+    if (!managers.hasLocalData()) {
+        managers.setLocalData(new QNetworkAccessManager);
+        ++g_managersMade;
+    }
+    return *managers.localData();
+}
+
+int HttpClient::managersMade() { return g_managersMade.load(); }
 
 QByteArray HttpResponse::header(const QByteArray &name) const {
     for (const auto &h : headers) {
@@ -30,12 +63,22 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
     if (request.url.host().isEmpty())
         throw NetworkError(QStringLiteral("Adresa \"%1\" nema host.").arg(request.url.toString()));
 
-    // A manager per call: its connection is closed (and any transfer aborted) with it.
-    auto manager = std::make_unique<QNetworkAccessManager>();
+    const OpenRequest open;
+    // One manager per thread, reused by every call: a manager of its own per call cost a thread
+    // and descriptors each, thousands of them under a gallery's picture requests. Each call still
+    // has a connection of its own that ends with its answer ("Connection: close"; callers that
+    // want connections kept use KeepAliveHttpClient). Deleting the reply (when the call ends or
+    // its task is destroyed) aborts a transfer still running.
     QNetworkRequest networkRequest(request.url);
-    for (const auto &h : request.headers) networkRequest.setRawHeader(h.first, h.second);
+    bool namesConnection = false;
+    for (const auto &h : request.headers) {
+        networkRequest.setRawHeader(h.first, h.second);
+        namesConnection = namesConnection || h.first.compare("Connection", Qt::CaseInsensitive) == 0;
+    }
+    if (!namesConnection) networkRequest.setRawHeader("Connection", "close");
     networkRequest.setTransferTimeout(0);
-    std::unique_ptr<QNetworkReply> reply(manager->sendCustomRequest(networkRequest, request.method, request.body));
+    std::unique_ptr<QNetworkReply> reply(
+        threadManager().sendCustomRequest(networkRequest, request.method, request.body));
     co_await reply.get();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -14,6 +14,7 @@
 #include <string>
 
 class QJsonObject;
+class QNetworkAccessManager;
 
 namespace platform {
 
@@ -50,8 +51,9 @@ struct HttpResponse {
     QByteArray header(const QByteArray &name) const;  // case-insensitive; empty when absent
 };
 
-// One HTTP exchange per call, on a connection of its own that is closed when the call ends.
-// No time limit and no retries: callers that need them add their own.
+// One HTTP exchange per call, through the calling thread's one network manager, on a connection
+// of its own that is closed when the answer is in; a call whose task is destroyed aborts its
+// transfer. No time limit and no retries: callers that need them add their own.
 class HttpClient {
 public:
     // Any answer (whatever its status) completes the task; only a failure to get an answer
@@ -60,6 +62,14 @@ public:
     // POST with "Content-Type: application/json" unless `headers` name a content type.
     static QCoro::Task<HttpResponse> postJson(QUrl url, QByteArray jsonBody, HttpHeaders headers = {});
     static QCoro::Task<HttpResponse> put(QUrl url, QByteArray body, HttpHeaders headers = {});
+    // The requests sent and not yet answered or failed, on every thread: a test that shows that
+    // nothing more happens after a call waits until there are none.
+    static int openRequests();
+
+    // The calling thread's manager, made on first use.
+    static QNetworkAccessManager &threadManager();
+    // How many managers were made so far in the process (one per thread that sent).
+    static int managersMade();
 
     // The compact UTF-8 JSON of an object.
     static QByteArray toJson(const QJsonObject &object);

@@ -12,8 +12,10 @@ bool ReservationChatPath::isSafeSegment(const QString &segment) {
     return allowed.match(segment).hasMatch() && !segment.contains(QLatin1String(".."));
 }
 
-QString ReservationChatPath::path() const {
-    return base::BusinessDocs::reservation(base::BusinessPath::fromCityCollection(m_city, m_business), m_reservation);
+QString ReservationChatPath::path() const { return base::BusinessDocs::reservation(m_business, m_reservation); }
+
+QString ReservationChatPath::imageFolderOf(const base::BusinessPath &business, const QString &reservationId) {
+    return business.documentPath(QStringLiteral("chat/") + reservationId + QLatin1Char('/'));
 }
 
 std::optional<ReservationChatPath> ReservationChatPath::parse(const QString &path) {
@@ -21,12 +23,10 @@ std::optional<ReservationChatPath> ReservationChatPath::parse(const QString &pat
     if (parts.size() != 4) return std::nullopt;
     for (const QString &part : parts)
         if (!isSafeSegment(part)) return std::nullopt;
-    static const QString prefix = QStringLiteral("business_");
-    if (!parts[0].startsWith(prefix) || parts[0].size() <= prefix.size()) return std::nullopt;
+    if (!base::BusinessPath::isCityCollection(parts[0])) return std::nullopt;
     if (parts[2] != base::BusinessDocs::reservationsCollectionId()) return std::nullopt;
     ReservationChatPath out;
-    out.m_city = parts[0];
-    out.m_business = parts[1];
+    out.m_business = base::BusinessPath::fromCityCollection(parts[0], parts[1]);
     out.m_reservation = parts[3];
     return out;
 }
@@ -35,8 +35,7 @@ std::optional<ReservationChatPath> ReservationChatPath::readPieces(const QString
     const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (parts.size() < 4) return std::nullopt;
     ReservationChatPath out;
-    out.m_city = parts[0];
-    out.m_business = parts[1];
+    out.m_business = base::BusinessPath::fromCityCollection(parts[0], parts[1]);
     out.m_reservation = parts[3];
     return out;
 }

@@ -3,6 +3,8 @@
 // The names a reservation's chat is addressed by, read the same way by the desk and by the
 // server functions: the reservation's full document path and the id of one message.
 
+#include "shared/base/business_path.h"
+
 #include <QtCore/QString>
 
 #include <optional>
@@ -23,16 +25,15 @@ public:
     // can name a document and a media folder alike.
     static bool isSafeSegment(const QString &segment);
 
-    const QString &cityCollection() const { return m_city; }
-    const QString &businessId() const { return m_business; }
+    const base::BusinessPath &business() const { return m_business; }
     const QString &reservationId() const { return m_reservation; }
-    // "business_<city>/<businessId>".
-    QString businessPath() const { return m_city + QLatin1Char('/') + m_business; }
     QString path() const;
+    // The folder of the chat's pictures: "business_<city>/<businessId>/chat/<reservationId>/".
+    QString imageFolder() const { return imageFolderOf(m_business, m_reservation); }
+    static QString imageFolderOf(const base::BusinessPath &business, const QString &reservationId);
 
 private:
-    QString m_city;
-    QString m_business;
+    base::BusinessPath m_business;
     QString m_reservation;
 };
 

@@ -88,9 +88,9 @@ private slots:
         QVERIFY(ctx.signIn(kOwner));
         QCOMPARE(ctx.session().state(), core::OwnerState::allowed);
         auto &listener = ctx.context().get<calendar::SlotGlobalListener>();
-        QVERIFY(waitFor([&] { return listener.businessId() == std::optional<QString>(QStringLiteral("alpha")); }));
-        QCOMPARE(ctx.services().notificationService().storeKey(),
-                 std::optional<QString>(QString(kAlpha).replace(u'/', u'|')));
+        QVERIFY(waitFor([&] { return listener.serves(base::BusinessPath::parse(kAlpha)); }));
+        QCOMPARE(ctx.services().notificationService().boundBusiness(),
+                 std::optional(base::BusinessPath::parse(kAlpha)));
     }
 };
 

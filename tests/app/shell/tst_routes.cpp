@@ -125,8 +125,7 @@ private slots:
             return;
         }
         QCOMPARE(parsed.kind == ReservationFocusLink::Kind::Details, details);
-        QCOMPARE(parsed.cityCollection, QStringLiteral("business_sarajevo"));
-        QCOMPARE(parsed.businessId, QStringLiteral("b1"));
+        QCOMPARE(parsed.business.path(), QStringLiteral("business_sarajevo/b1"));
         QCOMPARE(parsed.reservationDocId, reservationDocId);
         QCOMPARE(parsed.startAt ? parsed.startAt->toMSecsSinceEpoch() : qint64(-1), startAtMs);
         // A valid link that arrives before the router exists cannot be opened: the caller hears so.

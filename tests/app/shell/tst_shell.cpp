@@ -18,6 +18,9 @@
 #include "features/shell/keyed_page.h"
 #include "features/shell/sidebar.h"
 #include "platform/desktop/clock.h"
+#include "platform/docs/firestore.h"
+#include "platform/docs/firestore_client.h"
+#include "platform/docs/listen_connection.h"
 #include "platform/net/network_texts.h"
 #include "platform/ui/back_guard.h"
 #include "platform/ui/decorations.h"
@@ -308,7 +311,13 @@ private slots:
         const QPointer<platform::Snackbar> notice = platform::Snackbar::current(s.desk.window());
         QVERIFY(notice);
         // Further tries to connect say nothing more.
-        QTest::qWait(1500);
+        auto *listen = s.desk.context().firestore().client()->findChild<docs::detail::ListenConnection *>();
+        QVERIFY(listen);
+        QSignalSpy tries(listen, &docs::detail::ListenConnection::unreachable);
+        QSignalSpy lostAgain(&s.desk.context().firestore(), &docs::Firestore::liveUpdatesLost);
+        QVERIFY(testsupport::waitFor([&] { return tries.count() >= 2; }, 30000));
+        QVERIFY(testsupport::processQueued());
+        QCOMPARE(lostAgain.count(), 0);
         QCOMPARE(platform::Snackbar::current(s.desk.window()), notice.data());
         m_cloud->start();
         QVERIFY(testsupport::waitFor([&] { return !notice; }, 30000));

@@ -766,9 +766,16 @@ void TstListenChannel::commitsAroundAQueryReadArriveOnce() {
     QVERIFY(!waitedOut);
     QVERIFY2(all, qPrintable(QStringLiteral("%1 of %2 documents arrived").arg(seen.size()).arg(kStored + kCommits)));
     QVERIFY(!changeBeforeSnapshot);
-    // Nothing twice, also once the writer is done.
-    QTest::qWait(100);
-    collect();
+    // Nothing twice, also once the writer is done: the change of one more commit comes after
+    // whatever the channel still had to send of the earlier ones.
+    store.commit(cloud::Caller::system(),
+                 {docs::WriteBuilder::set(QStringLiteral("live/last"), QVariantMap{{"n", -1}})});
+    QVERIFY(testsupport::waitFor(
+        [&] {
+            collect();
+            return seen.contains(QStringLiteral("last"));
+        },
+        20000));
     for (auto it = seen.cbegin(); it != seen.cend(); ++it) QVERIFY2(it.value() == 1, qPrintable(it.key()));
 }
 

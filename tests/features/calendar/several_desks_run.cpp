@@ -399,8 +399,7 @@ private:
     // actions fill them in.
     template <class Inputs>
     void fillLane(Inputs &in, const Desk &desk, int employee, const QDate &day) const {
-        in.cityCollection = kCity;
-        in.businessId = kBusinessId;
+        in.business = business();
         in.businessName = QStringLiteral("Salon Ana");
         in.employeeId = kEmployees[employee];
         in.employee = employeeMini(employee);

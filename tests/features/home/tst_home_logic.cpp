@@ -110,7 +110,7 @@ private slots:
         TestContext ctx(cloud);
         QVERIFY(ctx.signIn(kOwner));
         auto &feed = ctx.context().get<core::LiveReservationsFeed>();
-        QVERIFY(waitFor([&] { return !feed.loading() && feed.cityCollection().has_value(); }, 10000));
+        QVERIFY(waitFor([&] { return !feed.loading() && feed.business().has_value(); }, 10000));
         const TodayOverview o = TodayOverview::of(feed, platform::Clock::now());
         QCOMPARE((QList<int>{o.pending, o.confirmed, o.cancelled}), (QList<int>{1, 1, 1}));
         QVERIFY(!o.loading);

@@ -228,7 +228,7 @@ private slots:
         tables.businessPath = testsupport::kAlpha;
         tables.flow = QStringLiteral("tables");
         own.bindStore(tables, &feed);
-        QVERIFY(!own.storeKey());
+        QVERIFY(!own.boundBusiness());
 
         core::StoreContext piped = tables;
         piped.flow = QStringLiteral("slots");
@@ -242,7 +242,7 @@ private slots:
         core::StoreContext bound = tables;
         bound.flow = QStringLiteral("slots");
         own.bindStore(bound, &feed);
-        QCOMPARE(own.storeKey(), std::optional<QString>(kCity + u'|' + kBusiness));
+        QCOMPARE(own.boundBusiness(), std::optional(base::BusinessPath::fromCityCollection(kCity, kBusiness)));
         QVERIFY(testsupport::processQueued());
         QVERIFY(!own.hasBaseline());
         feed.attach(base::BusinessPath::fromCityCollection(kCity, kBusiness));
@@ -265,7 +265,7 @@ private slots:
 
         // Disposed: unbound, and an emit would no longer broadcast.
         own.dispose();
-        QVERIFY(!own.storeKey());
+        QVERIFY(!own.boundBusiness());
         m_cloud->seed(pathOf(QStringLiteral("f3")), reservation(QStringLiteral("pending")));
         QVERIFY(waitFor([&] { return feed.dataById(QStringLiteral("f3")).has_value(); }));
         QCOMPARE(emitted.count(), 2);
@@ -277,7 +277,7 @@ private slots:
         QVERIFY(held > 0);
         auto signOut = m_ctx->session().signOut();
         testsupport::await(std::move(signOut));
-        QVERIFY(waitFor([&] { return !service().storeKey(); }));
+        QVERIFY(waitFor([&] { return !service().boundBusiness(); }));
         m_cloud->seed(pathOf(QStringLiteral("late")), reservation(QStringLiteral("pending")));
         QVERIFY(testsupport::processQueued());
         QCOMPARE(m_spy->count(), 0);

@@ -226,7 +226,7 @@ private slots:
 
         auto signOut = b.ctx.session().signOut();
         testsupport::await(std::move(signOut));
-        QVERIFY(waitFor([&] { return !b.ctx.services().notificationService().storeKey(); }));
+        QVERIFY(waitFor([&] { return !b.ctx.services().notificationService().boundBusiness(); }));
         m_cloud->seed(pathOf("late"), booking(QStringLiteral("late")));
         QVERIFY(processQueued());
         QCOMPARE(b.notifier->shown().size(), 1);

@@ -30,6 +30,7 @@
 #include "support/test_cloud.h"
 #include "support/test_context.h"
 #include "support/test_main.h"
+#include "support/test_support.h"
 #include "support/ui_test_helpers.h"
 
 #include <QtCore/QElapsedTimer>
@@ -58,8 +59,7 @@ struct Host {
         layout->addWidget(v);
         window->resize(size);
         window->show();
-        QTest::qWait(0);
-        QCoreApplication::processEvents();
+        testsupport::processQueued();
     }
     void resize(int width) {
         window->resize(width, window->height());
@@ -335,7 +335,7 @@ private slots:
                                             {"e4", QVariantMap{{"displayName", "Dora"}, {"sortOrder", 2}}}}}});
         auto &store = ctx().get<calendar::EmployeesStore>();
         store.setFollowSelected(false);
-        Host host(new VacationReportPage(ctx(), "business_sarajevo", "salon_vacation"), {1100, 800});
+        Host host(new VacationReportPage(ctx(), base::BusinessPath::parse(kVacation)), {1100, 800});
         auto *page = static_cast<VacationReportPage *>(host.view);
         auto loading = store.ensureLoaded(base::BusinessPath::parse(kVacation));
         QTRY_COMPARE_WITH_TIMEOUT(int(page->state()), int(VacationReportPage::State::content), 20000);
@@ -350,7 +350,7 @@ private slots:
                  QStringLiteral("4"));
         for (const auto brightness : {platform::Brightness::Light, platform::Brightness::Dark}) {
             useTheme(brightness);
-            Host shown(new VacationReportPage(ctx(), "business_sarajevo", "salon_vacation"));
+            Host shown(new VacationReportPage(ctx(), base::BusinessPath::parse(kVacation)));
             QVERIFY(!testsupport::savePicture(shown.view, brightness == platform::Brightness::Dark
                                                               ? "report-vacation-dark"
                                                               : "report-vacation-light")

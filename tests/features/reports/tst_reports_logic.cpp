@@ -21,7 +21,7 @@ using testsupport::ReportSeed;
 namespace {
 
 ReportKey weekKey(ReportType type = ReportType::overview) {
-    return {QStringLiteral("business_sarajevo"), QStringLiteral("salon_r"), type, QStringLiteral("2025-03-02"),
+    return {base::BusinessPath::parse(QStringLiteral("business_sarajevo/salon_r")), type, QStringLiteral("2025-03-02"),
             QStringLiteral("2025-03-08")};
 }
 
@@ -82,7 +82,7 @@ private slots:
         ReportsController controller;
         QSignalSpy notified(&controller, &ReportsController::changed);
         const QStringList sections{"overview"};
-        const auto first = testkit::run(controller.runReport("salon_r", "business_sarajevo", weekKey(), sections));
+        const auto first = testkit::run(controller.runReport(weekKey(), sections));
         QVERIFY2(first.ok(), qPrintable(first.errorText()));
         QCOMPARE(notified.count(), 2);
         const auto total = [](const ReportsResponse &r) {
@@ -91,7 +91,7 @@ private slots:
         QCOMPARE(total(*first.value), 8);
         QVariantMap extra = ReportSeed::smallWeek().first().second;
         m_backend->cloud().seed(ReportSeed::kBusiness + "/reservations_slots/extra", extra);
-        const auto second = testkit::run(controller.runReport("salon_r", "business_sarajevo", weekKey(), sections));
+        const auto second = testkit::run(controller.runReport(weekKey(), sections));
         QVERIFY(second.ok());
         QCOMPARE(total(*second.value), 9);
         QCOMPARE(notified.count(), 4);
@@ -105,7 +105,7 @@ private slots:
         QSignalSpy notified(&controller, &ReportsController::changed);
         ReportKey key = weekKey();
         key.endYmd = QStringLiteral("2025-04-30");
-        const auto out = testkit::run(controller.runReport("salon_r", "business_sarajevo", key, {"overview"}));
+        const auto out = testkit::run(controller.runReport(key, {"overview"}));
         QVERIFY(!out.ok());
         const auto error = out.errorAs<base::AppError>();
         QVERIFY(error);

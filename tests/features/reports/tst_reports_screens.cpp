@@ -68,7 +68,7 @@ bool snackbarShows(QWidget *context, const QString &text, bool prefix = false) {
 }
 
 reports::ReportKey key(ReportType type, const QString &start, const QString &end) {
-    return {QStringLiteral("business_sarajevo"), QStringLiteral("salon_r"), type, start, end};
+    return {base::BusinessPath::parse(QStringLiteral("business_sarajevo/salon_r")), type, start, end};
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ core::StoreContext store(const QString &role, const QString &flow = QStringLiter
 }
 
 ReportKey key(ReportType type = ReportType::overview) {
-    return {QStringLiteral("business_sarajevo"), QStringLiteral("salon_r"), type, QStringLiteral("2025-03-01"),
+    return {base::BusinessPath::parse(QStringLiteral("business_sarajevo/salon_r")), type, QStringLiteral("2025-03-01"),
             QStringLiteral("2025-03-07")};
 }
 
@@ -78,8 +78,7 @@ private slots:
         QCOMPARE(int(c.kind), kind);
         QCOMPARE(c.text, text);
         if (c.kind == ReportsRouteChoice::Kind::Home) {
-            QCOMPARE(c.cityCollection, QStringLiteral("business_sarajevo"));
-            QCOMPARE(c.businessId, QStringLiteral("salon_r"));
+            QCOMPARE(c.business.path(), QStringLiteral("business_sarajevo/salon_r"));
         }
         if (c.kind == ReportsRouteChoice::Kind::FlowNotImplemented)
             QCOMPARE(c.message, QStringLiteral("Ovaj flow još nije implementiran."));
@@ -209,7 +208,8 @@ private slots:
         state.setSelected(2025, 1, true);
         state.setSelected(2024, 11, true);
         QCOMPARE(state.buildSelectedYmSorted(), (QStringList{"2024-11", "2024-12", "2025-01"}));
-        const ReportKey k = state.keyFor("business_sarajevo", "salon_r");
+        const ReportKey k = state.keyFor(base::BusinessPath::parse("business_sarajevo/salon_r"));
+        QCOMPARE(k.business.path(), QStringLiteral("business_sarajevo/salon_r"));
         QCOMPARE(k.type, ReportType::months);
         QCOMPARE(k.startYmd, QStringLiteral("2024-11-01"));
         QCOMPARE(k.endYmd, QStringLiteral("2025-01-31"));

@@ -1,14 +1,20 @@
 // The Win32 layer of the host under wine: text and argument conversion, the window's DPI
-// scaling, its messages, title-bar theme and class lifetime, and the program's resources.
+// scaling, its messages, focus, title-bar theme and class lifetime, the program's COM apartment
+// and its resources.
 //
-//   tst_win32_host window                 everything but the resources
+//   tst_win32_host window                 the window and the conversions
+//   tst_win32_host program                the program's whole run in this process, over the
+//                                         stand-in engine in "data" beside this test
 //   tst_win32_host resources <program>    the version, icon and manifest of <program>
 //   tst_win32_host display                whether wine can make a window here
+#include "host/win32/run_desk.h"
 #include "host/win32/win32_seams.h"
 #include "host/win32/win32_utils.h"
 #include "host/win32/win32_window.h"
 
 #include <windows.h>
+
+#include <objbase.h>
 
 #include <cstdio>
 #include <cstring>
@@ -43,7 +49,8 @@ RECT windowRect(HWND window) {
     return r;
 }
 
-// Stand-ins for the two system calls whose effect wine does not show.
+// Stand-ins for the system calls whose effect wine does not show; the focus is recorded and
+// then given as asked.
 struct FakeSystem {
     static inline UINT dpi = 96;
     static inline HMONITOR askedMonitor = nullptr;
@@ -53,6 +60,7 @@ struct FakeSystem {
         BOOL value;
     };
     static inline std::vector<AttributeCall> attributeCalls;
+    static inline std::vector<HWND> focusCalls;
 
     static UINT dpiForMonitor(HMONITOR monitor) {
         askedMonitor = monitor;
@@ -62,11 +70,20 @@ struct FakeSystem {
         attributeCalls.push_back({window, attribute, size == sizeof(BOOL) ? *static_cast<const BOOL *>(value) : -1});
         return S_OK;
     }
+    static HWND WINAPI setFocus(HWND window) {
+        focusCalls.push_back(window);
+        return SetFocus(window);
+    }
     FakeSystem() {
         dpi = 96;
         askedMonitor = nullptr;
         attributeCalls.clear();
-        host::win32Seams() = host::Win32Seams{&setWindowAttribute, &dpiForMonitor};
+        focusCalls.clear();
+        host::Win32Seams seams = host::defaultWin32Seams();
+        seams.setWindowAttribute = &setWindowAttribute;
+        seams.dpiForMonitor = &dpiForMonitor;
+        seams.setFocus = &setFocus;
+        host::win32Seams() = seams;
     }
     ~FakeSystem() { host::win32Seams() = host::defaultWin32Seams(); }
 };
@@ -187,6 +204,36 @@ void theChildFillsTheClientAreaWhenTheWindowChangesSize() {
     }
 }
 
+// Every focus given since the last look went to `view` (and there was one); forgets them.
+bool focusWentOnlyTo(HWND view) {
+    const std::vector<HWND> calls = FakeSystem::focusCalls;
+    FakeSystem::focusCalls.clear();
+    if (calls.empty()) return false;
+    for (HWND window : calls)
+        if (window != view) return false;
+    return true;
+}
+
+void theViewHasTheFocusWhenTheWindowIsActivated() {
+    FakeSystem system;
+    host::Win32Window window;
+    CHECK(window.Create(L"w", {10, 10}, {640, 480}));
+    // Without a view there is nobody to give it to.
+    SendMessageW(window.GetHandle(), WM_ACTIVATE, WA_ACTIVE, 0);
+    CHECK(FakeSystem::focusCalls.empty());
+    HWND child = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, window.GetHandle(), nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    // Given once the view is in place (the system may activate the window on the way, which
+    // gives it again).
+    window.SetChildContent(child);
+    CHECK(focusWentOnlyTo(child));
+    // Activated by the keyboard or by a click, the window hands the focus on to the view.
+    for (const WPARAM state : {WPARAM(WA_ACTIVE), WPARAM(WA_CLICKACTIVE)}) {
+        SendMessageW(window.GetHandle(), WM_ACTIVATE, state, 0);
+        CHECK_DETAIL(focusWentOnlyTo(child), state == WA_ACTIVE ? "active" : "click active");
+    }
+}
+
 void titleBarFollowsTheApplicationTheme() {
     struct Row {
         const char *name;
@@ -246,6 +293,58 @@ void closingEndsTheMessageLoopOnlyWhenAsked() {
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) quit = quit || message.message == WM_QUIT;
         CHECK_DETAIL(quit == quitOnClose, quitOnClose ? "quit on close" : "no quit");
     }
+}
+
+// The COM calls of the program's run, each with whether a host window existed at that moment.
+struct ComRecorder {
+    static inline std::vector<std::string> calls;
+
+    // This process's own: the other tests' programs run beside it on the same desktop.
+    static BOOL CALLBACK countHostWindow(HWND window, LPARAM count) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        wchar_t name[64] = {};
+        GetClassNameW(window, name, 64);
+        if (process == GetCurrentProcessId() && std::wstring(name) == host::Win32Window::kWindowClassName)
+            ++*reinterpret_cast<int *>(count);
+        return TRUE;
+    }
+    static std::string windows() {
+        int count = 0;
+        EnumWindows(&countHostWindow, reinterpret_cast<LPARAM>(&count));
+        return count > 0 ? "a window" : "no window";
+    }
+    static HRESULT WINAPI coInitializeEx(LPVOID reserved, DWORD apartment) {
+        const bool singleThreaded = reserved == nullptr && apartment == COINIT_APARTMENTTHREADED;
+        calls.push_back(std::string("enter ") + (singleThreaded ? "STA" : "another apartment") + " with " + windows());
+        return CoInitializeEx(reserved, apartment);
+    }
+    static void WINAPI coUninitialize() {
+        calls.push_back("leave with " + windows());
+        CoUninitialize();
+    }
+    ComRecorder() {
+        calls.clear();
+        host::Win32Seams seams = host::defaultWin32Seams();
+        seams.coInitializeEx = &coInitializeEx;
+        seams.coUninitialize = &coUninitialize;
+        host::win32Seams() = seams;
+    }
+    ~ComRecorder() { host::win32Seams() = host::defaultWin32Seams(); }
+};
+
+void theProgramRunsInsideOneComApartment() {
+    ComRecorder recorder;
+    // The stand-in engine closes the window after its first frame.
+    SetEnvironmentVariableW(L"ZD_STANDIN_CLOSE", L"1");
+    const int exitCode = host::RunDesk();
+    SetEnvironmentVariableW(L"ZD_STANDIN_CLOSE", nullptr);
+    CHECK_DETAIL(exitCode == 0, std::to_string(exitCode));
+    // Entered before the window is made, left once it and the engine are gone.
+    std::string shown;
+    for (const std::string &call : ComRecorder::calls) shown += "[" + call + "]";
+    CHECK_DETAIL(ComRecorder::calls == (std::vector<std::string>{"enter STA with no window", "leave with no window"}),
+                 shown);
 }
 
 std::wstring versionString(const std::vector<char> &info, const wchar_t *name) {
@@ -326,9 +425,12 @@ int wmain(int argc, wchar_t **argv) {
         aSecondCreateDestroysTheFirstWindow();
         dpiChangeTakesTheSuggestedRectangle();
         theChildFillsTheClientAreaWhenTheWindowChangesSize();
+        theViewHasTheFocusWhenTheWindowIsActivated();
         titleBarFollowsTheApplicationTheme();
         theClassLivesAsLongAsAWindowObject();
         closingEndsTheMessageLoopOnlyWhenAsked();
+    } else if (group == L"program") {
+        theProgramRunsInsideOneComApartment();
     } else if (group == L"display") {
         // Whether this wine can make a window at all.
         HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
@@ -338,7 +440,7 @@ int wmain(int argc, wchar_t **argv) {
     } else if (group == L"resources" && argc > 2) {
         programResources(argv[2]);
     } else {
-        std::printf("usage: tst_win32_host window | display | resources <program>\n");
+        std::printf("usage: tst_win32_host window | program | display | resources <program>\n");
         return 2;
     }
     std::printf("%s: %d failure(s)\n", narrow(group).c_str(), g_failures);

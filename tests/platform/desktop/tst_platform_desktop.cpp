@@ -10,6 +10,7 @@
 #include "platform/desktop/url_launcher.h"
 #include "shared/base/app_error.h"
 #include "support/test_main.h"
+#include "support/test_support.h"
 #include "support/ui_test_helpers.h"
 
 #include <QtCore/QProcess>
@@ -226,8 +227,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return outcome->done; }));
         QCOMPARE(outcome->error, QStringLiteral("MissingPluginException(No implementation found for method "
                                                 "playAlertSound on channel desktop_notifications)"));
-        platform::playAlertSound();  // the same call, its failure swallowed
-        QTest::qWait(0);             // its queued failure runs (and is swallowed) here
+        platform::playAlertSound();             // the same call, its failure swallowed
+        QVERIFY(testsupport::processQueued());  // its queued failure runs (and is swallowed) here
 
         int played = 0;
         platform::MethodChannel::setHandler(QStringLiteral("desktop_notifications"),

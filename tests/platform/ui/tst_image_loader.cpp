@@ -13,6 +13,9 @@
 #include <QtGui/QImage>
 #include <QtTest/QTest>
 
+#include <memory>
+#include <vector>
+
 using platform::ImageLoader;
 
 class TestImageLoader : public QObject {
@@ -50,12 +53,15 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         QImage picture(40, 30, QImage::Format_RGB32);
         picture.fill(Qt::darkGreen);
-        for (int i = 0; i < ImageLoader::kCacheSize + 4; ++i)
-            QVERIFY(picture.save(folder + QStringLiteral("/%1.png").arg(i)));
+        QVERIFY(picture.save(folder + "/0.png"));
         QFile junk(folder + "/99.jpg");
         QVERIFY(junk.open(QIODevice::WriteOnly));
         junk.write("not a picture");
         junk.close();
+        // Pictures of the size the desk uploads: ten of them decoded whole pass the cache's bound.
+        QImage big(1920, 1440, QImage::Format_RGB32);
+        big.fill(Qt::darkBlue);
+        for (int i = 1; i <= 10; ++i) QVERIFY(big.save(folder + QStringLiteral("/big%1.png").arg(i)));
         const QString base = platform::BackendSettings::mediaUrl() + "/business_sa/b1/gallery/";
 
         const std::optional<QImage> first = testsupport::await(ImageLoader::load(base + "0.png"));
@@ -66,10 +72,40 @@ private slots:
         QVERIFY(!testsupport::await(ImageLoader::load(base + "99.jpg")));
         QVERIFY(!testsupport::await(ImageLoader::load(base + "missing.png")));
         QVERIFY(!testsupport::await(ImageLoader::load("http://127.0.0.1:1/media/x.png")));
-        for (int i = 1; i < ImageLoader::kCacheSize + 4; ++i)
-            QVERIFY(testsupport::await(ImageLoader::load(base + QStringLiteral("%1.png").arg(i))));
-        QCOMPARE(ImageLoader::cachedCount(), ImageLoader::kCacheSize);
-        QVERIFY(!ImageLoader::cached(base + "0.png"));
+
+        // Decoded at the size shown (covering it, the aspect kept), and kept under that size.
+        const QPointer<QObject> nobody;
+        const std::optional<QImage> thumb =
+            testsupport::await(ImageLoader::load(base + "big1.png", QSize(320, 320), nobody));
+        QVERIFY(thumb);
+        QCOMPARE(thumb->size(), QSize(426, 320));
+        QVERIFY(ImageLoader::cached(base + "big1.png", QSize(320, 320)));
+        QVERIFY(!ImageLoader::cached(base + "big1.png"));
+        // Never larger than stored.
+        QCOMPARE(testsupport::await(ImageLoader::load(base + "0.png", QSize(400, 400), nobody))->size(), QSize(40, 30));
+
+        for (int i = 1; i <= 10; ++i)
+            QVERIFY(testsupport::await(ImageLoader::load(base + QStringLiteral("big%1.png").arg(i))));
+        QVERIFY(ImageLoader::cachedBytes() <= ImageLoader::kCacheBytes);
+        QVERIFY(!ImageLoader::cached(base + "big1.png"));
+        QVERIFY(ImageLoader::cached(base + "big10.png"));
+        ImageLoader::clearCache();
+
+        // Many at once: a bounded number of requests run; one whose requester is gone before its
+        // turn ends with none.
+        std::vector<QCoro::Task<std::optional<QImage>>> loads;
+        auto gone = std::make_unique<QObject>();
+        const QPointer<QObject> goneSoon(gone.get());
+        for (int i = 1; i <= 10; ++i)
+            loads.push_back(ImageLoader::load(base + QStringLiteral("big%1.png").arg(i), QSize(100, 100), nobody));
+        auto dropped = ImageLoader::load(base + "0.png", QSize(10, 10), goneSoon);
+        gone.reset();
+        QVERIFY(ImageLoader::inFlight() <= ImageLoader::kMaxInFlight);
+        for (auto &task : loads) QVERIFY(testsupport::await(std::move(task)));
+        QVERIFY(!testsupport::await(std::move(dropped)));
+        QCOMPARE(ImageLoader::inFlight(), 0);
+        QVERIFY(ImageLoader::peakInFlight() <= ImageLoader::kMaxInFlight);
+        QVERIFY(ImageLoader::peakInFlight() > 1);
         ImageLoader::clearCache();
     }
 };

@@ -7,6 +7,7 @@
 #include "platform/ui/snackbar.h"
 #include "platform/ui/toast.h"
 #include "support/test_main.h"
+#include "support/test_support.h"
 #include "support/ui_test_helpers.h"
 
 #include <QtTest/QSignalSpy>
@@ -54,7 +55,7 @@ struct Window {
     ~Window() {
         Snackbar::clear(page);
         ModalOverlay::dismissAll();
-        QTest::qWait(0);  // what closing queued (deleteLater) runs before the window goes
+        testsupport::processQueued();  // what closing queued (deleteLater) runs before the window goes
     }
 };
 
@@ -242,7 +243,7 @@ private slots:
         Window w;
         w.page->setStyleSheet(QStringLiteral("background: white;"));
         w.page->setAutoFillBackground(true);
-        QTest::qWait(0);
+        QVERIFY(testsupport::processQueued());
         auto *content = sheetContent(QStringLiteral("dimmed"));
         auto result = capture(platform::showSheet(w.page, content));
         QVERIFY(QTest::qWaitFor([&] { return content->isVisible(); }));

@@ -2,6 +2,7 @@
 #include "platform/ui/theme.h"
 #include "platform/ui/theme_tokens.h"
 #include "support/test_main.h"
+#include "support/test_support.h"
 #include "support/ui_test_helpers.h"
 
 #include <QtTest/QSignalSpy>
@@ -155,7 +156,7 @@ private slots:
         QWidget *d = f.row("d");
         QVERIFY(drag(f.handle("a"), d, QPoint(d->width() / 2, d->height() - 2)));
         QCOMPARE(f.list->ids(), QStringList({"b", "c", "d", "a"}));
-        QTest::qWait(0);
+        QVERIFY(testsupport::processQueued());
         QCOMPARE(f.list->count(), 4);
     }
 

@@ -48,8 +48,7 @@ QString OwnerChatConsultation::clientDocId(const QVariantMap &data) {
 QCoro::Task<std::optional<QVariantMap>> OwnerChatConsultation::loadClientHealthCard(QVariantMap data) const {
     const QString clientId = clientDocId(data);
     if (!m_identity || clientId.isEmpty()) co_return std::nullopt;
-    const docs::DocumentReference ref =
-        m_firestore.doc(base::BusinessDocs::healthCard(m_identity->business(), clientId));
+    const docs::DocumentReference ref = m_firestore.doc(base::BusinessDocs::healthCard(m_identity->business, clientId));
     const docs::DocumentSnapshot snap = co_await ref.get();
     if (!snap.exists()) co_return std::nullopt;
     const QVariantMap card = snap.data();
@@ -65,7 +64,7 @@ QCoro::Task<void> OwnerChatConsultation::finalizeConsultationWhitelist(QVariantM
     // One field whose name holds the dot: the exemptions are keyed "clients.<id>" as written.
     const QVariantMap fields{{QStringLiteral("clients.") + clientId,
                               QVariantMap{{QStringLiteral("c"), true}, {QStringLiteral("hc"), card.has_value()}}}};
-    const docs::DocumentReference ref = m_firestore.doc(base::BusinessDocs::whitelistedClients(m_identity->business()));
+    const docs::DocumentReference ref = m_firestore.doc(base::BusinessDocs::whitelistedClients(m_identity->business));
     co_await ref.set(fields, docs::SetOptions{true});
 }
 
@@ -88,10 +87,9 @@ QStringList OwnerChatConsultation::deletableImageUrls(const QVariantMap &reserva
     if (base.isEmpty()) return out;
     const QString prefix = base + QLatin1Char('/');
     const QStringList folders{
-        identity.cityCollection + QLatin1Char('/') + identity.businessId + QStringLiteral("/chat/") +
-            identity.reservationId + QLatin1Char('/'),
+        booking::ReservationChatPath::imageFolderOf(identity.business, identity.reservationId),
         // Pictures stored before keys named the whole business.
-        identity.businessId + QStringLiteral("/chat/") + identity.reservationId + QLatin1Char('/')};
+        identity.business.businessId() + QStringLiteral("/chat/") + identity.reservationId + QLatin1Char('/')};
     const std::optional<QVariantMap> messages = base::asMap(reservation.value(QStringLiteral("chat_messages")));
     if (!messages) return out;
     for (const QVariant &value : *messages) {

@@ -102,7 +102,7 @@ std::optional<ChatReservationIdentity> OwnerChatMessages::parseReservationIdenti
     const std::optional<booking::ReservationChatPath> pieces =
         booking::ReservationChatPath::readPieces(reservationPath);
     if (!pieces) return std::nullopt;
-    return ChatReservationIdentity{pieces->cityCollection(), pieces->businessId(), pieces->reservationId()};
+    return ChatReservationIdentity{pieces->business(), pieces->reservationId()};
 }
 
 bool OwnerChatMessages::isConsultation(const QVariantMap &data, const QVariantMap &fallback) {

@@ -40,11 +40,8 @@ struct ChatItem {
 
 // The business and reservation of a chat's path (pieces after dropping empty ones).
 struct ChatReservationIdentity {
-    QString cityCollection;
-    QString businessId;
+    base::BusinessPath business;
     QString reservationId;
-
-    base::BusinessPath business() const { return base::BusinessPath::fromCityCollection(cityCollection, businessId); }
 };
 
 class OwnerChatMessages {

@@ -9,8 +9,7 @@ OwnerChatReservationFeed::OwnerChatReservationFeed(SlotGlobalListener *listener,
                                                    QVariantMap openingData, QObject *parent)
     : QObject(parent), m_listener(listener), m_path(std::move(reservationPath)), m_data(std::move(openingData)) {
     if (const auto id = OwnerChatMessages::parseReservationIdentity(m_path)) {
-        m_city = id->cityCollection;
-        m_business = id->businessId;
+        m_business = id->business;
         m_reservation = id->reservationId;
     }
     if (m_listener) {
@@ -22,7 +21,7 @@ OwnerChatReservationFeed::OwnerChatReservationFeed(SlotGlobalListener *listener,
 void OwnerChatReservationFeed::refresh() {
     if (!m_listener || m_reservation.isEmpty()) return;
     // The same id in another business is another reservation.
-    if (m_listener->cityCollection() != m_city || m_listener->businessId() != m_business) return;
+    if (!m_listener->serves(m_business)) return;
     const std::optional<QVariantMap> live = m_listener->dataById(m_reservation);
     if (!live || *live == m_data) return;
     m_data = *live;

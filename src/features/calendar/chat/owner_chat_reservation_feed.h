@@ -4,6 +4,8 @@
 // the reservation when the query follows its business and holds it, else the data the opener
 // had. Tells when that data changed, so the one host of the chat view rebuilds it.
 
+#include "shared/base/business_path.h"
+
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
@@ -31,8 +33,7 @@ private:
 
     QPointer<SlotGlobalListener> m_listener;
     QString m_path;
-    QString m_city;
-    QString m_business;
+    base::BusinessPath m_business;
     QString m_reservation;
     QVariantMap m_data;
 };

@@ -51,8 +51,7 @@ QCoro::Task<ChatSendOutcome> OwnerChatSendPipeline::send(QString reservationPath
             OwnerChatMessages::parseReservationIdentity(reservationPath);
         if (!identity) throw base::AppError::exception(QStringLiteral("invalid reservation path"));
         messageId = OwnerReservationChatSender::buildMessageId();
-        const base::BusinessPath business =
-            base::BusinessPath::fromCityCollection(identity->cityCollection, identity->businessId);
+        const base::BusinessPath business = identity->business;
         upload = co_await m_media.presignReservationChatImagePut(business, identity->reservationId, messageId);
         co_await m_media.uploadImageToPresignedUrl(image->bytes, image->contentType, upload.uploadUrl);
         uploaded = true;

@@ -650,7 +650,7 @@ QCoro::Task<void> OwnerReservationChatView::openClientDetails() {
     holder->setObjectName(QStringLiteral("chatClientDetailsNavigator"));
     if (root) holder->setMinimumSize(root->size());
     holder->push(new QWidget);
-    QWidget *page = maker->make(m_context, id->business(), clientId);
+    QWidget *page = maker->make(m_context, id->business, clientId);
     holder->push(page);
     connect(holder, &platform::Navigator::pagesChanged, holder, [holder] {
         if (holder->count() < 2) platform::ModalOverlay::closeOverlayOf(holder);

@@ -19,12 +19,9 @@ bool SlotGlobalListener::isSubscribed() const { return m_subscription && m_subsc
 
 void SlotGlobalListener::attach(const base::BusinessPath &business, std::optional<QDateTime> startDay) {
     const QDate day = startDay.value_or(platform::Clock::now()).toLocalTime().date();
-    if (m_cityCollection == business.cityCollection() && m_businessId == business.businessId() && m_startDay == day &&
-        m_subscription)
-        return;
+    if (serves(business) && m_startDay == day && m_subscription) return;
     detach(false);
-    m_cityCollection = business.cityCollection();
-    m_businessId = business.businessId();
+    m_business = base::BusinessPath::fromCityCollection(business.cityCollection(), business.businessId());
     m_startDay = day;
     m_loading = true;
     m_error.reset();
@@ -78,8 +75,7 @@ void SlotGlobalListener::onError(const docs::DocsError &error) {
 
 void SlotGlobalListener::detach(bool notify) {
     m_subscription.reset();
-    m_cityCollection.reset();
-    m_businessId.reset();
+    m_business.reset();
     m_startDay.reset();
     m_loading = false;
     m_error.reset();

@@ -41,8 +41,7 @@ public:
     QList<GlobalReservationDoc> dashboardItemsForDay(const QDateTime &day) const;
     void dispose();
 
-    const std::optional<QString> &cityCollection() const override { return m_cityCollection; }
-    const std::optional<QString> &businessId() const override { return m_businessId; }
+    const std::optional<base::BusinessPath> &business() const override { return m_business; }
     const std::optional<QDate> &startDay() const { return m_startDay; }
     bool loading() const override { return m_loading; }
     const std::optional<docs::DocsError> &error() const { return m_error; }
@@ -63,8 +62,7 @@ private:
 
     docs::Firestore *m_firestore;
     std::unique_ptr<docs::ListenerRegistration> m_subscription;
-    std::optional<QString> m_cityCollection;
-    std::optional<QString> m_businessId;
+    std::optional<base::BusinessPath> m_business;
     std::optional<QDate> m_startDay;
     bool m_loading = false;
     std::optional<docs::DocsError> m_error;

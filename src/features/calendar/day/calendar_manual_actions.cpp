@@ -165,8 +165,7 @@ QCoro::Task<> CalendarSlotsDesktopShell::createManualReservation(QHash<QString, 
     }
 
     detail::ManualBookingInputs in;
-    in.cityCollection = m_values.business.cityCollection();
-    in.businessId = m_values.business.businessId();
+    in.business = m_values.business;
     in.businessName = m_values.businessName;
     in.categorySlug = m_values.categorySlug;
     in.categoryName = m_values.categoryName;
@@ -249,8 +248,7 @@ QCoro::Task<> CalendarSlotsDesktopShell::createManualBlock(QHash<QString, Employ
     if (!self || !draft) co_return;
 
     detail::ManualBlockInputs in;
-    in.cityCollection = m_values.business.cityCollection();
-    in.businessId = m_values.business.businessId();
+    in.business = m_values.business;
     in.businessName = m_values.businessName;
     in.categorySlug = m_values.categorySlug;
     in.categoryName = m_values.categoryName;
@@ -319,7 +317,7 @@ QCoro::Task<std::optional<booking::ManualGeneratedSlotOption>> CalendarSlotsDesk
     const ReservationRepo repo(m_context.firestore());
     // The used slots lie under "business_" and the slug, whether or not the collection had it.
     const base::BusinessPath usedSlotsBusiness =
-        base::BusinessPath::fromParts(detail::citySlug(business.cityCollection()), business.businessId());
+        base::BusinessPath::fromParts(business.citySlug(), business.businessId());
     QCoro::Task<booking::UsedSlotMonthData> readUsed = repo.fetchUsedMonthData(usedSlotsBusiness, dayText);
     const booking::UsedSlotMonthData used = co_await std::move(readUsed);
     if (!self) co_return Result();

@@ -126,7 +126,7 @@ void CalendarSlotsDesktopController::reintersectFilter() {
 void CalendarSlotsDesktopController::handleGlobalChanged() {
     if (m_disposed) return;
     const SlotGlobalListener &l = *m_globalListener;
-    if (l.cityCollection() != business.cityCollection() || l.businessId() != business.businessId()) return;
+    if (!l.serves(business)) return;
     reservations = l.blocks();
     reservationDataById = l.activeDataById();
     reintersectFilter();

@@ -101,7 +101,8 @@ void CalendarSlotsDesktopShellState::handleFocusRequest() {
     if (m_disposed || !m_controller) return;
     const auto &request = m_services.focusBus->current.value();
     if (!request) return;
-    if (request->cityCollection != m_business.cityCollection() || request->businessId != m_business.businessId())
+    if (request->business.cityCollection() != m_business.cityCollection() ||
+        request->business.businessId() != m_business.businessId())
         return;
     const auto target = *request;
     clearManualSelection();

@@ -56,11 +56,6 @@ DesktopBusinessBookingMeta DesktopBusinessBookingMeta::fromBusinessDoc(const QVa
     return m;
 }
 
-QString citySlug(const QString &cityCollection) {
-    static const QString prefix = QStringLiteral("business_");
-    return cityCollection.startsWith(prefix) ? cityCollection.mid(prefix.size()) : cityCollection;
-}
-
 QString timeHm(const QDateTime &dateTime) { return dateTime.toString(QStringLiteral("HH:mm")); }
 
 QString dateYmd(const QDate &date) {
@@ -132,8 +127,8 @@ bool usesGeneratedTimes(const booking::ManualReserveDraft &draft, bool segmented
 std::optional<booking::ReservationPayload> manualReservationPayload(const ManualBookingInputs &in) {
     booking::ReservationPayload p;
     p.bookingSource = QStringLiteral("owner_app");
-    p.citySlug = citySlug(in.cityCollection);
-    p.businessId = in.businessId;
+    p.citySlug = in.business.citySlug();
+    p.businessId = in.business.businessId();
     p.businessName = in.businessName;
     p.categorySlug = in.categorySlug;
     p.categoryName = in.categoryName;
@@ -223,11 +218,11 @@ std::optional<booking::ReservationPayload> manualBlockPayload(const ManualBlockI
     f.blockLabel = in.displayText;
     f.businessFCMs = in.meta.businessFcms;
     f.cancelDeadlineHours = in.meta.cancelDeadlineHours;
-    f.businessId = in.businessId;
+    f.businessId = in.business.businessId();
     f.businessName = in.businessName;
     f.categoryName = in.categoryName;
     f.categorySlug = in.categorySlug;
-    f.citySlug = citySlug(in.cityCollection);
+    f.citySlug = in.business.citySlug();
     f.employeeId = in.employeeId;
     f.employeeName = in.employee ? in.employee->displayName : in.employeeId;
     f.employeeColor = in.employee ? in.employee->color : 0xFF000000;

@@ -6,6 +6,7 @@
 // day's texts, the business period, the employees list and the segmented step).
 
 #include "features/calendar/common/employee_mini.h"
+#include "shared/base/business_path.h"
 #include "shared/booking/manual_engine_employee.h"
 #include "shared/booking/manual_generated_slot_engine.h"
 #include "shared/booking/manual_reserve_draft.h"
@@ -37,8 +38,6 @@ struct DesktopBusinessBookingMeta {
 // The equipment switch of a business document.
 bool businessEquipmentEnabled(const QVariantMap &doc);
 
-// The city collection without its leading "business_".
-QString citySlug(const QString &cityCollection);
 // "HH:mm".
 QString timeHm(const QDateTime &dateTime);
 // "yyyy-MM-dd", the year with four digits.
@@ -66,8 +65,7 @@ ManualClientValues guestClientValues(bool serbian);
 
 // A booking made from a selection, with everything the screen settled.
 struct ManualBookingInputs {
-    QString cityCollection;
-    QString businessId;
+    base::BusinessPath business;
     QString businessName;
     QString categorySlug;
     QString categoryName;
@@ -89,8 +87,7 @@ bool usesGeneratedTimes(const booking::ManualReserveDraft &draft, bool segmented
 std::optional<booking::ReservationPayload> manualReservationPayload(const ManualBookingInputs &in);
 
 struct ManualBlockInputs {
-    QString cityCollection;
-    QString businessId;
+    base::BusinessPath business;
     QString businessName;
     QString categorySlug;
     QString categoryName;

@@ -60,9 +60,7 @@ std::optional<QVariantMap> ReservationDetailsPage::currentData() const {
     if (!base::BusinessPath::isValidSegment(m_business.cityCollection()) ||
         !base::BusinessPath::isValidSegment(m_business.businessId()) || !docs::ResourcePath::isSafePathSegment(m_docId))
         return std::nullopt;
-    if (m_listener->cityCollection() != m_business.cityCollection() ||
-        m_listener->businessId() != m_business.businessId())
-        return std::nullopt;
+    if (!m_listener->serves(m_business)) return std::nullopt;
     return m_listener->dataById(m_docId);
 }
 

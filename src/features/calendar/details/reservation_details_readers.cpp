@@ -355,10 +355,9 @@ QCoro::Task<QList<settings::ReservationInventoryEntry>> loadReservationInventory
 
 QCoro::Task<std::optional<booking::EquipmentPlanV2Result>> loadEditedServicesPlan(
     docs::Firestore *firestore, base::BusinessPath business, QVariantMap data, QList<booking::ServicePick> services) {
-    const QString cityCollection = business.cityCollection();
-    const QString businessId = business.businessId();
-    const QString pageSlug = cityCollection.startsWith(QStringLiteral("business_")) ? cityCollection.mid(9) : QString();
-    const docs::DocumentReference businessRef = firestore->doc(cityCollection + QLatin1Char('/') + businessId);
+    const QString pageSlug =
+        base::BusinessPath::hasCityCollectionPrefix(business.cityCollection()) ? business.citySlug() : QString();
+    const docs::DocumentReference businessRef = firestore->doc(business.path());
     const docs::DocumentSnapshot businessDoc = co_await businessRef.get();
     if (!booking::businessUsesEquipment(businessDoc.data())) co_return std::nullopt;
     const auto storedText = [&data](const char *key) {
@@ -373,8 +372,8 @@ QCoro::Task<std::optional<booking::EquipmentPlanV2Result>> loadEditedServicesPla
     static const QRegularExpression dayPattern(QStringLiteral("^\\d{4}-\\d{2}(-\\d{2})?$"));
     if (!start || citySlug.isEmpty() || dayId.isEmpty() || citySlug != pageSlug || !dayPattern.match(dayId).hasMatch())
         throw base::AppError::stateError(QStringLiteral("Nedostaju podaci za pregled plana pribora."));
-    const docs::DocumentReference usedRef = firestore->doc(QStringLiteral("business_") + citySlug + QLatin1Char('/') +
-                                                           businessId + QStringLiteral("/used_slots/") + dayId);
+    const base::BusinessPath usedSlotsBusiness = base::BusinessPath::fromParts(citySlug, business.businessId());
+    const docs::DocumentReference usedRef = firestore->doc(base::BusinessDocs::usedSlots(usedSlotsBusiness, dayId));
     const docs::DocumentSnapshot used = co_await usedRef.get();
     QList<QVariantMap> maps;
     for (const booking::ServicePick &p : services) maps.append(p.toReservationMap());

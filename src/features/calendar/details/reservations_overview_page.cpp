@@ -155,8 +155,7 @@ void ReservationsOverviewPage::rebuild() {
         QStringLiteral(
             "QWidget#reservationsOverviewPage{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 %1,stop:1 %2);}")
             .arg(platform::ThemeTokens::css(theme.backgroundTop), platform::ThemeTokens::css(theme.background)));
-    const bool served = m_listener->cityCollection() == m_business.cityCollection() &&
-                        m_listener->businessId() == m_business.businessId();
+    const bool served = m_listener->serves(m_business);
     const QList<GlobalReservationDoc> docs = served ? m_listener->activeDocs() : QList<GlobalReservationDoc>();
     const ReservationsOverviewLists lists = buildOverviewLists(docs, m_selected);
     m_catalogue = lists.employees;

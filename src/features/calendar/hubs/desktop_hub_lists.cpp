@@ -14,7 +14,7 @@ QString DesktopHubLists::dayKey(const QDate &day) {
 namespace {
 
 bool servesBusiness(const SlotGlobalListener &listener, const base::BusinessPath &business) {
-    return listener.cityCollection() == business.cityCollection() && listener.businessId() == business.businessId();
+    return listener.serves(business);
 }
 
 }  // namespace

@@ -8,39 +8,12 @@ namespace calendar {
 
 namespace {
 
-double numberOr(const QVariantMap &m, const QString &key, double fallback) {
-    const QVariant v = m.value(key);
-    return base::isNumber(v) ? v.toDouble() : fallback;
-}
-
-qint64 integerOr(const QVariantMap &m, const QString &key, qint64 fallback) {
-    const QVariant v = m.value(key);
-    if (!base::isNumber(v)) return fallback;
-    return base::truncatedNumber(v).value_or(fallback);
-}
-
-QRectF centred(const QVariantMap &m, double defaultW, double defaultH) {
-    const double x = numberOr(m, QStringLiteral("x"), 0), y = numberOr(m, QStringLiteral("y"), 0);
-    const double w = numberOr(m, QStringLiteral("w"), defaultW), h = numberOr(m, QStringLiteral("h"), defaultH);
-    return QRectF(x - w / 2, y - h / 2, w, h);
-}
-
-std::optional<QPointF> pointOf(const QVariant &v) {
-    const auto m = base::asMap(v);
-    if (!m) return std::nullopt;
-    return QPointF(numberOr(*m, QStringLiteral("x"), 0), numberOr(*m, QStringLiteral("y"), 0));
+QRectF centred(const settings::tables::RectElement &e) {
+    return QRectF(e.position.x() - e.size.width() / 2, e.position.y() - e.size.height() / 2, e.size.width(),
+                  e.size.height());
 }
 
 }  // namespace
-
-FloorMaterial floorMaterialFromAny(const QVariant &value) {
-    const QString t = base::textForm(value).trimmed().toLower();
-    if (t == QLatin1String("grass") || t == QLatin1String("trava")) return FloorMaterial::Grass;
-    if (t == QLatin1String("parquet") || t == QLatin1String("parket")) return FloorMaterial::Parquet;
-    if (t == QLatin1String("behaton")) return FloorMaterial::Behaton;
-    if (t == QLatin1String("concrete") || t == QLatin1String("beton")) return FloorMaterial::Concrete;
-    return FloorMaterial::Tiles;
-}
 
 namespace detail {
 
@@ -54,36 +27,29 @@ bool TableVm::hitTest(const QPointF &world) const {
     return world.x() >= rect.left() && world.x() < rect.right() && world.y() >= rect.top() && world.y() < rect.bottom();
 }
 
-ParsedFp parseElements(const QVariantList &list) {
+ParsedFp parseElements(const QVariantList &list, const QSizeF &world) {
+    namespace st = settings::tables;
     ParsedFp out;
-    for (const QVariant &entry : list) {
-        const auto m = base::asMap(entry);
-        if (!m) continue;
-        const QString type = base::textForm(m->value(QStringLiteral("type")));
-        if (type == QLatin1String("wall")) {
-            const auto a = pointOf(m->value(QStringLiteral("a"))), b = pointOf(m->value(QStringLiteral("b")));
-            if (!a || !b) continue;
-            out.elements.append(WallElem{*a, *b, numberOr(*m, QStringLiteral("thickness"), 6)});
-        } else if (type == QLatin1String("floor")) {
-            out.elements.append(FloorElem{centred(*m, 0, 0), integerOr(*m, QStringLiteral("color"), 0),
-                                          floorMaterialFromAny(m->value(QStringLiteral("material")))});
-        } else if (type == QLatin1String("table")) {
+    const st::ElementList elements = st::readElements(list, world);
+    for (const st::ElementPtr &e : elements) {
+        if (const auto *wall = dynamic_cast<const st::WallElement *>(e.get())) {
+            out.elements.append(WallElem{wall->a, wall->b, double(wall->thickness)});
+        } else if (const auto *floor = dynamic_cast<const st::FloorAreaElement *>(e.get())) {
+            out.elements.append(FloorElem{centred(*floor), floor->color, floor->material});
+        } else if (const auto *table = dynamic_cast<const st::TableInstanceElement *>(e.get())) {
             TableVm t;
-            t.id = base::textForm(m->value(QStringLiteral("id"))).trimmed();
+            t.id = table->id.trimmed();
             if (t.id.isEmpty()) t.id = QStringLiteral("table");
-            t.label = base::textForm(m->value(QStringLiteral("label"))).trimmed();
-            t.rect = centred(*m, 60, 60);
-            t.minGuests = integerOr(*m, QStringLiteral("minGuests"), 1);
-            t.maxGuests = integerOr(*m, QStringLiteral("maxGuests"), 99);
-            const QVariant shape = m->value(QStringLiteral("shape"));
-            t.shape = base::isNone(shape) ? QStringLiteral("square") : base::textForm(shape);
+            t.label = table->label.trimmed();
+            t.rect = centred(*table);
+            t.minGuests = table->minGuests;
+            t.maxGuests = table->maxGuests;
+            t.shape = table->shape;
             out.elements.append(TableElem{});
             out.tables.append(t);
-        } else if (type == QLatin1String("object")) {
-            if (base::textForm(m->value(QStringLiteral("kind"))) != QLatin1String("text")) continue;
-            out.elements.append(
-                TextElem{base::textForm(m->value(QStringLiteral("text"))),
-                         QPointF(numberOr(*m, QStringLiteral("x"), 0), numberOr(*m, QStringLiteral("y"), 0))});
+        } else if (const auto *object = dynamic_cast<const st::SimpleObjectElement *>(e.get())) {
+            if (object->kind != st::SimpleObjectKind::Text) continue;
+            out.elements.append(TextElem{object->text.value_or(QString()), object->position});
         }
     }
     return out;

@@ -1,12 +1,16 @@
 #pragma once
 
-// The table dashboard's own read-only model of a floor plan: only what it draws and hit-tests
-// (walls, floor areas, text labels and tables), read from the stored element maps. Rotations
-// are not read; floor areas and tables are axis-aligned.
+// What the table dashboard draws and hit-tests of a floor plan (walls, floor areas, text labels
+// and tables), taken from the one model of a stored plan that the editor edits (its reader and
+// its floor materials). The dashboard draws floor areas and tables axis-aligned, without their
+// rotation.
+
+#include "features/settings/tables/editor_element.h"
 
 #include <QtCore/QList>
 #include <QtCore/QPointF>
 #include <QtCore/QRectF>
+#include <QtCore/QSizeF>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
@@ -14,9 +18,8 @@
 
 namespace calendar {
 
-// In this order: the painter picks colours and patterns by it.
-enum class FloorMaterial { Grass, Parquet, Behaton, Concrete, Tiles };
-FloorMaterial floorMaterialFromAny(const QVariant &value);
+using settings::tables::FloorMaterial;
+using settings::tables::floorMaterialFromAny;
 
 namespace detail {
 
@@ -54,7 +57,9 @@ struct ParsedFp {
     QList<TableVm> tables;
 };
 
-ParsedFp parseElements(const QVariantList &list);
+// The stored "elements" list as the editor reads it (points kept inside `world`), then the
+// drawable kinds: doors, windows and objects other than text labels are not drawn here.
+ParsedFp parseElements(const QVariantList &list, const QSizeF &world = QSizeF(1200, 2000));
 
 }  // namespace detail
 

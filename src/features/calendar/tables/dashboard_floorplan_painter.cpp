@@ -442,3 +442,68 @@ void DashboardFloorplanPainter::paintTable(QPainter &p, const detail::TableVm &t
 }
 
 }  // namespace calendar
+
+namespace calendar {
+
+namespace {
+
+quint64 mixIn(quint64 seed, quint64 value) {
+    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
+quint64 mixIn(quint64 seed, double value) { return mixIn(seed, quint64(qHash(value))); }
+quint64 mixIn(quint64 seed, const QString &value) { return mixIn(seed, quint64(qHash(value))); }
+quint64 mixRect(quint64 seed, const QRectF &r) {
+    return mixIn(mixIn(mixIn(mixIn(seed, r.x()), r.y()), r.width()), r.height());
+}
+
+}  // namespace
+
+quint64 DashboardFloorplanPainter::fingerprint() const {
+    quint64 h = mixIn(quint64(isDark), zoneName);
+    h = mixIn(h, platform::ThemeTokens::current().fontFamily);
+    for (const detail::Elem &e : elements) {
+        h = mixIn(h, quint64(e.index()));
+        if (const auto *w = std::get_if<detail::WallElem>(&e))
+            h = mixIn(mixIn(mixIn(mixIn(mixIn(h, w->a.x()), w->a.y()), w->b.x()), w->b.y()), w->thickness);
+        else if (const auto *f = std::get_if<detail::FloorElem>(&e))
+            h = mixIn(mixIn(mixRect(h, f->rect), quint64(f->color)), quint64(f->material));
+        else if (const auto *t = std::get_if<detail::TextElem>(&e))
+            h = mixIn(mixIn(mixIn(h, t->text), t->position.x()), t->position.y());
+    }
+    for (const detail::TableVm &t : tables) {
+        h = mixIn(mixIn(mixIn(mixRect(h, t.rect), t.id), t.label), t.shape);
+        h = mixIn(mixIn(h, quint64(t.minGuests)), quint64(t.maxGuests));
+        const auto ui = tableUi.constFind(t.id);
+        h = ui == tableUi.constEnd() ? mixIn(h, quint64(0xffff))
+                                     : mixIn(mixIn(h, quint64(ui->count)), quint64(ui->status));
+    }
+    return mixIn(h, selectedTableId ? *selectedTableId : QStringLiteral("\x1f"));
+}
+
+void DashboardFrameCache::paint(QPainter &target, const DashboardFloorplanPainter &painter, const QSizeF &worldSize,
+                                const QTransform &view, const QSize &viewSize, qreal devicePixelRatio) {
+    quint64 key = painter.fingerprint();
+    key = mixIn(mixIn(key, worldSize.width()), worldSize.height());
+    for (double v : {view.m11(), view.m12(), view.m21(), view.m22(), view.dx(), view.dy()}) key = mixIn(key, v);
+    key = mixIn(mixIn(mixIn(key, quint64(viewSize.width())), quint64(viewSize.height())), devicePixelRatio);
+    m_lastCached = !m_layer.isNull() && key == m_key;
+    if (!m_lastCached) {
+        const QSize pixels(std::max(1, int(std::ceil(viewSize.width() * devicePixelRatio))),
+                           std::max(1, int(std::ceil(viewSize.height() * devicePixelRatio))));
+        if (m_layer.size() != pixels || m_layer.format() != QImage::Format_ARGB32_Premultiplied)
+            m_layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_layer.setDevicePixelRatio(devicePixelRatio);
+        m_layer.fill(Qt::transparent);
+        QPainter p(&m_layer);
+        p.setTransform(view);
+        const QRectF exposed = view.inverted().mapRect(QRectF(QPointF(0, 0), QSizeF(viewSize)));
+        painter.paint(p, worldSize, exposed);
+        m_key = key;
+    }
+    target.save();
+    target.resetTransform();
+    target.drawImage(QPointF(0, 0), m_layer);
+    target.restore();
+}
+
+}  // namespace calendar

@@ -13,6 +13,8 @@
 
 #include <QtCore/QHash>
 #include <QtGui/QColor>
+#include <QtGui/QImage>
+#include <QtGui/QTransform>
 
 #include <optional>
 
@@ -50,6 +52,10 @@ public:
     // is the same, but a huge floor costs only what shows of it.
     void paint(QPainter &painter, const QSizeF &worldSize, const QRectF &exposed = {}) const;
 
+    // A fingerprint of everything the picture depends on (elements, tables, their states, the
+    // selection, the look, the zone's name and the font): equal fingerprints paint equal frames.
+    quint64 fingerprint() const;
+
 private:
     void paintFloorSeamless(QPainter &p, const detail::FloorElem &floor, const QRectF &visible) const;
     void paintZoneWatermark(QPainter &p, const QRectF &rect) const;
@@ -58,6 +64,25 @@ private:
     void paintTable(QPainter &p, const detail::TableVm &table) const;
 
     mutable QSizeF m_world;
+};
+
+// The dashboard's last frame, kept as an image of the view: a repaint with the same plan, states,
+// view and size (an exposure, a tooltip, the window coming back to the front) draws that image
+// instead of the whole plan again. Anything that changes the picture changes the painter's
+// fingerprint or the view and paints anew. Frames come out the same as painting directly.
+class DashboardFrameCache {
+public:
+    // Paints `painter`'s plan, seen through `view` (world to device-independent pixels), onto
+    // `target` (whose own transform is ignored) over a view of `viewSize` at `devicePixelRatio`.
+    void paint(QPainter &target, const DashboardFloorplanPainter &painter, const QSizeF &worldSize,
+               const QTransform &view, const QSize &viewSize, qreal devicePixelRatio);
+    bool lastWasCached() const { return m_lastCached; }
+    void clear() { m_layer = QImage(); }
+
+private:
+    QImage m_layer;
+    quint64 m_key = 0;
+    bool m_lastCached = false;
 };
 
 }  // namespace calendar

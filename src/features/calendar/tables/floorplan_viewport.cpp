@@ -99,8 +99,8 @@ void FloorplanViewport::paintEvent(QPaintEvent *event) {
     painter.selectedTableId = m_data.selectedTableId;
     painter.isDark = m_data.isDark;
     painter.zoneName = m_data.zoneName;
-    const QRectF exposed = m_state.transformation().inverted().mapRect(QRectF(event->rect()));
-    painter.paint(p, worldSize(), exposed);
+    // The last frame is drawn again as it is when nothing it shows has changed.
+    m_frame.paint(p, painter, worldSize(), m_state.transformation(), size(), devicePixelRatioF());
 }
 
 std::optional<QString> FloorplanViewport::hitTestTable(const QPointF &world) const {

@@ -65,6 +65,7 @@ private:
 
     FloorplanViewportData m_data;
     detail::FloorplanViewportState m_state;
+    DashboardFrameCache m_frame;
     platform::CircularProgress *m_progress;
     QLabel *m_message;
     QPointF m_pressPos;

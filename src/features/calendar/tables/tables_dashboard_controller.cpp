@@ -48,20 +48,29 @@ QCoro::Task<std::optional<QVariantMap>> readFloorplansDoc(docs::Firestore *fires
     co_return std::optional<QVariantMap>(snap.data());
 }
 
-// The day's table reservations that are not cancelled, by their start.
+// A table reservation may run past midnight: it belongs to every day it overlaps, so the query
+// reaches back one day for those that started the evening before (a table is not booked for
+// longer than a day). For today it also reaches past midnight far enough to see what starts
+// within the next hour.
 QCoro::Task<QList<ReservationVm>> readDayReservations(docs::Firestore *firestore, base::BusinessPath business,
-                                                      QDate day) {
-    // The day runs up to the next local midnight, its last second included whole.
-    const QVariant from = QVariant::fromValue(docs::Timestamp::fromDateTime(day.startOfDay()));
-    const QVariant until = QVariant::fromValue(docs::Timestamp::fromDateTime(day.addDays(1).startOfDay()));
+                                                      QDate day, QDateTime now) {
+    const QDateTime dayStart = day.startOfDay(), dayEnd = day.addDays(1).startOfDay();
+    const QDateTime soonEnd = now.addSecs(TablesDashboardController::kSoonSeconds);
+    const bool isToday = now.toLocalTime().date() == day;
+    const QDateTime until = isToday ? std::max(dayEnd, soonEnd) : dayEnd;
+    const QVariant from = QVariant::fromValue(docs::Timestamp::fromDateTime(day.addDays(-1).startOfDay()));
+    const QVariant to = QVariant::fromValue(docs::Timestamp::fromDateTime(until));
     const docs::Query query = firestore->collection(business.documentPath(QStringLiteral("reservations_tables")))
                                   .where(QStringLiteral("startAt"), QStringLiteral(">="), from)
-                                  .where(QStringLiteral("startAt"), QStringLiteral("<"), until);
+                                  .where(QStringLiteral("startAt"), QStringLiteral("<"), to);
     const docs::QuerySnapshot snap = co_await query.get();
     QList<ReservationVm> kept;
     for (const docs::DocumentSnapshot &doc : snap.docs()) {
         const ReservationVm r = ReservationVm::fromMap(doc.data());
-        if (!r.isCancelled()) kept.append(r);
+        if (r.isCancelled()) continue;
+        const bool overlapsDay = r.startAt < dayEnd && r.endAt > dayStart;
+        const bool startsSoon = isToday && r.startAt >= dayEnd && r.startAt <= soonEnd;
+        if (overlapsDay || startsSoon) kept.append(r);
     }
     sortByStart(kept);
     co_return kept;
@@ -144,8 +153,9 @@ std::optional<FloorplanVm> TablesDashboardController::selectedFloorplan() const 
         const QVariant v = world.value(key);
         return base::isNumber(v) ? base::truncatedNumber(v).value_or(fallback) : fallback;
     };
-    const detail::ParsedFp parsed =
-        detail::parseElements(base::asList(entry->value(QStringLiteral("elements"))).value_or(QVariantList()));
+    const QSizeF worldSize(double(size(QStringLiteral("w"), 1200)), double(size(QStringLiteral("h"), 2000)));
+    const detail::ParsedFp parsed = detail::parseElements(
+        base::asList(entry->value(QStringLiteral("elements"))).value_or(QVariantList()), worldSize);
     return FloorplanVm{*zone.defaultFloorplanId, size(QStringLiteral("w"), 1200), size(QStringLiteral("h"), 2000),
                        parsed.elements, parsed.tables};
 }
@@ -224,7 +234,7 @@ QCoro::Task<> TablesDashboardController::loadReservationsForSelectedDayIfNeeded(
     if (m_reservationsByDay.contains(key)) co_return;
     m_reservationsLoading = true;
     notifyListeners();
-    auto reading = readDayReservations(m_firestore, m_business, day);
+    auto reading = readDayReservations(m_firestore, m_business, day, platform::Clock::now());
     const QString unknown = unknownError();
     const platform::Outcome<QList<ReservationVm>> read =
         co_await platform::outcomeOf(std::move(reading), platform::FailureText::Shown, unknown);
@@ -253,7 +263,7 @@ void TablesDashboardController::recomputeTableUi() {
         for (const ReservationVm &r : day) {
             if (r.tableId != t.id) continue;
             ++vm.count;
-            soon = soon || (r.startAt <= now.addSecs(3600) && r.endAt >= now);
+            soon = soon || (r.startAt <= now.addSecs(kSoonSeconds) && r.endAt >= now);
         }
         vm.status = vm.count == 0 ? TableStatus::Free : (isToday && soon ? TableStatus::Soon : TableStatus::Booked);
         ui.insert(t.id, vm);

@@ -60,6 +60,9 @@ struct TableUiVm {
 class TablesDashboardController : public platform::ChangeNotifier {
     Q_OBJECT
 public:
+    // "Soon": running now or starting within this many seconds.
+    static constexpr qint64 kSoonSeconds = 3600;
+
     TablesDashboardController(docs::Firestore &firestore, base::BusinessPath business, QObject *parent = nullptr);
     ~TablesDashboardController() override;
 

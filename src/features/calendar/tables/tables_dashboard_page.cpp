@@ -316,12 +316,10 @@ void TablesDashboardView::onTableTap(const QString &tableId) {
 
 }  // namespace tables_dashboard
 
-TablesDashboardPage::TablesDashboardPage(core::AppContext &context, const QString &cityCollection,
-                                         const QString &businessId, QWidget *parent)
+TablesDashboardPage::TablesDashboardPage(core::AppContext &context, const base::BusinessPath &business, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("TablesDashboardPage"));
-    m_controller = new TablesDashboardController(
-        context.firestore(), base::BusinessPath::fromCityCollection(cityCollection, businessId), this);
+    m_controller = new TablesDashboardController(context.firestore(), business, this);
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     m_view = new tables_dashboard::TablesDashboardView(*m_controller);

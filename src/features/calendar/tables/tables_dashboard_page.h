@@ -127,8 +127,7 @@ private:
 class TablesDashboardPage : public QWidget {
     Q_OBJECT
 public:
-    TablesDashboardPage(core::AppContext &context, const QString &cityCollection, const QString &businessId,
-                        QWidget *parent = nullptr);
+    TablesDashboardPage(core::AppContext &context, const base::BusinessPath &business, QWidget *parent = nullptr);
     ~TablesDashboardPage() override;
 
     TablesDashboardController &controller() const { return *m_controller; }

@@ -91,9 +91,7 @@ QCoro::Task<> OwnerReviewsPage::refresh() {
     m_loading = true;
     render();
     const OwnerReviewsRepository repo(m_context.firestore());
-    const QString city = m_store.citySlugCollection();
-    const QString id = m_store.businessId();
-    auto loading = repo.loadBusinessReviews(city, id);
+    auto loading = repo.loadBusinessReviews(m_store.business());
     const platform::Outcome<OwnerReviewsBundle> loaded = co_await platform::outcomeOf(std::move(loading));
     // A later load replaces this one.
     if (!self || generation != m_generation) co_return;

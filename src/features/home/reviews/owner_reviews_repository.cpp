@@ -95,9 +95,8 @@ QString OwnerReviewItem::initials(const QString &name) {
     return out.toUpper();
 }
 
-QCoro::Task<OwnerReviewsBundle> OwnerReviewsRepository::loadBusinessReviews(QString cityCollection,
-                                                                            QString businessId) const {
-    const QString root = cityCollection + QLatin1Char('/') + businessId + QStringLiteral("/meta/");
+QCoro::Task<OwnerReviewsBundle> OwnerReviewsRepository::loadBusinessReviews(base::BusinessPath business) const {
+    const QString root = business.documentPath(QStringLiteral("meta/"));
     const docs::DocumentReference metaRef = m_firestore.doc(root + QStringLiteral("reviews_meta"));
     const std::optional<QVariantMap> metaData = co_await readDoc(metaRef);
     OwnerReviewsBundle bundle;

@@ -65,7 +65,7 @@ public:
 
     // The meta document, then batches 1 to its "latestBatch" one after another (missing ones
     // skipped). A read failure or a stored value of the wrong kind fails the whole load.
-    QCoro::Task<OwnerReviewsBundle> loadBusinessReviews(QString cityCollection, QString businessId) const;
+    QCoro::Task<OwnerReviewsBundle> loadBusinessReviews(base::BusinessPath business) const;
     // Sends the trimmed reply through the platform's functions client; completes on success.
     static QCoro::Task<> submitReply(core::StoreContext store, OwnerReviewItem review, QString replyText);
 

@@ -5,6 +5,7 @@
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/value.h"
 #include "shared/base/app_error.h"
+#include "shared/base/business_path.h"
 #include "shared/base/canonical_business_doc.h"
 #include "shared/base/value_readers.h"
 
@@ -121,9 +122,10 @@ BusinessProfileState::BusinessProfileState(docs::Firestore &firestore,
                                            std::shared_ptr<const l10n::AppLocalizations> l10n,
                                            const QString &businessPath, QObject *parent)
     : QObject(parent), m_firestore(firestore), m_l10n(std::move(l10n)) {
-    const QStringList parts = businessPath.split(QLatin1Char('/'));
-    if (parts.size() >= 2 && !parts.first().isEmpty() && !parts.last().isEmpty())
-        m_ref = m_firestore.doc(parts.first() + QLatin1Char('/') + parts.last());
+    const base::BusinessPath path = base::BusinessPath::parse(businessPath);
+    if (path.parts().size() >= 2 && !path.cityCollection().isEmpty() && !path.businessId().isEmpty())
+        m_ref =
+            m_firestore.doc(base::BusinessPath::fromCityCollection(path.cityCollection(), path.businessId()).path());
 }
 
 QString BusinessProfileState::say(const char *bs, const char *en, const char *sr) const {

@@ -17,6 +17,7 @@
 #include "platform/ui/reorderable_list.h"
 #include "platform/ui/text_labels.h"
 #include "platform/ui/theme_tokens.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QPainter>
@@ -165,7 +166,8 @@ EquipmentScreen::~EquipmentScreen() {
 }
 
 QString EquipmentScreen::businessPath() const {
-    return QStringLiteral("business_") + m_controller->citySlug() + QLatin1Char('/') + m_controller->businessId();
+    // The catalog's business: "business_" and the slug, whether or not the collection had it.
+    return base::BusinessPath::fromParts(m_controller->citySlug(), m_controller->businessId()).path();
 }
 
 void EquipmentScreen::refresh() {

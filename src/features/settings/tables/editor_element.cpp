@@ -300,6 +300,12 @@ QByteArray elementsJson(const ElementList &elements) {
     return out;
 }
 
+QByteArray canonicalJson(const QVariant &value) {
+    QByteArray out;
+    writeJson(out, value);
+    return out;
+}
+
 bool sameElements(const ElementList &a, const ElementList &b) {
     return a.size() == b.size() && elementsJson(a) == elementsJson(b);
 }

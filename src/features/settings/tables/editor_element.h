@@ -185,6 +185,8 @@ ElementList cloneElements(const ElementList &elements);
 QVariantList elementsToMaps(const ElementList &elements);
 QByteArray elementsJson(const ElementList &elements);
 bool sameElements(const ElementList &a, const ElementList &b);
+// The canonical JSON text of any stored value, as above.
+QByteArray canonicalJson(const QVariant &value);
 
 // Reads a stored "elements" list: entries that are not maps or name no known type are skipped,
 // points are clamped into the world (0, 0)-(world), a value of the wrong kind reads as its key's

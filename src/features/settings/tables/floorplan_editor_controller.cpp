@@ -91,33 +91,41 @@ QCoro::Task<> FloorplanEditorController::load() {
         co_return;
     }
 
-    m_name = doc->name;
-    m_isOutdoor = doc->type == u"outdoor";
-
-    const auto w = worldSide(doc->world, QStringLiteral("w"), 1200);
-    const auto h = worldSide(doc->world, QStringLiteral("h"), 2000);
-    m_worldSize = (w && h) ? QSizeF(*w, *h) : QSizeF(1200, 2000);
-
-    EditorGrid grid;
-    grid.enabled = base::isTrue(doc->grid.value(QStringLiteral("enabled")));
-    // A snap step below 1 or a cell below 2 would divide by zero when snapping and drawing.
-    grid.cellPx = gridInteger(doc->grid, QStringLiteral("cellPx"), 24, 2);
-    grid.snapPx = gridInteger(doc->grid, QStringLiteral("snapPx"), 12, 1);
-    grid.opacity = 0.08;
-    m_grid = grid;
-
-    m_elements.clear();
     m_selectedIds.clear();
     m_undoStack.clear();
     m_redoStack.clear();
     m_gestureSnapshot.reset();
     m_resizeMode = false;
-
-    m_elements = readElements(doc->elements, m_worldSize);
+    applyKeys(doc->raw);
+    m_base = FloorplanBase{floorplanMap(), doc->raw};
     m_dirty = false;
     m_loading = false;
     if (m_viewportSize) fitToViewport(*m_viewportSize, false);
     notifyListeners();
+}
+
+void FloorplanEditorController::applyKeys(const QVariantMap &keys) {
+    const FloorplanDoc doc = FloorplanDoc::fromMap(keys);
+    m_name = doc.name;
+    m_isOutdoor = doc.type == u"outdoor";
+
+    const auto w = worldSide(doc.world, QStringLiteral("w"), 1200);
+    const auto h = worldSide(doc.world, QStringLiteral("h"), 2000);
+    m_worldSize = (w && h) ? QSizeF(*w, *h) : QSizeF(1200, 2000);
+
+    EditorGrid grid;
+    grid.enabled = base::isTrue(doc.grid.value(QStringLiteral("enabled")));
+    // A snap step below 1 or a cell below 2 would divide by zero when snapping and drawing.
+    grid.cellPx = gridInteger(doc.grid, QStringLiteral("cellPx"), 24, 2);
+    grid.snapPx = gridInteger(doc.grid, QStringLiteral("snapPx"), 12, 1);
+    grid.opacity = m_grid.opacity;
+    m_grid = grid;
+
+    m_elements = readElements(doc.elements, m_worldSize);
+    QList<QString> kept;
+    for (const QString &id : std::as_const(m_selectedIds))
+        if (elementById(id)) kept.append(id);
+    m_selectedIds = kept;
 }
 
 QVariantMap FloorplanEditorController::floorplanMap() const {
@@ -140,13 +148,23 @@ QVariantMap FloorplanEditorController::floorplanMap() const {
 }
 
 QCoro::Task<> FloorplanEditorController::saveNow() {
+    QPointer<FloorplanEditorController> self(this);
     if (m_saveRun && !m_saveRun->finished) {
-        // A save runs: this call ends as that one ends, so nobody reports success early.
+        // A save runs: wait for it, then write what was edited while it ran, so that nobody is
+        // told "saved" for edits that are not stored.
         std::shared_ptr<SaveRun> running = m_saveRun;
         QPointer<platform::Completion> done = running->done;
         co_await platform::awaitCompletion(done);
         if (running->failure) std::rethrow_exception(running->failure);
-        co_return;
+        if (!self || !m_dirty) co_return;
+        if (m_saveRun && !m_saveRun->finished) {
+            // Another caller started the follow-up save meanwhile: end as it ends.
+            std::shared_ptr<SaveRun> next = m_saveRun;
+            QPointer<platform::Completion> nextDone = next->done;
+            co_await platform::awaitCompletion(nextDone);
+            if (next->failure) std::rethrow_exception(next->failure);
+            co_return;
+        }
     }
     auto run = std::make_shared<SaveRun>();
     run->done = platform::Completion::create();
@@ -155,16 +173,35 @@ QCoro::Task<> FloorplanEditorController::saveNow() {
     co_await std::move(task);
 }
 
+QString FloorplanEditorController::mergeNotice(const MergeReport &report) {
+    if (!report.otherSaved) return {};
+    QString text = QString::fromUtf8("Drugi uređaj je u međuvremenu sačuvao ovaj floorplan; izmjene su spojene.");
+    if (report.bothChanged > 0)
+        text += QString::fromUtf8(" Izmijenjeno na oba uređaja: %1 (ostaje tvoja izmjena).").arg(report.bothChanged);
+    if (report.deletedElsewhere > 0)
+        text += QString::fromUtf8(
+                    " Obrisano na drugom uređaju: %1 (ostaje obrisano, tvoje izmjene tih elemenata "
+                    "nisu sačuvane).")
+                    .arg(report.deletedElsewhere);
+    if (report.deletedHere > 0)
+        text += QString::fromUtf8(" Obrisao si elemente koje je drugi uređaj izmijenio: %1 (ostaju obrisani).")
+                    .arg(report.deletedHere);
+    return text;
+}
+
 QCoro::Task<> FloorplanEditorController::runSave(std::shared_ptr<SaveRun> run) {
     QPointer<FloorplanEditorController> self(this);
     m_saving = true;
+    m_notice.reset();
     notifyListeners();
     const QVariantMap map = floorplanMap();
+    const FloorplanBase base = m_base;
     std::exception_ptr failure;
+    FloorplanMerge merged;
     try {
         if (!m_floorplans) throw base::AppError::stateError(QStringLiteral("FloorplansController not bound."));
-        auto task = m_floorplans->saveFloorplan(m_floorplanId, map);
-        co_await std::move(task);
+        auto task = m_floorplans->saveFloorplanEdits(m_floorplanId, base, map);
+        merged = co_await std::move(task);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -172,13 +209,31 @@ QCoro::Task<> FloorplanEditorController::runSave(std::shared_ptr<SaveRun> run) {
     run->failure = failure;
     if (self) {
         m_saving = false;
-        // Changes made while the write ran are not in it: they stay unsaved.
-        if (!failure && floorplanMap() == map) m_dirty = false;
+        if (!failure) adoptSaved(map, merged);
         if (m_saveRun == run) m_saveRun.reset();
         notifyListeners();
     }
     if (run->done) run->done->finish();
     if (failure) std::rethrow_exception(failure);
+}
+
+void FloorplanEditorController::adoptSaved(const QVariantMap &sent, const FloorplanMerge &merged) {
+    const QVariantMap current = floorplanMap();
+    const bool editedMeanwhile = current != sent;
+    if (!merged.report.otherSaved) {
+        m_base = FloorplanBase{sent, merged.result};
+    } else {
+        // Show what is stored now; edits made while the write ran go over it again.
+        applyKeys(merged.result);
+        m_base = FloorplanBase{floorplanMap(), merged.result};
+        if (editedMeanwhile) {
+            const FloorplanMerge again = mergeFloorplan(FloorplanBase{sent, sent}, current, m_base.edited);
+            applyKeys(again.result);
+        }
+        m_notice = mergeNotice(merged.report);
+    }
+    // Changes made while the write ran are not in it: they stay unsaved.
+    m_dirty = editedMeanwhile;
 }
 
 QCoro::Task<> FloorplanEditorController::renameFlow(EditorPrompts *prompts) {
@@ -306,9 +361,11 @@ QPointF FloorplanEditorController::clampToWorld(const QPointF &p) const {
     return QPointF(clampD(p.x(), 0, m_worldSize.width()), clampD(p.y(), 0, m_worldSize.height()));
 }
 
+// Clamped after rounding: a point on the far edge of a world that is no whole number of steps
+// would otherwise round past the edge, be stored outside and move when read back.
 QPointF FloorplanEditorController::snap(const QPointF &p) const {
     const double s = m_grid.snapPx;
-    return QPointF(std::round(p.x() / s) * s, std::round(p.y() / s) * s);
+    return clampToWorld(QPointF(std::round(p.x() / s) * s, std::round(p.y() / s) * s));
 }
 
 QPointF FloorplanEditorController::snapAngle(const QPointF &a, const QPointF &b) {

@@ -10,6 +10,7 @@
 // EditorPrompts, which the page implements; the controller itself shows nothing.
 
 #include "features/settings/tables/editor_element.h"
+#include "features/settings/tables/floorplan_merge.h"
 #include "platform/ui/change_notifier.h"
 
 #include <QCoro/QCoroTask>
@@ -121,9 +122,14 @@ public:
 
     // --- loading, saving, the plan's own flows
     QCoro::Task<> load();
-    // Writes the plan. A call while a save runs waits for that save and ends as it ends (the plan
-    // is written once).
+    // Writes what this desk changed since it read the plan over what is stored now (elements by
+    // id). A call while a save runs waits for it and then writes the edits made meanwhile.
     QCoro::Task<> saveNow();
+    // After a save that met another desk's save: what was merged, for the user; none otherwise.
+    const std::optional<QString> &notice() const { return m_notice; }
+    // The plan as this desk last read or stored it (what the next save compares against).
+    const FloorplanBase &base() const { return m_base; }
+    static QString mergeNotice(const MergeReport &report);
     // The map saveNow hands to the floor plans controller.
     QVariantMap floorplanMap() const;
     QCoro::Task<> renameFlow(EditorPrompts *prompts);
@@ -209,6 +215,10 @@ private:
         std::exception_ptr failure;
     };
     QCoro::Task<> runSave(std::shared_ptr<SaveRun> run);
+    void adoptSaved(const QVariantMap &sent, const FloorplanMerge &merged);
+    // Name, type, world, grid and elements from a plan's stored keys; the selection keeps the
+    // elements that remain.
+    void applyKeys(const QVariantMap &keys);
     QCoro::Task<> addTextAt(EditorPrompts *prompts, QPointF point);
     qint64 nextMicros();
     QString newId(const QString &prefix);
@@ -231,6 +241,8 @@ private:
     bool m_loading = true;
     bool m_saving = false;
     std::optional<QString> m_error;
+    std::optional<QString> m_notice;
+    FloorplanBase m_base;
     bool m_dirty = false;
     QString m_name;
     bool m_isOutdoor = false;

@@ -384,7 +384,10 @@ QCoro::Task<> FloorplanEditorView::save() {
     const std::optional<QString> failure = co_await std::move(saving);
     if (!self || !host) co_return;
     if (!failure) {
-        platform::Snackbar::show(host, QStringLiteral("Floorplan je sačuvan."), 4000);
+        // A save that met another desk's save says what was merged, never only "saved".
+        const std::optional<QString> notice = m_controller ? m_controller->notice() : std::nullopt;
+        platform::Snackbar::show(host, notice ? *notice : QStringLiteral("Floorplan je sačuvan."),
+                                 notice ? 8000 : 4000);
         co_return;
     }
     platform::Snackbar *bar =

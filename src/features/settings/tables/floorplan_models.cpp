@@ -242,6 +242,7 @@ FloorplanMiniDoc FloorplanMiniDoc::fromMap(const QString &id, const QVariantMap 
 
 FloorplanDoc FloorplanDoc::fromMap(const QVariantMap &map) {
     FloorplanDoc doc;
+    doc.raw = map;
     doc.name = textOf(map, QStringLiteral("name"));
     const QVariant type = map.value(QStringLiteral("type"));
     doc.type = base::isNone(type) ? QStringLiteral("indoor") : base::textForm(type);

@@ -106,6 +106,7 @@ struct FloorplanMiniDoc {
 };
 
 struct FloorplanDoc {
+    QVariantMap raw;  // the stored entry as read
     QString name;
     QString type;
     QVariantMap grid;

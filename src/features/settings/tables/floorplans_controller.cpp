@@ -271,4 +271,43 @@ QCoro::Task<> FloorplansController::saveZones(QList<ZoneDocRepo> zones) {
     }
 }
 
+QCoro::Task<FloorplanMerge> FloorplansController::saveFloorplanEdits(QString floorplanId, FloorplanBase base,
+                                                                     QVariantMap ours) {
+    QPointer<FloorplansController> self(this);
+    std::shared_ptr<FloorplansRepository> repo = m_repository;
+    FloorplanMerge merged;
+    std::exception_ptr failure;
+    try {
+        requireBound();
+        auto task = repo->saveFloorplanEdits(m_business, floorplanId, base, ours);
+        merged = co_await std::move(task);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (self) self->record(failureText(failure));
+        std::rethrow_exception(failure);
+    }
+    co_return merged;
+}
+
+QCoro::Task<ZoneMerge> FloorplansController::saveZoneEdit(ZoneDocRepo base, ZoneDocRepo ours) {
+    QPointer<FloorplansController> self(this);
+    std::shared_ptr<FloorplansRepository> repo = m_repository;
+    ZoneMerge merged;
+    std::exception_ptr failure;
+    try {
+        requireBound();
+        auto task = repo->saveZoneEdit(m_business, base.toMap(), ours.toMap());
+        merged = co_await std::move(task);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (self) self->record(failureText(failure));
+        std::rethrow_exception(failure);
+    }
+    co_return merged;
+}
+
 }  // namespace settings::tables

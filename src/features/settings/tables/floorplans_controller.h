@@ -69,6 +69,10 @@ public:
     QCoro::Task<std::optional<FloorplanDoc>> getFloorplanDoc(QString floorplanId);
     QCoro::Task<QList<ZoneDocRepo>> getZones();
     QCoro::Task<> saveZones(QList<ZoneDocRepo> zones);
+    // The editor's and the zone page's saves of what they changed (see the repository); both
+    // record a failure and rethrow it.
+    QCoro::Task<FloorplanMerge> saveFloorplanEdits(QString floorplanId, FloorplanBase base, QVariantMap ours);
+    QCoro::Task<ZoneMerge> saveZoneEdit(ZoneDocRepo base, ZoneDocRepo ours);
 
 private:
     enum class Op {

@@ -98,13 +98,8 @@ QString Chip::text() const {
 
 }  // namespace floorplans_list_page
 
-FloorplansListPage::FloorplansListPage(core::AppContext &context, const QString &cityCollection,
-                                       const QString &businessId, QWidget *parent)
-    : QWidget(parent),
-      m_context(context),
-      m_cityCollection(cityCollection),
-      m_businessId(businessId),
-      m_language(context.localizations()->language()) {
+FloorplansListPage::FloorplansListPage(core::AppContext &context, const base::BusinessPath &business, QWidget *parent)
+    : QWidget(parent), m_context(context), m_language(context.localizations()->language()) {
     setObjectName(QStringLiteral("FloorplansListPage"));
     m_controller = new FloorplansController(context.firestore(), this);
     auto *v = new QVBoxLayout(this);
@@ -133,7 +128,7 @@ FloorplansListPage::FloorplansListPage(core::AppContext &context, const QString 
     m_fab->setMinimumHeight(48);
     connect(m_fab, &QPushButton::clicked, this, [this] { addClicked(); });
     connect(m_controller, &FloorplansController::changed, this, &FloorplansListPage::refresh);
-    m_controller->bind(base::BusinessPath::fromCityCollection(cityCollection, businessId));
+    m_controller->bind(business);
     refresh();
 }
 

@@ -42,8 +42,7 @@ class FloorplansListPage : public QWidget {
 public:
     enum class Tab { Zones, Floorplans };
 
-    FloorplansListPage(core::AppContext &context, const QString &cityCollection, const QString &businessId,
-                       QWidget *parent = nullptr);
+    FloorplansListPage(core::AppContext &context, const base::BusinessPath &business, QWidget *parent = nullptr);
     ~FloorplansListPage() override;
 
     FloorplansController &controller() const { return *m_controller; }
@@ -75,8 +74,6 @@ private:
     void placeFab();
 
     core::AppContext &m_context;
-    QString m_cityCollection;
-    QString m_businessId;
     l10n::AppLocalizations::Language m_language;
     FloorplansController *m_controller;
     Tab m_tab = Tab::Zones;

@@ -11,6 +11,7 @@
 #include <QtCore/QRandomGenerator>
 
 #include <algorithm>
+#include <memory>
 
 namespace settings::tables {
 
@@ -128,6 +129,41 @@ QCoro::Task<> deleteStep(docs::Transaction &t, docs::DocumentReference ref, QStr
     }
     const QVariantMap schedule = pruned(mapIn(data, kSchedule), id);
     t.set(ref, {{kFloorplans, plans}, {kZones, zones}, {kSchedule, schedule}, {kUpdatedAt, now()}}, merge());
+}
+
+QCoro::Task<> editsStep(docs::Transaction &t, docs::DocumentReference ref, QString id, FloorplanBase base,
+                        QVariantMap ours, std::shared_ptr<FloorplanMerge> result) {
+    const QVariantMap data = co_await readData(t, ref);
+    const auto stored = base::asMap(mapIn(data, kFloorplans).value(id));
+    if (!stored) throw base::AppError::plain(QString::fromUtf8("Floorplan je u međuvremenu obrisan."));
+    *result = mergeFloorplan(base, ours, *stored);
+    QList<QPair<docs::FieldPath, QVariant>> fields;
+    for (auto it = result->write.cbegin(); it != result->write.cend(); ++it)
+        fields.append({docs::FieldPath{kFloorplans, id, it.key()}, it.value()});
+    fields.append({docs::FieldPath{kFloorplans, id, kUpdatedAt}, now()});
+    fields.append({docs::FieldPath{kUpdatedAt}, now()});
+    t.update(ref, fields);
+}
+
+QCoro::Task<> zoneEditStep(docs::Transaction &t, docs::DocumentReference ref, QVariantMap base, QVariantMap ours,
+                           std::shared_ptr<ZoneMerge> result) {
+    const QVariantMap data = co_await readData(t, ref);
+    const QString id = base::textForm(ours.value(QStringLiteral("id")));
+    const auto stored = base::asMap(mapIn(data, kZones).value(id));
+    if (id.isEmpty() || !stored) throw base::AppError::plain(QString::fromUtf8("Zona je u međuvremenu obrisana."));
+    QStringList live;
+    const QVariantMap plans = mapIn(data, kFloorplans);
+    for (auto it = plans.cbegin(); it != plans.cend(); ++it)
+        if (base::asMap(it.value())) live.append(it.key());
+    *result = mergeZone(base, ours, *stored, live);
+    QVariantMap schedule = base::asMap(result->zone.value(kSchedule)).value_or(QVariantMap());
+    schedule.insert(kUpdatedAt, now());
+    const QList<QPair<docs::FieldPath, QVariant>> fields{{docs::FieldPath{kZones, id, kSchedule}, schedule},
+                                                         {docs::FieldPath{kZones, id, QStringLiteral("weeklySchedule")},
+                                                          result->zone.value(QStringLiteral("weeklySchedule"))},
+                                                         {docs::FieldPath{kZones, id, kUpdatedAt}, now()},
+                                                         {docs::FieldPath{kUpdatedAt}, now()}};
+    t.update(ref, fields);
 }
 
 qint64 updatedMillis(const FloorplanMiniDoc &plan) { return plan.updatedAt ? plan.updatedAt->toMillis() : 0; }
@@ -395,6 +431,33 @@ QCoro::Task<> FloorplansRepository::saveZones(base::BusinessPath business, QList
     const docs::DocumentReference ref = listDocRef(business);
     const QVariantMap data{{kZones, byId}, {kUpdatedAt, now()}};
     co_await ref.set(data, merge());
+}
+
+QCoro::Task<FloorplanMerge> FloorplansRepository::saveFloorplanEdits(base::BusinessPath business, QString floorplanId,
+                                                                     FloorplanBase base, QVariantMap ours) const {
+    co_await ensureListDoc(business);
+    const docs::DocumentReference ref = listDocRef(business);
+    auto result = std::make_shared<FloorplanMerge>();
+    std::function<QCoro::Task<>(docs::Transaction &)> body = [ref, floorplanId, base, ours,
+                                                              result](docs::Transaction &t) {
+        *result = FloorplanMerge();
+        return editsStep(t, ref, floorplanId, base, ours, result);
+    };
+    co_await m_firestore->runTransaction(std::move(body));
+    co_return FloorplanMerge(*result);
+}
+
+QCoro::Task<ZoneMerge> FloorplansRepository::saveZoneEdit(base::BusinessPath business, QVariantMap base,
+                                                          QVariantMap ours) const {
+    co_await ensureListDoc(business);
+    const docs::DocumentReference ref = listDocRef(business);
+    auto result = std::make_shared<ZoneMerge>();
+    std::function<QCoro::Task<>(docs::Transaction &)> body = [ref, base, ours, result](docs::Transaction &t) {
+        *result = ZoneMerge();
+        return zoneEditStep(t, ref, base, ours, result);
+    };
+    co_await m_firestore->runTransaction(std::move(body));
+    co_return ZoneMerge(*result);
 }
 
 }  // namespace settings::tables

@@ -4,6 +4,7 @@
 // floor plans with their drawn elements, zones and the business-wide schedule. Ids go into
 // field paths as segments of their own, never spliced into dotted text.
 
+#include "features/settings/tables/floorplan_merge.h"
 #include "features/settings/tables/floorplan_models.h"
 #include "platform/docs/document_reference.h"
 #include "platform/docs/listener_registration.h"
@@ -58,6 +59,17 @@ public:
     QCoro::Task<> deleteZone(base::BusinessPath business, QString zoneId) const;
     QCoro::Task<> setZoneActive(base::BusinessPath business, bool active, QString zoneId) const;
     QCoro::Task<> saveZones(base::BusinessPath business, QList<QVariantMap> zones) const;
+
+    // The editor's save: in one transaction, what this desk changed since `base` laid over the
+    // entry stored now (elements by id; a key only another desk changed stays as stored). Fails
+    // with "Floorplan je u međuvremenu obrisan." when the entry is gone; nothing is written then.
+    QCoro::Task<FloorplanMerge> saveFloorplanEdits(base::BusinessPath business, QString floorplanId, FloorplanBase base,
+                                                   QVariantMap ours) const;
+    // The zone schedule page's save: in one transaction, this desk's changes of one zone's
+    // default floor plan, rules and weekly hours (`base` and `ours` as ZoneDocRepo::toMap gives
+    // them) laid over the zone stored now; its name and switch stay as stored. Fails with "Zona
+    // je u međuvremenu obrisana." when the zone is gone.
+    QCoro::Task<ZoneMerge> saveZoneEdit(base::BusinessPath business, QVariantMap base, QVariantMap ours) const;
 
     // The map entries of "zones" in list order (order ascending, none as 0, then lower-cased name).
     static QList<ZoneMiniDoc> zonesOf(const QVariantMap &document);

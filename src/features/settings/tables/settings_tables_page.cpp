@@ -30,8 +30,8 @@
 
 namespace settings::tables {
 
-BusinessClosedDaysTablesFlowScreen::BusinessClosedDaysTablesFlowScreen(const QString &cityCollection,
-                                                                       const QString &businessId, QWidget *parent)
+BusinessClosedDaysTablesFlowScreen::BusinessClosedDaysTablesFlowScreen(const base::BusinessPath &business,
+                                                                       QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("BusinessClosedDaysTablesFlowScreen"));
     auto *v = new QVBoxLayout(this);
@@ -40,8 +40,8 @@ BusinessClosedDaysTablesFlowScreen::BusinessClosedDaysTablesFlowScreen(const QSt
     auto *text = new QLabel;
     text->setObjectName(QStringLiteral("closedDaysTablesText"));
     text->setTextFormat(Qt::PlainText);
-    text->setText(QStringLiteral("TODO: Tables-flow neradni dani\ncity: ") + cityCollection +
-                  QStringLiteral("\nbusinessId: ") + businessId);
+    text->setText(QStringLiteral("TODO: Tables-flow neradni dani\ncity: ") + business.cityCollection() +
+                  QStringLiteral("\nbusinessId: ") + business.businessId());
     text->setContentsMargins(16, 16, 16, 16);
     v->addWidget(text);
     v->addStretch();
@@ -244,16 +244,13 @@ void DesktopSettingsTablesPage::showEntry() {
 
 QWidget *DesktopSettingsTablesPage::screenFor(const QString &id) {
     const base::BusinessPath business = m_store.business();
-    const QString city = business.cityCollection(), businessId = business.businessId();
-    if (id == QLatin1String("closed_days")) return new BusinessClosedDaysTablesFlowScreen(city, businessId);
+    if (id == QLatin1String("closed_days")) return new BusinessClosedDaysTablesFlowScreen(business);
     if (id == QLatin1String("rules")) return new ReservationRulesScreen(m_context, business);
     if (id == QLatin1String("pictures")) return new pictures::PicturesSettingsPage(m_context, m_store);
     // The catalog serves as the menu; its controller goes with the pane.
-    if (id == QLatin1String("menu"))
-        return buildCatalogScreen(m_context, QStringLiteral("ServicesScreen"),
-                                  base::BusinessPath::fromParts(business.citySlug(), businessId));
-    if (id == QLatin1String("tables")) return new TablesDefinitionsScreen(m_context, city, businessId);
-    if (id == QLatin1String("floorplans")) return new FloorplansListPage(m_context, city, businessId);
+    if (id == QLatin1String("menu")) return buildCatalogScreen(m_context, QStringLiteral("ServicesScreen"), business);
+    if (id == QLatin1String("tables")) return new TablesDefinitionsScreen(m_context, business);
+    if (id == QLatin1String("floorplans")) return new FloorplansListPage(m_context, business);
     if (id == QLatin1String("calendar_view")) return new CalendarViewSettingsPage(m_context);
     return new BusinessProfileScreen(m_context, m_store);
 }

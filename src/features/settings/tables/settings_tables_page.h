@@ -6,6 +6,7 @@
 
 #include "core/auth/store_context.h"
 #include "features/settings/tables/tables_settings_rules.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QFrame>
@@ -34,8 +35,7 @@ namespace tables {
 class BusinessClosedDaysTablesFlowScreen : public QWidget {
     Q_OBJECT
 public:
-    BusinessClosedDaysTablesFlowScreen(const QString &cityCollection, const QString &businessId,
-                                       QWidget *parent = nullptr);
+    explicit BusinessClosedDaysTablesFlowScreen(const base::BusinessPath &business, QWidget *parent = nullptr);
 };
 
 namespace tables_hub {

@@ -1,4 +1,4 @@
-zd_logic_sources(floorplan_models.cpp floorplans_repository.cpp floorplans_controller.cpp table_def.cpp tables_repository.cpp
+zd_logic_sources(floorplan_models.cpp floorplan_merge.cpp floorplans_repository.cpp floorplans_controller.cpp table_def.cpp tables_repository.cpp
                  tables_controller.cpp zone_schedule_rules.cpp tables_settings_rules.cpp editor_element.cpp
                  floorplan_editor_controller.cpp floorplan_painter.cpp table_library_sections.cpp)
 zd_view_sources(ask_text_dialog.cpp empty_state.cpp zone_schedule_page.cpp schedule_rule_sheet.cpp zone_meta_sheet.cpp table_list_tile.cpp

@@ -257,7 +257,7 @@ QCoro::Task<> TableEditorSheet::save() {
     def.minGuests = min;
     def.maxGuests = max;
     def.description = m_description->toPlainText().trimmed();
-    QCoro::Task<> write = m_table ? m_controller->updateTable(def)
+    QCoro::Task<> write = m_table ? m_controller->updateTable(*m_table, def)
                                   : m_controller->addTable({def.active, def.description, def.location, def.maxGuests,
                                                             def.minGuests, def.numberLabel, def.shape});
     const std::optional<QString> failure = co_await platform::failureOf(std::move(write));

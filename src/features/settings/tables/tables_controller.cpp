@@ -107,10 +107,10 @@ QCoro::Task<> TablesController::addTable(NewTable table) {
     co_await std::move(task);
 }
 
-QCoro::Task<> TablesController::updateTable(TableDef table) {
+QCoro::Task<> TablesController::updateTable(TableDef original, TableDef edited) {
     const base::BusinessPath business = requireBound();
     std::shared_ptr<TablesRepository> repo = m_repository;
-    auto task = repo->upsertTable(business, table.normalized());
+    auto task = repo->updateTable(business, original, edited);
     co_await std::move(task);
 }
 

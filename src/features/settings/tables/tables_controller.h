@@ -48,7 +48,8 @@ public:
         TableShape shape = TableShape::Square;
     };
     QCoro::Task<> addTable(NewTable table);
-    QCoro::Task<> updateTable(TableDef table);
+    // Writes the fields changed between `original` and `edited` over the stored table.
+    QCoro::Task<> updateTable(TableDef original, TableDef edited);
     QCoro::Task<> deleteTable(QString tableId);
     QCoro::Task<> setActive(QString tableId, bool active);
     QCoro::Task<> addLocation(QString name);

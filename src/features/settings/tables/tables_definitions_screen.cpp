@@ -267,8 +267,8 @@ QCoro::Task<> ManageCategoriesSheet::open(QWidget *context, TablesController &co
 
 }  // namespace tables_definitions
 
-TablesDefinitionsScreen::TablesDefinitionsScreen(core::AppContext &context, const QString &cityCollection,
-                                                 const QString &businessId, QWidget *parent)
+TablesDefinitionsScreen::TablesDefinitionsScreen(core::AppContext &context, const base::BusinessPath &business,
+                                                 QWidget *parent)
     : QWidget(parent), m_language(context.localizations()->language()) {
     setObjectName(QStringLiteral("TablesDefinitionsScreen"));
     m_controller = new TablesController(context.firestore(), this);
@@ -296,8 +296,7 @@ TablesDefinitionsScreen::TablesDefinitionsScreen(core::AppContext &context, cons
             [this] { platform::startDetached(openEditorSheet(std::nullopt), QStringLiteral("Adding a table")); });
     connect(m_controller, &TablesController::changed, this, &TablesDefinitionsScreen::refresh);
     refresh();
-    platform::startDetached(m_controller->bind(base::BusinessPath::fromCityCollection(cityCollection, businessId)),
-                            QStringLiteral("Binding the tables"));
+    platform::startDetached(m_controller->bind(business), QStringLiteral("Binding the tables"));
 }
 
 TablesDefinitionsScreen::~TablesDefinitionsScreen() { m_controller->dispose(); }

@@ -59,8 +59,7 @@ private:
 class TablesDefinitionsScreen : public QWidget {
     Q_OBJECT
 public:
-    TablesDefinitionsScreen(core::AppContext &context, const QString &cityCollection, const QString &businessId,
-                            QWidget *parent = nullptr);
+    TablesDefinitionsScreen(core::AppContext &context, const base::BusinessPath &business, QWidget *parent = nullptr);
     ~TablesDefinitionsScreen() override;
 
     TablesController &controller() const { return *m_controller; }

@@ -1,10 +1,12 @@
 #include "features/settings/tables/tables_repository.h"
 
 #include "core/utils/firestore_doc_helper.h"
+#include "features/settings/tables/floorplan_merge.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/value.h"
 #include "platform/docs/transaction.h"
 #include "platform/tasks/task_failures.h"
+#include "shared/base/app_error.h"
 #include "shared/base/value_readers.h"
 
 namespace settings::tables {
@@ -151,6 +153,25 @@ QCoro::Task<> TablesRepository::upsertTable(base::BusinessPath business, TableDe
     co_await runPlan(m_firestore, docRef(business), std::move(plan));
 }
 
+QCoro::Task<> TablesRepository::updateTable(base::BusinessPath business, TableDef original, TableDef edited) const {
+    const QVariantMap before = original.normalized().toMap(), after = edited.normalized().toMap();
+    const QString id = original.id;
+    Plan plan = [id, before, after](const Stored &s) -> std::optional<QVariantMap> {
+        const auto m = base::asMap(s.byId.value(id));
+        if (!m) throw base::AppError::plain(QString::fromUtf8("Sto je u međuvremenu obrisan."));
+        QVariantMap merged = TableDef::fromMap(id, *m).normalized().toMap();
+        for (auto it = after.cbegin(); it != after.cend(); ++it)
+            if (before.value(it.key()) != it.value()) merged.insert(it.key(), it.value());
+        const TableDef t = TableDef::fromMap(id, merged).normalized();
+        QVariantMap byId = s.byId;
+        byId.insert(id, t.toMap());
+        QStringList locations = s.locations;
+        if (!t.location.isEmpty() && !holds(locations, t.location)) locations.append(t.location);
+        return QVariantMap{{kById, byId}, {kLocations, listOf(locations)}};
+    };
+    co_await runPlan(m_firestore, docRef(business), std::move(plan));
+}
+
 QCoro::Task<> TablesRepository::deleteTable(base::BusinessPath business, QString tableId) const {
     Plan plan = [tableId](const Stored &s) -> std::optional<QVariantMap> {
         return QVariantMap{{kOrder, listOf(core::FirestoreDocHelper::removeFromOrder(s.order, tableId))}};
@@ -228,9 +249,10 @@ QCoro::Task<> TablesRepository::setLocationsOrder(base::BusinessPath business, Q
         const QString name = raw.trimmed();
         if (!name.isEmpty() && !holds(list, name)) list.append(name);
     }
-    QVariantMap data = core::FirestoreDocHelper::metaUpdate();
-    data.insert(kLocations, listOf(list));
-    co_await core::FirestoreDocHelper::setMerge(docRef(business), data);
+    Plan plan = [list](const Stored &s) -> std::optional<QVariantMap> {
+        return QVariantMap{{kLocations, listOf(mergeLocationOrder(list, s.locations))}};
+    };
+    co_await runPlan(m_firestore, docRef(business), std::move(plan));
 }
 
 }  // namespace settings::tables

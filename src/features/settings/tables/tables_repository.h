@@ -32,11 +32,17 @@ public:
                                               std::function<void(const TablesDoc &)> onData,
                                               std::function<void(const QString &)> onError) const;
     QCoro::Task<> upsertTable(base::BusinessPath business, TableDef table) const;
+    // An edit of a stored table: the fields that differ between `original` (as this desk read
+    // it) and `edited` go over the table as stored now. Fails with "Sto je u međuvremenu obrisan."
+    // when another desk deleted the table; nothing is written then.
+    QCoro::Task<> updateTable(base::BusinessPath business, TableDef original, TableDef edited) const;
     QCoro::Task<> deleteTable(base::BusinessPath business, QString tableId) const;
     QCoro::Task<> setActive(base::BusinessPath business, bool active, QString tableId) const;
     QCoro::Task<> addLocation(base::BusinessPath business, QString name) const;
     QCoro::Task<> renameLocation(base::BusinessPath business, QString oldName, QString newName) const;
     QCoro::Task<> deleteLocation(base::BusinessPath business, QString name, QString target) const;
+    // This desk's order over the stored list: names added or renamed elsewhere meanwhile stay
+    // (after their stored predecessor), names no longer stored are not written back.
     QCoro::Task<> setLocationsOrder(base::BusinessPath business, QStringList names) const;
 
 private:

@@ -9,6 +9,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/snackbar.h"
 #include "platform/ui/text_labels.h"
 #include "platform/ui/theme_tokens.h"
 #include "platform/ui/time_date_pickers.h"
@@ -155,9 +156,14 @@ QWidget *ZoneSchedulePage::buildBody() {
     if (m_error) {
         QLabel *error = platform::plainLabel(t("Greška: ", "Error: ") + *m_error, QStringLiteral("zoneScheduleError"));
         error->setAlignment(Qt::AlignCenter);
+        error->setWordWrap(true);
         error->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("color: {error};")));
-        centred(error);
-        return body;
+        if (!m_edit) {
+            centred(error);
+            return body;
+        }
+        // A failed save keeps the edits on screen under the error, so that nothing is lost.
+        v->addWidget(error);
     }
     if (!m_edit) {
         auto *missing = new QLabel(t("Zona nije pronađena.", "Zone was not found."));
@@ -395,22 +401,44 @@ QCoro::Task<> ZoneSchedulePage::deleteRule(int index) {
 
 QCoro::Task<> ZoneSchedulePage::save() {
     QPointer<ZoneSchedulePage> self(this);
-    if (!m_edit) co_return;
-    bool known = false;
-    for (const ZoneDocRepo &z : m_zones) known = known || z.id == m_zoneId;
-    if (!known) co_return;
-    // Only this zone is written: what others changed meanwhile in other zones stays as they
-    // left it, and a zone removed meanwhile is not written back.
-    const QList<ZoneDocRepo> edited{m_edit->zone()};
-    auto write = m_controller->saveZones(edited);
-    const std::optional<QString> failure = co_await platform::failureOf(std::move(write));
+    if (!m_edit || !m_controller) co_return;
+    std::optional<ZoneDocRepo> base;
+    for (const ZoneDocRepo &z : m_zones)
+        if (z.id == m_zoneId) base = z;
+    if (!base) co_return;
+    // Only what this page changed goes over the zone as stored now: a rename or a switch made
+    // elsewhere stays, and a zone deleted meanwhile is not written back.
+    const ZoneDocRepo ours = m_edit->zone();
+    auto write = m_controller->saveZoneEdit(*base, ours);
+    const QString unknown = QStringLiteral("Nepoznata greška.");
+    const platform::Outcome<ZoneMerge> saved =
+        co_await platform::outcomeOf(std::move(write), platform::FailureText::Shown, unknown);
     if (!self) co_return;
-    if (failure) {
-        m_error = failure;
+    if (saved.failure) {
+        m_error = saved.failure;
         refresh();
         co_return;
     }
+    const QString notice = saveNotice(*saved.value);
+    if (!notice.isEmpty()) platform::Snackbar::show(window(), notice, 6000);
     platform::Navigator::popPageOf(this);
+}
+
+QString ZoneSchedulePage::saveNotice(const ZoneMerge &merged) const {
+    QStringList parts;
+    if (merged.droppedFloorplanRefs > 0)
+        parts << t("Izabrani floorplan je u međuvremenu obrisan na drugom uređaju i nije sačuvan u ovoj zoni.",
+                   "The chosen floorplan was deleted on another device meanwhile and was not saved in this zone.");
+    if (merged.report.bothChanged > 0 || merged.report.deletedHere > 0)
+        parts << t(
+            "Ova zona je u međuvremenu izmijenjena i na drugom uređaju; gdje ste mijenjali isto, ostaje tvoja "
+            "izmjena.",
+            "This zone was changed on another device meanwhile; where you both changed the same thing, your "
+            "change was kept.");
+    if (merged.report.deletedElsewhere > 0)
+        parts << t("Pravila obrisana na drugom uređaju ostaju obrisana.",
+                   "Rules deleted on another device stay deleted.");
+    return parts.join(QLatin1Char(' '));
 }
 
 }  // namespace settings::tables

@@ -57,6 +57,7 @@ private:
     QWidget *rulesSection();
     QWidget *weekSection();
     QString t(const char *bs, const char *en) const;
+    QString saveNotice(const ZoneMerge &merged) const;
     QCoro::Task<std::optional<TimeRange>> pickRange(TimeRange initial);
 
     core::AppContext &m_context;

@@ -127,9 +127,10 @@ void TestOwnerChat::reservationPaths() {
     QFETCH(QString, read);
     QFETCH(bool, exact);
     const auto identity = OwnerChatMessages::parseReservationIdentity(path);
-    QCOMPARE(
-        identity ? identity->cityCollection + "|" + identity->businessId + "|" + identity->reservationId : QString(),
-        read);
+    QCOMPARE(identity ? identity->business.cityCollection() + "|" + identity->business.businessId() + "|" +
+                            identity->reservationId
+                      : QString(),
+             read);
     QCOMPARE(booking::ReservationChatPath::parse(path).has_value(), exact);
 }
 
@@ -426,7 +427,7 @@ void TestOwnerChat::finishServiceOnDemand() {
 }
 
 void TestOwnerChat::deletableImagesAreTheReservationsOwn() {
-    const ChatReservationIdentity id{"business_sa", "b1", "r1"};
+    const ChatReservationIdentity id{base::BusinessPath::parse("business_sa/b1"), "r1"};
     const QString base = "http://127.0.0.1:9/media";
     const auto entry = [](const QString &url) { return QVariantMap{{"imageUrl", url}}; };
     const QVariantMap data{

@@ -222,7 +222,7 @@ void TestOwnerChatScreens::composerSendsTextAndPicture() {
     QVERIFY(!chat.view->hasPendingImage());
     const int before = b.calls("reservation_add_chat_message");
     QVERIFY(click("chatSendButton", chat.view));
-    QTest::qWait(50);
+    QVERIFY(settle(b.ctx().context().firestore(), &b.ctx().context().auth()));
     QCOMPARE(b.calls("reservation_add_chat_message"), before);
 
     chat.view->setPendingImage(image);
@@ -338,7 +338,7 @@ void TestOwnerChatScreens::deletingOwnMessagesOnly() {
     // The right button on a message: the client's has no actions, the owner's offers deleting.
     QVERIFY(textOf("c1"));
     QVERIFY(click(textOf("c1"), Qt::RightButton));
-    QTest::qWait(50);
+    QVERIFY(processQueued());
     QVERIFY(!findWidget("chatDeleteAction"));
 
     QVERIFY(textOf("m_1700000000000_e24ff"));

@@ -112,12 +112,11 @@ private slots:
         seedEmployees(*m_cloud, kBeta, QStringLiteral("Bojan"));
 
         Bridged b(*m_cloud);
-        QVERIFY(!b.listener->businessId());  // signed out: nothing attached
+        QVERIFY(!b.listener->business());  // signed out: nothing attached
 
         b.signIn();
         QVERIFY(waitFor([&] { return activeIds(*b.listener) == QStringList{"alpha-1"}; }, 10000));
-        QCOMPARE(*b.listener->cityCollection(), QStringLiteral("business_banja_luka"));
-        QCOMPARE(*b.listener->businessId(), QStringLiteral("alpha"));
+        QCOMPARE(b.listener->business()->path(), QStringLiteral("business_banja_luka/alpha"));
         QCOMPARE(b.colors->businessPath(), kAlpha);
         QVERIFY(waitFor([&] { return b.employees->data().value("e1").displayName == QStringLiteral("Ana"); }));
         const qint64 versionOnAlpha = b.listener->version();
@@ -129,13 +128,13 @@ private slots:
         const QList<core::StoreContext> stores = b.session->access()->stores();
         await(b.session->selectStore(stores.at(1)));
         QVERIFY(waitFor([&] { return activeIds(*b.listener) == QStringList{"beta-1"}; }));
-        QCOMPARE(*b.listener->businessId(), QStringLiteral("beta"));
+        QCOMPARE(b.listener->business()->businessId(), QStringLiteral("beta"));
         QCOMPARE(b.colors->businessPath(), kBeta);
         QVERIFY(waitFor([&] { return b.employees->data().value("e1").displayName == QStringLiteral("Bojan"); }));
         QVERIFY(b.listener->version() > versionOnAlpha);
 
         await(b.session->signOut());
-        QVERIFY(waitFor([&] { return !b.listener->businessId(); }));
+        QVERIFY(waitFor([&] { return !b.listener->business(); }));
         QVERIFY(b.listener->activeDocs().isEmpty());
         QVERIFY(!b.listener->isSubscribed());
         QVERIFY(b.colors->businessPath().isEmpty());
@@ -188,7 +187,7 @@ private slots:
         QVERIFY(goneWhileLoading);
         QVERIFY(waitFor([&] { return b.employees->hasData() && !b.employees->loading(); }, 10000));
         QVERIFY(waitForRequests(m_cloud->firestore(), b.auth.get()));
-        QCOMPARE(*b.listener->businessId(), QStringLiteral("alpha"));
+        QCOMPARE(b.listener->business()->businessId(), QStringLiteral("alpha"));
 
         await(b.session->signOut());
         QVERIFY(processQueued());

@@ -67,7 +67,7 @@ void TestSlotListener::snapshotsKeepActiveSetAndBlocks() {
     listener.attach(OwnerBackend::kBusiness, kStartDay);
     QVERIFY(listener.isSubscribed());
     QVERIFY(snapshotAfter(listener, 0));
-    QCOMPARE(*listener.businessId(), OwnerBackend::kBusinessId);
+    QCOMPARE(listener.business()->businessId(), OwnerBackend::kBusinessId);
     QCOMPARE(*listener.startDay(), kStartDay.date());
 
     QCOMPARE(idsOf(listener.allDocs()), (QStringList{"R1", "R2", "R3"}));
@@ -151,7 +151,7 @@ void TestSlotListener::reattachingEmptiesAndKeepsCounting() {
     listener.detach(false);
     QCOMPARE(notifications, 0);
     QVERIFY(!listener.isSubscribed());
-    QVERIFY(!listener.businessId() && !listener.cityCollection() && !listener.startDay());
+    QVERIFY(!listener.business() && !listener.startDay());
     QVERIFY(listener.allDocs().isEmpty() && listener.activeDataById().isEmpty());
     QCOMPARE(listener.version(), settled + 2);
     listener.attach(OwnerBackend::kBusiness, kStartDay);

@@ -253,8 +253,7 @@ private slots:
         QFETCH(bool, affects);
         QFETCH(int, base);
         ManualBookingInputs in;
-        in.cityCollection = "business_sarajevo";
-        in.businessId = "b1";
+        in.business = base::BusinessPath::parse("business_sarajevo/b1");
         in.businessName = "Salon";
         in.employeeId = "A";
         in.day = kRulesDay;
@@ -289,8 +288,7 @@ private slots:
 
     void generatedPayloads() {
         ManualBookingInputs in;
-        in.cityCollection = "business_sarajevo";
-        in.businessId = "b1";
+        in.business = base::BusinessPath::parse("business_sarajevo/b1");
         in.employeeId = "A";
         EmployeeMini lane;
         lane.id = "A";
@@ -364,8 +362,7 @@ private slots:
         QCOMPARE(blockNotes(" Pauza ", " kafa "), QString::fromUtf8("Pauza — kafa"));
         QCOMPARE(blockNotes("Pauza", "  "), QStringLiteral("Pauza"));
         ManualBlockInputs in;
-        in.cityCollection = "business_sarajevo";
-        in.businessId = "b1";
+        in.business = base::BusinessPath::parse("business_sarajevo/b1");
         in.employeeId = "A";
         in.reason = "Pauza";
         in.note = "kafa";
@@ -388,8 +385,6 @@ private slots:
         QCOMPARE(dateYmd(kRulesDay), QStringLiteral("2025-03-07"));
         QCOMPARE(dowKey(kRulesDay), QStringLiteral("fri"));
         QCOMPARE(dowKey(kRulesDay.addDays(2)), QStringLiteral("sun"));
-        QCOMPARE(citySlug("business_banja_luka"), QStringLiteral("banja_luka"));
-        QCOMPARE(citySlug("sarajevo"), QStringLiteral("sarajevo"));
         QCOMPARE(businessPeriodMin({}), 30);
         QCOMPARE(businessPeriodMin({{"periodMin", 20.7}}), 20);
         QCOMPARE(businessPeriodMin({{"periodMin", QVariant::fromValue<qint64>(0)}}), 0);

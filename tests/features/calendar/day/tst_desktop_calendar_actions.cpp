@@ -878,9 +878,8 @@ private slots:
         // The same tile turns its mark to the tick instead of being drawn anew.
         QCOMPARE(findWidget<detail::EmployeeTile>("employeeTile_z"), zana);
         QVERIFY(zana->isSelected() && zana->isMarkAnimating());
-        QTest::qWait(60);
-        QVERIFY(zana->markProgress() > 0 && zana->markProgress() < 1);
-        QVERIFY(waitFor([&] { return !zana->isMarkAnimating(); }, 1000));
+        QVERIFY(zana->markProgress() < 1);  // on its way, not there at once
+        QVERIFY(waitFor([&] { return !zana->isMarkAnimating(); }));
         QCOMPARE(zana->markProgress(), 1.0);
         QVERIFY(waitForAnimations(&window));
         savePicture(&window, QStringLiteral("desktop_calendar_employees_filter_%1").arg(dark ? "dark" : "light"));

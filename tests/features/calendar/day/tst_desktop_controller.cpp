@@ -236,7 +236,8 @@ void TestDesktopController::focusRequests() {
     detail::CalendarShellServices services{&cal.listener, &cal.store, &cal.b.repo(), &settings, &bus, &shellController};
 
     // A request for another business stays on the bus.
-    const notifications::OwnerDesktopReservationFocusTarget other{OwnerBackend::kCity, "other", "R9", std::nullopt};
+    const notifications::OwnerDesktopReservationFocusTarget other{
+        base::BusinessPath::fromCityCollection(OwnerBackend::kCity, "other"), "R9", std::nullopt};
     bus.emitTarget(other);
     detail::CalendarSlotsDesktopShellState state(services, OwnerBackend::kBusiness);
     state.initState();
@@ -248,7 +249,7 @@ void TestDesktopController::focusRequests() {
     // Before its blocks exist: the day moves at once and the request waits, then opens as soon
     // as the reservation arrives, on A's lane although the filter holds only B.
     const QDateTime start = OwnerBackend::at(QTime(9, 0)).addDays(2);
-    bus.emitTarget({OwnerBackend::kCity, OwnerBackend::kBusinessId, "R9", start});
+    bus.emitTarget({OwnerBackend::kBusiness, "R9", start});
     QCOMPARE(state.controller().selectedDay, start.date());
     QVERIFY(state.pendingFocusDocId == std::optional<QString>("R9"));
     QVERIFY(bus.current.value());
@@ -283,7 +284,7 @@ void TestDesktopController::disposedLoadAttachesNothing() {
     QVERIFY(testsupport::waitForRequests(cal.b.cloud().firestore(), nullptr));
     QVERIFY(testsupport::processQueued());
     QVERIFY(!c->listeningToGlobal);
-    QVERIFY(!cal.listener.businessId());
+    QVERIFY(!cal.listener.business());
     QVERIFY(!cal.listener.isSubscribed());
 }
 

@@ -1090,7 +1090,7 @@ private slots:
         while (day.dayOfWeek() > 5) day = day.addDays(1);
         emit calendarWidget->clicked(day);
         QVERIFY(waitFor([&] { return !move->controller().loading() && move->controller().day() == day; }, 10000));
-        QTest::qWait(100);  // the page redraws after the load
+        QVERIFY(processQueued());  // the page redraws after the load
         const QString range = QString::fromUtf8("09:00–09:30");
         QPushButton *chip = nullptr;
         QVERIFY(waitFor(

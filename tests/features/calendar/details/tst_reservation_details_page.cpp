@@ -5,6 +5,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include "core/app_context.h"
+#include "core/auth/owner_session.h"
 #include "core/theme/apply_app_theme.h"
 #include "features/calendar/common/slot_global_listener.h"
 #include "features/calendar/details/reservation_details_page.h"
@@ -143,6 +144,8 @@ public:
     TestCloud &cloud() { return *m_cloud; }
     core::AppContext &context() { return m_ctx->context(); }
     SlotGlobalListener &listener() { return m_ctx->context().get<SlotGlobalListener>(); }
+    // What the last action started has come back, and the pages have shown it.
+    bool settled() { return settle(m_ctx->context().firestore(), &m_ctx->context().auth()); }
     std::optional<QVariantMap> fields(const QString &p) {
         const auto d = m_cloud->read(p);
         return d ? std::optional(d->fields) : std::nullopt;
@@ -362,13 +365,14 @@ private slots:
             QVERIFY(click(s.action("confirmed")));
             QVERIFY(click(waitForWidget<QPushButton>("dialogAction_no")));
             QVERIFY(waitFor([] { return platform::ModalOverlay::openOverlays().isEmpty(); }));
-            QTest::qWait(200);
+            QVERIFY(b.settled());
             QCOMPARE(statusOf(b, "r1"), QString("pending"));
         }
         {
             // "Da" accepts; the page shows the change once the query delivers it.
             Shown s(b, "r1");
-            auto *text = waitForWidget<QLabel>("statusChangeText", nullptr, 100);
+            QVERIFY(b.settled());
+            auto *text = findWidget<QLabel>("statusChangeText");
             QVERIFY(!text);
             QVERIFY(click(s.action("confirmed")));
             text = waitForWidget<QLabel>("statusChangeText");
@@ -405,7 +409,7 @@ private slots:
         Shown s(b, "r3");
         QVERIFY(click(s.action("__delete_block__")));
         QVERIFY(click(waitForWidget<QPushButton>("dialogAction_cancel")));
-        QTest::qWait(200);
+        QVERIFY(b.settled());
         QVERIFY(b.fields(path("r3")));
         QVERIFY(click(s.action("__delete_block__")));
         QVERIFY(click(waitForWidget<QPushButton>("dialogAction_confirm")));
@@ -473,7 +477,8 @@ private slots:
         auto *sheet = waitForWidget<detail::BookingApprovalQueueSheet>("bookingApprovalQueueSheet");
         QVERIFY(sheet);
         QVERIFY(!findWidget("approvalQueueLegacy", sheet));  // never in the health-card queue
-        QVERIFY(waitForWidget<QLabel>("healthCardNoAnswers", sheet, 200) == nullptr);
+        QVERIFY(b.settled());
+        QVERIFY(!findWidget<QLabel>("healthCardNoAnswers", sheet));
         QVERIFY(click(waitForWidget<QPushButton>("healthCardToggle", sheet)));
         QCOMPARE(findWidget<QLabel>("approvalContext", sheet)->text(), QString("Konsultacija: pending"));
         QVERIFY(!savePicture(&window, "approval_queue_health" + suffix).isEmpty());
@@ -495,7 +500,7 @@ private slots:
         auto *card = findWidget("approvalCard_a2", sheet);
         QVERIFY(click(findWidget<QPushButton>("approvalReject", card)));
         QVERIFY(click(waitForWidget<QPushButton>("dialogAction_reject")));
-        QTest::qWait(100);
+        QVERIFY(processQueued());
         QVERIFY(findWidget("rejectReasonDialog"));
         QVERIFY(click(waitForWidget<QPushButton>("dialogAction_cancel")));
         QVERIFY(waitFor([] { return platform::ModalOverlay::openOverlays().size() == 1; }));
@@ -587,7 +592,7 @@ private slots:
         else b.context().settings().setString(key, stored.toString());
         ReservationsOverviewPage page(b.context(), kPath);
         QVERIFY(waitFor([&] { return page.prefsLoaded(); }));
-        QTest::qWait(50);
+        QVERIFY(b.settled());
         QCOMPARE(page.selectedEmployeeIds(), QSet<QString>(selected.cbegin(), selected.cend()));
     }
 
@@ -760,10 +765,11 @@ private slots:
             if (closeAtDialog) QVERIFY(s.navigator->maybePop());
             QVERIFY(click(waitForWidget<QPushButton>("dialogAction_confirm", dialog)));
         } else {
-            QVERIFY(!waitForWidget<QWidget>("newServicesPlanDialog", nullptr, 200));
+            QVERIFY(b.settled());
+            QVERIFY(!findWidget<QWidget>("newServicesPlanDialog"));
         }
         if (snack.isEmpty()) {
-            QTest::qWait(500);
+            QVERIFY(b.settled());
             QVERIFY(!platform::Snackbar::current(&s.window));
         } else {
             QCOMPARE(s.snack(), snack);
@@ -806,14 +812,16 @@ private slots:
                                                {{"services", services}}));
         Shown s(b, "r7");
         QVERIFY(waitFor([&] { return s.action("done") && s.action("done")->isEnabled(); }, 10000));
-        QTest::qWait(200);  // the session's store arrives too and redraws the page
+        // The session's store arrives too and redraws the page.
+        QVERIFY(waitFor([&] { return b.context().session().selectedStore().has_value(); }));
+        QVERIFY(b.settled());
         QVERIFY(click(s.action("done")));
         QVERIFY(click(waitForWidget<QPushButton>("dialogAction_yes")));
         auto *sheet = waitForWidget<detail::WorkAllocationSheet>("workAllocationSheet");
         QVERIFY(sheet);
         if (!save) {
             QVERIFY(click(findWidget<QPushButton>("workAllocationCancel", sheet)));
-            QTest::qWait(500);
+            QVERIFY(b.settled());
             QVERIFY(!platform::Snackbar::current(&s.window));
             QCOMPARE(statusOf(b, "r7"), QString("confirmed"));
             QVERIFY(!b.fields(path("r7"))->contains("workAllocations"));

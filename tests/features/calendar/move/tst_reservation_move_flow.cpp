@@ -132,10 +132,11 @@ private:
 
 // A window whose navigator holds the details page of `docId`.
 struct Shown {
+    core::AppContext &context;
     QWidget window;
     platform::Navigator *navigator = nullptr;
     QPointer<ReservationDetailsPage> details;
-    Shown(MoveBackend &b, const QString &docId) {
+    Shown(MoveBackend &b, const QString &docId) : context(b.context()) {
         window.resize(820, 1150);
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -162,9 +163,11 @@ struct Shown {
         ReservationMovePage *page = nullptr;
         waitFor([&] { return (page = qobject_cast<ReservationMovePage *>(navigator->topPage())) != nullptr; });
         if (page) waitFor([page] { return !page->controller().loading(); }, 10000);
-        QTest::qWait(100);
+        settled();
         return page;
     }
+    // What the last action started has come back, and the page has shown it.
+    bool settled() { return settle(context.firestore(), &context.auth()); }
     QString snack(int timeoutMs = 10000) {
         platform::Snackbar *s = nullptr;
         waitFor([&] { return (s = platform::Snackbar::current(&window)) != nullptr; }, timeoutMs);
@@ -183,7 +186,7 @@ QStringList chipsFor(ReservationMovePage *page) {
     if (!calendarWidget) return {};
     emit calendarWidget->clicked(moveDay());
     waitFor([page] { return !page->controller().loading() && page->controller().day() == moveDay(); }, 10000);
-    QTest::qWait(100);  // the page redraws after the load
+    processQueued();  // the page redraws after the load
     waitFor([page] { return findWidget("moveOptions", page) || findWidget("moveNoOptions", page); });
     QStringList out;
     for (int i = 0;; ++i) {
@@ -326,7 +329,7 @@ private slots:
         QVERIFY(waitFor([&] { return findWidget<QPushButton>("moveSave", page)->isEnabled(); }));
         QVERIFY(click(findWidget<QPushButton>("moveSave", page)));
         QVERIFY(waitFor([&] { return !page->controller().saving() && page->controller().error(); }, 10000));
-        QTest::qWait(100);
+        QVERIFY(s.settled());
         QCOMPARE(text(page, "moveError"),
                  QString::fromUtf8(
                      "Serverska izmjena nije uspjela: Exception: Termin je u međuvremenu zauzet. Izaberite drugi."));
@@ -355,7 +358,7 @@ private slots:
         b.cloud().seed(path("R1"), r1);
         emit findWidget<QCalendarWidget>("moveCalendar", page)->clicked(moveDay());
         QVERIFY(waitFor([page] { return !page->controller().loading(); }, 10000));
-        QTest::qWait(100);
+        QVERIFY(s.settled());
         QCOMPARE(text(page, "moveError"),
                  QString("Rezervacija je izmijenjena. Provjerite novi raspored i ponovo izaberite termin."));
         QCOMPARE(text(page, "moveStepTitle"), QString("1. Izaberite radnika"));

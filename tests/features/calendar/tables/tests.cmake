@@ -1,2 +1,2 @@
-zd_add_logic_test(tst_tables_dashboard_logic tst_tables_dashboard.cpp)
+zd_add_logic_test(tst_tables_dashboard_logic tst_tables_dashboard.cpp TZ Europe/Sarajevo)
 zd_add_test(tst_tables_dashboard_screens tst_tables_dashboard_painter.cpp tst_tables_dashboard_screens.cpp)

@@ -62,36 +62,40 @@ class TestDashboardModel : public QObject {
     Q_OBJECT
 private slots:
     void parse() {
+        // Doors, windows and objects other than labels are read but not drawn here.
         const QVariantList skipped{qint64(1),
                                    s("wall"),
                                    QVariantMap{{s("type"), s("door")}},
                                    QVariantMap{{s("type"), s("window")}},
                                    QVariantMap{{s("type"), s("object")}, {s("kind"), s("plant")}},
-                                   QVariantMap{{s("type"), s("Wall")}},
-                                   QVariantMap{{s("type"), s("wall")}, {s("a"), QVariantMap()}}};
+                                   QVariantMap{{s("type"), s("Wall")}}};
         const detail::ParsedFp none = detail::parseElements(skipped);
         QVERIFY(none.elements.isEmpty());
         QVERIFY(none.tables.isEmpty());
 
+        // The editor's reader: its defaults for absent keys, points kept inside the world.
         const detail::ParsedFp p = detail::parseElements(
             {QVariantMap{{s("type"), s("table")}, {s("id"), s(" ")}, {s("x"), qint64(100)}, {s("y"), qint64(50)}},
-             QVariantMap{{s("type"), s("wall")}, {s("a"), QVariantMap()}, {s("b"), QVariantMap{{s("x"), 5.0}}}},
+             QVariantMap{{s("type"), s("wall")}, {s("a"), QVariantMap()}, {s("b"), QVariantMap{{s("x"), 5000.0}}}},
              QVariantMap{{s("type"), s("floor")}, {s("material"), s(" Parket ")}},
              QVariantMap{
-                 {s("type"), s("object")}, {s("kind"), s("text")}, {s("text"), s("Šank")}, {s("x"), qint64(3)}}});
+                 {s("type"), s("object")}, {s("kind"), s("text")}, {s("text"), s("Šank")}, {s("x"), qint64(3)}}},
+            QSizeF(800, 600));
         QCOMPARE(p.elements.size(), 4);
         QCOMPARE(p.tables.size(), 1);
         const detail::TableVm &t = p.tables.first();
         QCOMPARE(t.id, s("table"));
         QCOMPARE(t.labelOrId(), s("table"));
-        QCOMPARE(t.rect, QRectF(QPointF(70, 20), QPointF(130, 80)));
+        QCOMPARE(t.rect, QRectF(QPointF(60, 10), QPointF(140, 90)));
         QCOMPARE(t.minGuests, 1);
-        QCOMPARE(t.maxGuests, 99);
+        QCOMPARE(t.maxGuests, 1);
         QCOMPARE(t.shape, s("square"));
-        QCOMPARE(std::get<detail::WallElem>(p.elements.at(1)).thickness, 6.0);
+        const auto &wall = std::get<detail::WallElem>(p.elements.at(1));
+        QCOMPARE(wall.thickness, 8.0);
+        QCOMPARE(wall.b, QPointF(800, 0));
         const auto &floor = std::get<detail::FloorElem>(p.elements.at(2));
         QCOMPARE(floor.material, FloorMaterial::Parquet);
-        QVERIFY(floor.rect.isEmpty());
+        QCOMPARE(floor.rect.size(), QSizeF(600, 400));
         QCOMPARE(std::get<detail::TextElem>(p.elements.at(3)).text, s("Šank"));
         QCOMPARE(floorMaterialFromAny(s("marble")), FloorMaterial::Tiles);
         QCOMPARE(floorMaterialFromAny(s("TRAVA")), FloorMaterial::Grass);
@@ -197,12 +201,59 @@ private slots:
         QVERIFY(waitFor([&] { return c.hasDay(today.addDays(1)) && !c.reservationsLoading(); }));
         for (const QString &t : {s("t1"), s("t2"), s("t3"), s("t4")})
             QCOMPARE(c.tableUi().value(t).status, TableStatus::Booked);
-        QCOMPARE(c.tableUi().value(s("t5")).status, TableStatus::Free);
+        // The reservation from the day's last second runs into the next day: it is on both.
+        QCOMPARE(c.tableUi().value(s("t5")).status, TableStatus::Booked);
 
         QSignalSpy changed(&c, &TablesDashboardController::changed);
         c.selectDay(today.addDays(-1));
         QCOMPARE(changed.count(), 0);
         QVERIFY(!c.hasDay(today.addDays(-1)));
+    }
+
+    // Reservations past midnight: a reservation is on every day it overlaps, and "within the
+    // next hour" looks into the next day. The test runs in Europe/Sarajevo, whose 31 March 2030
+    // has 23 hours and 27 October 2030 25.
+    void acrossMidnight_data() {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<QDateTime>("end");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("status");
+        const auto at = [](int y, int mo, int d, int h, int mi) { return QDateTime(QDate(y, mo, d), QTime(h, mi)); };
+        const int soon = int(TableStatus::Soon), booked = int(TableStatus::Booked), free = int(TableStatus::Free);
+        QTest::newRow("22:00-02:00 at 00:30")
+            << at(2030, 6, 13, 0, 30) << at(2030, 6, 12, 22, 0) << at(2030, 6, 13, 2, 0) << 1 << soon;
+        QTest::newRow("ended at midnight is not on the next day")
+            << at(2030, 6, 13, 0, 30) << at(2030, 6, 12, 22, 0) << at(2030, 6, 13, 0, 0) << 0 << free;
+        QTest::newRow("00:15 seen at 23:30")
+            << at(2030, 6, 12, 23, 30) << at(2030, 6, 13, 0, 15) << at(2030, 6, 13, 2, 0) << 1 << soon;
+        QTest::newRow("00:45 is past the hour at 23:30")
+            << at(2030, 6, 12, 23, 30) << at(2030, 6, 13, 0, 45) << at(2030, 6, 13, 2, 0) << 0 << free;
+        QTest::newRow("23-hour day, running since the evening before")
+            << at(2030, 3, 31, 1, 30) << at(2030, 3, 30, 22, 0) << at(2030, 3, 31, 3, 30) << 1 << soon;
+        QTest::newRow("23-hour day, later that night")
+            << at(2030, 3, 31, 1, 30) << at(2030, 3, 31, 23, 30) << at(2030, 4, 1, 1, 0) << 1 << booked;
+        QTest::newRow("25-hour day, 00:15 seen at 23:30")
+            << at(2030, 10, 27, 23, 30) << at(2030, 10, 28, 0, 15) << at(2030, 10, 28, 1, 0) << 1 << soon;
+        QTest::newRow("25-hour day, from the evening before")
+            << at(2030, 10, 27, 12, 0) << at(2030, 10, 26, 23, 0) << at(2030, 10, 27, 2, 30) << 1 << booked;
+    }
+    void acrossMidnight() {
+        QFETCH(QDateTime, now);
+        QFETCH(QDateTime, start);
+        QFETCH(QDateTime, end);
+        QFETCH(int, count);
+        QFETCH(int, status);
+        m_now = now;
+        TestCloud cloud;
+        seedPlans(cloud);
+        seedReservation(cloud, s("r1"), s("t1"), start, end);
+        TablesDashboardController c(cloud.firestore(), kBiz);
+        await(c.init());
+        QCOMPARE(c.selectedDay(), now.date());
+        QCOMPARE(c.tableUi().value(s("t1")).count, count);
+        QCOMPARE(int(c.tableUi().value(s("t1")).status), status);
+        QCOMPARE(int(c.reservationsForTable(s("t1")).size()), count);
     }
 
     // A failed day is not kept as an empty day: choosing it again asks once more.

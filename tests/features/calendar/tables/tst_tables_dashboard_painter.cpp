@@ -52,6 +52,71 @@ int differing(const QImage &a, const QImage &b, const QRect &rect) {
 class TestDashboardPainter : public QObject {
     Q_OBJECT
 private slots:
+    // The kept frame is the frame painted directly, pixel for pixel, and it is kept only while
+    // nothing it shows changes.
+    void cachedFrameEqualsPainted_data() {
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("1x") << qreal(1);
+        QTest::newRow("2x") << qreal(2);
+    }
+    void cachedFrameEqualsPainted() {
+        QFETCH(qreal, ratio);
+        QVariantList plan{floorAt(300, 200, 600, 400, "parquet"), floorAt(750, 200, 300, 400, "grass", 0x33FF0000),
+                          QVariantMap{{"type", "wall"},
+                                      {"a", QVariantMap{{"x", 0.0}, {"y", 0.0}}},
+                                      {"b", QVariantMap{{"x", 900.0}, {"y", 0.0}}},
+                                      {"thickness", 10}},
+                          QVariantMap{{"type", "object"}, {"kind", "text"}, {"text", "Šank"}, {"x", 120}, {"y", 60}}};
+        for (int i = 0; i < 12; ++i)
+            plan.append(QVariantMap{{"type", "table"},
+                                    {"id", QStringLiteral("t%1").arg(i)},
+                                    {"label", QString::number(i + 1)},
+                                    {"x", 60 + 70 * i},
+                                    {"y", 300},
+                                    {"w", 56},
+                                    {"h", 56},
+                                    {"shape", i % 2 ? "circle" : "square"}});
+        DashboardFloorplanPainter painter = painterOf(plan, "Sala");
+        painter.tableUi.insert("t1", TableUiVm{2, TableStatus::Soon});
+        painter.tableUi.insert("t2", TableUiVm{1, TableStatus::Booked});
+        const QSizeF world(900, 600);
+        const QSize view(640, 420);
+        detail::FloorplanViewportState state;
+        state.fit1to1(QSizeF(view), world);
+        const auto direct = [&] {
+            QImage img(view * ratio, QImage::Format_ARGB32_Premultiplied);
+            img.setDevicePixelRatio(ratio);
+            img.fill(Qt::transparent);
+            QPainter p(&img);
+            p.setTransform(state.transformation());
+            painter.paint(p, world, state.transformation().inverted().mapRect(QRectF(QPointF(0, 0), QSizeF(view))));
+            return img;
+        };
+        DashboardFrameCache cache;
+        const auto cached = [&] {
+            QImage img(view * ratio, QImage::Format_ARGB32_Premultiplied);
+            img.setDevicePixelRatio(ratio);
+            img.fill(Qt::transparent);
+            QPainter p(&img);
+            cache.paint(p, painter, world, state.transformation(), view, ratio);
+            return img;
+        };
+        QCOMPARE(cached(), direct());
+        QVERIFY(!cache.lastWasCached());
+        QCOMPARE(cached(), direct());
+        QVERIFY(cache.lastWasCached());
+        // What changes the picture paints anew: a selection, a state, the view.
+        painter.selectedTableId = QStringLiteral("t3");
+        QCOMPARE(cached(), direct());
+        QVERIFY(!cache.lastWasCached());
+        painter.tableUi.insert("t3", TableUiVm{1, TableStatus::Booked});
+        QCOMPARE(cached(), direct());
+        QVERIFY(!cache.lastWasCached());
+        state.zoomAbout(QPointF(100, 100), 2.0, QSizeF(view), world);
+        QCOMPARE(cached(), direct());
+        QVERIFY(!cache.lastWasCached());
+    }
+
     void fit_data() {
         QTest::addColumn<QSizeF>("viewport");
         QTest::addColumn<QSizeF>("world");

@@ -150,7 +150,7 @@ private slots:
         core::applyAppTheme(dark);
         QVERIFY(start());
         const base::BusinessPath biz = base::BusinessPath::parse(cloud::DemoSeed::restaurantPath(demoOptions()));
-        TablesDashboardPage page(m_ctx->context(), biz.cityCollection(), biz.businessId());
+        TablesDashboardPage page(m_ctx->context(), biz);
         page.resize(kWindowFirstSize);
         page.show();
         QVERIFY(waitFor([&] { return loaded(page) && page.view()->viewport()->state().fitted; }, 10000));
@@ -195,7 +195,7 @@ private slots:
     void controlsFollowTheLoads() {
         QVERIFY(start());
         const base::BusinessPath biz = base::BusinessPath::parse(cloud::DemoSeed::restaurantPath(demoOptions()));
-        TablesDashboardPage page(m_ctx->context(), biz.cityCollection(), biz.businessId());
+        TablesDashboardPage page(m_ctx->context(), biz);
         page.resize(kWindowFirstSize);
         page.show();
         QVERIFY(waitFor([&] { return loaded(page); }, 10000));
@@ -273,7 +273,7 @@ private slots:
         }));
         const base::BusinessPath biz = base::BusinessPath::parse(cloud::DemoSeed::restaurantPath(demoOptions()));
         {
-            TablesDashboardPage page(m_ctx->context(), biz.cityCollection(), biz.businessId());
+            TablesDashboardPage page(m_ctx->context(), biz);
             page.resize(kWindowFirstSize);
             page.show();
             QVERIFY(waitFor([&] { return loaded(page); }, 10000));
@@ -281,8 +281,9 @@ private slots:
             savePicture(&page, "tables_dashboard_no_plan" + suffix);
         }
         // A business whose floor plans the owner may not read.
-        TablesDashboardPage page(m_ctx->context(), QStringLiteral("business_banja_luka"),
-                                 QStringLiteral("strani-restoran"));
+        TablesDashboardPage page(m_ctx->context(),
+                                 base::BusinessPath::fromCityCollection(QStringLiteral("business_banja_luka"),
+                                                                        QStringLiteral("strani-restoran")));
         page.resize(kWindowFirstSize);
         page.show();
         QVERIFY(waitFor([&] { return page.controller().error().has_value() && !page.controller().floorplansLoading(); },

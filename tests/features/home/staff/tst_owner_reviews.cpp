@@ -48,7 +48,7 @@ class TestOwnerReviews : public QObject {
 
     home::OwnerReviewsBundle load() {
         const OwnerReviewsRepository repo(m_ctx->context().firestore());
-        return testsupport::await(repo.loadBusinessReviews(alpha().citySlugCollection(), alpha().businessId()));
+        return testsupport::await(repo.loadBusinessReviews(alpha().business()));
     }
     QString loadFailure() {
         try {

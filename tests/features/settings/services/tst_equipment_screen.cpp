@@ -57,7 +57,7 @@ class TestEquipmentScreen : public QObject {
         m_screen->resize(800, 900);
         m_screen->show();
         waitFor([&] { return !m_screen->controller().loading(); });
-        QTest::qWait(50);
+        processQueued();  // the screen's refresh after the load
         return *m_screen;
     }
 
@@ -81,7 +81,7 @@ private slots:
     }
     void cleanup() {
         platform::ModalOverlay::dismissAll();
-        QTest::qWait(50);
+        processQueued();
         m_screen.reset();
         m_inventory.reset();
         core::applyAppTheme(false);
@@ -151,7 +151,10 @@ private slots:
             auto *swatch = findWidget("equipmentColor:fen", m_screen.get());
             return swatch && swatch->property("colorInt").toUInt() == chosen;
         }));
-        QTest::qWait(100);
+        // The screen holds the stored capacity before the drag (a later snapshot would rebuild
+        // the list under it).
+        QVERIFY(waitFor([&] { return m_screen->controller().listDoc().equipment.value("stolica").capacity == 2; }));
+        QVERIFY(processQueued());
         // Reordering writes 0..n-1 in the new order.
         QVERIFY(
             waitFor([&] { return findWidget<platform::ReorderableList>("equipmentList", m_screen.get()) != nullptr; }));
@@ -164,8 +167,13 @@ private slots:
                    e.value("lampa").toMap().value("position") == QVariant(qint64(1)) &&
                    e.value("fen").toMap().value("position") == QVariant(qint64(2));
         }));
-        // Deleting takes the item out of its services and forgets its colour.
-        QTest::qWait(200);
+        // Once the screen shows the new order, deleting takes the item out of its services and
+        // forgets its colour.
+        QVERIFY(waitFor([&] {
+            auto *shown = findWidget<platform::ReorderableList>("equipmentList", m_screen.get());
+            return shown && shown->ids() == QStringList({"stolica", "lampa", "fen"});
+        }));
+        QVERIFY(processQueued());
         QVERIFY(click("deleteEquipment:fen", m_screen.get()));
         QVERIFY(waitFor([&] { return !equipment(*m_cloud).contains("fen"); }));
         // The colour goes once the delete has come back, which may be after the store shows it.
@@ -212,7 +220,7 @@ private slots:
         m_inventory->resize(800, 900);
         m_inventory->show();
         waitFor([&] { return !m_inventory->controller().loading(); });
-        QTest::qWait(50);
+        processQueued();  // the screen's refresh after the load
         return *m_inventory;
     }
 

@@ -111,7 +111,7 @@ class TestHealthCardScreen : public QObject {
         m_screen->resize(900, 900);
         m_screen->show();
         waitFor([&] { return !m_screen->controller().loading(); });
-        QTest::qWait(100);
+        processQueued();  // the screen's refresh after the load
         return *m_screen;
     }
     // Once the last write has come back (the switch is held while one is under way).
@@ -122,6 +122,8 @@ class TestHealthCardScreen : public QObject {
         });
         return findWidget<platform::Switch>("healthCardEnabledSwitch", m_screen.get());
     }
+    // Whatever the last action started has come back and been shown.
+    bool settled() { return settle(m_ctx->context().firestore(), &m_ctx->context().auth()); }
     // The rules read the owner record on every request: a new role counts at once.
     void setRole(const QString &role) {
         m_cloud->seed("owners/" + kOwner,
@@ -146,7 +148,7 @@ private slots:
     }
     void cleanup() {
         platform::ModalOverlay::dismissAll();
-        QTest::qWait(50);
+        processQueued();
         m_screen.reset();
         setRole("owner");
         m_ctx->context().setLocalizations(std::make_shared<l10n::AppLocalizationsBs>());
@@ -177,11 +179,11 @@ private slots:
         QVERIFY(click(box));
         QVERIFY(!accept->isEnabled());
         QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(4, 4));
-        QTest::qWait(100);
+        QVERIFY(processQueued());
         QVERIFY(findWidget("ownerTermsOverlay"));
         QVERIFY(click("dialogAction_cancel", overlay));
         QVERIFY(waitFor([&] { return !findWidget("ownerTermsOverlay"); }));
-        QTest::qWait(200);
+        QVERIFY(settled());
         QVERIFY(!theSwitch()->isChecked());
         QVERIFY(!m_cloud->read(kSettings));
         QVERIFY(acceptances(*m_cloud).isEmpty());
@@ -291,7 +293,7 @@ private slots:
         QVERIFY(click("healthCardDeleteButton", m_screen.get()));
         QVERIFY(waitForWidget("dialogAction_cancel"));
         QVERIFY(click("dialogAction_cancel"));
-        QTest::qWait(200);
+        QVERIFY(settled());
         QVERIFY(m_cloud->read(kHealthCard));
         QVERIFY(click("healthCardDeleteButton", m_screen.get()));
         QVERIFY(waitForWidget("dialogAction_confirm"));
@@ -350,7 +352,7 @@ private slots:
         QVERIFY(waitFor([&] { return !snackText(m_screen.get()).isEmpty(); }));
         QCOMPARE(snackText(m_screen.get()),
                  QString::fromUtf8("Greška: Nemate ovlaštenje za ovu promjenu zdravstvenog kartona."));
-        QTest::qWait(200);
+        QVERIFY(settled());
         QCOMPARE(stored(*m_cloud, kSettings), before);
         QVERIFY(acceptances(*m_cloud).isEmpty());
         QVERIFY(waitFor([&] { return !theSwitch()->isChecked(); }));
@@ -366,7 +368,7 @@ private slots:
         QVERIFY(click(waitForWidget("dialogAction_confirm")));
         QVERIFY(waitFor([&] { return !snackText(m_screen.get()).isEmpty(); }));
         QVERIFY(snackText(m_screen.get()).startsWith(QString::fromUtf8("Greška: ")));
-        QTest::qWait(200);
+        QVERIFY(settled());
         QCOMPARE(stored(*m_cloud, kHealthCard).value("questions").toList().size(), 3);
         QVERIFY(findWidget("healthCardQuestion_2", m_screen.get()));
     }
@@ -388,7 +390,7 @@ private slots:
         auto *overlay = waitForWidget<platform::ModalOverlay>("ownerTermsOverlay");
         QVERIFY(overlay);
         QVERIFY(click("ownerTermsAccept", overlay));
-        QTest::qWait(200);
+        QVERIFY(processQueued());
         QVERIFY(!savePicture(m_screen.get(), "health_card_owner_terms_dialog" + look).isEmpty());
     }
 };

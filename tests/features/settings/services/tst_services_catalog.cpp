@@ -628,7 +628,8 @@ private slots:
         QCOMPARE(fields[1].toMap().value("options").toList(), QVariantList());
         QVERIFY(settled([](const ServicesController &c) { return c.templateForService("farbanje").has_value(); }));
         const QVariant stamped = inv.value("updatedAt");
-        QTest::qWait(5);
+        // The next stamp can only differ once the clock has moved on.
+        QVERIFY(waitFor([&] { return QDateTime::currentDateTimeUtc() > stamped.toDateTime(); }));
         await(c.saveTemplateForService({}, "farbanje", "Farbanje"));
         inv = fieldsOf(*m_cloud, kInventory);
         QVERIFY(!inv.value("templates").toMap().contains("farbanje"));
@@ -676,10 +677,17 @@ private slots:
         seedList({{"services", QVariantMap{{"s1", QVariantMap{{"name", "S1"}}}}}});
         QVERIFY(settled([](const ServicesController &c) { return c.listDoc().services.contains("s1"); }));
         QVERIFY(c.error().has_value());
-        // The health card: a title without questions is no template.
+        // The health card: a title without questions is no template. Its stream's snapshots come
+        // in order, so once the card that follows is shown, the first was read as none.
+        QStringList templates;
+        connect(&c, &ServicesController::changed, this, [&] {
+            if (c.healthCardTemplate()) templates << c.healthCardTemplate()->title;
+        });
         m_cloud->seed(kHealthCard, {{"title", "Karton"}, {"questions", QVariantList()}});
-        QTest::qWait(200);
-        QVERIFY(!c.healthCardTemplate());
+        m_cloud->seed(kHealthCard, {{"title", "Karton 2"},
+                                    {"questions", QVariantList{QVariantMap{{"id", "q1"}, {"text", "Alergije?"}}}}});
+        QVERIFY(settled([](const ServicesController &c) { return c.healthCardTemplate().has_value(); }));
+        QCOMPARE(templates.first(), QString("Karton 2"));
     }
 
     void disposeBeforeTheFirstSnapshotTellsNothing() {
@@ -687,7 +695,7 @@ private slots:
         ServicesController c(base::BusinessPath::fromParts(kCity, kBusiness), repository());
         QSignalSpy changed(&c, &ServicesController::changed);
         c.dispose();
-        QTest::qWait(300);
+        QVERIFY(settle(m_ctx->context().firestore(), &m_ctx->context().auth()));
         QCOMPARE(changed.count(), 0);
         QVERIFY(c.loading());
     }
@@ -706,7 +714,7 @@ private slots:
         QVERIFY(waitFor([&] { return calls == 1; }));
         seedList({{"services", QVariantMap{{"s1", QVariantMap{{"name", "Druga"}}}}}});
         QVERIFY(waitFor([&] { return seen.contains("Druga"); }));
-        QTest::qWait(100);
+        QVERIFY(processQueued());
         QCOMPARE(seen, QStringList({"Prva", "Druga"}));
         QCOMPARE(m_controller->listDoc().services["s1"].name, QString("Druga"));
     }

@@ -204,8 +204,7 @@ private slots:
         for (int i = 0; i < ids.size(); ++i) {
             const QString id = ids[i].mid(QString("category_").size());
             QVERIFY(click(QStringLiteral("categoryHeader:") + id, m_screen.get()));
-            QTest::qWait(0);
-            QCoreApplication::processEvents();
+            QVERIFY(processQueued());
             if (i < ids.size() - 1) QVERIFY(!m_screen->expandedCategoryIds().contains(id));
         }
         QCOMPARE(m_screen->expandedCategoryIds().size(), 14);
@@ -230,8 +229,9 @@ private slots:
             auto *list = findWidget<platform::ReorderableList>(QStringLiteral("servicesList:druga"), m_screen.get());
             return list && list->ids().first() == QStringLiteral("service_s3");
         }));
-        // A category dragged to the top.
-        QTest::qWait(300);
+        // A category dragged to the top, once the reads the new order started have come back
+        // (a later rebuild would take the list away under the drag).
+        QVERIFY(settle(m_ctx->context().firestore(), &m_ctx->context().auth()));
         QWidget *top = categoriesList()->row("category_druga");
         QVERIFY(drag(categoriesList()->handle("category_prva"), top, QPoint(top->width() / 2, 3)));
         QVERIFY(waitFor([&] {

@@ -131,9 +131,7 @@ QWidget *onTop(const QString &name) {
 
 // Waits until `count` sheets and dialogs are open and the closed ones are gone.
 bool overlaysAre(int count) {
-    const bool ok = waitFor([count] { return platform::ModalOverlay::openOverlays().size() == count; });
-    QTest::qWait(50);
-    return ok;
+    return waitFor([count] { return platform::ModalOverlay::openOverlays().size() == count; }) && processQueued();
 }
 
 bool toggleOn(const QString &key) {
@@ -188,7 +186,7 @@ private slots:
     void init() { seedCatalogSheets(*m_cloud); }
     void cleanup() {
         platform::ModalOverlay::dismissAll();
-        QTest::qWait(50);
+        processQueued();
         m_screen.reset();
         core::applyAppTheme(false);
     }
@@ -251,7 +249,7 @@ private slots:
                      l->text() == QString::fromUtf8("Kategorija \"Kosa\" i sve usluge unutar nje će biti obrisane.");
         QVERIFY(quoted);
         QVERIFY(click("dialogAction_cancel"));
-        QTest::qWait(100);
+        QVERIFY(settle(m_ctx->context().firestore(), &m_ctx->context().auth()));
         QVERIFY(listPart(*m_cloud, "categories").contains("kosa"));
         QVERIFY(click(find("categoryDelete")));
         QVERIFY(waitForWidget("dialogAction_confirm"));
@@ -515,7 +513,7 @@ private slots:
         QVERIFY(tap("questionnaireButton"));
         QVERIFY(tap(waitForWidget("addQuestion")));
         QVERIFY(click(onTop("dialogAction_cancel")));
-        QTest::qWait(100);
+        QVERIFY(processQueued());
         QCOMPARE(find<QPushButton>("questionnaireButton")->text(), QString("Upitnik (1)"));
     }
 
@@ -605,7 +603,7 @@ private slots:
         open();
         QVERIFY(click(QStringLiteral("editCategory:kosa"), m_screen.get()));
         QVERIFY(waitForWidget("categoryNameField"));
-        QTest::qWait(300);
+        QVERIFY(processQueued());
         QVERIFY(!savePicture(m_screen.get(), dark ? "services_category_sheet_dark" : "services_category_sheet_light")
                      .isEmpty());
         platform::ModalOverlay::dismissAll();
@@ -614,7 +612,7 @@ private slots:
         QVERIFY(waitForWidget("serviceNameField"));
         QVERIFY(tap("toggle_segmented"));
         QVERIFY(tap("toggle_details"));
-        QTest::qWait(300);
+        QVERIFY(processQueued());
         QVERIFY(!savePicture(m_screen.get(), dark ? "services_service_sheet_dark" : "services_service_sheet_light")
                      .isEmpty());
     }

@@ -47,8 +47,7 @@ void store(const Stored &values) {
 // A manager whose load has run.
 std::unique_ptr<CalendarViewSettingsManager> loadedManager() {
     auto m = std::make_unique<CalendarViewSettingsManager>();
-    QTest::qWait(0);
-    QCoreApplication::processEvents();
+    testsupport::processQueued();  // the load it queued
     return m;
 }
 
@@ -170,7 +169,7 @@ private slots:
         store(stored);
         CalendarViewSettingsManager m;
         QSignalSpy notified(&m, &platform::ChangeNotifier::changed);
-        QTest::qWait(50);
+        QVERIFY(testsupport::processQueued());  // the load it queued has run
         QCOMPARE(m.settings(), CalendarViewSettings{});
         QCOMPARE(notified.count(), 0);
     }

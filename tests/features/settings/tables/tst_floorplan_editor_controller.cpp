@@ -334,8 +334,9 @@ private slots:
             R"({"name":"A","elements":[{"type":"wall","id":"w","a":{"x":96,"y":504},"b":{"x":504,"y":504},"thickness":8}]})";
         QTest::newRow("snap") << QByteArray(R"({"name":"A"})") << "snap 17 30"
                               << "12 36";
+        // Rounded onto the grid, then kept inside the world: an edge point stays on the edge.
         QTest::newRow("snap after clamp") << QByteArray(R"({"name":"A"})") << "snap 600 2100"
-                                          << "600 2004";
+                                          << "600 2000";
         QTest::newRow("angle 0") << QByteArray(R"({"name":"A"})") << "angle 100 30"
                                  << "104.40 0.00";
         QTest::newRow("angle 45") << QByteArray(R"({"name":"A"})") << "angle 100 80"
@@ -489,7 +490,7 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("expected");
         QTest::newRow("duplicate at the edge") << "duplicate"
-                                               << "1200,2004";
+                                               << "1200,2000";
         QTest::newRow("circle table") << "table circle Sto 4"
                                       << "110x110 Sto 4";
         QTest::newRow("square table") << "table square 7"

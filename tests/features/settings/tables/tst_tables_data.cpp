@@ -136,6 +136,8 @@ private slots:
         QCOMPARE(locationsOf(cloud), QStringList());
         QCOMPARE(locationOf(cloud, s("t1")), QString());
 
+        await(repo.addLocation(kDataBiz, s("a")));
+        await(repo.addLocation(kDataBiz, s("B")));
         await(repo.setLocationsOrder(kDataBiz, {s("B"), s(" a "), s("b"), QString()}));
         QCOMPARE(locationsOf(cloud), (QStringList{s("B"), s("a")}));
 

@@ -547,7 +547,7 @@ private slots:
         core::applyAppTheme(dark);
         const QString suffix = dark ? "_dark" : "_light";
         QVERIFY(start());
-        TablesDefinitionsScreen screen(m_ctx->context(), kRestaurant.cityCollection(), kRestaurant.businessId());
+        TablesDefinitionsScreen screen(m_ctx->context(), kRestaurant);
         screen.resize(900, 700);
         screen.show();
         auto &c = screen.controller();
@@ -680,7 +680,7 @@ private slots:
         const QString suffix = dark ? "_dark" : "_light";
         QVERIFY(start());
         platform::Navigator navigator;
-        auto *list = new FloorplansListPage(m_ctx->context(), kRestaurant.cityCollection(), kRestaurant.businessId());
+        auto *list = new FloorplansListPage(m_ctx->context(), kRestaurant);
         navigator.push(list);
         navigator.resize(900, 700);
         navigator.show();
@@ -753,7 +753,8 @@ private slots:
         m_cloud->seed("owners/" + kOwner, owner);
         m_cloud->seed("business_banja_luka/prazan", {{"n", "Prazan"}, {"f", "tables"}});
         platform::Navigator navigator;
-        auto *list = new FloorplansListPage(m_ctx->context(), "business_banja_luka", "prazan");
+        auto *list = new FloorplansListPage(m_ctx->context(),
+                                            base::BusinessPath::fromCityCollection("business_banja_luka", "prazan"));
         navigator.push(list);
         navigator.resize(900, 700);
         navigator.show();
@@ -763,7 +764,8 @@ private slots:
         list->setTab(FloorplansListPage::Tab::Floorplans);
         QVERIFY(findWidget("floorplansEmpty", list));
         savePicture(&navigator, "tables_floorplans_plans_empty" + suffix);
-        TablesDefinitionsScreen screen(m_ctx->context(), "business_banja_luka", "prazan");
+        TablesDefinitionsScreen screen(m_ctx->context(),
+                                       base::BusinessPath::fromCityCollection("business_banja_luka", "prazan"));
         screen.resize(900, 700);
         screen.show();
         QVERIFY(waitFor([&] { return !screen.controller().loading(); }, 10000));

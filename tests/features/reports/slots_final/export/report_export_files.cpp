@@ -133,8 +133,8 @@ reports::ReportExportData exportOf(QList<reports::ReportExportTable> tables, rep
     reports::ReportExportData data;
     data.title = QStringLiteral("Finansije");
     data.locationName = QStringLiteral("Salon Ruža");
-    data.key = {QStringLiteral("business_sarajevo"), QStringLiteral("salon_r"), type, QStringLiteral("2025-03-01"),
-                QStringLiteral("2025-03-31")};
+    data.key = {base::BusinessPath::parse(QStringLiteral("business_sarajevo/salon_r")), type,
+                QStringLiteral("2025-03-01"), QStringLiteral("2025-03-31")};
     data.tables = std::move(tables);
     return data;
 }
@@ -153,13 +153,13 @@ SeededWeek::~SeededWeek() {
 }
 
 reports::ReportKey SeededWeek::keyOf(reports::ReportType type, const QString &start, const QString &end) {
-    return {QStringLiteral("business_sarajevo"), QStringLiteral("salon_r"), type, start, end};
+    return {base::BusinessPath::parse(QStringLiteral("business_sarajevo/salon_r")), type, start, end};
 }
 
 QVariantMap SeededWeek::run(const reports::ReportKey &key, const QStringList &sections,
                             const std::optional<QStringList> &months) {
     auto &controller = m_ctx->context().get<reports::ReportsController>();
-    return testsupport::await(controller.runReport(key.businessId, key.cityCollection, key, sections, months), 20000);
+    return testsupport::await(controller.runReport(key, sections, months), 20000);
 }
 
 }  // namespace exporttest
