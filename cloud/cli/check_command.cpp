@@ -32,13 +32,13 @@ void report(QTextStream &out, const QList<DatabaseScan> &scans, bool recovered) 
     }
 }
 
-bool whole(const QList<DatabaseScan> &scans) {
+bool allWhole(const QList<DatabaseScan> &scans) {
     return std::all_of(scans.cbegin(), scans.cend(), [](const DatabaseScan &s) { return s.whole(); });
 }
 
 // Parses the options shared by both commands; an exit code when the command ends here.
-std::optional<int> parse(QCommandLineParser &parser, const QString &name, const QStringList &args,
-                         const QList<QCommandLineOption> &extra) {
+std::optional<int> parseOptions(QCommandLineParser &parser, const QString &name, const QStringList &args,
+                                const QList<QCommandLineOption> &extra) {
     QTextStream out(stdout);
     QTextStream err(stderr);
     parser.addOption({QStringLiteral("data"), QStringLiteral("Data folder (default: %1).").arg(defaultDataDir()),
@@ -72,7 +72,7 @@ int runCheck(const QStringList &args) {
         QStringLiteral("Reads every document and account record of a data folder, each block against its "
                        "checksum, as the server reads them at its start. Exits with 0 when all is whole, 1 when "
                        "something is damaged or cannot be read, 2 for a wrong command line."));
-    if (const auto done = parse(parser, QStringLiteral("check"), args, {})) return *done;
+    if (const auto done = parseOptions(parser, QStringLiteral("check"), args, {})) return *done;
     const QString dataDir = dataDirOf(parser);
     QString error;
     const std::optional<QList<DatabaseScan>> scans = DataFolderCheck::check(dataDir, &error);
@@ -81,7 +81,7 @@ int runCheck(const QStringList &args) {
         return kDamaged;
     }
     report(out, *scans, false);
-    if (whole(*scans)) {
+    if (allWhole(*scans)) {
         out << "The data folder " << dataDir << " is whole.\n";
         return kWhole;
     }
@@ -102,7 +102,7 @@ int runRecover(const QStringList &args) {
                        "command line."));
     const QCommandLineOption toOption(QStringLiteral("to"), QStringLiteral("The new data folder (missing or empty)."),
                                       QStringLiteral("NEW_FOLDER"));
-    if (const auto done = parse(parser, QStringLiteral("recover"), args, {toOption})) return *done;
+    if (const auto done = parseOptions(parser, QStringLiteral("recover"), args, {toOption})) return *done;
     if (!parser.isSet(toOption) || parser.value(toOption).isEmpty()) {
         err << "Give the new data folder: --to NEW_FOLDER.\n\n" << parser.helpText();
         return kUsage;
@@ -116,7 +116,7 @@ int runRecover(const QStringList &args) {
         return kDamaged;
     }
     report(out, *scans, true);
-    out << "Written to " << toDir << (whole(*scans) ? " (nothing was damaged)" : "")
+    out << "Written to " << toDir << (allWhole(*scans) ? " (nothing was damaged)" : "")
         << ". Check it with \"zentavo-cloud check --data " << toDir << "\", then serve it with --data " << toDir
         << ". A document whose last change was in a damaged part may be back in an earlier state, or gone: "
         << "look over the days and clients it concerns, and run \"zentavo-cloud rebuild-client-records --data " << toDir
