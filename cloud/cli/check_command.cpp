@@ -22,8 +22,10 @@ void report(QTextStream &out, const QList<DatabaseScan> &scans, bool recovered) 
             out << "none\n";
             continue;
         }
-        out << scan.records << (recovered ? " records recovered" : " records whole");
-        if (scan.damagedRecords > 0) out << ", " << scan.damagedRecords << " damaged records left out";
+        out << scan.records << (scan.records == 1 ? " record" : " records") << (recovered ? " copied" : " whole");
+        if (scan.damagedRecords > 0)
+            out << ", " << scan.damagedRecords << (scan.damagedRecords == 1 ? " damaged record" : " damaged records")
+                << (recovered ? " left out" : "");
         out << "\n";
         if (!scan.damage.isEmpty())
             out << "  unreadable: " << scan.damage << (recovered ? " (what it held is not in the new folder)" : "")

@@ -9,7 +9,6 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QRegularExpression>
 
 #include <leveldb/db.h>
 #include <leveldb/write_batch.h>
@@ -28,15 +27,8 @@ struct Database {
     bool documents;
 };
 
-// The data folder's LevelDB databases (the accounts' folder also keeps the signing key).
-const Database kDatabases[] = {{"documents", "documents", true}, {"accounts", "auth", false}};
-
-// The files LevelDB keeps in its folder; anything else there is the backend's own.
-bool isLevelDbFile(const QString &name) {
-    static const QRegularExpression files(
-        QStringLiteral(R"(^(CURRENT|LOCK|LOG|LOG\.old|MANIFEST-\d+|\d+\.(ldb|sst|log|dbtmp))$)"));
-    return files.match(name).hasMatch();
-}
+// The data folder's LevelDB databases, each a folder of its own.
+const Database kDatabases[] = {{"documents", "documents", true}, {"accounts", "auth/accounts", false}};
 
 using Keep = std::function<bool(const leveldb::Slice &key, const leveldb::Slice &value)>;
 
@@ -95,19 +87,20 @@ QString heldText(const QString &dataDir) {
         .arg(dataDir);
 }
 
-bool copyTree(const QString &from, const QString &to, QString *error) {
+// Copies a folder and everything below it but the folders of `skipped`, with their permissions.
+bool copyTree(const QString &from, const QString &to, const QStringList &skipped, QString *error) {
     if (!QDir().mkpath(to) || !QFile::setPermissions(to, QFile::permissions(from))) {
         if (error) *error = QStringLiteral("Cannot make the folder %1.").arg(to);
         return false;
     }
-    const QDir source(from);
     for (const QFileInfo &entry :
-         source.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+         QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         const QString target = QDir(to).filePath(entry.fileName());
+        if (skipped.contains(entry.absoluteFilePath())) continue;
         if (entry.isDir() && !entry.isSymLink()) {
-            if (!copyTree(entry.absoluteFilePath(), target, error)) return false;
+            if (!copyTree(entry.absoluteFilePath(), target, skipped, error)) return false;
         } else if (!QFile::copy(entry.absoluteFilePath(), target) ||
-                   !QFile::setPermissions(target, QFile::permissions(entry.absoluteFilePath()))) {
+                   !QFile::setPermissions(target, entry.permissions())) {
             if (error) *error = QStringLiteral("Cannot copy %1 to %2.").arg(entry.absoluteFilePath(), target);
             return false;
         }
@@ -115,40 +108,17 @@ bool copyTree(const QString &from, const QString &to, QString *error) {
     return true;
 }
 
-// Everything of the data folder that is not a database's own file, where it was.
+// Everything of the data folder but its databases, where it was; the new databases' folders
+// take the permissions of the old ones.
 bool copyTheRest(const QString &dataDir, const QString &toDir, QString *error) {
-    const QDir source(dataDir);
-    for (const QFileInfo &entry :
-         source.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        const QString name = entry.fileName();
-        const QString target = QDir(toDir).filePath(name);
-        if (name == QLatin1String("documents")) {
-            QFile::setPermissions(target, entry.permissions());  // written anew by the recovery
-            continue;
-        }
-        if (name == QLatin1String("auth") && entry.isDir()) {
-            if (!QDir().mkpath(target) || !QFile::setPermissions(target, entry.permissions())) {
-                if (error) *error = QStringLiteral("Cannot make the folder %1.").arg(target);
-                return false;
-            }
-            for (const QFileInfo &file : QDir(entry.absoluteFilePath()).entryInfoList(QDir::Files | QDir::Hidden)) {
-                if (isLevelDbFile(file.fileName())) continue;
-                const QString copy = QDir(target).filePath(file.fileName());
-                if (!QFile::copy(file.absoluteFilePath(), copy) || !QFile::setPermissions(copy, file.permissions())) {
-                    if (error) *error = QStringLiteral("Cannot copy %1.").arg(file.absoluteFilePath());
-                    return false;
-                }
-            }
-            continue;
-        }
-        if (entry.isDir() ? !copyTree(entry.absoluteFilePath(), target, error)
-                          : !QFile::copy(entry.absoluteFilePath(), target) ||
-                                !QFile::setPermissions(target, entry.permissions())) {
-            if (error && error->isEmpty()) *error = QStringLiteral("Cannot copy %1.").arg(entry.absoluteFilePath());
-            return false;
-        }
+    QStringList databases;
+    for (const Database &database : kDatabases) {
+        const QString folder = QFileInfo(QDir(dataDir).filePath(QLatin1String(database.folder))).absoluteFilePath();
+        databases << folder;
+        if (QFileInfo::exists(folder))
+            QFile::setPermissions(QDir(toDir).filePath(QLatin1String(database.folder)), QFile::permissions(folder));
     }
-    return true;
+    return copyTree(QFileInfo(dataDir).absoluteFilePath(), toDir, databases, error);
 }
 
 // Writes records into a new database, a batch at a time, and makes them durable at the end.
@@ -191,7 +161,8 @@ bool scanDatabase(const QString &dataDir, const Database &database, const QStrin
     scan.folder = QDir(dataDir).filePath(QLatin1String(database.folder));
     scan.present = QFileInfo::exists(QDir(scan.folder).filePath(QStringLiteral("CURRENT")));
     Writer writer;
-    if (!to.isEmpty() && !writer.open(QDir(to).filePath(QLatin1String(database.folder)))) {
+    const QString target = to.isEmpty() ? QString() : QDir(to).filePath(QLatin1String(database.folder));
+    if (!to.isEmpty() && (!QDir().mkpath(QFileInfo(target).absolutePath()) || !writer.open(target))) {
         if (error) *error = QStringLiteral("Cannot make the new %1: %2").arg(scan.name, writer.failure());
         return false;
     }
@@ -217,8 +188,8 @@ bool scanDatabase(const QString &dataDir, const Database &database, const QStrin
         scan.damage = LevelDbFolder::findings(scan.folder, status);
         if (!to.isEmpty()) {
             // The damaged folder stays as it is; its copy is rebuilt and read.
-            const QString copy = QDir(to).filePath(QStringLiteral(".rebuilding-") + QLatin1String(database.folder));
-            if (!copyTree(scan.folder, copy, error)) return false;
+            const QString copy = QDir(to).filePath(QStringLiteral(".rebuilding-") + QLatin1String(database.name));
+            if (!copyTree(scan.folder, copy, {}, error)) return false;
             QFile::remove(QDir(copy).filePath(QStringLiteral("LOCK")));
             leveldb::Options options = LevelDbFolder::options();
             const leveldb::Status repaired = leveldb::RepairDB(copy.toStdString(), options);

@@ -742,6 +742,12 @@ private slots:
             cloud::DocumentStore reopened(data.path());  // its log goes into a table file
             QVERIFY(reopened.open());
         }
+        QProcess addUser;
+        addUser.start(QStringLiteral(ZD_CLOUD_BINARY),
+                      {"add-user", "owner@example.com", "--verified", "--data", data.path()});
+        addUser.write("secret-password-1\n");
+        addUser.closeWriteChannel();
+        QVERIFY(addUser.waitForFinished(20000) && addUser.exitCode() == 0);
         QFileInfo table;
         for (const QFileInfo &f : QDir(data.filePath("documents")).entryInfoList({"*.ldb"}, QDir::Files))
             if (f.size() > table.size()) table = f;
@@ -774,9 +780,10 @@ private slots:
         QTemporaryDir fresh;
         const QString recovered = fresh.filePath("recovered");
         QCOMPARE(cli({"recover", "--data", data.path(), "--to", recovered}, &said), 0);
-        QVERIFY2(said.contains("records recovered"), qPrintable(said));
+        QVERIFY2(said.contains("records copied"), qPrintable(said));
         QCOMPARE(cli({"check", "--data", recovered}, &said), 0);
-        QVERIFY2(said.contains("is whole"), qPrintable(said));
+        QVERIFY2(said.contains("is whole") && said.contains("auth/accounts): 1 record whole"), qPrintable(said));
+        QVERIFY(QFile::exists(recovered + "/auth/signing-key"));  // the folder's other files come along
         cloud::DocumentStore store(recovered);
         QVERIFY2(store.open(&error), qPrintable(error));
         QVERIFY2(store.documentCount() > kDocuments / 2 && store.documentCount() < kDocuments,
