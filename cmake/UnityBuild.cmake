@@ -72,6 +72,7 @@ zd_unity_skip(src
     features/settings/employees/employee_payroll_repo.cpp
     features/settings/employees/employees_repo.cpp
     features/settings/services/services_repository.cpp
+    features/settings/tables/floorplan_merge.cpp
     features/settings/tables/tables_repository.cpp
     features/settings/tables/zone_schedule_rules.cpp
     features/settings/termins/business_closed_days.cpp

@@ -124,10 +124,8 @@ void select(FloorplanEditorController &editor, const QPointF &at) {
     editor.onTapWorld(at);
 }
 
-}  // namespace twodesks
-
-using namespace twodesks;
-
+// The class lives beside its helpers, so that in a unity build of the whole test executable they
+// are found before other files' helpers of the same names.
 class TestTablesTwoDesks : public QObject {
     Q_OBJECT
 private slots:
@@ -341,5 +339,8 @@ private slots:
     }
 };
 
+}  // namespace twodesks
+
+using twodesks::TestTablesTwoDesks;
 ZD_REGISTER_TEST(TestTablesTwoDesks)
 #include "tst_tables_two_desks.moc"
