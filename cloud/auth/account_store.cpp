@@ -92,11 +92,17 @@ bool AccountStore::open(const QString &folder, QString *error, bool *inUse) {
     const leveldb::Status status = leveldb::DB::Open(LevelDbFolder::options(), folder.toStdString(), &db);
     if (!status.ok()) {
         if (inUse) *inUse = LevelDbFolder::isHeldElsewhere(status);
-        if (error) *error = QString::fromStdString(status.ToString());
+        if (error)
+            *error = status.IsCorruption() ? LevelDbFolder::damaged(folder, status)
+                                           : QString::fromStdString(status.ToString());
         return false;
     }
     m_db.reset(db);
-    return load(error);
+    QString found;
+    if (load(&found)) return true;
+    if (error) *error = LevelDbFolder::damaged(folder, found);
+    m_db.reset();
+    return false;
 }
 
 bool AccountStore::openShared(const QString &url, QString *error) {
@@ -119,7 +125,10 @@ void AccountStore::announce(const QString &uid) {
 }
 
 bool AccountStore::load(QString *error) {
-    std::unique_ptr<leveldb::Iterator> it(m_db->NewIterator(leveldb::ReadOptions()));
+    // A damaged block stops the start: accounts left out would be refused or made again.
+    leveldb::ReadOptions checked;
+    checked.verify_checksums = true;
+    std::unique_ptr<leveldb::Iterator> it(m_db->NewIterator(checked));
     for (it->SeekToFirst(); it->Valid(); it->Next()) {
         const std::string k = it->key().ToString();
         const std::string v = it->value().ToString();

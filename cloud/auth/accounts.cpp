@@ -105,7 +105,7 @@ void Accounts::setClockForTesting(std::function<qint64()> nowMs) {
     m_nowMs = std::move(nowMs);
 }
 
-void Accounts::setDeletionHook(std::function<void(const QString &email)> hook) {
+void Accounts::setDeletionHook(std::function<void(const Account &account)> hook) {
     QMutexLocker lock(&m_mutex);
     m_deleting = std::move(hook);
 }
@@ -296,7 +296,7 @@ Account Accounts::applyVerificationCode(const QString &oobCode) {
 
 void Accounts::deleteAccount(const QString &idToken) {
     std::function<void(const QString &)> changed;
-    std::function<void(const QString &)> deleting;
+    std::function<void(const Account &)> deleting;
     Account account;
     {
         QMutexLocker lock(&m_mutex);
@@ -309,7 +309,7 @@ void Accounts::deleteAccount(const QString &idToken) {
     // Outside the lock: the hook writes documents, whose readers may ask who a token stands for.
     if (deleting) {
         try {
-            deleting(account.email);
+            deleting(account);
         } catch (const std::exception &e) {
             throw internalError(QString::fromUtf8(e.what()));
         }

@@ -73,10 +73,9 @@ public:
     // Told the uid of an account that was deleted or disabled (after the change is stored, on
     // the thread that made it).
     void setChangeListener(std::function<void(const QString &uid)> listener);
-    // Told the e-mail of an account that deleteAccount is about to remove, once the request has
-    // passed its checks (what the backend keeps for the address goes with the account). When it
-    // throws, the account stays.
-    void setDeletionHook(std::function<void(const QString &email)> hook);
+    // Told the account that deleteAccount is about to remove, once the request has passed its
+    // checks (what the backend keeps for it goes with it). When it throws, the account stays.
+    void setDeletionHook(std::function<void(const Account &account)> hook);
 
     SignInResult signUp(const QString &email, const QString &password);
     SignInResult signIn(const QString &email, const QString &password);
@@ -118,7 +117,7 @@ private:
     QUrl m_linkBase;
     std::function<qint64()> m_nowMs;
     std::function<void(const QString &)> m_changed;
-    std::function<void(const QString &)> m_deleting;
+    std::function<void(const Account &)> m_deleting;
     mutable std::once_flag m_decoyOnce;
     mutable QByteArray m_decoyHash;
 };

@@ -9,6 +9,8 @@
 
 #include <QtCore/QDir>
 
+#include <algorithm>
+
 #include <stdexcept>
 
 namespace cloud {
@@ -62,12 +64,14 @@ AuthPart::AuthPart(CloudContext &context) : m_anchor(std::make_unique<QObject>()
             throw std::runtime_error(error.toStdString());
     }
     m_endpoints = std::make_unique<AuthEndpoints>(*m_accounts);
-    // A deleted account takes its owner access record along: nobody could sign in to it again.
+    // A deleted account takes its owner access record along, as the desk's own deletion does,
+    // but only an account that has proved its address: anybody may sign up with the address of a
+    // person an owner has added who has no account yet, and must not take that access away.
     if (auto *documents = context.part<DocumentsService>()) {
         DocumentStore *store = &documents->store();
-        m_accounts->setDeletionHook([store](const QString &email) {
-            if (email.isEmpty()) return;
-            store->commit(Caller::system(), {docs::WriteBuilder::remove(QStringLiteral("owners/") + email)});
+        m_accounts->setDeletionHook([store](const Account &account) {
+            if (account.email.isEmpty() || !account.emailVerified) return;
+            store->commit(Caller::system(), {docs::WriteBuilder::remove(QStringLiteral("owners/") + account.email)});
         });
     }
     m_hashing.setMaxThreadCount(kHashingThreads);
@@ -158,34 +162,68 @@ void AuthPart::accountsRequest(const HttpRequest &request, const HttpResponder &
     runWaiting();
 }
 
-// A full queue is shared between client networks, and within one between its addresses: a
-// newcomer from a network that holds fewer places than another takes the place of the latest
-// waiting request of that network's address that holds the most; failing that, one from an
-// address that holds fewer places than another of its own network takes that one's latest. The
-// request whose place is taken is refused instead. (Before, a flood of one place per address
-// of one network pushed out each real user that came in between.)
+int AuthPart::failuresOf(const QString &network, qint64 nowMs) const {
+    const auto it = m_failures.constFind(network);
+    if (it == m_failures.cend() || nowMs - it->sinceMs > SignInThrottle::kPerClientNetwork.windowMs) return 0;
+    return it->count;
+}
+
+void AuthPart::noteFailure(const QString &network, qint64 nowMs) {
+    // Guessing from ever new networks must not grow the table without bound.
+    if (m_failures.size() > 10000)
+        for (auto it = m_failures.begin(); it != m_failures.end();)
+            it =
+                nowMs - it->sinceMs > SignInThrottle::kPerClientNetwork.windowMs ? m_failures.erase(it) : std::next(it);
+    Failures &f = m_failures[network];
+    if (f.count == 0 || nowMs - f.sinceMs > SignInThrottle::kPerClientNetwork.windowMs) f = {0, nowMs};
+    ++f.count;
+}
+
+// A full queue gives up first the requests of the networks that fail most: a newcomer takes
+// the place of the latest waiting request of a network with more wrong passwords than its own,
+// the one with the most. A request is never given up for one from a network that fails more,
+// so a sign-in from a network that does not fail gets its place whatever a flood of failing
+// ones does. Among networks that fail alike, the queue is shared: a newcomer from a network
+// that holds fewer places than another takes the place of the latest waiting request of that
+// network's address that holds the most; failing that, one from an address that holds fewer
+// places than another of its own network takes that one's latest. The request whose place is
+// taken is refused instead. (Before, a flood from many failing networks, each holding one
+// place, pushed out every real user that came in between.)
 bool AuthPart::makeRoomFor(const QString &address, const QString &network) {
     if (hashingJobs() < kMaxHashing) return true;
-    QString from;
-    int mostByNetwork = m_hashingByNetwork.value(network);
-    for (const HashingJob &job : m_waiting) {
-        const int held = m_hashingByNetwork.value(job.network);
-        if (job.network != network && held > mostByNetwork) {
-            mostByNetwork = held;
-            from = job.network;
-        }
-    }
-    const bool ownNetwork = from.isEmpty();
-    if (ownNetwork) from = network;
+    const qint64 now = m_accounts->nowMs();
+    const int mine = failuresOf(network, now);
     auto victim = m_waiting.end();
-    int mostByAddress = ownNetwork ? m_hashingByAddress.value(address) : 0;
+    int mostFailures = mine;
     for (auto it = m_waiting.end(); it != m_waiting.begin();) {
         --it;
-        if (it->network != from) continue;
-        const int held = m_hashingByAddress.value(it->address);
-        if (held > mostByAddress) {
-            mostByAddress = held;
+        const int failures = failuresOf(it->network, now);
+        if (failures > mostFailures) {
+            mostFailures = failures;
             victim = it;
+        }
+    }
+    if (victim == m_waiting.end()) {
+        QString from;
+        int mostByNetwork = m_hashingByNetwork.value(network);
+        for (const HashingJob &job : m_waiting) {
+            const int held = m_hashingByNetwork.value(job.network);
+            if (job.network != network && held > mostByNetwork && failuresOf(job.network, now) == mine) {
+                mostByNetwork = held;
+                from = job.network;
+            }
+        }
+        const bool ownNetwork = from.isEmpty();
+        if (ownNetwork) from = network;
+        int mostByAddress = ownNetwork ? m_hashingByAddress.value(address) : 0;
+        for (auto it = m_waiting.end(); it != m_waiting.begin();) {
+            --it;
+            if (it->network != from) continue;
+            const int held = m_hashingByAddress.value(it->address);
+            if (held > mostByAddress) {
+                mostByAddress = held;
+                victim = it;
+            }
         }
     }
     if (victim == m_waiting.end()) return false;
@@ -197,9 +235,15 @@ bool AuthPart::makeRoomFor(const QString &address, const QString &network) {
 }
 
 void AuthPart::runWaiting() {
+    const qint64 now = m_accounts->nowMs();
     while (m_running < kHashingThreads && !m_waiting.empty()) {
-        const HashingJob job = m_waiting.front();
-        m_waiting.pop_front();
+        // The network that fails least goes first; alike, in the order they came.
+        const auto next =
+            std::min_element(m_waiting.begin(), m_waiting.end(), [&](const HashingJob &a, const HashingJob &b) {
+                return failuresOf(a.network, now) < failuresOf(b.network, now);
+            });
+        const HashingJob job = *next;
+        m_waiting.erase(next);
         ++m_running;
         AuthEndpoints *endpoints = m_endpoints.get();
         QObject *anchor = m_anchor.get();
@@ -221,13 +265,14 @@ void AuthPart::release(const HashingJob &job) {
 void AuthPart::hashed(const HashingJob &job, const AuthReply &reply) {
     --m_running;
     release(job);
-    runWaiting();
     if (job.method == QLatin1String("signInWithPassword") &&
         reply.errorCode == QLatin1String("INVALID_LOGIN_CREDENTIALS")) {
         const qint64 now = m_accounts->nowMs();
         m_addressThrottle.recordFailure(job.address, now);
         m_networkThrottle.recordFailure(job.network, now);
+        noteFailure(job.network, now);
     }
+    runWaiting();
     job.responder.send(toHttp(reply));
 }
 

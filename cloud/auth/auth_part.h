@@ -49,6 +49,9 @@ private:
         HttpResponder responder;
     };
     bool makeRoomFor(const QString &address, const QString &network);
+    // The wrong passwords this server has seen lately from a client network.
+    int failuresOf(const QString &network, qint64 nowMs) const;
+    void noteFailure(const QString &network, qint64 nowMs);
     void runWaiting();
     void release(const HashingJob &job);
     void addRoutes(HttpRouter &router);
@@ -66,6 +69,13 @@ private:
     std::deque<HashingJob> m_waiting;
     QHash<QString, int> m_hashingByAddress;
     QHash<QString, int> m_hashingByNetwork;
+    // Wrong passwords by client network within the network throttle's window, as this server
+    // saw them: which requests the full queue gives up first, and which wait least.
+    struct Failures {
+        int count = 0;
+        qint64 sinceMs = 0;
+    };
+    QHash<QString, Failures> m_failures;
     // Password hashing is slow by design: it runs here, not on the server's thread.
     QThreadPool m_hashing;
     std::unique_ptr<QObject> m_anchor;             // on the server's thread: answers are sent from it

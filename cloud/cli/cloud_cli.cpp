@@ -1,6 +1,7 @@
 #include "cloud/cli/cloud_cli.h"
 
 #include "cloud/cli/account_commands.h"
+#include "cloud/cli/check_command.h"
 #include "cloud/cli/features_command.h"
 #include "cloud/cli/grant_command.h"
 #include "cloud/cli/maintenance_command.h"
@@ -19,7 +20,7 @@ const QList<CliCommand> &CloudCli::commands() {
         serveCommand(),    addUserCommand(),     verifyEmailCommand(),
         grantCommand(),    seedDemoCommand(),    rebuildClientRecordsCommand(),
         featuresCommand(), maintenanceCommand(), exportCommand(),
-        importCommand(),
+        importCommand(),   checkCommand(),       recoverCommand(),
     };
     return all;
 }

@@ -46,8 +46,9 @@ FunctionHost::FunctionHost(CloudContext &cloud)
     // Public functions take anybody: a token only widens how much may be sent.
     auto admit = [&cloud](const HttpRequest &head) {
         const QString token = head.bearerToken();
-        if (!token.isEmpty() && cloud.resolveToken(token).ok()) return Admission::upTo(kMaxSignedInBodyBytes);
-        return Admission{};
+        if (token.isEmpty()) return Admission{};
+        const CallerResolution who = cloud.resolveToken(token);
+        return who.ok() ? Admission::upTo(kMaxSignedInBodyBytes, who.caller) : Admission{};
     };
     cloud.router().addAsync(
         "POST", QStringLiteral("/{project}/europe-west3/{name}"),

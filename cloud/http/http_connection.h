@@ -3,6 +3,7 @@
 // Internal to the HTTP server: one client connection (HTTP/1.1, keep-alive, one request handled
 // at a time and answered in order, handlers that answer later).
 
+#include "cloud/http/body_budget.h"
 #include "cloud/http/http_router.h"
 
 #include <QtCore/QDeadlineTimer>
@@ -61,6 +62,8 @@ private:
     void answerNow(HttpResponse response);
     void writeResponse(const HttpResponse &response, bool keepAlive);
     void fail(int status, const QString &message);
+    // The body would pass the server's bounds for bodies held at once: 503, before it is read.
+    void answerBusy();
     void closeSoon();
     void armTimer();
     void onTimeout();
@@ -91,6 +94,8 @@ private:
     QDeadlineTimer m_lastProgress;
     quint64 m_sequence = 0;  // of the request being handled
     qint64 m_drained = 0;
+    // The request's body as the server's memory for bodies counts it, until its answer is out.
+    BodyBudget::Hold m_bodyHold;
 
     QTimer m_timer;
 };

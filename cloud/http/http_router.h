@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/auth/caller.h"
 #include "cloud/http/http_message.h"
 
 #include <QtCore/QPointer>
@@ -40,9 +41,16 @@ private:
 struct Admission {
     std::optional<HttpResponse> refusal;
     qsizetype maxBodyBytes = -1;
+    // The account that vouches for the body (its uid; empty for nobody), whose share of the
+    // server's memory for bodies it takes while the request is read and handled (BodyBudget).
+    QString account{};
+    bool verified = false;
 
     static Admission refuse(HttpResponse response) { return {std::move(response), 0}; }
     static Admission upTo(qsizetype bytes) { return {std::nullopt, bytes}; }
+    static Admission upTo(qsizetype bytes, const Caller &by) {
+        return {std::nullopt, bytes, by.isUser() ? by.uid : QString(), by.emailVerified};
+    }
 };
 
 using HttpHandler = std::function<HttpResponse(const HttpRequest &)>;

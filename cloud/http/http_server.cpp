@@ -474,6 +474,14 @@ void HttpConnection::startRequest() {
         answerNow(HttpResponse::error(413, QStringLiteral("INVALID_ARGUMENT"), tooLarge(m_bodyLimit)));
         return;
     }
+    // A counted body takes its share of the server's memory for bodies from its announced size
+    // (a chunked one chunk by chunk), before any of it is read.
+    m_bodyHold = m_server->m_bodies.holdFor({admission.account, admission.verified});
+    if (!m_chunked && !m_bodyHold.grow(m_bodyLeft)) {
+        answerBusy();
+        return;
+    }
+    if (!m_chunked && m_bodyLeft > 0) m_request.body.reserve(m_bodyLeft);
     m_state = State::Body;
     if (m_bodyLeft > 0 || m_chunked) {
         if (equalsNoCase(m_request.header("expect"), "100-continue")) m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
@@ -525,6 +533,10 @@ bool HttpConnection::readBody() {
             // drained, so that it reads the answer instead of meeting a reset connection.
             if (size > m_bodyLimit - m_request.body.size()) {
                 answerNow(HttpResponse::error(413, QStringLiteral("INVALID_ARGUMENT"), tooLarge(m_bodyLimit)));
+                return false;
+            }
+            if (!m_bodyHold.grow(size)) {
+                answerBusy();
                 return false;
             }
             m_buffer.remove(0, eol + 2);
@@ -585,6 +597,7 @@ void HttpConnection::dispatch() {
 
 void HttpConnection::respond(quint64 sequence, HttpResponse response) {
     if (sequence != m_sequence || m_state != State::Handling || !m_socket) return;
+    m_bodyHold.release();
     writeResponse(response, m_keepAlive);
     if (!m_keepAlive) {
         closeSoon();
@@ -608,6 +621,7 @@ void HttpConnection::respond(quint64 sequence, HttpResponse response) {
 }
 
 void HttpConnection::answerNow(HttpResponse response) {
+    m_bodyHold.release();
     const bool bodyAnnounced = m_chunked || m_bodyLeft > 0;
     if (!bodyAnnounced) {
         // Nothing to skip: the connection goes on as after any answer.
@@ -639,9 +653,18 @@ void HttpConnection::writeResponse(const HttpResponse &response, bool keepAlive)
 
 void HttpConnection::fail(int status, const QString &message) {
     // The stream cannot be trusted past a malformed request: answer it and close.
+    m_bodyHold.release();
     m_buffer.clear();
     writeResponse(HttpResponse::error(status, QStringLiteral("INVALID_ARGUMENT"), message), false);
     closeSoon();
+}
+
+void HttpConnection::answerBusy() {
+    HttpResponse busy = HttpResponse::error(
+        503, QStringLiteral("UNAVAILABLE"),
+        QStringLiteral("The server holds as many unfinished requests as it takes. Try again shortly."));
+    busy.setHeader("retry-after", "2");
+    answerNow(std::move(busy));
 }
 
 void HttpConnection::closeSoon() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/http/body_budget.h"
 #include "cloud/http/http_router.h"
 
 #include <QtCore/QHash>
@@ -35,6 +36,8 @@ struct HttpLimits {
     // Answers are written while less than this waits unsent; then the connection's next request
     // waits until the client has read.
     qsizetype maxUnsentBytes = 1024 * 1024;
+    // Signed-in callers' bodies held at once (503 beyond, before the body is read).
+    BodyLimits bodies{};
 };
 
 // A small HTTP/1.1 server over QTcpServer: keep-alive, pipelined requests answered in order,
@@ -63,7 +66,12 @@ public:
     void close();
 
     const HttpLimits &limits() const { return m_limits; }
-    void setLimits(const HttpLimits &limits) { m_limits = limits; }
+    void setLimits(const HttpLimits &limits) {
+        m_limits = limits;
+        m_bodies.setLimits(limits.bodies);
+    }
+    // The bytes of signed-in callers' bodies the server holds now.
+    qint64 heldBodyBytes() const { return m_bodies.heldBytes(); }
     // The total cap in effect: the configured one, kept below the process's descriptor limit.
     int connectionCap() const;
     int connectionCount() const { return static_cast<int>(m_open.size()); }
@@ -90,6 +98,7 @@ private:
 
     HttpRouter m_router;
     HttpLimits m_limits;
+    BodyBudget m_bodies{m_limits.bodies};
     QTcpServer *m_tcp = nullptr;
     QWebSocketServer *m_webSockets = nullptr;
     QHash<QObject *, Open> m_open;  // by socket

@@ -47,6 +47,23 @@ std::optional<QString> MediaKey::businessMedia(const base::BusinessPath &busines
     return business.documentPath(folder + QLatin1Char('/') + filename);
 }
 
+std::optional<QString> MediaKey::nextBusinessMedia(const QString &key) {
+    const qsizetype slash = key.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = key.lastIndexOf(QLatin1Char('.'));
+    if (slash < 0 || dot <= slash + 1) return std::nullopt;
+    QString number = key.mid(slash + 1, dot - slash - 1);
+    qsizetype i = number.size() - 1;
+    for (; i >= 0 && number.at(i) == QLatin1Char('9'); --i) number[i] = QLatin1Char('0');
+    if (i >= 0) {
+        if (!number.at(i).isDigit()) return std::nullopt;
+        number[i] = QChar(number.at(i).unicode() + 1);
+    } else {
+        number.prepend(QLatin1Char('1'));
+    }
+    if (number.size() > 20) return std::nullopt;
+    return key.left(slash + 1) + number + key.mid(dot);
+}
+
 base::BusinessPath MediaKey::businessOf(const QString &key) {
     const QStringList parts = key.split(QLatin1Char('/'));
     if (parts.size() < 3 || !base::BusinessPath::isCityCollection(parts.first())) return {};

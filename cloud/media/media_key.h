@@ -38,6 +38,10 @@ public:
     static std::optional<QString> businessMedia(const base::BusinessPath &business, const QString &folder,
                                                 const QString &filename);
 
+    // A business media key's next name in its folder: the number of its file name plus one
+    // ("…/gallery/1714557600123.jpg" -> "…/gallery/1714557600124.jpg"); nullopt past 20 digits.
+    static std::optional<QString> nextBusinessMedia(const QString &key);
+
     // The business a key belongs to; invalid for a key of the older form.
     static base::BusinessPath businessOf(const QString &key);
     // The business id a key of the older form begins with.

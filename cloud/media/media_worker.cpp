@@ -2,6 +2,7 @@
 
 #include "cloud/auth/signing_secret.h"
 #include "cloud/http/cloud_server.h"
+#include "cloud/media/image_signature.h"
 #include "cloud/media/media_files.h"
 #include "cloud/media/media_key.h"
 
@@ -31,6 +32,9 @@ QString uniquePhotoName() {
         .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
 }
 
+// How many following names a presign of a taken business media name tries.
+constexpr int kMaxRenames = 1000;
+const QString kNameTaken = QStringLiteral("Slika s tim imenom već postoji. Pokušajte ponovo.");
 const QString kSignInNeeded = QStringLiteral("Za rad sa slikama morate biti prijavljeni.");
 const QString kSignInLapsed = QStringLiteral("Prijava je istekla ili nije važeća. Prijavite se ponovo.");
 
@@ -140,12 +144,22 @@ HttpResponse MediaWorker::presign(const HttpRequest &request) const {
         const QString messageId = member(*body, "messageId");
         if (MediaKey::isSafeId(reservationId) && MediaKey::isSafeId(messageId))
             key = MediaKey::chatImage(business, reservationId, messageId);
+        // Every message has an id of its own (a retry sends a new one): a picture already
+        // stored under it is another message's.
+        if (key && MediaFiles::exists(m_mediaDir, *key)) return text(409, kNameTaken);
     } else if (kind == QLatin1String("employee-profile-put")) {
         if (auto refused = managingRefusal(request, business)) return *refused;
         const QString employeeId = member(*body, "employeeId");
         if (MediaKey::isSafeId(employeeId)) key = MediaKey::employeePhoto(business, employeeId, uniquePhotoName());
     } else if (kind == QLatin1String("business-media-put")) {
         key = MediaKey::businessMedia(business, member(*body, "folder"), member(*body, "filename"));
+        // A name already taken (two desks in the same millisecond, or a name sent on purpose)
+        // gets the next free one: the page keeps the address it is given, and no picture is
+        // replaced by another's upload.
+        for (int tries = 0; key && MediaFiles::exists(m_mediaDir, *key); ++tries) {
+            if (tries == kMaxRenames) return text(409, kNameTaken);
+            key = MediaKey::nextBusinessMedia(*key);
+        }
     } else {
         return text(404, QStringLiteral("Nepoznata vrsta slike \"%1\".").arg(kind));
     }
@@ -179,7 +193,12 @@ Admission MediaWorker::admitUpload(const HttpRequest &head) const {
     const qint64 announced = head.header("content-length").toLongLong(&ok);
     if (ok && announced > kMaxUploadBytes)
         return Admission::refuse(text(413, QStringLiteral("Slika je veća od 15 MiB.")));
-    return Admission::upTo(kMaxUploadBytes);
+    // The address was given to a verified member of the business: the upload counts as the
+    // business's.
+    Admission admission = Admission::upTo(kMaxUploadBytes);
+    admission.account = QStringLiteral("media:") + MediaKey::businessOf(grant->key).path();
+    admission.verified = true;
+    return admission;
 }
 
 HttpResponse MediaWorker::upload(const HttpRequest &request) const {
@@ -202,11 +221,16 @@ HttpResponse MediaWorker::upload(const HttpRequest &request) const {
                              .arg(sentType, grant->contentType));
     if (request.body.isEmpty()) return text(400, QStringLiteral("Slika je prazna."));
     if (request.body.size() > kMaxUploadBytes) return text(413, QStringLiteral("Slika je veća od 15 MiB."));
+    // Served to anybody under its image type: it must be a picture of that type.
+    if (!ImageSignature::matches(request.body, grant->contentType))
+        return text(400, QStringLiteral("Poslani sadržaj nije slika vrste %1.").arg(grant->contentType));
 
-    // Written beside the target and renamed over it: a broken upload leaves nothing half-written.
+    // Written beside the target and renamed into place: a broken upload leaves nothing
+    // half-written. A stored picture is never replaced (two uploads to one presigned name).
     const QString path = filePath(grant->key);
     QSaveFile file(path);
     const auto lock = MediaFiles::lockFolders();
+    if (QFileInfo::exists(path)) return text(409, kNameTaken);
     if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly) ||
         file.write(request.body) != request.body.size() || !file.commit()) {
         qWarning().noquote() << "media: cannot store" << grant->key << ":" << file.errorString();

@@ -20,6 +20,7 @@ const QString kSeparator = QStringLiteral("\n");
 const QString kAppliedThrough = QStringLiteral("appliedThrough");
 constexpr int kAttempts = 8;
 constexpr int kCursorEveryMs = 3000;
+constexpr int kCoalesceMs = 10;
 
 bool isReservationPath(const QString &path) {
     const QStringList parts = path.split(QLatin1Char('/'));
@@ -191,18 +192,39 @@ ClientRecordsKeeper::ClientRecordsKeeper(CloudContext &context) {
     auto *documents = context.part<DocumentsService>();
     if (!documents || !context.options().keepClientRecords) return;
     m_store = &documents->store();
-    m_cursorTimer = new QTimer(this);
-    m_cursorTimer->setSingleShot(true);
-    m_cursorTimer->setInterval(kCursorEveryMs);
-    connect(m_cursorTimer, &QTimer::timeout, this, [this] { writeCursor(); });
-    m_observer = m_store->addObserver(this, [this](const CommitEvent &event) { onCommit(event); });
-    // What a stop left undone: the reservations written after the last applied commit.
-    QTimer::singleShot(0, this, [this] { catchUpFromCursor(); });
+    m_work = new QObject;
+    m_work->moveToThread(&m_thread);
+    m_thread.setObjectName(QStringLiteral("client records"));
+    m_thread.start();
+    runOnThread([this] {
+        m_cursorTimer = new QTimer(m_work);
+        m_cursorTimer->setSingleShot(true);
+        m_cursorTimer->setInterval(kCursorEveryMs);
+        connect(m_cursorTimer, &QTimer::timeout, m_work, [this] { writeCursor(); });
+        // Heard on this thread, where the records are brought up to date.
+        m_observer = m_store->addObserver(m_work, [this](const CommitEvent &event) { onCommit(event); });
+        // What a stop left undone: the reservations written after the last applied commit.
+        QTimer::singleShot(0, m_work, [this] { catchUpFromCursor(); });
+    });
 }
 
 ClientRecordsKeeper::~ClientRecordsKeeper() {
     if (!m_store) return;
     m_store->removeObserver(m_observer);
+    // After what is queued for the thread: a turn already asked for is taken first.
+    runOnThread([this] { stopWork(); });
+    m_thread.quit();
+    m_thread.wait();
+    delete m_work;  // its thread has ended: nothing of it runs any more
+}
+
+void ClientRecordsKeeper::runOnThread(const std::function<void()> &work) {
+    if (QThread::currentThread() == &m_thread) work();
+    else QMetaObject::invokeMethod(m_work, work, Qt::BlockingQueuedConnection);
+}
+
+void ClientRecordsKeeper::stopWork() {
+    m_cursorTimer->stop();
     if (m_dirty.isEmpty()) writeCursor();
 }
 
@@ -241,10 +263,18 @@ void ClientRecordsKeeper::onCommit(const CommitEvent &event) {
 void ClientRecordsKeeper::schedule() {
     if (m_scheduled) return;
     m_scheduled = true;
-    QTimer::singleShot(0, this, [this] { flush(); });
+    // A moment after the commit, which has been answered by then, without competing with its
+    // answer for the processor or the disk; the clients of the commits that come meanwhile (a
+    // move of many reservations, several desks at once) are taken in the same turn.
+    QTimer::singleShot(kCoalesceMs, m_work, [this] { refreshDirty(); });
 }
 
 void ClientRecordsKeeper::flush() {
+    if (!m_store) return;
+    runOnThread([this] { refreshDirty(); });
+}
+
+void ClientRecordsKeeper::refreshDirty() {
     m_scheduled = false;
     if (!m_store || m_dirty.isEmpty()) return;
     const QSet<QString> dirty = std::exchange(m_dirty, {});

@@ -182,12 +182,16 @@ bool listsOwnedBusiness(const Caller &caller, const AccessRequest &request) {
 
 bool ownerRecordAccess(const Caller &caller, const AccessRequest &request, const QString &id) {
     const bool self = caller.emailVerified && !caller.email.isEmpty() && id == caller.email;
+    // Of another person's record, the staff screens need one read at a time: the list of a
+    // business's people (one query), and each add, edit or removal reading the one record it
+    // writes back. Nothing follows another's record live or reads many at once.
+    const bool once = request.reach == AccessRequest::Reach::One;
     switch (request.operation) {
-    case Op::List: return id.isEmpty() && listsOwnedBusiness(caller, request);
+    case Op::List: return id.isEmpty() && once && listsOwnedBusiness(caller, request);
     case Op::Get:
         // An owner adding a person reads the person's record first, whatever businesses it names
-        // (the add keeps them as they are), and learns that a person has no record yet.
-        return self || !ownedBusinesses(caller, request.read).isEmpty();
+        // (the add writes them back as they are), and learns that a person has no record yet.
+        return self || (once && !ownedBusinesses(caller, request.read).isEmpty());
     case Op::Delete: return self;
     case Op::Create:
     case Op::Update: {

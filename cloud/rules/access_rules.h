@@ -17,8 +17,9 @@ namespace cloud {
 //  - "owners/<e-mail>": read by the verified user of that e-mail; that user's own writes may
 //    change only "defaultLanguage" and "updatedAt", or delete the record. A verified, active
 //    "owner" of a business may list the records that name the business (only by the query
-//    "assignedBusinesses" array-contains its path), read a person's record (the add of a
-//    person who works elsewhere too reads it first), and change a person's record
+//    "assignedBusinesses" array-contains its path) and read a person's record by its address
+//    (the add of a person who works elsewhere too reads it first), each once: never followed
+//    live, nor many records in one batch. It may change a person's record
 //    only in that business's access entry and its element of "assignedBusinesses" (never
 //    leaving an entry that the list would not show); the name, phone and account switch only
 //    of a new record or of one that names no other business. Features newly granted are the

@@ -55,12 +55,12 @@ std::optional<AccessRules::BusinessAccess> RulesPart::businessAccessById(const C
 bool RulesPart::mayTouchEveryBusinessWithId(const Caller &caller, const QString &businessId) const {
     // Files stored under the business id alone cannot tell which city's business they belong
     // to: only a caller with access to one such business and to every other that exists may
-    // touch them.
+    // touch them. A business exists while anything of it is stored, its business document or
+    // not (a business made by its employees' or reservations' documents has none).
     if (!businessAccessById(caller, businessId)) return false;
-    for (const QString &collection : m_store->childCollections(QString())) {
-        if (!base::BusinessPath::isCityCollection(collection)) continue;
-        const base::BusinessPath business = base::BusinessPath::fromCityCollection(collection, businessId);
-        if (!business.isValid() || !m_store->get(Caller::system(), business.path())) continue;
+    for (const QString &path : m_store->topLevelDocumentsWithId(businessId)) {
+        const base::BusinessPath business = base::BusinessPath::parse(path);
+        if (!business.isValid()) continue;
         if (!businessAccess(caller, business.path())) return false;
     }
     return true;

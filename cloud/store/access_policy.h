@@ -29,6 +29,11 @@ struct AccessRequest {
     const docs::Document *incoming = nullptr;  // state after the write (Create, Update)
     // The query a List answers (a query or a query listen); null for the other operations.
     const docs::StructuredQuery *query = nullptr;
+    // How a read reaches its documents: one document asked for by its path (a read, a
+    // transaction's read, a write's own checks) or a query's one answer; several documents in one
+    // request (a batch read); or followed for every later change (a live-updates target).
+    enum class Reach { One, Many, Live };
+    Reach reach = Reach::One;
     // Reads another stored document as it is now (for rules that look at, say, the caller's
     // owner record). Valid only during the call.
     std::function<std::optional<docs::Document>(const QString &path)> read;

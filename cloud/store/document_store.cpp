@@ -11,6 +11,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QMutexLocker>
 #include <QtCore/QRecursiveMutex>
+#include <QtCore/QSet>
 #include <QtCore/QThread>
 
 #include <chrono>
@@ -303,11 +304,12 @@ namespace {
 
 void askPolicy(const AccessPolicy &policy, const Caller &caller, AccessRequest::Operation operation,
                const QString &path, const docs::Document *existing, const docs::Document *incoming,
-               const docs::StructuredQuery *query,
+               const docs::StructuredQuery *query, AccessRequest::Reach reach,
                const std::function<std::optional<docs::Document>(const QString &)> &read) {
     if (caller.isSystem() || !policy) return;
     AccessRequest request;
     request.operation = operation;
+    request.reach = reach;
     request.path = path;
     request.existing = existing;
     request.incoming = incoming;
@@ -325,19 +327,20 @@ void askPolicy(const AccessPolicy &policy, const Caller &caller, AccessRequest::
 
 void DocumentStore::checkAccessLocked(const Caller &caller, AccessRequest::Operation operation, const QString &path,
                                       const docs::Document *existing, const docs::Document *incoming,
-                                      const docs::StructuredQuery *query) const {
-    askPolicy(m_policy, caller, operation, path, existing, incoming, query,
+                                      const docs::StructuredQuery *query, AccessRequest::Reach reach) const {
+    askPolicy(m_policy, caller, operation, path, existing, incoming, query, reach,
               [this](const QString &p) { return decodedLocked(p); });
 }
 
 void DocumentStore::checkAccess(const Caller &caller, AccessRequest::Operation operation, const QString &path,
-                                const docs::Document *existing, const docs::StructuredQuery *query) const {
+                                const docs::Document *existing, const docs::StructuredQuery *query,
+                                AccessRequest::Reach reach) const {
     QMutexLocker lock(&m_mutex);
-    checkAccessLocked(caller, operation, path, existing, nullptr, query);
+    checkAccessLocked(caller, operation, path, existing, nullptr, query, reach);
 }
 
 std::optional<StoredDocument> DocumentStore::getStored(const Caller &caller, const QString &path,
-                                                       docs::Timestamp *readTime) const {
+                                                       docs::Timestamp *readTime, AccessRequest::Reach reach) const {
     checkDocumentPath(path);
     catchUpIfBehind();
     QMutexLocker lock(&m_mutex);
@@ -345,7 +348,8 @@ std::optional<StoredDocument> DocumentStore::getStored(const Caller &caller, con
     const Entry *e = findLocked(path);
     if (!caller.isSystem() && m_policy) {
         const std::optional<docs::Document> existing = decodedLocked(path);
-        checkAccessLocked(caller, AccessRequest::Operation::Get, path, existing ? &*existing : nullptr, nullptr);
+        checkAccessLocked(caller, AccessRequest::Operation::Get, path, existing ? &*existing : nullptr, nullptr,
+                          nullptr, reach);
     }
     if (!e) return std::nullopt;
     return StoredDocument{path, e->blob, e->createTime, e->updateTime};
@@ -371,13 +375,14 @@ DocumentStore::FieldIndex &DocumentStore::indexLocked(const Collection &collecti
 
 std::vector<DocumentStore::Candidate> DocumentStore::candidatesLocked(const Caller &caller,
                                                                       const docs::StructuredQuery &q,
-                                                                      std::optional<docs::FieldPath> *orderedBy) const {
+                                                                      std::optional<docs::FieldPath> *orderedBy,
+                                                                      AccessRequest::Reach reach) const {
     orderedBy->reset();
     const QString why = q.validate();
     if (!why.isEmpty()) invalid(why);
     StoreLimits::checkQuery(q);
     const QString collectionPath = q.collectionPath();
-    checkAccessLocked(caller, AccessRequest::Operation::List, collectionPath, nullptr, nullptr, &q);
+    checkAccessLocked(caller, AccessRequest::Operation::List, collectionPath, nullptr, nullptr, &q, reach);
     auto c = m_collections.constFind(collectionPath);
     if (c == m_collections.constEnd()) return {};
     const Collection &collection = *c;
@@ -504,14 +509,14 @@ QList<StoredDocument> DocumentStore::finishQuery(const docs::StructuredQuery &q,
 }
 
 QList<StoredDocument> DocumentStore::queryStored(const Caller &caller, const docs::StructuredQuery &q,
-                                                 docs::Timestamp *readTime) const {
+                                                 docs::Timestamp *readTime, AccessRequest::Reach reach) const {
     std::vector<Candidate> candidates;
     std::optional<docs::FieldPath> orderedBy;
     catchUpIfBehind();
     {
         QMutexLocker lock(&m_mutex);
         if (readTime) *readTime = m_lastCommit;
-        candidates = candidatesLocked(caller, q, &orderedBy);
+        candidates = candidatesLocked(caller, q, &orderedBy, reach);
     }
     return finishQuery(q, std::move(candidates), orderedBy);
 }
@@ -604,7 +609,7 @@ CommitResult DocumentStore::commit(const Caller &caller, const QList<docs::Write
         const auto read = [this](const QString &p) { return decodedWhileCommitting(p); };
         auto checkAccess = [&](AccessRequest::Operation operation, const QString &path, const docs::Document *existing,
                                const docs::Document *incoming) {
-            askPolicy(policy, caller, operation, path, existing, incoming, nullptr, read);
+            askPolicy(policy, caller, operation, path, existing, incoming, nullptr, AccessRequest::Reach::One, read);
         };
         const QVariant serverTime = QVariant::fromValue(commitTime);
         QHash<QString, std::optional<docs::Document>> before, working;
@@ -865,6 +870,20 @@ QStringList DocumentStore::childCollections(const QString &documentPath) const {
         const QString rest = path.mid(prefix.size());
         if (!rest.contains(QLatin1Char('/'))) out.push_back(rest);
     }
+    out.sort();
+    return out;
+}
+
+QStringList DocumentStore::topLevelDocumentsWithId(const QString &id) const {
+    QMutexLocker lock(&m_mutex);
+    QSet<QString> found;
+    for (auto it = m_collections.cbegin(); it != m_collections.cend(); ++it) {
+        if (it->docs.empty()) continue;
+        const QStringList parts = it.key().split(QLatin1Char('/'));
+        const bool holdsIt = parts.size() == 1 ? it->docs.count(id) > 0 : parts.size() >= 3 && parts.at(1) == id;
+        if (holdsIt) found.insert(parts.first() + QLatin1Char('/') + id);
+    }
+    QStringList out(found.cbegin(), found.cend());
     out.sort();
     return out;
 }

@@ -105,17 +105,20 @@ public:
     // `readTime`, when given, gets the last commit the answer has seen (taken under the same
     // lock, so that a later commit's observers can tell it apart from those already seen).
     std::optional<StoredDocument> getStored(const Caller &caller, const QString &path,
-                                            docs::Timestamp *readTime = nullptr) const;
+                                            docs::Timestamp *readTime = nullptr,
+                                            AccessRequest::Reach reach = AccessRequest::Reach::One) const;
     QList<docs::Document> query(const Caller &caller, const docs::StructuredQuery &query) const;
     QList<StoredDocument> queryStored(const Caller &caller, const docs::StructuredQuery &query,
-                                      docs::Timestamp *readTime = nullptr) const;
+                                      docs::Timestamp *readTime = nullptr,
+                                      AccessRequest::Reach reach = AccessRequest::Reach::One) const;
     // All or nothing; throws DocsError (the first failing write's error) and then changes nothing.
     CommitResult commit(const Caller &caller, const QList<docs::Write> &writes);
 
     // Asks the access policy; throws "permission-denied" when refused. For Get, pass the stored
     // document (or null); for List, the query.
     void checkAccess(const Caller &caller, AccessRequest::Operation operation, const QString &path,
-                     const docs::Document *existing, const docs::StructuredQuery *query = nullptr) const;
+                     const docs::Document *existing, const docs::StructuredQuery *query = nullptr,
+                     AccessRequest::Reach reach = AccessRequest::Reach::One) const;
 
     // Observers are told of every commit after it is durable (see the rule above). One added
     // with addFirstObserver is told before all others of the same thread (what a benchmark uses
@@ -128,6 +131,9 @@ public:
     // The ids of the collections that hold documents directly below a document ("" = the
     // database root).
     QStringList childCollections(const QString &documentPath) const;
+    // The documents "<collection>/<id>" of the top-level collections for which that document or
+    // anything below it is stored, sorted.
+    QStringList topLevelDocumentsWithId(const QString &id) const;
 
     qsizetype documentCount() const;
     qint64 dataBytes() const;  // the compact form's total size
@@ -176,7 +182,8 @@ private:
     std::optional<docs::Document> decodedWhileCommitting(const QString &path) const;
     void checkAccessLocked(const Caller &caller, AccessRequest::Operation operation, const QString &path,
                            const docs::Document *existing, const docs::Document *incoming,
-                           const docs::StructuredQuery *query = nullptr) const;
+                           const docs::StructuredQuery *query = nullptr,
+                           AccessRequest::Reach reach = AccessRequest::Reach::One) const;
     struct Candidate {
         QString id;
         Entry entry;
@@ -185,7 +192,8 @@ private:
     // in when they came in one (by id: FieldPath::documentId(); by a field's index: that field,
     // then id). The rest of the query needs no lock.
     std::vector<Candidate> candidatesLocked(const Caller &caller, const docs::StructuredQuery &query,
-                                            std::optional<docs::FieldPath> *orderedBy) const;
+                                            std::optional<docs::FieldPath> *orderedBy,
+                                            AccessRequest::Reach reach) const;
     static QList<StoredDocument> finishQuery(const docs::StructuredQuery &query, std::vector<Candidate> candidates,
                                              const std::optional<docs::FieldPath> &orderedBy);
     FieldIndex &indexLocked(const Collection &collection, const docs::FieldPath &field) const;

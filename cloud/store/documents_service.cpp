@@ -160,7 +160,7 @@ DocumentsService::DocumentsService(CloudContext &context)
             return m_context.options().accessRules ? Admission{} : Admission::upTo(StoreLimits::kMaxRequestBytes);
         const CallerResolution who = m_context.resolveToken(token);
         if (!who.ok()) return Admission::refuse(HttpResponse::error(401, QStringLiteral("UNAUTHENTICATED"), who.error));
-        return Admission::upTo(StoreLimits::kMaxRequestBytes);
+        return Admission::upTo(StoreLimits::kMaxRequestBytes, who.caller);
     };
     context.router().addAsync(
         "*", QStringLiteral("/v1/projects/{project}/databases/{database}/*"),
@@ -363,11 +363,13 @@ HttpResponse DocumentsService::batchGet(const Caller &caller, const HttpRequest 
         if (!path) invalid(error);
         paths.push_back(*path);
     }
+    // One document asked for alone is read as a transaction reads it; several are a batch.
+    const AccessRequest::Reach reach = paths.size() > 1 ? AccessRequest::Reach::Many : AccessRequest::Reach::One;
     const QByteArray readTime = timeJson(m_store->lastCommitTime());
     QByteArray out = "[";
     for (qsizetype i = 0; i < paths.size(); ++i) {
         if (i) out += ',';
-        const auto stored = m_store->getStored(caller, paths.at(i));
+        const auto stored = m_store->getStored(caller, paths.at(i), nullptr, reach);
         if (stored) {
             out += "{\"found\":";
             stored->appendRestJson(out, root);

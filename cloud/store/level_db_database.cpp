@@ -1,4 +1,5 @@
 #include "cloud/store/level_db_folder.h"
+#include "cloud/store/level_db_records.h"
 #include "cloud/store/store_database.h"
 #include "platform/docs/model/docs_error.h"
 
@@ -8,31 +9,9 @@
 #include <leveldb/db.h>
 #include <leveldb/write_batch.h>
 
-#include <cstring>
-
 namespace cloud {
 
 namespace {
-
-constexpr char kDocPrefix = 'd';
-const std::string kLastCommitKey = "m:lastCommit";
-
-std::string docKey(const QString &path) { return kDocPrefix + path.toStdString(); }
-
-void putTime(std::string &out, const docs::Timestamp &t) {
-    char b[12];
-    std::memcpy(b, &t.seconds, 8);
-    std::memcpy(b + 8, &t.nanoseconds, 4);
-    out.append(b, 12);
-}
-
-docs::Timestamp getTime(const char *p) {
-    qint64 s;
-    qint32 ns;
-    std::memcpy(&s, p, 8);
-    std::memcpy(&ns, p + 8, 4);
-    return docs::Timestamp(s, ns);
-}
 
 // One folder that one process holds: every commit one synchronous write batch.
 class LevelDbDatabase final : public StoreDatabase {
@@ -48,14 +27,15 @@ public:
         leveldb::Options options = LevelDbFolder::options();
         options.write_buffer_size = 8 << 20;
         leveldb::DB *db = nullptr;
-        const leveldb::Status status =
-            leveldb::DB::Open(options, QDir(m_dataDir).filePath(QStringLiteral("documents")).toStdString(), &db);
+        const leveldb::Status status = leveldb::DB::Open(options, folder().toStdString(), &db);
         if (!status.ok()) {
             const QString why = QString::fromStdString(status.ToString());
             if (error)
                 *error = LevelDbFolder::isHeldElsewhere(status)
                              ? QStringLiteral("The data folder %1 is in use by another zentavo-cloud (%2).")
                                    .arg(m_dataDir, why)
+                         : status.IsCorruption()
+                             ? LevelDbFolder::damaged(folder(), status)
                              : QStringLiteral("Cannot open the documents in %1: %2").arg(m_dataDir, why);
             return false;
         }
@@ -71,19 +51,33 @@ public:
         if (!m_db) return;
         // One pass over every block: keeping them in the block cache would only evict and free each
         // one again (the cache holds a few MB), which cost about as much as reading them.
+        // Every block is checked against its checksum: a damaged one stops the start instead of
+        // leaving its documents out without a word (a lost day of used slots would let a slot
+        // be booked twice).
         leveldb::ReadOptions scan;
         scan.fill_cache = false;
+        scan.verify_checksums = true;
         std::unique_ptr<leveldb::Iterator> it(m_db->NewIterator(scan));
-        for (it->Seek(std::string(1, kDocPrefix)); it->Valid() && it->key()[0] == kDocPrefix; it->Next()) {
+        for (it->Seek(std::string(1, LevelDbRecords::kDocumentPrefix));
+             it->Valid() && it->key()[0] == LevelDbRecords::kDocumentPrefix; it->Next()) {
             const leveldb::Slice key = it->key(), value = it->value();
-            if (value.size() < 24) continue;
-            each(QString::fromUtf8(key.data() + 1, static_cast<qsizetype>(key.size() - 1)),
-                 StoredRow{QByteArray(value.data() + 24, static_cast<qsizetype>(value.size() - 24)),
-                           getTime(value.data()), getTime(value.data() + 12)});
+            std::optional<StoredRow> row = LevelDbRecords::decode(value.data(), value.size());
+            if (!row)
+                throw docs::DocsError(
+                    QStringLiteral("data-loss"),
+                    LevelDbFolder::damaged(folder(), leveldb::Status::Corruption("a document's record is cut short",
+                                                                                 key.ToString().substr(1))));
+            each(LevelDbRecords::documentPath(key.ToString()), std::move(*row));
         }
+        if (!it->status().ok())
+            throw docs::DocsError(QStringLiteral("data-loss"), LevelDbFolder::damaged(folder(), it->status()));
         std::string last;
-        if (m_db->Get(leveldb::ReadOptions(), kLastCommitKey, &last).ok() && last.size() == 12)
-            *lastCommit = getTime(last.data());
+        leveldb::ReadOptions checked;
+        checked.verify_checksums = true;
+        const leveldb::Status read = m_db->Get(checked, LevelDbRecords::lastCommitKey(), &last);
+        if (!read.ok() && !read.IsNotFound())
+            throw docs::DocsError(QStringLiteral("data-loss"), LevelDbFolder::damaged(folder(), read));
+        if (read.ok() && last.size() == 12) *lastCommit = LevelDbRecords::getTime(last.data());
     }
 
     std::optional<QList<StoredCommit>> beginCommit(qint64, docs::Timestamp *) override { return QList<StoredCommit>{}; }
@@ -93,20 +87,12 @@ public:
         if (!m_db) return;  // never opened: memory only
         leveldb::WriteBatch batch;
         for (const StoredCommit::Change &change : commit.changes) {
-            if (change.row) {
-                std::string value;
-                value.reserve(24 + static_cast<size_t>(change.row->blob.size()));
-                putTime(value, change.row->createTime);
-                putTime(value, change.row->updateTime);
-                value.append(change.row->blob.constData(), static_cast<size_t>(change.row->blob.size()));
-                batch.Put(docKey(change.path), value);
-            } else {
-                batch.Delete(docKey(change.path));
-            }
+            if (change.row) batch.Put(LevelDbRecords::documentKey(change.path), LevelDbRecords::encode(*change.row));
+            else batch.Delete(LevelDbRecords::documentKey(change.path));
         }
         std::string last;
-        putTime(last, commit.commitTime);
-        batch.Put(kLastCommitKey, last);
+        LevelDbRecords::putTime(last, commit.commitTime);
+        batch.Put(LevelDbRecords::lastCommitKey(), last);
         leveldb::WriteOptions sync;
         sync.sync = true;
         const leveldb::Status status = m_db->Write(sync, &batch);
@@ -117,6 +103,8 @@ public:
     }
 
 private:
+    QString folder() const { return QDir(m_dataDir).filePath(QStringLiteral("documents")); }
+
     QString m_dataDir;
     std::unique_ptr<leveldb::DB> m_db;
 };

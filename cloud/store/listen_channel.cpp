@@ -52,6 +52,8 @@ std::optional<qint64> targetIdOf(const QJsonValue &value) {
 }
 
 const QString kOwnersPrefix = QStringLiteral("owners/");
+// Every read of a target is a live one: it goes on with every later change.
+constexpr AccessRequest::Reach kLive = AccessRequest::Reach::Live;
 
 }  // namespace
 
@@ -188,8 +190,8 @@ QByteArray ListenChannel::resumeMessage(const Connection *c, Target &target) {
     docs::Timestamp seen;
     QList<StoredDocument> now;
     if (target.isQuery) {
-        now = m_store.queryStored(c->caller, target.query, &seen);
-    } else if (auto stored = m_store.getStored(c->caller, target.documentPath, &seen)) {
+        now = m_store.queryStored(c->caller, target.query, &seen, kLive);
+    } else if (auto stored = m_store.getStored(c->caller, target.documentPath, &seen, kLive)) {
         now.push_back(*stored);
     }
     // Against what the target was last sent: the client holds exactly that.
@@ -228,15 +230,17 @@ void ListenChannel::onAccountChanged(const QString &uid) {
 
 void ListenChannel::recheckTargets(Connection *c) {
     std::vector<std::pair<qint64, docs::DocsError>> refused;
-    for (const auto &[id, target] : c->targets) {
+    for (auto &[id, target] : c->targets) {
         try {
             if (target.isQuery) {
+                target.listAllowed = false;
                 m_store.checkAccess(c->caller, AccessRequest::Operation::List, target.query.collectionPath(), nullptr,
-                                    &target.query);
+                                    &target.query, kLive);
+                target.listAllowed = true;
             } else {
                 const std::optional<docs::Document> now = m_store.get(Caller::system(), target.documentPath);
                 m_store.checkAccess(c->caller, AccessRequest::Operation::Get, target.documentPath,
-                                    now ? &*now : nullptr);
+                                    now ? &*now : nullptr, nullptr, kLive);
             }
         } catch (const docs::DocsError &e) {
             refused.emplace_back(id, e);
@@ -357,8 +361,9 @@ void ListenChannel::addTarget(Connection *connection, const QJsonObject &spec) {
             auto path = docs::RestCodec::documentPath(m_root, spec.value(QLatin1String("document")).toString(), &error);
             if (!path) throw docs::DocsError(QStringLiteral("invalid-argument"), error);
             target.documentPath = *path;
+            target.key = QStringLiteral("document ") + *path;
             // One document is read at once: it costs no more than the lookup.
-            if (auto stored = m_store.getStored(connection->caller, *path, &target.seenUpTo))
+            if (auto stored = m_store.getStored(connection->caller, *path, &target.seenUpTo, kLive))
                 documents.push_back(*stored);
         } else if (spec.contains(QLatin1String("query"))) {
             const QJsonObject q = spec.value(QLatin1String("query")).toObject();
@@ -374,6 +379,7 @@ void ListenChannel::addTarget(Connection *connection, const QJsonObject &spec) {
             if (!query) throw docs::DocsError(QStringLiteral("invalid-argument"), error);
             target.isQuery = true;
             target.query = *query;
+            target.key = QStringLiteral("query ") + target.query.canonicalId();
         } else {
             throw docs::DocsError(QStringLiteral("invalid-argument"),
                                   QStringLiteral("Invalid addTarget: give a document or a query."));
@@ -403,7 +409,7 @@ void ListenChannel::addTarget(Connection *connection, const QJsonObject &spec) {
         if (*gone) return {};
         auto read = std::make_shared<QueryRead>();
         try {
-            read->result = Result(store->queryStored(caller, query, &read->seenUpTo));
+            read->result = Result(store->queryStored(caller, query, &read->seenUpTo, kLive));
         } catch (const docs::DocsError &e) {
             read->failed = true;
             read->code = e.code();
@@ -420,6 +426,9 @@ void ListenChannel::addTarget(Connection *connection, const QJsonObject &spec) {
 
 // What one commit wrote, and the JSON of each changed document, made once for every target
 // that sends it.
+// What one commit makes for every listener, made once however many hear it: each document's
+// JSON, the rules' answer for one caller and one target (every desk of one account, every target
+// of equal queries), and each message as the sockets take it (the same message to many desks).
 struct ListenChannel::CommitView {
     CommitView(const CommitEvent &e, const QString &root) : event(e), root(root), readTime(timeJson(e.commitTime)) {
         for (const QString &p : e.written) {
@@ -441,12 +450,42 @@ struct ListenChannel::CommitView {
         }
         return *it;
     }
+    // Throws docs::DocsError when the caller may not see the target (its document, for a
+    // document target) as this commit leaves it.
+    void checkAccess(const DocumentStore &store, const Caller &caller, const Target &target,
+                     const docs::Document *document) {
+        const QString key = QString::number(int(caller.kind) * 2 + int(caller.emailVerified)) + QLatin1Char('\x1f') +
+                            caller.uid + QLatin1Char('\x1f') + caller.email + QLatin1Char('\x1f') + target.key;
+        auto it = refusals.find(key);
+        if (it == refusals.end()) {
+            std::optional<docs::DocsError> refusal;
+            try {
+                if (target.isQuery)
+                    store.checkAccess(caller, AccessRequest::Operation::List, target.query.collectionPath(), nullptr,
+                                      &target.query, kLive);
+                else
+                    store.checkAccess(caller, AccessRequest::Operation::Get, target.documentPath, document, nullptr,
+                                      kLive);
+            } catch (const docs::DocsError &e) {
+                refusal = e;
+            }
+            it = refusals.insert(key, refusal);
+        }
+        if (*it) throw **it;
+    }
+    const QString &textOf(const QByteArray &message) {
+        auto it = texts.find(message);
+        if (it == texts.end()) it = texts.insert(message, QString::fromUtf8(message));
+        return *it;
+    }
 
     const CommitEvent &event;
     const QString &root;
     const QByteArray readTime;
     QSet<QString> writtenDocs, writtenCollections;
     QHash<QString, QByteArray> jsonOf;
+    QHash<QString, std::optional<docs::DocsError>> refusals;
+    QHash<QByteArray, QString> texts;
 };
 
 void ListenChannel::queryRead(QWebSocket *socket, qint64 id, quint64 generation, QueryRead &read) {
@@ -595,7 +634,10 @@ void ListenChannel::onCommit(const CommitEvent &event) {
             cutOff(c, QStringLiteral("The client does not read its updates."));
             continue;
         }
-        for (QByteArray &m : messages) enqueue(c, std::move(m));
+        for (QByteArray &m : messages) {
+            QString text = view.textOf(m);
+            enqueue(c, std::move(m), std::move(text));
+        }
         for (const Failure &f : failures) sendTargetError(c, f.id, f.code, f.message);
     }
 }
@@ -618,8 +660,7 @@ QByteArray ListenChannel::changesFor(const Connection *connection, Target &targe
         for (const CommitEvent::Change &c : event.changes) {
             if (tooMuch) break;
             if (c.path != target.documentPath) continue;
-            m_store.checkAccess(connection->caller, AccessRequest::Operation::Get, c.path,
-                                c.after ? &*c.after : nullptr);
+            view.checkAccess(m_store, connection->caller, target, c.after ? &*c.after : nullptr);
             if (c.after) {
                 addDocument(view.documentJson(*c.after));
                 target.result[c.path] = c.after->updateTime;
@@ -628,8 +669,8 @@ QByteArray ListenChannel::changesFor(const Connection *connection, Target &targe
             }
         }
     } else if (!target.query.limit) {
-        m_store.checkAccess(connection->caller, AccessRequest::Operation::List, target.query.collectionPath(), nullptr,
-                            &target.query);
+        if (!target.listAllowed) view.checkAccess(m_store, connection->caller, target, nullptr);
+        target.listAllowed = true;
         for (const CommitEvent::Change &c : event.changes) {
             if (tooMuch) break;
             if (docs::parentPathOf(c.path) != target.query.collectionPath()) continue;
@@ -642,7 +683,7 @@ QByteArray ListenChannel::changesFor(const Connection *connection, Target &targe
         }
     } else {
         // With a limit a document that leaves can pull in another: run it again.
-        const QList<StoredDocument> now = m_store.queryStored(connection->caller, target.query);
+        const QList<StoredDocument> now = m_store.queryStored(connection->caller, target.query, nullptr, kLive);
         diffAgainstResult(target, now, addDocument, removed, &tooMuch);
     }
     return "{\"targetId\":" + QByteArray::number(target.id) + ",\"changes\":{\"documents\":[" + documents +
@@ -673,11 +714,12 @@ void ListenChannel::diffAgainstResult(Target &target, const QList<StoredDocument
 // ---------------------------------------------------------------------------------------------
 // Sending
 
-void ListenChannel::enqueue(Connection *c, QByteArray message) {
+void ListenChannel::enqueue(Connection *c, QByteArray message, QString text) {
     if (c->closing) return;
     c->queuedBytes += message.size();
     Outgoing out;
     out.message = std::move(message);
+    out.text = std::move(text);
     c->outbox.push_back(std::move(out));
     pump(c);
 }
@@ -687,7 +729,7 @@ void ListenChannel::pump(Connection *c) {
         Outgoing &next = c->outbox.front();
         if (!next.snapshot) {
             c->queuedBytes -= next.message.size();
-            const QString text = QString::fromUtf8(next.message);
+            const QString text = next.text.isNull() ? QString::fromUtf8(next.message) : std::move(next.text);
             c->outbox.pop_front();
             c->socket->sendTextMessage(text);
             continue;

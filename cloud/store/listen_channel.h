@@ -95,6 +95,11 @@ private:
         bool isQuery = false;
         QString documentPath;
         docs::StructuredQuery query;
+        QString key;  // equal for targets of one document or of equal queries
+        // Its query passed the rules for the connection's caller, who has not changed since
+        // (see recheckTargets): a query's answer depends on the caller and the caller's owner
+        // record, not on the documents a commit changes.
+        bool listAllowed = false;
         std::map<QString, docs::Timestamp> result;  // path -> update time, as last sent
         // The last commit its snapshot has seen: commits made on other threads may still be on
         // their way to the channel, and those up to here are in the snapshot already.
@@ -138,6 +143,7 @@ private:
     // A message waiting for the client, or the rest of a snapshot written part by part.
     struct Outgoing {
         QByteArray message;
+        QString text;  // the message as the socket takes it, when made already
         bool snapshot = false;
         qint64 targetId = 0;
         quint64 generation = 0;
@@ -200,7 +206,7 @@ private:
     void recheckTargets(Connection *connection);
 
     // Sending.
-    void enqueue(Connection *connection, QByteArray message);
+    void enqueue(Connection *connection, QByteArray message, QString text = {});
     void pump(Connection *connection);
     void cutOff(Connection *connection, const QString &reason);
     static qint64 backlog(const Connection *connection);

@@ -169,7 +169,9 @@ private slots:
     void clientNetworks();
     void guessesSpreadOverOneNetworkMeetItsLockout();
     void oneNetworksFloodLeavesOtherNetworksIn();
+    void manyFailingNetworksLeaveARealUserIn();
     void deletionNeedsRecentSignIn();
+    void deletionTakesTheOwnerRecord_data();
     void deletionTakesTheOwnerRecord();
     void secretsOnDiskAndRestart();
     void adminCommands();
@@ -635,6 +637,65 @@ void TestCloudAuth::oneNetworksFloodLeavesOtherNetworksIn() {
         }
 }
 
+// The probe: wrong passwords from 64 /24 networks let none of 16 real sign-ins through, each
+// network holding one place so that every newcomer of the flood took the real user's. A
+// network that does not fail now keeps its place (and goes first), whatever the failing ones
+// send; every request is answered.
+void TestCloudAuth::manyFailingNetworksLeaveARealUserIn() {
+    QTemporaryDir data;
+    CloudOptions options;
+    options.dataDir = data.path();
+    CloudServer server(options);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    const AuthPart *auth = server.part<AuthPart>();
+    QVERIFY(auth);
+    testsupport::createAccount(server, "real@test.ba", "lozinka-123");
+    auto connectFrom = [&](const QString &from) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->bind(QHostAddress(from));
+        socket->connectToHost(QHostAddress::LocalHost, server.port());
+        return socket;
+    };
+    // A wave of wrong sign-ins, one from each of the networks 127.1.<first..first+count-1>.0/24.
+    auto wave = [&](int first, int count, int host) {
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        for (int n = 0; n < count; ++n)
+            sockets.push_back(connectFrom(QStringLiteral("127.1.%1.%2").arg(first + n).arg(host)));
+        for (auto &socket : sockets) socket->waitForConnected(5000);
+        for (int n = 0; n < count; ++n)
+            sockets[n]->write(
+                signInRequest(QStringLiteral("flood%1-%2@test.ba").arg(first + n).arg(host), "Ljeto2024!"));
+        return sockets;
+    };
+    auto answered = [](std::vector<std::unique_ptr<QTcpSocket>> &sockets) {
+        for (auto &socket : sockets) {
+            const SignInAnswer a = readAnswer(*socket);
+            if (a.message != "INVALID_LOGIN_CREDENTIALS" && !(a.status == 429 && a.message.contains("busy")))
+                return false;
+        }
+        return true;
+    };
+    // 32 networks that have failed: half of them, then the other half.
+    for (int first : {0, 16}) {
+        auto earlier = wave(first, AuthPart::kMaxHashing, 1);
+        QVERIFY(answered(earlier));
+    }
+    auto held = wave(0, AuthPart::kMaxHashing, 2);  // one place each: the queue is full
+    QVERIFY(testsupport::waitFor([&] { return auth->hashingJobs() == AuthPart::kMaxHashing; }));
+    std::unique_ptr<QTcpSocket> real = connectFrom("127.2.0.1");
+    QVERIFY(real->waitForConnected(5000));
+    real->write(signInRequest("real@test.ba", "lozinka-123"));
+    // The place it took was answered at once (or, later, a hashing ended): it is in.
+    QVERIFY(testsupport::waitFor(
+        [&] { return std::any_of(held.begin(), held.end(), [](const auto &s) { return s->bytesAvailable() > 0; }); }));
+    // The rest of the flood, from the networks that hold no place yet.
+    auto more = wave(16, AuthPart::kMaxHashing, 2);
+    const SignInAnswer answer = readAnswer(*real);
+    QCOMPARE(answer.status, 200);
+    QVERIFY(answered(held));
+    QVERIFY(answered(more));
+}
+
 void TestCloudAuth::deletionNeedsRecentSignIn() {
     Backend b;
     const QJsonObject session = b.post("signUp", {{"email", "old@example.ba"}, {"password", "lozinka1"}});
@@ -650,14 +711,40 @@ void TestCloudAuth::deletionNeedsRecentSignIn() {
     QCOMPARE(status, 200);
 }
 
-// The account's owner record goes with the account, on the backend; a refused deletion keeps both.
+// The account's owner record goes with the account, on the backend, when the account has proved
+// its address; a refused deletion keeps both. An address nobody proved speaks for no record: a
+// person an owner added may not have signed up yet, and whoever signs up with that address and
+// deletes the account at once must not take the access away.
+void TestCloudAuth::deletionTakesTheOwnerRecord_data() {
+    QTest::addColumn<bool>("verified");
+    QTest::addColumn<bool>("grantedByAnother");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("verified, own record") << true << false << true;
+    // The person's own deletion takes the whole record, entries of others' businesses included.
+    QTest::newRow("verified, granted by another owner") << true << true << true;
+    QTest::newRow("never verified, granted by another owner") << false << true << false;
+    QTest::newRow("never verified, own record") << false << false << false;
+}
+
 void TestCloudAuth::deletionTakesTheOwnerRecord() {
+    QFETCH(bool, verified);
+    QFETCH(bool, grantedByAnother);
+    QFETCH(bool, removed);
     TestCloud cloud(TestCloud::Access::Rules);
     auto &accounts = cloud.server().part<AuthPart>()->accounts();
-    accounts.createAccount("Owner@Example.ba", "lozinka1", true);
     const QString record = QStringLiteral("owners/owner@example.ba");
-    cloud.seed(record, {{"email", "owner@example.ba"}, {"active", true}});
-    const QString token = accounts.signIn("owner@example.ba", "lozinka1").idToken;
+    QVariantMap fields{{"email", "owner@example.ba"}, {"active", true}};
+    if (grantedByAnother) {
+        fields.insert("assignedBusinesses", QVariantList{"business_sarajevo/salon"});
+        fields.insert("accessLevels", QVariantList{QVariantMap{{"businessPath", "business_sarajevo/salon"},
+                                                               {"flow", "slots"},
+                                                               {"role", "manager"},
+                                                               {"active", true}}});
+    }
+    cloud.seed(record, fields);
+    // As anybody can: a sign-up with the address, then a deletion at once.
+    const QString token = accounts.signUp("Owner@Example.ba", "lozinka1").idToken;
+    if (verified) accounts.setEmailVerified("owner@example.ba");
 
     const qint64 start = accounts.nowMs();
     accounts.setClockForTesting([start] { return start + (Accounts::kRecentSignInSeconds + 1) * 1000; });
@@ -667,8 +754,10 @@ void TestCloudAuth::deletionTakesTheOwnerRecord() {
 
     accounts.setClockForTesting({});
     accounts.deleteAccount(token);
-    QVERIFY(!cloud.read(record));
     QVERIFY(!accounts.findByEmail("owner@example.ba"));
+    const auto left = cloud.read(record);
+    QCOMPARE(!left, removed);
+    if (left) QCOMPARE(left->fields, fields);
 }
 
 void TestCloudAuth::secretsOnDiskAndRestart() {

@@ -5,6 +5,7 @@
 #include "platform/auth/auth_client.h"
 #include "platform/auth/id_token_link.h"
 #include "platform/docs/collection_reference.h"
+#include "platform/docs/document_reference.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/write_builder.h"
 #include "platform/net/tls_trust.h"
@@ -431,6 +432,66 @@ private slots:
         c.socket.write(head);
         QVERIFY2(c.waitForHead().startsWith("HTTP/1.1 " + status), c.got.left(300).constData());
         QCOMPARE(cloud.store().documentCount(), 0);
+    }
+
+    // The probe: a hundred unfinished 10 MiB commits of one unverified sign-up took the server
+    // from 20 MB to 1.8 GB. Bodies are counted from their announced size until answered, per
+    // account (less for an address nobody verified) and in all; past a bound the request is
+    // answered 503 with Retry-After at once, before its body is read, and others go on.
+    void unfinishedBodiesAreBounded() {
+        constexpr qint64 MiB = 1024 * 1024;
+        testsupport::TestCloud cloud(testsupport::TestCloud::Access::Rules, [](cloud::CloudOptions &o) {
+            o.http.bodies = {24 * MiB, 16 * MiB, 4 * MiB, 6 * MiB};
+        });
+        auto tokenOf = [&](const QString &email, bool verified) {
+            testsupport::createAccount(cloud.server(), email, "lozinka-123", verified);
+            auto client = testsupport::signedInClient(cloud.baseUrl(), email, "lozinka-123");
+            return testsupport::await(client->getIdToken()).toUtf8();
+        };
+        const QByteArray fresh = tokenOf("fresh@test.ba", false);
+        const QByteArray other = tokenOf("other@test.ba", false);
+        const QByteArray known = tokenOf("known@test.ba", true);
+        std::vector<std::unique_ptr<RawConnection>> open;
+        // A commit's head announcing `bytes`, and the first KiB of its body.
+        auto start = [&](const QByteArray &token, qint64 bytes) {
+            auto c = std::make_unique<RawConnection>(cloud.baseUrl().port());
+            c->socket.write(
+                "POST /v1/projects/zentavo-local/databases/(default)/documents:commit HTTP/1.1\r\n"
+                "Host: h\r\nAuthorization: Bearer " +
+                token + "\r\nContent-Length: " + QByteArray::number(bytes) + "\r\n\r\n" + QByteArray(1024, ' '));
+            open.push_back(std::move(c));
+            return open.back().get();
+        };
+        auto held = [&] { return cloud.server().http().heldBodyBytes(); };
+        auto refusedAtOnce = [&](RawConnection *c) {
+            const QByteArray head = c->waitForHead();
+            return head.startsWith("HTTP/1.1 503") && head.toLower().contains("\r\nretry-after: ");
+        };
+
+        start(fresh, 4 * MiB);
+        QVERIFY(testsupport::waitFor([&] { return held() == 4 * MiB; }, 10000));
+        QVERIFY2(refusedAtOnce(start(fresh, 1024)), open.back()->got.left(300).constData());
+        QVERIFY2(refusedAtOnce(start(other, 3 * MiB)), open.back()->got.left(300).constData());
+        RawConnection *small = start(other, 2 * MiB);  // the unverified ones' 6 MiB, together
+        QVERIFY(testsupport::waitFor([&] { return held() == 6 * MiB; }, 10000));
+        QVERIFY(small->connected() && small->got.isEmpty());
+
+        start(known, 8 * MiB);
+        start(known, 8 * MiB);
+        QVERIFY(testsupport::waitFor([&] { return held() == 22 * MiB; }, 10000));
+        QVERIFY2(refusedAtOnce(start(known, 1024)), open.back()->got.left(300).constData());  // its 16 MiB
+
+        // Another desk's small commit still goes through.
+        docs::Firestore desk(cloud.baseUrl(), cloud.projectId());
+        desk.setIdToken(QString::fromUtf8(tokenOf("desk@test.ba", true)));
+        testsupport::await(desk.doc("owners/desk@test.ba").set({{"defaultLanguage", "bs"}}, docs::SetOptions{true}));
+        QCOMPARE(cloud.read("owners/desk@test.ba")->fields.value("defaultLanguage"), QVariant("bs"));
+
+        // What a client stops sending is given back when its connection goes.
+        open.front()->socket.abort();
+        QVERIFY(testsupport::waitFor([&] { return held() == 18 * MiB; }, 10000));
+        open.clear();
+        QVERIFY(testsupport::waitFor([&] { return held() == 0; }, 10000));
     }
 
     // A chunk announced past the limit is refused while the client goes on sending: the refusal

@@ -5,6 +5,7 @@
 
 #include "cloud/media/upload_signer.h"
 #include "core/media/r2_media_service.h"
+#include "platform/docs/model/write_builder.h"
 #include "support/test_main.h"
 
 #include <QtCore/QBuffer>
@@ -18,15 +19,17 @@
 
 namespace {
 
-QByteArray jpeg() {
+QByteArray picture(const char *format) {
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
+    image.save(&buffer, format);
     return bytes;
 }
+
+QByteArray jpeg() { return picture("JPEG"); }
 
 platform::HttpResponse get(const QString &url) {
     platform::HttpRequest request;
@@ -105,6 +108,8 @@ private slots:
     void businessesOfOneIdInTwoCities_data();
     void businessesOfOneIdInTwoCities();
     void publicFilesStayInsideTheMediaFolder();
+    void storedPicturesAreNeverReplaced();
+    void oldFilesOfABusinessWithoutItsDocument();
 };
 
 void TstMediaWorker::chatImageRoundTrip() {
@@ -212,7 +217,7 @@ void TstMediaWorker::businessMediaKeys() {
     const core::PresignedUpload p =
         core::PresignedUpload::fromMap(QJsonDocument::fromJson(r.body).object().toVariantMap());
     QCOMPARE(p.key, key);
-    QCOMPARE(f.uploadError(jpeg(), type, p.uploadUrl), QString());
+    QCOMPARE(f.uploadError(picture(type == "image/png" ? "PNG" : "JPEG"), type, p.uploadUrl), QString());
     QCOMPARE(get(p.publicUrl).header("Content-Type"), type.toUtf8());
 }
 
@@ -317,6 +322,12 @@ void TstMediaWorker::refusedUploads_data() {
                                           << "Exception: Upload failed (413): Slika je veća od 15 MiB.";
     QTest::newRow("empty") << "empty"
                            << "Exception: Upload failed (400): Slika je prazna.";
+    // The probe: a page of HTML sent as a JPEG was served back as one.
+    QTest::newRow("an HTML page as a JPEG")
+        << "html"
+        << "Exception: Upload failed (400): Poslani sadržaj nije slika vrste image/jpeg.";
+    QTest::newRow("a PNG as a JPEG") << "pngBytes"
+                                     << "Exception: Upload failed (400): Poslani sadržaj nije slika vrste image/jpeg.";
     QTest::newRow("other content type")
         << "png"
         << "Exception: Upload failed (400): Vrsta sadržaja \"image/png\" ne odgovara adresi za slanje (očekuje se image/jpeg).";
@@ -342,9 +353,11 @@ void TstMediaWorker::refusedUploads() {
     QByteArray bytes = jpeg();
     QString type = "image/jpeg";
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    if (change == "15MiB") bytes = QByteArray(15 * 1024 * 1024, 'j');
-    if (change == "tooLarge") bytes = QByteArray(15 * 1024 * 1024 + 1, 'j');
+    if (change == "15MiB") bytes += QByteArray(15 * 1024 * 1024 - bytes.size(), 'j');
+    if (change == "tooLarge") bytes += QByteArray(15 * 1024 * 1024 + 1 - bytes.size(), 'j');
     if (change == "empty") bytes.clear();
+    if (change == "html") bytes = "<!doctype html><html><script>alert(document.cookie)</script></html>";
+    if (change == "pngBytes") bytes = picture("PNG");
     if (change == "png") type = "image/png";
     if (change == "signature") url = withItem(url, "signature", QString(64, 'a'));
     if (change == "key") url = withItem(url, "key", "business_mostar/b2/employees/emp_1/x.jpg");
@@ -448,6 +461,58 @@ void TstMediaWorker::publicFilesStayInsideTheMediaFolder() {
     for (const QString path : {"/media/..%2Fmedia-upload.key", "/media/b1/..%2F..%2Fruntime-config.json",
                                "/media/media-upload.key", "/media/"})
         QCOMPARE(get(f.backend.url(path)).status, 404);
+}
+
+// A presign of a business picture's name that is taken gets the next free name; two uploads to
+// one presigned name keep the first; a chat picture's name belongs to its message.
+void TstMediaWorker::storedPicturesAreNeverReplaced() {
+    Fixture f;
+    auto presign = [&](const QString &kind, const QJsonObject &extra, int *status = nullptr) {
+        QJsonObject body{{"businessPath", kSarajevo.path()}, {"businessId", "b1"}};
+        for (auto it = extra.begin(); it != extra.end(); ++it) body.insert(it.key(), it.value());
+        const platform::HttpResponse r =
+            f.backend.send("POST", "/worker/presign/" + kind, QJsonDocument(body).toJson(), f.backend.tokenOf("alice"));
+        if (status) *status = r.status;
+        return core::PresignedUpload::fromMap(QJsonDocument::fromJson(r.body).object().toVariantMap());
+    };
+    const QJsonObject logo{{"folder", "logo"}, {"filename", "1714557600999.jpg"}};
+    const core::PresignedUpload first = presign("business-media-put", logo);
+    const core::PresignedUpload twin = presign("business-media-put", logo);  // before the first is stored
+    QCOMPARE(first.key, twin.key);
+    QCOMPARE(f.uploadError(jpeg(), "image/jpeg", first.uploadUrl), QString());
+    const QByteArray stored = get(first.publicUrl).body;
+    QCOMPARE(f.uploadError(jpeg() + "other", "image/jpeg", twin.uploadUrl),
+             QString("Exception: Upload failed (409): Slika s tim imenom već postoji. Pokušajte ponovo."));
+    QCOMPARE(get(first.publicUrl).body, stored);
+
+    const core::PresignedUpload next = presign("business-media-put", logo);
+    QCOMPARE(next.key, QString("business_sarajevo/b1/logo/1714557601000.jpg"));
+    QCOMPARE(f.uploadError(jpeg() + "next", "image/jpeg", next.uploadUrl), QString());
+    QCOMPARE(get(first.publicUrl).body, stored);
+
+    const QJsonObject message{{"reservationId", "r1"}, {"messageId", "m1"}};
+    const core::PresignedUpload chat = presign("reservation-chat-image-put", message);
+    QCOMPARE(f.uploadError(jpeg(), "image/jpeg", chat.uploadUrl), QString());
+    int status = 0;
+    presign("reservation-chat-image-put", message, &status);
+    QCOMPARE(status, 409);
+}
+
+// The probe: the owner of b1 in Tuzla deleted an old file of the id b1 while Sarajevo's b1 had
+// no business document, only documents below it; that business counts all the same.
+void TstMediaWorker::oldFilesOfABusinessWithoutItsDocument() {
+    Fixture f;
+    f.backend.cloud().commit(
+        {docs::WriteBuilder::remove(kSarajevo.path()),
+         docs::WriteBuilder::set(kSarajevo.path() + "/employees/list", {{"emps", QVariantMap()}})});
+    f.putFile("b1/logo/1.png");
+    const QByteArray body = R"({"publicUrl":"http://x/media/b1/logo/1.png"})";
+    QCOMPARE(f.backend.send("POST", "/worker/delete/object", body, f.backend.tokenOf("carol")).status, 403);
+    QCOMPARE(f.files(), QStringList{"b1/logo/1.png"});
+    // Once nothing of it is left, the one business of that id may.
+    f.backend.cloud().commit({docs::WriteBuilder::remove(kSarajevo.path() + "/employees/list")});
+    QCOMPARE(f.backend.send("POST", "/worker/delete/object", body, f.backend.tokenOf("carol")).status, 200);
+    QCOMPARE(f.files(), QStringList());
 }
 
 ZD_REGISTER_TEST(TstMediaWorker)

@@ -283,6 +283,57 @@ private slots:
         }
     }
 
+    // Another person's record is read the way the staff screens read it, once: the list of a
+    // business's people, and one record by its address before it is written back. Many at once
+    // or followed live, it would lay open the phone and every business and role of anybody
+    // whose address an owner knows.
+    void ownerRecordsAreReadOnce_data() {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QString>("path");  // a document, or "?" for the list of b1's people
+        QTest::addColumn<int>("reach");
+        QTest::addColumn<bool>("allowed");
+        const int one = int(cloud::AccessRequest::Reach::One);
+        const int many = int(cloud::AccessRequest::Reach::Many);
+        const int live = int(cloud::AccessRequest::Reach::Live);
+        QTest::newRow("a person of another business, once") << "staff"
+                                                            << "owners/owner@b1.ba" << one << true;
+        QTest::newRow("the same, in a batch") << "staff"
+                                              << "owners/owner@b1.ba" << many << false;
+        QTest::newRow("the same, followed live") << "staff"
+                                                 << "owners/owner@b1.ba" << live << false;
+        QTest::newRow("a person of the business, in a batch") << "owner"
+                                                              << "owners/staff@b1.ba" << many << false;
+        QTest::newRow("a missing record, followed live") << "owner"
+                                                         << "owners/newperson@x.ba" << live << false;
+        QTest::newRow("the own record, in a batch") << "owner"
+                                                    << "owners/owner@b1.ba" << many << true;
+        QTest::newRow("the own record, followed live") << "owner"
+                                                       << "owners/owner@b1.ba" << live << true;
+        QTest::newRow("the business's people, once") << "owner"
+                                                     << "?" << one << true;
+        QTest::newRow("the business's people, followed live") << "owner"
+                                                              << "?" << live << false;
+    }
+    void ownerRecordsAreReadOnce() {
+        QFETCH(QString, who);
+        QFETCH(QString, path);
+        QFETCH(int, reach);
+        QFETCH(bool, allowed);
+        const auto how = cloud::AccessRequest::Reach(reach);
+        const QString result = outcome([&] {
+            if (path == "?") {
+                docs::StructuredQuery q;
+                q.collectionId = "owners";
+                q.filters << docs::FieldFilter{docs::FieldPath{"assignedBusinesses"},
+                                               docs::FieldFilter::Op::ArrayContains, B1};
+                m_cloud->store().queryStored(callerOf(who), q, nullptr, how);
+            } else {
+                m_cloud->store().getStored(callerOf(who), path, nullptr, how);
+            }
+        });
+        QCOMPARE(result, allowed ? QString("allowed") : QString("permission-denied"));
+    }
+
     void writes_data() {
         QTest::addColumn<QString>("who");
         QTest::addColumn<QString>("path");
@@ -554,6 +605,26 @@ private slots:
         QCOMPARE(get(B1, ownerToken.left(ownerToken.size() - 4) + "AAAA"), 401);
         QCOMPARE(get("owners/owner@b1.ba", ownerToken), 200);
         QCOMPARE(get("owners/owner@b1.ba", strangerToken), 403);
+
+        // Other people's records one at a time: a batch of one reads as a transaction does, a
+        // batch of several is refused whole.
+        auto batchGet = [&](const QStringList &paths) {
+            QJsonArray names;
+            for (const QString &p : paths)
+                names << "projects/" + m_cloud->projectId() + "/databases/(default)/documents/" + p;
+            QNetworkRequest request(QUrl(m_cloud->baseUrl().toString() + "/v1/projects/" + m_cloud->projectId() +
+                                         "/databases/(default)/documents:batchGet"));
+            request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+            request.setRawHeader("Authorization", "Bearer " + ownerToken.toLatin1());
+            QNetworkReply *reply =
+                network.post(request, QJsonDocument(QJsonObject{{"documents", names}}).toJson(QJsonDocument::Compact));
+            testsupport::waitFor([reply] { return reply->isFinished(); }, 5000);
+            reply->deleteLater();
+            return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        };
+        QCOMPARE(batchGet({"owners/staff@b1.ba"}), 200);
+        QCOMPARE(batchGet({"owners/owner@b1.ba", "owners/owner@b1.ba"}), 200);
+        QCOMPARE(batchGet({"owners/staff@b1.ba", "owners/off@b1.ba", "owners/manager@b1.ba"}), 403);
     }
 
     // The check the server functions and the media worker use.

@@ -12,9 +12,12 @@
 #include "support/test_postgres.h"
 #include "support/test_support.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QProcess>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QSemaphore>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
@@ -740,6 +743,87 @@ private slots:
         QVERIFY(!server.listen(QHostAddress::LocalHost, 0, &error));
         QVERIFY2(!error.contains("in use"), qPrintable(error));
         QVERIFY2(error.contains("Cannot open the documents") && error.contains("Not a directory"), qPrintable(error));
+    }
+
+    // The probe: 4 KiB of a table file overwritten, and the server started without a word and
+    // served 1,196 of 1,200 documents. Now it refuses to start, naming the file and what to do;
+    // "check" says the same and exits with 1; "recover" copies what is readable into a new
+    // folder, which is whole and serves.
+    void aDamagedTableIsFoundAndWhatIsReadableRecovered() {
+        if (testsupport::TestPostgres::storeSuitesUsePostgres()) QSKIP("A shared database keeps no table files.");
+        QTemporaryDir data;
+        constexpr int kDocuments = 1200;
+        {
+            cloud::DocumentStore store(data.path());
+            QVERIFY(store.open());
+            QRandomGenerator random(7);  // text that does not pack small, as real documents do not
+            QList<docs::Write> writes;
+            for (int n = 0; n < kDocuments; ++n) {
+                QString text;
+                for (int c = 0; c < 1500; ++c) text += QChar('a' + int(random.bounded(26)));
+                writes << docs::WriteBuilder::set(
+                    QStringLiteral("business_x/b1/used_slots/d%1").arg(n, 4, 10, QChar('0')),
+                    {{"n", n}, {"text", text}});
+                if (writes.size() == 400) {
+                    store.commit(cloud::Caller::system(), writes);
+                    writes.clear();
+                }
+            }
+        }
+        {
+            cloud::DocumentStore reopened(data.path());  // its log goes into a table file
+            QVERIFY(reopened.open());
+        }
+        QProcess addUser;
+        addUser.start(QStringLiteral(ZD_CLOUD_BINARY),
+                      {"add-user", "owner@example.com", "--verified", "--data", data.path()});
+        addUser.write("secret-password-1\n");
+        addUser.closeWriteChannel();
+        QVERIFY(addUser.waitForFinished(20000) && addUser.exitCode() == 0);
+        QFileInfo table;
+        for (const QFileInfo &f : QDir(data.filePath("documents")).entryInfoList({"*.ldb"}, QDir::Files))
+            if (f.size() > table.size()) table = f;
+        QVERIFY2(table.size() > 1024 * 1024, qPrintable(table.absoluteFilePath()));
+        {
+            QFile file(table.absoluteFilePath());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(file.size() / 2));
+            file.write(QByteArray(4096, '\x5a'));
+        }
+
+        cloud::CloudServer server({data.path()});
+        QString error;
+        QVERIFY(!server.listen(QHostAddress::LocalHost, 0, &error));
+        QVERIFY2(error.contains(table.fileName()) && error.contains("zentavo-cloud check --data") &&
+                     error.contains("recover"),
+                 qPrintable(error));
+
+        auto cli = [](const QStringList &args, QString *out = nullptr) {
+            QProcess p;
+            p.start(QStringLiteral(ZD_CLOUD_BINARY), args);
+            p.waitForFinished(60000);
+            if (out) *out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+            return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        };
+        QString said;
+        QCOMPARE(cli({"check", "--data", data.path()}, &said), 1);
+        QVERIFY2(said.contains(table.fileName()) && said.contains("damaged"), qPrintable(said));
+
+        QTemporaryDir fresh;
+        const QString recovered = fresh.filePath("recovered");
+        QCOMPARE(cli({"recover", "--data", data.path(), "--to", recovered}, &said), 0);
+        QVERIFY2(said.contains("records copied"), qPrintable(said));
+        QCOMPARE(cli({"check", "--data", recovered}, &said), 0);
+        QVERIFY2(said.contains("is whole") && said.contains("auth/accounts): 1 record whole"), qPrintable(said));
+        QVERIFY(QFile::exists(recovered + "/auth/signing-key"));  // the folder's other files come along
+        cloud::DocumentStore store(recovered);
+        QVERIFY2(store.open(&error), qPrintable(error));
+        QVERIFY2(store.documentCount() > kDocuments / 2 && store.documentCount() < kDocuments,
+                 qPrintable(QString::number(store.documentCount())));
+        const auto kept = store.get(cloud::Caller::system(), "business_x/b1/used_slots/d0000");
+        QVERIFY(kept && kept->fields.value("n") == i(0));
+        // The damaged folder is left as it was found: still refused.
+        QCOMPARE(cli({"check", "--data", data.path()}), 1);
     }
 
     // Commits from several threads reach an observer on its own thread only, in commit order,

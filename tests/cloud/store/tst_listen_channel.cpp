@@ -185,6 +185,8 @@ private slots:
     void aTargetAddedFromItsReadTimeGetsWhatChanged();
     void refusedTargets_data();
     void refusedTargets();
+    void onlyTheOwnOwnerRecordIsFollowed();
+    void oneCommitIsMadeOnceForManyDesksAndCheckedForEach();
     void largeResultsArriveWhole();
     void commitsAroundAQueryReadArriveOnce();
     void aClientThatDoesNotReadIsCutOff();
@@ -604,6 +606,72 @@ void TstListenChannel::refusedTargets() {
     channel.send({{"removeTarget", 1}});
     channel.addDocument(1000, "a/b");
     QVERIFY(!channel.waitFor(Channel::of(1000, "snapshot")).isEmpty());
+}
+
+// An owner reads another person's record only once, as the staff screens do; following it
+// would tell of every change of it. The own record is followed (the desk's session does).
+void TstListenChannel::onlyTheOwnOwnerRecordIsFollowed() {
+    TestCloud cloud(TestCloud::Access::Rules);
+    cloud.seedAll({{"owners/" + kAlice, ownerRecord({entry()})},
+                   {"owners/bob@test.ba", {{"email", "bob@test.ba"}, {"active", true}, {"phone", "+38761000000"}}},
+                   {kBusiness, {{"name", "Salon"}}}});
+    testsupport::createAccount(cloud.server(), kAlice, kPassword);
+    auto alice = testsupport::signedInClient(cloud.baseUrl(), kAlice, kPassword);
+    Channel channel(cloud, testsupport::await(alice->getIdToken()));
+    channel.addDocument(1, "owners/bob@test.ba");
+    channel.addDocument(2, "owners/" + kAlice);
+    // The staff list's query, followed.
+    const QJsonObject filter{{"field", QJsonObject{{"fieldPath", "assignedBusinesses"}}},
+                             {"op", "ARRAY_CONTAINS"},
+                             {"value", QJsonObject{{"stringValue", kBusiness}}}};
+    const QJsonObject query{{"from", QJsonArray{QJsonObject{{"collectionId", "owners"}}}},
+                            {"where", QJsonObject{{"fieldFilter", filter}}}};
+    channel.send(
+        {{"addTarget",
+          QJsonObject{{"targetId", 3}, {"query", QJsonObject{{"parent", channel.root}, {"structuredQuery", query}}}}}});
+    QCOMPARE(Channel::errorStatus(channel.waitFor(Channel::of(1, "error"))), QStringLiteral("PERMISSION_DENIED"));
+    QVERIFY(!channel.waitFor(Channel::of(2, "snapshot")).isEmpty());
+    QCOMPARE(Channel::errorStatus(channel.waitFor(Channel::of(3, "error"))), QStringLiteral("PERMISSION_DENIED"));
+}
+
+// A commit heard by many desks is made once for all of them (the same message to each), and
+// still checked for each person: one who loses access hears nothing more, the others go on.
+void TstListenChannel::oneCommitIsMadeOnceForManyDesksAndCheckedForEach() {
+    TestCloud cloud(TestCloud::Access::Rules);
+    const QStringList people{kAlice, "bob@test.ba", "cem@test.ba"};
+    QList<QPair<QString, QVariantMap>> seed{{kBusiness, {{"name", "Salon"}}}, {kBusiness + "/clients/c1", {{"n", 1}}}};
+    for (const QString &email : people) {
+        QVariantMap record = ownerRecord({entry()});
+        record.insert("email", email);
+        seed.push_back({"owners/" + email, record});
+    }
+    cloud.seedAll(seed);
+    std::vector<std::unique_ptr<Channel>> desks;
+    for (const QString &email : people) {
+        testsupport::createAccount(cloud.server(), email, kPassword);
+        auto client = testsupport::signedInClient(cloud.baseUrl(), email, kPassword);
+        desks.push_back(std::make_unique<Channel>(cloud, testsupport::await(client->getIdToken())));
+        desks.back()->addQuery(1, kBusiness, "clients");
+    }
+    for (auto &desk : desks) QVERIFY(!desk->waitFor(Channel::of(1, "snapshot")).isEmpty());
+
+    qsizetype mark = desks[0]->messages.size();
+    cloud.seed(kBusiness + "/clients/c2", {{"n", 2}});
+    const QJsonObject first = desks[0]->waitFor(Channel::of(1, "changes"), mark);
+    QVERIFY(!first.isEmpty());
+    for (auto &desk : desks) QCOMPARE(desk->waitFor(Channel::of(1, "changes"), mark), first);
+
+    QVariantMap without = ownerRecord({});
+    without.insert("email", people[1]);
+    cloud.seed("owners/" + people[1], without);
+    QCOMPARE(Channel::errorStatus(desks[1]->waitFor(Channel::of(1, "error"))), QStringLiteral("PERMISSION_DENIED"));
+    QList<qsizetype> marks;
+    for (auto &desk : desks) marks << desk->messages.size();
+    cloud.seed(kBusiness + "/clients/c3", {{"n", 3}});
+    QVERIFY(!desks[0]->waitFor(Channel::of(1, "changes"), marks[0]).isEmpty());
+    QVERIFY(!desks[2]->waitFor(Channel::of(1, "changes"), marks[2]).isEmpty());
+    for (qsizetype i = marks[1]; i < desks[1]->messages.size(); ++i)
+        QVERIFY(!Channel::of(1, "changes")(desks[1]->messages.at(i)));
 }
 
 // A result larger than one message comes in parts, written as the client reads them; the

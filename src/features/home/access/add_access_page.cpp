@@ -403,6 +403,8 @@ QCoro::Task<> AddAccessPage::loadAssignableFeatures() {
     m_assignable = features.assignable;
     m_selected = features.selected;
     renderFeatures();
+    // A sheet opened before they were known has waited for them to save.
+    if (m_editSheet) m_editSheet->setAssignableFeatures(m_assignable);
 }
 
 QCoro::Task<> AddAccessPage::refreshAccessList() {
@@ -458,6 +460,7 @@ QCoro::Task<> AddAccessPage::submit() {
 QCoro::Task<> AddAccessPage::openEditSheet(AccessUserVm user) {
     QPointer<AddAccessPage> self(this);
     auto *sheet = new EditAccessSheet(m_context, user, m_assignable, m_store.flow, m_store.effectiveDisplayName());
+    m_editSheet = sheet;
     platform::ModalOptions options = platform::ModalOptions::fullHeightSheet();
     options.transparent = true;  // the sheet draws the kit's frame
     const QVariant result = co_await platform::showSheet(this, sheet, options);

@@ -6,6 +6,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QMap>
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <QCoro/QCoroTask>
@@ -26,6 +27,8 @@ class Switch;
 }  // namespace platform
 
 namespace home {
+
+class EditAccessSheet;
 
 // The staff access page of the selected business: the form that gives a person access, and the
 // people who have it, each with edit and remove. Only the business's owner sees it.
@@ -80,6 +83,7 @@ private:
     QPushButton *m_save = nullptr;
     QWidget *m_listHost = nullptr;
     QVBoxLayout *m_listLayout = nullptr;
+    QPointer<EditAccessSheet> m_editSheet;  // while one is open
 };
 
 }  // namespace home

@@ -34,9 +34,6 @@ EditAccessSheet::EditAccessSheet(core::AppContext &context, AccessUserVm user, F
     setObjectName(QStringLiteral("EditAccessSheet"));
     const auto l10n = context.localizations();
     const HomeSimplePalette palette = HomeSimplePalette::of();
-    for (auto it = m_assignable.cbegin(); it != m_assignable.cend(); ++it)
-        if (it.value()) m_features.insert(it.key(), m_user.grantedFeatures.value(it.key(), false));
-
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -99,18 +96,12 @@ EditAccessSheet::EditAccessSheet(core::AppContext &context, AccessUserVm user, F
     activeRow->addWidget(m_active);
     column->addLayout(activeRow);
 
-    if (!m_assignable.isEmpty()) {
-        column->addWidget(platform::boldLabel(l10n->text(QStringLiteral("Dozvole"), QStringLiteral("Permissions"))));
-        for (auto it = m_features.cbegin(); it != m_features.cend(); ++it) {
-            auto *check = new QCheckBox(GrantedFeatureKey::label(it.key(), *l10n));
-            check->setObjectName(QStringLiteral("editAccessFeature:") + it.key());
-            check->setChecked(it.value());
-            const QString key = it.key();
-            connect(check, &QCheckBox::toggled, this, [this, key](bool on) { m_features[key] = on; });
-            column->addWidget(check);
-            m_checks.insert(key, check);
-        }
-    }
+    m_permissions = new QWidget;
+    m_permissions->setObjectName(QStringLiteral("editAccessPermissions"));
+    auto *permissions = new QVBoxLayout(m_permissions);
+    permissions->setContentsMargins(0, 0, 0, 0);
+    permissions->setSpacing(10);
+    column->addWidget(m_permissions);
 
     m_save = new QPushButton(l10n->text(QStringLiteral("Sačuvaj izmjene"), QStringLiteral("Save changes")));
     m_save->setObjectName(QStringLiteral("editAccessSave"));
@@ -122,15 +113,43 @@ EditAccessSheet::EditAccessSheet(core::AppContext &context, AccessUserVm user, F
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(new HomeSheetFrame(body));
+    setAssignableFeatures(m_assignable);
+}
+
+void EditAccessSheet::setAssignableFeatures(FeatureMap assignableFeatures) {
+    m_assignable = std::move(assignableFeatures);
+    m_features.clear();
+    for (auto it = m_assignable.cbegin(); it != m_assignable.cend(); ++it)
+        if (it.value()) m_features.insert(it.key(), m_user.grantedFeatures.value(it.key(), false));
+    qDeleteAll(m_permissions->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+    m_checks.clear();
+    m_permissions->setVisible(!m_assignable.isEmpty());
+    auto *column = static_cast<QVBoxLayout *>(m_permissions->layout());
+    if (!m_assignable.isEmpty()) {
+        const auto l10n = m_context.localizations();
+        column->addWidget(platform::boldLabel(l10n->text(QStringLiteral("Dozvole"), QStringLiteral("Permissions"))));
+        for (auto it = m_features.cbegin(); it != m_features.cend(); ++it) {
+            auto *check = new QCheckBox(GrantedFeatureKey::label(it.key(), *l10n));
+            check->setObjectName(QStringLiteral("editAccessFeature:") + it.key());
+            check->setChecked(it.value());
+            const QString key = it.key();
+            connect(check, &QCheckBox::toggled, this, [this, key](bool on) { m_features[key] = on; });
+            column->addWidget(check);
+            m_checks.insert(key, check);
+        }
+    }
+    setSaving(m_saving);
 }
 
 void EditAccessSheet::setSaving(bool saving) {
     m_saving = saving;
     platform::setButtonBusy(m_save, saving);
+    // Until the grantable features are known a save would store none of the person's grants.
+    if (!saving) m_save->setEnabled(!m_assignable.isEmpty());
 }
 
 QCoro::Task<> EditAccessSheet::save() {
-    if (m_saving) co_return;
+    if (m_saving || m_assignable.isEmpty()) co_return;
     QPointer<EditAccessSheet> self(this);
     setSaving(true);
     EditAccessRequest request;

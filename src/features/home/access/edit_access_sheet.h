@@ -31,6 +31,9 @@ public:
                     QString displayName, QWidget *parent = nullptr);
 
     bool isSaving() const { return m_saving; }
+    // The features the editing owner may grant, once they are known: until then (an empty map)
+    // the sheet saves nothing.
+    void setAssignableFeatures(FeatureMap assignableFeatures);
 
 private:
     QCoro::Task<> save();
@@ -49,6 +52,7 @@ private:
     QLineEdit *m_phone;
     QComboBox *m_roleBox;
     platform::Switch *m_active;
+    QWidget *m_permissions;
     QMap<QString, QCheckBox *> m_checks;
     QPushButton *m_save;
 };

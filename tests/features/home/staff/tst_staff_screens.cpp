@@ -3,6 +3,7 @@
 // and the delete account page; what each shows and writes, and their pictures in both looks.
 
 #include "features/home/access/add_access_page.h"
+#include "features/home/access/edit_access_sheet.h"
 #include "features/home/account/delete_account_page.h"
 #include "features/home/announcement/owner_broadcast_dialog.h"
 #include "features/home/home_simple_ui.h"
@@ -290,6 +291,33 @@ private slots:
         QVERIFY(click("editAccessSave"));
         QVERIFY(waitFor([&] { return !findWidget<QWidget>("EditAccessSheet"); }, 10000));
         QCOMPARE(stored(*m_cloud, "owners/" + kTwo).value("firstName").toString(), QString("Marko"));
+    }
+
+    // A sheet opened before the grantable features are known saves nothing (it would store none
+    // of the person's grants); once they come, it saves with the person's grants in them.
+    void sheetWaitsForTheGrantableFeatures() {
+        const auto row = home::AccessUserVm::fromRecord(kAlone, stored(*m_cloud, "owners/" + kAlone), kAlpha);
+        QVERIFY(row);
+        home::EditAccessSheet sheet(m_ctx->context(), *row, {}, "slots", "Salon Alfa");
+        sheet.resize(480, 640);
+        sheet.show();
+        auto *save = findWidget<QPushButton>("editAccessSave", &sheet);
+        QVERIFY(save);
+        QVERIFY(!save->isEnabled());
+        click(save);
+        QVERIFY(!sheet.isSaving());
+        QVERIFY(!findWidget<QCheckBox>("editAccessFeature:calendar", &sheet));
+
+        sheet.setAssignableFeatures({{"calendar", true}, {"clients", true}, {"reports", true}});
+        processQueued();  // the new rows show once the event loop has run
+        auto *reports = findWidget<QCheckBox>("editAccessFeature:reports", &sheet);
+        QVERIFY(reports && reports->isChecked());
+        QVERIFY(save->isEnabled());
+        QVERIFY(click(save));
+        QVERIFY(waitFor([&] { return !sheet.isSaving(); }, 10000));
+        const QVariantMap entry = stored(*m_cloud, "owners/" + kAlone).value("accessLevels").toList().value(0).toMap();
+        QCOMPARE(entry.value("grantedFeatures").toMap(),
+                 (QVariantMap{{"calendar", true}, {"clients", false}, {"reports", true}}));
     }
 
     void staffPictures_data() { addLookRows(); }
