@@ -104,6 +104,13 @@ function(_zd_add_test_executable name kind)
     add_executable(${name} ${sources})
     set_property(GLOBAL APPEND PROPERTY ZD_TEST_EXECUTABLES ${name})
     if(kind STREQUAL "logic")
+        # Every logic executable runs in the sanitizer build too (tests/CMakeLists.txt).
+        set_property(GLOBAL APPEND PROPERTY ZD_LOGIC_TEST_EXECUTABLES ${name})
+        # The backend's own suites (tests/cloud) also run under ThreadSanitizer.
+        file(RELATIVE_PATH area "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_LIST_DIR}")
+        if(area MATCHES "^cloud(/|$)")
+            set_property(GLOBAL APPEND PROPERTY ZD_BACKEND_TEST_EXECUTABLES ${name})
+        endif()
         target_link_libraries(${name} PRIVATE test_support_logic test_main_logic)
         target_precompile_headers(${name} REUSE_FROM test_pch_logic)
     else()
