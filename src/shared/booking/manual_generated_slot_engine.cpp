@@ -4,6 +4,8 @@
 #include "shared/base/app_error.h"
 #include "shared/booking/equipment_planner_v2.h"
 
+#include <QtCore/QVarLengthArray>
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -84,33 +86,92 @@ bool pairsCoverRange(const detail::MinutePairs &sorted, int start, int end) {
     return false;
 }
 
-// Sorted ranges with a length, merged where they overlap or touch.
-detail::MinutePairs mergedRanges(detail::MinutePairs ranges) {
-    ranges.removeIf([](const auto &r) { return r.first >= r.second; });
+using SmallPairs = QVarLengthArray<std::pair<int, int>, 12>;
+
+// Sorted in place, the ranges without length dropped, merged where they overlap or touch.
+void mergeRanges(SmallPairs &ranges) {
     std::sort(ranges.begin(), ranges.end());
-    detail::MinutePairs merged;
-    for (const auto &r : std::as_const(ranges)) {
-        if (!merged.isEmpty() && r.first <= merged.last().second)
-            merged.last().second = std::max(merged.last().second, r.second);
-        else merged.append(r);
+    qsizetype kept = 0;
+    for (const auto &r : ranges) {
+        if (r.first >= r.second) continue;
+        if (kept > 0 && r.first <= ranges[kept - 1].second)
+            ranges[kept - 1].second = std::max(ranges[kept - 1].second, r.second);
+        else ranges[kept++] = r;
     }
-    return merged;
+    ranges.resize(kept);
 }
 
-// `base` less `taken`, both merged: what is left stays sorted, disjoint and never touching.
-detail::MinutePairs rangesLess(const detail::MinutePairs &base, const detail::MinutePairs &taken) {
-    detail::MinutePairs left;
-    qsizetype k = 0;
-    for (auto [from, to] : base) {
-        while (k < taken.size() && taken[k].second <= from) ++k;
-        for (qsizetype t = k; t < taken.size() && taken[t].first < to && from < to; ++t) {
-            if (taken[t].first > from) left.append({from, taken[t].first});
-            from = std::max(from, taken[t].second);
+// The minutes one employee can work on the day, for ranges with a length: the shift or the
+// union of the manual slots, less the breaks and the locks that have a length; sorted,
+// disjoint and never touching. Locks that end where or before they start still overlap the
+// ranges around them and are kept apart.
+struct WorkingTime {
+    bool works = false;
+    SmallPairs free;
+    QVarLengthArray<std::pair<int, int>, 2> pointLocks;
+
+    // The employee's locks of the day, in the given order.
+    static SmallPairs ownLocks(const ManualEngineEmployee &employee, const QList<UsedSlotEmployeeLock> &locks,
+                               const QString &dayText) {
+        SmallPairs own;
+        for (const auto &l : locks) {
+            if (l.employeeId == employee.id && l.dateYmd == dayText) own.append({l.startMinute, l.endMinute});
         }
-        if (from < to) left.append({from, to});
+        return own;
     }
-    return left;
-}
+
+    static WorkingTime of(const QDateTime &day, const QString &dayText, const QString &weekdayKey,
+                          const ManualEngineEmployee &employee, const SmallPairs &locks, int step) {
+        WorkingTime w;
+        const ManualEngineAvailabilityDay &d = employee.dayForDate(dayText, weekdayKey);
+        w.works = !employee.isClosedOn(day, dayText) && d.enabled;
+        if (!w.works) return w;
+        SmallPairs base;
+        if (d.manual) {
+            for (const auto &slot : d.slots_) {
+                const int from = detail::hmToMin(slot.start);
+                int to = detail::hmToMin(slot.end);
+                if (!detail::manualSlotWithinDay(from, to)) continue;
+                if (to <= from && step > 0) to = from + step;
+                base.append({from, to});
+            }
+        } else {
+            base.append({detail::hmToMin(d.start), detail::hmToMin(d.end)});
+        }
+        mergeRanges(base);
+        SmallPairs taken;
+        for (const auto &b : d.breaks) taken.append({detail::hmToMin(b.start), detail::hmToMin(b.end)});
+        for (const auto &l : locks) {
+            if (l.first < l.second) taken.append(l);
+            else w.pointLocks.append(l);
+        }
+        mergeRanges(taken);
+        qsizetype k = 0;
+        for (auto [from, to] : base) {
+            while (k < taken.size() && taken[k].second <= from) ++k;
+            for (qsizetype t = k; t < taken.size() && taken[t].first < to && from < to; ++t) {
+                if (taken[t].first > from) w.free.append({from, taken[t].first});
+                from = std::max(from, taken[t].second);
+            }
+            if (from < to) w.free.append({from, to});
+        }
+        return w;
+    }
+
+    // [start, end) with start < end lies in one stretch of free time, clear of the point locks.
+    bool holds(int start, int end) const {
+        if (!works) return false;
+        for (const auto &[from, to] : free) {
+            if (from > start) return false;
+            if (start < to) {
+                return end <= to && std::none_of(pointLocks.cbegin(), pointLocks.cend(), [start, end](const auto &l) {
+                           return start < l.second && end > l.first;
+                       });
+            }
+        }
+        return false;
+    }
+};
 
 // Higher preference first, then the previous employee, then the selected one, then the
 // lower-cased name. Negative puts a first.
@@ -121,6 +182,22 @@ int preferenceOrder(int prefA, int prefB, bool aPrevious, bool bPrevious, bool a
     if (aSelected != bSelected) return aSelected ? -1 : 1;
     const int c = lowerA.compare(lowerB);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+// The lower-cased names compared in code-unit order, as toLower() then compare() would, but
+// without making the lower-cased copies for the usual ASCII names.
+int compareLowered(const QString &a, const QString &b) {
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t ca = a[i].unicode();
+        char16_t cb = b[i].unicode();
+        if (ca >= 0x80 || cb >= 0x80) return a.toLower().compare(b.toLower());
+        if (ca >= u'A' && ca <= u'Z') ca += u'a' - u'A';
+        if (cb >= u'A' && cb <= u'Z') cb += u'a' - u'A';
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    // An equal ASCII start: the longer name is the greater, whatever its rest lower-cases to.
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 // `prefix` followed by the time as "HH:mm", made in one allocation: a stored option has dozens.
@@ -163,12 +240,20 @@ public:
 
 private:
     bool regularDay(int offset) const {
-        // The same date-times localTimeExists reads; a day whose midnights lie 24 hours apart
-        // has no change of the clocks (no zone changes them twice and back within one day).
+        // The same date-times localTimeExists reads (and, like them, made once per day and
+        // thread: asking the zone reads its file); a day whose midnights lie 24 hours apart has
+        // no change of the clocks (no zone changes them twice and back within one day).
         const QDateTime from = detail::dateWithMinutes(m_day, offset * 1440);
+        static thread_local QHash<qint64, bool> known;
+        const qint64 julianDay = from.date().toJulianDay();
+        const auto it = known.constFind(julianDay);
+        if (it != known.cend()) return *it;
         const QDateTime to = detail::dateWithMinutes(m_day, (offset + 1) * 1440);
-        return from.isValid() && to.isValid() && from.time() == QTime(0, 0) && to.time() == QTime(0, 0) &&
-               from.msecsTo(to) == qint64(24) * 3600 * 1000;
+        const bool regular = from.isValid() && to.isValid() && from.time() == QTime(0, 0) && to.time() == QTime(0, 0) &&
+                             from.msecsTo(to) == qint64(24) * 3600 * 1000;
+        if (known.size() > 4000) known.clear();
+        known.insert(julianDay, regular);
+        return regular;
     }
     const QDateTime &m_day;
     mutable std::array<char, 4> m_regular{};  // 0 not asked yet, 1 regular, 2 not
@@ -319,6 +404,47 @@ QString employeePrefix(const QString &employeeId, const QString &dayText) {
     return employeeId + QLatin1Char('|') + dayText + QLatin1Char('|');
 }
 
+// The day's locks of each person, read in one pass over the locks (a person's own in their
+// order); the entries of one id share them.
+std::vector<SmallPairs> locksByPerson(const QList<const ManualEngineEmployee *> &people,
+                                      const QList<UsedSlotEmployeeLock> &locks, const QString &dayText) {
+    std::vector<SmallPairs> out(static_cast<size_t>(people.size()));
+    QHash<QString, int> first;
+    first.reserve(people.size());
+    std::vector<int> next(static_cast<size_t>(people.size()), -1);
+    for (int i = static_cast<int>(people.size()) - 1; i >= 0; --i) {
+        const auto it = first.find(people[i]->id);
+        if (it == first.end()) {
+            first.insert(people[i]->id, i);
+        } else {
+            next[static_cast<size_t>(i)] = *it;
+            *it = i;
+        }
+    }
+    for (const auto &l : locks) {
+        if (l.dateYmd != dayText) continue;
+        const auto it = first.constFind(l.employeeId);
+        if (it == first.cend()) continue;
+        for (int i = *it; i >= 0; i = next[static_cast<size_t>(i)])
+            out[static_cast<size_t>(i)].append({l.startMinute, l.endMinute});
+    }
+    return out;
+}
+
+// The people the options' indices name, and the equipment their units belong to.
+void addPeopleAndEquipment(detail::GeneratedStartsContext &context, const QList<const ManualEngineEmployee *> &people,
+                           const EquipmentCapacities &capacities) {
+    context.ids.reserve(people.size());
+    context.names.reserve(people.size());
+    context.colors.reserve(people.size());
+    for (const ManualEngineEmployee *employee : people) {
+        context.ids.append(employee->id);
+        context.names.append(employee->displayName);
+        context.colors.append(employee->color);
+    }
+    for (const auto &[id, count] : capacities) context.equipmentIds.append(id);
+}
+
 // The candidate starts as the builders read them: the window's and the working employees' own
 // starts, ascending and distinct, each a wall-clock time of the day.
 std::vector<int> candidateMinutes(const std::optional<detail::MinuteWindow> &window, const QDateTime &day,
@@ -424,9 +550,20 @@ public:
     int people() const { return static_cast<int>(eligible.size()); }
     int count() const { return static_cast<int>(segments.size()); }
 
-    const detail::EmployeeDayView &view(int employee) const {
+    const WorkingTime &view(int employee) const {
         auto &v = m_views[employee];
-        if (!v) v = detail::EmployeeDayView::prepare(day, dayText, weekdayKey, *eligible[employee], *locks, step);
+        if (!v) {
+            // Most calls read only the selected employee's day: the locks are sorted by person
+            // only once a second day is read.
+            if (m_viewsMade++ == 0) {
+                v = WorkingTime::of(day, dayText, weekdayKey, *eligible[employee],
+                                    WorkingTime::ownLocks(*eligible[employee], *locks, dayText), step);
+            } else {
+                if (m_locksByPerson.empty()) m_locksByPerson = locksByPerson(eligible, *locks, dayText);
+                v = WorkingTime::of(day, dayText, weekdayKey, *eligible[employee],
+                                    m_locksByPerson[static_cast<size_t>(employee)], step);
+            }
+        }
         return *v;
     }
     const ManualEngineSegmentPermission &permission(int segment, int employee) const {
@@ -443,14 +580,24 @@ public:
     const std::vector<int> &baseOrder(int segment) const {
         std::vector<int> &order = m_orders[segment];
         if (order.empty() && !eligible.isEmpty()) {
-            if (m_lowerNames.isEmpty()) {
-                for (const ManualEngineEmployee *employee : eligible)
-                    m_lowerNames.append(employee->displayName.toLower());
+            // Segments whose preferences are the same share their order (usually all are).
+            for (int j = 0; j < count(); ++j) {
+                if (j == segment || m_orders[j].empty()) continue;
+                bool same = true;
+                for (int e = 0; e < people() && same; ++e)
+                    same = permission(j, e).preference == permission(segment, e).preference;
+                if (same) {
+                    order = m_orders[j];
+                    return order;
+                }
             }
             for (int i = 0; i < people(); ++i) order.push_back(i);
             std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-                return preferenceOrder(permission(segment, a).preference, permission(segment, b).preference, false,
-                                       false, isSelected[a], isSelected[b], m_lowerNames[a], m_lowerNames[b]) < 0;
+                const int prefA = permission(segment, a).preference;
+                const int prefB = permission(segment, b).preference;
+                if (prefA != prefB) return prefA > prefB;
+                if (isSelected[a] != isSelected[b]) return bool(isSelected[a]);
+                return compareLowered(eligible[a]->displayName, eligible[b]->displayName) < 0;
             });
         }
         return order;
@@ -467,15 +614,16 @@ public:
     int end(int segment) const { return m_cursors[segment + 1]; }
     bool isFree(int segment, int employee) {
         char &known = m_known[static_cast<size_t>(segment) * eligible.size() + employee];
-        if (!known) known = view(employee).availableForRange(cursor(segment), end(segment)) ? 1 : 2;
+        if (!known) known = view(employee).holds(cursor(segment), end(segment)) ? 1 : 2;  // segments have a length
         return known == 1;
     }
 
 private:
-    mutable std::vector<std::optional<detail::EmployeeDayView>> m_views;
+    mutable std::vector<std::optional<WorkingTime>> m_views;
+    mutable int m_viewsMade = 0;
+    mutable std::vector<SmallPairs> m_locksByPerson;
     mutable std::vector<std::optional<ManualEngineSegmentPermission>> m_permissions;  // [segment][employee]
     mutable std::vector<std::vector<int>> m_orders;
-    mutable QStringList m_lowerNames;
     mutable std::optional<UnitMinutes> m_units;
     std::vector<char> m_known;  // [segment][employee]: 0 not asked yet, 1 free, 2 not
     std::vector<int> m_cursors;
@@ -686,13 +834,10 @@ EmployeeDayView EmployeeDayView::prepare(const QDateTime &day, const QString &da
     for (const auto &l : locks) {
         if (l.employeeId == employee.id && l.dateYmd == dayText) view.locks.append({l.startMinute, l.endMinute});
     }
-    MinutePairs taken = view.breaks;
-    for (const auto &l : std::as_const(view.locks)) {
-        if (l.first < l.second) taken.append(l);
-        else view.pointLocks.append(l);
-    }
-    const MinutePairs base = d.manual ? mergedRanges(view.slotPairs) : mergedRanges({{view.shiftStart, view.shiftEnd}});
-    view.freeTime = rangesLess(base, mergedRanges(taken));
+    const WorkingTime w =
+        WorkingTime::of(day, dayText, weekdayKey, employee, WorkingTime::ownLocks(employee, locks, dayText), step);
+    view.freeTime = MinutePairs(w.free.cbegin(), w.free.cend());
+    view.pointLocks = MinutePairs(w.pointLocks.cbegin(), w.pointLocks.cend());
     return view;
 }
 
@@ -835,12 +980,7 @@ GeneratedSlotStarts ManualGeneratedSlotEngine::buildSegmentedStarts(
     context->step = step;
     context->segmented = true;
     context->segments = search.segments;
-    for (const ManualEngineEmployee *employee : std::as_const(search.eligible)) {
-        context->ids.append(employee->id);
-        context->names.append(employee->displayName);
-        context->colors.append(employee->color);
-    }
-    for (const auto &[id, count] : capacities) context->equipmentIds.append(id);
+    addPeopleAndEquipment(*context, search.eligible, capacities);
     detail::GeneratedStartsWriter::setContext(out, std::move(context));
     return out;
 }
@@ -858,13 +998,10 @@ GeneratedSlotStarts ManualGeneratedSlotEngine::buildDualEmployeeStarts(
         if (employee.isActive && employee.serviceEnabled(service.id)) eligible.append(&employee);
     }
     if (eligible.size() < 2) return out;
-    QStringList lowerNames;
-    for (const ManualEngineEmployee *employee : std::as_const(eligible))
-        lowerNames.append(employee->displayName.toLower());
     std::vector<int> byName(static_cast<size_t>(eligible.size()));
     for (size_t i = 0; i < byName.size(); ++i) byName[i] = static_cast<int>(i);
     std::stable_sort(byName.begin(), byName.end(), [&](int a, int b) {
-        const int c = lowerNames[a].compare(lowerNames[b]);
+        const int c = compareLowered(eligible[a]->displayName, eligible[b]->displayName);
         return c != 0 ? c < 0 : eligible[a]->id < eligible[b]->id;
     });
     QList<const ManualEngineEmployee *> sorted;
@@ -873,9 +1010,15 @@ GeneratedSlotStarts ManualGeneratedSlotEngine::buildDualEmployeeStarts(
     const auto window = detail::businessWindow(workingHours, weekdayKey);
     const ClockDays clock(day);
     const UnitMinutes used(usedKeys, dayText, capacities);
-    std::vector<detail::EmployeeDayView> views;
-    for (const ManualEngineEmployee *employee : std::as_const(sorted))
-        views.push_back(detail::EmployeeDayView::prepare(day, dayText, weekdayKey, *employee, locks, step));
+    std::vector<WorkingTime> views;
+    const std::vector<SmallPairs> ownLocks = locksByPerson(sorted, locks, dayText);
+    for (qsizetype i = 0; i < sorted.size(); ++i)
+        views.push_back(WorkingTime::of(day, dayText, weekdayKey, *sorted[i], ownLocks[static_cast<size_t>(i)], step));
+    // A planned length of 0 asks about a range without length: the plain test answers that.
+    const auto available = [&](int person, int start, int end) {
+        if (start < end) return views[static_cast<size_t>(person)].holds(start, end);
+        return detail::employeeAvailableForRange(day, dayText, weekdayKey, *sorted[person], locks, end, step, start);
+    };
 
     std::vector<int> &indices = detail::GeneratedStartsWriter::indices(out);
     const int people = static_cast<int>(views.size());
@@ -896,9 +1039,9 @@ GeneratedSlotStarts ManualGeneratedSlotEngine::buildDualEmployeeStarts(
         int first = -1;
         int second = -1;
         for (int a = 0; a + 1 < people && second < 0; ++a) {
-            if (!views[a].availableForRange(start, end)) continue;
+            if (!available(a, start, end)) continue;
             for (int b = a + 1; b < people && second < 0; ++b) {
-                if (views[b].availableForRange(start, end)) {
+                if (available(b, start, end)) {
                     first = a;
                     second = b;
                 }
@@ -921,12 +1064,7 @@ GeneratedSlotStarts ManualGeneratedSlotEngine::buildDualEmployeeStarts(
     context->day = day;
     context->dayText = dayText;
     context->step = step;
-    for (const ManualEngineEmployee *employee : std::as_const(sorted)) {
-        context->ids.append(employee->id);
-        context->names.append(employee->displayName);
-        context->colors.append(employee->color);
-    }
-    for (const auto &[id, count] : capacities) context->equipmentIds.append(id);
+    addPeopleAndEquipment(*context, sorted, capacities);
     detail::GeneratedStartsWriter::setContext(out, std::move(context));
     return out;  // in start order, as the candidates came
 }
