@@ -59,8 +59,9 @@ inline QVariantMap bookedDay(const QString &day, quint32 seed) {
             QVariantMap{{"i", id}, {"d", day}, {"s", i64(start)}, {"e", i64(start + length)}, {"r", reservation}});
         if (placed % 4 == 0) {
             for (int m = start; m < start + length; m += 15)
-                equipment.insert(QStringLiteral("res_chair_%1|%2|%3").arg(placed % 8 / 4).arg(day, booking::detail::minToHm(m)),
-                                 true);
+                equipment.insert(
+                    QStringLiteral("res_chair_%1|%2|%3").arg(placed % 8 / 4).arg(day, booking::detail::minToHm(m)),
+                    true);
         }
         ++placed;
     }
@@ -84,8 +85,7 @@ inline booking::ServicePick salonService() {
     s.name = "Boja";
     s.durationMin = 80;
     s.segmentedEnabled = true;
-    s.segments = {segment("A", "active", 30, 0), segment("P", "passive", 20, 1),
-                  segment("B", "active", 30, 2)};
+    s.segments = {segment("A", "active", 30, 0), segment("P", "passive", 20, 1), segment("B", "active", 30, 2)};
     s.equipment = {{"chair", 2}};
     return s;
 }

@@ -128,7 +128,6 @@ bool searchSegments(const detail::SegmentedSearch &s, Availability &available, i
     return false;
 }
 
-
 // `prefix` followed by the time as "HH:mm", made in one allocation: a call writes thousands.
 QString keyAt(const QString &prefix, int minute) {
     if (minute < 0 || minute >= 100 * 60) return prefix + detail::minToHm(minute);

@@ -45,7 +45,6 @@ using booking::detail::manualSlotWithinDay;
 using booking::detail::minToHm;
 using booking::detail::MinuteWindow;
 
-
 // Break pairs of a day: (start, end) minutes, only those whose start is before their end.
 using MinutePairs = QList<std::pair<int, int>>;
 

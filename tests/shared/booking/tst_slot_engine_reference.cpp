@@ -40,8 +40,13 @@ QString lineOf(const ManualGeneratedSlotOption &o) {
     for (const auto &[employee, keys] : o.usedSlotKeysByEmployee) parts << employee + '=' + keys.join(',');
     if (o.segmentAssignments) {
         for (const auto &a : *o.segmentAssignments) {
-            parts << QStringList{a.segmentId, a.segmentName, a.kind, a.employeeId.value_or("(none)"),
-                                 a.employeeName.value_or("(none)"), stamp(a.startAt), stamp(a.endAt)}
+            parts << QStringList{a.segmentId,
+                                 a.segmentName,
+                                 a.kind,
+                                 a.employeeId.value_or("(none)"),
+                                 a.employeeName.value_or("(none)"),
+                                 stamp(a.startAt),
+                                 stamp(a.endAt)}
                          .join('/');
         }
     } else {
@@ -68,10 +73,10 @@ void compareEngines(const EngineCase &c) {
         const QStringList expected = linesOf(referenceengine::ReferenceSlotEngine::buildSegmentedStarts(
             c.workingHours, dayAt, c.day, weekday, c.locks, c.employees, c.capacities, c.usedKeys, c.step, selected,
             c.segmented));
-        const QStringList got = linesOf(ManualGeneratedSlotEngine::buildSegmentedStarts(
-                                            c.workingHours, dayAt, c.day, weekday, c.locks, c.employees, c.capacities,
-                                            c.usedKeys, c.step, selected, c.segmented)
-                                            .toOptions());
+        const QStringList got = linesOf(
+            ManualGeneratedSlotEngine::buildSegmentedStarts(c.workingHours, dayAt, c.day, weekday, c.locks, c.employees,
+                                                            c.capacities, c.usedKeys, c.step, selected, c.segmented)
+                .toOptions());
         QCOMPARE(got, expected);
     }
     const QList<QVariantMap> maps{c.dual.toReservationMap()};
