@@ -5,7 +5,12 @@
 #include "platform/docs/model/docs_error.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QDebug>
 #include <QtCore/QMutexLocker>
+#include <QtCore/QThread>
+
+#include <optional>
 
 namespace cloud {
 
@@ -16,11 +21,24 @@ namespace {
 constexpr qint64 kKeptCommits = 10000;
 constexpr qint64 kKeptCommitsMs = 10 * 60 * 1000;
 constexpr qint64 kTrimEvery = 500;
+// Reading every document at start, however many.
+constexpr qint64 kLoadLimitMs = 30 * 60 * 1000;
 
+// A database that cannot answer now is "unavailable" (the client tries again); two
+// transactions that met are "aborted" (the client runs its transaction again); anything else is
+// a fault of ours, "internal". Nothing was stored in any of them.
 [[noreturn]] void unavailable(const PgError &e) {
-    throw docs::DocsError(QStringLiteral("unavailable"),
-                          QStringLiteral("The database cannot be reached: %1").arg(QString::fromUtf8(e.what())));
+    const QString what = QString::fromUtf8(e.what());
+    if (e.isConflict())
+        throw docs::DocsError(QStringLiteral("aborted"), QStringLiteral("The commit met another: ") + what);
+    if (e.isUnavailable())
+        throw docs::DocsError(QStringLiteral("unavailable"), QStringLiteral("The database cannot be reached: ") + what);
+    qWarning().noquote() << "store: the database refused a statement:" << e.sqlState() << what;
+    throw docs::DocsError(QStringLiteral("internal"), QStringLiteral("The database refused the request: ") + what);
 }
+
+// How long a commit whose answer was lost keeps asking the database what became of it.
+constexpr qint64 kResolveForMs = 15000;
 
 class PostgresDatabase final : public StoreDatabase {
 public:
@@ -54,26 +72,26 @@ public:
     void loadAll(const std::function<void(const QString &, StoredRow)> &each, qint64 *sequence,
                  docs::Timestamp *lastCommit) override {
         // One snapshot: the documents as of the clock read with them. Inside a commit the
-        // clock's lock holds everything still already.
+        // clock's lock holds everything still already. A large database takes its time: no
+        // statement limit, and the rows are handed out after the snapshot ends (a transaction
+        // left idle meanwhile would be ended by the database).
         const bool ownSnapshot = !m_transaction;
-        if (ownSnapshot) m_commits->run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
         try {
+            std::optional<PgTransaction> snapshot;
+            if (ownSnapshot) snapshot.emplace(*m_commits, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+            m_commits->run("SET LOCAL statement_timeout = 0");
             const PgResult clock = m_commits->exec("SELECT seq, commit_s, commit_ns FROM zd_clock WHERE id = 1");
+            const PgResult rows = m_commits->exec(
+                "SELECT path, create_s, create_ns, update_s, update_ns, blob FROM zd_documents", {}, kLoadLimitMs);
+            if (snapshot) snapshot->commit();
             *sequence = clock.integer(0, 0);
             *lastCommit = docs::Timestamp(clock.integer(0, 1), static_cast<qint32>(clock.integer(0, 2)));
-            const PgResult rows =
-                m_commits->exec("SELECT path, create_s, create_ns, update_s, update_ns, blob FROM zd_documents");
             for (int r = 0; r < rows.rows(); ++r)
                 each(rows.text(r, 0),
                      StoredRow{rows.bytes(r, 5),
                                docs::Timestamp(rows.integer(r, 1), static_cast<qint32>(rows.integer(r, 2))),
                                docs::Timestamp(rows.integer(r, 3), static_cast<qint32>(rows.integer(r, 4)))});
-            if (ownSnapshot) m_commits->run("COMMIT");
         } catch (const PgError &e) {
-            try {
-                if (ownSnapshot && !m_commits->isBroken()) m_commits->run("ROLLBACK");
-            } catch (const PgError &) {
-            }
             unavailable(e);
         }
     }
@@ -127,7 +145,13 @@ public:
                 m_commits->exec("DELETE FROM zd_commits WHERE seq <= $1 AND at_ms < $2",
                                 {PgParam::number(sequence - kKeptCommits), PgParam::number(nowMs - kKeptCommitsMs)});
             auto transaction = std::move(m_transaction);
-            transaction->commit();
+            try {
+                transaction->commit();
+            } catch (const PgError &e) {
+                // The COMMIT went out and no answer came: the database may have stored it.
+                // Say what it did, not what the connection saw.
+                if (!e.connectionLost() || !resolveLostCommit(sequence)) throw;
+            }
         } catch (const PgError &e) {
             m_transaction.reset();
             unavailable(e);
@@ -167,6 +191,32 @@ public:
     void stopFollowing() override { m_listener.reset(); }
 
 private:
+    // Whether the commit `sequence`, whose COMMIT's answer was lost, is stored: asked on a new
+    // connection once the lost one's transaction has ended (it holds the clock's row until then),
+    // for a while if the database is away. Throws PgError when it cannot tell.
+    bool resolveLostCommit(qint64 sequence) {
+        const QDeadlineTimer deadline(kResolveForMs);
+        for (;;) {
+            try {
+                m_commits->reconnect();
+                PgTransaction check(*m_commits);
+                // Waits for the lost transaction's end, committed or not.
+                m_commits->exec("SELECT seq FROM zd_clock WHERE id = 1 FOR SHARE");
+                const bool stored =
+                    m_commits->exec("SELECT 1 FROM zd_commits WHERE seq = $1", {PgParam::number(sequence)}).rows() == 1;
+                check.commit();
+                return stored;
+            } catch (const PgError &e) {
+                if (!e.isUnavailable() || deadline.hasExpired())
+                    throw PgError(QStringLiteral("The commit's answer was lost and the database cannot say whether it "
+                                                 "was stored: ") +
+                                      QString::fromUtf8(e.what()),
+                                  e.sqlState(), true);
+                QThread::msleep(200);
+            }
+        }
+    }
+
     // The commits after `from` up to `to`; nullopt when some are no longer in the log.
     static std::optional<QList<StoredCommit>> readCommits(PgConnection &connection, qint64 from, qint64 to) {
         const PgResult rows = connection.exec(
