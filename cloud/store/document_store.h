@@ -146,6 +146,8 @@ public:
     docs::Timestamp lastCommitTime() const;
     const QString &dataDir() const { return m_dataDir; }
     bool isShared() const { return m_shared; }
+    // Whether the database answers, as last seen (never waits for it; always for LevelDB).
+    bool isDatabaseReachable() const { return m_database->isReachable(); }
 
     // Applies the commits other servers made (a shared database; otherwise nothing to do).
     // Throws DocsError "unavailable" when the database cannot be reached.

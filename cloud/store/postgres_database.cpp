@@ -68,6 +68,7 @@ public:
     }
 
     bool isShared() const override { return true; }
+    bool isReachable() const override { return m_listener && m_listener->isConnected(); }
 
     void loadAll(const std::function<void(const QString &, StoredRow)> &each, qint64 *sequence,
                  docs::Timestamp *lastCommit) override {

@@ -322,6 +322,49 @@ private slots:
         QVERIFY2(error.contains(QLatin1String("newer layout")), qPrintable(error));
     }
 
+    // A database that stops answering (frozen, not gone): /healthz answers at once and says so,
+    // and a request that needs the database is answered 503 within its limit instead of never.
+    void aPausedDatabaseIsTold() {
+        ZD_REQUIRE_POSTGRES(postgres);
+        const cloud::PgLimits usual = cloud::PgConnection::limits();
+        cloud::PgLimits shorter = usual;
+        shorter.statementMs = 1500;
+        shorter.answerGraceMs = 500;
+        cloud::PgConnection::setLimits(shorter);
+        struct Restore {
+            cloud::PgLimits limits;
+            ~Restore() { cloud::PgConnection::setLimits(limits); }
+        } restore{usual};
+        TestCloud a(TestCloud::Access::Rules, onDatabase(postgres->newDatabase()));
+        testsupport::addOwner(a, testsupport::kOwner,
+                              {testsupport::accessEntry(testsupport::kAlpha, QStringLiteral("owner"))});
+        a.seed(testsupport::kAlpha, {{QStringLiteral("name"), QStringLiteral("Alpha")}});
+        const QByteArray signIn = "{\"email\":\"" + testsupport::kOwner.toUtf8() + "\",\"password\":\"" +
+                                  testsupport::kPassword.toUtf8() + "\",\"returnSecureToken\":true}";
+        const RawReply session = request(
+            a.baseUrl(), "POST", QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword"),
+            signIn, "application/json");
+        QCOMPARE(session.status, 200);
+        const QString token = session.body.value(QStringLiteral("idToken")).toString();
+        const QString document =
+            QStringLiteral("/v1/projects/zentavo-local/databases/(default)/documents/") + testsupport::kAlpha;
+        QCOMPARE(request(a.baseUrl(), "GET", document, {}, {}, token).status, 200);
+        QCOMPARE(request(a.baseUrl(), "GET", QStringLiteral("/readyz"), {}, {}).status, 200);
+
+        postgres->pauseServer();
+        struct Thaw {
+            testsupport::TestPostgres *postgres;
+            ~Thaw() { postgres->resumeServer(); }
+        } thaw{postgres};
+        QVERIFY(testsupport::waitFor(
+            [&] { return request(a.baseUrl(), "GET", QStringLiteral("/readyz"), {}, {}).status == 503; }, 20000));
+        const RawReply health = request(a.baseUrl(), "GET", QStringLiteral("/healthz"), {}, {});
+        QCOMPARE(health.status, 200);
+        QCOMPARE(health.body.value(QStringLiteral("database")).toString(), QStringLiteral("unavailable"));
+        const RawReply read = request(a.baseUrl(), "GET", document, {}, {}, token);
+        QVERIFY2(read.status == 503, qPrintable(QString::number(read.status) + QLatin1Char(' ') + read.bytes));
+    }
+
     void racersThroughTwoServersWinOnce_data() {
         QTest::addColumn<bool>("sale");
         QTest::newRow("one slot, many bookers") << false;
