@@ -76,6 +76,12 @@ QByteArray PgResult::bytes(int row, int column) const {
 qint64 PgResult::integer(int row, int column) const {
     if (isNull(row, column)) return 0;
     const char *value = PQgetvalue(m_result, row, column);
+    if (PQfformat(m_result, column) == 0) {
+        bool ok = false;
+        const qint64 n = QByteArray(value, PQgetlength(m_result, row, column)).toLongLong(&ok);
+        if (!ok) throw PgError(QStringLiteral("The column %1 is not an integer.").arg(column));
+        return n;
+    }
     switch (PQgetlength(m_result, row, column)) {
     case 2: return qFromBigEndian<qint16>(value);
     case 4: return qFromBigEndian<qint32>(value);
@@ -254,7 +260,7 @@ PgResult PgConnection::exec(const char *sql, const QList<PgParam> &params, qint6
     return PgResult(execute(sql, &params, limitMs));
 }
 
-void PgConnection::run(const char *sql, qint64 limitMs) { PQclear(execute(sql, nullptr, limitMs)); }
+PgResult PgConnection::run(const char *sql, qint64 limitMs) { return PgResult(execute(sql, nullptr, limitMs)); }
 
 int PgConnection::socket() const { return m_conn ? PQsocket(m_conn) : -1; }
 
@@ -297,9 +303,22 @@ std::optional<QString> PgConnection::refusal(const QString &url) {
     return std::nullopt;
 }
 
-PgTransaction::PgTransaction(PgConnection &connection, const char *begin) : m_connection(connection) {
-    m_connection.run(begin);
+PgTransaction::PgTransaction(PgConnection &connection, const char *begin)
+    : m_connection(connection), m_opening(open(connection, begin)) {
     m_connection.m_inTransaction = true;
+}
+
+PgResult PgTransaction::open(PgConnection &connection, const char *begin) {
+    try {
+        return connection.run(begin);
+    } catch (const PgError &) {
+        // A statement after BEGIN failed: the transaction it opened must not stay behind.
+        try {
+            if (!connection.isBroken()) connection.run("ROLLBACK");
+        } catch (const PgError &) {
+        }
+        throw;
+    }
 }
 
 PgTransaction::~PgTransaction() {

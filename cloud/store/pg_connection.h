@@ -79,7 +79,8 @@ public:
     bool isNull(int row, int column) const;
     QByteArray bytes(int row, int column) const;
     QString text(int row, int column) const { return QString::fromUtf8(bytes(row, column)); }
-    // An integer column of any width (smallint, integer, bigint); throws PgError for another.
+    // An integer column of any width (smallint, integer, bigint; binary or text rows); throws
+    // PgError for another.
     qint64 integer(int row, int column) const;
     bool boolean(int row, int column) const;
 
@@ -100,8 +101,9 @@ public:
     // broken (a restarted database) is made again and the statement run once more. `limitMs`
     // replaces the statement limit (0: the usual one).
     PgResult exec(const char *sql, const QList<PgParam> &params = {}, qint64 limitMs = 0);
-    // Runs statements without parameters and results (several, separated by ";").
-    void run(const char *sql, qint64 limitMs = 0);
+    // Runs statements without parameters (several, separated by ";"); the last one's rows, in
+    // the text format.
+    PgResult run(const char *sql, qint64 limitMs = 0);
 
     // The limits of the connections made from now on (the process's setting; tests shorten them).
     static void setLimits(const PgLimits &limits);
@@ -144,15 +146,19 @@ private:
 // A transaction that rolls back unless committed.
 class PgTransaction {
 public:
-    // `begin` opens it ("BEGIN", or with an isolation level).
+    // `begin` opens it ("BEGIN", with an isolation level, or followed by the transaction's first
+    // statement, whose rows opening() then holds: one round trip for both).
     explicit PgTransaction(PgConnection &connection, const char *begin = "BEGIN");
+    const PgResult &opening() const { return m_opening; }
     ~PgTransaction();
     PgTransaction(const PgTransaction &) = delete;
     PgTransaction &operator=(const PgTransaction &) = delete;
     void commit();
 
 private:
+    static PgResult open(PgConnection &connection, const char *begin);
     PgConnection &m_connection;
+    PgResult m_opening;
     bool m_open = true;
 };
 

@@ -99,10 +99,10 @@ public:
 
     std::optional<QList<StoredCommit>> beginCommit(qint64 sequence, docs::Timestamp *lastCommit) override {
         try {
-            m_transaction = std::make_unique<PgTransaction>(*m_commits);
             // The clock's row lock orders the commits of every server: held until COMMIT.
-            const PgResult clock =
-                m_commits->exec("SELECT seq, commit_s, commit_ns FROM zd_clock WHERE id = 1 FOR UPDATE");
+            m_transaction = std::make_unique<PgTransaction>(
+                *m_commits, "BEGIN; SELECT seq, commit_s, commit_ns FROM zd_clock WHERE id = 1 FOR UPDATE");
+            const PgResult &clock = m_transaction->opening();
             m_sequence = clock.integer(0, 0);
             *lastCommit = docs::Timestamp(clock.integer(0, 1), static_cast<qint32>(clock.integer(0, 2)));
             if (m_sequence == sequence) return QList<StoredCommit>{};
@@ -115,33 +115,48 @@ public:
 
     void finishCommit(const StoredCommit &commit) override {
         try {
-            for (const StoredCommit::Change &change : commit.changes) {
-                if (change.row) {
-                    m_commits->exec(
-                        "INSERT INTO zd_documents (path, create_s, create_ns, update_s, update_ns, blob) "
-                        "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (path) DO UPDATE SET "
-                        "create_s = EXCLUDED.create_s, create_ns = EXCLUDED.create_ns, "
-                        "update_s = EXCLUDED.update_s, update_ns = EXCLUDED.update_ns, blob = EXCLUDED.blob",
-                        {PgParam::text(change.path), PgParam::number(change.row->createTime.seconds),
-                         PgParam::number(change.row->createTime.nanoseconds),
-                         PgParam::number(change.row->updateTime.seconds),
-                         PgParam::number(change.row->updateTime.nanoseconds), PgParam::bytes(change.row->blob)});
-                } else {
-                    m_commits->exec("DELETE FROM zd_documents WHERE path = $1", {PgParam::text(change.path)});
-                }
-            }
             const qint64 sequence = m_sequence + 1;
             const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
-            // The log, the clock and the word to the other servers, in one statement; the
-            // notification goes out when (and only if) the commit does.
-            m_commits->exec(
-                "WITH logged AS (INSERT INTO zd_commits (seq, commit_s, commit_ns, at_ms, data) "
+            // The documents, the log, the clock and the word to the other servers, in one
+            // statement (one round trip however many documents); the notification goes out when
+            // (and only if) the commit does. Each document is written by one part of it (the
+            // changes name distinct paths). The text is ours: numbers and fixed words only.
+            QList<PgParam> params{PgParam::number(sequence),
+                                  PgParam::number(commit.commitTime.seconds),
+                                  PgParam::number(commit.commitTime.nanoseconds),
+                                  PgParam::number(nowMs),
+                                  PgParam::bytes(commit.encode()),
+                                  PgParam::text(QString::number(sequence))};
+            QByteArray sql = "WITH ";
+            for (qsizetype k = 0; k < commit.changes.size(); ++k) {
+                const StoredCommit::Change &change = commit.changes[k];
+                const QByteArray first = QByteArray::number(params.size() + 1);
+                sql += "d" + QByteArray::number(k) + " AS (";
+                params.push_back(PgParam::text(change.path));
+                if (change.row) {
+                    const auto next = [&params](PgParam p) {
+                        params.push_back(std::move(p));
+                        return "$" + QByteArray::number(params.size());
+                    };
+                    sql += "INSERT INTO zd_documents (path, create_s, create_ns, update_s, update_ns, blob) VALUES ($" +
+                           first + ", " + next(PgParam::number(change.row->createTime.seconds)) + ", " +
+                           next(PgParam::number(change.row->createTime.nanoseconds)) + ", " +
+                           next(PgParam::number(change.row->updateTime.seconds)) + ", " +
+                           next(PgParam::number(change.row->updateTime.nanoseconds)) + ", " +
+                           next(PgParam::bytes(change.row->blob)) +
+                           ") ON CONFLICT (path) DO UPDATE SET create_s = EXCLUDED.create_s, "
+                           "create_ns = EXCLUDED.create_ns, update_s = EXCLUDED.update_s, "
+                           "update_ns = EXCLUDED.update_ns, blob = EXCLUDED.blob), ";
+                } else {
+                    sql += "DELETE FROM zd_documents WHERE path = $" + first + "), ";
+                }
+            }
+            sql +=
+                "logged AS (INSERT INTO zd_commits (seq, commit_s, commit_ns, at_ms, data) "
                 "VALUES ($1, $2, $3, $4, $5)), "
                 "ticked AS (UPDATE zd_clock SET seq = $1, commit_s = $2, commit_ns = $3 WHERE id = 1) "
-                "SELECT pg_notify('zd_commits', $6)",
-                {PgParam::number(sequence), PgParam::number(commit.commitTime.seconds),
-                 PgParam::number(commit.commitTime.nanoseconds), PgParam::number(nowMs),
-                 PgParam::bytes(commit.encode()), PgParam::text(QString::number(sequence))});
+                "SELECT pg_notify('zd_commits', $6)";
+            m_commits->exec(sql.constData(), params);
             if (sequence % kTrimEvery == 0)
                 m_commits->exec("DELETE FROM zd_commits WHERE seq <= $1 AND at_ms < $2",
                                 {PgParam::number(sequence - kKeptCommits), PgParam::number(nowMs - kKeptCommitsMs)});
