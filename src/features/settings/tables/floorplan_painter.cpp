@@ -1,5 +1,6 @@
 #include "features/settings/tables/floorplan_painter.h"
 
+#include <QtCore/QCache>
 #include <QtCore/QHash>
 #include <QtCore/QVector>
 #include <QtGui/QPainter>
@@ -699,8 +700,57 @@ void FloorplanPainter::drawRectHandles(QPainter &p, const QPointF &centre, const
     }
 }
 
+namespace {
+// Grab handles drawn once into images of their own at the device's pixels and put in place whole:
+// each is four antialiased circles and a glyph, which the raster engine would otherwise hand to its
+// thread pool one by one on every frame of a drag.
+QCache<quint64, QImage> &handleSprites() {
+    static QCache<quint64, QImage> cache(8 * 1024);  // cost in KiB
+    return cache;
+}
+}  // namespace
+
 void FloorplanPainter::drawGrabHandle(QPainter &p, const QPointF &position, const QColor &colour, HandleKind kind,
                                       bool showGlyph, RectHandle rectHandle) const {
+    const QTransform device = p.deviceTransform();
+    if (device.type() > QTransform::TxScale || device.m11() <= 0 || device.m22() <= 0) {
+        drawGrabHandleShapes(p, position, colour, kind, showGlyph, rectHandle);
+        return;
+    }
+    const double reach = handleHaloR(m_camera.scale) + 2;
+    const QRectF onDevice = device.mapRect(QRectF(position - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach)));
+    const QRect pixels(QPoint(int(std::floor(onDevice.left())), int(std::floor(onDevice.top()))),
+                       QPoint(int(std::ceil(onDevice.right())), int(std::ceil(onDevice.bottom()))));
+    const QPointF at = device.map(position);
+    const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    quint64 key = mixFp(mixFp(mixFp(quint64(colour.rgba()), quint64(kind)), quint64(showGlyph)), quint64(rectHandle));
+    key = mixFp(mixFp(mixFp(mixFp(key, device.m11()), device.m22()), m_camera.scale), ratio);
+    key = mixFp(mixFp(mixFp(key, at.x() - pixels.left()), at.y() - pixels.top()), quint64(g_textCache));
+    key = mixFp(mixFp(key, quint64(pixels.width())), quint64(pixels.height()));
+    const QImage *sprite = handleSprites().object(key);
+    if (!sprite) {
+        auto *made = new QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+        made->fill(Qt::transparent);
+        {
+            QPainter sp(made);
+            sp.setRenderHint(QPainter::Antialiasing, true);
+            sp.setRenderHint(QPainter::TextAntialiasing, true);
+            sp.setTransform(device * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
+            drawGrabHandleShapes(sp, position, colour, kind, showGlyph, rectHandle);
+        }
+        made->setDevicePixelRatio(ratio);
+        handleSprites().insert(key, made, std::max(1, int(made->sizeInBytes() / 1024)));
+        sprite = handleSprites().object(key);
+        if (!sprite) return;
+    }
+    p.save();
+    p.setTransform(QTransform());
+    p.drawImage(QPointF(pixels.left() / ratio, pixels.top() / ratio), *sprite);
+    p.restore();
+}
+
+void FloorplanPainter::drawGrabHandleShapes(QPainter &p, const QPointF &position, const QColor &colour, HandleKind kind,
+                                            bool showGlyph, RectHandle rectHandle) const {
     const double s = m_camera.scale;
     const double r = kind == HandleKind::Corner ? handleVisualRCorner(s) : handleVisualR(s);
     const double stroke = handleStrokeW(s);

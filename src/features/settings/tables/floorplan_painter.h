@@ -88,6 +88,8 @@ private:
     void drawWallHandles(QPainter &p, const WallElement &wall) const;
     void drawGrabHandle(QPainter &p, const QPointF &position, const QColor &colour, HandleKind kind,
                         bool showGlyph = false, RectHandle rectHandle = RectHandle::Nw) const;
+    void drawGrabHandleShapes(QPainter &p, const QPointF &position, const QColor &colour, HandleKind kind,
+                              bool showGlyph, RectHandle rectHandle) const;
     void drawModeHint(QPainter &p) const;
     bool isSelected(const EditorElement &e) const { return m_selection.contains(e.id); }
 
