@@ -1,7 +1,7 @@
 // The floor plan editor's canvas on a busy plan: 500 elements (walls with doors and windows,
 // tables, objects and five floor areas) at 1600 x 1000 with the grid on. Measures a full repaint,
 // the feedback of dragging a selected table (a mouse move until the end of the next paint), and
-// a plan with one floor area 200000 px wide. Times are the thread's CPU time.
+// a plan with one floor area 200000 px wide. Thread CPU and wall time.
 #include "../bench_table.h"
 #include "features/settings/tables/floorplan_canvas.h"
 #include "features/settings/tables/floorplan_editor_controller.h"
@@ -11,6 +11,7 @@
 #include "support/test_cloud.h"
 #include "support/test_support.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -98,17 +99,28 @@ QVariantMap entry(const QVariantList &elements) {
             {"elements", elements}};
 }
 
-bench::Samples paintRounds(const FloorplanEditorController &c, int rounds) {
+struct Timing {
+    bench::Samples cpu, wall;
+    void add(double cpuUs, double wallUs) {
+        cpu.add(cpuUs);
+        wall.add(wallUs);
+    }
+};
+
+// The painter alone, painting everything anew (as the first frame of a camera or a plan does).
+Timing paintRounds(const FloorplanEditorController &c, int rounds) {
     QImage image(1600, 1000, QImage::Format_ARGB32_Premultiplied);
-    bench::Samples s;
+    Timing s;
     for (int r = 0; r < rounds; ++r) {
         image.fill(Qt::white);
         QPainter p(&image);
+        QElapsedTimer wall;
+        wall.start();
         const double c0 = threadCpuMicros();
         FloorplanPainter(c.worldSize(), c.camera(), c.grid(), c.elements(), c.selectedIds(), c.mode())
             .paint(p, QRectF(image.rect()));
         p.end();
-        s.add(threadCpuMicros() - c0);
+        s.add(threadCpuMicros() - c0, wall.nsecsElapsed() / 1000.0);
     }
     return s;
 }
@@ -147,9 +159,9 @@ int main(int argc, char **argv) {
     }
     busy.fitToViewport(QSizeF(1600, 1000));
     busy.zoomAt(QPointF(800, 500), 1.0 / busy.camera().scale);  // scale 1: most of the plan's detail shows
-    const bench::Samples full = paintRounds(busy, rounds);
+    const Timing full = paintRounds(busy, rounds);
     FloorplanPainter::setTextCacheEnabled(false);
-    const bench::Samples uncached = paintRounds(busy, rounds);
+    const Timing uncached = paintRounds(busy, rounds);
     FloorplanPainter::setTextCacheEnabled(true);
 
     // Dragging a selected table on the canvas widget.
@@ -163,38 +175,50 @@ int main(int argc, char **argv) {
     QMouseEvent press(QEvent::MouseButtonPress, at, canvas.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QApplication::sendEvent(&canvas, &press);
-    bench::Samples drag;
-    for (int r = 0; r < std::max(rounds, 10); ++r) {
+    Timing drag;
+    for (int r = 0; r < std::max(rounds, 10) + 1; ++r) {
         at += QPointF(r % 2 ? -13 : 17, 7);
         QMouseEvent move(QEvent::MouseMove, at, canvas.mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QElapsedTimer wall;
+        wall.start();
         const double c0 = threadCpuMicros();
         QApplication::sendEvent(&canvas, &move);
         canvas.repaint();
-        drag.add(threadCpuMicros() - c0);
+        // The first move starts the gesture and paints the kept layer.
+        if (r > 0) drag.add(threadCpuMicros() - c0, wall.nsecsElapsed() / 1000.0);
     }
     QMouseEvent release(QEvent::MouseButtonRelease, at, canvas.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(&canvas, &release);
+    testsupport::processQueued();
+    canvas.repaint();
+    Timing kept;
+    for (int r = 0; r < rounds; ++r) {
+        QElapsedTimer wall;
+        wall.start();
+        const double c0 = threadCpuMicros();
+        canvas.repaint();
+        kept.add(threadCpuMicros() - c0, wall.nsecsElapsed() / 1000.0);
+    }
 
     FloorplanEditorController huge(QStringLiteral("huge"), plans);
     testsupport::await(huge.load());
     huge.fitToViewport(QSizeF(1600, 1000));
-    const bench::Samples hugeFit = paintRounds(huge, rounds);
+    const Timing hugeFit = paintRounds(huge, rounds);
     huge.zoomAt(QPointF(800, 500), 6.0);
-    const bench::Samples hugeZoomed = paintRounds(huge, rounds);
+    const Timing hugeZoomed = paintRounds(huge, rounds);
 
-    bench::Table out({QStringLiteral("floor plan editor, 1600 x 1000"), QStringLiteral("median"), QStringLiteral("p90"),
-                      QStringLiteral("goal")});
-    out.add({QStringLiteral("full repaint, 500 elements, grid on"), ms(full.median()), ms(full.percentile(0.9)),
-             QStringLiteral("< 8 ms")});
-    out.add({QStringLiteral("the same without the text cache"), ms(uncached.median()), ms(uncached.percentile(0.9)),
-             QString()});
-    out.add({QStringLiteral("drag a selected table: move to painted"), ms(drag.median()), ms(drag.percentile(0.9)),
-             QStringLiteral("< 16 ms")});
-    out.add({QStringLiteral("one floor 200000 wide, fitted"), ms(hugeFit.median()), ms(hugeFit.percentile(0.9)),
-             QStringLiteral("< 8 ms")});
-    out.add({QStringLiteral("one floor 200000 wide, zoomed in"), ms(hugeZoomed.median()),
-             ms(hugeZoomed.percentile(0.9)), QStringLiteral("< 8 ms")});
+    bench::Table out({QStringLiteral("floor plan editor, 1600 x 1000"), QStringLiteral("CPU median"),
+                      QStringLiteral("CPU p90"), QStringLiteral("wall median"), QStringLiteral("goal")});
+    const auto row = [&](const QString &name, const Timing &t, const QString &goal) {
+        out.add({name, ms(t.cpu.median()), ms(t.cpu.percentile(0.9)), ms(t.wall.median()), goal});
+    };
+    row(QStringLiteral("full repaint, 500 elements, grid on (all painted anew)"), full, QStringLiteral("< 8 ms"));
+    row(QStringLiteral("the same without the text cache"), uncached, QString());
+    row(QStringLiteral("repaint of an unchanged canvas (kept frame)"), kept, QString());
+    row(QStringLiteral("drag a selected table: move to painted"), drag, QStringLiteral("< 16 ms"));
+    row(QStringLiteral("one floor 200000 wide, fitted"), hugeFit, QStringLiteral("< 8 ms"));
+    row(QStringLiteral("one floor 200000 wide, zoomed in"), hugeZoomed, QStringLiteral("< 8 ms"));
     out.print();
     return 0;
 }

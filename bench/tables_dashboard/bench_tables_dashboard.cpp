@@ -1,15 +1,19 @@
-// The table dashboard's floor plan painter on a large plan: 200 tables, 40 walls, 12 floors (all
-// five materials) and 20 labels drawn into a 1600 x 1000 image at the fitted view, zoomed to 6
-// on a corner, and one floor 200000 wide. CPU time of the painting thread per frame.
+// The table dashboard's floor plan on a large plan: 200 tables, 40 walls, 12 floors (all five
+// materials) and 20 labels in a 1600 x 1000 view, fitted and zoomed to 6 on a corner, and one
+// floor 200000 wide. Frames as the viewport composes them from its kept layers: new table states
+// on a kept view, a pan, a zoom step (which paints every layer anew), and, for comparison, the
+// plan painted directly. Thread CPU and wall time per frame.
 #include "../bench_table.h"
 #include "features/calendar/tables/dashboard_floorplan_painter.h"
 #include "features/calendar/tables/floorplan_viewport_state.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 
 #include <ctime>
+#include <functional>
 
 using namespace calendar;
 
@@ -73,34 +77,41 @@ DashboardFloorplanPainter painterFor(const QVariantList &elements, const QSizeF 
     return p;
 }
 
-bench::Samples measure(const DashboardFloorplanPainter &painter, const QSizeF &world,
-                       const detail::FloorplanViewportState &view, QImage &target, int rounds) {
-    bench::Samples s;
+// Thread CPU and wall time of each round's frame (after one round that fills the caches).
+struct Timing {
+    bench::Samples cpu, wall;
+};
+
+Timing measure(int rounds, const std::function<void(int)> &frame) {
+    Timing t;
     for (int i = 0; i < rounds + 1; ++i) {
+        QElapsedTimer wall;
+        wall.start();
         const double t0 = threadCpuMicros();
-        QPainter p(&target);
-        p.setTransform(view.transformation());
-        const QRectF exposed = view.transformation().inverted().mapRect(QRectF(target.rect()));
-        painter.paint(p, world, exposed);
-        p.end();
-        if (i > 0) s.add(threadCpuMicros() - t0);  // the first frame fills the shadow cache
+        frame(i);
+        const double cpu = threadCpuMicros() - t0;
+        const double w = wall.nsecsElapsed() / 1000.0;
+        if (i > 0) {
+            t.cpu.add(cpu);
+            t.wall.add(w);
+        }
     }
-    return s;
+    return t;
 }
 
-// A repaint of an unchanged view through the dashboard's kept frame (as the viewport paints).
-bench::Samples measureRepaint(const DashboardFloorplanPainter &painter, const QSizeF &world,
-                              const detail::FloorplanViewportState &view, QImage &target, int rounds) {
-    bench::Samples s;
-    DashboardFrameCache cache;
-    for (int i = 0; i < rounds + 1; ++i) {
-        const double t0 = threadCpuMicros();
-        QPainter p(&target);
-        cache.paint(p, painter, world, view.transformation(), target.size(), 1.0);
-        p.end();
-        if (i > 0) s.add(threadCpuMicros() - t0);
-    }
-    return s;
+// The plan painted directly, all of it, as an uncached frame is.
+void paintDirect(const DashboardFloorplanPainter &painter, const QSizeF &world, const QTransform &view,
+                 QImage &target) {
+    QPainter p(&target);
+    p.setTransform(view);
+    painter.paint(p, world, view.inverted().mapRect(QRectF(target.rect())));
+}
+
+// A frame as the viewport composes it from the kept layers.
+void paintComposed(DashboardFrameCache &cache, const DashboardFloorplanPainter &painter, const QSizeF &world,
+                   const QTransform &view, QImage &target) {
+    QPainter p(&target);
+    cache.paint(p, painter, world, view, target.size(), 1.0);
 }
 
 }  // namespace
@@ -131,17 +142,60 @@ int main(int argc, char **argv) {
     detail::FloorplanViewportState wideView;
     wideView.fit1to1(viewport, wideWorld);
 
-    bench::Table table({"case", "median", "p90", "goal"});
-    const auto row = [&](const QString &name, const bench::Samples &s) {
-        table.add({name, bench::ms(s.median()), bench::ms(s.percentile(0.9)), QStringLiteral("< 8 ms")});
+    // The states of the tables as two snapshots in turn: every frame shows new states.
+    DashboardFloorplanPainter bigOther = big;
+    for (const auto &t : bigOther.tables) bigOther.tableUi.insert(t.id, TableUiVm{1, TableStatus::Booked});
+    const auto statesOf = [&](int i) -> const DashboardFloorplanPainter & { return i % 2 ? bigOther : big; };
+
+    bench::Table table({"case (thread CPU, wall)", "CPU median", "CPU p90", "wall median", "goal"});
+    const auto row = [&](const QString &name, const Timing &t, const QString &goal = QStringLiteral("< 8 ms")) {
+        table.add(
+            {name, bench::ms(t.cpu.median()), bench::ms(t.cpu.percentile(0.9)), bench::ms(t.wall.median()), goal});
     };
-    row(QStringLiteral("200 tables, fitted"), measure(big, world, fitted, target, rounds));
-    row(QStringLiteral("200 tables, zoom 6 on a corner"), measure(big, world, corner, target, rounds));
-    row(QStringLiteral("floors 200000 wide, fitted"), measure(wide, wideWorld, wideView, target, rounds));
-    row(QStringLiteral("200 tables, fitted, repaint of an unchanged view"),
-        measureRepaint(big, world, fitted, target, rounds));
-    row(QStringLiteral("200 tables, zoom 6, repaint of an unchanged view"),
-        measureRepaint(big, world, corner, target, rounds));
+    const auto composed = [&](const detail::FloorplanViewportState &view, bool panning) {
+        DashboardFrameCache cache;
+        return measure(rounds, [&](int i) {
+            QTransform t = view.transformation();
+            // A drag moves the view by whole pixels, back and forth.
+            if (panning) t = t * QTransform::fromTranslate(i % 2 ? 3 : -3, i % 3);
+            paintComposed(cache, statesOf(i), world, t, target);
+        });
+    };
+    row(QStringLiteral("200 tables, fitted: new states"), composed(fitted, false));
+    row(QStringLiteral("200 tables, zoom 6 on a corner: new states"), composed(corner, false));
+    row(QStringLiteral("200 tables, fitted: a pan, new states"), composed(fitted, true));
+    {
+        DashboardFrameCache cache;
+        row(QStringLiteral("200 tables, fitted: repaint of an unchanged view"),
+            measure(rounds, [&](int) { paintComposed(cache, big, world, fitted.transformation(), target); }));
+    }
+    {
+        // A pan at zoom 6 (the world too large to keep whole) and a zoom step paint every layer anew.
+        DashboardFrameCache cache;
+        row(QStringLiteral("200 tables, zoom 6 on a corner: a pan"), measure(rounds, [&](int i) {
+                paintComposed(cache, big, world, corner.transformation() * QTransform::fromTranslate(i % 2 ? 5 : -5, 0),
+                              target);
+            }));
+    }
+    {
+        DashboardFrameCache cache;
+        row(QStringLiteral("200 tables: a zoom step"), measure(rounds, [&](int i) {
+                detail::FloorplanViewportState step = fitted;
+                step.zoomAbout(QPointF(800, 500), i % 2 ? 1.1 : 1.2, viewport, world);
+                paintComposed(cache, big, world, step.transformation(), target);
+            }));
+    }
+    {
+        DashboardFrameCache cache;
+        row(QStringLiteral("floors 200000 wide, fitted: a pan"), measure(rounds, [&](int i) {
+                paintComposed(cache, wide, wideWorld,
+                              wideView.transformation() * QTransform::fromTranslate(i % 2 ? 4 : -4, 0), target);
+            }));
+    }
+    row(QStringLiteral("200 tables, fitted, painted directly (no layers)"),
+        measure(rounds, [&](int i) { paintDirect(statesOf(i), world, fitted.transformation(), target); }), QString());
+    row(QStringLiteral("200 tables, zoom 6, painted directly (no layers)"),
+        measure(rounds, [&](int i) { paintDirect(statesOf(i), world, corner.transformation(), target); }), QString());
     table.print();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "cloud/auth/account_store.h"
 
+#include "cloud/auth/auth_error.h"
 #include "cloud/store/level_db_folder.h"
 #include "cloud/store/pg_connection.h"
 #include "cloud/store/postgres_schema.h"
@@ -19,6 +20,8 @@ namespace {
 const std::string kAccountPrefix = "a/";
 const std::string kRefreshPrefix = "r/";
 const std::string kOobPrefix = "o/";
+// Accounts kept for token checks at most (then all are read again).
+constexpr qsizetype kKeptForTokens = 100000;
 
 std::string key(const std::string &prefix, const QString &id) { return prefix + id.toStdString(); }
 
@@ -74,11 +77,12 @@ std::optional<Account> accountRow(const PgResult &rows) {
     return a;
 }
 
-// Reads answer "nothing" when the database cannot be reached (the caller then refuses the
-// token or the sign-in); writes say why they failed.
-bool failed(const PgError &e, QString *error) {
-    if (error) *error = QString::fromUtf8(e.what());
-    return false;
+// A database that cannot answer is never taken for an account that does not exist: reads and
+// writes alike throw, "UNAVAILABLE" (503, try again) or, for a fault of ours, "INTERNAL_ERROR".
+[[noreturn]] void accountsDatabaseFailed(const PgError &e) {
+    qWarning().noquote() << "accounts:" << e.sqlState() << e.what();
+    if (e.isUnavailable() || e.isConflict()) throw AuthError(QString::fromLatin1(AccountStore::kUnavailable), 503);
+    throw AuthError(QStringLiteral("INTERNAL_ERROR"), 500);
 }
 
 }  // namespace
@@ -112,15 +116,8 @@ bool AccountStore::openShared(const QString &url, QString *error) {
         return true;
     } catch (const PgError &e) {
         m_pg.reset();
-        return failed(e, error);
-    }
-}
-
-void AccountStore::announce(const QString &uid) {
-    try {
-        m_pg->exec("SELECT pg_notify('zd_accounts', $1)", {PgParam::text(uid)});
-    } catch (const PgError &e) {
-        qWarning().noquote() << "accounts: cannot tell the other servers of a change:" << e.what();
+        if (error) *error = QString::fromUtf8(e.what());
+        return false;
     }
 }
 
@@ -162,13 +159,29 @@ std::optional<Account> AccountStore::byUid(const QString &uid) const {
         try {
             return accountRow(m_pg->exec("SELECT data FROM zd_accounts WHERE uid = $1", {PgParam::text(uid)}));
         } catch (const PgError &e) {
-            qWarning().noquote() << "accounts:" << e.what();
-            return std::nullopt;
+            accountsDatabaseFailed(e);
         }
     }
     const auto it = m_accounts.constFind(uid);
     if (it == m_accounts.constEnd()) return std::nullopt;
     return *it;
+}
+
+std::optional<Account> AccountStore::forToken(const QString &uid) const {
+    if (!m_pg) return byUid(uid);
+    if (const auto it = m_tokenAccounts.constFind(uid); it != m_tokenAccounts.constEnd()) return *it;
+    // Only accounts that exist are kept: one made by another server is announced to nobody.
+    std::optional<Account> account = byUid(uid);
+    if (account) {
+        if (m_tokenAccounts.size() >= kKeptForTokens) m_tokenAccounts.clear();
+        m_tokenAccounts.insert(uid, *account);
+    }
+    return account;
+}
+
+void AccountStore::forget(const QString &uid) {
+    if (uid.isEmpty()) m_tokenAccounts.clear();
+    else m_tokenAccounts.remove(uid);
 }
 
 std::optional<Account> AccountStore::byEmail(const QString &normalizedEmail) const {
@@ -177,8 +190,7 @@ std::optional<Account> AccountStore::byEmail(const QString &normalizedEmail) con
             return accountRow(
                 m_pg->exec("SELECT data FROM zd_accounts WHERE email = $1", {PgParam::text(normalizedEmail)}));
         } catch (const PgError &e) {
-            qWarning().noquote() << "accounts:" << e.what();
-            return std::nullopt;
+            accountsDatabaseFailed(e);
         }
     }
     const auto it = m_uidByEmail.constFind(normalizedEmail);
@@ -194,7 +206,7 @@ QList<Account> AccountStore::all() const {
             for (int r = 0; r < rows.rows(); ++r)
                 out.push_back(accountFromJson(fromJson(rows.bytes(r, 0).toStdString())));
         } catch (const PgError &e) {
-            qWarning().noquote() << "accounts:" << e.what();
+            accountsDatabaseFailed(e);
         }
         return out;
     }
@@ -203,22 +215,34 @@ QList<Account> AccountStore::all() const {
 
 bool AccountStore::put(const Account &account, QString *error) {
     if (m_pg) {
-        // The other servers hear of what ends sessions (disabled, revoked, another address),
-        // not of every sign-in's time.
+        // The other servers hear of what their token checks read (disabled, revoked, another
+        // address, verified), not of every sign-in's time.
         const std::optional<Account> before = byUid(account.uid);
         const bool endsSessions =
             before && (before->disabled != account.disabled || before->validSinceS != account.validSinceS ||
-                       before->email != account.email);
+                       before->email != account.email || before->emailVerified != account.emailVerified);
+        const QList<PgParam> params{PgParam::text(account.uid), PgParam::text(account.email),
+                                    PgParam::text(QString::fromStdString(toJson(accountToJson(account))))};
         try {
-            m_pg->exec(
-                "INSERT INTO zd_accounts (uid, email, data) VALUES ($1, $2, $3) "
-                "ON CONFLICT (uid) DO UPDATE SET email = EXCLUDED.email, data = EXCLUDED.data",
-                {PgParam::text(account.uid), PgParam::text(account.email),
-                 PgParam::text(QString::fromStdString(toJson(accountToJson(account))))});
+            // The word goes out with the change, in its transaction: both or neither.
+            if (endsSessions)
+                m_pg->exec(
+                    "WITH stored AS (INSERT INTO zd_accounts (uid, email, data) VALUES ($1, $2, $3) "
+                    "ON CONFLICT (uid) DO UPDATE SET email = EXCLUDED.email, data = EXCLUDED.data) "
+                    "SELECT pg_notify('zd_accounts', $1)",
+                    params);
+            else
+                m_pg->exec(
+                    "INSERT INTO zd_accounts (uid, email, data) VALUES ($1, $2, $3) "
+                    "ON CONFLICT (uid) DO UPDATE SET email = EXCLUDED.email, data = EXCLUDED.data",
+                    params);
         } catch (const PgError &e) {
-            return failed(e, error);
+            // Two servers signing up one address at once: the second is told it is taken.
+            if (e.isUniqueViolation()) throw AuthError(QStringLiteral("EMAIL_EXISTS"));
+            accountsDatabaseFailed(e);
         }
-        if (endsSessions) announce(account.uid);
+        if (m_tokenAccounts.contains(account.uid)) m_tokenAccounts.insert(account.uid, account);
+        Q_UNUSED(error);
         return true;
     }
     leveldb::WriteBatch batch;
@@ -238,11 +262,13 @@ bool AccountStore::remove(const QString &uid, QString *error) {
             m_pg->exec("DELETE FROM zd_refresh_tokens WHERE uid = $1", {PgParam::text(uid)});
             m_pg->exec("DELETE FROM zd_oob_codes WHERE uid = $1", {PgParam::text(uid)});
             m_pg->exec("DELETE FROM zd_accounts WHERE uid = $1", {PgParam::text(uid)});
+            m_pg->exec("SELECT pg_notify('zd_accounts', $1)", {PgParam::text(uid)});
             transaction.commit();
         } catch (const PgError &e) {
-            return failed(e, error);
+            accountsDatabaseFailed(e);
         }
-        announce(uid);
+        m_tokenAccounts.remove(uid);
+        Q_UNUSED(error);
         return true;
     }
     const auto account = byUid(uid);
@@ -278,7 +304,7 @@ bool AccountStore::addRefreshToken(const QString &digest, const RefreshGrant &gr
                 {PgParam::text(digest), PgParam::text(grant.uid), PgParam::number(grant.authTimeS)});
             return true;
         } catch (const PgError &e) {
-            return failed(e, error);
+            accountsDatabaseFailed(e);
         }
     }
     leveldb::WriteBatch batch;
@@ -297,8 +323,7 @@ std::optional<RefreshGrant> AccountStore::refreshGrant(const QString &digest) co
             if (rows.rows() == 0) return std::nullopt;
             return RefreshGrant{rows.text(0, 0), rows.integer(0, 1)};
         } catch (const PgError &e) {
-            qWarning().noquote() << "accounts:" << e.what();
-            return std::nullopt;
+            accountsDatabaseFailed(e);
         }
     }
     const auto it = m_refresh.constFind(digest);
@@ -315,7 +340,7 @@ bool AccountStore::addOobCode(const QString &digest, const OobCode &code, QStrin
                  PgParam::number(code.expiresAtMs)});
             return true;
         } catch (const PgError &e) {
-            return failed(e, error);
+            accountsDatabaseFailed(e);
         }
     }
     leveldb::WriteBatch batch;
@@ -336,8 +361,7 @@ std::optional<OobCode> AccountStore::takeOobCode(const QString &digest, QString 
             if (rows.rows() == 0) return std::nullopt;
             return OobCode{rows.text(0, 0), rows.text(0, 1), rows.integer(0, 2)};
         } catch (const PgError &e) {
-            failed(e, error);
-            return std::nullopt;
+            accountsDatabaseFailed(e);
         }
     }
     const auto it = m_oobCodes.constFind(digest);

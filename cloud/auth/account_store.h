@@ -46,9 +46,11 @@ struct OobCode {
 // Every change is one synchronous write batch: it is on disk before the caller goes on.
 // With a PostgreSQL database instead (openShared) nothing is held in memory: every server of
 // the database reads what any of them wrote last, a code is taken once by exactly one of them,
-// and each change that ends sessions (deleted, disabled, tokens revoked, another address) is
-// announced on the channel "zd_accounts" (kChangesChannel) with its uid.
-// Not thread-safe: its owner serialises access.
+// and each change of what a token check reads (deleted, disabled, tokens revoked, another
+// address, the address verified) is announced on the channel "zd_accounts" (kChangesChannel)
+// with its uid, in the change's own transaction. There every call throws AuthError when the database does not answer:
+// 503 with kUnavailable, so that nobody takes a database that is away for an account that is gone. Not thread-safe: its
+// owner serialises access.
 class AccountStore {
 public:
     AccountStore();
@@ -60,8 +62,16 @@ public:
     // The accounts of a database that several servers share.
     bool openShared(const QString &url, QString *error = nullptr);
     static constexpr const char *kChangesChannel = "zd_accounts";
+    static constexpr const char *kUnavailable =
+        "UNAVAILABLE : The accounts cannot be reached just now. Try again in a moment.";
 
     std::optional<Account> byUid(const QString &uid) const;
+    // The account a token check asks for. With a shared database it comes from memory once read
+    // (a token check then needs no round trip), until forget() names it: the owner calls that for
+    // every change another server announces, and for all when its follower connected again (what
+    // it missed meanwhile is not known). Elsewhere it is byUid().
+    std::optional<Account> forToken(const QString &uid) const;
+    void forget(const QString &uid);  // empty: every account
     std::optional<Account> byEmail(const QString &normalizedEmail) const;
     QList<Account> all() const;
 
@@ -78,11 +88,11 @@ public:
 
 private:
     bool load(QString *error);
-    void announce(const QString &uid);
 
     std::unique_ptr<leveldb::DB> m_db;
     std::unique_ptr<PgConnection> m_pg;
-    QHash<QString, Account> m_accounts;  // by uid
+    mutable QHash<QString, Account> m_tokenAccounts;  // shared database: read for token checks
+    QHash<QString, Account> m_accounts;               // by uid
     QHash<QString, QString> m_uidByEmail;
     QHash<QString, RefreshGrant> m_refresh;  // digest -> grant
     QHash<QString, OobCode> m_oobCodes;      // digest -> code

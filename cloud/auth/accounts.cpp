@@ -110,6 +110,11 @@ void Accounts::setDeletionHook(std::function<void(const Account &account)> hook)
     m_deleting = std::move(hook);
 }
 
+void Accounts::forget(const QString &uid) {
+    QMutexLocker lock(&m_mutex);
+    m_store.forget(uid);
+}
+
 void Accounts::setChangeListener(std::function<void(const QString &uid)> listener) {
     QMutexLocker lock(&m_mutex);
     m_changed = std::move(listener);
@@ -240,7 +245,7 @@ Account Accounts::accountForToken(const QString &idToken, IdTokenClaims *claimsO
         throw AuthError(failure == IdTokenSigner::Failure::Expired ? QStringLiteral("TOKEN_EXPIRED")
                                                                    : QStringLiteral("INVALID_ID_TOKEN"));
     }
-    const auto account = m_store.byUid(claims->uid);
+    const auto account = m_store.forToken(claims->uid);
     if (!account) throw AuthError(QStringLiteral("USER_NOT_FOUND"));
     if (account->disabled) throw AuthError(QStringLiteral("USER_DISABLED"));
     if (claims->issuedAt < account->validSinceS) throw AuthError(QStringLiteral("TOKEN_EXPIRED"));

@@ -70,6 +70,10 @@ public:
     void setClockForTesting(std::function<qint64()> nowMs);
     qint64 nowMs() const;
 
+    // Another server changed the account `uid` (empty: maybe any account): its token checks
+    // read it from the database again.
+    void forget(const QString &uid);
+
     // Told the uid of an account that was deleted or disabled (after the change is stored, on
     // the thread that made it).
     void setChangeListener(std::function<void(const QString &uid)> listener);

@@ -48,7 +48,8 @@ public:
     // anonymous caller too, with `refusal` telling why ("TOKEN_EXPIRED", ...).
     Caller resolve(const QByteArray &authorizationHeader, QString *refusal = nullptr) const;
     // The same for a bare token (an empty one is the anonymous caller, not a refusal).
-    Caller resolveToken(const QString &idToken, QString *refusal = nullptr) const;
+    // `unavailable` tells a refusal because the accounts could not be asked (not the token's fault).
+    Caller resolveToken(const QString &idToken, QString *refusal = nullptr, bool *unavailable = nullptr) const;
 
 private:
     Accounts &m_accounts;

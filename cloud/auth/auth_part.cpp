@@ -47,6 +47,11 @@ AuthPart::AuthPart(CloudContext &context) : m_anchor(std::make_unique<QObject>()
     if (options.idTokenLifetimeSeconds > 0) accountsOptions.idTokenLifetimeSeconds = options.idTokenLifetimeSeconds;
     accountsOptions.storeUrl = options.storeUrl;
     accountsOptions.signingKeyFile = options.signingKeyFile;
+    // A server of a key of its own would hand out tokens and upload addresses that the others
+    // refuse, and refuse theirs.
+    if (!options.storeUrl.isEmpty() && options.signingKeyFile.isEmpty())
+        throw std::runtime_error(
+            "Servers of one database sign with one secret: give each the same --signing-key-file.");
     m_accounts = std::make_unique<Accounts>(accountsOptions);
     QString error;
     bool inUse = false;
@@ -85,17 +90,21 @@ AuthPart::AuthPart(CloudContext &context) : m_anchor(std::make_unique<QObject>()
             anchor, [cloud, uid] { cloud->notifyAccountChanged(uid); }, Qt::AutoConnection);
     });
     // Another server's change of an account reaches this one's holders of its callers too.
+    Accounts *accounts = m_accounts.get();
     if (!options.storeUrl.isEmpty())
         m_accountChanges = std::make_unique<PgListener>(
             options.storeUrl, QStringList{QString::fromLatin1(AccountStore::kChangesChannel)},
-            [anchor, cloud](const QString &channel, const QString &uid) {
+            [anchor, cloud, accounts](const QString &channel, const QString &uid) {
+                // Before the holders of its callers ask again.
+                if (channel.isEmpty() && uid == QLatin1String(PgListener::kConnected)) accounts->forget({});
                 if (channel.isEmpty() || uid.isEmpty()) return;
+                accounts->forget(uid);
                 QMetaObject::invokeMethod(
                     anchor, [cloud, uid] { cloud->notifyAccountChanged(uid); }, Qt::QueuedConnection);
             });
     context.setCallerResolver([endpoints](const QString &token) {
         CallerResolution resolution;
-        resolution.caller = endpoints->resolveToken(token, &resolution.error);
+        resolution.caller = endpoints->resolveToken(token, &resolution.error, &resolution.unavailable);
         return resolution;
     });
 }

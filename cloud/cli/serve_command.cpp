@@ -227,7 +227,7 @@ int runServe(const QStringList &args) {
             err << *refused << "\n";
             return 2;
         }
-        if (!parser.isSet(signingKeyOption)) {
+        if (!parser.isSet(signingKeyOption) || parser.value(signingKeyOption).trimmed().isEmpty()) {
             err << "With --store every server signs with one secret: give --signing-key-file FILE (make it with "
                    "\"openssl rand -base64 48 > FILE; chmod 600 FILE\" and copy it to every server).\n";
             return 2;

@@ -130,6 +130,10 @@ FunctionHost::Answer FunctionHost::run(const Arrival &arrival, const QByteArray 
         const CallerResolution &resolution = arrival.who;
         if (resolution.ok()) {
             call.caller = resolution.caller;
+        } else if (resolution.unavailable && entry->access != FunctionAccess::Public) {
+            return errorAnswer(
+                QStringLiteral("unavailable"),
+                QStringLiteral("Server trenutno ne može provjeriti prijavu. Pokušajte ponovo za koji trenutak."));
         } else if (entry->access != FunctionAccess::Public) {
             // A public function needs no identity: a stale token there is as good as none.
             return errorAnswer(QStringLiteral("unauthenticated"),

@@ -5,11 +5,16 @@
 
 #include "platform/docs/model/docs_error.h"
 
+#include <optional>
+
 namespace cloud {
 
 namespace {
 
-constexpr int kAttempts = 5;
+// Attempts that race the other commits; the one after them runs alone (DocumentStore::
+// commitAlone), so that a busy day's document, changed by bookings of other slots between every
+// read and commit, never makes a free slot look taken.
+constexpr int kAttemptsAlone = 4;
 
 // A commit refused because a document changed since it was read.
 struct ConcurrentChange {};
@@ -17,6 +22,32 @@ struct ConcurrentChange {};
 bool isConflict(const docs::DocsError &e) {
     return e.code() == QLatin1String("failed-precondition") || e.code() == QLatin1String("not-found") ||
            e.code() == QLatin1String("aborted") || e.code() == QLatin1String("already-exists");
+}
+
+// The last attempt, with no commit of any server between its reads and its commit.
+QVariant runAlone(DocumentStore &store, const FunctionCall &call,
+                  const std::function<QVariant(int attempt, const GuardedCommit &commit)> &attempt) {
+    QVariant result;
+    std::optional<QList<docs::Write>> taken;
+    bool prepared = false;
+    const GuardedCommit keep = [&taken](const QList<docs::Write> &writes) {
+        if (taken) throw docs::DocsError(QStringLiteral("internal"), QStringLiteral("Two commits in one attempt."));
+        taken = writes;
+    };
+    try {
+        store.commitAlone(call.caller, [&]() {
+            result = attempt(kAttemptsAlone, keep);
+            prepared = true;
+            return taken.value_or(QList<docs::Write>{});
+        });
+    } catch (const docs::DocsError &e) {
+        // Only a fault lets a commit meet a change now; the attempt's own refusals pass.
+        if (prepared && isConflict(e))
+            throw docs::DocsError(QStringLiteral("aborted"),
+                                  QStringLiteral("Rezervacija se upravo mijenja. Pokušajte ponovo."));
+        throw;
+    }
+    return result;
 }
 
 }  // namespace
@@ -52,16 +83,13 @@ QVariant runGuarded(const FunctionCall &call,
         }
     };
     try {
-        for (int n = 1;; ++n) {
+        for (int n = 1; n < kAttemptsAlone; ++n) {
             try {
                 return attempt(n, commit);
             } catch (const ConcurrentChange &) {
-                if (n >= kAttempts) {
-                    throw docs::DocsError(QStringLiteral("aborted"),
-                                          QStringLiteral("Rezervacija se upravo mijenja. Pokušajte ponovo."));
-                }
             }
         }
+        return runAlone(store, call, attempt);
     } catch (const docs::DocsError &e) {
         // The store's own refusal names no business; the function's does.
         if (e.code() == QLatin1String("permission-denied")) {

@@ -31,9 +31,10 @@ void requireBusinessAccess(const FunctionCall &call, const QString &businessPath
 docs::Precondition unchangedSince(const std::optional<docs::Document> &read);
 
 // Runs `attempt` (its reads, its checks and one `commit` of its writes) until the commit finds
-// the documents as they were read, at most five times; then "aborted" with a readable message.
-// The attempt's own refusals pass through at once. The attempt is given its number (from 1) and
-// the commit to use.
+// the documents as they were read. After three such races lost the fourth attempt runs with no
+// other commit between its reads and its commit (there the commit only takes the writes, made
+// after the attempt returns), so that it cannot lose. The attempt's own refusals pass through at
+// once. The attempt is given its number (from 1) and the commit to use; it commits at most once.
 using GuardedCommit = std::function<void(const QList<docs::Write> &writes)>;
 QVariant runGuarded(const FunctionCall &call,
                     const std::function<QVariant(int attempt, const GuardedCommit &commit)> &attempt);

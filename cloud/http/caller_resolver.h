@@ -13,6 +13,9 @@ namespace cloud {
 struct CallerResolution {
     Caller caller;
     QString error;  // set when the token is refused: the request answers 401 "unauthenticated"
+    // Set with `error` when the accounts could not be asked (their database is away): the token
+    // may be good, so the request answers 503 "unavailable" and the client keeps its session.
+    bool unavailable = false;
     bool ok() const { return error.isEmpty(); }
 };
 

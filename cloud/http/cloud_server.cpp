@@ -45,9 +45,24 @@ void CloudServer::addParts() {
 }
 
 void CloudServer::addRoutes() {
-    m_http->router().add("GET", QStringLiteral("/healthz"), [](const HttpRequest &) {
-        return HttpResponse::json(QJsonObject{{QStringLiteral("ok"), true}});
+    // Both answer from what the server knows, never waiting for the database: /healthz that the
+    // server runs (and whether its database answers), /readyz 503 while the database is away.
+    m_http->router().add("GET", QStringLiteral("/healthz"), [this](const HttpRequest &) {
+        return HttpResponse::json(
+            QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("database"), databaseState()}});
     });
+    m_http->router().add("GET", QStringLiteral("/readyz"), [this](const HttpRequest &) {
+        const QString state = databaseState();
+        return HttpResponse::json(
+            QJsonObject{{QStringLiteral("ok"), state == QLatin1String("ok")}, {QStringLiteral("database"), state}},
+            state == QLatin1String("ok") ? 200 : 503);
+    });
+}
+
+QString CloudServer::databaseState() const {
+    auto *documents = const_cast<CloudServer *>(this)->part<DocumentsService>();
+    if (!documents) return QStringLiteral("ok");
+    return documents->store().isDatabaseReachable() ? QStringLiteral("ok") : QStringLiteral("unavailable");
 }
 
 bool CloudServer::listen(const QHostAddress &address, quint16 port, QString *error) {

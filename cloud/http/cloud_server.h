@@ -77,6 +77,8 @@ public:
 
 private:
     void addRoutes();
+    // "ok", or "unavailable" while a shared database does not answer.
+    QString databaseState() const;
     void addParts();
     template <class T>
     void addPart() {

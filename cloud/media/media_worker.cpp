@@ -37,6 +37,8 @@ constexpr int kMaxRenames = 1000;
 const QString kNameTaken = QStringLiteral("Slika s tim imenom već postoji. Pokušajte ponovo.");
 const QString kSignInNeeded = QStringLiteral("Za rad sa slikama morate biti prijavljeni.");
 const QString kSignInLapsed = QStringLiteral("Prijava je istekla ili nije važeća. Prijavite se ponovo.");
+const QString kStoreAway =
+    QStringLiteral("Server trenutno ne može provjeriti prijavu. Pokušajte ponovo za koji trenutak.");
 
 }  // namespace
 
@@ -82,6 +84,11 @@ QString MediaWorker::filePath(const QString &key) const { return MediaFiles::fil
 
 std::optional<HttpResponse> MediaWorker::callerRefusal(const HttpRequest &request, Caller *caller) const {
     const CallerResolution who = m_cloud.resolveCaller(request);
+    if (who.unavailable) {
+        HttpResponse busy = text(503, kStoreAway);
+        busy.setHeader("Retry-After", "2");
+        return busy;
+    }
     if (!who.ok()) return text(401, kSignInLapsed);
     if (!who.caller.isUser()) return text(401, kSignInNeeded);
     *caller = who.caller;

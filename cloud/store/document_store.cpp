@@ -586,8 +586,26 @@ DocumentStore::CommitTurn DocumentStore::takeTurn(std::vector<std::shared_ptr<de
     return turn;
 }
 
+namespace {
+// The store whose commitAlone() runs its `prepare` on this thread: its reads need no catching
+// up (nothing commits meanwhile), and a commit from it would wait for itself.
+thread_local const DocumentStore *preparingAlone = nullptr;
+}  // namespace
+
 CommitResult DocumentStore::commit(const Caller &caller, const QList<docs::Write> &writes) {
-    for (const docs::Write &w : writes) StoreLimits::checkWrite(w);
+    return commitWith(caller, &writes, nullptr);
+}
+
+CommitResult DocumentStore::commitAlone(const Caller &caller, const std::function<QList<docs::Write>()> &prepare) {
+    return commitWith(caller, nullptr, &prepare);
+}
+
+CommitResult DocumentStore::commitWith(const Caller &caller, const QList<docs::Write> *given,
+                                       const std::function<QList<docs::Write>()> *prepare) {
+    if (preparingAlone == this)
+        throw docs::DocsError(QStringLiteral("internal"), QStringLiteral("A commit inside a commit's preparation."));
+    if (given)
+        for (const docs::Write &w : *given) StoreLimits::checkWrite(w);
     CommitResult result;
     std::vector<std::shared_ptr<detail::ObserverMailbox>> drainHere;
     {
@@ -599,6 +617,25 @@ CommitResult DocumentStore::commit(const Caller &caller, const QList<docs::Write
         // A shared database: no other server commits from here to the end, and what they
         // committed before is applied first, so that the checks below see it.
         CommitTurn turn = takeTurn(drainHere);
+        QList<docs::Write> prepared;
+        if (prepare) {
+            preparingAlone = this;
+            try {
+                prepared = (*prepare)();
+            } catch (...) {
+                preparingAlone = nullptr;
+                throw;
+            }
+            preparingAlone = nullptr;
+            if (prepared.isEmpty()) {
+                { const CommitTurn nothing = std::move(turn); }
+                oneAtATime.unlock();
+                for (const auto &mailbox : drainHere) mailbox->drain();
+                return result;
+            }
+            for (const docs::Write &w : prepared) StoreLimits::checkWrite(w);
+        }
+        const QList<docs::Write> &writes = prepare ? prepared : *given;
         docs::Timestamp commitTime;
         AccessPolicy policy;
         {
@@ -781,7 +818,7 @@ void DocumentStore::catchUp() {
 }
 
 void DocumentStore::catchUpIfBehind() const {
-    if (!m_shared || !m_open) return;
+    if (!m_shared || !m_open || preparingAlone == this) return;
     // What any server acknowledged before this read began is read here too.
     const qint64 latest = m_database->latestSequence();
     {

@@ -113,6 +113,12 @@ public:
                                       AccessRequest::Reach reach = AccessRequest::Reach::One) const;
     // All or nothing; throws DocsError (the first failing write's error) and then changes nothing.
     CommitResult commit(const Caller &caller, const QList<docs::Write> &writes);
+    // Runs `prepare` (reads through this store and checks) and commits the writes it returns,
+    // with no commit of this or any other server in between: what it read is what the commit
+    // finds. For a read-then-write that lost its race to other commits too often; it holds up
+    // every other commit meanwhile, so `prepare` only reads (a commit from it is refused). What
+    // `prepare` throws passes through, nothing written; no writes: nothing committed.
+    CommitResult commitAlone(const Caller &caller, const std::function<QList<docs::Write>()> &prepare);
 
     // Asks the access policy; throws "permission-denied" when refused. For Get, pass the stored
     // document (or null); for List, the query.
@@ -140,6 +146,8 @@ public:
     docs::Timestamp lastCommitTime() const;
     const QString &dataDir() const { return m_dataDir; }
     bool isShared() const { return m_shared; }
+    // Whether the database answers, as last seen (never waits for it; always for LevelDB).
+    bool isDatabaseReachable() const { return m_database->isReachable(); }
 
     // Applies the commits other servers made (a shared database; otherwise nothing to do).
     // Throws DocsError "unavailable" when the database cannot be reached.
@@ -176,6 +184,8 @@ private:
         mutable std::map<docs::FieldPath, FieldIndex> indexes;
     };
 
+    CommitResult commitWith(const Caller &caller, const QList<docs::Write> *given,
+                            const std::function<QList<docs::Write>()> *prepare);
     const Entry *findLocked(const QString &path) const;
     std::optional<docs::Document> decodedLocked(const QString &path) const;
     // Without the store's lock held; only while holding the commit lock (nothing changes then).

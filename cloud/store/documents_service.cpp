@@ -141,6 +141,15 @@ QByteArray timeJson(const docs::Timestamp &t) {
     return out;
 }
 
+// A refused token is 401; a token nobody could check (the accounts' database away) is 503, so
+// that the client waits and tries again instead of ending its sign-in.
+HttpResponse refusalOf(const CallerResolution &who) {
+    if (!who.unavailable) return HttpResponse::error(401, QStringLiteral("UNAUTHENTICATED"), who.error);
+    HttpResponse busy = HttpResponse::error(503, QStringLiteral("UNAVAILABLE"), who.error);
+    busy.setHeader("Retry-After", "2");
+    return busy;
+}
+
 }  // namespace
 
 DocumentsService::DocumentsService(CloudContext &context)
@@ -159,7 +168,7 @@ DocumentsService::DocumentsService(CloudContext &context)
         if (token.isEmpty())
             return m_context.options().accessRules ? Admission{} : Admission::upTo(StoreLimits::kMaxRequestBytes);
         const CallerResolution who = m_context.resolveToken(token);
-        if (!who.ok()) return Admission::refuse(HttpResponse::error(401, QStringLiteral("UNAUTHENTICATED"), who.error));
+        if (!who.ok()) return Admission::refuse(refusalOf(who));
         return Admission::upTo(StoreLimits::kMaxRequestBytes, who.caller);
     };
     context.router().addAsync(
@@ -185,7 +194,7 @@ void DocumentsService::serve(const HttpRequest &request, const HttpResponder &re
     }
     const CallerResolution who = m_context.resolveCaller(request);
     if (!who.ok()) {
-        responder.send(HttpResponse::error(401, QStringLiteral("UNAUTHENTICATED"), who.error));
+        responder.send(refusalOf(who));
         return;
     }
     // Reads name their kind in the address; anything else may write.

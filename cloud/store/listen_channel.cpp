@@ -125,6 +125,12 @@ void ListenChannel::accept(QWebSocket *socket, const HttpRequest &request) {
 void ListenChannel::setCaller(Connection *c, const QString &token, const CallerResolution &who) {
     c->expiry.stop();
     c->grace.stop();
+    if (who.unavailable) {
+        // Nobody can tell now what the token stands for: the client connects again shortly
+        // and keeps its sign-in, instead of being told it has none.
+        cutOff(c, QStringLiteral("unavailable"));
+        return;
+    }
     const bool wasHeld = c->held;
     c->held = false;
     if (!who.ok()) {
@@ -223,6 +229,7 @@ void ListenChannel::onAccountChanged(const QString &uid) {
         if (!c->caller.isUser() || c->caller.uid != uid) continue;
         // Deleted, disabled, or its address changed: ask again what the token stands for.
         const CallerResolution who = m_context.resolveToken(c->token);
+        if (who.unavailable) continue;  // asked again on the next change or token
         if (!who.ok()) lapse(c, who.error);
         else setCaller(c, c->token, who);
     }

@@ -6,7 +6,15 @@
 
 #include <libpq-fe.h>
 
+#include <QtCore/QDeadlineTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <vector>
+
+#include <poll.h>
+#include <sys/socket.h>
 
 namespace cloud {
 
@@ -14,7 +22,43 @@ namespace {
 
 QString lastError(const PGconn *conn) { return QString::fromUtf8(PQerrorMessage(conn)).trimmed(); }
 
+QMutex limitsLock;
+PgLimits processLimits;
+std::atomic<bool> loseCommitAnswer{false};
+
+bool failedStatus(const PGresult *r) {
+    const ExecStatusType status = PQresultStatus(r);
+    return status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK;
+}
+
+// Waits for the socket (POLLIN, or POLLOUT too); false when the deadline passed first.
+bool waitForSocket(int socket, short events, const QDeadlineTimer &deadline) {
+    for (;;) {
+        const qint64 left = deadline.remainingTime();
+        if (left == 0) return false;
+        pollfd fd{socket, events, 0};
+        const int ready = ::poll(&fd, 1, static_cast<int>(std::min<qint64>(left, 1000)));
+        if (ready > 0) return true;
+        if (ready < 0 && errno != EINTR) return true;  // the next libpq call reports it
+    }
+}
+
 }  // namespace
+
+bool PgError::isUnavailable() const {
+    if (m_lost || m_sqlState.isEmpty()) return true;
+    // Connection failures, the database shutting down or starting, out of resources, a time
+    // limit (statement, lock, idle transaction) or the operator's cancel.
+    static const char *const kCodes[] = {"57P01", "57P02", "57P03", "57014", "55P03", "25P03", "40001", "40P01"};
+    if (m_sqlState.startsWith(QLatin1String("08")) || m_sqlState.startsWith(QLatin1String("53"))) return true;
+    for (const char *code : kCodes)
+        if (m_sqlState == QLatin1String(code)) return !isConflict();
+    return false;
+}
+
+bool PgError::isConflict() const {
+    return m_sqlState == QLatin1String("40001") || m_sqlState == QLatin1String("40P01");
+}
 
 PgResult::PgResult(pg_result *result) : m_result(result) {}
 PgResult::~PgResult() {
@@ -30,32 +74,86 @@ QByteArray PgResult::bytes(int row, int column) const {
 }
 
 qint64 PgResult::integer(int row, int column) const {
-    if (isNull(row, column) || PQgetlength(m_result, row, column) != 8) return 0;
-    return qFromBigEndian<qint64>(PQgetvalue(m_result, row, column));
+    if (isNull(row, column)) return 0;
+    const char *value = PQgetvalue(m_result, row, column);
+    if (PQfformat(m_result, column) == 0) {
+        bool ok = false;
+        const qint64 n = QByteArray(value, PQgetlength(m_result, row, column)).toLongLong(&ok);
+        if (!ok) throw PgError(QStringLiteral("The column %1 is not an integer.").arg(column));
+        return n;
+    }
+    switch (PQgetlength(m_result, row, column)) {
+    case 2: return qFromBigEndian<qint16>(value);
+    case 4: return qFromBigEndian<qint32>(value);
+    case 8: return qFromBigEndian<qint64>(value);
+    default:
+        // Read as 0 it would be a wrong sequence, count or time, taken for a real one.
+        throw PgError(QStringLiteral("The column %1 is not an integer.").arg(column));
+    }
 }
 
 bool PgResult::boolean(int row, int column) const {
     return !isNull(row, column) && PQgetlength(m_result, row, column) == 1 && *PQgetvalue(m_result, row, column) != 0;
 }
 
-PgConnection::PgConnection(const QString &url) : m_url(url) { open(); }
+void PgConnection::setLimits(const PgLimits &limits) {
+    QMutexLocker lock(&limitsLock);
+    processLimits = limits;
+}
 
-PgConnection::~PgConnection() {
+void PgConnection::loseNextCommitAnswerForTesting() { loseCommitAnswer = true; }
+
+PgLimits PgConnection::limits() {
+    QMutexLocker lock(&limitsLock);
+    return processLimits;
+}
+
+PgConnection::PgConnection(const QString &url) : m_url(url), m_limits(limits()) { open(); }
+
+PgConnection::~PgConnection() { drop(); }
+
+void PgConnection::drop() {
     if (m_conn) PQfinish(m_conn);
+    m_conn = nullptr;
 }
 
 void PgConnection::open() {
-    if (m_conn) PQfinish(m_conn);
-    m_conn = PQconnectdb(m_url.toUtf8().constData());
+    drop();
+    // Ours first: what the address itself says wins (later keywords override earlier ones).
+    const QByteArray connect = QByteArray::number(m_limits.connectSeconds),
+                     idle = QByteArray::number(m_limits.keepAliveIdleSeconds),
+                     interval = QByteArray::number(m_limits.keepAliveIntervalSeconds),
+                     count = QByteArray::number(m_limits.keepAliveCount),
+                     userTimeout = QByteArray::number(m_limits.tcpUserTimeoutMs), url = m_url.toUtf8();
+    const char *keywords[] = {"connect_timeout",  "keepalives",       "keepalives_idle", "keepalives_interval",
+                              "keepalives_count", "tcp_user_timeout", "dbname",          nullptr};
+    const char *values[] = {
+        connect.constData(), "1",    idle.constData(), interval.constData(), count.constData(), userTimeout.constData(),
+        url.constData(),     nullptr};
+    m_conn = PQconnectdbParams(keywords, values, 1);
     if (PQstatus(m_conn) != CONNECTION_OK) {
         const QString why = lastError(m_conn);
-        PQfinish(m_conn);
-        m_conn = nullptr;
-        throw PgError(QStringLiteral("Cannot connect to the database %1: %2").arg(redacted(m_url), why));
+        drop();
+        throw PgError(QStringLiteral("Cannot connect to the database %1: %2").arg(redacted(m_url), why), {}, true);
     }
     // Notices (for example "relation already exists, skipping") are not for the log.
     PQsetNoticeProcessor(
         m_conn, [](void *, const char *) {}, nullptr);
+    // Sends wait in our poll, never in the kernel: a database that stops reading cannot hold us.
+    PQsetnonblocking(m_conn, 1);
+    // The numbers are ours, never outside input.
+    const QByteArray settings =
+        "SET statement_timeout = " + QByteArray::number(m_limits.statementMs) +
+        "; SET lock_timeout = " + QByteArray::number(m_limits.lockMs) +
+        "; SET idle_in_transaction_session_timeout = " + QByteArray::number(m_limits.idleInTransactionMs);
+    PGresult *result = roundTrip(settings.constData(), nullptr, 0);
+    const bool failed = !result || failedStatus(result);
+    const QString why = result ? QString::fromUtf8(PQresultErrorMessage(result)).trimmed() : lastError(m_conn);
+    if (result) PQclear(result);
+    if (failed) {
+        drop();
+        throw PgError(QStringLiteral("Cannot set up the connection to the database: %1").arg(why), {}, true);
+    }
 }
 
 bool PgConnection::isBroken() const { return !m_conn || PQstatus(m_conn) != CONNECTION_OK; }
@@ -65,39 +163,104 @@ void PgConnection::reconnect() { open(); }
 void PgConnection::ensureOpen() {
     if (!isBroken()) return;
     // Inside a transaction a new connection would run the rest outside it.
-    if (m_inTransaction) throw PgError(QStringLiteral("The connection to the database was lost."));
+    if (m_inTransaction) throw PgError(QStringLiteral("The connection to the database was lost."), {}, true);
     open();
 }
 
-PgResult PgConnection::exec(const char *sql, const QList<PgParam> &params) {
-    ensureOpen();
-    std::vector<const char *> values;
-    std::vector<int> lengths, formats;
-    values.reserve(static_cast<size_t>(params.size()));
-    for (const PgParam &p : params) {
-        values.push_back(p.null ? nullptr : p.value.constData());
-        lengths.push_back(static_cast<int>(p.value.size()));
-        formats.push_back(p.binary ? 1 : 0);
+pg_result *PgConnection::roundTrip(const char *sql, const QList<PgParam> *params, qint64 limitMs) {
+    const qint64 limit = limitMs > 0 ? limitMs : m_limits.statementMs;
+    const QDeadlineTimer deadline(limit + m_limits.answerGraceMs);
+    const auto timedOut = [&]() {
+        drop();
+        return PgError(QStringLiteral("The database did not answer within %1 s.").arg((limit + 999) / 1000), {}, true);
+    };
+    int sent = 0;
+    if (params) {
+        std::vector<const char *> values;
+        std::vector<int> lengths, formats;
+        values.reserve(static_cast<size_t>(params->size()));
+        for (const PgParam &p : *params) {
+            values.push_back(p.null ? nullptr : p.value.constData());
+            lengths.push_back(static_cast<int>(p.value.size()));
+            formats.push_back(p.binary ? 1 : 0);
+        }
+        sent = PQsendQueryParams(m_conn, sql, static_cast<int>(params->size()), nullptr, values.data(), lengths.data(),
+                                 formats.data(), 1);
+    } else {
+        sent = PQsendQuery(m_conn, sql);
     }
-    PGresult *result = PQexecParams(m_conn, sql, static_cast<int>(params.size()), nullptr, values.data(),
-                                    lengths.data(), formats.data(), 1);
-    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        const QString why = result ? QString::fromUtf8(PQresultErrorMessage(result)).trimmed() : lastError(m_conn);
-        if (result) PQclear(result);
-        throw PgError(why.isEmpty() ? lastError(m_conn) : why);
+    if (!sent) throw PgError(lastError(m_conn), {}, true);
+    for (;;) {
+        const int flushed = PQflush(m_conn);
+        if (flushed == 0) break;
+        if (flushed < 0) throw PgError(lastError(m_conn), {}, true);
+        if (!waitForSocket(PQsocket(m_conn), POLLIN | POLLOUT, deadline)) throw timedOut();
+        if (!PQconsumeInput(m_conn)) break;
     }
-    return PgResult(result);
+    if (qstrcmp(sql, "COMMIT") == 0 && loseCommitAnswer.exchange(false)) ::shutdown(PQsocket(m_conn), SHUT_RD);
+    PGresult *chosen = nullptr;
+    for (;;) {
+        bool lost = false;
+        while (PQisBusy(m_conn)) {
+            if (!waitForSocket(PQsocket(m_conn), POLLIN, deadline)) {
+                if (chosen) PQclear(chosen);
+                throw timedOut();
+            }
+            if (!PQconsumeInput(m_conn)) {
+                lost = true;
+                break;
+            }
+        }
+        PGresult *next = PQgetResult(m_conn);
+        if (!next) break;
+        if (!chosen || !failedStatus(chosen)) {
+            if (chosen) PQclear(chosen);
+            chosen = next;
+        } else {
+            PQclear(next);
+        }
+        if (lost || PQstatus(m_conn) == CONNECTION_BAD) {
+            // What is left will not come: take nothing more (a result per call would not end).
+            while (PGresult *rest = PQgetResult(m_conn)) {
+                PQclear(rest);
+                if (PQstatus(m_conn) == CONNECTION_BAD) break;
+            }
+            break;
+        }
+    }
+    return chosen;
 }
 
-void PgConnection::run(const char *sql) {
+pg_result *PgConnection::execute(const char *sql, const QList<PgParam> *params, qint64 limitMs) {
+    const bool fresh = isBroken();
     ensureOpen();
-    PGresult *result = PQexec(m_conn, sql);
-    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
-    const QString why = result ? QString::fromUtf8(PQresultErrorMessage(result)).trimmed() : lastError(m_conn);
-    if (result) PQclear(result);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw PgError(why);
+    for (int attempt = 0;; ++attempt) {
+        PGresult *result = roundTrip(sql, params, limitMs);
+        if (result && !failedStatus(result)) return result;
+        const QString state = result ? QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
+        QString why = result ? QString::fromUtf8(PQresultErrorMessage(result)).trimmed() : QString();
+        if (why.isEmpty())
+            why = m_conn ? lastError(m_conn) : QStringLiteral("The connection to the database was lost.");
+        if (result) PQclear(result);
+        const bool lost = isBroken();
+        // A connection that a restarted database dropped fails its next statement before
+        // running it: outside a transaction, once, on a new one.
+        if (lost && !m_inTransaction && !fresh && attempt == 0) {
+            try {
+                open();
+                continue;
+            } catch (const PgError &) {
+            }
+        }
+        throw PgError(why, state, lost);
+    }
 }
+
+PgResult PgConnection::exec(const char *sql, const QList<PgParam> &params, qint64 limitMs) {
+    return PgResult(execute(sql, &params, limitMs));
+}
+
+PgResult PgConnection::run(const char *sql, qint64 limitMs) { return PgResult(execute(sql, nullptr, limitMs)); }
 
 int PgConnection::socket() const { return m_conn ? PQsocket(m_conn) : -1; }
 
@@ -140,9 +303,22 @@ std::optional<QString> PgConnection::refusal(const QString &url) {
     return std::nullopt;
 }
 
-PgTransaction::PgTransaction(PgConnection &connection) : m_connection(connection) {
-    m_connection.run("BEGIN");
+PgTransaction::PgTransaction(PgConnection &connection, const char *begin)
+    : m_connection(connection), m_opening(open(connection, begin)) {
     m_connection.m_inTransaction = true;
+}
+
+PgResult PgTransaction::open(PgConnection &connection, const char *begin) {
+    try {
+        return connection.run(begin);
+    } catch (const PgError &) {
+        // A statement after BEGIN failed: the transaction it opened must not stay behind.
+        try {
+            if (!connection.isBroken()) connection.run("ROLLBACK");
+        } catch (const PgError &) {
+        }
+        throw;
+    }
 }
 
 PgTransaction::~PgTransaction() {

@@ -15,9 +15,43 @@ struct pg_result;
 namespace cloud {
 
 // A failed statement or a lost connection. The text never holds the connection's password.
+// `sqlState` is the database's five-character code of the failure (empty when no answer came:
+// the connection was lost, could not be made or timed out).
 class PgError : public std::runtime_error {
 public:
-    explicit PgError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    explicit PgError(const QString &message, QString sqlState = {}, bool lost = false)
+        : std::runtime_error(message.toStdString()), m_sqlState(std::move(sqlState)), m_lost(lost) {}
+
+    const QString &sqlState() const { return m_sqlState; }
+    // No answer: whether the statement ran is not known.
+    bool connectionLost() const { return m_lost; }
+    // The database cannot answer now (down, restarting, overloaded, a time limit passed): the
+    // same request may succeed later.
+    bool isUnavailable() const;
+    // Two transactions met (serialization failure, deadlock): the transaction may be run again.
+    bool isConflict() const;
+    bool isUniqueViolation() const { return m_sqlState == QLatin1String("23505"); }
+
+private:
+    QString m_sqlState;
+    bool m_lost = false;
+};
+
+// How long a connection waits for the database. The server-side limits end what a server left
+// hanging (a frozen server holding a lock, a statement that runs away); the connection's own
+// wait ends when the database does not answer at all (paused, unreachable).
+struct PgLimits {
+    int connectSeconds = 5;
+    qint64 statementMs = 10000;
+    qint64 lockMs = 8000;
+    qint64 idleInTransactionMs = 5000;
+    // TCP: probes of an idle connection, and how long unacknowledged data may wait.
+    int keepAliveIdleSeconds = 10;
+    int keepAliveIntervalSeconds = 3;
+    int keepAliveCount = 3;
+    int tcpUserTimeoutMs = 15000;
+    // Beyond the statement limit, before the connection gives up on an answer.
+    qint64 answerGraceMs = 2000;
 };
 
 // One statement parameter: text, or bytes sent as they are (bytea).
@@ -45,7 +79,9 @@ public:
     bool isNull(int row, int column) const;
     QByteArray bytes(int row, int column) const;
     QString text(int row, int column) const { return QString::fromUtf8(bytes(row, column)); }
-    qint64 integer(int row, int column) const;  // a bigint column
+    // An integer column of any width (smallint, integer, bigint; binary or text rows); throws
+    // PgError for another.
+    qint64 integer(int row, int column) const;
     bool boolean(int row, int column) const;
 
 private:
@@ -61,11 +97,21 @@ public:
     PgConnection(const PgConnection &) = delete;
     PgConnection &operator=(const PgConnection &) = delete;
 
-    // Runs one statement; throws PgError when it fails (the connection is re-made on the next
-    // statement when it was lost).
-    PgResult exec(const char *sql, const QList<PgParam> &params = {});
-    // Runs statements without parameters and results (several, separated by ";").
-    void run(const char *sql);
+    // Runs one statement; throws PgError when it fails. Outside a transaction a connection found
+    // broken (a restarted database) is made again and the statement run once more. `limitMs`
+    // replaces the statement limit (0: the usual one).
+    PgResult exec(const char *sql, const QList<PgParam> &params = {}, qint64 limitMs = 0);
+    // Runs statements without parameters (several, separated by ";"); the last one's rows, in
+    // the text format.
+    PgResult run(const char *sql, qint64 limitMs = 0);
+
+    // The limits of the connections made from now on (the process's setting; tests shorten them).
+    static void setLimits(const PgLimits &limits);
+    static PgLimits limits();
+
+    // Tests: after the next COMMIT of any connection of the process is sent, that connection
+    // reads nothing more (as if the answer was lost on the way).
+    static void loseNextCommitAnswerForTesting();
 
     // The socket to wait on for notifications, and those that arrived (channel, payload).
     int socket() const;
@@ -85,7 +131,13 @@ private:
     friend class PgTransaction;
     void open();
     void ensureOpen();
+    void drop();
+    // Sends (with parameters, or several statements without) and waits for the answer within
+    // the limit; the first failing result, else the last one. Throws PgError when no answer came.
+    pg_result *roundTrip(const char *sql, const QList<PgParam> *params, qint64 limitMs);
+    pg_result *execute(const char *sql, const QList<PgParam> *params, qint64 limitMs);
     QString m_url;
+    PgLimits m_limits;
     bool m_inTransaction = false;
     pg_conn *m_conn = nullptr;
     QMutex m_lock;
@@ -94,14 +146,19 @@ private:
 // A transaction that rolls back unless committed.
 class PgTransaction {
 public:
-    explicit PgTransaction(PgConnection &connection);
+    // `begin` opens it ("BEGIN", with an isolation level, or followed by the transaction's first
+    // statement, whose rows opening() then holds: one round trip for both).
+    explicit PgTransaction(PgConnection &connection, const char *begin = "BEGIN");
+    const PgResult &opening() const { return m_opening; }
     ~PgTransaction();
     PgTransaction(const PgTransaction &) = delete;
     PgTransaction &operator=(const PgTransaction &) = delete;
     void commit();
 
 private:
+    static PgResult open(PgConnection &connection, const char *begin);
     PgConnection &m_connection;
+    PgResult m_opening;
     bool m_open = true;
 };
 

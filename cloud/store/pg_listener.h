@@ -10,9 +10,10 @@
 namespace cloud {
 
 // Waits on a connection of its own for the database's notifications on `channels` and calls
-// `heard(channel, payload)` on its thread for each; also calls heard("", "") about once a second
-// and after a lost connection came back, so that a notification missed meanwhile only delays
-// what follows it. Stops (and joins) in its destructor.
+// `heard(channel, payload)` on its thread for each; also calls heard("", "") about once a second,
+// and heard("", kConnected) whenever its connection is made (again), so that whoever keeps
+// what the notifications keep fresh drops what it may have missed meanwhile. Stops (and joins)
+// in its destructor.
 class PgListener {
 public:
     using Heard = std::function<void(const QString &channel, const QString &payload)>;
@@ -20,6 +21,10 @@ public:
     ~PgListener();
     PgListener(const PgListener &) = delete;
     PgListener &operator=(const PgListener &) = delete;
+    static constexpr const char *kConnected = "connected";
+
+    // Whether its connection to the database is up (it finds a lost one within about a second).
+    bool isConnected() const { return m_connected; }
 
 private:
     void run();
@@ -28,6 +33,7 @@ private:
     QStringList m_channels;
     Heard m_heard;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_connected{false};
     int m_wakePipe[2] = {-1, -1};  // written on stop, so that the wait ends at once
     std::thread m_thread;
 };

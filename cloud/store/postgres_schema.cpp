@@ -29,7 +29,18 @@ void PostgresSchema::ensure(PgConnection &connection) {
         "CREATE TABLE IF NOT EXISTS zd_throttles (kind text NOT NULL, key text NOT NULL, failures bigint NOT NULL, "
         "first_failure_ms bigint NOT NULL, locked_until_ms bigint NOT NULL, PRIMARY KEY (kind, key));"
         // What every desk is told at start (maintenance, the lowest version).
-        "CREATE TABLE IF NOT EXISTS zd_settings (name text PRIMARY KEY, value text NOT NULL);");
+        "CREATE TABLE IF NOT EXISTS zd_settings (name text PRIMARY KEY, value text NOT NULL);"
+        // The layout's version (one row). A database made before it was recorded has the first.
+        "CREATE TABLE IF NOT EXISTS zd_schema (one boolean PRIMARY KEY DEFAULT true CHECK (one), "
+        "version integer NOT NULL);"
+        "INSERT INTO zd_schema (version) VALUES (1) ON CONFLICT (one) DO NOTHING;");
+    const int version = static_cast<int>(connection.exec("SELECT version FROM zd_schema").integer(0, 0));
+    if (version > kVersion)
+        throw PgError(QStringLiteral("The database's tables are of a newer layout (%1) than this zentavo-cloud knows "
+                                     "(%2): update this server to the version of the others.")
+                          .arg(version)
+                          .arg(kVersion),
+                      QStringLiteral("ZD001"));
     transaction.commit();
 }
 

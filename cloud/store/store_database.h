@@ -54,6 +54,8 @@ public:
 
     // Whether other servers commit to the same database.
     virtual bool isShared() const { return false; }
+    // Whether the database answers, as its follower last saw (about once a second); no waiting.
+    virtual bool isReachable() const { return true; }
 
     // Starts a commit: until finishCommit() or abortCommit() no other server commits. Gives the
     // commits others made after `sequence`, in order, and the last commit's time; nullopt when

@@ -8,6 +8,7 @@
 #include "core/theme/apply_app_theme.h"
 #include "core/theme/theme_manager.h"
 #include "l10n/app_localizations.h"
+#include "l10n/qt_translations.h"
 #include "platform/docs/firestore.h"
 #include "platform/net/network_texts.h"
 #include "platform/ui/router.h"
@@ -79,6 +80,7 @@ void ZentavoDeskApp::applyLocale() {
     m_appliedLocale = resolved.bcp47Name();
     m_context.setLocalizations(l10n::detail::AppLocalizationsDelegate().load(resolved));
     QLocale::setDefault(resolved);
+    l10n::QtTranslations::apply(resolved);
 }
 
 }  // namespace app

@@ -1,1 +1,1 @@
-zd_logic_sources(app_localizations.cpp)
+zd_logic_sources(app_localizations.cpp qt_translations.cpp)

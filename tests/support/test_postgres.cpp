@@ -11,6 +11,8 @@
 
 #include <memory>
 
+#include <csignal>
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -149,6 +151,30 @@ void TestPostgres::stopServer() {
                      QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")},
                     &output);
 }
+
+void TestPostgres::signalCluster(int signal) {
+    QFile pidFile(m_root + QStringLiteral("/data/postmaster.pid"));
+    if (!pidFile.open(QIODevice::ReadOnly)) return;
+    const pid_t postmaster = static_cast<pid_t>(pidFile.readLine().trimmed().toLongLong());
+    if (postmaster <= 0) return;
+    // The postmaster and its children (one per connection, and its helpers).
+    QList<pid_t> cluster{postmaster};
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const pid_t pid = static_cast<pid_t>(entry.toLongLong(&number));
+        if (!number) continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        // "pid (name) state ppid …": the name may hold spaces, so count from its end.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (rest.size() > 1 && rest.at(1).toLongLong() == postmaster) cluster << pid;
+    }
+    for (const pid_t pid : cluster) ::kill(pid, signal);
+}
+
+void TestPostgres::pauseServer() { signalCluster(SIGSTOP); }
+void TestPostgres::resumeServer() { signalCluster(SIGCONT); }
 
 TestPostgres::~TestPostgres() {
     stopServer();

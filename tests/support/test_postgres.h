@@ -20,6 +20,9 @@ public:
     // Stops the server that the address points at (as a crash would), and starts it again.
     void stopServer();
     void startServer();
+    // Freezes every process of the cluster (SIGSTOP), as a hung machine would, and thaws it.
+    void pauseServer();
+    void resumeServer();
 
     // Before the first instance(): whether the cluster writes to disk as a server in use does
     // (the benchmark); tests run without fsync.
@@ -36,6 +39,7 @@ private:
     TestPostgres() = default;
     bool start(QString *why);
     bool runAsServerUser(const QStringList &command, QString *output);
+    void signalCluster(int signal);
 
     QString m_root;  // the cluster's folder (data and socket)
     QString m_binDir;

@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/media/image_utils.h"
+#include "features/pictures/gallery_grid.h"
 #include "features/pictures/pictures_ui_kit.h"
 #include "platform/docs/firestore.h"
 #include "platform/tasks/task_failures.h"
@@ -13,8 +14,6 @@
 #include "platform/ui/theme_tokens.h"
 
 #include <QtCore/QTimer>
-#include <QtGui/QMouseEvent>
-#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -29,65 +28,7 @@ namespace gallery {
 
 using detail::UiTokens;
 
-constexpr int kGap = 10;
-constexpr int kTrashSize = 32;        // a tile's round delete button
-constexpr double kTileAspect = 0.82;  // width / height
-constexpr int kLongPressMs = 600;
-
 QString quoted(const QString &name) { return QStringLiteral("\"") + name + QStringLiteral("\""); }
-
-// One picture of the grid: the picture cropped to fill, a delete button in its corner and its
-// category at the bottom; a long press also asks to delete it.
-class GalleryTile : public QWidget {
-public:
-    GalleryTile(const GalleryImageEntry &entry, int index, const QIcon &trash, std::function<void()> onDelete)
-        : m_onDelete(std::move(onDelete)) {
-        setObjectName(QStringLiteral("galleryTile:") + QString::number(index));
-        m_image = new detail::NetworkImage(entry.url(), 14, this);
-        m_delete = new QToolButton(this);
-        m_delete->setObjectName(QStringLiteral("galleryTileDelete:") + QString::number(index));
-        m_delete->setIcon(trash);
-        m_delete->setIconSize(QSize(18, 18));
-        m_delete->setFixedSize(gallery::kTrashSize, gallery::kTrashSize);
-        m_delete->setCursor(Qt::PointingHandCursor);
-        m_delete->setProperty("galleryRole", QStringLiteral("trash"));
-        connect(m_delete, &QToolButton::clicked, this, [this] { m_onDelete(); });
-        if (!entry.category().isEmpty()) {
-            m_caption = new QLabel(this);
-            m_caption->setObjectName(QStringLiteral("galleryTileCaption:") + QString::number(index));
-            m_caption->setTextFormat(Qt::PlainText);
-            m_caption->setProperty("fullText", entry.category());
-            m_caption->setProperty("galleryRole", QStringLiteral("caption"));
-        }
-        m_press.setSingleShot(true);
-        m_press.setInterval(kLongPressMs);
-        connect(&m_press, &QTimer::timeout, this, [this] { m_onDelete(); });
-    }
-    detail::NetworkImage *image() const { return m_image; }
-
-protected:
-    void resizeEvent(QResizeEvent *) override {
-        m_image->setGeometry(rect());
-        m_delete->move(width() - m_delete->width() - 8, 8);
-        if (m_caption) {
-            const int w = width() - 16;
-            m_caption->setText(m_caption->fontMetrics().elidedText(m_caption->property("fullText").toString(),
-                                                                   Qt::ElideRight, w - 16));
-            m_caption->setGeometry(8, height() - 30, w, 24);
-        }
-    }
-    void mousePressEvent(QMouseEvent *event) override {
-        if (event->button() == Qt::LeftButton) m_press.start();
-    }
-    void mouseReleaseEvent(QMouseEvent *) override { m_press.stop(); }
-
-private:
-    std::function<void()> m_onDelete;
-    detail::NetworkImage *m_image;
-    QToolButton *m_delete;
-    QLabel *m_caption = nullptr;
-    QTimer m_press;
-};
 
 // A figure with its title: "Ukupno slika", "Kategorije".
 QFrame *figureCard(const QString &title, QLabel *value, const QString &objectName) {
@@ -194,26 +135,24 @@ GalleryPage::GalleryPage(core::AppContext &context, core::StoreContext store, QS
     titleRow->addWidget(m_pill);
     m_body->addLayout(titleRow);
 
-    m_gridHost = new QWidget;
-    m_gridHost->setObjectName(QStringLiteral("galleryGrid"));
-    // One style for every tile: a long grid is made quickly.
+    auto *scroll = new QScrollArea;
+    m_gridHost = new detail::GalleryGrid(scroll);
+    // One style for every tile: tiles are made quickly while scrolling.
     m_gridHost->setStyleSheet(
         platform::ThemeTokens::current()
             .fill(QStringLiteral(
                 "QToolButton[galleryRole=\"trash\"] { background: %1; border: none; border-radius: %3px; }"
                 " QLabel[galleryRole=\"caption\"] { color: %2; background: %1; border-radius: {chipRadius}px; padding: 3px 8px; font-size: {smallPixelSize}px; }"))
             .arg(UiTokens::css(u.scrim, 0.55), UiTokens::css(u.onImage))
-            .arg(gallery::kTrashSize / 2));
-    m_grid = new QGridLayout(m_gridHost);
-    m_grid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_grid->setContentsMargins(0, 0, 0, 0);
-    m_grid->setSpacing(gallery::kGap);
+            .arg(detail::GalleryGrid::kTrashSize / 2));
+    m_gridHost->onDelete = [self](const QVariantMap &raw) {
+        if (self) platform::startDetached(self->deleteImage(raw), QStringLiteral("Deleting a gallery picture"));
+    };
     m_body->addWidget(m_gridHost);
     // Room below the last row, so that the fixed button never covers it.
     m_body->addSpacing(110);
     m_body->addStretch(1);
 
-    auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("galleryScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -351,19 +290,7 @@ void GalleryPage::rebuildChips() {
     m_chips->addStretch(1);
 }
 
-int GalleryPage::tileWidth() const {
-    const int available = std::max(180, m_gridHost->width());
-    return (available - 2 * gallery::kGap) / 3;
-}
-
 void GalleryPage::rebuildGrid() {
-    while (QLayoutItem *item = m_grid->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
     if (m_empty) {
         m_empty->hide();
         m_empty->deleteLater();
@@ -372,6 +299,7 @@ void GalleryPage::rebuildGrid() {
     const QList<GalleryImageEntry> shown = m_doc.shownImages(m_selected);
     const bool all = m_selected == GalleryImagesDoc::kAll;
     if (shown.isEmpty()) {
+        m_gridHost->setEntries({});
         m_gridHost->hide();
         auto *add = new QPushButton(QStringLiteral("Dodaj slike"));
         add->setObjectName(QStringLiteral("galleryEmptyAdd"));
@@ -390,26 +318,7 @@ void GalleryPage::rebuildGrid() {
         return;
     }
     m_gridHost->show();
-    const int w = tileWidth();
-    const int h = int(w / gallery::kTileAspect);
-    QPointer<GalleryPage> self(this);
-    const QIcon trash = platform::materialIcon(QStringLiteral("delete"), UiTokens::current().onImage);
-    for (int i = 0; i < shown.size(); ++i) {
-        const QVariantMap raw = shown.at(i).raw;
-        auto *tile = new gallery::GalleryTile(shown.at(i), i, trash, [self, raw] {
-            if (self) platform::startDetached(self->deleteImage(raw), QStringLiteral("Deleting a gallery picture"));
-        });
-        tile->setFixedSize(w, h);
-        m_grid->addWidget(tile, i / 3, i % 3);
-    }
-}
-
-void GalleryPage::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
-    const int w = tileWidth();
-    const int h = int(w / gallery::kTileAspect);
-    for (int i = 0; i < m_grid->count(); ++i)
-        if (QWidget *tile = m_grid->itemAt(i)->widget()) tile->setFixedSize(w, h);
+    m_gridHost->setEntries(shown);
 }
 
 void GalleryPage::setBusy(bool busy) {

@@ -11,7 +11,6 @@
 
 #include <QCoro/QCoroTask>
 
-class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -27,11 +26,12 @@ namespace pictures {
 
 namespace detail {
 class BusyOverlay;
-}
+class GalleryGrid;
+}  // namespace detail
 
 // The public gallery of one business, live: the pictures by category in a grid of three
-// columns, adding several pictures at once to the category shown, deleting one picture, and
-// creating and deleting categories (a category's pictures go with it). Texts in Bosnian only.
+// columns (tiles made only for the rows in view), adding several pictures at once to the category shown, deleting one
+// picture, and creating and deleting categories (a category's pictures go with it). Texts in Bosnian only.
 class GalleryPage : public QWidget {
     Q_OBJECT
 public:
@@ -55,9 +55,6 @@ signals:
     // When an operation has reported its outcome.
     void operationFinished();
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     void apply(const GalleryImagesDoc &doc);
     void refresh();
@@ -67,7 +64,6 @@ private:
     QCoro::Task<void> createFromDialog(QPointer<QLineEdit> field);
     // The outcome's snack bar, then operationFinished().
     void report(const QString &message);
-    int tileWidth() const;
 
     core::AppContext &m_context;
     core::StoreContext m_store;
@@ -83,8 +79,7 @@ private:
     QHBoxLayout *m_chips;
     QLabel *m_listTitle;
     QLabel *m_pill;
-    QWidget *m_gridHost;
-    QGridLayout *m_grid;
+    detail::GalleryGrid *m_gridHost;
     QWidget *m_empty = nullptr;
     QVBoxLayout *m_body;
     QPushButton *m_addButton;

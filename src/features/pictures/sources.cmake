@@ -1,3 +1,3 @@
 zd_logic_sources(business_media_requests.cpp gallery_images_doc.cpp gallery_category_translation_service.cpp
     gallery_repository.cpp logo_slideshow_repository.cpp pictures_overview.cpp)
-zd_view_sources(pictures_ui_kit.cpp pictures_settings_page.cpp gallery_page.cpp logo_and_slideshow_page.cpp)
+zd_view_sources(pictures_ui_kit.cpp pictures_settings_page.cpp gallery_grid.cpp gallery_page.cpp logo_and_slideshow_page.cpp)

@@ -13,6 +13,7 @@
 #include "platform/ui/text_labels.h"
 #include "platform/ui/theme_tokens.h"
 
+#include <QtCore/QTimer>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QStackedLayout>
@@ -54,8 +55,13 @@ ReportDetailsPage::ReportDetailsPage(core::AppContext &context, ReportKey key, R
 bool ReportDetailsPage::showsReport() const { return m_report && m_stack->currentWidget() == m_report; }
 
 void ReportDetailsPage::refresh() {
-    if (!ReportRunPlan::reportAllowed(m_context.session().selectedStore(), m_key)) {
+    const core::OwnerSession &session = m_context.session();
+    if (!ReportRunPlan::reportAllowed(session.selectedStore(), m_key)) {
         m_stack->setCurrentWidget(m_denied);
+        // After a store switch the tab below shows the new store's reports: this page goes.
+        // Deferred, as the session is still telling its listeners.
+        if (ReportRunPlan::anotherStoreSelected(session.state(), session.selectedStore(), m_key))
+            QTimer::singleShot(0, this, [this] { platform::Navigator::popPageOf(this); });
         return;
     }
     if (!m_report) {

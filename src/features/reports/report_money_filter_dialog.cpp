@@ -9,11 +9,18 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
 
 namespace reports {
 
 namespace {
+
+constexpr int kContentWidth = 800;
+// About ten employees in sight; more scroll.
+constexpr int kEmployeesHeight = 330;
 
 const QStringList &reasonLabels() {
     static const QStringList labels{QStringLiteral("Otkazao klijent"), QStringLiteral("Dupla rezervacija"),
@@ -61,11 +68,11 @@ ReportMoneyFilterDialog::ReportMoneyFilterDialog(const ReportMoneyFilterSelectio
     setObjectName(QStringLiteral("reportMoneyFilterDialog"));
     const platform::ThemeTokens &tokens = platform::ThemeTokens::current();
     auto *content = new QWidget;
-    content->setMaximumWidth(520);
-    content->setMinimumWidth(360);
-    auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(6);
+    content->setMaximumWidth(kContentWidth);
+    content->setMinimumWidth(kContentWidth);
+    auto *top = new QVBoxLayout(content);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(6);
 
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
@@ -74,11 +81,23 @@ ReportMoneyFilterDialog::ReportMoneyFilterDialog(const ReportMoneyFilterSelectio
         platform::plainLabel(QStringLiteral("Podešavanje statusa izvještaja"), QStringLiteral("moneyFilterTitle"));
     title->setProperty("zdRole", QStringLiteral("title"));
     header->addWidget(title, 1);
-    col->addLayout(header);
+    top->addLayout(header);
 
-    col->addWidget(platform::plainLabel(
+    top->addWidget(platform::plainLabel(
         QStringLiteral("Označite koje rezervacije ulaze u iznose na Pregledu i u obračun Plata, te koje se prikazuju u "
                        "izvještaju Detalji rezervacija. Postavka ostaje samo na ovom uređaju.")));
+
+    // Two columns, the statuses beside the employees: one above the other the dialog is taller
+    // than a 720-pixel window once a salon has a few employees, and "Sačuvaj" would need a scroll.
+    auto *columns = new QHBoxLayout;
+    columns->setSpacing(24);
+    auto *col = new QVBoxLayout;
+    col->setSpacing(6);
+    columns->addLayout(col, 1);
+    auto *employeesCol = new QVBoxLayout;
+    employeesCol->setSpacing(6);
+    columns->addLayout(employeesCol, 1);
+    top->addLayout(columns);
 
     m_doneBox = checkRow(QStringLiteral("Završene rezervacije"), QStringLiteral("moneyFilterDone"), false, false, col);
     connect(m_doneBox, &QCheckBox::toggled, this, [this](bool on) {
@@ -113,20 +132,25 @@ ReportMoneyFilterDialog::ReportMoneyFilterDialog(const ReportMoneyFilterSelectio
         m_reasonBoxes.insert(key, box);
     }
 
-    col->addWidget(platform::makeDivider());
-    col->addWidget(platform::boldLabel(QStringLiteral("Radnici za izvještaj Detalji rezervacija")));
-    col->addWidget(platform::plainLabel(QStringLiteral("Ovaj izbor ne utiče na ostale izvještaje.")));
+    col->addStretch(1);
+    employeesCol->addWidget(platform::boldLabel(QStringLiteral("Radnici za izvještaj Detalji rezervacija")));
+    employeesCol->addWidget(platform::plainLabel(QStringLiteral("Ovaj izbor ne utiče na ostale izvještaje.")));
     if (m_options.isEmpty()) {
-        col->addWidget(
+        employeesCol->addWidget(
             platform::plainLabel(QStringLiteral("Nema radnika za izbor."), QStringLiteral("moneyFilterNoEmployees")));
     } else {
-        m_allEmployeesBox =
-            checkRow(QStringLiteral("Svi radnici"), QStringLiteral("moneyFilterAllEmployees"), true, false, col);
+        m_allEmployeesBox = checkRow(QStringLiteral("Svi radnici"), QStringLiteral("moneyFilterAllEmployees"), true,
+                                     false, employeesCol);
+        // A long staff list scrolls in its column; the dialog keeps its height.
+        auto *list = new QWidget;
+        auto *rows = new QVBoxLayout(list);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(6);
         m_allEmployeesBox->setTristate(true);
         connect(m_allEmployeesBox, &QCheckBox::clicked, this, &ReportMoneyFilterDialog::toggleAllEmployees);
         for (const ReportEmployeeFilterOption &option : m_options) {
             const QString id = option.id;
-            QCheckBox *box = checkRow(option.label, QStringLiteral("moneyFilterEmployee_") + id, false, true, col);
+            QCheckBox *box = checkRow(option.label, QStringLiteral("moneyFilterEmployee_") + id, false, true, rows);
             connect(box, &QCheckBox::toggled, this, [this, id](bool on) {
                 if (on) m_excludedEmployeeIds.remove(id);
                 else m_excludedEmployeeIds.insert(id);
@@ -134,14 +158,27 @@ ReportMoneyFilterDialog::ReportMoneyFilterDialog(const ReportMoneyFilterSelectio
             });
             m_employeeBoxes.insert(id, box);
         }
+        rows->addStretch(1);
+        auto *scroll = new QScrollArea;
+        scroll->setObjectName(QStringLiteral("moneyFilterEmployees"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->viewport()->setAutoFillBackground(false);
+        list->setAutoFillBackground(false);
+        scroll->setWidget(list);
+        scroll->setMinimumHeight(std::min(list->sizeHint().height(), kEmployeesHeight));
+        scroll->setMaximumHeight(kEmployeesHeight);
+        employeesCol->addWidget(scroll, 1);
     }
+    employeesCol->addStretch(1);
     const QString errorStyle = tokens.fill(QStringLiteral("color: {error};"));
     m_selectionError = platform::plainLabel(QStringLiteral("Izaberite najmanje jednu stavku."),
                                             QStringLiteral("moneyFilterError"), errorStyle);
     m_employeeError = platform::plainLabel(QStringLiteral("Izaberite najmanje jednog radnika."),
                                            QStringLiteral("moneyFilterEmployeeError"), errorStyle);
-    col->addWidget(m_selectionError);
-    col->addWidget(m_employeeError);
+    top->addWidget(m_selectionError);
+    top->addWidget(m_employeeError);
     setContent(content);
 
     addAction(QStringLiteral("cancel"), QStringLiteral("Odustani"), QVariant());
@@ -215,7 +252,7 @@ QCoro::Task<std::optional<ReportMoneyFilterSelection>> ReportMoneyFilterDialog::
     QWidget *context, ReportMoneyFilterSelection initial, QList<ReportEmployeeFilterOption> options) {
     auto *dialog = new ReportMoneyFilterDialog(initial, std::move(options));
     platform::ModalOptions look = platform::ModalOptions::dialog();
-    look.width = 568;  // the content's 520 and the card's padding
+    look.width = kContentWidth + 48;  // the content and the card's padding
     look.objectName = QStringLiteral("reportMoneyFilterOverlay");
     const QVariant result = co_await platform::showDialogFrame(context, dialog, look);
     if (!result.canConvert<ReportMoneyFilterSelection>() ||

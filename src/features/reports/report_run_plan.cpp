@@ -25,6 +25,11 @@ bool ReportRunPlan::workerOverviewAllowed(core::OwnerState state, const std::opt
     return namesBusiness(*store, key);
 }
 
+bool ReportRunPlan::anotherStoreSelected(core::OwnerState state, const std::optional<core::StoreContext> &store,
+                                         const ReportKey &key) {
+    return state == core::OwnerState::allowed && store && !namesBusiness(*store, key);
+}
+
 QStringList ReportRunPlan::sectionsFor(const ReportKey &key, const std::optional<QStringList> &sections) {
     if (sections) return *sections;
     return {sectionKeyOf(key.type)};

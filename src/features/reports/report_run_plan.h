@@ -26,6 +26,12 @@ public:
     static bool workerOverviewAllowed(core::OwnerState state, const std::optional<core::StoreContext> &store,
                                       const ReportKey &key);
 
+    // A page of the key's report whose store is no longer the selected one while the user stays
+    // signed in: the user switched stores, and the page closes rather than showing an access
+    // text for a store the tab no longer shows.
+    static bool anotherStoreSelected(core::OwnerState state, const std::optional<core::StoreContext> &store,
+                                     const ReportKey &key);
+
     // The caller's sections, or the key's own.
     static QStringList sectionsFor(const ReportKey &key, const std::optional<QStringList> &sections);
     // Whether the saved selection is read at all: always for reservation details, for the

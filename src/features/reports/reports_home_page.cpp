@@ -16,6 +16,7 @@
 #include "l10n/app_localizations.h"
 #include "platform/desktop/clock.h"
 #include "platform/tasks/task_failures.h"
+#include "platform/ui/elided_label.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snackbar.h"
@@ -89,7 +90,13 @@ detail::ReportsHomeTile *tile(const QString &name, const QString &icon, const QC
                             .fill(QStringLiteral("color: %1; font-weight: 800; font-size: {cardTitlePixelSize}px;"))
                             .arg(ThemeTokens::css(ui.text)),
                         name + QStringLiteral("_title")));
-    col->addWidget(text(subtitle, muted, name + QStringLiteral("_subtitle")));
+    // At most two lines in the tile's fixed height: a longer text (the vacation period in a
+    // narrow column) is cut with an ellipsis, not at the tile's bottom edge.
+    auto *under = new platform::ElidedLabel(subtitle, 2);
+    under->setObjectName(name + QStringLiteral("_subtitle"));
+    under->setStyleSheet(muted);
+    under->setAttribute(Qt::WA_TransparentForMouseEvents);
+    col->addWidget(under);
     if (!hint.isEmpty()) col->addWidget(text(hint, muted, name + QStringLiteral("_hint")));
     row->addLayout(col, 1);
     auto *chevron = new platform::Icon(QStringLiteral("chevron_right"), 22);

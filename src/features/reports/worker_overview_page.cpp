@@ -188,6 +188,8 @@ QCoro::Task<> WorkerOverviewPage::load() {
 void WorkerOverviewPage::refresh() {
     const core::OwnerSession &session = m_context.session();
     const bool allowed = ReportRunPlan::workerOverviewAllowed(session.state(), session.selectedStore(), m_key);
+    if (ReportRunPlan::anotherStoreSelected(session.state(), session.selectedStore(), m_key))
+        QTimer::singleShot(0, this, [this] { platform::Navigator::popPageOf(this); });
     m_refreshButton->setVisible(allowed);
     m_refreshButton->setEnabled(!m_loading);
     QWidget *next = nullptr;

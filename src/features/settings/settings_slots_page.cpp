@@ -14,6 +14,7 @@
 #include "l10n/app_localizations.h"
 #include "platform/tasks/task_failures.h"
 #include "platform/ui/decorations.h"
+#include "platform/ui/elided_label.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/leave_check.h"
 #include "platform/ui/navigator.h"
@@ -89,11 +90,9 @@ DesktopSettingsListTile::DesktopSettingsListTile(const SettingsEntry &entry, boo
     auto *title = new QLabel(entry.title);
     title->setObjectName(QStringLiteral("settingsEntryTitle"));
     title->setStyleSheet(QStringLiteral("font-weight: 700; background: transparent; border: none;"));
-    auto *subtitle = new QLabel;
+    // Two lines at most, the second cut with an ellipsis (never a third line cut through).
+    auto *subtitle = new platform::ElidedLabel(entry.subtitle, 2);
     subtitle->setObjectName(QStringLiteral("settingsEntrySubtitle"));
-    subtitle->setWordWrap(true);
-    subtitle->setText(entry.subtitle);
-    subtitle->setMaximumHeight(subtitle->fontMetrics().lineSpacing() * 2 + 2);
     subtitle->setToolTip(entry.subtitle);
     subtitle->setStyleSheet(
         platform::ThemeTokens::current()

@@ -3,6 +3,7 @@
 #include "app/desktop_layout.h"
 #include "core/app_context.h"
 #include "core/auth/owner_session.h"
+#include "core/local/app_locale_manager.h"
 #include "features/notifications/notifications_store.h"
 #include "features/shell/shell_locations.h"
 #include "l10n/app_localizations.h"
@@ -363,6 +364,9 @@ Sidebar::Sidebar(core::AppContext &context, int selectedIndex, std::function<voi
     connect(&context.get<notifications::NotificationsStore>(), &notifications::NotificationsStore::changed, this,
             &Sidebar::refresh);
     connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, this, &Sidebar::refresh);
+    // The root view switches the localisation first (it listens from before the shell existed),
+    // so the labels are the new language's at once, not at the next tab change.
+    connect(&context.locale(), &core::AppLocaleManager::changed, this, &Sidebar::refresh);
     refresh();
 }
 

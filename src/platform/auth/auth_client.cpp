@@ -185,6 +185,9 @@ QCoro::Task<QJsonObject> AuthClient::post(QUrl url, QByteArray body, QByteArray 
     const QJsonObject o = QJsonDocument::fromJson(data).object();
     if (status != 200) {
         const QString message = o.value(QStringLiteral("error")).toObject().value(QStringLiteral("message")).toString();
+        // A server that cannot reach its accounts says nothing about this session: it is kept
+        // and the request tried again, as when the server itself cannot be reached.
+        if (status == 503) throw AuthException::network(message.isEmpty() ? QStringLiteral("HTTP 503") : message);
         throw AuthException::fromServer(message.isEmpty() ? QStringLiteral("HTTP %1").arg(status) : message);
     }
     co_return o;

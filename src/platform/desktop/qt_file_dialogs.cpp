@@ -2,6 +2,7 @@
 
 #include "platform/ui/completion.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QPointer>
 #include <QtCore/QStandardPaths>
 #include <QtWidgets/QFileDialog>
@@ -9,6 +10,14 @@
 namespace platform {
 
 namespace {
+
+// The user's own folder of that kind (Documents, Pictures), else the home folder: never the
+// process's working folder, where a dialog without a folder would open.
+QString startFolder(QStandardPaths::StandardLocation kind) {
+    const QString folder = QStandardPaths::writableLocation(kind);
+    if (!folder.isEmpty() && QDir(folder).exists()) return folder;
+    return QDir::homePath();
+}
 
 QFileDialog *makeDialog(QWidget *parent, QFileDialog::AcceptMode mode, QFileDialog::FileMode fileMode,
                         const QString &filter, const QString &confirmLabel) {
@@ -18,6 +27,8 @@ QFileDialog *makeDialog(QWidget *parent, QFileDialog::AcceptMode mode, QFileDial
     dialog->setAcceptMode(mode);
     dialog->setFileMode(fileMode);
     dialog->setNameFilter(filter);
+    dialog->setDirectory(startFolder(mode == QFileDialog::AcceptSave ? QStandardPaths::DocumentsLocation
+                                                                     : QStandardPaths::PicturesLocation));
     if (!confirmLabel.isEmpty()) dialog->setLabelText(QFileDialog::Accept, confirmLabel);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     return dialog;
@@ -63,7 +74,6 @@ QCoro::Task<std::optional<QString>> QtFileDialogs::saveLocation(QWidget *parent,
                                                                 QString typeLabel, QStringList extensions) {
     QFileDialog *d =
         makeDialog(parent, QFileDialog::AcceptSave, QFileDialog::AnyFile, filterFor(typeLabel, extensions), QString());
-    d->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     d->selectFile(suggestedName);
     if (!extensions.isEmpty()) d->setDefaultSuffix(extensions.first());
     const QStringList files = co_await run(d);

@@ -79,6 +79,9 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
     networkRequest.setTransferTimeout(0);
     std::unique_ptr<QNetworkReply> reply(
         threadManager().sendCustomRequest(networkRequest, request.method, request.body));
+    // The connection ends with the reply, so a requester that outlives it changes nothing.
+    if (request.cancelWith)
+        QObject::connect(request.cancelWith, &QObject::destroyed, reply.get(), &QNetworkReply::abort);
     co_await reply.get();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

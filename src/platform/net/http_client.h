@@ -3,7 +3,9 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QJsonValue>
 #include <QtCore/QList>
+#include <QtCore/QObject>
 #include <QtCore/QPair>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 
@@ -38,6 +40,9 @@ struct HttpRequest {
     QUrl url;
     HttpHeaders headers;
     QByteArray body;
+    // When set, the transfer is aborted (NetworkError) as soon as this object is destroyed: the
+    // answer is wanted only while whoever asked for it exists.
+    QPointer<QObject> cancelWith;
 };
 
 struct HttpResponse {
@@ -53,7 +58,8 @@ struct HttpResponse {
 
 // One HTTP exchange per call, through the calling thread's one network manager, on a connection
 // of its own that is closed when the answer is in; a call whose task is destroyed aborts its
-// transfer. No time limit and no retries: callers that need them add their own.
+// transfer, as does one whose request's `cancelWith` is destroyed. No time limit and no retries: callers that need them
+// add their own.
 class HttpClient {
 public:
     // Any answer (whatever its status) completes the task; only a failure to get an answer

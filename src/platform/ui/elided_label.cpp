@@ -1,5 +1,6 @@
 #include "platform/ui/elided_label.h"
 
+#include <QtCore/QEvent>
 #include <QtGui/QFontMetrics>
 
 #include <algorithm>
@@ -39,9 +40,11 @@ void ElidedLabel::setFullText(const QString &text) {
     updateGeometry();
 }
 
+// As tall as the lines shown: a layout that shares out a fixed height never cuts the second one.
 QSize ElidedLabel::minimumSizeHint() const {
     const QFontMetrics fm(font());
-    return QSize(fm.averageCharWidth() * 4, fm.lineSpacing());
+    const int lines = std::max(1, int(text().count(u'\n')) + 1);
+    return QSize(fm.averageCharWidth() * 4, fm.lineSpacing() * lines);
 }
 
 QSize ElidedLabel::sizeHint() const {
@@ -53,6 +56,14 @@ QSize ElidedLabel::sizeHint() const {
 void ElidedLabel::resizeEvent(QResizeEvent *event) {
     QLabel::resizeEvent(event);
     elide();
+}
+
+void ElidedLabel::changeEvent(QEvent *event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        elide();
+        updateGeometry();
+    }
 }
 
 void ElidedLabel::elide() {

@@ -28,6 +28,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // A style sheet's font arrives after construction: the lines are cut again in it.
+    void changeEvent(QEvent *event) override;
 
 private:
     void elide();

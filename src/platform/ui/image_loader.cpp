@@ -141,8 +141,11 @@ QCoro::Task<std::optional<QImage>> ImageLoader::load(QString url, QSize shownSiz
     QByteArray bytes;
     {
         const Turn turn;
+        if (tracked && !requester) co_return std::nullopt;
         HttpRequest request;
         request.url = QUrl(url);
+        // A tile scrolled away or a page closed stops its transfer and frees its turn at once.
+        request.cancelWith = requester;
         try {
             const HttpResponse response = co_await HttpClient::send(request);
             if (!response.isSuccess()) co_return std::nullopt;

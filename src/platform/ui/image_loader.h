@@ -18,9 +18,9 @@ namespace platform {
 // is shown when the caller gives one (never larger than stored); the pictures loaded last are kept
 // in one cache shared by every page, bounded by the memory they take (kCacheBytes), so that a
 // list made anew does not fetch them again. At most kMaxInFlight requests run at once; the others
-// wait their turn, and one whose requester is gone by then is dropped without a request (as is
-// the decoding of an answer whose requester is gone). Every failure (an address it may not load,
-// no answer, an error status, bytes that are no picture) gives none, which screens show as the
+// wait their turn. A load whose requester is gone ends with none: dropped before its request, its
+// transfer aborted, or its answer left undecoded. Every failure (an address it may not load, no
+// answer, an error status, bytes that are no picture) gives none, which screens show as the
 // broken-picture sign.
 class ImageLoader {
 public:

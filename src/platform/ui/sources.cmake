@@ -4,4 +4,5 @@ zd_view_sources(theme.cpp icon.cpp navigator.cpp router.cpp back_guard.cpp trans
     modal_overlay.cpp dialogs.cpp snackbar.cpp toast.cpp popup_menu_button.cpp decorations.cpp
     controls.cpp app_bar.cpp placeholder_page.cpp blocking_card.cpp reorderable_list.cpp
     date_range_picker.cpp leave_check.cpp)
-zd_view_sources(time_date_pickers.cpp flow_not_implemented.cpp text_labels.cpp long_press.cpp elided_label.cpp)
+zd_view_sources(time_date_pickers.cpp flow_not_implemented.cpp text_labels.cpp long_press.cpp elided_label.cpp
+    wheel_to_page.cpp)

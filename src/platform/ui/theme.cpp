@@ -35,7 +35,9 @@ QString arrowRules(const ThemeTokens &t) {
     const QString up = arrowImage(QStringLiteral("expand_less"), t.onSurfaceVariant);
     if (down.isEmpty() || up.isEmpty()) return {};
     return QStringLiteral(
-               "QComboBox { padding-right: 32px; }\n"
+               // The drop-down's list below it, as tall as its items (up to ten): Fusion's menu-like
+               // list sized itself from the unstyled rows and cut the last one of a short list.
+               "QComboBox { padding-right: 32px; combobox-popup: 0; }\n"
                "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 28px;"
                " border: none; background: transparent; }\n"
                "QComboBox::down-arrow { image: url(%1); width: 20px; height: 20px; }\n"
@@ -47,6 +49,24 @@ QString arrowRules(const ThemeTokens &t) {
                "QAbstractSpinBox::up-arrow { image: url(%2); width: 16px; height: 16px; }\n"
                "QAbstractSpinBox::down-arrow { image: url(%1); width: 16px; height: 16px; }\n")
         .arg(down, up);
+}
+
+// The month calendar's bar: its own fill (the palette's highlight) under the tool buttons' text
+// colour of the sheet would be orange on orange; a quiet container with the text colour reads
+// in both looks.
+QString calendarRules(const ThemeTokens &t) {
+    const QString previous = arrowImage(QStringLiteral("chevron_left"), t.onSurface);
+    const QString next = arrowImage(QStringLiteral("chevron_right"), t.onSurface);
+    QString rules = t.fill(QStringLiteral(
+        "QCalendarWidget QWidget#qt_calendar_navigationbar { background-color: {surfaceContainerHigh}; }\n"
+        "QCalendarWidget QToolButton { color: {onSurface}; font-weight: 600; padding: 4px 8px; }\n"
+        "QCalendarWidget QToolButton::menu-indicator { image: none; width: 0px; }\n"));
+    if (!previous.isEmpty() && !next.isEmpty())
+        rules += QStringLiteral(
+                     "QCalendarWidget QToolButton#qt_calendar_prevmonth { qproperty-icon: url(%1); }\n"
+                     "QCalendarWidget QToolButton#qt_calendar_nextmonth { qproperty-icon: url(%2); }\n")
+                     .arg(previous, next);
+    return rules;
 }
 
 }  // namespace
@@ -62,7 +82,7 @@ void applyTheme(const ThemeTokens &tokens) {
     font.setPixelSize(tokens.fontPixelSize);
     QApplication::setFont(font);
     QApplication::setPalette(tokens.palette());
-    qApp->setStyleSheet(tokens.styleSheet() + arrowRules(tokens));
+    qApp->setStyleSheet(tokens.styleSheet() + arrowRules(tokens) + calendarRules(tokens));
     ThemeTokens::setCurrent(tokens);
 }
 

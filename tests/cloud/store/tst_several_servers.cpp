@@ -14,8 +14,12 @@
 #include "support/test_postgres.h"
 #include "support/test_support.h"
 
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
@@ -60,6 +64,43 @@ QCoro::Task<bool> tryOnce(docs::Firestore *db, QString path, QString who, bool s
     }
 }
 
+// One HTTP request to a test backend, served while it waits (the backend runs on this thread).
+struct RawReply {
+    int status = 0;
+    QJsonObject body;
+    QByteArray bytes;
+};
+RawReply request(const QUrl &base, const QByteArray &method, const QString &path, const QByteArray &body,
+                 const QByteArray &contentType, const QString &bearer = {}) {
+    QNetworkAccessManager network;
+    QUrl url = base;
+    url.setPath(path);
+    QNetworkRequest r(url);
+    r.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    if (!bearer.isEmpty()) r.setRawHeader("Authorization", "Bearer " + bearer.toLatin1());
+    QNetworkReply *reply = network.sendCustomRequest(r, method, body);
+    testsupport::waitFor([reply] { return reply->isFinished(); }, 60000);
+    RawReply out;
+    out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    out.bytes = reply->readAll();
+    out.body = QJsonDocument::fromJson(out.bytes).object();
+    delete reply;
+    return out;
+}
+
+// The tests' database stopped for one scope, as an outage or a restart would, and started
+// again whatever the test did.
+struct DatabaseAway {
+    testsupport::TestPostgres *postgres;
+    explicit DatabaseAway(testsupport::TestPostgres *p) : postgres(p) { postgres->stopServer(); }
+    ~DatabaseAway() { back(); }
+    void back() {
+        if (!postgres) return;
+        postgres->startServer();
+        postgres = nullptr;
+    }
+};
+
 }  // namespace
 
 class TstSeveralServers : public QObject {
@@ -91,6 +132,237 @@ private slots:
             QVERIFY2(heard[k] > heard[k - 1], qPrintable(QString::number(heard[k])));
         // The same document, times included, on both.
         QCOMPARE(b.read(QStringLiteral("c/counter"))->updateTime, a.read(QStringLiteral("c/counter"))->updateTime);
+    }
+
+    // While the database is away no account request is answered as if the account did not
+    // exist: every one is 503, and the first after it is back is answered as usual (on a
+    // connection made again). The desk keeps its session meanwhile.
+    void anAbsentDatabaseIsAWaitNotASignOut_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");  // $TOKEN, $REFRESH replaced
+        QTest::addColumn<bool>("bearer");
+        const QString kit = QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:");
+        const QByteArray sign = "{\"email\":\"" + testsupport::kOwner.toUtf8() + "\",\"password\":\"" +
+                                testsupport::kPassword.toUtf8() + "\",\"returnSecureToken\":true}";
+        QTest::newRow("sign-in, the right password")
+            << QByteArray("POST") << kit + "signInWithPassword" << sign << false;
+        QTest::newRow("sign-up") << QByteArray("POST") << kit + "signUp"
+                                 << QByteArray("{\"email\":\"new@salon.ba\",\"password\":\"lozinka2\"}") << false;
+        QTest::newRow("lookup") << QByteArray("POST") << kit + "lookup" << QByteArray("{\"idToken\":\"$TOKEN\"}")
+                                << false;
+        QTest::newRow("token refresh") << QByteArray("POST") << QStringLiteral("/securetoken.googleapis.com/v1/token")
+                                       << QByteArray(
+                                              "{\"grant_type\":\"refresh_token\",\"refresh_token\":\"$REFRESH\"}")
+                                       << false;
+        QTest::newRow("verification mail")
+            << QByteArray("POST") << kit + "sendOobCode"
+            << QByteArray("{\"requestType\":\"VERIFY_EMAIL\",\"idToken\":\"$TOKEN\"}") << false;
+        QTest::newRow("signed-in document read")
+            << QByteArray("GET")
+            << QStringLiteral("/v1/projects/zentavo-local/databases/(default)/documents/") + testsupport::kAlpha
+            << QByteArray() << true;
+        QTest::newRow("signed-in function call")
+            << QByteArray("POST") << QStringLiteral("/zentavo-local/europe-west3/reportsSlotsMegaCached")
+            << QByteArray("{\"data\":{}}") << true;
+        QTest::newRow("picture upload address")
+            << QByteArray("POST") << QStringLiteral("/worker/presign/business")
+            << QByteArray("{\"businessPath\":\"") + testsupport::kAlpha.toUtf8() + "\"}" << true;
+    }
+    void anAbsentDatabaseIsAWaitNotASignOut() {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, bearer);
+        ZD_REQUIRE_POSTGRES(postgres);
+        TestCloud a(TestCloud::Access::Rules, onDatabase(postgres->newDatabase()));
+        testsupport::addOwner(a, testsupport::kOwner,
+                              {testsupport::accessEntry(testsupport::kAlpha, QStringLiteral("owner"))});
+        const QByteArray signIn = "{\"email\":\"" + testsupport::kOwner.toUtf8() + "\",\"password\":\"" +
+                                  testsupport::kPassword.toUtf8() + "\",\"returnSecureToken\":true}";
+        const RawReply session = request(
+            a.baseUrl(), "POST", QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword"),
+            signIn, "application/json");
+        QCOMPARE(session.status, 200);
+        const QString token = session.body.value(QStringLiteral("idToken")).toString();
+        body.replace("$TOKEN", token.toUtf8());
+        body.replace("$REFRESH", session.body.value(QStringLiteral("refreshToken")).toString().toUtf8());
+        const QString bearerToken = bearer ? token : QString();
+
+        DatabaseAway away(postgres);
+        const RawReply during = request(a.baseUrl(), method, path, body, "application/json", bearerToken);
+        QVERIFY2(during.status == 503, qPrintable(QString::number(during.status) + QLatin1Char(' ') + during.bytes));
+        away.back();
+        const RawReply after = request(a.baseUrl(), method, path, body, "application/json", bearerToken);
+        QVERIFY2(after.status != 503 && after.status != 401 && after.status < 500,
+                 qPrintable(QString::number(after.status) + QLatin1Char(' ') + after.bytes));
+    }
+
+    void theDeskKeepsItsSessionWhileTheDatabaseIsAway() {
+        ZD_REQUIRE_POSTGRES(postgres);
+        TestCloud a(TestCloud::Access::Rules, onDatabase(postgres->newDatabase()));
+        testsupport::addOwner(a, testsupport::kOwner,
+                              {testsupport::accessEntry(testsupport::kAlpha, QStringLiteral("owner"))});
+        auto desk = testsupport::signedInClient(a.baseUrl(), testsupport::kOwner, testsupport::kPassword);
+        QVERIFY(desk->currentUser());
+        {
+            DatabaseAway away(postgres);
+            auto refresh = desk->getIdToken(true);
+            QString code;
+            try {
+                testsupport::await(std::move(refresh));
+            } catch (const platform::AuthException &e) {
+                code = e.code();
+            }
+            QCOMPARE(code, QStringLiteral("network-request-failed"));
+            QVERIFY2(desk->currentUser(), "the desk signed out");
+        }
+        auto again = desk->getIdToken(true);
+        QVERIFY(!testsupport::await(std::move(again)).isEmpty());
+        QVERIFY(desk->currentUser());
+    }
+
+    // A server frozen while it holds the commit order (SIGSTOP, a hung machine): its connection
+    // goes idle inside the transaction, the database ends it, and the others commit again.
+    void aFrozenHolderOfTheCommitOrderStopsNoOther() {
+        ZD_REQUIRE_POSTGRES(postgres);
+        TestCloud a(TestCloud::Access::Open, onDatabase(postgres->newDatabase()));
+        cloud::PgConnection frozen(a.options().storeUrl);
+        cloud::PgTransaction held(frozen);
+        frozen.exec("SELECT seq FROM zd_clock WHERE id = 1 FOR UPDATE");
+        auto client = a.newClient();
+        auto write = client->doc(QStringLiteral("c/after")).set(QVariantMap{{QStringLiteral("v"), 1}});
+        testsupport::await(std::move(write));
+        QVERIFY(a.read(QStringLiteral("c/after")));
+        QVERIFY_THROWS_EXCEPTION(cloud::PgError, frozen.exec("SELECT 1"));
+    }
+
+    // The database stored a commit and its answer was lost on the way: the commit is answered
+    // as stored (the log says so), read as stored through every server.
+    void aCommitWhoseAnswerWasLostIsAnsweredAsStored() {
+        ZD_REQUIRE_POSTGRES(postgres);
+        TestCloud a(TestCloud::Access::Open, onDatabase(postgres->newDatabase()));
+        TestCloud b(TestCloud::Access::Open, a);
+        cloud::PgConnection::loseNextCommitAnswerForTesting();
+        a.seed(QStringLiteral("c/lost"), {{QStringLiteral("v"), 1}});
+        QVERIFY(a.read(QStringLiteral("c/lost")));
+        QCOMPARE(b.read(QStringLiteral("c/lost"))->fields.value(QStringLiteral("v")).toLongLong(), 1);
+        a.seed(QStringLiteral("c/next"), {{QStringLiteral("v"), 2}});
+        QVERIFY(b.read(QStringLiteral("c/next")));
+    }
+
+    // Servers of one database must share one signing secret: a server that would sign with its
+    // own does not start.
+    void aServerWithoutTheSharedSecretDoesNotStart_data() {
+        QTest::addColumn<QStringList>("keyArguments");
+        QTest::newRow("no key file") << QStringList{};
+        QTest::newRow("an empty name") << QStringList{QStringLiteral("--signing-key-file"), QString()};
+        QTest::newRow("a missing file") << QStringList{QStringLiteral("--signing-key-file"),
+                                                       QStringLiteral("/nonexistent/signing.key")};
+    }
+    void aServerWithoutTheSharedSecretDoesNotStart() {
+        QFETCH(QStringList, keyArguments);
+        ZD_REQUIRE_POSTGRES(postgres);
+        QTemporaryDir data;
+        QProcess server;
+        server.setProcessChannelMode(QProcess::MergedChannels);
+        server.start(
+            QStringLiteral(ZD_CLOUD_BINARY),
+            QStringList{QStringLiteral("serve"), QStringLiteral("--port"), QStringLiteral("0"),
+                        QStringLiteral("--data"), data.path(), QStringLiteral("--store"), postgres->newDatabase()} +
+                keyArguments);
+        QVERIFY(server.waitForStarted(10000));
+        if (!server.waitForFinished(30000)) {
+            server.kill();
+            server.waitForFinished();
+            QFAIL("the server started");
+        }
+        const QString output = QString::fromUtf8(server.readAll());
+        QVERIFY2(server.exitCode() != 0 && !output.contains(QLatin1String("listening on")), qPrintable(output));
+        QVERIFY2(output.contains(QLatin1String("signing")) || output.contains(QLatin1String("key")),
+                 qPrintable(output));
+    }
+
+    // What the database says of a failure is kept: a refusal of ours is not taken for a
+    // database that is away; integers of every width read as they are.
+    void databaseAnswersKeepTheirKind() {
+        ZD_REQUIRE_POSTGRES(postgres);
+        cloud::PgConnection connection(postgres->newDatabase());
+        const cloud::PgResult widths = connection.exec("SELECT 7::smallint, -70000::integer, 5000000000::bigint");
+        QCOMPARE(widths.integer(0, 0), 7);
+        QCOMPARE(widths.integer(0, 1), -70000);
+        QCOMPARE(widths.integer(0, 2), 5000000000LL);
+        QVERIFY_THROWS_EXCEPTION(cloud::PgError, connection.exec("SELECT 'seven'::text").integer(0, 0));
+        connection.run("CREATE TABLE once (k int PRIMARY KEY)");
+        connection.run("INSERT INTO once VALUES (1)");
+        try {
+            connection.run("INSERT INTO once VALUES (1)");
+            QFAIL("a second row of one key was stored");
+        } catch (const cloud::PgError &e) {
+            QVERIFY(e.isUniqueViolation());
+            QVERIFY(!e.isUnavailable());
+            QVERIFY(!e.connectionLost());
+        }
+    }
+
+    // A server does not use tables of a layout newer than it knows (made by a newer server).
+    void aDatabaseOfANewerLayoutIsRefused() {
+        ZD_REQUIRE_POSTGRES(postgres);
+        const QString url = postgres->newDatabase();
+        QTemporaryDir dir;
+        {
+            cloud::DocumentStore store(dir.path(), url);
+            QString error;
+            QVERIFY2(store.open(&error), qPrintable(error));
+        }
+        cloud::PgConnection(url).run("UPDATE zd_schema SET version = version + 1");
+        cloud::DocumentStore newer(dir.path(), url);
+        QString error;
+        QVERIFY(!newer.open(&error));
+        QVERIFY2(error.contains(QLatin1String("newer layout")), qPrintable(error));
+    }
+
+    // A database that stops answering (frozen, not gone): /healthz answers at once and says so,
+    // and a request that needs the database is answered 503 within its limit instead of never.
+    void aPausedDatabaseIsTold() {
+        ZD_REQUIRE_POSTGRES(postgres);
+        const cloud::PgLimits usual = cloud::PgConnection::limits();
+        cloud::PgLimits shorter = usual;
+        shorter.statementMs = 1500;
+        shorter.answerGraceMs = 500;
+        cloud::PgConnection::setLimits(shorter);
+        struct Restore {
+            cloud::PgLimits limits;
+            ~Restore() { cloud::PgConnection::setLimits(limits); }
+        } restore{usual};
+        TestCloud a(TestCloud::Access::Rules, onDatabase(postgres->newDatabase()));
+        testsupport::addOwner(a, testsupport::kOwner,
+                              {testsupport::accessEntry(testsupport::kAlpha, QStringLiteral("owner"))});
+        a.seed(testsupport::kAlpha, {{QStringLiteral("name"), QStringLiteral("Alpha")}});
+        const QByteArray signIn = "{\"email\":\"" + testsupport::kOwner.toUtf8() + "\",\"password\":\"" +
+                                  testsupport::kPassword.toUtf8() + "\",\"returnSecureToken\":true}";
+        const RawReply session = request(
+            a.baseUrl(), "POST", QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword"),
+            signIn, "application/json");
+        QCOMPARE(session.status, 200);
+        const QString token = session.body.value(QStringLiteral("idToken")).toString();
+        const QString document =
+            QStringLiteral("/v1/projects/zentavo-local/databases/(default)/documents/") + testsupport::kAlpha;
+        QCOMPARE(request(a.baseUrl(), "GET", document, {}, {}, token).status, 200);
+        QCOMPARE(request(a.baseUrl(), "GET", QStringLiteral("/readyz"), {}, {}).status, 200);
+
+        postgres->pauseServer();
+        struct Thaw {
+            testsupport::TestPostgres *postgres;
+            ~Thaw() { postgres->resumeServer(); }
+        } thaw{postgres};
+        QVERIFY(testsupport::waitFor(
+            [&] { return request(a.baseUrl(), "GET", QStringLiteral("/readyz"), {}, {}).status == 503; }, 20000));
+        const RawReply health = request(a.baseUrl(), "GET", QStringLiteral("/healthz"), {}, {});
+        QCOMPARE(health.status, 200);
+        QCOMPARE(health.body.value(QStringLiteral("database")).toString(), QStringLiteral("unavailable"));
+        const RawReply read = request(a.baseUrl(), "GET", document, {}, {}, token);
+        QVERIFY2(read.status == 503, qPrintable(QString::number(read.status) + QLatin1Char(' ') + read.bytes));
     }
 
     void racersThroughTwoServersWinOnce_data() {

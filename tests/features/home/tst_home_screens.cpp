@@ -13,6 +13,8 @@
 #include "features/home/language_sheet.h"
 #include "features/home/today_overview_card.h"
 #include "features/shell/keyed_page.h"
+#include "features/shell/shell_locations.h"
+#include "features/shell/sidebar.h"
 #include "l10n/app_localizations.h"
 #include "platform/desktop/clock.h"
 #include "platform/docs/model/value.h"
@@ -36,6 +38,25 @@
 
 using namespace testsupport;
 using home::HomePage;
+
+namespace {
+
+// The tabs' labels as the sidebar shows them, and as they read in the language.
+struct TabLabels {
+    QStringList shown, expected;
+};
+TabLabels sidebarLabels(QWidget *window, bool english) {
+    TabLabels out;
+    for (const shell::ShellTab &tab : shell::ShellTabs::all()) {
+        auto *item = findWidget<shell::SidebarItem>(QStringLiteral("sidebarItem_%1").arg(tab.index), window);
+        if (!item) continue;  // a tab this owner does not have
+        out.shown << item->label();
+        out.expected << (english ? tab.labelEn : tab.labelBs);
+    }
+    return out;
+}
+
+}  // namespace
 
 namespace {
 
@@ -263,6 +284,13 @@ private slots:
         QVERIFY(waitFor([&] {
             return homeOf(desk) && labelText(QStringLiteral("homeHeaderTitle"), homeOf(desk)) == QStringLiteral("Home");
         }));
+        // The shell around the page follows at once, not at the next tab change.
+        QCOMPARE(desk.location(), QStringLiteral("/home"));
+        const TabLabels english = sidebarLabels(desk.window(), true);
+        QVERIFY(english.shown.size() >= 5);
+        QCOMPARE(english.shown, english.expected);
+        // Qt's own dialogs too: their standard buttons.
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
         QCOMPARE(homeOf(desk)->scrollArea()->verticalScrollBar()->value(), 0);
         QVERIFY(cloud.read(QStringLiteral("owners/") + kOwner)
                     ->fields.value(QStringLiteral("features"))
@@ -287,6 +315,10 @@ private slots:
             return homeOf(desk) &&
                    labelText(QStringLiteral("homeHeaderTitle"), homeOf(desk)) == QStringLiteral("Početna");
         }));
+        const TabLabels bosnian = sidebarLabels(desk.window(), false);
+        QCOMPARE(bosnian.shown, bosnian.expected);
+        // Qt has no Serbian or Bosnian catalogue: its Croatian one, the closest.
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Odustani"));
 
         // The system's language: no stored tag, the language then shown written.
         QVERIFY(tapEntry(homeOf(desk), QStringLiteral("homeEntry:language")));

@@ -7,6 +7,7 @@
 #include "core/auth/owner_session.h"
 #include "core/theme/apply_app_theme.h"
 #include "features/pictures/business_media_requests.h"
+#include "features/pictures/gallery_grid.h"
 #include "features/pictures/gallery_page.h"
 #include "features/pictures/logo_and_slideshow_page.h"
 #include "features/pictures/pictures_settings_page.h"
@@ -35,6 +36,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 using namespace testsupport;
 using pictures::BusinessMediaFolder;
@@ -318,6 +320,50 @@ private slots:
         QVERIFY(waitFor([&] { return page->selectedCategory() == QStringLiteral("Boje"); }, 10000));
         QVERIFY(waitFor([&] { return !findWidget("galleryNewCategoryField"); }));
         QCOMPARE(fieldsOf(*m_cloud, kGallery).value("categories").toList(), (QVariantList{"Frizure", "Boje"}));
+    }
+
+    // A long gallery makes tiles only for the rows in view, yet is as tall as all its rows;
+    // scrolled to the end it shows the last pictures, and a tile there acts on its own entry.
+    void longGalleryMakesTilesInViewOnly() {
+        // Files that are not there: every tile in view ends with the broken-picture sign.
+        const QString media = platform::BackendSettings::mediaUrl() + "/" + kAlpha + "/gallery/";
+        QVariantList urls;
+        for (int i = 0; i < 300; ++i)
+            urls.append(QVariantMap{{"url", media + QStringLiteral("%1.jpg").arg(i)},
+                                    {"category", QVariant::fromValue(nullptr)}});
+        m_cloud->seed(kGallery, {{"urls", urls}});
+        auto *page = show(new pictures::GalleryPage(ctx(), store(), platform::BackendSettings::workerUrl()));
+        QVERIFY(waitFor([&] { return page->hasSnapshot(); }));
+        processQueued();
+        auto *grid = findWidget<pictures::detail::GalleryGrid>("galleryGrid", page);
+        QVERIFY(grid);
+        const auto tiles = [&] {
+            QStringList names;
+            for (QWidget *w : grid->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                if (w->objectName().startsWith("galleryTile:")) names.append(w->objectName());
+            return names;
+        };
+        QCOMPARE(grid->height(), 100 * (grid->tileSize().height() + pictures::detail::GalleryGrid::kGap) -
+                                     pictures::detail::GalleryGrid::kGap);
+        QVERIFY(tiles().contains("galleryTile:0"));
+        QVERIFY(!tiles().contains("galleryTile:299"));
+        QVERIFY(tiles().size() <= 18);
+
+        QScrollBar *bar = findWidget<QScrollArea>("galleryScroll", page)->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        processQueued();
+        QVERIFY(tiles().contains("galleryTile:299"));
+        QVERIFY(!tiles().contains("galleryTile:0"));
+        QVERIFY(tiles().size() <= 18);
+        QVERIFY(findWidget("galleryTile:299", page)->isVisible());
+
+        QVERIFY(click("galleryTileDelete:298", page));
+        QVERIFY(waitForWidget("dialogAction_confirm"));
+        QVERIFY(click("dialogAction_confirm"));
+        QVERIFY(waitFor([&] { return fieldsOf(*m_cloud, kGallery).value("urls").toList().size() == 299; }, 10000));
+        const QVariantList left = fieldsOf(*m_cloud, kGallery).value("urls").toList();
+        QCOMPARE(left.at(298).toMap().value("url").toString(), media + "299.jpg");
+        QCOMPARE(left.at(297).toMap().value("url").toString(), media + "297.jpg");
     }
 
     // A category known only through its pictures loses its chip with its last picture, and the

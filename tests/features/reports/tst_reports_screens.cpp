@@ -8,6 +8,7 @@
 #include "features/reports/months_picker_sheet.h"
 #include "features/reports/report_details_page.h"
 #include "features/reports/report_money_filter.h"
+#include "features/reports/report_money_filter_dialog.h"
 #include "features/reports/reports_controller.h"
 #include "features/reports/reports_home_page.h"
 #include "features/reports/reports_range_picker_sheet.h"
@@ -15,6 +16,7 @@
 #include "features/reports/reports_runner_page.h"
 #include "features/reports/worker_overview_page.h"
 #include "platform/desktop/clock.h"
+#include "platform/ui/elided_label.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snackbar.h"
@@ -52,6 +54,7 @@ QVariantMap entry(const QString &business, const QString &role, const QString &e
 
 QString labelText(const QString &name, QWidget *root = nullptr) {
     auto *l = findWidget<QLabel>(name, root);
+    if (auto *cut = qobject_cast<platform::ElidedLabel *>(l)) return cut->fullText();
     return l ? l->text() : QStringLiteral("<none: %1>").arg(name);
 }
 
@@ -154,9 +157,16 @@ private slots:
         QCOMPARE(findWidget("reportCard_finance", m_nav.get()) != nullptr, finance);
         QCOMPARE(findWidget("reportsVacationCard", m_nav.get()) != nullptr, vacation);
         QCOMPARE(findWidget("reportsMoneyFilterSettings", m_nav.get()) != nullptr, settings);
-        if (vacation)
+        if (vacation) {
             QCOMPARE(labelText("reportsVacationCard_subtitle"),
                      QString::fromUtf8("Aktivni period: 01.07.2024. – 30.06.2025."));
+            // Drawn whole inside its tile at the window's first size: two lines at most.
+            auto *period = findWidget<platform::ElidedLabel>("reportsVacationCard_subtitle", m_nav.get());
+            QVERIFY(waitFor([&] { return shownWhole(period); }));
+            const int lines = int(period->text().count(u'\n')) + 1;
+            QVERIFY(lines <= 2);
+            QVERIFY(period->height() >= lines * period->fontMetrics().lineSpacing());
+        }
     }
 
     // Presets, the warning without a period, the runner handing over to the details and back.
@@ -189,6 +199,31 @@ private slots:
         QVERIFY(home()->selectedRange().has_value());  // the home page kept its period
     }
 
+    // A salon with a dozen employees: the dialog fits a window of the first size, "Sačuvaj" in
+    // sight without a scroll.
+    void moneyFilterFitsTheWindow_data() { addLookRows(); }
+    void moneyFilterFitsTheWindow() {
+        QFETCH(bool, dark);
+        core::applyAppTheme(dark);
+        QWidget window;
+        window.resize(kWindowFirstSize);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QList<reports::ReportEmployeeFilterOption> staff;
+        for (int i = 1; i <= 12; ++i) staff.append({QStringLiteral("e%1").arg(i), QStringLiteral("Radnik %1").arg(i)});
+        auto shown = reports::ReportMoneyFilterDialog::show(&window, {}, staff);
+        auto *save = waitForWidget<QAbstractButton>("dialogAction_save");
+        QVERIFY(save);
+        processQueued();
+        QVERIFY(shownWhole(save));
+        QVERIFY(QRect(window.mapToGlobal(QPoint()), window.size())
+                    .contains(QRect(save->mapToGlobal(QPoint()), save->size())));
+        QVERIFY(findWidget("moneyFilterEmployee_e1"));
+        savePicture(&window, dark ? "reports_money_filter_staff_dark" : "reports_money_filter_staff_light");
+        platform::ModalOverlay::dismissAll();
+        QVERIFY(waitFor([&] { return !findWidget("dialogAction_save"); }));
+    }
+
     void failureClosesTheRunner() {
         open(kOwner);
         QVERIFY(home());
@@ -211,13 +246,17 @@ private slots:
         for (const core::StoreContext &s : m_ctx->session().access()->stores())
             if (s.businessPath == kAlpha) other = s;
         QVERIFY(!other.businessPath.isEmpty());
+        QPointer<reports::ReportDetailsPage> shown(details);
         await(m_ctx->session().selectStore(other));
-        QVERIFY(waitFor([&] { return !details->showsReport(); }));
-        QCOMPARE(labelText("reportDetailsNoAccess", details), QStringLiteral("Nisi prijavljen ili nemaš pristup."));
+        // Not an access text for a store the tab no longer shows: the new store's menu.
+        QVERIFY(waitFor([&] { return !shown && m_nav->count() == 1; }));
+        QVERIFY(waitFor([&] { return home() && home()->business().path() == kAlpha; }));
+        QVERIFY(findWidget("reportCard_overview", m_nav.get()));
         // A runner opened for the store no longer selected closes without asking.
         m_nav->push(
             new reports::ReportsRunnerPage(m_ctx->context(), key(ReportType::finance, "2025-03-02", "2025-03-08")));
-        QVERIFY(waitFor([&] { return m_nav->count() == 2; }));
+        QCOMPARE(m_nav->count(), 2);
+        QVERIFY(waitFor([&] { return m_nav->count() == 1; }));
     }
 
     void rangePickerTaps() {

@@ -13,6 +13,9 @@
 #include "support/test_support.h"
 #include "support/ui_test_helpers.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
@@ -307,6 +310,22 @@ private slots:
         QTemporaryDir dir;
         const QString photo = dir.filePath(QStringLiteral("photo.jpg"));
         QImage(4, 4, QImage::Format_RGB32).save(photo);
+        // The user's own folders (named in the temporary config folder the tests run with):
+        // images open in Pictures, saves in Documents, never in the working folder.
+        const QString pictures = dir.filePath(QStringLiteral("Slike")),
+                      documents = dir.filePath(QStringLiteral("Dokumenti"));
+        QVERIFY(QDir().mkpath(pictures) && QDir().mkpath(documents));
+        const QString userDirs = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/user-dirs.dirs");
+        QVERIFY(QDir().mkpath(QFileInfo(userDirs).path()));
+        QFile names(userDirs);
+        QVERIFY(names.open(QIODevice::WriteOnly));
+        names.write(
+            QStringLiteral("XDG_PICTURES_DIR=\"%1\"\nXDG_DOCUMENTS_DIR=\"%2\"\n").arg(pictures, documents).toUtf8());
+        names.close();
+        struct Forget {
+            QString path;
+            ~Forget() { QFile::remove(path); }
+        } forget{userDirs};
         platform::QtFileDialogs dialogs;
 
         auto picked = std::make_shared<Outcome<QString>>();
@@ -319,6 +338,7 @@ private slots:
         QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("Images (*.jpg *.jpeg *.png *.webp *.bmp)")});
         QCOMPARE(dialog->labelText(QFileDialog::Accept), QStringLiteral("Odaberi sliku"));
         QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
+        QCOMPARE(dialog->directory().absolutePath(), QDir(pictures).absolutePath());
         dialog->setDirectory(dir.path());
         dialog->selectFile(photo);
         static_cast<QDialog *>(dialog)->accept();
@@ -349,6 +369,7 @@ private slots:
         QVERIFY(dialog);
         QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("PDF (*.pdf)")});
         QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+        QCOMPARE(dialog->directory().absolutePath(), QDir(documents).absolutePath());
         dialog->setDirectory(dir.path());
         dialog->selectFile(QStringLiteral("Zentavo_finance_2025-03-01_2025-03-31.pdf"));
         static_cast<QDialog *>(dialog)->accept();

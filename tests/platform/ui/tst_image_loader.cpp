@@ -11,6 +11,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
 
 #include <memory>
@@ -107,6 +109,35 @@ private slots:
         QVERIFY(ImageLoader::peakInFlight() <= ImageLoader::kMaxInFlight);
         QVERIFY(ImageLoader::peakInFlight() > 1);
         ImageLoader::clearCache();
+    }
+
+    // A transfer that never ends (a server that takes the request and never answers) is aborted
+    // when its requester goes, and its turn is free again; one whose requester stays keeps waiting.
+    void abortsTheTransferOfAGoneRequester() {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QList<QTcpSocket *> held;
+        connect(&silent, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket *s = silent.nextPendingConnection()) held.append(s);
+        });
+        platform::SettingsStore::useFolder(m_settings.path());
+        platform::SettingsStore::instance().setString(platform::BackendSettings::kBackendUrl,
+                                                      QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()));
+        ImageLoader::clearCache();
+        const QString base = platform::BackendSettings::mediaUrl() + "/business_sa/b1/gallery/";
+        auto staying = std::make_unique<QObject>();
+        auto going = std::make_unique<QObject>();
+        auto kept = ImageLoader::load(base + "kept.jpg", QSize(64, 64), QPointer<QObject>(staying.get()));
+        auto aborted = ImageLoader::load(base + "gone.jpg", QSize(64, 64), QPointer<QObject>(going.get()));
+        QVERIFY(QTest::qWaitFor([&] { return held.size() == 2; }, 10000));
+        QCOMPARE(ImageLoader::inFlight(), 2);
+        going.reset();
+        QVERIFY(!testsupport::await(std::move(aborted)));
+        QCOMPARE(ImageLoader::inFlight(), 1);
+        staying.reset();
+        QVERIFY(!testsupport::await(std::move(kept)));
+        QCOMPARE(ImageLoader::inFlight(), 0);
+        platform::SettingsStore::instance().setString(platform::BackendSettings::kBackendUrl, QString());
     }
 };
 

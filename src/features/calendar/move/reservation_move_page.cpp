@@ -8,10 +8,12 @@
 #include "platform/ui/icon.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/theme_tokens.h"
+#include "platform/ui/wheel_to_page.h"
 #include "shared/base/value_readers.h"
 #include "shared/booking/stored_value.h"
 
 #include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
@@ -44,6 +46,21 @@ QPushButton *button(const QString &name, const QString &text, const QString &ico
     if (variant) b->setProperty("zdVariant", QString::fromLatin1(variant));
     b->setCursor(Qt::PointingHandCursor);
     return b;
+}
+
+// The page's column: at most 680 wide, centred in `host`.
+QVBoxLayout *centredColumn(QWidget *host, const QMargins &margins) {
+    auto *centre = new QHBoxLayout(host);
+    centre->setContentsMargins(margins);
+    auto *columnWidget = new QWidget;
+    columnWidget->setMaximumWidth(680);
+    auto *column = new QVBoxLayout(columnWidget);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    centre->addStretch(1);
+    centre->addWidget(columnWidget, 100);
+    centre->addStretch(1);
+    return column;
 }
 
 QFrame *card() {
@@ -103,18 +120,17 @@ ReservationMovePage::ReservationMovePage(docs::Firestore &firestore, QString bus
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *holder = new QWidget;
-    auto *centre = new QHBoxLayout(holder);
-    centre->setContentsMargins(16, 12, 16, 24);
-    auto *columnWidget = new QWidget;
-    columnWidget->setMaximumWidth(680);
-    m_column = new QVBoxLayout(columnWidget);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
-    centre->addStretch(1);
-    centre->addWidget(columnWidget, 100);
-    centre->addStretch(1);
+    m_column = centredColumn(holder, QMargins(16, 12, 16, 24));
     scroll->setWidget(holder);
     outer->addWidget(scroll, 1);
+
+    // The confirm button stays below the column, in sight however tall the calendar and the
+    // starts are, with the column's width and place.
+    m_footer = new QFrame;
+    m_footer->setObjectName(QStringLiteral("moveFooter"));
+    m_footerColumn = centredColumn(m_footer, QMargins(16, 10, 16, 10));
+    m_footer->hide();
+    outer->addWidget(m_footer);
 
     // While the move is being sent the page stays.
     platform::BackGuard::install(this, [self] { return self && self->m_controller->saving(); });
@@ -137,6 +153,11 @@ void ReservationMovePage::requestRebuild() {
 
 void ReservationMovePage::rebuild() {
     const platform::ThemeTokens &t = platform::ThemeTokens::current();
+    // A click into the calendar gave it the wheel; the calendar made anew (after the day's
+    // load) keeps it.
+    const QWidget *focus = QApplication::focusWidget();
+    if (m_calendar && focus && (focus == m_calendar || m_calendar->isAncestorOf(focus))) m_calendarFocusWanted = true;
+    m_calendar = nullptr;
     const ReservationMoveController &c = *m_controller;
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("moveBody"));
@@ -189,6 +210,23 @@ void ReservationMovePage::rebuild() {
     }
     m_body = body;
     m_column->addWidget(body);
+
+    if (m_footerBody) {
+        m_footerColumn->removeWidget(m_footerBody);
+        m_footerBody->hide();
+        m_footerBody->deleteLater();
+    }
+    m_footerBody = !c.loading() && c.planner() && c.employeesConfirmed() ? buildSaveRow() : nullptr;
+    if (m_footerBody) m_footerColumn->addWidget(m_footerBody);
+    m_footer->setVisible(m_footerBody != nullptr);
+    const QString footerCss = platform::ThemeTokens::current().fill(QStringLiteral(
+        "QFrame#moveFooter { background: {background}; border: none; border-top: 1px solid {divider}; }"));
+    if (m_footer->styleSheet() != footerCss) m_footer->setStyleSheet(footerCss);
+
+    if (m_calendar && m_calendarFocusWanted) {
+        m_calendar->setFocus(Qt::OtherFocusReason);
+        m_calendarFocusWanted = false;
+    }
     emit rebuilt();
 }
 
@@ -233,6 +271,7 @@ QWidget *ReservationMovePage::buildSteps() {
             for (const booking::Employee &e : c.planner()->eligibleEmployees(id)) combo->addItem(e.name, e.id);
             combo->setCurrentIndex(chosen ? combo->findData(*chosen) : -1);
             combo->setEnabled(!c.saving());
+            platform::WheelToPage::install(combo);
             connect(combo, &QComboBox::activated, this, [self, combo, id](int index) {
                 if (!self || index < 0) return;
                 self->m_controller->setAssignment(id, combo->itemData(index).toString());
@@ -270,6 +309,8 @@ QWidget *ReservationMovePage::buildSteps() {
     connect(calendarWidget, &QCalendarWidget::clicked, this, [self](const QDate &day) {
         if (self) self->m_controller->pickDay(day);
     });
+    platform::WheelToPage::install(calendarWidget);
+    m_calendar = calendarWidget;
     col->addWidget(calendarWidget);
 
     if (c.options().isEmpty()) {
@@ -311,7 +352,16 @@ QWidget *ReservationMovePage::buildSteps() {
         if (!equipment.isEmpty()) col->addWidget(new detail::MoveEquipmentPlanPreview(plan->start, equipment));
     }
 
-    auto *saveRow = new QHBoxLayout;
+    return steps;
+}
+
+QWidget *ReservationMovePage::buildSaveRow() {
+    const ReservationMoveController &c = *m_controller;
+    QPointer<ReservationMovePage> self(this);
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("moveSaveRow"));
+    auto *saveRow = new QHBoxLayout(row);
+    saveRow->setContentsMargins(0, 0, 0, 0);
     QPushButton *save = button(QStringLiteral("moveSave"),
                                c.saving() ? QString::fromUtf8("Premještanje…") : QStringLiteral("Potvrdi premještanje"),
                                c.saving() ? QString() : QStringLiteral("event"));
@@ -326,8 +376,7 @@ QWidget *ReservationMovePage::buildSteps() {
         saveRow->addWidget(progress);
     }
     saveRow->addStretch(1);
-    col->addLayout(saveRow);
-    return steps;
+    return row;
 }
 
 QCoro::Task<> ReservationMovePage::save() {

@@ -36,11 +36,17 @@ private:
     void requestRebuild();
     void rebuild();
     QWidget *buildSteps();
+    QWidget *buildSaveRow();
     QCoro::Task<> save();
 
     ReservationMoveController *m_controller;
     QVBoxLayout *m_column = nullptr;
     QPointer<QWidget> m_body;
+    QFrame *m_footer = nullptr;
+    QVBoxLayout *m_footerColumn = nullptr;
+    QPointer<QWidget> m_footerBody;
+    QPointer<QWidget> m_calendar;
+    bool m_calendarFocusWanted = false;
     bool m_rebuildPending = false;
 };
 

@@ -8,6 +8,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QRadialGradient>
+#include <QtGui/QStaticText>
 
 #include <cmath>
 
@@ -133,6 +134,46 @@ void paintShadow(QPainter &p, const QString &shape, const QPainterPath &path, do
     p.drawImage(origin, img);
 }
 
+// A line of text laid out once: shaped, elided to its width when it has one, and measured.
+struct LaidOutText {
+    QStaticText text;
+    double width = 0;
+    double height = 0;
+};
+
+// The plan's texts are few and repeat from frame to frame (labels, capacities, counts): each is
+// laid out once per font and width.
+LaidOutText laidOut(const QString &text, const QFont &font, double maxWidth) {
+    static QHash<QString, LaidOutText> cache;
+    const QString key =
+        QStringLiteral("%1|%2|%3|%4").arg(font.key()).arg(maxWidth, 0, 'f', 2).arg(text.size()).arg(text);
+    const auto found = cache.constFind(key);
+    if (found != cache.constEnd()) return *found;
+    if (cache.size() > 4096) cache.clear();
+    const QFontMetricsF metrics(font);
+    const QString shown = maxWidth < 0 ? text : metrics.elidedText(text, Qt::ElideRight, maxWidth);
+    LaidOutText out;
+    out.text = QStaticText(shown);
+    out.text.setTextFormat(Qt::PlainText);
+    out.text.setTextOption(QTextOption(Qt::AlignLeft));
+    out.text.setPerformanceHint(QStaticText::AggressiveCaching);
+    out.text.prepare(QTransform(), font);
+    out.width = metrics.horizontalAdvance(shown);
+    out.height = metrics.height();
+    return *cache.insert(key, out);
+}
+
+// Draws a laid-out line with its box (advance x line height) centred in `box`, or, with
+// `topOnly`, centred across and starting at the box's top.
+void drawLaidOut(QPainter &p, const LaidOutText &t, const QRectF &box, bool topOnly = false) {
+    const double x = box.center().x() - t.width / 2;
+    const double y = topOnly ? box.top() : box.center().y() - t.height / 2;
+    p.drawStaticText(QPointF(x, y), t.text);
+}
+
+// How far a table's drawing reaches beyond its rectangle (its shadow and outline).
+constexpr double kTableReach = 26;
+
 }  // namespace
 
 QColor tableStatusColor(TableStatus status) {
@@ -166,9 +207,16 @@ double labelChipWidth(double labelWidth, double tableWidth) {
 }  // namespace detail
 
 void DashboardFloorplanPainter::paint(QPainter &p, const QSizeF &worldSize, const QRectF &exposed) const {
+    paintStatic(p, worldSize, exposed);
+    paintTables(p, exposed);
+}
+
+void DashboardFloorplanPainter::paintStatic(QPainter &p, const QSizeF &worldSize, const QRectF &exposed) const {
     m_world = worldSize;
     const QRectF world(QPointF(0, 0), worldSize);
     const QRectF visible = exposed.isEmpty() ? world : exposed.intersected(world);
+    // What reaches into the exposed part is drawn; the rest would only be clipped away.
+    const auto shows = [&](const QRectF &bounds) { return exposed.isEmpty() || bounds.intersects(exposed); };
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
 
@@ -180,17 +228,40 @@ void DashboardFloorplanPainter::paint(QPainter &p, const QSizeF &worldSize, cons
     bool anyFloor = false;
     for (const detail::Elem &e : elements) {
         if (const auto *floor = std::get_if<detail::FloorElem>(&e)) {
-            paintFloorSeamless(p, *floor, visible);
+            if (shows(floor->rect.adjusted(-1, -1, 1, 1))) paintFloorSeamless(p, *floor, visible);
+            if (!zoneName.trimmed().isEmpty()) paintZoneWatermark(p, floor->rect, exposed);
             anyFloor = true;
         }
     }
-    if (!anyFloor && !zoneName.trimmed().isEmpty()) paintZoneWatermark(p, world);
+    if (!anyFloor && !zoneName.trimmed().isEmpty()) paintZoneWatermark(p, world, exposed);
+    for (const detail::Elem &e : elements) {
+        if (const auto *wall = std::get_if<detail::WallElem>(&e)) {
+            const double reach = std::max(wall->thickness, 2.0) + 16;
+            if (shows(QRectF(wall->a, wall->b).normalized().adjusted(-reach, -reach, reach, reach)))
+                paintWall(p, *wall);
+        }
+    }
     for (const detail::Elem &e : elements)
-        if (const auto *wall = std::get_if<detail::WallElem>(&e)) paintWall(p, *wall);
-    for (const detail::Elem &e : elements)
-        if (const auto *text = std::get_if<detail::TextElem>(&e)) paintLabel(p, *text);
-    for (const detail::TableVm &t : tables) paintTable(p, t);
+        if (const auto *text = std::get_if<detail::TextElem>(&e)) paintLabel(p, *text, exposed);
     p.restore();
+}
+
+void DashboardFloorplanPainter::paintTables(QPainter &p, const QRectF &exposed) const {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    for (const detail::TableVm &t : tables) {
+        if (!exposed.isEmpty() &&
+            !t.rect.adjusted(-kTableReach, -kTableReach, kTableReach, kTableReach).intersects(exposed))
+            continue;
+        paintTable(p, t);
+    }
+    p.restore();
+}
+
+bool DashboardFloorplanPainter::shouldRepaint(const DashboardFloorplanPainter &old) const {
+    return !(old.selectedTableId == selectedTableId && old.isDark == isDark && old.zoneName == zoneName &&
+             old.elements.isSharedWith(elements) && old.tables.isSharedWith(tables) &&
+             old.tableUi.isSharedWith(tableUi));
 }
 
 void DashboardFloorplanPainter::paintFloorSeamless(QPainter &p, const detail::FloorElem &floor,
@@ -310,20 +381,41 @@ void DashboardFloorplanPainter::paintFloorSeamless(QPainter &p, const detail::Fl
         speckles(8, 12, at(ink(isDark), isDark ? 0.05 : 0.06), false);
     }
     p.restore();
-    if (!zoneName.trimmed().isEmpty()) paintZoneWatermark(p, rect);
 }
 
-void DashboardFloorplanPainter::paintZoneWatermark(QPainter &p, const QRectF &rect) const {
+QTransform DashboardFloorplanPainter::watermarkTurn(const QRectF &rect) {
+    QTransform turn;
+    turn.translate(rect.center().x(), rect.center().y());
+    turn.rotate(-0.08 * 180.0 / M_PI);
+    return turn;
+}
+
+QRectF DashboardFloorplanPainter::watermarkCover(const QRectF &rect) const {
+    // Its lines may reach beyond a short floor, and a long word beyond a narrow one.
+    const double size = std::clamp(std::min(rect.width(), rect.height()) * 0.22, 18.0, 64.0);
+    const double maxWidth = std::max(1.0, rect.width());
+    const QRectF laidOut =
+        QFontMetricsF(font(size, QFont::Black, 2.2))
+            .boundingRect(QRectF(0, 0, maxWidth, 1e6), Qt::AlignHCenter | Qt::TextWordWrap, zoneName.toUpper());
+    const double w = std::max(maxWidth, laidOut.width());
+    return watermarkTurn(rect)
+        .mapRect(QRectF(-w / 2, -laidOut.height() / 2, w, laidOut.height()))
+        .adjusted(-4, -4, 4, 4);
+}
+
+void DashboardFloorplanPainter::paintZoneWatermark(QPainter &p, const QRectF &rect, const QRectF &exposed) const {
     const double size = std::clamp(std::min(rect.width(), rect.height()) * 0.22, 18.0, 64.0);
     const QString text = zoneName.toUpper();
-    p.save();
-    p.setFont(font(size, QFont::Black, 2.2));
-    p.setPen(at(ink(isDark), 0.06));
-    const QFontMetricsF fm(p.font());
+    const QFont watermarkFont = font(size, QFont::Black, 2.2);
     const double maxWidth = std::max(1.0, rect.width());
-    const QRectF laidOut = fm.boundingRect(QRectF(0, 0, maxWidth, 1e6), Qt::AlignHCenter | Qt::TextWordWrap, text);
-    p.translate(rect.center());
-    p.rotate(-0.08 * 180.0 / M_PI);
+    const QRectF laidOut = QFontMetricsF(watermarkFont)
+                               .boundingRect(QRectF(0, 0, maxWidth, 1e6), Qt::AlignHCenter | Qt::TextWordWrap, text);
+    const QTransform turn = watermarkTurn(rect);
+    if (!exposed.isEmpty() && !watermarkCover(rect).intersects(exposed)) return;
+    p.save();
+    p.setFont(watermarkFont);
+    p.setPen(at(ink(isDark), 0.06));
+    p.setTransform(turn, true);
     p.drawText(QRectF(-maxWidth / 2, -laidOut.height() / 2, maxWidth, laidOut.height()),
                Qt::AlignHCenter | Qt::TextWordWrap, text);
     p.restore();
@@ -349,19 +441,21 @@ void DashboardFloorplanPainter::paintWall(QPainter &p, const detail::WallElem &w
     p.drawLine(line);
 }
 
-void DashboardFloorplanPainter::paintLabel(QPainter &p, const detail::TextElem &label) const {
+void DashboardFloorplanPainter::paintLabel(QPainter &p, const detail::TextElem &label, const QRectF &exposed) const {
     const QString text = label.text.trimmed();
     if (text.isEmpty()) return;
+    const QFont labelFont = font(24, QFont::Black, 0.2);
+    const LaidOutText t = laidOut(text, labelFont, -1);
+    const QRectF box(label.position, QSizeF(t.width + 2, t.height));
+    if (!exposed.isEmpty() && !box.adjusted(-4, -4, 4, 4).intersects(exposed)) return;
     p.save();
-    p.setFont(font(24, QFont::Black, 0.2));
-    const QFontMetricsF fm(p.font());
-    const QRectF box(label.position, QSizeF(fm.horizontalAdvance(text) + 2, fm.height()));
+    p.setFont(labelFont);
     p.setPen(QColor(0, 0, 0, isDark ? 89 : 46));
-    p.drawText(box.translated(1.2, 1.2), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+    p.drawStaticText(box.topLeft() + QPointF(1.2, 1.2), t.text);
     QColor front = ink(isDark);
     front.setAlpha(204);
     p.setPen(front);
-    p.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+    p.drawStaticText(box.topLeft(), t.text);
     p.restore();
 }
 
@@ -409,34 +503,32 @@ void DashboardFloorplanPainter::paintTable(QPainter &p, const detail::TableVm &t
 
     const double maxWidth = std::max(0.0, r.width() - 16);
     const QFont labelFont = font(16, QFont::Black);
-    const QFontMetricsF labelMetrics(labelFont);
-    const QString shownLabel = labelMetrics.elidedText(label, Qt::ElideRight, maxWidth);
-    const double labelWidth = labelMetrics.horizontalAdvance(shownLabel);
-    const QRectF chip(r.left() + 8, r.top() + 8, detail::labelChipWidth(labelWidth, r.width()),
-                      labelMetrics.height() + 8);
+    const LaidOutText shownLabel = laidOut(label, labelFont, maxWidth);
+    const QRectF chip(r.left() + 8, r.top() + 8, detail::labelChipWidth(shownLabel.width, r.width()),
+                      shownLabel.height + 8);
     p.setPen(QPen(at(accent, 0.45), 1.1));
     p.setBrush(isDark ? at(Qt::black, 0.30) : at(Qt::white, 0.65));
     p.drawRoundedRect(chip, 12, 12);
     p.setFont(labelFont);
     p.setPen(at(ink(isDark), 0.92));
-    p.drawText(chip, Qt::AlignCenter, shownLabel);
+    drawLaidOut(p, shownLabel, chip);
 
     const QFont capacityFont = font(11, QFont::ExtraBold);
-    const QFontMetricsF capacityMetrics(capacityFont);
-    const QString shownCapacity = capacityMetrics.elidedText(capacity, Qt::ElideRight, maxWidth);
+    const LaidOutText shownCapacity = laidOut(capacity, capacityFont, maxWidth);
     p.setFont(capacityFont);
     p.setPen(at(ink(isDark), 0.55));
-    p.drawText(QRectF(r.left(), r.center().y() + 10, r.width(), capacityMetrics.height()),
-               Qt::AlignHCenter | Qt::AlignTop, shownCapacity);
+    drawLaidOut(p, shownCapacity, QRectF(r.left(), r.center().y() + 10, r.width(), shownCapacity.height), true);
 
     if (count > 0) {
         const QPointF centre(r.right() - 26, r.top() + 26);
         p.setPen(Qt::NoPen);
         p.setBrush(at(Qt::black, isDark ? 0.75 : 0.70));
         p.drawEllipse(centre, 18, 18);
-        p.setFont(font(14, QFont::Black));
+        const QFont countFont = font(14, QFont::Black);
+        p.setFont(countFont);
         p.setPen(Qt::white);
-        p.drawText(QRectF(centre - QPointF(18, 18), QSizeF(36, 36)), Qt::AlignCenter, QString::number(count));
+        drawLaidOut(p, laidOut(QString::number(count), countFont, -1),
+                    QRectF(centre - QPointF(18, 18), QSizeF(36, 36)));
     }
     p.restore();
 }
@@ -458,7 +550,7 @@ quint64 mixRect(quint64 seed, const QRectF &r) {
 
 }  // namespace
 
-quint64 DashboardFloorplanPainter::fingerprint() const {
+quint64 DashboardFloorplanPainter::staticFingerprint() const {
     quint64 h = mixIn(quint64(isDark), zoneName);
     h = mixIn(h, platform::ThemeTokens::current().fontFamily);
     for (const detail::Elem &e : elements) {
@@ -470,6 +562,11 @@ quint64 DashboardFloorplanPainter::fingerprint() const {
         else if (const auto *t = std::get_if<detail::TextElem>(&e))
             h = mixIn(mixIn(mixIn(h, t->text), t->position.x()), t->position.y());
     }
+    return h;
+}
+
+quint64 DashboardFloorplanPainter::fingerprint() const {
+    quint64 h = staticFingerprint();
     for (const detail::TableVm &t : tables) {
         h = mixIn(mixIn(mixIn(mixRect(h, t.rect), t.id), t.label), t.shape);
         h = mixIn(mixIn(h, quint64(t.minGuests)), quint64(t.maxGuests));
@@ -482,27 +579,45 @@ quint64 DashboardFloorplanPainter::fingerprint() const {
 
 void DashboardFrameCache::paint(QPainter &target, const DashboardFloorplanPainter &painter, const QSizeF &worldSize,
                                 const QTransform &view, const QSize &viewSize, qreal devicePixelRatio) {
-    quint64 key = painter.fingerprint();
-    key = mixIn(mixIn(key, worldSize.width()), worldSize.height());
-    for (double v : {view.m11(), view.m12(), view.m21(), view.m22(), view.dx(), view.dy()}) key = mixIn(key, v);
-    key = mixIn(mixIn(mixIn(key, quint64(viewSize.width())), quint64(viewSize.height())), devicePixelRatio);
-    m_lastCached = !m_layer.isNull() && key == m_key;
-    if (!m_lastCached) {
-        const QSize pixels(std::max(1, int(std::ceil(viewSize.width() * devicePixelRatio))),
-                           std::max(1, int(std::ceil(viewSize.height() * devicePixelRatio))));
-        if (m_layer.size() != pixels || m_layer.format() != QImage::Format_ARGB32_Premultiplied)
-            m_layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        m_layer.setDevicePixelRatio(devicePixelRatio);
+    const QSize pixels(std::max(1, int(std::ceil(viewSize.width() * devicePixelRatio))),
+                       std::max(1, int(std::ceil(viewSize.height() * devicePixelRatio))));
+    const QTransform device = view * QTransform::fromScale(devicePixelRatio, devicePixelRatio);
+    const QRectF exposed = device.inverted().mapRect(QRectF(QPointF(0, 0), QSizeF(pixels)));
+
+    // The lower layer is painted with the very transform of the frame: a layer painted elsewhere
+    // on the pixel grid and moved into place differs by rounding.
+    quint64 layerKey = mixIn(mixIn(painter.staticFingerprint(), worldSize.width()), worldSize.height());
+    for (double v : {device.m11(), device.m12(), device.m21(), device.m22(), device.dx(), device.dy()})
+        layerKey = mixIn(layerKey, v);
+    layerKey = mixIn(mixIn(layerKey, quint64(pixels.width())), quint64(pixels.height()));
+    m_lastReusedLayer = !m_layer.isNull() && layerKey == m_layerKey;
+    if (!m_lastReusedLayer) {
+        if (m_layer.size() != pixels) m_layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         m_layer.fill(Qt::transparent);
         QPainter p(&m_layer);
-        p.setTransform(view);
-        const QRectF exposed = view.inverted().mapRect(QRectF(QPointF(0, 0), QSizeF(viewSize)));
-        painter.paint(p, worldSize, exposed);
-        m_key = key;
+        p.setTransform(device);
+        painter.paintStatic(p, worldSize, exposed);
+        m_layerKey = layerKey;
     }
+
+    const quint64 frameKey = mixIn(layerKey, painter.fingerprint());
+    m_lastCached = m_lastReusedLayer && !m_frame.isNull() && frameKey == m_frameKey;
+    if (!m_lastCached) {
+        if (m_frame.size() != pixels) m_frame = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_frame.setDevicePixelRatio(1);
+        QPainter p(&m_frame);
+        // The layer's pixels as they are (what painting directly gives), then the tables over them.
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(0, 0, m_layer);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.setTransform(device);
+        painter.paintTables(p, exposed);
+        m_frameKey = frameKey;
+    }
+    m_frame.setDevicePixelRatio(devicePixelRatio);
     target.save();
     target.resetTransform();
-    target.drawImage(QPointF(0, 0), m_layer);
+    target.drawImage(QPointF(0, 0), m_frame);
     target.restore();
 }
 

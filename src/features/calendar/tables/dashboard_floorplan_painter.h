@@ -48,41 +48,61 @@ public:
     QString zoneName;
 
     // Paints the world of `worldSize` in world coordinates. `exposed` (world coordinates, empty
-    // for the whole world) limits the patterns to the part that will be seen: the picture there
-    // is the same, but a huge floor costs only what shows of it.
+    // for the whole world) limits the drawing to the part that will be seen: the picture there
+    // is the same, but a huge floor or a zoomed view costs only what shows of it.
     void paint(QPainter &painter, const QSizeF &worldSize, const QRectF &exposed = {}) const;
+    // The two layers of that picture: what lies under the tables (background, floors, watermark,
+    // walls, labels), which changes with the plan or the look, and the tables on top, which
+    // change with every state and selection. paint() is the one after the other.
+    void paintStatic(QPainter &painter, const QSizeF &worldSize, const QRectF &exposed = {}) const;
+    void paintTables(QPainter &painter, const QRectF &exposed = {}) const;
 
-    // A fingerprint of everything the picture depends on (elements, tables, their states, the
-    // selection, the look, the zone's name and the font): equal fingerprints paint equal frames.
+    // Whether a painter that replaces `old` draws another picture: false only when the
+    // selection, the look and the zone's name are equal and the plan's lists and the states are
+    // the very same (shared) data.
+    bool shouldRepaint(const DashboardFloorplanPainter &old) const;
+
+    // Fingerprints of everything each layer depends on: equal fingerprints paint equal layers.
+    quint64 staticFingerprint() const;
     quint64 fingerprint() const;
 
 private:
     void paintFloorSeamless(QPainter &p, const detail::FloorElem &floor, const QRectF &visible) const;
-    void paintZoneWatermark(QPainter &p, const QRectF &rect) const;
+    void paintZoneWatermark(QPainter &p, const QRectF &rect, const QRectF &exposed) const;
+    static QTransform watermarkTurn(const QRectF &rect);
+    QRectF watermarkCover(const QRectF &rect) const;
     void paintWall(QPainter &p, const detail::WallElem &wall) const;
-    void paintLabel(QPainter &p, const detail::TextElem &text) const;
+    void paintLabel(QPainter &p, const detail::TextElem &text, const QRectF &exposed) const;
     void paintTable(QPainter &p, const detail::TableVm &table) const;
 
     mutable QSizeF m_world;
 };
 
-// The dashboard's last frame, kept as an image of the view: a repaint with the same plan, states,
-// view and size (an exposure, a tooltip, the window coming back to the front) draws that image
-// instead of the whole plan again. Anything that changes the picture changes the painter's
-// fingerprint or the view and paints anew. Frames come out the same as painting directly.
+// The dashboard's frames, composed from a kept layer of what lies under the tables, painted once
+// per plan, look, view and size. The tables are painted over it when their states, the
+// selection or the view change; a repaint with nothing changed draws the kept frame. Frames come
+// out the same as painting directly.
 class DashboardFrameCache {
 public:
     // Paints `painter`'s plan, seen through `view` (world to device-independent pixels), onto
     // `target` (whose own transform is ignored) over a view of `viewSize` at `devicePixelRatio`.
     void paint(QPainter &target, const DashboardFloorplanPainter &painter, const QSizeF &worldSize,
                const QTransform &view, const QSize &viewSize, qreal devicePixelRatio);
+    // Whether the last paint drew the kept frame, and whether it reused the kept lower layer.
     bool lastWasCached() const { return m_lastCached; }
-    void clear() { m_layer = QImage(); }
+    bool lastReusedLayer() const { return m_lastReusedLayer; }
+    void clear() {
+        m_layer = QImage();
+        m_frame = QImage();
+    }
 
 private:
-    QImage m_layer;
-    quint64 m_key = 0;
+    QImage m_layer;  // what lies under the tables
+    quint64 m_layerKey = 0;
+    QImage m_frame;  // the last frame, tables included
+    quint64 m_frameKey = 0;
     bool m_lastCached = false;
+    bool m_lastReusedLayer = false;
 };
 
 }  // namespace calendar

@@ -36,7 +36,20 @@ FloorplanViewport::FloorplanViewport(QWidget *parent) : QWidget(parent) {
 }
 
 void FloorplanViewport::setData(FloorplanViewportData data) {
+    const bool showedPlan = showsPlan();
     m_data = std::move(data);
+    DashboardFloorplanPainter next;
+    if (m_data.floorplan) {
+        next.elements = m_data.floorplan->elements;
+        next.tables = m_data.floorplan->tables;
+    }
+    next.tableUi = m_data.tableUi;
+    next.selectedTableId = m_data.selectedTableId;
+    next.isDark = m_data.isDark;
+    next.zoneName = m_data.zoneName;
+    // A rebuild that hands over the very same plan and states changes nothing on screen.
+    const bool repaint = !showedPlan || !showsPlan() || next.shouldRepaint(m_painter);
+    m_painter = std::move(next);
     m_progress->setVisible(m_data.loading);
     const auto &tokens = platform::ThemeTokens::current();
     if (m_data.loading) {
@@ -54,7 +67,7 @@ void FloorplanViewport::setData(FloorplanViewportData data) {
     }
     setCursor(showsPlan() ? Qt::OpenHandCursor : Qt::ArrowCursor);
     if (showsPlan()) scheduleFit();
-    update();
+    if (repaint) update();
 }
 
 QSizeF FloorplanViewport::worldSize() const {
@@ -92,15 +105,8 @@ void FloorplanViewport::paintEvent(QPaintEvent *event) {
     QPainter p(this);
     p.setClipRect(event->rect());
     p.setTransform(m_state.transformation());
-    DashboardFloorplanPainter painter;
-    painter.elements = m_data.floorplan->elements;
-    painter.tables = m_data.floorplan->tables;
-    painter.tableUi = m_data.tableUi;
-    painter.selectedTableId = m_data.selectedTableId;
-    painter.isDark = m_data.isDark;
-    painter.zoneName = m_data.zoneName;
-    // The last frame is drawn again as it is when nothing it shows has changed.
-    m_frame.paint(p, painter, worldSize(), m_state.transformation(), size(), devicePixelRatioF());
+    // Composed from the kept layers; the last frame is drawn again when nothing it shows changed.
+    m_frame.paint(p, m_painter, worldSize(), m_state.transformation(), size(), devicePixelRatioF());
 }
 
 std::optional<QString> FloorplanViewport::hitTestTable(const QPointF &world) const {

@@ -65,6 +65,7 @@ private:
 
     FloorplanViewportData m_data;
     detail::FloorplanViewportState m_state;
+    DashboardFloorplanPainter m_painter;
     DashboardFrameCache m_frame;
     platform::CircularProgress *m_progress;
     QLabel *m_message;

@@ -17,6 +17,9 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <cmath>
+#include <optional>
+
 namespace settings::tables {
 
 namespace {
@@ -448,6 +451,69 @@ void EditorWorkspace::paintEvent(QPaintEvent *) {
     p.fillRect(rect(), FloorplanCanvas::groundColour(m_controller && m_controller->isOutdoor()));
 }
 
+namespace {
+
+// Where the selection can be grabbed on the canvas: every handle of the selected elements with
+// its grab radius (and a little air), in the canvas's (the workspace's) pixels.
+std::optional<QRectF> selectionGrabArea(const FloorplanEditorController &c) {
+    const EditorCamera &camera = c.camera();
+    const double reach = c.handleHitR() * camera.scale + 8;
+    std::optional<QRectF> area;
+    const auto add = [&](const QPointF &world) {
+        const QPointF at = camera.worldToScreen(world);
+        const QRectF r(at.x() - reach, at.y() - reach, 2 * reach, 2 * reach);
+        area = area ? area->united(r) : r;
+    };
+    for (const auto &e : c.elements()) {
+        if (!c.selectedIds().contains(e->id)) continue;
+        switch (e->type()) {
+        case ElementType::Table:
+        case ElementType::Object:
+        case ElementType::Floor: {
+            const auto &r = static_cast<const RectElement &>(*e);
+            for (const QPointF &handle : rectHandlePositions(r.position, r.size, r.rotation)) add(handle);
+            break;
+        }
+        case ElementType::Wall: {
+            const auto &w = static_cast<const WallElement &>(*e);
+            add(w.a);
+            add(w.b);
+            add((w.a + w.b) / 2.0);
+            break;
+        }
+        case ElementType::Door:
+        case ElementType::Window: add(e->position); break;
+        }
+    }
+    return area;
+}
+
+}  // namespace
+
+// The context bar's place: at the bottom unless it would cover the selection's handles, then
+// under the top bars, else just above or below the selection, wherever it stays clear.
+QRect EditorWorkspace::contextBarRect(const QSize &size) const {
+    const int w = width();
+    const int h = height();
+    const int x = (w - size.width()) / 2;
+    const int bottom = m_desktop ? 18 : 88;
+    const QRect atBottom(x, h - bottom - size.height(), size.width(), size.height());
+    const std::optional<QRectF> grab = m_controller ? selectionGrabArea(*m_controller) : std::nullopt;
+    if (!grab) return atBottom;
+    const auto clear = [&](const QRect &r) { return !QRectF(r).intersects(*grab); };
+    if (clear(atBottom)) return atBottom;
+    const int topMin = m_hint->geometry().bottom() + 12;
+    const int bottomMax = h - bottom;
+    const QList<QRect> others{
+        QRect(x, topMin, size.width(), size.height()),
+        QRect(x, int(std::floor(grab->top())) - 8 - size.height(), size.width(), size.height()),
+        QRect(x, int(std::ceil(grab->bottom())) + 8, size.width(), size.height()),
+    };
+    for (const QRect &r : others)
+        if (r.top() >= topMin && r.bottom() <= bottomMax && clear(r)) return r;
+    return atBottom;
+}
+
 void EditorWorkspace::placeLayers() {
     const int w = width();
     const int h = height();
@@ -465,8 +531,7 @@ void EditorWorkspace::placeLayers() {
     if (m_context->isVisible()) {
         const QSize hint = m_context->sizeHint();
         const int width = std::min({hint.width(), 620, std::max(0, w - 24)});
-        const int bottom = m_desktop ? 18 : 88;
-        m_context->setGeometry((w - width) / 2, h - bottom - hint.height(), width, hint.height());
+        m_context->setGeometry(contextBarRect(QSize(width, hint.height())));
         m_context->raise();
     }
     if (m_dock) {

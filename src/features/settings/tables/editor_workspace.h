@@ -148,6 +148,7 @@ protected:
 
 private:
     void placeLayers();
+    QRect contextBarRect(const QSize &size) const;
 
     QPointer<FloorplanEditorController> m_controller;
     bool m_desktop;

@@ -1,6 +1,7 @@
 #include "features/settings/tables/floorplan_canvas.h"
 
 #include "features/settings/tables/floorplan_editor_controller.h"
+#include "features/settings/tables/floorplan_frame_cache.h"
 #include "features/settings/tables/floorplan_painter.h"
 
 #include <QtCore/QTimer>
@@ -29,11 +30,15 @@ QColor FloorplanCanvas::groundColour(bool outdoor) {
 
 void FloorplanCanvas::paintEvent(QPaintEvent *event) {
     QPainter p(this);
-    p.fillRect(event->rect(), groundColour(m_controller && m_controller->isOutdoor()));
-    if (!m_controller) return;
+    const QColor ground = groundColour(m_controller && m_controller->isOutdoor());
+    if (!m_controller) {
+        p.fillRect(event->rect(), ground);
+        return;
+    }
     const FloorplanEditorController &c = *m_controller;
     FloorplanPainter painter(c.worldSize(), c.camera(), c.grid(), c.elements(), c.selectedIds(), c.mode());
-    painter.paint(p, QRectF(event->rect()));
+    // The unmoved part of the plan comes from the kept layer; what changed is painted on top.
+    m_frames.paint(p, painter, ground, size(), devicePixelRatioF());
 }
 
 void FloorplanCanvas::resizeEvent(QResizeEvent *event) {

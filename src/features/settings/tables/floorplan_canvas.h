@@ -5,6 +5,8 @@
 // (a one-pointer scale gesture starting at the press point); a press released within it is a
 // tap at the press point; a touchpad pinch is a pinch; the wheel zooms about the cursor.
 
+#include "features/settings/tables/floorplan_frame_cache.h"
+
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
@@ -36,6 +38,7 @@ private:
     void reportViewport();
 
     QPointer<FloorplanEditorController> m_controller;
+    FloorplanFrameCache m_frames;
     TapHandler m_onTap;
     bool m_pressed = false;
     bool m_dragging = false;

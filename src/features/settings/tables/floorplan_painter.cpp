@@ -163,7 +163,45 @@ QString FloorplanPainter::modeHintText(EditorMode mode) {
     return {};
 }
 
+std::vector<const EditorElement *> FloorplanPainter::drawingOrder(qsizetype *firstSelected) const {
+    std::vector<const EditorElement *> order;
+    order.reserve(m_elements.size());
+    for (const auto &e : m_elements)
+        if (e->type() == ElementType::Floor) order.push_back(e.get());
+    for (const auto &e : m_elements)
+        if (e->type() != ElementType::Floor) order.push_back(e.get());
+    if (firstSelected) {
+        *firstSelected = qsizetype(order.size());
+        if (!m_selection.isEmpty()) {
+            for (size_t i = 0; i < order.size(); ++i) {
+                if (isSelected(*order[i])) {
+                    *firstSelected = qsizetype(i);
+                    break;
+                }
+            }
+        }
+    }
+    return order;
+}
+
 void FloorplanPainter::paint(QPainter &p, const QRectF &exposed) const {
+    paintRange(p, exposed, 0, qsizetype(m_elements.size()), true, true);
+}
+
+void FloorplanPainter::paintLower(QPainter &p, const QRectF &exposed) const {
+    qsizetype split = 0;
+    drawingOrder(&split);
+    paintRange(p, exposed, 0, split, true, false);
+}
+
+void FloorplanPainter::paintUpper(QPainter &p, const QRectF &exposed) const {
+    qsizetype split = 0;
+    drawingOrder(&split);
+    paintRange(p, exposed, split, qsizetype(m_elements.size()), false, true);
+}
+
+void FloorplanPainter::paintRange(QPainter &p, const QRectF &exposed, qsizetype from, qsizetype to, bool withGrid,
+                                  bool withTop) const {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
@@ -179,24 +217,139 @@ void FloorplanPainter::paint(QPainter &p, const QRectF &exposed) const {
         return;
     }
 
-    drawGrid(p, visible);
-    for (const auto &e : m_elements) {
-        if (e->type() == ElementType::Floor) drawFloor(p, static_cast<const FloorAreaElement &>(*e), visible);
+    if (withGrid) drawGrid(p, visible);
+    const std::vector<const EditorElement *> order = drawingOrder(nullptr);
+    for (qsizetype i = from; i < to && i < qsizetype(order.size()); ++i) drawElement(p, *order[size_t(i)], visible);
+    if (withTop) {
+        drawSelectionHandles(p);
+        drawModeHint(p);
     }
-    for (const auto &e : m_elements) {
-        const bool selected = isSelected(*e);
-        switch (e->type()) {
-        case ElementType::Wall: drawWall(p, static_cast<const WallElement &>(*e), selected); break;
-        case ElementType::Door: drawDoor(p, static_cast<const DoorElement &>(*e), selected); break;
-        case ElementType::Window: drawWindow(p, static_cast<const WindowElement &>(*e), selected); break;
-        case ElementType::Table: drawTable(p, static_cast<const TableInstanceElement &>(*e), selected); break;
-        case ElementType::Object: drawObject(p, static_cast<const SimpleObjectElement &>(*e), selected); break;
-        case ElementType::Floor: break;
-        }
-    }
-    drawSelectionHandles(p);
-    drawModeHint(p);
     p.restore();
+}
+
+void FloorplanPainter::drawElement(QPainter &p, const EditorElement &e, const QRectF &visible) const {
+    if (e.type() == ElementType::Floor) {
+        drawFloor(p, static_cast<const FloorAreaElement &>(e), visible);
+        return;
+    }
+    if (!mayShow(e, visible)) return;
+    const bool selected = isSelected(e);
+    switch (e.type()) {
+    case ElementType::Wall: drawWall(p, static_cast<const WallElement &>(e), selected); break;
+    case ElementType::Door: drawDoor(p, static_cast<const DoorElement &>(e), selected); break;
+    case ElementType::Window: drawWindow(p, static_cast<const WindowElement &>(e), selected); break;
+    case ElementType::Table: drawTable(p, static_cast<const TableInstanceElement &>(e), selected); break;
+    case ElementType::Object: drawObject(p, static_cast<const SimpleObjectElement &>(e), selected); break;
+    case ElementType::Floor: break;
+    }
+}
+
+bool FloorplanPainter::mayShow(const EditorElement &e, const QRectF &visible) const {
+    // A selected wall's handles reach the halo's radius beyond its ends.
+    const double handles = isSelected(e) ? handleHaloR(m_camera.scale) + 2 : 0;
+    switch (e.type()) {
+    case ElementType::Wall: {
+        const auto &w = static_cast<const WallElement &>(e);
+        const double reach = w.thickness + handles + 2;
+        return QRectF(w.a, w.b).normalized().adjusted(-reach, -reach, reach, reach).intersects(visible);
+    }
+    case ElementType::Door:
+    case ElementType::Window: {
+        const auto &o = static_cast<const OpeningElement &>(e);
+        const WallElement *wall = hostWall(o);
+        if (!wall) return false;
+        const auto [p1, p2] = openingSegment(wall->a, wall->b, o.atT, o.width);
+        // A door's arc lies within its width of the hinge; a window's second line 4 beside it.
+        const double reach = vectorLength(p2 - p1) + 8;
+        return QRectF(p1, p2).normalized().adjusted(-reach, -reach, reach, reach).intersects(visible);
+    }
+    case ElementType::Table:
+    case ElementType::Object: {
+        const auto &r = static_cast<const RectElement &>(e);
+        QSizeF extent = r.size;
+        // A long label wraps into lines that may stand out of a small table.
+        QString text;
+        QFont font;
+        if (e.type() == ElementType::Table) {
+            text = static_cast<const TableInstanceElement &>(e).label;
+            font = planFont(14, 0);
+        } else if (static_cast<const SimpleObjectElement &>(e).kind == SimpleObjectKind::Text) {
+            text = static_cast<const SimpleObjectElement &>(e).text.value_or(QString());
+            font = planFont(13, 0);
+        }
+        if (!text.isEmpty()) {
+            const QSizeF laid = layoutText(text, font, r.size.width(), Qt::AlignHCenter, 0).size();
+            extent = extent.expandedTo(laid);
+        }
+        const double radius = std::hypot(extent.width(), extent.height()) / 2 + 8 + handles;
+        return QRectF(r.position - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius)).intersects(visible);
+    }
+    case ElementType::Floor: break;
+    }
+    return true;
+}
+
+namespace {
+quint64 mixFp(quint64 seed, quint64 value) {
+    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
+quint64 mixFp(quint64 seed, double value) { return mixFp(seed, quint64(::qHash(value))); }
+quint64 mixFp(quint64 seed, const QString &value) { return mixFp(seed, quint64(::qHash(value))); }
+quint64 mixFp(quint64 seed, const QPointF &value) { return mixFp(mixFp(seed, value.x()), value.y()); }
+quint64 mixFp(quint64 seed, const QSizeF &value) { return mixFp(mixFp(seed, value.width()), value.height()); }
+}  // namespace
+
+quint64 FloorplanPainter::elementFingerprint(quint64 h, const EditorElement &e) const {
+    h = mixFp(mixFp(mixFp(mixFp(h, quint64(e.type())), e.id), e.position), e.rotation);
+    h = mixFp(h, quint64(isSelected(e)));
+    switch (e.type()) {
+    case ElementType::Wall: {
+        const auto &w = static_cast<const WallElement &>(e);
+        return mixFp(mixFp(mixFp(h, w.a), w.b), quint64(w.thickness));
+    }
+    case ElementType::Door:
+    case ElementType::Window: {
+        const auto &o = static_cast<const OpeningElement &>(e);
+        h = mixFp(mixFp(mixFp(h, o.wallId), o.atT), o.width);
+        if (e.type() == ElementType::Door) h = mixFp(h, quint64(static_cast<const DoorElement &>(e).swing));
+        // Drawn where its wall is: a moved wall moves it.
+        const WallElement *wall = hostWall(o);
+        return wall ? mixFp(mixFp(h, wall->a), wall->b) : mixFp(h, quint64(0x5a5a));
+    }
+    case ElementType::Table: {
+        const auto &t = static_cast<const TableInstanceElement &>(e);
+        return mixFp(mixFp(mixFp(h, t.size), t.label), t.shape);
+    }
+    case ElementType::Object: {
+        const auto &o = static_cast<const SimpleObjectElement &>(e);
+        h = mixFp(mixFp(h, o.size), quint64(o.kind));
+        return o.text ? mixFp(h, *o.text) : mixFp(h, quint64(0xa5a5));
+    }
+    case ElementType::Floor: {
+        const auto &f = static_cast<const FloorAreaElement &>(e);
+        return mixFp(mixFp(h, f.size), quint64(f.material));
+    }
+    }
+    return h;
+}
+
+quint64 FloorplanPainter::lowerFingerprint() const {
+    qsizetype split = 0;
+    const std::vector<const EditorElement *> order = drawingOrder(&split);
+    quint64 h = mixFp(mixFp(quint64(split), m_worldSize), m_camera.offset);
+    h = mixFp(mixFp(mixFp(mixFp(h, m_camera.scale), quint64(m_grid.enabled)), quint64(m_grid.cellPx)),
+              quint64(m_grid.snapPx));
+    h = mixFp(mixFp(h, m_grid.opacity), quint64(g_textCache));
+    for (qsizetype i = 0; i < split; ++i) h = elementFingerprint(h, *order[size_t(i)]);
+    return h;
+}
+
+quint64 FloorplanPainter::fingerprint() const {
+    qsizetype split = 0;
+    const std::vector<const EditorElement *> order = drawingOrder(&split);
+    quint64 h = mixFp(lowerFingerprint(), quint64(m_mode));
+    for (size_t i = size_t(split); i < order.size(); ++i) h = elementFingerprint(h, *order[i]);
+    return h;
 }
 
 void FloorplanPainter::drawGrid(QPainter &p, const QRectF &visible) const {
@@ -246,12 +399,20 @@ void FloorplanPainter::drawFloor(QPainter &p, const FloorAreaElement &floor, con
 
     QPainterPath path;
     path.addRoundedRect(rect, 14, 14);
+    // A floor far larger than what shows is clipped to and outlined only near the visible part (it
+    // would cost its whole size); the cut turns its corners into polygons, so a floor of about the
+    // view's size keeps its own path and looks the same whatever part is exposed.
+    const QRectF seenLocal = toLocal.mapRect(visible);
+    const bool huge = rect.width() * rect.height() > 16 * std::max(1.0, seenLocal.width() * seenLocal.height());
     if (!local.isEmpty()) {
         p.save();
-        // Only the visible part of the outline is clipped to: a huge floor costs what shows.
-        QPainterPath shown;
-        shown.addRect(local.adjusted(-4, -4, 4, 4));
-        p.setClipPath(path.intersected(shown), Qt::IntersectClip);
+        if (huge) {
+            QPainterPath shown;
+            shown.addRect(local.adjusted(-4, -4, 4, 4));
+            p.setClipPath(path.intersected(shown), Qt::IntersectClip);
+        } else {
+            p.setClipPath(path, Qt::IntersectClip);
+        }
         const QColor colour = withOpacity(hatchColour(floor.material), selected ? 0.35 : 0.22);
         drawFloorHatch(p, floor.material, rect, local, colour);
         p.restore();
@@ -263,7 +424,7 @@ void FloorplanPainter::drawFloor(QPainter &p, const FloorAreaElement &floor, con
     // (the cut lies outside the visible rectangle, where the clip removes it).
     const double margin = width * 2 + 2;
     const QRectF near = toLocal.mapRect(visible).adjusted(-margin, -margin, margin, margin);
-    if (near.contains(rect)) {
+    if (!huge || near.contains(rect)) {
         p.drawPath(path);
     } else {
         QPainterPath nearPath;
@@ -379,13 +540,15 @@ void FloorplanPainter::drawWallHandles(QPainter &p, const WallElement &wall) con
 }
 
 const WallElement *FloorplanPainter::hostWall(const OpeningElement &opening) const {
-    for (const auto &e : m_elements) {
-        if (e->type() == ElementType::Wall && e->id == opening.wallId) {
-            const auto *w = static_cast<const WallElement *>(e.get());
-            return w->isMissing() ? nullptr : w;
-        }
+    // The first wall of each id, found once per painter rather than by a walk per opening.
+    if (!m_wallsIndexed) {
+        m_wallsIndexed = true;
+        for (const auto &e : m_elements)
+            if (e->type() == ElementType::Wall && !m_walls.contains(e->id))
+                m_walls.insert(e->id, static_cast<const WallElement *>(e.get()));
     }
-    return nullptr;
+    const WallElement *w = m_walls.value(opening.wallId, nullptr);
+    return !w || w->isMissing() ? nullptr : w;
 }
 
 namespace {

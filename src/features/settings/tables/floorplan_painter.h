@@ -7,12 +7,15 @@
 // Only what lies in the exposed rectangle is visited: grid lines and hatch patterns are walked
 // from the first lattice point at or after the visible edge, so the picture is the one the whole
 // loop would draw and a very large floor costs no more than what shows. Text layouts are kept in
-// a small cache keyed by everything that shapes them.
+// a small cache keyed by everything that shapes them. Elements wholly outside it are skipped.
 
 #include "features/settings/tables/editor_element.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QRectF>
+
+#include <vector>
 
 class QPainter;
 
@@ -28,6 +31,16 @@ public:
     void paint(QPainter &painter, const QRectF &exposed = QRectF()) const;
     bool shouldRepaint() const { return true; }
 
+    // paint() in two parts, the one after the other: the lower part ends before the first
+    // selected element in drawing order; the upper part draws from there on, then the handles
+    // and the hint. While the selection is dragged, only the upper part changes.
+    void paintLower(QPainter &painter, const QRectF &exposed = QRectF()) const;
+    void paintUpper(QPainter &painter, const QRectF &exposed = QRectF()) const;
+    // Fingerprints of everything the lower part and the whole picture depend on (besides the
+    // camera and the exposed rectangle): equal fingerprints paint equal pictures.
+    quint64 lowerFingerprint() const;
+    quint64 fingerprint() const;
+
     // Handle sizes for the camera scale `s`.
     static double handleStrokeW(double s);
     static double handleVisualR(double s);
@@ -41,6 +54,18 @@ public:
 
 private:
     enum class HandleKind { Corner, Edge };
+
+    // The elements in drawing order (floor areas first, then the others in list order) and the
+    // place of the first selected one in it (its size when none is selected).
+    std::vector<const EditorElement *> drawingOrder(qsizetype *firstSelected) const;
+    // Draws the grid when `withGrid`, drawing order [from, to), and the handles and the hint when
+    // `withTop`.
+    void paintRange(QPainter &p, const QRectF &exposed, qsizetype from, qsizetype to, bool withGrid,
+                    bool withTop) const;
+    void drawElement(QPainter &p, const EditorElement &e, const QRectF &visible) const;
+    // Whether anything the element draws (its label and handles included) can reach `visible`.
+    bool mayShow(const EditorElement &e, const QRectF &visible) const;
+    quint64 elementFingerprint(quint64 seed, const EditorElement &e) const;
 
     void drawGrid(QPainter &p, const QRectF &visible) const;
     void drawFloor(QPainter &p, const FloorAreaElement &floor, const QRectF &visible) const;
@@ -67,6 +92,8 @@ private:
     const ElementList &m_elements;
     const QList<QString> &m_selection;
     EditorMode m_mode;
+    mutable QHash<QString, const WallElement *> m_walls;
+    mutable bool m_wallsIndexed = false;
 };
 
 }  // namespace settings::tables

@@ -4,7 +4,10 @@
 #include "platform/tasks/task_failures.h"
 #include "shared/base/app_error.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QPointer>
+
+#include <algorithm>
 
 namespace settings::tables {
 
@@ -53,6 +56,18 @@ bool FloorplansController::recordedUnbound() {
     return true;
 }
 
+QList<FloorplanMini> FloorplansController::keepingOrder(const QList<FloorplanMini> &shown,
+                                                        const QList<FloorplanMini> &next) {
+    QHash<QString, qsizetype> place;
+    for (qsizetype i = 0; i < shown.size(); ++i) place.insert(shown.at(i).id, i);
+    QList<FloorplanMini> fresh, kept;
+    for (const FloorplanMini &f : next) (place.contains(f.id) ? kept : fresh).append(f);
+    std::stable_sort(kept.begin(), kept.end(), [&](const FloorplanMini &a, const FloorplanMini &b) {
+        return place.value(a.id) < place.value(b.id);
+    });
+    return fresh + kept;
+}
+
 void FloorplansController::record(const QString &text) {
     m_error = text;
     notifyListeners();
@@ -80,7 +95,7 @@ void FloorplansController::bind(const base::BusinessPath &business) {
             QList<FloorplanMini> rows;
             for (const FloorplanMiniDoc &d : docs)
                 rows.append({d.id, d.name, d.type, d.active, d.tableCount, fmtUpdated(d.updatedAt, now)});
-            m_floorplans = rows;
+            m_floorplans = keepingOrder(m_floorplans, rows);
             m_loading = false;
             m_error.reset();
             notifyListeners();

@@ -48,7 +48,11 @@ public:
     const base::BusinessPath &business() const { return m_business; }
     bool loading() const { return m_loading; }
     const std::optional<QString> &error() const { return m_error; }
+    // Newest first as first read; from then on each plan keeps its place while the controller is
+    // bound (a save would move the plan under the pointer), and plans new to it come first.
     const QList<FloorplanMini> &floorplans() const { return m_floorplans; }
+    // `next` (as stored, newest first) in the order of `shown`.
+    static QList<FloorplanMini> keepingOrder(const QList<FloorplanMini> &shown, const QList<FloorplanMini> &next);
     const QList<ZoneMini> &zones() const { return m_zones; }
     FloorplansRepository &repository() const { return *m_repository; }
 

@@ -14,6 +14,7 @@
 #include "platform/tasks/task_failures.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/decorations.h"
+#include "platform/ui/elided_label.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/placeholder_page.h"
@@ -76,10 +77,9 @@ DesktopTablesListTile::DesktopTablesListTile(const TablesHubEntry &entry, bool s
     auto *title = new QLabel(entry.title);
     title->setObjectName(QStringLiteral("tablesEntryTitle"));
     title->setStyleSheet(QStringLiteral("font-weight: 700; background: transparent;"));
-    auto *subtitle = new QLabel(entry.subtitle);
+    // Two lines at most, the second cut with an ellipsis (never a third line cut through).
+    auto *subtitle = new platform::ElidedLabel(entry.subtitle, 2);
     subtitle->setObjectName(QStringLiteral("tablesEntrySubtitle"));
-    subtitle->setWordWrap(true);
-    subtitle->setMaximumHeight(subtitle->fontMetrics().lineSpacing() * 2 + 2);
     subtitle->setToolTip(entry.subtitle);
     subtitle->setStyleSheet(
         t.fill(QStringLiteral("font-size: {smallPixelSize}px; color: {onSurface/0.64}; background: transparent;")));

@@ -58,6 +58,18 @@ QCoro::Task<void> create(const ReservationPayload &p) {
                                                     p.toFirestore(), p.reservationId(), p.dateYmd());
 }
 
+// The owner's call of the booking function for `p`, as the desk sends it, run in `context`.
+cloud::FunctionCall ownersCreateCall(const ReservationPayload &p, const cloud::FunctionContext *context) {
+    const auto request = OwnerReservationServerMutations::createRequest(
+        base::BusinessPath::fromParts(p.citySlug, p.businessId), p.toFirestore(), p.reservationId(), p.dateYmd());
+    cloud::FunctionCall call;
+    call.name = request.name;
+    call.data = cloud::CallableValues::decode(request.arguments);
+    call.caller = cloud::Caller::user("uid-owner", "vlasnik@salon.ba", true);
+    call.context = context;
+    return call;
+}
+
 using BookingLock = std::tuple<QString, QString, int, int>;  // reservation, employee, start, end
 QList<BookingLock> locksIn(const std::optional<QVariantMap> &usedSlots) {
     QList<BookingLock> out;
@@ -135,6 +147,7 @@ private slots:
     void desksRacingForOneSlot_data();
     void desksRacingForOneSlot();
     void commitBetweenReadAndCommitIsRefusedOnRetry();
+    void bookingsOfOtherSlotsNeverRefuseAFreeOne();
     void moveEndToEnd();
     void moveRefusals();
     void serverOnAnotherZone_data();
@@ -324,15 +337,8 @@ void TestBookingFunctions::desksRacingForOneSlot() {
 void TestBookingFunctions::commitBetweenReadAndCommitIsRefusedOnRetry() {
     OwnerBackend b;
     const ReservationPayload mine = payload(at(10, 0), at(11, 0));
-    const auto request =
-        OwnerReservationServerMutations::createRequest(base::BusinessPath::fromParts(mine.citySlug, mine.businessId),
-                                                       mine.toFirestore(), mine.reservationId(), mine.dateYmd());
     cloud::FunctionContext context{b.cloud().projectId(), b.cloud().dataDir(), &b.cloud().store()};
-    cloud::FunctionCall call;
-    call.name = request.name;
-    call.data = cloud::CallableValues::decode(request.arguments);
-    call.caller = cloud::Caller::user("uid-owner", "vlasnik@salon.ba", true);
-    call.context = &context;
+    const cloud::FunctionCall call = ownersCreateCall(mine, &context);
 
     QList<int> attempts;
     const cloud::booking_functions::AfterRead landTheirs = [&](int attempt) {
@@ -350,6 +356,31 @@ void TestBookingFunctions::commitBetweenReadAndCommitIsRefusedOnRetry() {
     QCOMPARE(attempts, (QList<int>{1, 2}));
     QVERIFY(!b.fields(b.reservationPath(mine.reservationId())));
     QCOMPARE(locksIn(b.fields(b.usedSlotsPath(kBookingDay))), (QList<BookingLock>{{"R-theirs", "A", 630, 690}}));
+}
+
+// Bookings of other slots of the day land between every read and commit of the first attempts
+// (as on a busy day through several servers): the free slot is still booked, by the attempt that
+// runs alone.
+void TestBookingFunctions::bookingsOfOtherSlotsNeverRefuseAFreeOne() {
+    OwnerBackend b;
+    const ReservationPayload mine = payload(at(10, 0), at(11, 0));
+    cloud::FunctionContext context{b.cloud().projectId(), b.cloud().dataDir(), &b.cloud().store()};
+    const cloud::FunctionCall call = ownersCreateCall(mine, &context);
+
+    QList<int> attempts, heldOff;
+    const cloud::booking_functions::AfterRead landOthers = [&](int attempt) {
+        attempts << attempt;
+        try {
+            b.seedReservation(QStringLiteral("R-other%1").arg(attempt), "confirmed", "A", QTime(12 + attempt, 0), 30);
+        } catch (const docs::DocsError &) {
+            heldOff << attempt;  // no other commit gets between this attempt's read and commit
+        }
+    };
+    cloud::booking_functions::createSlotReservation(call, landOthers);
+    QCOMPARE(attempts, (QList<int>{1, 2, 3, 4}));
+    QCOMPARE(heldOff, QList<int>{4});
+    QVERIFY(b.fields(b.reservationPath(mine.reservationId())));
+    QCOMPARE(locksIn(b.fields(b.usedSlotsPath(kBookingDay))).size(), 4);
 }
 
 // A booking made on the desk, moved through the move screen's repository: the server plans the

@@ -24,10 +24,14 @@
 #include "support/ui_test_helpers.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTableView>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -205,6 +209,32 @@ QPushButton *chip(ReservationMovePage *page, const QString &label) {
     }
 }
 
+// The centre of `day`'s cell in the month shown; days of the months around it repeat small
+// numbers at the bottom and large ones at the top.
+QPoint cellOf(QCalendarWidget *calendarWidget, const QDate &day, QWidget **viewport) {
+    auto *view = calendarWidget->findChild<QTableView *>();
+    if (!view) return {};
+    *viewport = view->viewport();
+    const QAbstractItemModel *model = view->model();
+    const QString number = QString::number(day.day());
+    const bool fromTop = day.day() <= 21;
+    for (int i = 0; i < model->rowCount(); ++i) {
+        const int row = fromTop ? i : model->rowCount() - 1 - i;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QModelIndex index = model->index(row, column);
+            if (model->data(index).toString() == number) return view->visualRect(index).center();
+        }
+    }
+    return {};
+}
+
+// A notch of the mouse wheel, downwards, over `point` of `target`.
+void wheelDown(QWidget *target, const QPoint &point) {
+    QWheelEvent event(point, target->mapToGlobal(point), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+}
+
 const QString kDash = QString::fromUtf8("–");
 QString range(const QString &from, const QString &to) { return from + kDash + to; }
 
@@ -266,6 +296,54 @@ private slots:
         QCOMPARE(booking::timestampOrDateTime(r1.value("startAt")), std::optional(QDateTime(moveDay(), QTime(14, 0))));
         QCOMPARE(booking::timestampOrDateTime(r1.value("endAt")), std::optional(QDateTime(moveDay(), QTime(15, 0))));
         QCOMPARE(r1.value("employeeId").toString(), QString("A"));
+    }
+
+    // At the window's first size: the wheel over the calendar scrolls the page until the user
+    // clicks into the calendar, and the confirm button is in sight once a start is picked.
+    void wheelAndConfirmAtFirstSize() {
+        MoveBackend b;
+        Shown s(b, "R1");
+        s.window.resize(kWindowFirstSize);
+        s.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&s.window));
+        ReservationMovePage *page = s.openMove();
+        QVERIFY(page);
+        QVERIFY(click(findWidget<QPushButton>("moveContinue", page)));
+        QVERIFY(chipsFor(page).contains(range("14:00", "15:00")));
+        QVERIFY(s.settled());
+        QScrollBar *bar = findWidget<QScrollArea>("moveScroll", page)->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);  // the page is taller than the window
+        bar->setValue(0);
+
+        auto *calendarWidget = findWidget<QCalendarWidget>("moveCalendar", page);
+        const int month = calendarWidget->monthShown();
+        QWidget *cells = nullptr;
+        const QPoint cell = cellOf(calendarWidget, moveDay(), &cells);
+        QVERIFY(cells);
+        wheelDown(cells, cell);
+        QVERIFY(bar->value() > 0);
+        QCOMPARE(calendarWidget->monthShown(), month);
+
+        // Clicked into (the day is loaded again and the calendar made anew), it takes the wheel.
+        QTest::mouseClick(cells, Qt::LeftButton, Qt::NoModifier, cell);
+        QVERIFY(waitFor([&] { return !page->controller().loading(); }, 10000));
+        QVERIFY(s.settled());
+        processQueued();
+        calendarWidget = waitForWidget<QCalendarWidget>("moveCalendar", page);
+        QVERIFY(calendarWidget);
+        QVERIFY(calendarWidget->isAncestorOf(QApplication::focusWidget()));
+        const int scrolled = bar->value();
+        cells = calendarWidget->findChild<QTableView *>()->viewport();
+        wheelDown(cells, cells->rect().center());
+        QCOMPARE(calendarWidget->monthShown() % 12, (month + 1) % 12);
+        QCOMPARE(bar->value(), scrolled);
+
+        QVERIFY(click(chip(page, range("14:00", "15:00"))));
+        QVERIFY(waitFor([&] { return !text(page, "moveNewTerm").isEmpty(); }));
+        auto *save = findWidget<QPushButton>("moveSave", page);
+        QVERIFY(save && save->isEnabled());
+        QVERIFY(shownWhole(save));
+        QVERIFY(s.window.rect().contains(QRect(save->mapTo(&s.window, QPoint(0, 0)), save->size())));
     }
 
     void movesToAnotherEmployee() {

@@ -61,12 +61,15 @@ private slots:
     }
     void cachedFrameEqualsPainted() {
         QFETCH(qreal, ratio);
-        QVariantList plan{floorAt(300, 200, 600, 400, "parquet"), floorAt(750, 200, 300, 400, "grass", 0x33FF0000),
-                          QVariantMap{{"type", "wall"},
-                                      {"a", QVariantMap{{"x", 0.0}, {"y", 0.0}}},
-                                      {"b", QVariantMap{{"x", 900.0}, {"y", 0.0}}},
-                                      {"thickness", 10}},
-                          QVariantMap{{"type", "object"}, {"kind", "text"}, {"text", "Šank"}, {"x", 120}, {"y", 60}}};
+        QVariantList plan{
+            floorAt(300, 200, 600, 400, "parquet"), floorAt(750, 200, 300, 400, "grass", 0x33FF0000),
+            QVariantMap{{"type", "wall"},
+                        {"a", QVariantMap{{"x", 0.0}, {"y", 0.0}}},
+                        {"b", QVariantMap{{"x", 900.0}, {"y", 0.0}}},
+                        {"thickness", 10}},
+            QVariantMap{{"type", "object"}, {"kind", "text"}, {"text", "Šank"}, {"x", 120}, {"y", 60}},
+            // Past the world's edge: the kept layer must hold what reaches beyond it.
+            QVariantMap{{"type", "object"}, {"kind", "text"}, {"text", "Terasa"}, {"x", 860}, {"y", 560}}};
         for (int i = 0; i < 12; ++i)
             plan.append(QVariantMap{{"type", "table"},
                                     {"id", QStringLiteral("t%1").arg(i)},
@@ -105,16 +108,52 @@ private slots:
         QVERIFY(!cache.lastWasCached());
         QCOMPARE(cached(), direct());
         QVERIFY(cache.lastWasCached());
-        // What changes the picture paints anew: a selection, a state, the view.
+        // A selection or a state repaints the tables over the kept lower layer.
         painter.selectedTableId = QStringLiteral("t3");
         QCOMPARE(cached(), direct());
         QVERIFY(!cache.lastWasCached());
+        QVERIFY(cache.lastReusedLayer());
         painter.tableUi.insert("t3", TableUiVm{1, TableStatus::Booked});
         QCOMPARE(cached(), direct());
-        QVERIFY(!cache.lastWasCached());
-        state.zoomAbout(QPointF(100, 100), 2.0, QSizeF(view), world);
+        QVERIFY(cache.lastReusedLayer());
+        // A pan or a zoom paints every layer anew.
+        state.panBy(QPointF(7, -3), QSizeF(view), world);
         QCOMPARE(cached(), direct());
-        QVERIFY(!cache.lastWasCached());
+        QVERIFY(!cache.lastReusedLayer());
+        state.zoomAbout(QPointF(600, 400), 6.0 / state.scale, QSizeF(view), world);
+        QCOMPARE(cached(), direct());
+        QVERIFY(!cache.lastReusedLayer());
+        painter.tableUi.insert("t4", TableUiVm{2, TableStatus::Soon});
+        QCOMPARE(cached(), direct());
+        QVERIFY(cache.lastReusedLayer());
+        // A look changes the lower layer.
+        painter.isDark = true;
+        QCOMPARE(cached(), direct());
+        QVERIFY(!cache.lastReusedLayer());
+    }
+
+    // A new painter repaints unless it shows the very same plan, states and looks.
+    void shouldRepaint() {
+        DashboardFloorplanPainter old = painterOf({QVariantMap{{"type", "table"}, {"id", "t1"}, {"x", 50}, {"y", 50}}});
+        old.selectedTableId = QStringLiteral("t1");
+        DashboardFloorplanPainter same = old;
+        QVERIFY(!same.shouldRepaint(old));
+        DashboardFloorplanPainter selection = old;
+        selection.selectedTableId.reset();
+        QVERIFY(selection.shouldRepaint(old));
+        DashboardFloorplanPainter dark = old;
+        dark.isDark = true;
+        QVERIFY(dark.shouldRepaint(old));
+        DashboardFloorplanPainter zone = old;
+        zone.zoneName = QStringLiteral("Sala");
+        QVERIFY(zone.shouldRepaint(old));
+        // Equal but rebuilt lists are new data: a rebuild repaints.
+        DashboardFloorplanPainter rebuilt = old;
+        rebuilt.tables = QList<detail::TableVm>(old.tables.cbegin(), old.tables.cend());
+        QVERIFY(rebuilt.shouldRepaint(old));
+        DashboardFloorplanPainter states = old;
+        states.tableUi.insert("t1", TableUiVm{1, TableStatus::Booked});
+        QVERIFY(states.shouldRepaint(old));
     }
 
     void fit_data() {

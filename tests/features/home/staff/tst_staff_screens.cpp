@@ -31,6 +31,7 @@
 #include "support/ui_test_helpers.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -327,6 +328,21 @@ private slots:
         const QString look = dark ? "_dark" : "_light";
         auto &page = openAccess();
         QVERIFY(!savePicture(&page, "add_access_page" + look).isEmpty());
+        // The role list opens with every role in sight, none cut by the list's edge.
+        auto *role = findWidget<QComboBox>("addAccessRole", &page);
+        QVERIFY(role);
+        role->showPopup();
+        QAbstractItemView *roles = role->view();
+        QVERIFY(waitFor([&] { return roles->isVisible(); }));
+        processQueued();
+        QCOMPARE(role->count(), 4);
+        for (int i = 0; i < role->count(); ++i) {
+            const QRect row = roles->visualRect(roles->model()->index(i, 0));
+            QVERIFY2(roles->viewport()->rect().contains(row), qPrintable(role->itemText(i)));
+        }
+        QVERIFY(!savePicture(roles->window(), "add_access_roles" + look).isEmpty());
+        role->hidePopup();
+        QVERIFY(waitFor([&] { return !roles->isVisible(); }));
         tap(findWidget<QWidget>("accessEdit:" + kAlone, &page));
         QVERIFY(waitForWidget("EditAccessSheet", nullptr, 10000));
         QVERIFY(!savePicture(&page, "edit_access_sheet" + look).isEmpty());

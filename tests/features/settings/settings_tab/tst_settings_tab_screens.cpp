@@ -18,6 +18,7 @@
 #include "features/settings/settings_router_page.h"
 #include "features/settings/settings_slots_page.h"
 #include "l10n/app_localizations.h"
+#include "platform/ui/elided_label.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/placeholder_page.h"
@@ -183,6 +184,35 @@ private slots:
         QCOMPARE(screen->controller().businessId(), QString("alpha"));
         QCOMPARE(screen->controller().citySlug(), QString("banja_luka"));
         QVERIFY(!findWidget("placeholderPage:HealthCardSettingsScreen", hub->pane()));
+    }
+
+    // At the window's first size a long subtitle is two lines, the second cut with an ellipsis,
+    // and every line is drawn whole.
+    void subtitlesKeepToTwoLines() {
+        QVERIFY(start("owner", {{"zc", true}, {"iv", true}, {"eq", true}}));
+        SettingsRouterPage router(m_ctx->context());
+        router.resize(kWindowFirstSize);
+        router.show();
+        QVERIFY(waitForWidget("settingsEntry:health_card", &router));
+        processQueued();
+        const auto subtitles = router.findChildren<platform::ElidedLabel *>("settingsEntrySubtitle");
+        QVERIFY(!subtitles.isEmpty());
+        const auto linesOf = [](const platform::ElidedLabel *l) { return int(l->text().count(u'\n')) + 1; };
+        // Each is laid out at its height once the lines are cut at the tile's width.
+        QVERIFY(waitFor([&] {
+            for (platform::ElidedLabel *l : subtitles)
+                if (l->height() < linesOf(l) * l->fontMetrics().lineSpacing()) return false;
+            return true;
+        }));
+        bool cut = false;
+        for (platform::ElidedLabel *l : subtitles) {
+            QVERIFY2(linesOf(l) <= 2, qPrintable(l->text()));
+            if (QString(l->text()).replace(u'\n', u' ') != l->fullText().simplified()) {
+                cut = true;
+                QVERIFY2(linesOf(l) == 2 && l->text().endsWith(QString::fromUtf8("…")), qPrintable(l->text()));
+            }
+        }
+        QVERIFY(cut);  // the health card's subtitle needs three lines in the hub's list
     }
 
     void englishKeepsTheCatalogTitlesInBosnian() {

@@ -281,6 +281,46 @@ private slots:
         });
     }
 
+    // At the window's first size, tables near the bottom and the top of the plan: the selection
+    // bar never covers a handle of the selected table, so every handle can still be taken.
+    void selectionBarKeepsClearOfTheHandles_data() {
+        QTest::addColumn<double>("tableY");
+        QTest::newRow("near the bottom") << 740.0;
+        QTest::newRow("in the middle") << 400.0;
+        QTest::newRow("near the top") << 60.0;
+    }
+    void selectionBarKeepsClearOfTheHandles() {
+        QFETCH(double, tableY);
+        QVariantMap doc = m_cloud->read(kPlans)->fields;
+        QVariantMap plans = doc.value("floorplans").toMap();
+        plans.insert("fp_low", json(QStringLiteral(R"({"id":"fp_low","name":"Niska sala","type":"indoor","active":true,
+          "world":{"w":1200.0,"h":800.0,"unit":"px"},"grid":{"enabled":true,"cellPx":24,"snapPx":12},
+          "elements":[{"type":"table","id":"tins_low","tableId":"t_1","label":"1","shape":"square","minGuests":2,
+            "maxGuests":4,"x":600.0,"y":%1,"w":160.0,"h":90.0,"rot":0.0}]})")
+                                        .arg(tableY)
+                                        .toUtf8()));
+        doc.insert("floorplans", plans);
+        m_cloud->seed(kPlans, doc);
+        QVERIFY(waitFor([&] { return m_plans->floorplans().size() == 3; }));
+        FloorplanEditorPage *page = open(QStringLiteral("fp_low"), kWindowFirstSize);
+        QVERIFY(tapWorld(page, QPointF(600, tableY)));
+        FloorplanEditorController &editor = page->editor();
+        QCOMPARE(editor.selectedIds(), QList<QString>{QStringLiteral("tins_low")});
+        processQueued();
+        QWidget *bar = findWidget("contextToolbar", page);
+        QVERIFY(bar && bar->isVisible());
+        QVERIFY(workspace(page)->rect().contains(bar->geometry()));
+        const double reach = editor.handleHitR() * editor.camera().scale;
+        const auto *table = static_cast<const RectElement *>(editor.elements().front().get());
+        for (const QPointF &world : rectHandlePositions(table->position, table->size, table->rotation)) {
+            const QPointF at = editor.camera().worldToScreen(world);
+            const QRectF handle(at.x() - reach, at.y() - reach, 2 * reach, 2 * reach);
+            QVERIFY2(!QRectF(bar->geometry()).intersects(handle),
+                     qPrintable(QStringLiteral("handle at %1,%2").arg(at.x()).arg(at.y())));
+        }
+        if (tableY > 700) savePicture(page->window(), QStringLiteral("floorplan_editor_selection_low_light"));
+    }
+
     void shortcutsOnlyOnceLoaded() {
         auto *page = new FloorplanEditorPage(ctx(), *m_plans, QStringLiteral("fp_hall"));
         std::unique_ptr<QWidget> holder(page);

@@ -1,6 +1,8 @@
 // The editor canvas painter, probed on small pictures: grid opacities, table shapes, the door's
-// hinge and swing, handle sizes, a huge floor, and that the text cache changes no pixel.
+// hinge and swing, handle sizes, a huge floor, that the text cache changes no pixel, and that
+// neither the kept layer nor skipping what lies outside the exposed part changes one.
 
+#include "features/settings/tables/floorplan_frame_cache.h"
 #include "features/settings/tables/floorplan_painter.h"
 #include "support/test_main.h"
 
@@ -199,6 +201,118 @@ private slots:
         QCOMPARE(warm, cold);
         QCOMPARE(uncached, warm);
         QVERIFY(darkestNear(warm, QPointF(200, 150), 100) < 250);  // the hatch is there
+    }
+
+    // The canvas's frames, composed from the kept lower layer, are the frames painted directly;
+    // the layer is kept while only the selection moves, and painted anew when anything under it
+    // changes, such as a door listed before the dragged wall it sits in.
+    void keptLayerFramesEqualPainted() {
+        Scene s;
+        s.world = QSizeF(400, 300);
+        s.grid.enabled = true;
+        s.camera = EditorCamera{QPointF(13.25, 7.5), 1.3};
+        auto floor = std::make_unique<FloorAreaElement>();
+        floor->id = QStringLiteral("f");
+        floor->position = QPointF(200, 150);
+        floor->size = QSizeF(300, 200);
+        floor->material = FloorMaterial::Behaton;
+        s.elements.push_back(std::move(floor));
+        s.elements.push_back(std::make_unique<DoorElement>(QStringLiteral("d"), QStringLiteral("w"), 0.4));
+        s.elements.push_back(std::make_unique<WallElement>(QStringLiteral("w"), QPointF(40, 40), QPointF(360, 40)));
+        for (int i = 0; i < 4; ++i) {
+            auto t = table(i % 2 ? QStringLiteral("circle") : QStringLiteral("square"));
+            t->id = QStringLiteral("t%1").arg(i);
+            t->label = QStringLiteral("Sto %1").arg(i);
+            t->position = QPointF(90 + i * 60, 150 + (i % 2) * 20);  // overlapping neighbours
+            s.elements.push_back(std::move(t));
+        }
+        s.selection = {QStringLiteral("t1")};
+        const QColor ground = QColor::fromRgba(0xFFF3F5F8u);
+        const QSize view(420, 320);
+        FloorplanFrameCache cache;
+        const auto check = [&](const char *step) {
+            QImage direct(view, QImage::Format_ARGB32_Premultiplied);
+            {
+                QPainter p(&direct);
+                p.fillRect(direct.rect(), ground);
+                FloorplanPainter(s.world, s.camera, s.grid, s.elements, s.selection, s.mode).paint(p);
+            }
+            QImage composed(view, QImage::Format_ARGB32_Premultiplied);
+            {
+                QPainter p(&composed);
+                cache.paint(p, FloorplanPainter(s.world, s.camera, s.grid, s.elements, s.selection, s.mode), ground,
+                            view, 1.0);
+            }
+            if (composed != direct) {
+                int n = 0;
+                QRect box;
+                for (int y = 0; y < direct.height(); ++y)
+                    for (int x = 0; x < direct.width(); ++x)
+                        if (composed.pixel(x, y) != direct.pixel(x, y)) {
+                            ++n;
+                            box |= QRect(x, y, 1, 1);
+                        }
+                qWarning("differs after: %s: %d px in %d,%d %dx%d", step, n, box.x(), box.y(), box.width(),
+                         box.height());
+            }
+            return composed == direct;
+        };
+        QVERIFY(check("first frame"));
+        QVERIFY(check("nothing changed"));
+        QVERIFY(cache.lastWasCached());
+        s.elements[4]->position += QPointF(9, -4);  // t1, dragged
+        QVERIFY(check("the selection moved"));
+        QVERIFY(cache.lastReusedLayer());
+        QVERIFY(!cache.lastWasCached());
+        s.elements[3]->position += QPointF(3, 3);  // t0, not selected, changes the layer
+        QVERIFY(check("an unselected table moved"));
+        QVERIFY(!cache.lastReusedLayer());
+        s.selection = {QStringLiteral("w")};
+        QVERIFY(check("the wall selected"));
+        auto &wall = static_cast<WallElement &>(*s.elements[2]);
+        wall.a += QPointF(0, 30);
+        wall.b += QPointF(0, 30);
+        wall.updatePosition();
+        QVERIFY(check("the wall moved, its door listed before it"));
+        QVERIFY(!cache.lastReusedLayer());
+        s.camera.offset += QPointF(5, 0);
+        QVERIFY(check("the camera moved"));
+        QVERIFY(!cache.lastReusedLayer());
+    }
+
+    // Elements wholly outside the exposed part are skipped, which leaves that part as a full
+    // paint draws it: a turned table with a long label standing out of it, a selected wall's
+    // handles, a door's arc.
+    void exposedPartIsTheSamePicture() {
+        Scene s;
+        s.world = QSizeF(400, 300);
+        s.camera = EditorCamera{QPointF(0, 0), 1.0};
+        auto t = table(QStringLiteral("square"));
+        t->size = QSizeF(40, 20);
+        t->rotation = 0.7;
+        t->position = QPointF(100, 100);
+        t->label = QStringLiteral("Dugi naziv stola koji se lomi u vise redova");
+        s.elements.push_back(std::move(t));
+        s.elements.push_back(std::make_unique<WallElement>(QStringLiteral("w"), QPointF(200, 200), QPointF(380, 200)));
+        s.elements.push_back(std::make_unique<DoorElement>(QStringLiteral("d"), QStringLiteral("w"), 0.5, 90.0));
+        s.selection = {QStringLiteral("w")};
+        const FloorplanPainter painter(s.world, s.camera, s.grid, s.elements, s.selection, s.mode);
+        QImage full(400, 300, QImage::Format_ARGB32_Premultiplied);
+        full.fill(Qt::white);
+        {
+            QPainter p(&full);
+            painter.paint(p);
+        }
+        for (const QRect part : {QRect(100, 130, 60, 40), QRect(190, 150, 40, 40), QRect(240, 205, 80, 60)}) {
+            QImage limited(400, 300, QImage::Format_ARGB32_Premultiplied);
+            limited.fill(Qt::white);
+            {
+                QPainter p(&limited);
+                p.setClipRect(part);
+                painter.paint(p, QRectF(part));
+            }
+            QCOMPARE(limited.copy(part), full.copy(part));
+        }
     }
 };
 

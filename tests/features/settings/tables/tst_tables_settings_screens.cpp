@@ -700,6 +700,30 @@ private slots:
         QVERIFY(findWidget("floorplanCard:fp_demo_prizemlje", list));
         savePicture(&navigator, "tables_floorplans_plans" + suffix);
 
+        // A save makes a plan the newest; the rows keep their places while the page is open, so
+        // the row under the pointer stays the plan it was.
+        const auto rowsTopDown = [&] {
+            QList<QWidget *> cards;
+            for (QWidget *w : list->findChildren<QWidget *>())
+                if (w->isVisible() && w->objectName().startsWith("floorplanCard:")) cards << w;
+            std::sort(cards.begin(), cards.end(), [&](QWidget *a, QWidget *b) {
+                return a->mapTo(list, QPoint()).y() < b->mapTo(list, QPoint()).y();
+            });
+            QStringList ids;
+            for (QWidget *w : cards) ids << w->objectName().mid(QStringLiteral("floorplanCard:").size());
+            return ids;
+        };
+        const QStringList rows = rowsTopDown();
+        QVERIFY(rows.size() >= 2);
+        await(list->controller().saveFloorplan(rows.last(), {{"name", "Terasa nova"}}));
+        QVERIFY(waitFor(
+            [&] {
+                QWidget *card = findWidget("floorplanCard:" + rows.last(), list);
+                return card && card->isVisible() && labelText("listCardTitle", card) == "Terasa nova";
+            },
+            10000));
+        QCOMPARE(rowsTopDown(), rows);
+
         // A new zone is offered only the active plans and starts on the first.
         await(list->controller().setFloorplanActive(false, "fp_demo_galerija"));
         list->setTab(FloorplansListPage::Tab::Zones);

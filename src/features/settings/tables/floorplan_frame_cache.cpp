@@ -1,0 +1,53 @@
+#include "features/settings/tables/floorplan_frame_cache.h"
+
+#include "features/settings/tables/floorplan_painter.h"
+
+#include <QtGui/QPainter>
+
+#include <cmath>
+
+namespace settings::tables {
+
+namespace {
+quint64 mixFrameKey(quint64 seed, quint64 value) {
+    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
+}  // namespace
+
+void FloorplanFrameCache::paint(QPainter &target, const FloorplanPainter &painter, const QColor &ground,
+                                const QSize &viewSize, qreal devicePixelRatio) {
+    const QSize pixels(std::max(1, int(std::ceil(viewSize.width() * devicePixelRatio))),
+                       std::max(1, int(std::ceil(viewSize.height() * devicePixelRatio))));
+    quint64 layerKey = mixFrameKey(painter.lowerFingerprint(), quint64(ground.rgba()));
+    layerKey = mixFrameKey(mixFrameKey(layerKey, quint64(pixels.width())), quint64(pixels.height()));
+    layerKey = mixFrameKey(layerKey, quint64(qHash(devicePixelRatio)));
+    const QRectF view(QPointF(0, 0), QSizeF(viewSize));
+
+    m_lastReusedLayer = !m_layer.isNull() && layerKey == m_layerKey;
+    if (!m_lastReusedLayer) {
+        if (m_layer.size() != pixels) m_layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_layer.setDevicePixelRatio(devicePixelRatio);
+        QPainter p(&m_layer);
+        p.fillRect(view, ground);
+        painter.paintLower(p, view);
+        m_layerKey = layerKey;
+    }
+    const quint64 frameKey = mixFrameKey(layerKey, painter.fingerprint());
+    m_lastCached = m_lastReusedLayer && !m_frame.isNull() && frameKey == m_frameKey;
+    if (!m_lastCached) {
+        if (m_frame.size() != pixels) m_frame = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_frame.setDevicePixelRatio(devicePixelRatio);
+        QPainter p(&m_frame);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(QPointF(0, 0), m_layer);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.paintUpper(p, view);
+        m_frameKey = frameKey;
+    }
+    target.save();
+    target.resetTransform();
+    target.drawImage(QPointF(0, 0), m_frame);
+    target.restore();
+}
+
+}  // namespace settings::tables
