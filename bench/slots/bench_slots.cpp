@@ -5,7 +5,7 @@
 // planner on eight services.
 #include "../bench_table.h"
 #include "platform/docs/model/value.h"
-#include "shared/booking/engine_fixture.h"  // tests/: the builders of the engine's inputs
+#include "shared/booking/busy_salon_day.h"  // tests/: the day and the builders of the engine's inputs
 #include "shared/booking/equipment_planner_v2.h"
 #include "shared/booking/manual_generated_slot_engine.h"
 
@@ -19,8 +19,6 @@ using namespace booking;
 
 namespace {
 
-constexpr int kEmployees = 20;
-
 // CPU time of this thread in microseconds: the work itself, steady on a busy machine.
 double threadCpuMicros() {
     timespec t{};
@@ -28,85 +26,15 @@ double threadCpuMicros() {
     return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
 }
 
+using enginetest::bookedDay;
+using enginetest::fullDay;
 using enginetest::i64;
+using enginetest::salonService;
+using enginetest::staff;
 using enginetest::weekdays;
 
 QString ymd(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 QString weekdayOf(const QDate &d) { return weekdays().at(d.dayOfWeek() - 1); }
-
-// Everyone, or only the first employee, performs the service "svc".
-QList<ManualEngineEmployee> staff(bool everyonePerforms) {
-    const QVariantMap day{{"enabled", true},
-                          {"periodMin", i64(15)},
-                          {"shift", QVariantMap{{"start", "08:00"}, {"end", "20:00"}}},
-                          {"breaks", QVariantList{QVariantMap{{"start", "12:00"}, {"end", "12:30"}}}}};
-    QVariantMap days;
-    for (const QString &k : weekdays()) days.insert(k, day);
-    QList<ManualEngineEmployee> out;
-    for (int i = 0; i < kEmployees; ++i) {
-        QVariantMap overrides;
-        if (everyonePerforms || i == 0) overrides.insert("svc", QVariantMap{{"enabled", true}});
-        const QVariantMap entry{{"displayName", QStringLiteral("Radnik %1").arg(i, 2, 10, QLatin1Char('0'))},
-                                {"availability", QVariantMap{{"days", days}}},
-                                {"serviceOverrides", overrides}};
-        out.append(ManualEngineEmployee::fromMap(QStringLiteral("emp_%1").arg(i), entry));
-    }
-    return out;
-}
-
-// The day's used-slots document: 40 bookings of 30 to 90 minutes placed without overlaps per
-// employee, every fourth one holding a chair on the quarter hours.
-QVariantMap bookedDay(const QString &day, quint32 seed) {
-    QRandomGenerator rng(seed);
-    QVariantMap locks;
-    QVariantMap equipment;
-    QList<QList<std::pair<int, int>>> taken(kEmployees);
-    int placed = 0;
-    while (placed < 40) {
-        const int employee = int(rng.bounded(kEmployees));
-        const int length = 30 + 15 * int(rng.bounded(5));
-        const int start = 8 * 60 + 15 * int(rng.bounded((12 * 60 - length) / 15 + 1));
-        const bool clash = std::any_of(taken[employee].cbegin(), taken[employee].cend(),
-                                       [&](const auto &r) { return start < r.second && r.first < start + length; });
-        if (clash) continue;
-        taken[employee].append({start, start + length});
-        const QString reservation = QStringLiteral("r%1").arg(placed);
-        const QString id = QStringLiteral("emp_%1").arg(employee);
-        locks.insert(
-            UsedSlotLockId::of(reservation, id, start, start + length),
-            QVariantMap{{"i", id}, {"d", day}, {"s", i64(start)}, {"e", i64(start + length)}, {"r", reservation}});
-        if (placed % 4 == 0) {
-            for (int m = start; m < start + length; m += 15)
-                equipment.insert(QStringLiteral("res_chair_%1|%2|%3").arg(placed % 8 / 4).arg(day, detail::minToHm(m)),
-                                 true);
-        }
-        ++placed;
-    }
-    return {{"l", locks}, {"k", equipment}};
-}
-
-// Every employee locked from 08:00 to 20:00.
-QVariantMap fullDay(const QString &day) {
-    QVariantMap locks;
-    for (int i = 0; i < kEmployees; ++i) {
-        const QString id = QStringLiteral("emp_%1").arg(i);
-        locks.insert(UsedSlotLockId::of("full", id, 480, 1200),
-                     QVariantMap{{"i", id}, {"d", day}, {"s", i64(480)}, {"e", i64(1200)}, {"r", "full"}});
-    }
-    return {{"l", locks}};
-}
-
-ServicePick segmentedService() {
-    ServicePick s;
-    s.id = "svc";
-    s.name = "Boja";
-    s.durationMin = 80;
-    s.segmentedEnabled = true;
-    s.segments = {enginetest::segment("A", "active", 30, 0), enginetest::segment("P", "passive", 20, 1),
-                  enginetest::segment("B", "active", 30, 2)};
-    s.equipment = {{"chair", 2}};
-    return s;
-}
 
 bench::Samples measure(int rounds, const std::function<void()> &work) {
     bench::Samples samples;
@@ -130,7 +58,7 @@ int main(int argc, char **argv) {
     const QDateTime day(today, QTime(0, 0));
     const QVariantMap hours = enginetest::workingHours("08:00", "20:00");
     const UsedSlotMonthData used = UsedSlotMonthData::fromStoredMap(bookedDay(dayText, 7));
-    const ServicePick service = segmentedService();
+    const ServicePick service = salonService();
     const EquipmentCapacities chairs = service.equipment;
 
     const QList<ManualEngineEmployee> oneEligible = staff(false);
@@ -144,6 +72,13 @@ int main(int argc, char **argv) {
                           .size();
     });
     const qsizetype oneLaneOptions = optionCount;
+
+    // What the sheet and the stored reservation read of the starts: the options with their keys
+    // and date-times, made once the starts are known.
+    const GeneratedSlotStarts oneLaneStarts = ManualGeneratedSlotEngine::buildSegmentedStarts(
+        hours, day, dayText, weekdayOf(today), used.employeeLocks, oneEligible, chairs, used.usedKeys, 15,
+        oneEligible[0], service);
+    const bench::Samples oneLaneText = measure(rounds, [&] { optionCount = oneLaneStarts.toOptions().size(); });
 
     const bench::Samples allLanes = measure(rounds, [&] {
         optionCount = 0;
@@ -202,13 +137,16 @@ int main(int argc, char **argv) {
     const bench::Samples eightServices = measure(
         smoke ? 1 : 20, [&] { planLength = buildEquipmentPlanV2(three, used.usedKeys, eight, nine).durationMin; });
 
+    const auto us = [](double micros) { return QString::number(micros, 'f', 1) + QStringLiteral(" us"); };
     bench::Table table({"operation (thread CPU time)", "result", "median", "p90", "goal"});
-    table.add({"one lane's starts (1 eligible)", QStringLiteral("%1 starts").arg(oneLaneOptions),
-               bench::ms(oneLane.median()), bench::ms(oneLane.percentile(0.9)), "< 0.2 ms"});
+    table.add({"one lane's starts (1 eligible)", QStringLiteral("%1 starts").arg(oneLaneOptions), us(oneLane.median()),
+               us(oneLane.percentile(0.9)), "<= 6 us"});
     table.add({"every lane's starts (20 x 20 eligible)", QStringLiteral("%1 starts").arg(allLanesOptions),
-               bench::ms(allLanes.median()), bench::ms(allLanes.percentile(0.9)), "< 3 ms"});
-    table.add({"next free start over 14 days", QStringLiteral("day %1").arg(foundOnDay), bench::ms(nextFree.median()),
-               bench::ms(nextFree.percentile(0.9)), "< 15 ms"});
+               bench::ms(allLanes.median()), bench::ms(allLanes.percentile(0.9)), "<= 0.25 ms"});
+    table.add({"next free start over 14 days", QStringLiteral("day %1").arg(foundOnDay), us(nextFree.median()),
+               us(nextFree.percentile(0.9)), "<= 60 us"});
+    table.add({"one lane's options as text (keys, date-times)", QStringLiteral("%1 options").arg(oneLaneOptions),
+               us(oneLaneText.median()), us(oneLaneText.percentile(0.9)), "reported"});
     table.add({"two-employee starts of the day", QStringLiteral("%1 starts").arg(dualOptions),
                bench::ms(dualDay.median()), bench::ms(dualDay.percentile(0.9)), "reported"});
     table.add({"equipment plan, 8 services", QStringLiteral("%1 min").arg(planLength),

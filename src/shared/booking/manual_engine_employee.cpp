@@ -97,13 +97,13 @@ std::optional<QDateTime> parseDate(const QVariant &value) {
 std::optional<MinuteWindow> businessWindow(const QVariantMap &workingHours, const QString &weekdayKey) {
     const auto day = base::asMap(workingHours.value(weekdayKey));
     if (!day || !base::isTrue(day->value(QStringLiteral("open")))) return std::nullopt;
-    const auto textAt = [&day](const char *key) -> std::optional<QString> {
-        const QVariant v = day->value(QString::fromLatin1(key));
+    const auto textAt = [&day](const QString &key) -> std::optional<QString> {
+        const QVariant v = day->value(key);
         if (base::isNone(v)) return std::nullopt;
         return base::textForm(v);
     };
-    const auto start = parseHmToMinutes(textAt("start"));
-    const auto end = parseHmToMinutes(textAt("end"));
+    const auto start = parseHmToMinutes(textAt(QStringLiteral("start")));
+    const auto end = parseHmToMinutes(textAt(QStringLiteral("end")));
     if (!start || !end || *start >= *end) return std::nullopt;
     return MinuteWindow{*start, *end};
 }

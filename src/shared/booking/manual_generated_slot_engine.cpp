@@ -4,11 +4,53 @@
 #include "shared/base/app_error.h"
 #include "shared/booking/equipment_planner_v2.h"
 
+#include <QtCore/QVarLengthArray>
+
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <vector>
 
 namespace booking {
+
+namespace detail {
+
+// What the options of one call share: the day, the segments and the people they name, and the
+// equipment their units belong to. The options themselves hold only minutes and indices.
+struct GeneratedStartsContext {
+    QDateTime day;
+    QString dayText;
+    int step = 0;
+    bool segmented = false;
+    QList<ServiceSegmentPick> segments;  // by position (segmented only)
+    QStringList ids;                     // per employee the indices name
+    QStringList names;
+    QList<qint64> colors;
+    QStringList equipmentIds;  // per entry of the capacities
+};
+
+// The only writer of GeneratedSlotStarts: the builders below.
+struct GeneratedStartsWriter {
+    static void setContext(GeneratedSlotStarts &out, std::shared_ptr<const GeneratedStartsContext> context) {
+        out.m_context = std::move(context);
+    }
+    static std::vector<int> &indices(GeneratedSlotStarts &out) { return out.m_indices; }
+    static void reserve(GeneratedSlotStarts &out, size_t starts, size_t indicesPerStart) {
+        out.m_entries.reserve(starts);
+        out.m_indices.reserve(starts * indicesPerStart);
+    }
+    // The entry's indices are the ones appended since `at`.
+    static void add(GeneratedSlotStarts &out, int start, int end, int at, std::optional<QStringList> plannedKeys) {
+        GeneratedSlotStarts::Entry entry{start, end, at, -1};
+        if (plannedKeys) {
+            entry.planned = static_cast<int>(out.m_plannedKeys.size());
+            out.m_plannedKeys.append(std::move(*plannedKeys));
+        }
+        out.m_entries.push_back(entry);
+    }
+};
+
+}  // namespace detail
 
 namespace {
 
@@ -44,6 +86,93 @@ bool pairsCoverRange(const detail::MinutePairs &sorted, int start, int end) {
     return false;
 }
 
+using SmallPairs = QVarLengthArray<std::pair<int, int>, 12>;
+
+// Sorted in place, the ranges without length dropped, merged where they overlap or touch.
+void mergeRanges(SmallPairs &ranges) {
+    std::sort(ranges.begin(), ranges.end());
+    qsizetype kept = 0;
+    for (const auto &r : ranges) {
+        if (r.first >= r.second) continue;
+        if (kept > 0 && r.first <= ranges[kept - 1].second)
+            ranges[kept - 1].second = std::max(ranges[kept - 1].second, r.second);
+        else ranges[kept++] = r;
+    }
+    ranges.resize(kept);
+}
+
+// The minutes one employee can work on the day, for ranges with a length: the shift or the
+// union of the manual slots, less the breaks and the locks that have a length; sorted,
+// disjoint and never touching. Locks that end where or before they start still overlap the
+// ranges around them and are kept apart.
+struct WorkingTime {
+    bool works = false;
+    SmallPairs free;
+    QVarLengthArray<std::pair<int, int>, 2> pointLocks;
+
+    // The employee's locks of the day, in the given order.
+    static SmallPairs ownLocks(const ManualEngineEmployee &employee, const QList<UsedSlotEmployeeLock> &locks,
+                               const QString &dayText) {
+        SmallPairs own;
+        for (const auto &l : locks) {
+            if (l.employeeId == employee.id && l.dateYmd == dayText) own.append({l.startMinute, l.endMinute});
+        }
+        return own;
+    }
+
+    static WorkingTime of(const QDateTime &day, const QString &dayText, const QString &weekdayKey,
+                          const ManualEngineEmployee &employee, const SmallPairs &locks, int step) {
+        WorkingTime w;
+        const ManualEngineAvailabilityDay &d = employee.dayForDate(dayText, weekdayKey);
+        w.works = !employee.isClosedOn(day, dayText) && d.enabled;
+        if (!w.works) return w;
+        SmallPairs base;
+        if (d.manual) {
+            for (const auto &slot : d.slots_) {
+                const int from = detail::hmToMin(slot.start);
+                int to = detail::hmToMin(slot.end);
+                if (!detail::manualSlotWithinDay(from, to)) continue;
+                if (to <= from && step > 0) to = from + step;
+                base.append({from, to});
+            }
+        } else {
+            base.append({detail::hmToMin(d.start), detail::hmToMin(d.end)});
+        }
+        mergeRanges(base);
+        SmallPairs taken;
+        for (const auto &b : d.breaks) taken.append({detail::hmToMin(b.start), detail::hmToMin(b.end)});
+        for (const auto &l : locks) {
+            if (l.first < l.second) taken.append(l);
+            else w.pointLocks.append(l);
+        }
+        mergeRanges(taken);
+        qsizetype k = 0;
+        for (auto [from, to] : base) {
+            while (k < taken.size() && taken[k].second <= from) ++k;
+            for (qsizetype t = k; t < taken.size() && taken[t].first < to && from < to; ++t) {
+                if (taken[t].first > from) w.free.append({from, taken[t].first});
+                from = std::max(from, taken[t].second);
+            }
+            if (from < to) w.free.append({from, to});
+        }
+        return w;
+    }
+
+    // [start, end) with start < end lies in one stretch of free time, clear of the point locks.
+    bool holds(int start, int end) const {
+        if (!works) return false;
+        for (const auto &[from, to] : free) {
+            if (from > start) return false;
+            if (start < to) {
+                return end <= to && std::none_of(pointLocks.cbegin(), pointLocks.cend(), [start, end](const auto &l) {
+                           return start < l.second && end > l.first;
+                       });
+            }
+        }
+        return false;
+    }
+};
+
 // Higher preference first, then the previous employee, then the selected one, then the
 // lower-cased name. Negative puts a first.
 int preferenceOrder(int prefA, int prefB, bool aPrevious, bool bPrevious, bool aSelected, bool bSelected,
@@ -55,82 +184,23 @@ int preferenceOrder(int prefA, int prefB, bool aPrevious, bool bPrevious, bool a
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-// One active or passive segment placed during the search: minutes only, date-times and keys
-// are made once a plan is complete.
-struct Placement {
-    int segment = 0;
-    int employee = -1;  // index into the eligible employees; -1 for a passive segment
-    int start = 0;
-    int end = 0;
-};
-
-// The permission part of taking an active segment: the first active segment goes to someone
-// else only when the selected employee may hand it off; a later change of employee needs the
-// previous one to hand off after the previous active segment; the selected employee never
-// needs to be allowed to receive.
-bool mayTakeSegment(const detail::SegmentedSearch &s, int employee, int previous, int previousSegment, int segment) {
-    const ManualEngineSegmentPermission &permission = s.permission(segment, employee);
-    const bool isSelected = s.isSelected[employee];
-    if (previous < 0) {
-        if (isSelected) return true;
-        return s.permission(segment, s.selectedIndex).canHandOff && permission.canReceive;
+// The lower-cased names compared in code-unit order, as toLower() then compare() would, but
+// without making the lower-cased copies for the usual ASCII names.
+int compareLowered(const QString &a, const QString &b) {
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t ca = a[i].unicode();
+        char16_t cb = b[i].unicode();
+        if (ca >= 0x80 || cb >= 0x80) return a.toLower().compare(b.toLower());
+        if (ca >= u'A' && ca <= u'Z') ca += u'a' - u'A';
+        if (cb >= u'A' && cb <= u'Z') cb += u'a' - u'A';
+        if (ca != cb) return ca < cb ? -1 : 1;
     }
-    if (previous != employee) {
-        if (previousSegment < 0 || s.segments[previousSegment].id.isEmpty()) return false;
-        if (!s.permission(previousSegment, previous).canHandOff) return false;
-    }
-    return isSelected || permission.canReceive;
+    // An equal ASCII start: the longer name is the greater, whatever its rest lower-cases to.
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-// Segment k of a start always runs over the same minutes (the segments follow each other), so
-// whether an employee is free for it does not depend on the rest of the plan: asked once.
-class Availability {
-public:
-    Availability(const detail::SegmentedSearch &s, int start) : m_search(s), m_cursors{start} {
-        for (const auto &segment : s.segments) m_cursors.push_back(m_cursors.back() + segment.durationMin);
-        m_known.assign(static_cast<size_t>(s.segments.size()) * s.eligible.size(), 0);
-    }
-    int cursor(int segment) const { return m_cursors[segment]; }
-    int end(int segment) const { return m_cursors[segment + 1]; }
-    bool isFree(int segment, int employee) {
-        char &known = m_known[static_cast<size_t>(segment) * m_search.eligible.size() + employee];
-        if (!known) known = m_search.view(employee).availableForRange(cursor(segment), end(segment)) ? 1 : 2;
-        return known == 1;
-    }
-
-private:
-    const detail::SegmentedSearch &m_search;
-    std::vector<int> m_cursors;
-    std::vector<char> m_known;  // 0 not asked yet, 1 free, 2 not
-};
-
-bool searchSegments(const detail::SegmentedSearch &s, Availability &available, int index, int previous,
-                    int previousSegment, QList<Placement> &placed) {
-    if (index == s.segments.size()) {
-        return std::any_of(placed.cbegin(), placed.cend(),
-                           [&s](const Placement &p) { return p.employee >= 0 && s.isSelected[p.employee]; });
-    }
-    const int cursor = available.cursor(index);
-    const int end = available.end(index);
-    if (s.segments[index].kind != QLatin1String("active")) {
-        placed.append({index, -1, cursor, end});
-        if (searchSegments(s, available, index + 1, previous, previousSegment, placed)) return true;
-        placed.removeLast();
-        return false;
-    }
-    for (int employee : s.tryOrder(index, previous)) {
-        if (!available.isFree(index, employee) || !mayTakeSegment(s, employee, previous, previousSegment, index))
-            continue;
-        placed.append({index, employee, cursor, end});
-        if (searchSegments(s, available, index + 1, employee, index, placed)) return true;
-        placed.removeLast();
-    }
-    return false;
-}
-
-QVariant textOrNull(const std::optional<QString> &text) { return text ? QVariant(*text) : docs::nullValue(); }
-
-// `prefix` followed by the time as "HH:mm", made in one allocation: a call writes thousands.
+// `prefix` followed by the time as "HH:mm", made in one allocation: a stored option has dozens.
 QString keyAt(const QString &prefix, int minute) {
     if (minute < 0 || minute >= 100 * 60) return prefix + detail::minToHm(minute);
     QString key(prefix.size() + 5, Qt::Uninitialized);
@@ -145,6 +215,516 @@ QString keyAt(const QString &prefix, int minute) {
     out[3] = QChar(u'0' + m / 10);
     out[4] = QChar(u'0' + m % 10);
     return key;
+}
+
+QVariant textOrNull(const std::optional<QString> &text) { return text ? QVariant(*text) : docs::nullValue(); }
+
+int quarterBefore(int minute) { return minute - ((minute % 15) + 15) % 15; }
+
+int floorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
+
+// Which wall-clock minutes exist around one day, asked of the zone once per day: an ordinary
+// day of 24 hours has them all; only a day the clocks change on is asked minute by minute.
+class ClockDays {
+public:
+    explicit ClockDays(const QDateTime &day) : m_day(day) {}
+    bool exists(int minute) const {
+        const int offset = floorDiv(minute, 1440);
+        if (offset >= 0 && offset < static_cast<int>(m_regular.size())) {
+            char &known = m_regular[static_cast<size_t>(offset)];
+            if (!known) known = regularDay(offset) ? 1 : 2;
+            if (known == 1) return true;
+        }
+        return detail::localTimeExists(m_day, minute);
+    }
+
+private:
+    bool regularDay(int offset) const {
+        // The same date-times localTimeExists reads (and, like them, made once per day and
+        // thread: asking the zone reads its file); a day whose midnights lie 24 hours apart has
+        // no change of the clocks (no zone changes them twice and back within one day).
+        const QDateTime from = detail::dateWithMinutes(m_day, offset * 1440);
+        static thread_local QHash<qint64, bool> known;
+        const qint64 julianDay = from.date().toJulianDay();
+        const auto it = known.constFind(julianDay);
+        if (it != known.cend()) return *it;
+        const QDateTime to = detail::dateWithMinutes(m_day, (offset + 1) * 1440);
+        const bool regular = from.isValid() && to.isValid() && from.time() == QTime(0, 0) && to.time() == QTime(0, 0) &&
+                             from.msecsTo(to) == qint64(24) * 3600 * 1000;
+        if (known.size() > 4000) known.clear();
+        known.insert(julianDay, regular);
+        return regular;
+    }
+    const QDateTime &m_day;
+    mutable std::array<char, 4> m_regular{};  // 0 not asked yet, 1 regular, 2 not
+};
+
+// The day's used equipment keys as bits per unit and minute, read once per call. Only keys
+// written exactly as the allocation writes its own ("res_<equipment>_<unit>|<day>|<HH:mm>")
+// can equal one of its keys, so only those count.
+class UnitMinutes {
+public:
+    UnitMinutes(const QSet<QString> &usedKeys, const QString &dayText, const EquipmentCapacities &capacities) {
+        for (const auto &[equipmentId, units] : capacities) {
+            Q_UNUSED(units);
+            m_prefixes.append(QStringLiteral("res_") + equipmentId + QLatin1Char('_'));
+        }
+        for (const QString &key : usedKeys) read(key, dayText, capacities);
+    }
+    // Unit `unit` of the `index`-th equipment holds none of [start, end): neither at a step's
+    // time nor at a quarter hour a step overlaps (the planner and the stored keys' projections
+    // lie on that grid).
+    bool unitFree(int index, int unit, int start, int end, int step) const {
+        const Row *row = find(index, unit);
+        if (!row || start >= end) return true;
+        for (int t = start; t < end; t += step) {
+            if (row->has(t)) return false;
+        }
+        for (int q = quarterBefore(start); q < end; q += 15) {
+            if (row->has(q)) return false;
+        }
+        return true;
+    }
+
+private:
+    static constexpr int kBitMinutes = 100 * 60;  // every "HH:mm" the allocation writes
+    struct Row {
+        int index = 0;
+        int unit = 0;
+        std::vector<quint64> bits;
+        std::vector<int> later;  // used minutes past the bits
+        bool has(int minute) const {
+            if (minute >= 0 && minute < kBitMinutes) return (bits[size_t(minute) >> 6] >> (minute & 63)) & 1U;
+            return std::find(later.cbegin(), later.cend(), minute) != later.cend();
+        }
+    };
+
+    const Row *find(int index, int unit) const {
+        for (const Row &row : m_rows) {
+            if (row.index == index && row.unit == unit) return &row;
+        }
+        return nullptr;
+    }
+
+    void mark(int index, int unit, int minute) {
+        Row *row = const_cast<Row *>(find(index, unit));
+        if (!row) {
+            m_rows.push_back(Row{index, unit, std::vector<quint64>((kBitMinutes + 63) / 64, 0), {}});
+            row = &m_rows.back();
+        }
+        if (minute >= 0 && minute < kBitMinutes) row->bits[size_t(minute) >> 6] |= quint64(1) << (minute & 63);
+        else if (minute >= 0) row->later.push_back(minute);  // a query never asks for a minute before 00:00
+    }
+
+    // The minute of "HH:mm" when the text is written exactly as minToHm writes it.
+    static std::optional<int> canonicalMinute(QStringView time) {
+        if (time.size() == 5) {
+            const auto digit = [&time](int k) { return int(time[k].unicode()) - '0'; };
+            for (int k : {0, 1, 3, 4}) {
+                if (digit(k) < 0 || digit(k) > 9) return std::nullopt;
+            }
+            if (time[2] != QLatin1Char(':') || digit(3) > 5) return std::nullopt;
+            return (digit(0) * 10 + digit(1)) * 60 + digit(3) * 10 + digit(4);
+        }
+        // Other lengths (hours past 99, signs): the writer's own round trip decides.
+        const QString text = time.toString();
+        const int minute = detail::hmToMin(text);
+        if (detail::minToHm(minute) != text) return std::nullopt;
+        return minute;
+    }
+
+    void read(const QString &key, const QString &dayText, const EquipmentCapacities &capacities) {
+        if (!key.startsWith(QLatin1String("res_"))) return;
+        const qsizetype timeAt = key.lastIndexOf(QLatin1Char('|'));
+        const qsizetype dayAt = timeAt > 0 ? key.lastIndexOf(QLatin1Char('|'), timeAt - 1) : -1;
+        if (dayAt < 0 || QStringView(key).mid(dayAt + 1, timeAt - dayAt - 1) != dayText) return;
+        const auto minute = canonicalMinute(QStringView(key).mid(timeAt + 1));
+        if (!minute) return;
+        const QStringView owner = QStringView(key).left(dayAt);
+        for (qsizetype index = 0; index < m_prefixes.size(); ++index) {
+            const QString &prefix = m_prefixes[index];
+            if (!owner.startsWith(prefix)) continue;
+            // The unit as QString::number writes it: digits without a leading zero.
+            const QStringView digits = owner.mid(prefix.size());
+            if (digits.isEmpty() || digits.size() > 9 || (digits.size() > 1 && digits[0] == QLatin1Char('0'))) continue;
+            int unit = 0;
+            bool plain = true;
+            for (QChar c : digits) {
+                if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+                    plain = false;
+                    break;
+                }
+                unit = unit * 10 + (c.unicode() - '0');
+            }
+            if (plain && unit < capacities.entries()[index].second) mark(static_cast<int>(index), unit, *minute);
+        }
+    }
+
+    QStringList m_prefixes;  // "res_<equipment>_" per entry of the capacities
+    std::vector<Row> m_rows;
+};
+
+// The fallback allocation on unit indices: for each equipment in order its first free unit over
+// [start, end), appended to `units`; false when some equipment has none.
+bool allocateUnits(const EquipmentCapacities &capacities, int start, int end, int step, const UnitMinutes &used,
+                   std::vector<int> &units) {
+    if (capacities.isEmpty()) return true;
+    if (step <= 0) return false;
+    const size_t before = units.size();
+    for (qsizetype index = 0; index < capacities.size(); ++index) {
+        const int count = capacities.entries()[index].second;
+        int freeUnit = -1;
+        for (int unit = 0; unit < count && freeUnit < 0; ++unit) {
+            if (used.unitFree(static_cast<int>(index), unit, start, end, step)) freeUnit = unit;
+        }
+        if (freeUnit < 0) {
+            units.resize(before);
+            return false;
+        }
+        units.push_back(freeUnit);
+    }
+    return true;
+}
+
+// The keys of the allocated units: one per quarter hour each step overlaps, which is every
+// quarter hour from the one holding the start to the end. Every reader (the create rules, the
+// planners, this engine) looks a unit up on that grid, so a key per step alone would leave the
+// quarters between steps free to a second booking.
+void appendUnitKeys(const QString &dayText, const QStringList &equipmentIds, const int *units, int start, int end,
+                    QStringList &out) {
+    if (start >= end) return;
+    for (qsizetype index = 0; index < equipmentIds.size(); ++index) {
+        const QString prefix = QStringLiteral("res_") + equipmentIds[index] + QLatin1Char('_') +
+                               QString::number(units[index]) + QLatin1Char('|') + dayText + QLatin1Char('|');
+        for (int q = quarterBefore(start); q < end; q += 15) out.append(keyAt(prefix, q));
+    }
+}
+
+QString employeePrefix(const QString &employeeId, const QString &dayText) {
+    return employeeId + QLatin1Char('|') + dayText + QLatin1Char('|');
+}
+
+// The day's locks of each person, read in one pass over the locks (a person's own in their
+// order); the entries of one id share them.
+std::vector<SmallPairs> locksByPerson(const QList<const ManualEngineEmployee *> &people,
+                                      const QList<UsedSlotEmployeeLock> &locks, const QString &dayText) {
+    std::vector<SmallPairs> out(static_cast<size_t>(people.size()));
+    QHash<QString, int> first;
+    first.reserve(people.size());
+    std::vector<int> next(static_cast<size_t>(people.size()), -1);
+    for (int i = static_cast<int>(people.size()) - 1; i >= 0; --i) {
+        const auto it = first.find(people[i]->id);
+        if (it == first.end()) {
+            first.insert(people[i]->id, i);
+        } else {
+            next[static_cast<size_t>(i)] = *it;
+            *it = i;
+        }
+    }
+    for (const auto &l : locks) {
+        if (l.dateYmd != dayText) continue;
+        const auto it = first.constFind(l.employeeId);
+        if (it == first.cend()) continue;
+        for (int i = *it; i >= 0; i = next[static_cast<size_t>(i)])
+            out[static_cast<size_t>(i)].append({l.startMinute, l.endMinute});
+    }
+    return out;
+}
+
+// The people the options' indices name, and the equipment their units belong to.
+void addPeopleAndEquipment(detail::GeneratedStartsContext &context, const QList<const ManualEngineEmployee *> &people,
+                           const EquipmentCapacities &capacities) {
+    context.ids.reserve(people.size());
+    context.names.reserve(people.size());
+    context.colors.reserve(people.size());
+    for (const ManualEngineEmployee *employee : people) {
+        context.ids.append(employee->id);
+        context.names.append(employee->displayName);
+        context.colors.append(employee->color);
+    }
+    for (const auto &[id, count] : capacities) context.equipmentIds.append(id);
+}
+
+// The candidate starts as the builders read them: the window's and the working employees' own
+// starts, ascending and distinct, each a wall-clock time of the day.
+std::vector<int> candidateMinutes(const std::optional<detail::MinuteWindow> &window, const QDateTime &day,
+                                  const QString &dayText, const QString &weekdayKey,
+                                  const QList<const ManualEngineEmployee *> &employees, int step,
+                                  const ClockDays &clock) {
+    std::vector<int> starts;
+    if (step <= 0) return starts;
+    std::array<quint64, (1440 + 63) / 64> marked{};
+    const auto markRun = [&marked, step](int from, int to) {  // from, from + step, ... while + step <= to
+        for (int m = from; m + step <= to && m < 1440; m += step) {
+            if (m >= 0) marked[size_t(m) >> 6] |= quint64(1) << (m & 63);
+        }
+    };
+    if (window) markRun(window->start, window->end);
+    // Many employees share their shifts: each distinct shift is laid on the grid once.
+    std::vector<std::pair<int, int>> shifts;
+    for (const ManualEngineEmployee *employee : employees) {
+        const ManualEngineAvailabilityDay &d = employee->dayForDate(dayText, weekdayKey);
+        if (!d.enabled || employee->vacationRangeFor(day) || employee->closedDates.contains(dayText)) continue;
+        if (d.manual) {
+            for (const auto &slot : d.slots_) {
+                const int start = detail::hmToMin(slot.start);
+                if (detail::manualSlotWithinDay(start, detail::hmToMin(slot.end)) && start < 1440)
+                    marked[size_t(start) >> 6] |= quint64(1) << (start & 63);
+            }
+            continue;
+        }
+        // Starts of the day only: a stored shift end far past it would only make starts of
+        // other days (and a start before the day none at all).
+        const std::pair<int, int> shift{detail::hmToMin(d.start), std::min(detail::hmToMin(d.end), 1440)};
+        if (shift.first < 0 || std::find(shifts.cbegin(), shifts.cend(), shift) != shifts.cend()) continue;
+        shifts.push_back(shift);
+        markRun(shift.first, shift.second);
+    }
+    for (size_t w = 0; w < marked.size(); ++w) {
+        for (quint64 bits = marked[w]; bits; bits &= bits - 1) {
+            const int m = static_cast<int>(w * 64) + __builtin_ctzll(bits);
+            if (clock.exists(m)) starts.push_back(m);
+        }
+    }
+    return starts;
+}
+
+// The inputs of one segmented call. What the search reads of an employee (the day, the
+// permissions, the try orders) is read on first use and kept for the call: most starts only
+// ever look at the selected employee.
+class SegmentedSearch {
+public:
+    const ServicePick *service = nullptr;
+    QList<ServiceSegmentPick> segments;  // by position
+    std::vector<bool> activeKind;        // per segment: kind exactly "active"
+    QList<const ManualEngineEmployee *> eligible;
+    int selectedIndex = -1;  // of the selected employee in `eligible`
+    std::vector<bool> isSelected;
+    std::optional<detail::MinuteWindow> window;
+    QDateTime day;
+    QString dayText;
+    QString weekdayKey;
+    int step = 0;
+    int total = 0;  // minutes of all segments
+    const QList<UsedSlotEmployeeLock> *locks = nullptr;
+    const EquipmentCapacities *capacities = nullptr;
+    const QSet<QString> *usedKeys = nullptr;
+
+    SegmentedSearch(const QDateTime &d, const QString &text, const QString &weekday,
+                    const QList<UsedSlotEmployeeLock> &dayLocks, const QList<ManualEngineEmployee> &employees,
+                    const EquipmentCapacities &caps, const QSet<QString> &used, int stepMin,
+                    const std::optional<detail::MinuteWindow> &businessWindow, const QString &selectedEmployeeId,
+                    const ServicePick &svc)
+        : service(&svc),
+          segments(svc.segments),
+          window(businessWindow),
+          day(d),
+          dayText(text),
+          weekdayKey(weekday),
+          step(stepMin),
+          locks(&dayLocks),
+          capacities(&caps),
+          usedKeys(&used) {
+        std::stable_sort(
+            segments.begin(), segments.end(),
+            [](const ServiceSegmentPick &a, const ServiceSegmentPick &b) { return a.position < b.position; });
+        for (const auto &segment : std::as_const(segments)) {
+            activeKind.push_back(segment.kind == QLatin1String("active"));
+            total += segment.durationMin;
+        }
+        for (const auto &employee : employees) {
+            if (!employee.isActive || !employee.serviceEnabled(svc.id)) continue;
+            if (employee.id == selectedEmployeeId && selectedIndex < 0)
+                selectedIndex = static_cast<int>(eligible.size());
+            eligible.append(&employee);
+            isSelected.push_back(employee.id == selectedEmployeeId);
+        }
+        const size_t cells = static_cast<size_t>(segments.size()) * eligible.size();
+        m_views.resize(eligible.size());
+        m_permissions.resize(cells);
+        m_orders.resize(segments.size());
+        m_known.resize(cells);
+        m_cursors.resize(segments.size() + 1);
+    }
+
+    int people() const { return static_cast<int>(eligible.size()); }
+    int count() const { return static_cast<int>(segments.size()); }
+
+    const WorkingTime &view(int employee) const {
+        auto &v = m_views[employee];
+        if (!v) {
+            // Most calls read only the selected employee's day: the locks are sorted by person
+            // only once a second day is read.
+            if (m_viewsMade++ == 0) {
+                v = WorkingTime::of(day, dayText, weekdayKey, *eligible[employee],
+                                    WorkingTime::ownLocks(*eligible[employee], *locks, dayText), step);
+            } else {
+                if (m_locksByPerson.empty()) m_locksByPerson = locksByPerson(eligible, *locks, dayText);
+                v = WorkingTime::of(day, dayText, weekdayKey, *eligible[employee],
+                                    m_locksByPerson[static_cast<size_t>(employee)], step);
+            }
+        }
+        return *v;
+    }
+    const ManualEngineSegmentPermission &permission(int segment, int employee) const {
+        auto &p = m_permissions[static_cast<size_t>(segment) * eligible.size() + employee];
+        if (!p) p = eligible[employee]->segmentPermission(service->id, segments[segment].id);
+        return *p;
+    }
+    const UnitMinutes &units() const {
+        if (!m_units) m_units.emplace(*usedKeys, dayText, *capacities);
+        return *m_units;
+    }
+    // The employees of a segment in the order they are tried when no previous employee is
+    // given: higher preference, the selected one, the lower-cased name, then the given order.
+    const std::vector<int> &baseOrder(int segment) const {
+        std::vector<int> &order = m_orders[segment];
+        if (order.empty() && !eligible.isEmpty()) {
+            // Segments whose preferences are the same share their order (usually all are).
+            for (int j = 0; j < count(); ++j) {
+                if (j == segment || m_orders[j].empty()) continue;
+                bool same = true;
+                for (int e = 0; e < people() && same; ++e)
+                    same = permission(j, e).preference == permission(segment, e).preference;
+                if (same) {
+                    order = m_orders[j];
+                    return order;
+                }
+            }
+            for (int i = 0; i < people(); ++i) order.push_back(i);
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                const int prefA = permission(segment, a).preference;
+                const int prefB = permission(segment, b).preference;
+                if (prefA != prefB) return prefA > prefB;
+                if (isSelected[a] != isSelected[b]) return bool(isSelected[a]);
+                return compareLowered(eligible[a]->displayName, eligible[b]->displayName) < 0;
+            });
+        }
+        return order;
+    }
+
+    // Segment k of a start always runs over the same minutes (the segments follow each other),
+    // so whether an employee is free for it does not depend on the rest of the plan: asked once.
+    void beginStart(int start) {
+        m_cursors[0] = start;
+        for (int k = 0; k < count(); ++k) m_cursors[k + 1] = m_cursors[k] + segments[k].durationMin;
+        std::fill(m_known.begin(), m_known.end(), 0);
+    }
+    int cursor(int segment) const { return m_cursors[segment]; }
+    int end(int segment) const { return m_cursors[segment + 1]; }
+    bool isFree(int segment, int employee) {
+        char &known = m_known[static_cast<size_t>(segment) * eligible.size() + employee];
+        if (!known) known = view(employee).holds(cursor(segment), end(segment)) ? 1 : 2;  // segments have a length
+        return known == 1;
+    }
+
+private:
+    mutable std::vector<std::optional<WorkingTime>> m_views;
+    mutable int m_viewsMade = 0;
+    mutable std::vector<SmallPairs> m_locksByPerson;
+    mutable std::vector<std::optional<ManualEngineSegmentPermission>> m_permissions;  // [segment][employee]
+    mutable std::vector<std::vector<int>> m_orders;
+    mutable std::optional<UnitMinutes> m_units;
+    std::vector<char> m_known;  // [segment][employee]: 0 not asked yet, 1 free, 2 not
+    std::vector<int> m_cursors;
+};
+
+// The permission part of taking an active segment: the first active segment goes to someone
+// else only when the selected employee may hand it off; a later change of employee needs the
+// previous one to hand off after the previous active segment; the selected employee never
+// needs to be allowed to receive.
+bool mayTakeSegment(const SegmentedSearch &s, int employee, int previous, int previousSegment, int segment) {
+    const ManualEngineSegmentPermission &permission = s.permission(segment, employee);
+    const bool isSelected = s.isSelected[employee];
+    if (previous < 0) {
+        if (isSelected) return true;
+        return s.permission(segment, s.selectedIndex).canHandOff && permission.canReceive;
+    }
+    if (previous != employee) {
+        if (previousSegment < 0 || s.segments[previousSegment].id.isEmpty()) return false;
+        if (!s.permission(previousSegment, previous).canHandOff) return false;
+    }
+    return isSelected || permission.canReceive;
+}
+
+// Depth-first over the segments; `placed` holds the employee of each segment so far (-1 for
+// one that is not active).
+bool searchSegments(SegmentedSearch &s, int index, int previous, int previousSegment, std::vector<int> &placed,
+                    bool selectedPlaced) {
+    if (index == s.count()) return selectedPlaced;
+    if (!s.activeKind[index]) {
+        placed.push_back(-1);
+        if (searchSegments(s, index + 1, previous, previousSegment, placed, selectedPlaced)) return true;
+        placed.pop_back();
+        return false;
+    }
+    const auto attempt = [&](int employee) {
+        if (!s.isFree(index, employee) || !mayTakeSegment(s, employee, previous, previousSegment, index)) return false;
+        placed.push_back(employee);
+        if (searchSegments(s, index + 1, employee, index, placed, selectedPlaced || s.isSelected[employee]))
+            return true;
+        placed.pop_back();
+        return false;
+    };
+    // The previous employee comes first among those of its preference; the rest keep the
+    // base order.
+    const std::vector<int> &order = s.baseOrder(index);
+    const int previousPreference = previous >= 0 ? s.permission(index, previous).preference : 0;
+    bool previousTried = previous < 0;
+    for (int employee : order) {
+        if (!previousTried && s.permission(index, employee).preference <= previousPreference) {
+            previousTried = true;
+            if (attempt(previous)) return true;
+        }
+        if (employee == previous) continue;
+        if (attempt(employee)) return true;
+    }
+    return !previousTried && attempt(previous);
+}
+
+// The first complete plan of one candidate start, its indices appended to `out`; false when
+// there is none or its equipment has no free unit.
+bool tryBuildSegmentedPlan(SegmentedSearch &search, const ClockDays &clock, int start, std::vector<int> &out) {
+    // What does not depend on who takes which segment is settled first: the business window
+    // and whether the selected employee, and someone for every active segment, is free. A start
+    // that fails here has no plan, whatever the search would try.
+    const int count = search.count();
+    const int people = search.people();
+    search.beginStart(start);
+    for (int k = 0; k < count; ++k) {
+        if (search.window && (search.cursor(k) < search.window->start || search.end(k) > search.window->end))
+            return false;
+    }
+    // The selected employee (every entry with the selected id) is asked first: usually that
+    // settles the start without reading anyone else's day.
+    bool selectedFits = false;
+    for (int k = 0; k < count && !selectedFits; ++k) {
+        if (!search.activeKind[k]) continue;
+        for (int e = 0; e < people && !selectedFits; ++e) selectedFits = search.isSelected[e] && search.isFree(k, e);
+    }
+    if (!selectedFits) return false;
+    for (int k = 0; k < count; ++k) {
+        if (!search.activeKind[k]) continue;
+        bool anyone = false;
+        for (int e = 0; e < people && !anyone; ++e) anyone = search.isFree(k, e);
+        if (!anyone) return false;
+    }
+
+    // Every boundary is a wall-clock time the reservation stores; one the clocks skip has none.
+    for (int k = 0; k < count; ++k) {
+        if (!clock.exists(search.end(k))) return false;
+    }
+
+    const size_t at = out.size();
+    if (!searchSegments(search, 0, -1, -1, out, false)) {
+        out.resize(at);
+        return false;
+    }
+    if (!allocateUnits(*search.capacities, start, start + search.total, search.step, search.units(), out)) {
+        out.resize(at);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -189,128 +769,33 @@ bool employeeAvailableForRange(const QDateTime &day, const QString &dayText, con
 QStringList slotKeysForRange(const QString &employeeId, const QString &dayText, int start, int end, int step) {
     QStringList keys;
     if (step <= 0) return keys;
-    const QString prefix = employeeId + QLatin1Char('|') + dayText + QLatin1Char('|');
+    const QString prefix = employeePrefix(employeeId, dayText);
     keys.reserve(std::max(0, (end - start + step - 1) / step));
     for (int t = start; t < end; t += step) keys.append(keyAt(prefix, t));
     return keys;
 }
 
-EquipmentUsage::EquipmentUsage(const QSet<QString> &usedKeys, const QString &dayText,
-                               const EquipmentCapacities &capacities) {
-    for (const QString &key : usedKeys) {
-        if (!key.startsWith(QLatin1String("res_"))) continue;
-        const qsizetype timeAt = key.lastIndexOf(QLatin1Char('|'));
-        const qsizetype dayAt = timeAt > 0 ? key.lastIndexOf(QLatin1Char('|'), timeAt - 1) : -1;
-        if (dayAt < 0 || QStringView(key).mid(dayAt + 1, timeAt - dayAt - 1) != dayText) continue;
-        const QString time = key.mid(timeAt + 1);
-        const int minute = hmToMin(time);
-        if (minToHm(minute) != time) continue;  // not written the way the allocation writes
-        m_minutes[key.left(dayAt)].insert(minute);
-    }
-    for (const auto &[equipmentId, units] : capacities) {
-        QList<const QSet<int> *> row;
-        QStringList prefixes;
-        for (int unit = 0; unit < units; ++unit) {
-            const QString owner = QStringLiteral("res_") + equipmentId + QLatin1Char('_') + QString::number(unit);
-            const auto it = m_minutes.constFind(owner);
-            row.append(it == m_minutes.cend() ? nullptr : &*it);
-            prefixes.append(owner + QLatin1Char('|') + dayText + QLatin1Char('|'));
-        }
-        m_byUnit.append(row);
-        m_prefixes.append(prefixes);
-    }
-}
-
-const QString &EquipmentUsage::keyPrefix(qsizetype index, int unit) const { return m_prefixes[index][unit]; }
-
-const QSet<int> *EquipmentUsage::minutesOf(qsizetype index, int unit) const {
-    if (index >= m_byUnit.size() || unit >= m_byUnit[index].size()) return nullptr;
-    return m_byUnit[index][unit];
-}
-
 std::optional<QStringList> allocateEquipmentKeys(const QString &dayText, int end, const EquipmentCapacities &capacities,
                                                  int step, int start, const QSet<QString> &usedKeys) {
     if (capacities.isEmpty()) return QStringList{};
-    return allocateEquipmentKeys(end, capacities, step, start, EquipmentUsage(usedKeys, dayText, capacities));
-}
-
-std::optional<QStringList> allocateEquipmentKeys(int end, const EquipmentCapacities &capacities, int step, int start,
-                                                 const EquipmentUsage &usage) {
-    QStringList result;
-    if (capacities.isEmpty()) return result;
-    if (step <= 0) return std::nullopt;
-    for (qsizetype index = 0; index < capacities.size(); ++index) {
-        const int units = capacities.entries()[index].second;
-        int freeUnit = -1;
-        for (int unit = 0; unit < units && freeUnit < 0; ++unit) {
-            const QSet<int> *used = usage.minutesOf(index, unit);
-            bool free = true;
-            for (int t = start; t < end && free && used; t += step) {
-                // The step's own time, and every quarter hour the step overlaps: the planner
-                // and the stored keys' own projections lie on that grid.
-                free = !used->contains(t);
-                const int stepEnd = std::min(t + step, end);
-                for (int q = t - ((t % 15) + 15) % 15; free && q < stepEnd; q += 15) free = !used->contains(q);
-            }
-            if (free) freeUnit = unit;
-        }
-        if (freeUnit < 0) return std::nullopt;
-        // One key per quarter hour each step overlaps: every reader (the create rules, the
-        // planners, this engine) looks a unit up on that grid, so a key per step alone would
-        // leave the quarters between steps free to a second booking.
-        const QString &prefix = usage.keyPrefix(index, freeUnit);
-        int written = std::numeric_limits<int>::min();
-        for (int t = start; t < end; t += step) {
-            const int stepEnd = std::min(t + step, end);
-            for (int q = t - ((t % 15) + 15) % 15; q < stepEnd; q += 15) {
-                if (q <= written) continue;
-                result.append(keyAt(prefix, q));
-                written = q;
-            }
-        }
-    }
-    return result;
+    std::vector<int> units;
+    if (!allocateUnits(capacities, start, end, step, UnitMinutes(usedKeys, dayText, capacities), units))
+        return std::nullopt;
+    QStringList ids;
+    for (const auto &[id, count] : capacities) ids.append(id);
+    QStringList keys;
+    appendUnitKeys(dayText, ids, units.data(), start, end, keys);
+    return keys;
 }
 
 QList<int> candidateStartsForDay(const std::optional<MinuteWindow> &window, const QDateTime &day,
                                  const QString &dayText, const QString &weekdayKey,
                                  const QList<ManualEngineEmployee> &employees, int step) {
-    if (step <= 0) return {};
-    QList<int> starts;
-    if (window) {
-        for (int m = window->start; m + step <= window->end; m += step) starts.append(m);
-    }
-    for (const auto &employee : employees) {
-        const ManualEngineAvailabilityDay &d = employee.dayForDate(dayText, weekdayKey);
-        if (!d.enabled || employee.vacationRangeFor(day) || employee.closedDates.contains(dayText)) continue;
-        if (d.manual) {
-            for (const auto &slot : d.slots_) {
-                const int start = hmToMin(slot.start);
-                if (manualSlotWithinDay(start, hmToMin(slot.end))) starts.append(start);
-            }
-            continue;
-        }
-        // Starts of the day only: a stored shift end far past it would only make starts of
-        // other days (and a start before the day none at all).
-        const int shiftStart = hmToMin(d.start);
-        const int shiftEnd = std::min(hmToMin(d.end), 1440);
-        if (shiftStart < 0) continue;
-        for (int m = shiftStart; m + step <= shiftEnd; m += step) starts.append(m);
-    }
-    // A start is a wall-clock time of the day: none past its end, none the clocks skip.
-    starts.removeIf([](int m) { return m < 0 || m >= 1440; });
-    if (starts.isEmpty()) return starts;
-    // Many employees share their shifts: mark the minutes instead of sorting every repeat.
-    const auto [low, high] = std::minmax_element(starts.cbegin(), starts.cend());
-    const int first = *low;
-    std::vector<char> marked(static_cast<size_t>(*high - first) + 1, 0);
-    for (int m : starts) marked[static_cast<size_t>(m - first)] = 1;
-    QList<int> ascending;
-    for (size_t k = 0; k < marked.size(); ++k) {
-        const int m = first + static_cast<int>(k);
-        if (marked[k] && localTimeExists(day, m)) ascending.append(m);
-    }
-    return ascending;
+    QList<const ManualEngineEmployee *> people;
+    for (const auto &employee : employees) people.append(&employee);
+    const ClockDays clock(day);
+    const std::vector<int> starts = candidateMinutes(window, day, dayText, weekdayKey, people, step, clock);
+    return QList<int>(starts.cbegin(), starts.cend());
 }
 
 bool fitsBusinessWindow(const std::optional<MinuteWindow> &window, int end, int start) {
@@ -349,163 +834,26 @@ EmployeeDayView EmployeeDayView::prepare(const QDateTime &day, const QString &da
     for (const auto &l : locks) {
         if (l.employeeId == employee.id && l.dateYmd == dayText) view.locks.append({l.startMinute, l.endMinute});
     }
+    const WorkingTime w =
+        WorkingTime::of(day, dayText, weekdayKey, employee, WorkingTime::ownLocks(employee, locks, dayText), step);
+    view.freeTime = MinutePairs(w.free.cbegin(), w.free.cend());
+    view.pointLocks = MinutePairs(w.pointLocks.cbegin(), w.pointLocks.cend());
     return view;
 }
 
 bool EmployeeDayView::availableForRange(int start, int end) const {
-    if (!works || overlaps(start, end, breaks)) return false;
+    if (!works) return false;
+    if (start < end) {
+        // Inside one stretch of free time, and clear of the locks without a length.
+        for (const auto &[from, to] : freeTime) {
+            if (from > start) return false;
+            if (start < to) return end <= to && !overlaps(start, end, pointLocks);
+        }
+        return false;
+    }
+    if (overlaps(start, end, breaks)) return false;
     const bool fits = manual ? pairsCoverRange(slotPairs, start, end) : (start >= shiftStart && end <= shiftEnd);
     return fits && !overlaps(start, end, locks);
-}
-
-SegmentedSearch SegmentedSearch::prepare(const QDateTime &day, const QString &dayText, const QString &weekdayKey,
-                                         const QList<UsedSlotEmployeeLock> &locks,
-                                         const QList<ManualEngineEmployee> &employees,
-                                         const EquipmentCapacities &capacities, const QSet<QString> &usedKeys, int step,
-                                         const std::optional<MinuteWindow> &window, const QString &selectedEmployeeId,
-                                         const ServicePick &service) {
-    SegmentedSearch s;
-    s.service = &service;
-    s.segments = service.segments;
-    std::stable_sort(s.segments.begin(), s.segments.end(),
-                     [](const ServiceSegmentPick &a, const ServiceSegmentPick &b) { return a.position < b.position; });
-    for (const auto &employee : employees) {
-        if (!employee.isActive || !employee.serviceEnabled(service.id)) continue;
-        if (employee.id == selectedEmployeeId && s.selectedIndex < 0)
-            s.selectedIndex = static_cast<int>(s.eligible.size());
-        s.eligible.append(&employee);
-        s.isSelected.append(employee.id == selectedEmployeeId);
-        s.lowerNames.append(employee.displayName.toLower());
-        s.keyPrefixes.append(employee.id + QLatin1Char('|') + dayText + QLatin1Char('|'));
-    }
-    s.window = window;
-    s.day = day;
-    s.dayText = dayText;
-    s.weekdayKey = weekdayKey;
-    s.step = step;
-    s.locks = &locks;
-    s.capacities = &capacities;
-    s.usedKeys = &usedKeys;
-    s.m_views.resize(s.eligible.size());
-    s.m_permissions.resize(s.segments.size() * s.eligible.size());
-    return s;
-}
-
-const EmployeeDayView &SegmentedSearch::view(int employee) const {
-    auto &v = m_views[employee];
-    if (!v) v = EmployeeDayView::prepare(day, dayText, weekdayKey, *eligible[employee], *locks, step);
-    return *v;
-}
-
-const ManualEngineSegmentPermission &SegmentedSearch::permission(int segment, int employee) const {
-    auto &p = m_permissions[static_cast<size_t>(segment) * eligible.size() + employee];
-    if (!p) p = eligible[employee]->segmentPermission(service->id, segments[segment].id);
-    return *p;
-}
-
-const EquipmentUsage &SegmentedSearch::usage() const {
-    if (!m_usage) m_usage.emplace(*usedKeys, dayText, *capacities);
-    return *m_usage;
-}
-
-// By value: a later insertion may move the cached lists while a caller still walks one.
-QList<int> SegmentedSearch::tryOrder(int segment, int previous) const {
-    const qint64 cacheKey = (static_cast<qint64>(segment) << 32) | static_cast<quint32>(previous + 1);
-    const auto it = m_tryOrders.constFind(cacheKey);
-    if (it != m_tryOrders.cend()) return *it;
-    QList<int> order;
-    for (int i = 0; i < eligible.size(); ++i) order.append(i);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return preferenceOrder(permission(segment, a).preference, permission(segment, b).preference,
-                               previous >= 0 && a == previous, previous >= 0 && b == previous, isSelected[a],
-                               isSelected[b], lowerNames[a], lowerNames[b]) < 0;
-    });
-    m_tryOrders.insert(cacheKey, order);
-    return order;
-}
-
-std::optional<ManualGeneratedSlotOption> tryBuildSegmentedPlan(const SegmentedSearch &search, int start) {
-    // What does not depend on who takes which segment is settled first: the business window
-    // and whether every active segment, and one of them for the selected employee, has someone
-    // free. A start that fails here has no plan, whatever the search would try.
-    const int count = static_cast<int>(search.segments.size());
-    const int people = static_cast<int>(search.eligible.size());
-    Availability available(search, start);
-    for (int k = 0; k < count; ++k) {
-        if (search.window && (available.cursor(k) < search.window->start || available.end(k) > search.window->end))
-            return std::nullopt;
-    }
-    // The selected employee (every entry with the selected id) is asked first: usually that
-    // settles the segment without reading anyone else's day.
-    bool selectedFits = false;
-    for (int k = 0; k < count; ++k) {
-        if (search.segments[k].kind != QLatin1String("active")) continue;
-        bool anyone = false;
-        for (int e = 0; e < people && !anyone; ++e) anyone = search.isSelected[e] && available.isFree(k, e);
-        selectedFits = selectedFits || anyone;
-        for (int e = 0; e < people && !anyone; ++e) anyone = available.isFree(k, e);
-        if (!anyone) return std::nullopt;
-    }
-    if (!selectedFits) return std::nullopt;
-
-    // Every boundary is a wall-clock time the reservation stores; one the clocks skip has none.
-    for (int k = 0; k < count; ++k) {
-        if (!localTimeExists(search.day, available.end(k))) return std::nullopt;
-    }
-
-    QList<Placement> placed;
-    placed.reserve(count);
-    if (!searchSegments(search, available, 0, -1, -1, placed)) return std::nullopt;
-
-    int total = 0;
-    for (const auto &segment : search.segments) total += segment.durationMin;
-    const auto equipmentKeys =
-        allocateEquipmentKeys(start + total, *search.capacities, search.step, start, search.usage());
-    if (!equipmentKeys) return std::nullopt;
-
-    ManualGeneratedSlotOption option;
-    QList<SegmentAssignment> plan;
-    plan.reserve(placed.size());
-    for (const auto &p : placed) {
-        const ServiceSegmentPick &segment = search.segments[p.segment];
-        SegmentAssignment a{segment.id,
-                            segment.name,
-                            segment.kind,
-                            std::nullopt,
-                            std::nullopt,
-                            dateWithMinutes(search.day, p.start),
-                            dateWithMinutes(search.day, p.end)};
-        if (p.employee >= 0) {
-            const ManualEngineEmployee &employee = *search.eligible[p.employee];
-            a.employeeId = employee.id;
-            a.employeeName = employee.displayName;
-            auto entry = std::find_if(option.usedSlotKeysByEmployee.begin(), option.usedSlotKeysByEmployee.end(),
-                                      [&employee](const auto &e) { return e.first == employee.id; });
-            if (entry == option.usedSlotKeysByEmployee.end()) {
-                option.usedSlotKeysByEmployee.append({employee.id, {}});
-                entry = option.usedSlotKeysByEmployee.end() - 1;
-                entry->second.reserve((total + search.step - 1) / search.step);
-            }
-            for (int t = p.start; t < p.end; t += search.step)
-                entry->second.append(keyAt(search.keyPrefixes[p.employee], t));
-        }
-        if (plan.isEmpty()) option.start = a.startAt;
-        option.end = a.endAt;
-        plan.append(std::move(a));
-    }
-    qsizetype keyCount = equipmentKeys->size();
-    for (const auto &entry : option.usedSlotKeysByEmployee) keyCount += entry.second.size();
-    option.keys.reserve(keyCount);
-    for (const auto &entry : option.usedSlotKeysByEmployee) option.keys += entry.second;
-    option.keys += *equipmentKeys;
-    option.segmentAssignments = std::move(plan);
-    return option;
-}
-
-bool canAssignActiveSegment(const SegmentedSearch &search, int cursor, int employee, int end, int previous,
-                            int previousSegment, int segment) {
-    return search.view(employee).availableForRange(cursor, end) &&
-           mayTakeSegment(search, employee, previous, previousSegment, segment);
 }
 
 int segmentPreferenceComparator(const ManualEngineEmployee &a, const ManualEngineEmployee &b,
@@ -526,108 +874,199 @@ std::optional<QVariantList> ManualGeneratedSlotOption::segmentPlan() const {
     return plan;
 }
 
-QList<ManualGeneratedSlotOption> ManualGeneratedSlotEngine::buildSegmentedStarts(
+ManualGeneratedSlotOption GeneratedSlotStarts::option(qsizetype index) const {
+    const Entry &entry = m_entries[static_cast<size_t>(index)];
+    const detail::GeneratedStartsContext &c = *m_context;
+    const int *at = m_indices.data() + entry.at;
+    ManualGeneratedSlotOption option;
+    QStringList equipmentKeys;
+    if (c.segmented) {
+        QList<SegmentAssignment> plan;
+        int cursor = entry.start;
+        for (qsizetype k = 0; k < c.segments.size(); ++k) {
+            const ServiceSegmentPick &segment = c.segments[k];
+            const int end = cursor + segment.durationMin;
+            const int employee = at[k];
+            SegmentAssignment a{segment.id,
+                                segment.name,
+                                segment.kind,
+                                std::nullopt,
+                                std::nullopt,
+                                detail::dateWithMinutes(c.day, cursor),
+                                detail::dateWithMinutes(c.day, end)};
+            if (employee >= 0) {
+                const QString &id = c.ids[employee];
+                a.employeeId = id;
+                a.employeeName = c.names[employee];
+                auto list = std::find_if(option.usedSlotKeysByEmployee.begin(), option.usedSlotKeysByEmployee.end(),
+                                         [&id](const auto &e) { return e.first == id; });
+                if (list == option.usedSlotKeysByEmployee.end()) {
+                    option.usedSlotKeysByEmployee.append({id, {}});
+                    list = option.usedSlotKeysByEmployee.end() - 1;
+                }
+                list->second += detail::slotKeysForRange(id, c.dayText, cursor, end, c.step);
+            }
+            if (plan.isEmpty()) option.start = a.startAt;
+            option.end = a.endAt;
+            plan.append(std::move(a));
+            cursor = end;
+        }
+        for (const auto &entryKeys : option.usedSlotKeysByEmployee) option.keys += entryKeys.second;
+        appendUnitKeys(c.dayText, c.equipmentIds, at + c.segments.size(), entry.start, entry.end, equipmentKeys);
+        option.segmentAssignments = std::move(plan);
+    } else {
+        const int a = at[0];
+        const int b = at[1];
+        option.start = detail::dateWithMinutes(c.day, entry.start);
+        option.end = detail::dateWithMinutes(c.day, entry.end);
+        const QStringList firstKeys = detail::slotKeysForRange(c.ids[a], c.dayText, entry.start, entry.end, c.step);
+        const QStringList secondKeys = detail::slotKeysForRange(c.ids[b], c.dayText, entry.start, entry.end, c.step);
+        option.keys = firstKeys + secondKeys;
+        option.usedSlotKeysByEmployee = {{c.ids[a], firstKeys}, {c.ids[b], secondKeys}};
+        option.employeeIds = {c.ids[a], c.ids[b]};
+        option.employeeNames = {c.names[a], c.names[b]};
+        option.employeeColors = {{c.ids[a], c.colors[a]}, {c.ids[b], c.colors[b]}};
+        if (entry.planned >= 0) equipmentKeys = m_plannedKeys[entry.planned];
+        else appendUnitKeys(c.dayText, c.equipmentIds, at + 2, entry.start, entry.end, equipmentKeys);
+    }
+    option.keys += equipmentKeys;
+    return option;
+}
+
+QList<ManualGeneratedSlotOption> GeneratedSlotStarts::toOptions() const {
+    QList<ManualGeneratedSlotOption> options;
+    options.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i) options.append(option(i));
+    return options;
+}
+
+GeneratedSlotStarts ManualGeneratedSlotEngine::buildSegmentedStarts(
     const QVariantMap &workingHours, const QDateTime &day, const QString &dayText, const QString &weekdayKey,
     const QList<UsedSlotEmployeeLock> &locks, const QList<ManualEngineEmployee> &employees,
     const EquipmentCapacities &capacities, const QSet<QString> &usedKeys, int step,
     const ManualEngineEmployee &selectedEmployee, const ServicePick &service) {
-    if (!service.isSegmented() || step <= 0) return {};
+    GeneratedSlotStarts out;
+    if (!service.isSegmented() || step <= 0) return out;
     // A segment without length cannot be placed (nor one that would run backwards).
     if (std::any_of(service.segments.cbegin(), service.segments.cend(),
                     [](const ServiceSegmentPick &s) { return s.durationMin <= 0; }))
-        return {};
+        return out;
     const bool anyActive = std::any_of(service.segments.cbegin(), service.segments.cend(),
                                        [](const ServiceSegmentPick &s) { return s.isActive && s.isActiveKind(); });
-    if (!anyActive) return {};
+    if (!anyActive) return out;
 
     const auto window = detail::businessWindow(workingHours, weekdayKey);
-    const detail::SegmentedSearch search = detail::SegmentedSearch::prepare(
-        day, dayText, weekdayKey, locks, employees, capacities, usedKeys, step, window, selectedEmployee.id, service);
-    if (search.selectedIndex < 0) return {};
+    SegmentedSearch search(day, dayText, weekdayKey, locks, employees, capacities, usedKeys, step, window,
+                           selectedEmployee.id, service);
+    if (search.selectedIndex < 0) return out;
 
-    QList<ManualEngineEmployee> eligible;
-    for (const ManualEngineEmployee *employee : search.eligible) eligible.append(*employee);
-    // Candidates come in ascending order and each gives at most one option starting there, so
-    // the options are in start order as they come (no date-time comparisons needed).
-    QList<ManualGeneratedSlotOption> options;
-    for (int start : detail::candidateStartsForDay(window, day, dayText, weekdayKey, eligible, step)) {
-        if (auto option = detail::tryBuildSegmentedPlan(search, start)) options.append(std::move(*option));
+    const ClockDays clock(day);
+    const std::vector<int> starts = candidateMinutes(window, day, dayText, weekdayKey, search.eligible, step, clock);
+    const size_t perStart = static_cast<size_t>(search.count() + capacities.size());
+    detail::GeneratedStartsWriter::reserve(out, starts.size(), perStart);
+    std::vector<int> &indices = detail::GeneratedStartsWriter::indices(out);
+    // Candidates come in ascending order and each gives at most one start, so the starts are in
+    // order as they come.
+    for (int start : starts) {
+        const int at = static_cast<int>(indices.size());
+        if (tryBuildSegmentedPlan(search, clock, start, indices))
+            detail::GeneratedStartsWriter::add(out, start, start + search.total, at, std::nullopt);
     }
-    return options;
+    if (out.isEmpty()) return out;
+
+    auto context = std::make_shared<detail::GeneratedStartsContext>();
+    context->day = day;
+    context->dayText = dayText;
+    context->step = step;
+    context->segmented = true;
+    context->segments = search.segments;
+    addPeopleAndEquipment(*context, search.eligible, capacities);
+    detail::GeneratedStartsWriter::setContext(out, std::move(context));
+    return out;
 }
 
-QList<ManualGeneratedSlotOption> ManualGeneratedSlotEngine::buildDualEmployeeStarts(
+GeneratedSlotStarts ManualGeneratedSlotEngine::buildDualEmployeeStarts(
     const QVariantMap &workingHours, const QDateTime &day, const QString &dayText, const QString &weekdayKey,
     const QList<UsedSlotEmployeeLock> &locks, const QList<ManualEngineEmployee> &employees,
     const EquipmentCapacities &capacities, const QSet<QString> &usedKeys, const QList<QVariantMap> &serviceMaps,
     bool equipmentEnabled, int step, const ServicePick &service) {
-    if (!service.dualEmployee || service.durationMin <= 0 || step <= 0) return {};
+    GeneratedSlotStarts out;
+    if (!service.dualEmployee || service.durationMin <= 0 || step <= 0) return out;
 
-    QList<ManualEngineEmployee> eligible;
+    QList<const ManualEngineEmployee *> eligible;
     for (const auto &employee : employees) {
-        if (employee.isActive && employee.serviceEnabled(service.id)) eligible.append(employee);
+        if (employee.isActive && employee.serviceEnabled(service.id)) eligible.append(&employee);
     }
-    if (eligible.size() < 2) return {};
-    std::stable_sort(eligible.begin(), eligible.end(),
-                     [](const ManualEngineEmployee &a, const ManualEngineEmployee &b) {
-                         const int c = a.displayName.toLower().compare(b.displayName.toLower());
-                         return c != 0 ? c < 0 : a.id < b.id;
-                     });
+    if (eligible.size() < 2) return out;
+    std::vector<int> byName(static_cast<size_t>(eligible.size()));
+    for (size_t i = 0; i < byName.size(); ++i) byName[i] = static_cast<int>(i);
+    std::stable_sort(byName.begin(), byName.end(), [&](int a, int b) {
+        const int c = compareLowered(eligible[a]->displayName, eligible[b]->displayName);
+        return c != 0 ? c < 0 : eligible[a]->id < eligible[b]->id;
+    });
+    QList<const ManualEngineEmployee *> sorted;
+    for (int i : byName) sorted.append(eligible[i]);
 
     const auto window = detail::businessWindow(workingHours, weekdayKey);
-    const detail::EquipmentUsage usage(usedKeys, dayText, capacities);
-    QList<detail::EmployeeDayView> views;
-    for (const auto &employee : std::as_const(eligible))
-        views.append(detail::EmployeeDayView::prepare(day, dayText, weekdayKey, employee, locks, step));
+    const ClockDays clock(day);
+    const UnitMinutes used(usedKeys, dayText, capacities);
+    std::vector<WorkingTime> views;
+    const std::vector<SmallPairs> ownLocks = locksByPerson(sorted, locks, dayText);
+    for (qsizetype i = 0; i < sorted.size(); ++i)
+        views.push_back(WorkingTime::of(day, dayText, weekdayKey, *sorted[i], ownLocks[static_cast<size_t>(i)], step));
+    // A planned length of 0 asks about a range without length: the plain test answers that.
+    const auto available = [&](int person, int start, int end) {
+        if (start < end) return views[static_cast<size_t>(person)].holds(start, end);
+        return detail::employeeAvailableForRange(day, dayText, weekdayKey, *sorted[person], locks, end, step, start);
+    };
 
-    QList<ManualGeneratedSlotOption> options;
-    for (int start : detail::candidateStartsForDay(window, day, dayText, weekdayKey, eligible, step)) {
-        const QDateTime startAt = detail::dateWithMinutes(day, start);
+    std::vector<int> &indices = detail::GeneratedStartsWriter::indices(out);
+    const int people = static_cast<int>(views.size());
+    for (int start : candidateMinutes(window, day, dayText, weekdayKey, sorted, step, clock)) {
         std::optional<EquipmentPlanV2Result> plan;
         if (equipmentEnabled) {
             try {
-                plan = buildEquipmentPlanV2(capacities, usedKeys, serviceMaps, startAt);
+                plan = buildEquipmentPlanV2(capacities, usedKeys, serviceMaps, detail::dateWithMinutes(day, start));
             } catch (const base::AppError &e) {
                 if (e.kind() != base::AppError::Kind::StateError) throw;
                 continue;  // no plan for this start
             }
         }
         const int end = start + (plan ? plan->durationMin : service.durationMin);
-        if (!detail::fitsBusinessWindow(window, end, start) || !detail::localTimeExists(day, end)) continue;
+        if (!detail::fitsBusinessWindow(window, end, start) || !clock.exists(end)) continue;
 
-        std::optional<std::optional<QStringList>> equipmentKeys;  // worked out on first need
-        const auto keysForStart = [&]() -> const std::optional<QStringList> & {
-            if (!equipmentKeys) {
-                equipmentKeys = plan ? std::optional<QStringList>(plan->keys)
-                                     : detail::allocateEquipmentKeys(end, capacities, step, start, usage);
-            }
-            return *equipmentKeys;
-        };
-        bool found = false;
-        for (int a = 0; a + 1 < views.size() && !found; ++a) {
-            if (!views[a].availableForRange(start, end)) continue;
-            for (int b = a + 1; b < views.size() && !found; ++b) {
-                if (!views[b].availableForRange(start, end)) continue;
-                const auto &keys = keysForStart();
-                if (!keys) continue;
-                const ManualEngineEmployee &first = eligible[a];
-                const ManualEngineEmployee &second = eligible[b];
-                ManualGeneratedSlotOption option;
-                option.start = startAt;
-                option.end = detail::dateWithMinutes(day, end);
-                const QStringList firstKeys = detail::slotKeysForRange(first.id, dayText, start, end, step);
-                const QStringList secondKeys = detail::slotKeysForRange(second.id, dayText, start, end, step);
-                option.keys = firstKeys + secondKeys + *keys;
-                option.usedSlotKeysByEmployee = {{first.id, firstKeys}, {second.id, secondKeys}};
-                option.employeeIds = {first.id, second.id};
-                option.employeeNames = {first.displayName, second.displayName};
-                option.employeeColors = {{first.id, first.color}, {second.id, second.color}};
-                options.append(std::move(option));
-                found = true;
+        // The first free pair in name order; the equipment does not depend on the pair.
+        int first = -1;
+        int second = -1;
+        for (int a = 0; a + 1 < people && second < 0; ++a) {
+            if (!available(a, start, end)) continue;
+            for (int b = a + 1; b < people && second < 0; ++b) {
+                if (available(b, start, end)) {
+                    first = a;
+                    second = b;
+                }
             }
         }
+        if (second < 0) continue;
+        const int at = static_cast<int>(indices.size());
+        indices.push_back(first);
+        indices.push_back(second);
+        if (!plan && !allocateUnits(capacities, start, end, step, used, indices)) {
+            indices.resize(at);
+            continue;
+        }
+        detail::GeneratedStartsWriter::add(out, start, end, at,
+                                           plan ? std::optional<QStringList>(plan->keys) : std::nullopt);
     }
-    return options;  // in start order, as the candidates came
+    if (out.isEmpty()) return out;
+
+    auto context = std::make_shared<detail::GeneratedStartsContext>();
+    context->day = day;
+    context->dayText = dayText;
+    context->step = step;
+    addPeopleAndEquipment(*context, sorted, capacities);
+    detail::GeneratedStartsWriter::setContext(out, std::move(context));
+    return out;  // in start order, as the candidates came
 }
 
 }  // namespace booking

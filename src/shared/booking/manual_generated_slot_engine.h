@@ -33,6 +33,7 @@
 #include <QtCore/QVariantList>
 #include <QtCore/QVariantMap>
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -75,24 +76,57 @@ struct ManualGeneratedSlotOption {
     bool isSegmented() const { return segmentAssignments && !segmentAssignments->isEmpty(); }
 };
 
+namespace detail {
+struct GeneratedStartsContext;
+struct GeneratedStartsWriter;
+}  // namespace detail
+
+// The starts one builder call found, held as minutes and employee and unit indices: the options
+// with their keys and date-times are made only for the starts that are shown or stored.
+class GeneratedSlotStarts {
+public:
+    qsizetype size() const { return static_cast<qsizetype>(m_entries.size()); }
+    bool isEmpty() const { return m_entries.empty(); }
+    // Minutes of the day (1440 and more run into the next days).
+    int startMinute(qsizetype index) const { return m_entries[static_cast<size_t>(index)].start; }
+    int endMinute(qsizetype index) const { return m_entries[static_cast<size_t>(index)].end; }
+    ManualGeneratedSlotOption option(qsizetype index) const;
+    QList<ManualGeneratedSlotOption> toOptions() const;
+
+private:
+    friend struct detail::GeneratedStartsWriter;
+    struct Entry {
+        int start = 0;
+        int end = 0;
+        int at = 0;        // first of the entry's indices in m_indices
+        int planned = -1;  // its keys in m_plannedKeys, or -1 when its units are in m_indices
+    };
+    std::shared_ptr<const detail::GeneratedStartsContext> m_context;
+    std::vector<Entry> m_entries;
+    // Segmented: the employee of each segment (-1 for one that is not active), then the unit of
+    // each equipment. Two employees: the first and the second, then the units.
+    std::vector<int> m_indices;
+    QList<QStringList> m_plannedKeys;
+};
+
 class ManualGeneratedSlotEngine {
 public:
     ManualGeneratedSlotEngine() = delete;
 
-    // One option per candidate start of the day: the first plan that gives every active
+    // One start per candidate start of the day: the first plan that gives every active
     // segment to an available, permitted employee (by segment preference) and at least one
     // to `selectedEmployee`, the employee on whose lane the booking began. Ascending start.
-    static QList<ManualGeneratedSlotOption> buildSegmentedStarts(
+    static GeneratedSlotStarts buildSegmentedStarts(
         const QVariantMap &workingHours, const QDateTime &day, const QString &dayText, const QString &weekdayKey,
         const QList<UsedSlotEmployeeLock> &locks, const QList<ManualEngineEmployee> &employees,
         const EquipmentCapacities &capacities, const QSet<QString> &usedKeys, int step,
         const ManualEngineEmployee &selectedEmployee, const ServicePick &service);
 
-    // One option per candidate start at which two employees who perform the service are both
+    // One start per candidate start at which two employees who perform the service are both
     // free: the first free pair in name order. With `equipmentEnabled` the length and the
     // equipment keys come from the equipment planner over `serviceMaps`
     // (ServicePick::toReservationMap of the draft's services). Ascending start.
-    static QList<ManualGeneratedSlotOption> buildDualEmployeeStarts(
+    static GeneratedSlotStarts buildDualEmployeeStarts(
         const QVariantMap &workingHours, const QDateTime &day, const QString &dayText, const QString &weekdayKey,
         const QList<UsedSlotEmployeeLock> &locks, const QList<ManualEngineEmployee> &employees,
         const EquipmentCapacities &capacities, const QSet<QString> &usedKeys, const QList<QVariantMap> &serviceMaps,
@@ -129,27 +163,6 @@ QStringList slotKeysForRange(const QString &employeeId, const QString &dayText, 
 // grid, the steps need not.
 std::optional<QStringList> allocateEquipmentKeys(const QString &dayText, int end, const EquipmentCapacities &capacities,
                                                  int step, int start, const QSet<QString> &usedKeys);
-// The day's used equipment keys as unit -> minutes, read once per call so that the fallback
-// allocation compares numbers. Only keys written exactly as the allocation writes its own
-// ("res_<equipment>_<unit>|<day>|<HH:mm>") can equal one of them, so only those count.
-class EquipmentUsage {
-public:
-    // `capacities`: the equipment the calls will ask about (their units are looked up once).
-    EquipmentUsage(const QSet<QString> &usedKeys, const QString &dayText, const EquipmentCapacities &capacities);
-    // The used minutes of unit `unit` of the `index`-th equipment of the capacities; none when
-    // the unit has no used key.
-    const QSet<int> *minutesOf(qsizetype index, int unit) const;
-    // "res_<equipment>_<unit>|<day>|" of the same unit.
-    const QString &keyPrefix(qsizetype index, int unit) const;
-
-private:
-    QHash<QString, QSet<int>> m_minutes;       // "res_<equipment>_<unit>" -> minutes of the day
-    QList<QList<const QSet<int> *>> m_byUnit;  // [equipment of the capacities][unit]
-    QList<QStringList> m_prefixes;             // [equipment of the capacities][unit]
-};
-std::optional<QStringList> allocateEquipmentKeys(int end, const EquipmentCapacities &capacities, int step, int start,
-                                                 const EquipmentUsage &usage);
-
 // The window's starts that leave room for one step, and every working employee's own starts
 // (shift starts on the step, or manual slot starts), ascending and distinct.
 QList<int> candidateStartsForDay(const std::optional<MinuteWindow> &window, const QDateTime &day,
@@ -167,6 +180,10 @@ struct EmployeeDayView {
     MinutePairs breaks;
     MinutePairs slotPairs;  // manual slots with their step-long fallback ends, sorted by start
     MinutePairs locks;      // the employee's locks on the day
+    // The minutes the employee can work: the shift or the union of the manual slots, less the
+    // breaks and the locks that have a length; sorted, disjoint and never touching.
+    MinutePairs freeTime;
+    MinutePairs pointLocks;  // locks that end where or before they start: they still block ranges around them
 
     static EmployeeDayView prepare(const QDateTime &day, const QString &dayText, const QString &weekdayKey,
                                    const ManualEngineEmployee &employee, const QList<UsedSlotEmployeeLock> &locks,
@@ -175,52 +192,6 @@ struct EmployeeDayView {
     bool availableForRange(int start, int end) const;
 };
 
-// The inputs of one segmented call. What the search reads of an employee (the day, the
-// permissions) is read on first use and kept for the call: most starts only ever look at the
-// selected employee.
-struct SegmentedSearch {
-    const ServicePick *service = nullptr;
-    QList<ServiceSegmentPick> segments;            // by position
-    QList<const ManualEngineEmployee *> eligible;  // in the given order
-    int selectedIndex = -1;                        // of the selected employee in `eligible`
-    QList<bool> isSelected;                        // per eligible employee: has the selected one's id
-    QStringList lowerNames;                        // per eligible employee
-    QStringList keyPrefixes;                       // per eligible employee: "<employee>|<day>|"
-    std::optional<MinuteWindow> window;
-    QDateTime day;
-    QString dayText;
-    QString weekdayKey;
-    int step = 0;
-    const QList<UsedSlotEmployeeLock> *locks = nullptr;
-    const EquipmentCapacities *capacities = nullptr;
-    const QSet<QString> *usedKeys = nullptr;
-
-    static SegmentedSearch prepare(const QDateTime &day, const QString &dayText, const QString &weekdayKey,
-                                   const QList<UsedSlotEmployeeLock> &locks,
-                                   const QList<ManualEngineEmployee> &employees, const EquipmentCapacities &capacities,
-                                   const QSet<QString> &usedKeys, int step, const std::optional<MinuteWindow> &window,
-                                   const QString &selectedEmployeeId, const ServicePick &service);
-    const EmployeeDayView &view(int employee) const;
-    const ManualEngineSegmentPermission &permission(int segment, int employee) const;
-    const EquipmentUsage &usage() const;
-    // The order employees are tried in for a segment after `previous` (-1 for none).
-    QList<int> tryOrder(int segment, int previous) const;
-
-private:
-    mutable std::vector<std::optional<EmployeeDayView>> m_views;
-    mutable std::vector<std::optional<ManualEngineSegmentPermission>> m_permissions;  // [segment][employee]
-    mutable std::optional<EquipmentUsage> m_usage;
-    mutable QHash<qint64, QList<int>> m_tryOrders;
-};
-
-// The first complete plan of one candidate start, as an option; none when there is none or
-// its equipment has no free unit.
-std::optional<ManualGeneratedSlotOption> tryBuildSegmentedPlan(const SegmentedSearch &search, int start);
-// Whether eligible employee `employee` may take active segment `segment` over [cursor, end);
-// `previous` is the employee of the previous active segment and `previousSegment` its index
-// (-1 for none).
-bool canAssignActiveSegment(const SegmentedSearch &search, int cursor, int employee, int end, int previous,
-                            int previousSegment, int segment);
 // The order employees are tried in for one segment: higher preference, then the previous
 // employee, then the selected one, then the lower-cased name. Negative puts `a` first.
 int segmentPreferenceComparator(const ManualEngineEmployee &a, const ManualEngineEmployee &b,

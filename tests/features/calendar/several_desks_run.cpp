@@ -475,7 +475,8 @@ private:
             booking::ManualGeneratedSlotEngine::buildSegmentedStarts(
                 base::CanonicalBusinessDoc::readWorkingHours(desk.businessDoc), QDateTime(day, QTime(0, 0)), dayText,
                 weekday, used.employeeLocks, employees, draft.equipmentCapacitiesById(), used.usedKeys, step, *lane,
-                *service);
+                *service)
+                .toOptions();
         if (options.isEmpty())
             return skip(QStringLiteral("book-generated %1 %2 %3: no start offered")
                             .arg(service->id, kEmployees[employee], dayText));

@@ -5,6 +5,8 @@ zd_add_logic_test(tst_shared_booking
     tst_slot_engine_ranges.cpp
     tst_segmented_starts.cpp
     tst_dual_employee_starts.cpp
+    tst_slot_engine_reference.cpp
+    reference_slot_engine.cpp
     tst_equipment_planner.cpp
     tst_reservation_payload.cpp
     tst_reservation_create_rules.cpp

@@ -41,7 +41,8 @@ struct DualCall {
             serviceMaps.isEmpty() ? QList<QVariantMap>{service.toReservationMap()} : serviceMaps;
         return ManualGeneratedSlotEngine::buildDualEmployeeStarts(workingHours, dayAt(day), day, weekdayOf(day), locks,
                                                                   employees, capacities, usedKeys, maps, equipment,
-                                                                  step, service);
+                                                                  step, service)
+            .toOptions();
     }
 };
 
@@ -225,12 +226,14 @@ void TestClockChangeDays::sameStartsAsAnOrdinaryDay() {
     const auto segmentedOn = [&](const QString &ymd) {
         return ManualGeneratedSlotEngine::buildSegmentedStarts(workingHours("09:00", "17:00"), dayAt(ymd), ymd,
                                                                weekdayOf(ymd), {}, employees, {}, {}, 15, employees[0],
-                                                               segmented);
+                                                               segmented)
+            .toOptions();
     };
     const auto dualOn = [&](const QString &ymd) {
         return ManualGeneratedSlotEngine::buildDualEmployeeStarts({}, dayAt(ymd), ymd, weekdayOf(ymd), {}, employees,
                                                                   {}, {}, {dualService().toReservationMap()}, false, 30,
-                                                                  dualService());
+                                                                  dualService())
+            .toOptions();
     };
     for (const auto &[expected, got] :
          {std::pair{segmentedOn(ordinary), segmentedOn(day)}, std::pair{dualOn(ordinary), dualOn(day)}}) {
@@ -314,12 +317,15 @@ void TestClockChangeDays::startsThatAreNoTimes() {
     segmented.segmentedEnabled = true;
     for (int k = 0; k < segmentMinutes.size(); ++k)
         segmented.segments << segment(QString::number(k), k % 2 ? "passive" : "active", segmentMinutes[k], k);
-    const auto segmentedOptions = ManualGeneratedSlotEngine::buildSegmentedStarts(
-        {}, dayAt(day), day, weekdayOf(day), {}, employees, {}, {}, 30, employees[0], segmented);
+    const auto segmentedOptions =
+        ManualGeneratedSlotEngine::buildSegmentedStarts({}, dayAt(day), day, weekdayOf(day), {}, employees, {}, {}, 30,
+                                                        employees[0], segmented)
+            .toOptions();
     QCOMPARE(startsOf(segmentedOptions), segmentedStarts);
     const auto dualOptions = ManualGeneratedSlotEngine::buildDualEmployeeStarts(
-        {}, dayAt(day), day, weekdayOf(day), {}, employees, {}, {}, {dualService(30).toReservationMap()}, false, 30,
-        dualService(30));
+                                 {}, dayAt(day), day, weekdayOf(day), {}, employees, {}, {},
+                                 {dualService(30).toReservationMap()}, false, 30, dualService(30))
+                                 .toOptions();
     QCOMPARE(startsOf(dualOptions), dualStarts);
 }
 

@@ -52,7 +52,8 @@ struct Call {
         }
         return ManualGeneratedSlotEngine::buildSegmentedStarts(workingHours, dayAt(day), day, weekdayOf(day), locks,
                                                                employees, capacities, usedKeys, step, selectedEmployee,
-                                                               service);
+                                                               service)
+            .toOptions();
     }
 };
 

@@ -260,8 +260,10 @@ void TestSlotEngineRanges::secondBookingOfOneChair() {
     first.dualEmployee = true;
     first.equipment = chair;
     const QList<ManualEngineEmployee> workers{worker("a", "Ana", "09:15"), worker("b", "Bojan", "09:15")};
-    const auto options = ManualGeneratedSlotEngine::buildDualEmployeeStarts(
-        {}, dayAt(day), day, weekdayOf(day), {}, workers, chair, {}, {first.toReservationMap()}, false, 30, first);
+    const auto options =
+        ManualGeneratedSlotEngine::buildDualEmployeeStarts({}, dayAt(day), day, weekdayOf(day), {}, workers, chair, {},
+                                                           {first.toReservationMap()}, false, 30, first)
+            .toOptions();
     const auto booked = std::find_if(options.cbegin(), options.cend(), [](const ManualGeneratedSlotOption &o) {
         return o.start.time() == QTime(10, 15);
     });

@@ -329,13 +329,16 @@ QCoro::Task<std::optional<booking::ManualGeneratedSlotOption>> CalendarSlotsDesk
         QList<QVariantMap> serviceMaps;
         for (const auto &s : booking.services) serviceMaps << s.toReservationMap();
         options = booking::ManualGeneratedSlotEngine::buildDualEmployeeStarts(
-            workingHours, dayAt, dayText, weekdayKey, used.employeeLocks, employees, booking.equipmentCapacitiesById(),
-            used.usedKeys, serviceMaps, equipment, period < 1 ? 30 : period, booking.services.first());
+                      workingHours, dayAt, dayText, weekdayKey, used.employeeLocks, employees,
+                      booking.equipmentCapacitiesById(), used.usedKeys, serviceMaps, equipment,
+                      period < 1 ? 30 : period, booking.services.first())
+                      .toOptions();
     } else {
         const int step = detail::segmentedPeriodMinForDay(period, dayText, weekdayKey, employees, day);
         options = booking::ManualGeneratedSlotEngine::buildSegmentedStarts(
-            workingHours, dayAt, dayText, weekdayKey, used.employeeLocks, employees, booking.equipmentCapacitiesById(),
-            used.usedKeys, step, *laneEmployee, booking.services.first());
+                      workingHours, dayAt, dayText, weekdayKey, used.employeeLocks, employees,
+                      booking.equipmentCapacitiesById(), used.usedKeys, step, *laneEmployee, booking.services.first())
+                      .toOptions();
     }
     if (options.isEmpty()) {
         platform::Snackbar::show(this, dual

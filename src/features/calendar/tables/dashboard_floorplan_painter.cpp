@@ -2,6 +2,7 @@
 
 #include "platform/ui/theme_tokens.h"
 
+#include <QtCore/QCache>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QImage>
 #include <QtGui/QLinearGradient>
@@ -243,18 +244,6 @@ void DashboardFloorplanPainter::paintStatic(QPainter &p, const QSizeF &worldSize
     }
     for (const detail::Elem &e : elements)
         if (const auto *text = std::get_if<detail::TextElem>(&e)) paintLabel(p, *text, exposed);
-    p.restore();
-}
-
-void DashboardFloorplanPainter::paintTables(QPainter &p, const QRectF &exposed) const {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    for (const detail::TableVm &t : tables) {
-        if (!exposed.isEmpty() &&
-            !t.rect.adjusted(-kTableReach, -kTableReach, kTableReach, kTableReach).intersects(exposed))
-            continue;
-        paintTable(p, t);
-    }
     p.restore();
 }
 
@@ -549,6 +538,80 @@ quint64 mixRect(quint64 seed, const QRectF &r) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each table drawn once into an image of its own at the device's pixels, and that image put in
+// place whole: a table is a dozen small antialiased fills and strokes with their texts, each of
+// which the raster engine would otherwise hand to its thread pool and wait for, on every frame.
+// The image is made for the table's look, the zoom and where the table falls between pixels, so
+// a pan by whole pixels and a state that comes back find it made.
+QCache<quint64, QImage> &tableSprites() {
+    static QCache<quint64, QImage> cache(48 * 1024);  // cost in KiB
+    return cache;
+}
+
+}  // namespace
+
+void DashboardFloorplanPainter::paintTables(QPainter &p, const QRectF &exposed) const {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QTransform device = p.deviceTransform();
+    // Turned or sheared views (none of the viewport's) are painted table by table.
+    const bool sprites = device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0;
+    const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const quint64 lookKey =
+        mixIn(mixIn(mixIn(mixIn(quint64(isDark), ratio), platform::ThemeTokens::current().fontFamily), device.m11()),
+              device.m22());
+    for (const detail::TableVm &t : tables) {
+        const QRectF reach = t.rect.adjusted(-kTableReach, -kTableReach, kTableReach, kTableReach);
+        if (!exposed.isEmpty() && !reach.intersects(exposed)) continue;
+        if (!sprites) {
+            paintTable(p, t);
+            continue;
+        }
+        const QRectF onDevice = device.mapRect(reach);
+        const QRect pixels(QPoint(int(std::floor(onDevice.left())), int(std::floor(onDevice.top()))),
+                           QPoint(int(std::ceil(onDevice.right())), int(std::ceil(onDevice.bottom()))));
+        const double fx = device.dx() - std::floor(device.dx()), fy = device.dy() - std::floor(device.dy());
+        const auto ui = tableUi.constFind(t.id);
+        quint64 key = mixIn(mixIn(mixIn(mixRect(lookKey, t.rect), t.id), t.label), t.shape);
+        key = mixIn(mixIn(mixIn(mixIn(key, quint64(t.minGuests)), quint64(t.maxGuests)), fx), fy);
+        key = ui == tableUi.constEnd() ? mixIn(key, quint64(0xffff))
+                                       : mixIn(mixIn(key, quint64(ui->count)), quint64(ui->status));
+        key = mixIn(mixIn(mixIn(key, quint64(selectedTableId && *selectedTableId == t.id)), quint64(pixels.width())),
+                    quint64(pixels.height()));
+        const QImage *sprite = tableSprites().object(key);
+        if (!sprite) {
+            auto *made = new QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+            made->fill(Qt::transparent);
+            {
+                QPainter sp(made);
+                sp.setRenderHint(QPainter::Antialiasing);
+                sp.setTransform(device * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
+                paintTable(sp, t);
+            }
+            made->setDevicePixelRatio(ratio);
+            const int cost = std::max(1, int(made->sizeInBytes() / 1024));
+            if (cost > tableSprites().maxCost()) {
+                // Larger than the whole cache (a huge zoom): drawn this once.
+                p.save();
+                p.setTransform(QTransform());
+                p.drawImage(QPointF(pixels.left() / ratio, pixels.top() / ratio), *made);
+                p.restore();
+                delete made;
+                continue;
+            }
+            tableSprites().insert(key, made, cost);
+            sprite = made;
+        }
+        p.save();
+        p.setTransform(QTransform());
+        p.drawImage(QPointF(pixels.left() / ratio, pixels.top() / ratio), *sprite);
+        p.restore();
+    }
+    p.restore();
+}
 
 quint64 DashboardFloorplanPainter::staticFingerprint() const {
     quint64 h = mixIn(quint64(isDark), zoneName);

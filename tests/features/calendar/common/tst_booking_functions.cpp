@@ -18,6 +18,7 @@
 #include "support/await_task.h"
 #include "support/test_accounts.h"
 #include "support/test_main.h"
+#include "support/test_postgres.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -68,6 +69,19 @@ cloud::FunctionCall ownersCreateCall(const ReservationPayload &p, const cloud::F
     call.caller = cloud::Caller::user("uid-owner", "vlasnik@salon.ba", true);
     call.context = context;
     return call;
+}
+
+// A desk's booking call as it goes out, to the server `cloud`, signed in with `token`.
+QCoro::Task<platform::HttpResponse> sendBooking(const testsupport::TestCloud &cloud, const QString &token,
+                                                const ReservationPayload &p) {
+    const auto request = OwnerReservationServerMutations::createRequest(
+        base::BusinessPath::fromParts(p.citySlug, p.businessId), p.toFirestore(), p.reservationId(), p.dateYmd());
+    platform::HttpRequest http;
+    http.method = "POST";
+    http.url = QUrl(cloud.baseUrl().toString() + "/" + cloud.projectId() + "/europe-west3/" + request.name);
+    http.headers = {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + token.toUtf8()}};
+    http.body = QJsonDocument(QJsonObject{{"data", QJsonObject::fromVariantMap(request.arguments)}}).toJson();
+    return platform::HttpClient::send(http);
 }
 
 using BookingLock = std::tuple<QString, QString, int, int>;  // reservation, employee, start, end
@@ -148,6 +162,7 @@ private slots:
     void desksRacingForOneSlot();
     void commitBetweenReadAndCommitIsRefusedOnRetry();
     void bookingsOfOtherSlotsNeverRefuseAFreeOne();
+    void desksBookingFreeSlotsThroughTwoServersAllWin();
     void moveEndToEnd();
     void moveRefusals();
     void serverOnAnotherZone_data();
@@ -303,14 +318,7 @@ void TestBookingFunctions::desksRacingForOneSlot() {
     for (int i = 0; i < kDesks; ++i) {
         const QDateTime start = at(10, 0).addSecs(60 * startStepMinutes * i);
         const ReservationPayload p = payload(start, start.addSecs(3600));
-        const auto request = OwnerReservationServerMutations::createRequest(
-            base::BusinessPath::fromParts(p.citySlug, p.businessId), p.toFirestore(), p.reservationId(), p.dateYmd());
-        platform::HttpRequest http;
-        http.method = "POST";
-        http.url = QUrl(b.cloud().baseUrl().toString() + "/" + b.cloud().projectId() + "/europe-west3/" + request.name);
-        http.headers = {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + tokens[i].toUtf8()}};
-        http.body = QJsonDocument(QJsonObject{{"data", QJsonObject::fromVariantMap(request.arguments)}}).toJson();
-        inFlight.push_back(platform::HttpClient::send(http));
+        inFlight.push_back(sendBooking(b.cloud(), tokens[i], p));
         sent << p;
     }
     QStringList errors;
@@ -381,6 +389,32 @@ void TestBookingFunctions::bookingsOfOtherSlotsNeverRefuseAFreeOne() {
     QCOMPARE(heldOff, QList<int>{4});
     QVERIFY(b.fields(b.reservationPath(mine.reservationId())));
     QCOMPARE(locksIn(b.fields(b.usedSlotsPath(kBookingDay))).size(), 4);
+}
+
+// Desks booking different free slots of one day at once, through two servers of one database:
+// every one is booked, however their commits meet on the day's document.
+void TestBookingFunctions::desksBookingFreeSlotsThroughTwoServersAllWin() {
+    ZD_REQUIRE_POSTGRES(postgres);
+    const QByteArray store = qgetenv("ZD_TEST_STORE");
+    qputenv("ZD_TEST_STORE", "postgresql");
+    OwnerBackend b;
+    if (store.isNull()) qunsetenv("ZD_TEST_STORE");
+    else qputenv("ZD_TEST_STORE", store);
+    testsupport::TestCloud other(testsupport::TestCloud::Access::Rules, b.cloud());
+    const QString token = testsupport::await(b.auth().getIdToken());
+    constexpr int kDesks = 16;
+    std::vector<QCoro::Task<platform::HttpResponse>> inFlight;
+    for (int i = 0; i < kDesks; ++i) {
+        // Two employees, eight half hours each: no two bookings share a slot.
+        const QDateTime start = at(9, 0).addSecs(1800 * (i / 2));
+        const ReservationPayload p = payload(start, start.addSecs(1800), i % 2 ? "B" : "A");
+        inFlight.push_back(sendBooking(i % 2 ? other : b.cloud(), token, p));
+    }
+    QStringList errors;
+    for (auto &call : inFlight)
+        if (const QString error = answerError(testsupport::await(std::move(call))); !error.isEmpty()) errors << error;
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QStringLiteral("; "))));
+    QCOMPARE(locksIn(b.fields(b.usedSlotsPath(kBookingDay))).size(), kDesks);
 }
 
 // A booking made on the desk, moved through the move screen's repository: the server plans the
