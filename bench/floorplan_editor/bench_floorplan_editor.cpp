@@ -12,6 +12,7 @@
 #include "support/test_support.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QTextStream>
 #include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -176,6 +177,7 @@ int main(int argc, char **argv) {
                       Qt::NoModifier);
     QApplication::sendEvent(&canvas, &press);
     Timing drag;
+    int layerKept = 0;
     for (int r = 0; r < std::max(rounds, 10) + 1; ++r) {
         at += QPointF(r % 2 ? -13 : 17, 7);
         QMouseEvent move(QEvent::MouseMove, at, canvas.mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
@@ -185,7 +187,10 @@ int main(int argc, char **argv) {
         QApplication::sendEvent(&canvas, &move);
         canvas.repaint();
         // The first move starts the gesture and paints the kept layer.
-        if (r > 0) drag.add(threadCpuMicros() - c0, wall.nsecsElapsed() / 1000.0);
+        if (r > 0) {
+            drag.add(threadCpuMicros() - c0, wall.nsecsElapsed() / 1000.0);
+            layerKept += canvas.frames().lastReusedLayer() ? 1 : 0;
+        }
     }
     QMouseEvent release(QEvent::MouseButtonRelease, at, canvas.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
@@ -220,5 +225,7 @@ int main(int argc, char **argv) {
     row(QStringLiteral("one floor 200000 wide, fitted"), hugeFit, QStringLiteral("< 8 ms"));
     row(QStringLiteral("one floor 200000 wide, zoomed in"), hugeZoomed, QStringLiteral("< 8 ms"));
     out.print();
+    QTextStream(stdout) << "drag moves that kept the layer under the selection: " << layerKept << " of "
+                        << drag.cpu.us.size() << "\n";
     return 0;
 }

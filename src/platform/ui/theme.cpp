@@ -38,6 +38,7 @@ QString arrowRules(const ThemeTokens &t) {
                // The drop-down's list below it, as tall as its items (up to ten): Fusion's menu-like
                // list sized itself from the unstyled rows and cut the last one of a short list.
                "QComboBox { padding-right: 32px; combobox-popup: 0; }\n"
+               "QComboBox QAbstractItemView::item { min-height: 24px; padding: 4px 10px; }\n"
                "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 28px;"
                " border: none; background: transparent; }\n"
                "QComboBox::down-arrow { image: url(%1); width: 20px; height: 20px; }\n"

@@ -17,6 +17,28 @@ QString UsedSlotsFormatError::message() const { return QString::fromUtf8(what())
 namespace detail {
 
 std::optional<int> parseHmToMinute(const QString &text) {
+    // "H:m" to "HH:mm" in plain digits, as nearly every stored time is: read without splitting
+    // (the planners read every used key of a day this way).
+    if (text.size() >= 3 && text.size() <= 5) {
+        const qsizetype colon = text.indexOf(QLatin1Char(':'));
+        const auto digitsAt = [&text](qsizetype from, qsizetype to) {
+            int value = 0;
+            for (qsizetype k = from; k < to; ++k) {
+                const char16_t c = text[k].unicode();
+                if (c < u'0' || c > u'9') return -1;
+                value = value * 10 + (c - u'0');
+            }
+            return value;
+        };
+        if (colon >= 1 && colon <= 2 && text.size() - colon - 1 >= 1 && text.size() - colon - 1 <= 2) {
+            const int h = digitsAt(0, colon);
+            const int m = digitsAt(colon + 1, text.size());
+            if (h >= 0 && m >= 0) {
+                if (h > 23 || m > 59) return std::nullopt;
+                return h * 60 + m;
+            }
+        }
+    }
     const QStringList parts = text.split(QLatin1Char(':'));
     if (parts.size() != 2) return std::nullopt;
     const auto h = base::parseIntegerText(parts[0]);
@@ -29,6 +51,12 @@ std::optional<int> parseHmToMinute(const QString &text) {
 QString minuteToHm(int minute) {
     const int h = minute / 60;
     const int m = minute % 60;
+    if (minute >= 0 && h <= 99) {
+        // Every key of a day is written this way: no formatting machinery for the usual case.
+        const QChar text[5] = {QChar(u'0' + h / 10), QChar(u'0' + h % 10), QChar(u':'), QChar(u'0' + m / 10),
+                               QChar(u'0' + m % 10)};
+        return QString(text, 5);
+    }
     return QStringLiteral("%1:%2").arg(h, 2, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0'));
 }
 

@@ -420,6 +420,7 @@ private slots:
         QVERIFY(m_nav->grab().save(outputDir() + "/reports_home_1000" + look + ".png"));
         m_nav->resize(1280, 720);
         QVERIFY(waitFor([&] { return home()->isDesktopLayout() && findWidget("reportsRangeCard", m_nav.get()); }));
+        QVERIFY(!savePicture(m_nav.get(), "reports_home" + look).isEmpty());
 
         QVERIFY(click("reportsRangeCard", m_nav.get()));
         QVERIFY(waitForWidget("reportsRangePicker"));

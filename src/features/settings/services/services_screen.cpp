@@ -87,6 +87,7 @@ StateBox::StateBox(QWidget *parent) : QFrame(parent) {
     setObjectName(QStringLiteral("servicesStateBox"));
     setStyleSheet(outlinedCard(objectName()));
     setMaximumWidth(520);
+    setMinimumWidth(280);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);
     m_title = new QLabel;
@@ -222,7 +223,13 @@ ServicesScreen::ServicesScreen(core::AppContext &context, std::unique_ptr<Servic
     auto *stateLayout = new QVBoxLayout(m_statePage);
     m_stateBox = new detail::StateBox;
     stateLayout->addStretch(1);
-    stateLayout->addWidget(m_stateBox, 0, Qt::AlignHCenter);
+    // Centred by stretches, not by alignment: an aligned box is given the height its wrapped
+    // message needs at the page's width, and the message was cut at the box's own narrower one.
+    auto *stateRow = new QHBoxLayout;
+    stateRow->addStretch(1);
+    stateRow->addWidget(m_stateBox, 100);
+    stateRow->addStretch(1);
+    stateLayout->addLayout(stateRow);
     stateLayout->addStretch(2);
     m_stack->addWidget(m_statePage);
 

@@ -22,6 +22,9 @@ public:
     using TapHandler = std::function<void(QPointF world)>;
     FloorplanCanvas(FloorplanEditorController &controller, TapHandler onTap, QWidget *parent = nullptr);
 
+    // The kept frames (what the last paint reused of them).
+    const FloorplanFrameCache &frames() const { return m_frames; }
+
     // The colour behind the plan: indoor grey or outdoor green.
     static QColor groundColour(bool outdoor);
 

@@ -185,23 +185,41 @@ std::vector<const EditorElement *> FloorplanPainter::drawingOrder(qsizetype *fir
 }
 
 void FloorplanPainter::paint(QPainter &p, const QRectF &exposed) const {
-    paintRange(p, exposed, 0, qsizetype(m_elements.size()), true, true);
+    paintRange(p, exposed, nullptr, true, true, true);
+}
+
+std::vector<char> FloorplanPainter::upperMask(const std::vector<const EditorElement *> &order, qsizetype split) const {
+    // From the first selected element on, an element belongs on top when it is selected or
+    // touches one that is on top and drawn before it; any other one touches nothing drawn on
+    // top after it, so it may lie in the layer beneath without changing a pixel.
+    std::vector<char> upper(order.size(), 0);
+    std::vector<QRectF> reaches;
+    for (size_t i = size_t(std::max<qsizetype>(0, split)); i < order.size(); ++i) {
+        const QRectF reach = reachOf(*order[i]);
+        bool on = isSelected(*order[i]);
+        for (size_t k = 0; !on && k < reaches.size(); ++k) on = reaches[k].intersects(reach);
+        if (on) {
+            upper[i] = 1;
+            reaches.push_back(reach);
+        }
+    }
+    return upper;
 }
 
 void FloorplanPainter::paintLower(QPainter &p, const QRectF &exposed) const {
     qsizetype split = 0;
-    drawingOrder(&split);
-    paintRange(p, exposed, 0, split, true, false);
+    const std::vector<char> upper = upperMask(drawingOrder(&split), split);
+    paintRange(p, exposed, &upper, false, true, false);
 }
 
 void FloorplanPainter::paintUpper(QPainter &p, const QRectF &exposed) const {
     qsizetype split = 0;
-    drawingOrder(&split);
-    paintRange(p, exposed, split, qsizetype(m_elements.size()), false, true);
+    const std::vector<char> upper = upperMask(drawingOrder(&split), split);
+    paintRange(p, exposed, &upper, true, false, true);
 }
 
-void FloorplanPainter::paintRange(QPainter &p, const QRectF &exposed, qsizetype from, qsizetype to, bool withGrid,
-                                  bool withTop) const {
+void FloorplanPainter::paintRange(QPainter &p, const QRectF &exposed, const std::vector<char> *upper, bool wantUpper,
+                                  bool withGrid, bool withTop) const {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
@@ -219,7 +237,8 @@ void FloorplanPainter::paintRange(QPainter &p, const QRectF &exposed, qsizetype 
 
     if (withGrid) drawGrid(p, visible);
     const std::vector<const EditorElement *> order = drawingOrder(nullptr);
-    for (qsizetype i = from; i < to && i < qsizetype(order.size()); ++i) drawElement(p, *order[size_t(i)], visible);
+    for (size_t i = 0; i < order.size(); ++i)
+        if (!upper || bool((*upper)[i]) == wantUpper) drawElement(p, *order[i], visible);
     if (withTop) {
         drawSelectionHandles(p);
         drawModeHint(p);
@@ -245,26 +264,32 @@ void FloorplanPainter::drawElement(QPainter &p, const EditorElement &e, const QR
 }
 
 bool FloorplanPainter::mayShow(const EditorElement &e, const QRectF &visible) const {
-    // A selected wall's handles reach the halo's radius beyond its ends.
+    return reachOf(e).intersects(visible);
+}
+
+QRectF FloorplanPainter::reachOf(const EditorElement &e) const {
+    // A selected element's handles reach the halo's radius beyond its outline.
     const double handles = isSelected(e) ? handleHaloR(m_camera.scale) + 2 : 0;
     switch (e.type()) {
     case ElementType::Wall: {
         const auto &w = static_cast<const WallElement &>(e);
-        const double reach = w.thickness + handles + 2;
-        return QRectF(w.a, w.b).normalized().adjusted(-reach, -reach, reach, reach).intersects(visible);
+        // Half the thickness either side, and as far past each end (square caps).
+        const double reach = w.thickness / 2.0 + handles + 2;
+        return QRectF(w.a, w.b).normalized().adjusted(-reach, -reach, reach, reach);
     }
     case ElementType::Door:
     case ElementType::Window: {
         const auto &o = static_cast<const OpeningElement &>(e);
         const WallElement *wall = hostWall(o);
-        if (!wall) return false;
+        if (!wall) return {};
         const auto [p1, p2] = openingSegment(wall->a, wall->b, o.atT, o.width);
         // A door's arc lies within its width of the hinge; a window's second line 4 beside it.
         const double reach = vectorLength(p2 - p1) + 8;
-        return QRectF(p1, p2).normalized().adjusted(-reach, -reach, reach, reach).intersects(visible);
+        return QRectF(p1, p2).normalized().adjusted(-reach, -reach, reach, reach);
     }
     case ElementType::Table:
-    case ElementType::Object: {
+    case ElementType::Object:
+    case ElementType::Floor: {
         const auto &r = static_cast<const RectElement &>(e);
         QSizeF extent = r.size;
         // A long label wraps into lines that may stand out of a small table.
@@ -273,7 +298,8 @@ bool FloorplanPainter::mayShow(const EditorElement &e, const QRectF &visible) co
         if (e.type() == ElementType::Table) {
             text = static_cast<const TableInstanceElement &>(e).label;
             font = planFont(14, 0);
-        } else if (static_cast<const SimpleObjectElement &>(e).kind == SimpleObjectKind::Text) {
+        } else if (e.type() == ElementType::Object &&
+                   static_cast<const SimpleObjectElement &>(e).kind == SimpleObjectKind::Text) {
             text = static_cast<const SimpleObjectElement &>(e).text.value_or(QString());
             font = planFont(13, 0);
         }
@@ -281,12 +307,17 @@ bool FloorplanPainter::mayShow(const EditorElement &e, const QRectF &visible) co
             const QSizeF laid = layoutText(text, font, r.size.width(), Qt::AlignHCenter, 0).size();
             extent = extent.expandedTo(laid);
         }
-        const double radius = std::hypot(extent.width(), extent.height()) / 2 + 8 + handles;
-        return QRectF(r.position - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius)).intersects(visible);
+        // The outline (at most 3 wide) and a pixel of antialiasing around the turned shape.
+        const QRectF local =
+            QRectF(r.position - QPointF(extent.width() / 2, extent.height() / 2), extent).adjusted(-4, -4, 4, 4);
+        QTransform turn;
+        turn.translate(r.position.x(), r.position.y());
+        turn.rotateRadians(r.rotation);
+        turn.translate(-r.position.x(), -r.position.y());
+        return turn.mapRect(local).adjusted(-handles, -handles, handles, handles);
     }
-    case ElementType::Floor: break;
     }
-    return true;
+    return {};
 }
 
 namespace {
@@ -336,19 +367,23 @@ quint64 FloorplanPainter::elementFingerprint(quint64 h, const EditorElement &e) 
 quint64 FloorplanPainter::lowerFingerprint() const {
     qsizetype split = 0;
     const std::vector<const EditorElement *> order = drawingOrder(&split);
+    const std::vector<char> upper = upperMask(order, split);
     quint64 h = mixFp(mixFp(quint64(split), m_worldSize), m_camera.offset);
     h = mixFp(mixFp(mixFp(mixFp(h, m_camera.scale), quint64(m_grid.enabled)), quint64(m_grid.cellPx)),
               quint64(m_grid.snapPx));
     h = mixFp(mixFp(h, m_grid.opacity), quint64(g_textCache));
-    for (qsizetype i = 0; i < split; ++i) h = elementFingerprint(h, *order[size_t(i)]);
+    for (size_t i = 0; i < order.size(); ++i)
+        if (!upper[i]) h = elementFingerprint(mixFp(h, quint64(i)), *order[i]);
     return h;
 }
 
 quint64 FloorplanPainter::fingerprint() const {
     qsizetype split = 0;
     const std::vector<const EditorElement *> order = drawingOrder(&split);
+    const std::vector<char> upper = upperMask(order, split);
     quint64 h = mixFp(lowerFingerprint(), quint64(m_mode));
-    for (size_t i = size_t(split); i < order.size(); ++i) h = elementFingerprint(h, *order[i]);
+    for (size_t i = 0; i < order.size(); ++i)
+        if (upper[i]) h = elementFingerprint(mixFp(h, quint64(i)), *order[i]);
     return h;
 }
 

@@ -31,9 +31,10 @@ public:
     void paint(QPainter &painter, const QRectF &exposed = QRectF()) const;
     bool shouldRepaint() const { return true; }
 
-    // paint() in two parts, the one after the other: the lower part ends before the first
-    // selected element in drawing order; the upper part draws from there on, then the handles
-    // and the hint. While the selection is dragged, only the upper part changes.
+    // paint() in two parts, the one after the other: the upper part holds the selected
+    // elements, whatever follows them in drawing order and touches them, and the handles and
+    // the hint; the lower part everything else. While the selection is dragged, only the upper
+    // part changes.
     void paintLower(QPainter &painter, const QRectF &exposed = QRectF()) const;
     void paintUpper(QPainter &painter, const QRectF &exposed = QRectF()) const;
     // Fingerprints of everything the lower part and the whole picture depend on (besides the
@@ -58,13 +59,17 @@ private:
     // The elements in drawing order (floor areas first, then the others in list order) and the
     // place of the first selected one in it (its size when none is selected).
     std::vector<const EditorElement *> drawingOrder(qsizetype *firstSelected) const;
-    // Draws the grid when `withGrid`, drawing order [from, to), and the handles and the hint when
-    // `withTop`.
-    void paintRange(QPainter &p, const QRectF &exposed, qsizetype from, qsizetype to, bool withGrid,
+    // Which elements of the drawing order go on top of the kept layer (see upperMask()).
+    std::vector<char> upperMask(const std::vector<const EditorElement *> &order, qsizetype split) const;
+    // Draws the grid when `withGrid`, the elements whose mark in `upper` is `wantUpper` (all of
+    // them without marks), and the handles and the hint when `withTop`.
+    void paintRange(QPainter &p, const QRectF &exposed, const std::vector<char> *upper, bool wantUpper, bool withGrid,
                     bool withTop) const;
     void drawElement(QPainter &p, const EditorElement &e, const QRectF &visible) const;
     // Whether anything the element draws (its label and handles included) can reach `visible`.
     bool mayShow(const EditorElement &e, const QRectF &visible) const;
+    // What the element draws (its label and handles included) lies within this world rectangle.
+    QRectF reachOf(const EditorElement &e) const;
     quint64 elementFingerprint(quint64 seed, const EditorElement &e) const;
 
     void drawGrid(QPainter &p, const QRectF &visible) const;

@@ -340,7 +340,7 @@ private slots:
             const QRect row = roles->visualRect(roles->model()->index(i, 0));
             QVERIFY2(roles->viewport()->rect().contains(row), qPrintable(role->itemText(i)));
         }
-        QVERIFY(!savePicture(roles->window(), "add_access_roles" + look).isEmpty());
+        QVERIFY(!savePicture(&page, "add_access_roles" + look).isEmpty());
         role->hidePopup();
         QVERIFY(waitFor([&] { return !roles->isVisible(); }));
         tap(findWidget<QWidget>("accessEdit:" + kAlone, &page));
