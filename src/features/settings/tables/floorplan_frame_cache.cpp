@@ -20,7 +20,7 @@ void FloorplanFrameCache::paint(QPainter &target, const FloorplanPainter &painte
                        std::max(1, int(std::ceil(viewSize.height() * devicePixelRatio))));
     quint64 layerKey = mixFrameKey(painter.lowerFingerprint(), quint64(ground.rgba()));
     layerKey = mixFrameKey(mixFrameKey(layerKey, quint64(pixels.width())), quint64(pixels.height()));
-    layerKey = mixFrameKey(layerKey, quint64(qHash(devicePixelRatio)));
+    layerKey = mixFrameKey(layerKey, quint64(::qHash(devicePixelRatio)));
     const QRectF view(QPointF(0, 0), QSizeF(viewSize));
 
     m_lastReusedLayer = !m_layer.isNull() && layerKey == m_layerKey;
