@@ -10,6 +10,7 @@
 #include <QtCore/QMutexLocker>
 #include <QtCore/QThread>
 
+#include <atomic>
 #include <optional>
 
 namespace cloud {
@@ -188,10 +189,17 @@ public:
     }
 
     qint64 latestSequence() override {
+        // Reads that wait here together share one answer: a question asked after a read came
+        // sees every commit acknowledged before it came, so its answer does for that read too.
+        const qint64 arrived = m_asked.load();
         QMutexLocker lock(&m_readsLock);
         if (!m_reads) return 0;
+        if (m_answeredAsk > arrived) return m_answer;
+        const qint64 ask = ++m_asked;
         try {
-            return m_reads->exec("SELECT seq FROM zd_clock WHERE id = 1").integer(0, 0);
+            m_answer = m_reads->exec("SELECT seq FROM zd_clock WHERE id = 1").integer(0, 0);
+            m_answeredAsk = ask;
+            return m_answer;
         } catch (const PgError &e) {
             unavailable(e);
         }
@@ -257,6 +265,10 @@ private:
     qint64 m_sequence = 0;  // the clock as the open commit found it
     QMutex m_readsLock;
     std::unique_ptr<PgConnection> m_reads;
+    // The questions of latestSequence() asked so far, and the last answered one (under the lock).
+    std::atomic<qint64> m_asked{0};
+    qint64 m_answeredAsk = 0;
+    qint64 m_answer = 0;
     std::unique_ptr<PgListener> m_listener;
 };
 
