@@ -91,15 +91,17 @@ void GalleryGrid::setEntries(const QList<GalleryImageEntry> &entries) {
     m_entries = entries;
     m_trash = platform::materialIcon(QStringLiteral("delete"), UiTokens::current().onImage);
     // A tile stays only where its picture is still the same entry (its delete acts on that entry).
+    QList<GalleryTile *> gone;
     for (auto it = m_tiles.begin(); it != m_tiles.end();) {
         const int i = it.key();
         if (i < m_entries.size() && m_entries.at(i).raw == it.value()->raw()) {
             ++it;
         } else {
-            drop(it.value());
+            gone.append(it.value());
             it = m_tiles.erase(it);
         }
     }
+    drop(gone);
     updateHeight();
     placeTiles();
 }
@@ -122,14 +124,33 @@ bool GalleryGrid::eventFilter(QObject *watched, QEvent *event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void GalleryGrid::drop(GalleryTile *tile) {
-    // Not deleted at once: the tile may be the one whose button is being handled.
-    tile->hide();
-    tile->setObjectName(QString());
-    tile->deleteLater();
+// Hiding a tile that holds the focus moves the focus on, which can scroll the page and so place the
+// tiles again: tiles are dropped only once they are out of the hash, never while it is walked.
+void GalleryGrid::drop(const QList<GalleryTile *> &tiles) {
+    for (GalleryTile *tile : tiles) {
+        // Not deleted at once: the tile may be the one whose button is being handled.
+        tile->hide();
+        tile->setObjectName(QString());
+        tile->deleteLater();
+    }
 }
 
 void GalleryGrid::placeTiles() {
+    // Showing or hiding a tile can scroll (the focus moves), which asks for placing again: that
+    // request is served after this pass, not inside it.
+    if (m_placing) {
+        m_placeAgain = true;
+        return;
+    }
+    m_placing = true;
+    do {
+        m_placeAgain = false;
+        placeTilesOnce();
+    } while (m_placeAgain);
+    m_placing = false;
+}
+
+void GalleryGrid::placeTilesOnce() {
     const QSize tile = tileSize();
     const int rowStep = tile.height() + kGap;
     int firstRow = 0, lastRow = -1;
@@ -143,16 +164,17 @@ void GalleryGrid::placeTiles() {
     }
     const int first = firstRow * kColumns;
     const int last = std::min(int(m_entries.size()) - 1, (lastRow + 1) * kColumns - 1);
+    QList<GalleryTile *> gone;
     for (auto it = m_tiles.begin(); it != m_tiles.end();) {
         if (it.key() < first || it.key() > last) {
-            drop(it.value());
+            gone.append(it.value());
             it = m_tiles.erase(it);
         } else {
             ++it;
         }
     }
     for (int i = first; i <= last; ++i) {
-        GalleryTile *&t = m_tiles[i];
+        GalleryTile *t = m_tiles.value(i, nullptr);
         if (!t) {
             const QVariantMap raw = m_entries.at(i).raw;
             t = new GalleryTile(
@@ -161,10 +183,12 @@ void GalleryGrid::placeTiles() {
                     if (onDelete) onDelete(raw);
                 },
                 this);
-            t->show();
+            m_tiles.insert(i, t);
         }
         t->setGeometry((i % kColumns) * (tile.width() + kGap), (i / kColumns) * rowStep, tile.width(), tile.height());
+        if (t->isHidden()) t->show();
     }
+    drop(gone);
 }
 
 }  // namespace pictures::detail

@@ -44,11 +44,14 @@ private:
     void updateHeight();
     // Makes the tiles of the rows in view, places them, and drops the others.
     void placeTiles();
-    void drop(GalleryTile *tile);
+    void placeTilesOnce();
+    void drop(const QList<GalleryTile *> &tiles);
 
     QPointer<QScrollArea> m_scroll;
     QList<GalleryImageEntry> m_entries;
     QHash<int, GalleryTile *> m_tiles;
+    bool m_placing = false;
+    bool m_placeAgain = false;
     QIcon m_trash;
 };
 

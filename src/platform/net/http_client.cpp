@@ -64,6 +64,17 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
         throw NetworkError(QStringLiteral("Adresa \"%1\" nema host.").arg(request.url.toString()));
 
     const OpenRequest open;
+    // The reply is never deleted where this call ends: that can be inside the reply's own
+    // finished() (an abort on the requester's destruction emits it and resumes this call), and
+    // Qt touches the reply after that signal returns. It is told to stop, let go of whatever
+    // would resume this call, and deleted by the event loop.
+    struct LaterDeleter {
+        void operator()(QNetworkReply *r) const {
+            QObject::disconnect(r, &QNetworkReply::finished, nullptr, nullptr);
+            if (r->isRunning()) r->abort();
+            r->deleteLater();
+        }
+    };
     // One manager per thread, reused by every call: a manager of its own per call cost a thread
     // and descriptors each, thousands of them under a gallery's picture requests. Each call still
     // has a connection of its own that ends with its answer ("Connection: close"; callers that
@@ -77,7 +88,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
     }
     if (!namesConnection) networkRequest.setRawHeader("Connection", "close");
     networkRequest.setTransferTimeout(0);
-    std::unique_ptr<QNetworkReply> reply(
+    std::unique_ptr<QNetworkReply, LaterDeleter> reply(
         threadManager().sendCustomRequest(networkRequest, request.method, request.body));
     // The connection ends with the reply, so a requester that outlives it changes nothing.
     if (request.cancelWith)
