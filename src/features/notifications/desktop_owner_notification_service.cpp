@@ -118,6 +118,9 @@ void DesktopOwnerNotificationService::dispose() {
 void DesktopOwnerNotificationService::syncFromGlobal() {
     if (!m_feed || !m_business || !m_feed->serves(*m_business) || m_feed->loading()) return;
     const base::BusinessPath business = *m_business;
+    // A business is watched by its key "<city collection>|<id>": a part that holds the separator
+    // itself would make that key ambiguous, so such a business is never watched.
+    if (business.cityCollection().contains(u'|') || business.businessId().contains(u'|')) return;
 
     const QList<core::LiveReservation> docs = m_feed->activeReservations();
     // The previous entry of an id: mostly at the same place, else through an index built once.
