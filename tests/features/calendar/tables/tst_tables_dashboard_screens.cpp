@@ -288,7 +288,10 @@ private slots:
         page.show();
         QVERIFY(waitFor([&] { return page.controller().error().has_value() && !page.controller().floorplansLoading(); },
                         10000));
-        QVERIFY(labelText("tablesViewportMessage", &page).startsWith(QStringLiteral("Greška floorplans: ")));
+        // The viewport shows the controller's error on its next refresh, not with the state itself.
+        QVERIFY(waitFor([&] {
+            return labelText("tablesViewportMessage", &page).startsWith(QStringLiteral("Greška floorplans: "));
+        }));
         savePicture(&page, "tables_dashboard_error" + suffix);
     }
 };

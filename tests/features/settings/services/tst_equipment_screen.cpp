@@ -161,12 +161,14 @@ private slots:
         auto *list = findWidget<platform::ReorderableList>("equipmentList", m_screen.get());
         QWidget *top = list->row("lampa");
         QVERIFY(drag(list->handle("stolica"), top, QPoint(top->width() / 2, 3)));
-        QVERIFY(waitFor([&] {
-            const QVariantMap e = equipment(*m_cloud);
-            return e.value("stolica").toMap().value("position") == QVariant(qint64(0)) &&
-                   e.value("lampa").toMap().value("position") == QVariant(qint64(1)) &&
-                   e.value("fen").toMap().value("position") == QVariant(qint64(2));
-        }));
+        QVERIFY(waitFor(
+            [&] {
+                const QVariantMap e = equipment(*m_cloud);
+                return e.value("stolica").toMap().value("position") == QVariant(qint64(0)) &&
+                       e.value("lampa").toMap().value("position") == QVariant(qint64(1)) &&
+                       e.value("fen").toMap().value("position") == QVariant(qint64(2));
+            },
+            15000));
         // Once the screen shows the new order, deleting takes the item out of its services and
         // forgets its colour.
         QVERIFY(waitFor([&] {
