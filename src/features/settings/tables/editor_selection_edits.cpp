@@ -178,8 +178,7 @@ bool EditorSelectionEdits::applyOpeningWidth(const QString &id, std::optional<do
 
 // A new length keeps the first end and the direction; an end that would leave the world stops
 // at its edge.
-bool EditorSelectionEdits::applyWall(std::optional<double> length, std::optional<double> thickness,
-                                     const QString &id) {
+bool EditorSelectionEdits::applyWall(std::optional<double> length, std::optional<double> thickness, const QString &id) {
     if (!dynamic_cast<WallElement *>(m_plan.elementById(id))) return false;
     m_history.recordBefore(m_plan.elements);
     auto *w = static_cast<WallElement *>(m_plan.elementById(id));

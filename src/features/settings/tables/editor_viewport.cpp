@@ -9,7 +9,8 @@ int EditorViewport::zoomPercent() const { return int(std::round(m_camera.scale *
 
 void EditorViewport::recomputeMinScale(const QSizeF &world) {
     if (!m_viewportSize) return;
-    const double fitScale = std::min(m_viewportSize->width() / world.width(), m_viewportSize->height() / world.height());
+    const double fitScale =
+        std::min(m_viewportSize->width() / world.width(), m_viewportSize->height() / world.height());
     m_minScale = std::clamp(fitScale * 0.94, 0.05, kMaxScale);
     if (m_camera.scale < m_minScale) m_camera.scale = m_minScale;
     if (m_camera.scale > kMaxScale) m_camera.scale = kMaxScale;
