@@ -35,7 +35,7 @@ private slots:
         QTest::addColumn<QString>("picked");
         QTest::newRow("wall over the table") << 1.0 << QPointF(500, 500) << "wall";
         QTest::newRow("wall's reach at scale 1") << 1.0 << QPointF(500, 525) << "wall";  // 4 + 22
-        QTest::newRow("table once zoomed in") << 3.0 << QPointF(500, 525) << "table";   // 4 + 10
+        QTest::newRow("table once zoomed in") << 3.0 << QPointF(500, 525) << "table";    // 4 + 10
         QTest::newRow("table over the floor") << 1.0 << QPointF(500, 540) << "table";
         QTest::newRow("floor") << 1.0 << QPointF(500, 700) << "floor";
         QTest::newRow("nothing") << 1.0 << QPointF(1100, 1500) << "";

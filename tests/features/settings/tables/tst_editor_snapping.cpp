@@ -20,8 +20,8 @@ private slots:
         QTest::newRow("halves round up") << QSizeF(1200, 2000) << 12.0 << QPointF(17, 30) << QPointF(12, 36);
         QTest::newRow("negative into the world") << QSizeF(1200, 2000) << 12.0 << QPointF(-40, -1) << QPointF(0, 0);
         // 1005 is no whole number of steps: the far edge stays the edge instead of 1008.
-        QTest::newRow("far edge of an odd world") << QSizeF(1005, 2000) << 12.0 << QPointF(1005, 2000)
-                                                  << QPointF(1005, 2000);
+        QTest::newRow("far edge of an odd world")
+            << QSizeF(1005, 2000) << 12.0 << QPointF(1005, 2000) << QPointF(1005, 2000);
         QTest::newRow("step 1") << QSizeF(1200, 2000) << 1.0 << QPointF(10.4, 10.5) << QPointF(10, 11);
     }
     void points() {
@@ -37,7 +37,7 @@ private slots:
         const EditorSnapping snapping{QSizeF(1200, 2000), 12};
         const QPointF a(0, 0), b(100, 0);
         QCOMPARE(snapping.snapTByGrid(a, b, 0.47), 0.48);
-        QCOMPARE(snapping.snapTByGrid(a, b, 1.0), 0.96);  // the end is no whole step from a
+        QCOMPARE(snapping.snapTByGrid(a, b, 1.0), 0.96);   // the end is no whole step from a
         QCOMPARE(snapping.snapTByGrid(a, a, 0.37), 0.37);  // a wall without length keeps t
         QCOMPARE(snapping.snapLength(100), 96.0);
 

@@ -113,8 +113,7 @@ private slots:
                                << "Pod" << int(EditorResizeKind::Rect);
         QTest::newRow("text") << QByteArray(R"({"type":"object","id":"x","kind":"text","text":" Bar "})") << "Bar"
                               << "Tekst" << int(EditorResizeKind::Rect);
-        QTest::newRow("blank text") << QByteArray(R"({"type":"object","id":"x","kind":"text","text":"  "})")
-                                    << "Tekst"
+        QTest::newRow("blank text") << QByteArray(R"({"type":"object","id":"x","kind":"text","text":"  "})") << "Tekst"
                                     << "Tekst" << int(EditorResizeKind::Rect);
         QTest::newRow("plant") << QByteArray(R"({"type":"object","id":"x","kind":"plant"})") << "Objekat"
                                << "Objekat" << int(EditorResizeKind::Rect);
