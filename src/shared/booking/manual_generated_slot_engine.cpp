@@ -506,7 +506,26 @@ struct SegmentedStaff {
     std::vector<ManualEngineSegmentPermission> permissions;  // [segment][employee]
     std::vector<std::vector<int>> byName;                    // per segment
 
+    // Who the last call selected (the same one across the days of a look ahead): a flag per
+    // employee, and the first of them, or -1.
+    mutable std::optional<QString> selectedId;
+    mutable std::vector<char> isSelected;
+    mutable int selectedIndex = -1;
+
+    void select(const QString &id) const {
+        if (selectedId == id) return;
+        selectedId = id;
+        selectedIndex = -1;
+        isSelected.assign(static_cast<size_t>(eligible.size()), 0);
+        for (qsizetype i = 0; i < eligible.size(); ++i) {
+            if (eligible[i]->id != id) continue;
+            isSelected[static_cast<size_t>(i)] = 1;
+            if (selectedIndex < 0) selectedIndex = static_cast<int>(i);
+        }
+    }
+
     static bool sameSegments(const QList<ServiceSegmentPick> &a, const QList<ServiceSegmentPick> &b) {
+        if (a.isSharedWith(b)) return true;
         return a.size() == b.size() && std::equal(a.cbegin(), a.cend(), b.cbegin(),
                                                   [](const ServiceSegmentPick &x, const ServiceSegmentPick &y) {
                                                       return x.id == y.id && x.name == y.name && x.kind == y.kind &&
@@ -674,7 +693,6 @@ public:
     std::vector<int> unitRows;     // [candidate][equipment]: the first free unit
 
     // Scratch of one call, kept to spare the allocations.
-    std::vector<char> isSelected;
     std::vector<std::vector<int>> orders;
     std::vector<int> cursors;
 
@@ -707,8 +725,8 @@ public:
     const QList<ServiceSegmentPick> &segments;
     const std::vector<char> &activeKind;
     const QList<const ManualEngineEmployee *> &eligible;
-    std::vector<char> &isSelected;
-    int selectedIndex = -1;  // of the selected employee in `eligible`
+    const std::vector<char> &isSelected;
+    const int selectedIndex;  // of the selected employee in `eligible`, or -1
     const int step;
     const int total;
     const EquipmentCapacities *capacities;
@@ -719,16 +737,11 @@ public:
           segments(staff.segments),
           activeKind(staff.activeKind),
           eligible(staff.eligible),
-          isSelected(preparedDay.isSelected),
+          isSelected((staff.select(selectedEmployeeId), staff.isSelected)),
+          selectedIndex(staff.selectedIndex),
           step(preparedDay.step),
           total(staff.total),
           capacities(&preparedDay.capacities) {
-        isSelected.assign(static_cast<size_t>(eligible.size()), 0);
-        for (qsizetype i = 0; i < eligible.size(); ++i) {
-            if (eligible[i]->id != selectedEmployeeId) continue;
-            isSelected[static_cast<size_t>(i)] = 1;
-            if (selectedIndex < 0) selectedIndex = static_cast<int>(i);
-        }
         day.orders.resize(static_cast<size_t>(segments.size()));
         for (auto &order : day.orders) order.clear();
         day.cursors.resize(static_cast<size_t>(segments.size() + 1));
