@@ -10,7 +10,9 @@
 
 namespace platform {
 
-quint64 mixKey(quint64 seed, quint64 value) { return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2)); }
+quint64 mixKey(quint64 seed, quint64 value) {
+    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
 quint64 mixKey(quint64 seed, double value) { return mixKey(seed, quint64(::qHash(value))); }
 quint64 mixKey(quint64 seed, const QString &value) { return mixKey(seed, quint64(::qHash(value))); }
 quint64 mixKey(quint64 seed, const QPointF &value) { return mixKey(mixKey(seed, value.x()), value.y()); }
@@ -20,8 +22,7 @@ namespace {
 bool onlyScalesAndMoves(const QTransform &t) { return t.type() <= QTransform::TxScale && t.m11() > 0 && t.m22() > 0; }
 }  // namespace
 
-void RasterSprites::draw(QPainter &p, const QRectF &reach, quint64 look,
-                         const std::function<void(QPainter &)> &paint) {
+void RasterSprites::draw(QPainter &p, const QRectF &reach, quint64 look, const std::function<void(QPainter &)> &paint) {
     const QTransform device = p.deviceTransform();
     if (!onlyScalesAndMoves(device) || reach.isEmpty()) {
         paint(p);
@@ -128,8 +129,7 @@ void drawLinesInBands(QPainter &p, const QLineF *lines, qsizetype count) {
             // A line within the band and its margins goes whole; a longer one only across them.
             if ((s.top >= top - reach && s.bottom <= bottom + reach) || std::abs(s.y2 - s.y1) < 1e-6)
                 pieces.append(lines[i]);
-            else
-                pieces.append(trimmedToRows(lines[i], s.y1, s.y2, top - reach, bottom + reach));
+            else pieces.append(trimmedToRows(lines[i], s.y1, s.y2, top - reach, bottom + reach));
         }
         if (pieces.isEmpty()) continue;
         p.save();
