@@ -1,8 +1,9 @@
 #pragma once
 
 // The one floor plan the editor page edits, and what the page, its canvas and tool bars talk
-// to. It loads the plan from the floor plans document and saves it back, and hands the rest to
-// its parts: the plan itself (FloorplanEditorState), the camera (EditorViewport), the canvas
+// to. It loads the plan from the floor plans document and hands the rest to its parts: the plan
+// itself (FloorplanEditorState), saving it back (FloorplanEditorSaver), the camera
+// (EditorViewport), the canvas
 // gestures (EditorGestures, with EditorHitTests and EditorSnapping), the tools and taps
 // (EditorTools), the selection's edits (EditorSelectionEdits) and undo (EditorUndoHistory).
 // Every change of any of them notifies the listeners once.
@@ -18,6 +19,7 @@
 #include "features/settings/tables/editor_tools.h"
 #include "features/settings/tables/editor_undo_history.h"
 #include "features/settings/tables/editor_viewport.h"
+#include "features/settings/tables/floorplan_editor_saver.h"
 #include "features/settings/tables/floorplan_editor_state.h"
 #include "features/settings/tables/floorplan_merge.h"
 #include "platform/ui/change_notifier.h"
@@ -25,14 +27,9 @@
 #include <QCoro/QCoroTask>
 #include <QtCore/QPointer>
 
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
-
-namespace platform {
-class Completion;
-}
 
 namespace settings::tables {
 
@@ -73,7 +70,7 @@ public:
     const QString &floorplanId() const { return m_floorplanId; }
     FloorplansController &floorplansController() const;
     bool loading() const { return m_loading; }
-    bool saving() const { return m_saving; }
+    bool saving() const { return m_saver.saving(); }
     const std::optional<QString> &error() const { return m_error; }
     bool dirty() const { return m_plan.dirty; }
     const QString &name() const { return m_plan.name; }
@@ -106,12 +103,12 @@ public:
     QCoro::Task<> load();
     // Writes what this desk changed since it read the plan over what is stored now (elements by
     // id). A call while a save runs waits for it and then writes the edits made meanwhile.
-    QCoro::Task<> saveNow();
+    QCoro::Task<> saveNow() { return m_saver.saveNow(); }
     // After a save that met another desk's save: what was merged, for the user; none otherwise.
-    const std::optional<QString> &notice() const { return m_notice; }
+    const std::optional<QString> &notice() const { return m_saver.notice(); }
     // The plan as this desk last read or stored it (what the next save compares against).
-    const FloorplanBase &base() const { return m_base; }
-    static QString mergeNotice(const MergeReport &report);
+    const FloorplanBase &base() const { return m_saver.base(); }
+    static QString mergeNotice(const MergeReport &report) { return FloorplanEditorSaver::mergeNotice(report); }
     // The map saveNow hands to the floor plans controller.
     QVariantMap floorplanMap() const { return m_plan.toMap(); }
     QCoro::Task<> renameFlow(EditorPrompts *prompts);
@@ -197,13 +194,6 @@ public:
     bool canRedo() const { return m_history.canRedo(); }
 
 private:
-    struct SaveRun {
-        QPointer<platform::Completion> done;
-        bool finished = false;
-        std::exception_ptr failure;
-    };
-    QCoro::Task<> runSave(std::shared_ptr<SaveRun> run);
-    void adoptSaved(const QVariantMap &sent, const FloorplanMerge &merged);
     QCoro::Task<> addTextAt(EditorPrompts *prompts, QPointF point);
     EditorHitTests hitTests() const { return EditorHitTests(m_plan.elements, m_viewport.camera().scale); }
     void restoreElements(ElementList snapshot);
@@ -214,14 +204,11 @@ private:
     QPointer<FloorplansController> m_floorplans;
 
     bool m_loading = true;
-    bool m_saving = false;
     std::optional<QString> m_error;
-    std::optional<QString> m_notice;
-    FloorplanBase m_base;
-    std::shared_ptr<SaveRun> m_saveRun;
 
     // The parts refer to one another: declared in the order they are built.
     FloorplanEditorState m_plan;
+    FloorplanEditorSaver m_saver{m_floorplanId, m_floorplans, m_plan, [this] { notifyListeners(); }};
     ElementIdClock m_ids;
     EditorViewport m_viewport;
     EditorUndoHistory m_history;
