@@ -3,8 +3,12 @@
 // active 30 that needs one of two chairs. Measured: one lane's starts, every lane's starts, the
 // next free start across two weeks, the two-employee starts of the day, and the equipment
 // planner on eight services.
+//
+//   bench_slots --smoke   a short run that only shows that everything works
+//   bench_slots --only lane|lanes|next|dual|plan   one row and its setup (for profiling)
 #include "../bench_table.h"
 #include "platform/docs/model/value.h"
+#include "shared/booking/availability_rules.h"
 #include "shared/booking/busy_salon_day.h"  // tests/: the day and the builders of the engine's inputs
 #include "shared/booking/equipment_planner_v2.h"
 #include "shared/booking/manual_generated_slot_engine.h"
@@ -52,6 +56,13 @@ int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     const bool smoke = app.arguments().contains(QStringLiteral("--smoke"));
     const int rounds = smoke ? 3 : 200;
+    const QStringList args = app.arguments();
+    const QString only = args.value(args.indexOf(QStringLiteral("--only")) + 1);
+    const bool all = !args.contains(QStringLiteral("--only"));
+    const auto wanted = [&](const char *row) { return all || only == QLatin1String(row); };
+    const auto measureIf = [&](const char *row, int count, const std::function<void()> &work) {
+        return wanted(row) ? measure(count, work) : bench::Samples{};
+    };
 
     const QDate today(2025, 3, 10);
     const QString dayText = ymd(today);
@@ -65,7 +76,7 @@ int main(int argc, char **argv) {
     const QList<ManualEngineEmployee> allEligible = staff(true);
     qsizetype optionCount = 0;
 
-    const bench::Samples oneLane = measure(rounds, [&] {
+    const bench::Samples oneLane = measureIf("lane", rounds, [&] {
         optionCount = ManualGeneratedSlotEngine::buildSegmentedStarts(hours, day, dayText, weekdayOf(today),
                                                                       used.employeeLocks, oneEligible, chairs,
                                                                       used.usedKeys, 15, oneEligible[0], service)
@@ -78,9 +89,10 @@ int main(int argc, char **argv) {
     const GeneratedSlotStarts oneLaneStarts = ManualGeneratedSlotEngine::buildSegmentedStarts(
         hours, day, dayText, weekdayOf(today), used.employeeLocks, oneEligible, chairs, used.usedKeys, 15,
         oneEligible[0], service);
-    const bench::Samples oneLaneText = measure(rounds, [&] { optionCount = oneLaneStarts.toOptions().size(); });
+    const bench::Samples oneLaneText =
+        measureIf("lane", rounds, [&] { optionCount = oneLaneStarts.toOptions().size(); });
 
-    const bench::Samples allLanes = measure(rounds, [&] {
+    const bench::Samples allLanes = measureIf("lanes", rounds, [&] {
         optionCount = 0;
         for (const auto &selected : allEligible)
             optionCount += ManualGeneratedSlotEngine::buildSegmentedStarts(hours, day, dayText, weekdayOf(today),
@@ -97,13 +109,15 @@ int main(int argc, char **argv) {
         fortnight.append(UsedSlotMonthData::fromStoredMap(d < 13 ? fullDay(text) : bookedDay(text, 7)));
     }
     int foundOnDay = -1;
-    const bench::Samples nextFree = measure(rounds, [&] {
+    // Each day's midnight comes from the engine's own helper, which keeps the date-times it made
+    // per thread: a new local date-time reads the zone file (about 4 us here, most of the goal).
+    const bench::Samples nextFree = measureIf("next", rounds, [&] {
         foundOnDay = -1;
         for (int d = 0; d < 14 && foundOnDay < 0; ++d) {
             const QDate date = today.addDays(d);
             const auto options = ManualGeneratedSlotEngine::buildSegmentedStarts(
-                hours, QDateTime(date, QTime(0, 0)), ymd(date), weekdayOf(date), fortnight[d].employeeLocks,
-                allEligible, chairs, fortnight[d].usedKeys, 15, allEligible[3], service);
+                hours, detail::dateWithMinutes(day, d * 1440), overrideDateKey(date), weekdayKey(date),
+                fortnight[d].employeeLocks, allEligible, chairs, fortnight[d].usedKeys, 15, allEligible[3], service);
             if (!options.isEmpty()) foundOnDay = d + 1;
         }
     });
@@ -115,7 +129,7 @@ int main(int argc, char **argv) {
     dual.dualEmployee = true;
     dual.equipment = {{"chair", 2}};
     const QList<QVariantMap> dualMaps{dual.toReservationMap()};
-    const bench::Samples dualDay = measure(rounds, [&] {
+    const bench::Samples dualDay = measureIf("dual", rounds, [&] {
         optionCount = ManualGeneratedSlotEngine::buildDualEmployeeStarts(hours, day, dayText, weekdayOf(today),
                                                                          used.employeeLocks, allEligible, chairs,
                                                                          used.usedKeys, dualMaps, true, 15, dual)
@@ -134,8 +148,9 @@ int main(int argc, char **argv) {
     eight.append({{"id", "f2"}, {"durationMin", i64(45)}, {"equipmentId", "lamp"}, {"affectsDuration", false}});
     const QDateTime nine(today, QTime(9, 0));
     int planLength = 0;
-    const bench::Samples eightServices = measure(
-        smoke ? 1 : 20, [&] { planLength = buildEquipmentPlanV2(three, used.usedKeys, eight, nine).durationMin; });
+    const bench::Samples eightServices = measureIf("plan", smoke ? 1 : 20, [&] {
+        planLength = buildEquipmentPlanV2(three, used.usedKeys, eight, nine).durationMin;
+    });
 
     const auto us = [](double micros) { return QString::number(micros, 'f', 1) + QStringLiteral(" us"); };
     bench::Table table({"operation (thread CPU time)", "result", "median", "p90", "goal"});
@@ -152,5 +167,6 @@ int main(int argc, char **argv) {
     table.add({"equipment plan, 8 services", QStringLiteral("%1 min").arg(planLength),
                bench::ms(eightServices.median()), bench::ms(eightServices.percentile(0.9)), "reported"});
     table.print();
+    if (!all) return 0;
     return foundOnDay == 14 && oneLaneOptions > 0 && dualOptions > 0 ? 0 : 1;
 }

@@ -216,7 +216,8 @@ DocumentStore::DocumentStore(QString dataDir)
 DocumentStore::DocumentStore(QString dataDir, const QString &storeUrl)
     : m_dataDir(std::move(dataDir)),
       m_database(storeUrl.isEmpty() ? StoreDatabase::levelDb(m_dataDir) : StoreDatabase::postgres(storeUrl)),
-      m_shared(m_database->isShared()) {}
+      m_shared(m_database->isShared()),
+      m_byBusiness(m_database->loadsByBusiness()) {}
 
 DocumentStore::~DocumentStore() {
     for (auto &[id, mailbox] : m_observers) mailbox->close();
@@ -232,28 +233,40 @@ bool DocumentStore::open(QString *error) {
         m_collections.clear();
         m_count = 0;
         m_bytes = 0;
+        for (auto it = m_businesses.begin(); it != m_businesses.end();) {
+            if (it->holds == 0) {
+                it = m_businesses.erase(it);
+            } else {
+                *it = HeldBusiness{false, 0, 0, 0, it->holds};
+                ++it;
+            }
+        }
+        const auto put = [this](const QString &path, StoredRow row) {
+            Entry e{std::move(row.blob), row.createTime, row.updateTime};
+            const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+            m_bytes += e.blob.size();
+            m_collections[path.left(slash)].docs.emplace(path.mid(slash + 1), std::move(e));
+            ++m_count;
+        };
         try {
-            m_database->loadAll(
-                [this](const QString &path, StoredRow row) {
-                    Entry e{std::move(row.blob), row.createTime, row.updateTime};
-                    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-                    m_bytes += e.blob.size();
-                    m_collections[path.left(slash)].docs.emplace(path.mid(slash + 1), std::move(e));
-                    ++m_count;
-                },
-                &m_sequence, &m_lastCommit);
+            // A shared database: only the top scope; each business when named.
+            if (m_byBusiness) m_database->loadBusinesses({CommitScope::top()}, put, &m_scopes);
+            else m_database->loadAll(put, &m_scopes);
         } catch (const docs::DocsError &e) {
             if (error) *error = e.message();
             m_database->close();
             return false;
         }
+        m_lastCommit = {};
+        for (const ScopeMark &mark : std::as_const(m_scopes)) m_lastCommit = std::max(m_lastCommit, mark.last);
         m_open = true;
     }
     // Outside the locks: the follower's thread takes them to catch up.
     if (m_shared)
-        m_database->follow([this] {
+        m_database->follow([this](const QString &scope, qint64 sequence) {
             try {
-                catchUp();
+                if (sequence > 0) catchUp(scope, sequence);
+                else catchUp();
             } catch (const docs::DocsError &e) {
                 qWarning().noquote() << "store: cannot catch up with the database:" << e.message();
             }
@@ -292,8 +305,15 @@ std::optional<docs::Document> DocumentStore::decodedLocked(const QString &path) 
 
 std::optional<docs::Document> DocumentStore::decodedWhileCommitting(const QString &path) const {
     std::optional<Entry> entry;
+    const QString business = CommitScope::of(path);
     {
         QMutexLocker lock(&m_mutex);
+        if (!heldLocked(business)) {
+            // A commit loads its scopes before its turn; the access rules may read others.
+            lock.unlock();
+            const_cast<DocumentStore *>(this)->loadBusinessWhileCommitting(business);
+            lock.relock();
+        }
         if (const Entry *e = findLocked(path)) entry = *e;
     }
     if (!entry) return std::nullopt;
@@ -342,9 +362,11 @@ void DocumentStore::checkAccess(const Caller &caller, AccessRequest::Operation o
 std::optional<StoredDocument> DocumentStore::getStored(const Caller &caller, const QString &path,
                                                        docs::Timestamp *readTime, AccessRequest::Reach reach) const {
     checkDocumentPath(path);
-    catchUpIfBehind();
+    const QStringList scopes = readScopes(CommitScope::of(path));
+    catchUpIfBehind(scopes);
     QMutexLocker lock(&m_mutex);
-    if (readTime) *readTime = m_lastCommit;
+    ensureHeldLocked(lock, CommitScope::of(path));
+    if (readTime) *readTime = readTimeLocked(scopes);
     const Entry *e = findLocked(path);
     if (!caller.isSystem() && m_policy) {
         const std::optional<docs::Document> existing = decodedLocked(path);
@@ -512,10 +534,19 @@ QList<StoredDocument> DocumentStore::queryStored(const Caller &caller, const doc
                                                  docs::Timestamp *readTime, AccessRequest::Reach reach) const {
     std::vector<Candidate> candidates;
     std::optional<docs::FieldPath> orderedBy;
-    catchUpIfBehind();
+    const QStringList scopes = queryScopes(q);
+    catchUpIfBehind(scopes);
     {
         QMutexLocker lock(&m_mutex);
-        if (readTime) *readTime = m_lastCommit;
+        if (scopes.isEmpty() && m_byBusiness) {
+            lock.unlock();
+            candidates = cityCandidates(caller, q, reach);
+            orderedBy = docs::FieldPath::documentId();
+            if (readTime) *readTime = {};
+            return finishQuery(q, std::move(candidates), orderedBy);
+        }
+        ensureHeldLocked(lock, scopes.first());
+        if (readTime) *readTime = readTimeLocked(scopes);
         candidates = candidatesLocked(caller, q, &orderedBy, reach);
     }
     return finishQuery(q, std::move(candidates), orderedBy);
@@ -553,13 +584,20 @@ void DocumentStore::putLocked(const QString &path, std::optional<Entry> entry) {
             if (now.isValid()) index.insert({std::move(now), id});
         }
     }
+    qint64 *businessBytes = nullptr;
+    if (m_byBusiness) {
+        const QString business = CommitScope::of(path);
+        if (!business.isEmpty()) businessBytes = &m_businesses[business].bytes;
+    }
     if (it != c.docs.end()) {
         m_bytes -= it->second.blob.size();
+        if (businessBytes) *businessBytes -= it->second.blob.size();
         --m_count;
         if (!entry) c.docs.erase(it);
     }
     if (entry) {
         m_bytes += entry->blob.size();
+        if (businessBytes) *businessBytes += entry->blob.size();
         ++m_count;
         c.docs.insert_or_assign(id, std::move(*entry));
     } else if (c.docs.empty()) {
@@ -571,14 +609,21 @@ DocumentStore::CommitTurn::~CommitTurn() {
     if (m_database) m_database->abortCommit();
 }
 
-void DocumentStore::CommitTurn::finish(const StoredCommit &commit) {
+void DocumentStore::CommitTurn::finish(const QList<StoredCommit> &parts) {
     StoreDatabase *database = std::exchange(m_database, nullptr);
-    database->finishCommit(commit);
+    database->finishCommit(parts);
 }
 
-DocumentStore::CommitTurn DocumentStore::takeTurn(std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere) {
+DocumentStore::CommitTurn DocumentStore::takeTurn(const QStringList &scopes,
+                                                  std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere) {
     docs::Timestamp databaseLast;
-    std::optional<QList<StoredCommit>> others = m_database->beginCommit(m_sequence, &databaseLast);
+    ScopeMarks known;
+    {
+        QMutexLocker lock(&m_mutex);
+        for (const QString &scope : scopes + QStringList{CommitScope::top()})
+            if (const auto it = m_scopes.constFind(scope); it != m_scopes.constEnd()) known.insert(scope, *it);
+    }
+    std::optional<QList<StoredCommit>> others = m_database->beginCommit(scopes, known, &databaseLast);
     CommitTurn turn(m_database.get());
     catchUpWhileCommitting(std::move(others), drainHere);
     QMutexLocker lock(&m_mutex);
@@ -586,9 +631,60 @@ DocumentStore::CommitTurn DocumentStore::takeTurn(std::vector<std::shared_ptr<de
     return turn;
 }
 
+QList<StoredCommit> DocumentStore::partsLocked(const StoredCommit &whole) const {
+    QHash<QString, qsizetype> index;
+    QList<StoredCommit> parts;
+    const auto partOf = [&](const QString &path) -> StoredCommit & {
+        const QString scope = CommitScope::of(path);
+        auto it = index.constFind(scope);
+        if (it == index.constEnd()) {
+            StoredCommit part;
+            part.scope = scope;
+            part.sequence = m_scopes.value(scope).sequence + 1;
+            part.commitTime = whole.commitTime;
+            parts.push_back(std::move(part));
+            it = index.insert(scope, parts.size() - 1);
+        }
+        return parts[*it];
+    };
+    for (const QString &path : whole.written) partOf(path).written.push_back(path);
+    for (const StoredCommit::Change &change : whole.changes) partOf(change.path).changes.push_back(change);
+    std::sort(parts.begin(), parts.end(),
+              [](const StoredCommit &a, const StoredCommit &b) { return a.scope < b.scope; });
+    return parts;
+}
+
+void DocumentStore::markLocked(const StoredCommit &part) {
+    if (!appliesLocked(part.scope)) return;  // read with the business when it is loaded
+    ScopeMark &mark = m_scopes[part.scope];
+    mark.sequence = part.sequence;
+    mark.last = std::max(mark.last, part.commitTime);
+}
+
+QStringList DocumentStore::readScopes(const QString &scope) {
+    if (scope.isEmpty()) return {CommitScope::top()};
+    return {scope, CommitScope::top()};
+}
+
+QStringList DocumentStore::queryScopes(const docs::StructuredQuery &query) {
+    bool many = false;
+    const QString scope = CommitScope::ofQuery(query.parent, query.collectionId, &many);
+    return many ? QStringList{} : readScopes(scope);
+}
+
+docs::Timestamp DocumentStore::readTimeLocked(const QStringList &scopes) const {
+    // One server orders every commit by its time. Several order each scope's commits apart:
+    // a read of several scopes is as of no time at all (its listeners may hear a commit it
+    // had seen again, never miss one).
+    if (!m_shared) return m_lastCommit;
+    if (scopes.isEmpty()) return {};
+    return m_scopes.value(scopes.first()).last;
+}
+
 namespace {
-// The store whose commitAlone() runs its `prepare` on this thread: its reads need no catching
-// up (nothing commits meanwhile), and a commit from it would wait for itself.
+// The store whose commitAlone() runs its `prepare` on this thread (in its scopes' turn): its
+// reads need no catching up (nothing commits to those scopes meanwhile, and the top one was
+// caught up when the turn was taken), and a commit from it would wait for itself.
 thread_local const DocumentStore *preparingAlone = nullptr;
 }  // namespace
 
@@ -613,10 +709,25 @@ CommitResult DocumentStore::commitWith(const Caller &caller, const QList<docs::W
         // what is stored, so while it holds the commit lock the state it reads stays as it was:
         // the store's lock is taken just to read that state and, at the end, to apply the result
         // at once. Readers never wait for the decoding, the rules or the disk.
+        QStringList scopes;
+        if (given) {
+            QStringList paths;
+            for (const docs::Write &w : *given) paths.push_back(w.path);
+            scopes = CommitScope::ofAll(paths);
+        } else if (m_shared) {
+            // The scopes to take are those the writes will name: a first run, taking none,
+            // tells (it only reads).
+            QStringList paths;
+            for (const docs::Write &w : (*prepare)()) paths.push_back(w.path);
+            if (paths.isEmpty()) return result;
+            scopes = CommitScope::ofAll(paths);
+        }
         QMutexLocker oneAtATime(&m_commitMutex);
-        // A shared database: no other server commits from here to the end, and what they
-        // committed before is applied first, so that the checks below see it.
-        CommitTurn turn = takeTurn(drainHere);
+        // The businesses it writes to are in memory first, where their orders stand known.
+        for (const QString &scope : std::as_const(scopes)) loadBusinessWhileCommitting(scope);
+        // A shared database: no other server commits to these scopes from here to the end, and
+        // what they committed before is applied first, so that the checks below see it.
+        CommitTurn turn = takeTurn(scopes, drainHere);
         QList<docs::Write> prepared;
         if (prepare) {
             preparingAlone = this;
@@ -633,7 +744,12 @@ CommitResult DocumentStore::commitWith(const Caller &caller, const QList<docs::W
                 for (const auto &mailbox : drainHere) mailbox->drain();
                 return result;
             }
-            for (const docs::Write &w : prepared) StoreLimits::checkWrite(w);
+            for (const docs::Write &w : prepared) {
+                StoreLimits::checkWrite(w);
+                if (m_shared && !scopes.contains(CommitScope::of(w.path)))
+                    throw docs::DocsError(QStringLiteral("aborted"),
+                                          QStringLiteral("The commit's documents changed while it was prepared."));
+            }
         }
         const QList<docs::Write> &writes = prepare ? prepared : *given;
         docs::Timestamp commitTime;
@@ -710,16 +826,23 @@ CommitResult DocumentStore::commitWith(const Caller &caller, const QList<docs::W
                 applied.emplace_back(path, std::nullopt);
             }
         }
-        stored.sequence = m_sequence + 1;
-        turn.finish(stored);  // durable from here; throws (nothing stored) otherwise
+        QList<StoredCommit> parts;
+        {
+            QMutexLocker lock(&m_mutex);
+            parts = partsLocked(stored);
+        }
+        turn.finish(parts);  // durable from here; throws (nothing stored) otherwise
         QMutexLocker lock(&m_mutex);
         for (auto &[path, entry] : applied) putLocked(path, std::move(entry));
         m_lastCommit = commitTime;
-        m_sequence = stored.sequence;
+        for (const StoredCommit &part : parts) markLocked(part);
         result.commitTime = commitTime;
         event.commitTime = commitTime;
         event.written = order;
         announceLocked(std::move(event), drainHere);
+        lock.unlock();
+        // Not before: what the commit read stays in memory until it is applied.
+        letGoOverBudgetWhileCommitting(QString());
     }
     for (const auto &mailbox : drainHere) mailbox->drain();
     return result;
@@ -742,11 +865,15 @@ void DocumentStore::announceLocked(CommitEvent event,
 }
 
 void DocumentStore::applyStoredLocked(const StoredCommit &commit,
-                                      std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere) {
+                                      std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere, bool mark) {
     CommitEvent event;
     event.commitTime = commit.commitTime;
-    event.written = commit.written;
+    const auto applies = [&](const QString &path) { return appliesLocked(CommitScope::of(path)); };
+    for (const QString &path : commit.written)
+        if (applies(path)) event.written.push_back(path);
     for (const StoredCommit::Change &change : commit.changes) {
+        // A business not held is read as it then is when it is loaded.
+        if (!applies(change.path)) continue;
         std::optional<docs::Document> before = decodedLocked(change.path);
         std::optional<docs::Document> after;
         std::optional<Entry> entry;
@@ -758,21 +885,28 @@ void DocumentStore::applyStoredLocked(const StoredCommit &commit,
         putLocked(change.path, std::move(entry));
         event.changes.push_back({change.path, std::move(before), std::move(after)});
     }
-    m_sequence = commit.sequence;
+    if (mark) markLocked(commit);
     if (m_lastCommit < commit.commitTime) m_lastCommit = commit.commitTime;
+    if (event.changes.isEmpty() && event.written.isEmpty() && !commit.written.isEmpty()) return;  // none held
     announceLocked(std::move(event), drainHere);
 }
 
 void DocumentStore::reloadLocked(std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere) {
     // Told as one commit: every document whose state differs from the one held here.
     QHash<QString, StoredRow> rows;
-    qint64 sequence = 0;
-    docs::Timestamp last;
-    m_database->loadAll([&rows](const QString &path, StoredRow row) { rows.insert(path, std::move(row)); }, &sequence,
-                        &last);
+    ScopeMarks marks;
+    const auto keep = [&rows](const QString &path, StoredRow row) { rows.insert(path, std::move(row)); };
+    if (m_byBusiness) {
+        // What is in memory: the top scope and the businesses loaded.
+        QStringList held{CommitScope::top()};
+        for (auto it = m_businesses.cbegin(); it != m_businesses.cend(); ++it)
+            if (it->loaded) held.push_back(it.key());
+        m_database->loadBusinesses(held, keep, &marks);
+    } else {
+        m_database->loadAll(keep, &marks);
+    }
     StoredCommit all;
-    all.sequence = sequence;
-    all.commitTime = last;
+    for (const ScopeMark &mark : std::as_const(marks)) all.commitTime = std::max(all.commitTime, mark.last);
     for (auto c = m_collections.cbegin(); c != m_collections.cend(); ++c)
         for (const auto &[id, entry] : c->docs) {
             const QString path = c.key() + QLatin1Char('/') + id;
@@ -784,7 +918,8 @@ void DocumentStore::reloadLocked(std::vector<std::shared_ptr<detail::ObserverMai
             all.changes.push_back({it.key(), *it});
     }
     for (const StoredCommit::Change &change : all.changes) all.written.push_back(change.path);
-    applyStoredLocked(all, drainHere);
+    applyStoredLocked(all, drainHere, false);
+    m_scopes = std::move(marks);
 }
 
 void DocumentStore::catchUpWhileCommitting(std::optional<QList<StoredCommit>> commits,
@@ -798,46 +933,79 @@ void DocumentStore::catchUpWhileCommitting(std::optional<QList<StoredCommit>> co
         return;
     }
     for (const StoredCommit &commit : *commits)
-        if (commit.sequence > m_sequence) applyStoredLocked(commit, drainHere);
+        if (appliesLocked(commit.scope) && commit.sequence > m_scopes.value(commit.scope).sequence)
+            applyStoredLocked(commit, drainHere);
 }
 
-void DocumentStore::catchUp() {
-    if (!m_shared) return;
+void DocumentStore::catchUp() { catchUpIfBehind({}); }
+
+void DocumentStore::catchUp(const QString &scope, qint64 sequence) {
+    if (!m_shared || !m_open) return;
+    {
+        QMutexLocker lock(&m_mutex);
+        // A business not held is read when it is loaded.
+        if (!appliesLocked(scope)) return;
+        if (m_scopes.value(scope).sequence >= sequence) return;  // this server's own, or applied
+    }
+    catchUpScopes({scope});
+}
+
+void DocumentStore::catchUpScopes(const QStringList &scopes) {
     std::vector<std::shared_ptr<detail::ObserverMailbox>> drainHere;
     {
         QMutexLocker oneAtATime(&m_commitMutex);
         if (!m_open) return;
-        qint64 sequence = 0;
-        {
-            QMutexLocker lock(&m_mutex);
-            sequence = m_sequence;
+        for (const QString &scope : scopes) {
+            qint64 sequence = 0;
+            {
+                QMutexLocker lock(&m_mutex);
+                if (!appliesLocked(scope)) continue;  // let go meanwhile
+                sequence = m_scopes.value(scope).sequence;
+            }
+            const std::optional<QList<StoredCommit>> commits = m_database->commitsAfter(scope, sequence);
+            catchUpWhileCommitting(commits, drainHere);
+            if (!commits) break;  // everything was loaded again
         }
-        catchUpWhileCommitting(m_database->commitsAfter(sequence), drainHere);
     }
     for (const auto &mailbox : drainHere) mailbox->drain();
 }
 
-void DocumentStore::catchUpIfBehind() const {
+void DocumentStore::catchUpIfBehind(const QStringList &scopes) const {
     if (!m_shared || !m_open || preparingAlone == this) return;
-    // What any server acknowledged before this read began is read here too.
-    const qint64 latest = m_database->latestSequence();
+    // What any server acknowledged before this read began is read here too. Only in the scopes
+    // held: a business not held is read as it is when it is loaded.
+    QStringList asked = scopes;
+    if (m_byBusiness) {
+        QMutexLocker lock(&m_mutex);
+        if (asked.isEmpty()) {
+            asked.push_back(CommitScope::top());
+            for (auto it = m_businesses.cbegin(); it != m_businesses.cend(); ++it)
+                if (it->loaded) asked.push_back(it.key());
+        } else {
+            asked.removeIf([this](const QString &scope) { return !appliesLocked(scope); });
+        }
+    }
+    const QHash<QString, qint64> latest = m_database->latestSequences(asked);
+    QStringList behind;
     {
         QMutexLocker lock(&m_mutex);
-        if (m_sequence >= latest) return;
+        for (auto it = latest.cbegin(); it != latest.cend(); ++it)
+            if (appliesLocked(it.key()) && m_scopes.value(it.key()).sequence < it.value()) behind.push_back(it.key());
     }
-    const_cast<DocumentStore *>(this)->catchUp();
+    if (!behind.isEmpty()) const_cast<DocumentStore *>(this)->catchUpScopes(behind);
 }
 
 void DocumentStore::restore(const QList<StoredDocument> &documents) {
     std::vector<std::shared_ptr<detail::ObserverMailbox>> drainHere;
     {
+        QStringList paths;
+        for (const StoredDocument &d : documents) paths.push_back(d.path);
         QMutexLocker oneAtATime(&m_commitMutex);
-        CommitTurn turn = takeTurn(drainHere);
+        CommitTurn turn = takeTurn(CommitScope::ofAll(paths), drainHere);
         StoredCommit stored;
         {
             QMutexLocker lock(&m_mutex);
             stored.commitTime = nextCommitTimeLocked();
-            stored.sequence = m_sequence + 1;
         }
         for (const StoredDocument &d : documents) {
             checkDocumentPath(d.path);
@@ -845,22 +1013,39 @@ void DocumentStore::restore(const QList<StoredDocument> &documents) {
             stored.changes.push_back({d.path, StoredRow{d.blob, d.createTime, d.updateTime}});
             stored.written.push_back(d.path);
         }
-        turn.finish(stored);
+        QList<StoredCommit> parts;
+        {
+            QMutexLocker lock(&m_mutex);
+            parts = partsLocked(stored);
+        }
+        turn.finish(parts);
         QMutexLocker lock(&m_mutex);
-        applyStoredLocked(stored, drainHere);
+        applyStoredLocked(stored, drainHere, false);
+        for (const StoredCommit &part : parts) markLocked(part);
     }
     for (const auto &mailbox : drainHere) mailbox->drain();
 }
 
-void DocumentStore::forEachStored(const std::function<void(const StoredDocument &)> &each) const {
-    catchUpIfBehind();
+void DocumentStore::forEachStored(const std::function<void(const StoredDocument &)> &each,
+                                  std::optional<docs::Timestamp> updatedAfter) const {
     std::vector<StoredDocument> all;
-    {
+    if (m_byBusiness) {
+        // Not all of it is in memory: as the database holds it now.
+        if (!m_open) return;
+        const auto keep = [&all](const QString &path, StoredRow row) {
+            all.push_back({path, std::move(row.blob), row.createTime, row.updateTime});
+        };
+        ScopeMarks marks;
+        if (updatedAfter) m_database->loadUpdatedAfter(*updatedAfter, keep);
+        else m_database->loadAll(keep, &marks);
+    } else {
+        catchUpIfBehind({});
         QMutexLocker lock(&m_mutex);
         all.reserve(static_cast<size_t>(m_count));
         for (auto c = m_collections.cbegin(); c != m_collections.cend(); ++c)
             for (const auto &[id, entry] : c->docs)
-                all.push_back({c.key() + QLatin1Char('/') + id, entry.blob, entry.createTime, entry.updateTime});
+                if (!updatedAfter || *updatedAfter < entry.updateTime)
+                    all.push_back({c.key() + QLatin1Char('/') + id, entry.blob, entry.createTime, entry.updateTime});
     }
     std::sort(all.begin(), all.end(), [](const StoredDocument &a, const StoredDocument &b) { return a.path < b.path; });
     for (const StoredDocument &d : all) each(d);
@@ -899,6 +1084,7 @@ void DocumentStore::removeObserver(int id) {
 
 QStringList DocumentStore::childCollections(const QString &documentPath) const {
     QMutexLocker lock(&m_mutex);
+    ensureHeldLocked(lock, CommitScope::of(documentPath));
     const QString prefix = documentPath.isEmpty() ? QString() : documentPath + QLatin1Char('/');
     QStringList out;
     for (auto it = m_collections.cbegin(); it != m_collections.cend(); ++it) {
@@ -912,14 +1098,19 @@ QStringList DocumentStore::childCollections(const QString &documentPath) const {
 }
 
 QStringList DocumentStore::topLevelDocumentsWithId(const QString &id) const {
-    QMutexLocker lock(&m_mutex);
     QSet<QString> found;
-    for (auto it = m_collections.cbegin(); it != m_collections.cend(); ++it) {
-        if (it->docs.empty()) continue;
-        const QStringList parts = it.key().split(QLatin1Char('/'));
-        const bool holdsIt = parts.size() == 1 ? it->docs.count(id) > 0 : parts.size() >= 3 && parts.at(1) == id;
-        if (holdsIt) found.insert(parts.first() + QLatin1Char('/') + id);
+    {
+        QMutexLocker lock(&m_mutex);
+        for (auto it = m_collections.cbegin(); it != m_collections.cend(); ++it) {
+            if (it->docs.empty()) continue;
+            const QStringList parts = it.key().split(QLatin1Char('/'));
+            const bool holdsIt = parts.size() == 1 ? it->docs.count(id) > 0 : parts.size() >= 3 && parts.at(1) == id;
+            if (holdsIt) found.insert(parts.first() + QLatin1Char('/') + id);
+        }
     }
+    // The businesses not held are known to the database.
+    if (m_byBusiness)
+        for (const QString &business : m_database->businessesWithId(id)) found.insert(business);
     QStringList out(found.cbegin(), found.cend());
     out.sort();
     return out;
@@ -938,6 +1129,218 @@ qint64 DocumentStore::dataBytes() const {
 docs::Timestamp DocumentStore::lastCommitTime() const {
     QMutexLocker lock(&m_mutex);
     return m_lastCommit;
+}
+
+}  // namespace cloud
+
+namespace cloud {
+
+// ---------------------------------------------------------------------------------------------
+// The businesses held (a shared database).
+
+qint64 DocumentStore::nowMs() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool DocumentStore::heldLocked(const QString &business) const {
+    if (business.isEmpty() || !m_byBusiness) return true;
+    const auto it = m_businesses.find(business);
+    if (it == m_businesses.end() || !it->loaded) return false;
+    it->lastUsedMs = nowMs();
+    it->lastUse = ++m_uses;
+    return true;
+}
+
+bool DocumentStore::appliesLocked(const QString &business) const {
+    if (business.isEmpty() || !m_byBusiness) return true;
+    const auto it = m_businesses.constFind(business);
+    return it != m_businesses.cend() && it->loaded;
+}
+
+void DocumentStore::ensureHeldLocked(QMutexLocker<QMutex> &lock, const QString &business) const {
+    // Checked again after each load: a business loaded meanwhile may have been let go again
+    // (a budget smaller than what the other requests hold).
+    while (!heldLocked(business) && m_open) {
+        lock.unlock();
+        const_cast<DocumentStore *>(this)->loadBusiness(business);
+        lock.relock();
+    }
+}
+
+void DocumentStore::loadBusiness(const QString &business) {
+    if (preparingAlone == this) {
+        // Inside commitAlone's preparation, which holds the commit lock and the commit's turn.
+        loadBusinessWhileCommitting(business);
+        return;
+    }
+    QMutexLocker oneAtATime(&m_commitMutex);
+    if (!m_open) return;
+    loadBusinessWhileCommitting(business);
+    letGoOverBudgetWhileCommitting(business);
+}
+
+void DocumentStore::loadBusinessWhileCommitting(const QString &business) {
+    {
+        QMutexLocker lock(&m_mutex);
+        if (heldLocked(business)) return;
+    }
+    // Its documents as of its scope's mark, read together: from there its log brings it
+    // forward, each later commit once.
+    std::vector<std::pair<QString, StoredRow>> rows;
+    ScopeMarks marks;
+    m_database->loadBusinesses(
+        {business}, [&rows](const QString &path, StoredRow row) { rows.emplace_back(path, std::move(row)); }, &marks);
+    QMutexLocker lock(&m_mutex);
+    HeldBusiness &held = m_businesses[business];
+    held.loaded = true;
+    held.bytes = 0;
+    held.lastUsedMs = nowMs();
+    held.lastUse = ++m_uses;
+    ++m_loads;
+    m_scopes.insert(business, marks.value(business));
+    for (auto &[path, row] : rows) putLocked(path, Entry{std::move(row.blob), row.createTime, row.updateTime});
+}
+
+void DocumentStore::letGoLocked(const QString &business) {
+    // The business document (in its city's collection), then every collection below it.
+    if (findLocked(business)) putLocked(business, std::nullopt);
+    m_scopes.remove(business);
+    const QString prefix = business + QLatin1Char('/');
+    for (auto it = m_collections.begin(); it != m_collections.end();) {
+        if (!it.key().startsWith(prefix)) {
+            ++it;
+            continue;
+        }
+        for (const auto &[id, entry] : it->docs) {
+            m_bytes -= entry.blob.size();
+            --m_count;
+        }
+        it = m_collections.erase(it);
+    }
+    const auto held = m_businesses.find(business);
+    if (held == m_businesses.end()) return;
+    if (held->holds == 0) {
+        m_businesses.erase(held);
+    } else {
+        held->loaded = false;
+        held->bytes = 0;
+    }
+}
+
+void DocumentStore::letGoOverBudgetWhileCommitting(const QString &keep) {
+    if (!m_byBusiness) return;
+    QMutexLocker lock(&m_mutex);
+    qint64 total = 0;
+    for (const HeldBusiness &held : std::as_const(m_businesses))
+        if (held.loaded) total += held.bytes;
+    while (total > m_holdLimits.budgetBytes) {
+        QString oldest;
+        quint64 oldestUse = std::numeric_limits<quint64>::max();
+        for (auto it = m_businesses.cbegin(); it != m_businesses.cend(); ++it)
+            if (it->loaded && it->holds == 0 && it.key() != keep && it->lastUse < oldestUse) {
+                oldest = it.key();
+                oldestUse = it->lastUse;
+            }
+        if (oldest.isEmpty()) return;  // the rest is in use
+        total -= m_businesses.value(oldest).bytes;
+        letGoLocked(oldest);
+    }
+}
+
+void DocumentStore::letGoIdleBusinesses() {
+    if (!m_byBusiness) return;
+    QMutexLocker oneAtATime(&m_commitMutex);
+    QMutexLocker lock(&m_mutex);
+    const qint64 now = nowMs();
+    QStringList idle;
+    for (auto it = m_businesses.cbegin(); it != m_businesses.cend(); ++it)
+        if (it->loaded && it->holds == 0 && now - it->lastUsedMs >= m_holdLimits.idleMs) idle.push_back(it.key());
+    for (const QString &business : idle) letGoLocked(business);
+}
+
+void DocumentStore::setHoldLimits(const HoldLimits &limits) {
+    {
+        QMutexLocker lock(&m_mutex);
+        m_holdLimits = limits;
+    }
+    QMutexLocker oneAtATime(&m_commitMutex);
+    letGoOverBudgetWhileCommitting(QString());
+}
+
+QStringList DocumentStore::heldBusinesses() const {
+    QMutexLocker lock(&m_mutex);
+    QStringList out;
+    for (auto it = m_businesses.cbegin(); it != m_businesses.cend(); ++it)
+        if (it->loaded) out.push_back(it.key());
+    out.sort();
+    return out;
+}
+
+qint64 DocumentStore::businessLoads() const {
+    QMutexLocker lock(&m_mutex);
+    return m_loads;
+}
+
+DocumentStore::BusinessHold DocumentStore::holdBusiness(const QString &path) const {
+    QString business = CommitScope::of(path);
+    if (!m_byBusiness || business.isEmpty()) return {};
+    QMutexLocker lock(&m_mutex);
+    ++m_businesses[business].holds;
+    return BusinessHold(this, std::move(business));
+}
+
+DocumentStore::BusinessHold::~BusinessHold() { release(); }
+
+DocumentStore::BusinessHold::BusinessHold(BusinessHold &&other) noexcept
+    : m_store(std::exchange(other.m_store, nullptr)), m_business(std::move(other.m_business)) {}
+
+DocumentStore::BusinessHold &DocumentStore::BusinessHold::operator=(BusinessHold &&other) noexcept {
+    if (this != &other) {
+        release();
+        m_store = std::exchange(other.m_store, nullptr);
+        m_business = std::move(other.m_business);
+    }
+    return *this;
+}
+
+void DocumentStore::BusinessHold::release() {
+    const DocumentStore *store = std::exchange(m_store, nullptr);
+    if (!store) return;
+    QMutexLocker lock(&store->m_mutex);
+    const auto it = store->m_businesses.find(m_business);
+    if (it == store->m_businesses.end()) return;
+    --it->holds;
+    // Idle from now on, not from its last read.
+    it->lastUsedMs = store->nowMs();
+    it->lastUse = ++store->m_uses;
+    if (it->holds == 0 && !it->loaded) store->m_businesses.erase(it);
+}
+
+}  // namespace cloud
+
+namespace cloud {
+
+std::vector<DocumentStore::Candidate> DocumentStore::cityCandidates(const Caller &caller,
+                                                                    const docs::StructuredQuery &q,
+                                                                    AccessRequest::Reach reach) const {
+    const QString why = q.validate();
+    if (!why.isEmpty()) invalid(why);
+    StoreLimits::checkQuery(q);
+    const QString collectionPath = q.collectionPath();
+    {
+        QMutexLocker lock(&m_mutex);
+        checkAccessLocked(caller, AccessRequest::Operation::List, collectionPath, nullptr, nullptr, &q, reach);
+    }
+    std::vector<Candidate> out;
+    const qsizetype idAt = collectionPath.size() + 1;
+    m_database->loadCity(collectionPath, [&out, idAt](const QString &path, StoredRow row) {
+        out.push_back({path.mid(idAt), Entry{std::move(row.blob), row.createTime, row.updateTime}});
+    });
+    // By id, as the in-memory collections give them.
+    std::sort(out.begin(), out.end(),
+              [](const Candidate &a, const Candidate &b) { return docs::compareText(a.id, b.id) < 0; });
+    return out;
 }
 
 }  // namespace cloud

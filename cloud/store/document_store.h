@@ -2,6 +2,8 @@
 
 #include "cloud/auth/caller.h"
 #include "cloud/store/access_policy.h"
+#include "cloud/store/commit_scope.h"
+#include "cloud/store/store_business.h"
 #include "cloud/store/store_database.h"
 #include "platform/docs/model/document.h"
 #include "platform/docs/model/structured_query.h"
@@ -80,12 +82,44 @@ struct CommitEvent {
 //
 // The documents are kept in a StoreDatabase: a LevelDB folder by default, or a PostgreSQL
 // database that several servers share. With a shared one every commit first takes the
-// database's commit order (no other server commits meanwhile) and applies the commits the
-// others made before it, so that its checks see all of them; the others' commits reach the
-// observers in the same order as the server's own, and a read first catches up with the
-// database, so that what one server acknowledged every other one reads.
+// commit order of the scopes it writes to (see CommitScope: no other server commits to them
+// meanwhile) and applies the commits the others made before it there and in the top scope, so
+// that its checks see all of them; the others' commits reach the observers in each scope's
+// order, and a read first catches up with the database in the scopes it reads (and the top
+// one, which the access rules read), so that what one server acknowledged every other one
+// reads. A commit's read time (readTime below) is the last commit time of the scope read: the
+// commits of one scope have rising times, those of different scopes need not.
+//
+// On a shared database the store holds the top scope (owner records, "config") from its start,
+// and each business (its commit scope) only from the first read, commit or hold that names it:
+// loaded as of its scope's mark in one snapshot and brought forward from the scope's log from
+// there, so that nothing is missed or applied twice. The others' commits to businesses not held
+// are passed over (they are read with the business). A business is let go again once idle for
+// a while, or, least recently used first, when the businesses held weigh more than the budget;
+// never while a hold (a live view) names it. A query of a city's collection (one business
+// document each) is answered from the database.
 class DocumentStore {
 public:
+    using HoldLimits = BusinessHoldLimits;
+
+    // Keeps one business held while it lives (a live view's). Movable; empty when made so.
+    class BusinessHold {
+    public:
+        BusinessHold() = default;
+        ~BusinessHold();
+        BusinessHold(BusinessHold &&other) noexcept;
+        BusinessHold &operator=(BusinessHold &&other) noexcept;
+        BusinessHold(const BusinessHold &) = delete;
+        BusinessHold &operator=(const BusinessHold &) = delete;
+
+    private:
+        friend class DocumentStore;
+        BusinessHold(const DocumentStore *store, QString business) : m_store(store), m_business(std::move(business)) {}
+        void release();
+        const DocumentStore *m_store = nullptr;
+        QString m_business;
+    };
+
     // `dataDir` empty: memory only.
     explicit DocumentStore(QString dataDir);
     // `storeUrl` empty: LevelDB in `dataDir`; "postgresql://…": that database.
@@ -114,9 +148,11 @@ public:
     // All or nothing; throws DocsError (the first failing write's error) and then changes nothing.
     CommitResult commit(const Caller &caller, const QList<docs::Write> &writes);
     // Runs `prepare` (reads through this store and checks) and commits the writes it returns,
-    // with no commit of this or any other server in between: what it read is what the commit
-    // finds. For a read-then-write that lost its race to other commits too often; it holds up
-    // every other commit meanwhile, so `prepare` only reads (a commit from it is refused). What
+    // with no commit of this or any other server to their scopes in between: what it read there
+    // is what the commit finds. For a read-then-write that lost its race to other commits too
+    // often; it holds up the other commits of those scopes meanwhile, so `prepare` only reads (a
+    // commit from it is refused). With a shared database `prepare` runs twice: first to learn
+    // the scopes, then in their turn (writes to another scope then are refused "aborted"). What
     // `prepare` throws passes through, nothing written; no writes: nothing committed.
     CommitResult commitAlone(const Caller &caller, const std::function<QList<docs::Write>()> &prepare);
 
@@ -149,12 +185,28 @@ public:
     // Whether the database answers, as last seen (never waits for it; always for LevelDB).
     bool isDatabaseReachable() const { return m_database->isReachable(); }
 
-    // Applies the commits other servers made (a shared database; otherwise nothing to do).
-    // Throws DocsError "unavailable" when the database cannot be reached.
-    void catchUp();
+    // Keeps the business of `path` (a document or collection) from being let go until the hold
+    // is gone; it is loaded when first read. Nothing to hold for a path of no business.
+    BusinessHold holdBusiness(const QString &path) const;
+    void setHoldLimits(const HoldLimits &limits);
+    // Lets go of the businesses idle for longer than the limit and of no hold (a timer of the
+    // server calls it).
+    void letGoIdleBusinesses();
+    // The businesses whose documents are in memory, sorted (all of them on LevelDB: empty).
+    QStringList heldBusinesses() const;
+    // How many times a business was loaded since the start.
+    qint64 businessLoads() const;
 
-    // Every document in path order, as stored (export).
-    void forEachStored(const std::function<void(const StoredDocument &)> &each) const;
+    // Applies the commits other servers made (a shared database; otherwise nothing to do): in
+    // every scope, or in `scope` when `sequence` is beyond what was applied there. Throws
+    // DocsError "unavailable" when the database cannot be reached.
+    void catchUp();
+    void catchUp(const QString &scope, qint64 sequence);
+
+    // Every document in path order, as stored (export); with `updatedAfter`, those last written
+    // after it. On a shared database read from the database (not all of it is in memory).
+    void forEachStored(const std::function<void(const StoredDocument &)> &each,
+                       std::optional<docs::Timestamp> updatedAfter = std::nullopt) const;
     // Writes documents as they were stored elsewhere, their create and update times kept (import),
     // as one commit; throws DocsError.
     void restore(const QList<StoredDocument> &documents);
@@ -184,6 +236,27 @@ private:
         mutable std::map<docs::FieldPath, FieldIndex> indexes;
     };
 
+    // A business in memory (loaded) or asked to stay (holds), under m_mutex.
+    struct HeldBusiness {
+        bool loaded = false;  // its documents in memory, its mark in m_scopes
+        qint64 bytes = 0;
+        qint64 lastUsedMs = 0;
+        quint64 lastUse = 0;  // the order of uses, for the least recently used
+        int holds = 0;
+    };
+    // Under m_mutex: whether the documents of `business` are in memory (marked used when so).
+    bool heldLocked(const QString &business) const;
+    // With `lock` (on m_mutex) held: returns once `business` is held, loading it meanwhile.
+    void ensureHeldLocked(QMutexLocker<QMutex> &lock, const QString &business) const;
+    void loadBusiness(const QString &business);
+    // With the commit lock held.
+    void loadBusinessWhileCommitting(const QString &business);
+    void letGoOverBudgetWhileCommitting(const QString &keep);
+    void letGoLocked(const QString &business);
+    // Whether this store applies the commits of the scope `business` (it holds it).
+    bool appliesLocked(const QString &business) const;
+    qint64 nowMs() const;
+
     CommitResult commitWith(const Caller &caller, const QList<docs::Write> *given,
                             const std::function<QList<docs::Write>()> *prepare);
     const Entry *findLocked(const QString &path) const;
@@ -204,6 +277,10 @@ private:
     std::vector<Candidate> candidatesLocked(const Caller &caller, const docs::StructuredQuery &query,
                                             std::optional<docs::FieldPath> *orderedBy,
                                             AccessRequest::Reach reach) const;
+    // A shared database: the documents of a city collection's query, read from the database
+    // (its business documents are in as many scopes, most not held).
+    std::vector<Candidate> cityCandidates(const Caller &caller, const docs::StructuredQuery &query,
+                                          AccessRequest::Reach reach) const;
     static QList<StoredDocument> finishQuery(const docs::StructuredQuery &query, std::vector<Candidate> candidates,
                                              const std::optional<docs::FieldPath> &orderedBy);
     FieldIndex &indexLocked(const Collection &collection, const docs::FieldPath &field) const;
@@ -212,14 +289,21 @@ private:
 
     // Under both locks: applies what another server committed, or (after too long a gap) all
     // that the database holds, and queues it for the observers.
-    void applyStoredLocked(const StoredCommit &commit,
-                           std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere);
+    void applyStoredLocked(const StoredCommit &commit, std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere,
+                           bool mark = true);
     void reloadLocked(std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere);
     void announceLocked(CommitEvent event, std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere);
     // With the commit lock held: catches up with the other servers' commits.
     void catchUpWhileCommitting(std::optional<QList<StoredCommit>> commits,
                                 std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere);
-    void catchUpIfBehind() const;
+    void catchUpScopes(const QStringList &scopes);
+    // Before a read of `scopes` (empty: of every scope).
+    void catchUpIfBehind(const QStringList &scopes) const;
+    // The scopes a read of one document, or of a query, needs fresh (empty: every scope).
+    static QStringList readScopes(const QString &scope);
+    static QStringList queryScopes(const docs::StructuredQuery &query);
+    // The read time of a read of `scopes`, under m_mutex.
+    docs::Timestamp readTimeLocked(const QStringList &scopes) const;
     // The database's commit turn (no other server commits meanwhile), given back unless
     // finished with the commit.
     class CommitTurn {
@@ -230,25 +314,35 @@ private:
         CommitTurn(const CommitTurn &) = delete;
         CommitTurn &operator=(const CommitTurn &) = delete;
         CommitTurn &operator=(CommitTurn &&) = delete;
-        void finish(const StoredCommit &commit);  // durable when it returns; throws otherwise
+        void finish(const QList<StoredCommit> &parts);  // durable when it returns; throws otherwise
 
     private:
         StoreDatabase *m_database;
     };
-    // With the commit lock held: takes the turn and applies what others committed before it.
-    CommitTurn takeTurn(std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere);
+    // With the commit lock held: takes the turn of `scopes` (sorted, each once) and applies what
+    // others committed before it.
+    CommitTurn takeTurn(const QStringList &scopes, std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere);
+    // The commit's parts, one per scope, each numbered next in its scope (under m_mutex).
+    QList<StoredCommit> partsLocked(const StoredCommit &whole) const;
+    void markLocked(const StoredCommit &part);
 
     QString m_dataDir;
     std::unique_ptr<StoreDatabase> m_database;
     bool m_shared = false;
     std::atomic<bool> m_open{false};
-    qint64 m_sequence = 0;  // the last commit applied (under m_mutex)
+    ScopeMarks m_scopes;  // the last commit applied in each scope (under m_mutex)
     // Held by a commit from start to end, and by open() and close(): commits one at a time.
     // Taken before m_mutex, never while holding it.
     mutable QMutex m_commitMutex;
     mutable QMutex m_mutex;
     // Indexes are made on the first query that can use them, hence mutable.
     mutable QHash<QString, Collection> m_collections;
+    // A shared database: businesses are loaded when named and let go (see above).
+    bool m_byBusiness = false;
+    mutable QHash<QString, HeldBusiness> m_businesses;  // under m_mutex
+    HoldLimits m_holdLimits;                            // under m_mutex
+    qint64 m_loads = 0;                                 // under m_mutex
+    mutable quint64 m_uses = 0;                         // under m_mutex
     qsizetype m_count = 0;
     qint64 m_bytes = 0;
     docs::Timestamp m_lastCommit;

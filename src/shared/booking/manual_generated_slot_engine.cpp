@@ -3,6 +3,7 @@
 #include "platform/docs/model/value.h"
 #include "shared/base/app_error.h"
 #include "shared/booking/equipment_planner_v2.h"
+#include "shared/booking/stored_value.h"
 
 #include <QtCore/QVarLengthArray>
 
@@ -489,144 +490,330 @@ std::vector<int> candidateMinutes(const std::optional<detail::MinuteWindow> &win
     return starts;
 }
 
-// The inputs of one segmented call. What the search reads of an employee (the day, the
-// permissions, the try orders) is read on first use and kept for the call: most starts only
-// ever look at the selected employee.
-class SegmentedSearch {
-public:
-    const ServicePick *service = nullptr;
-    QList<ServiceSegmentPick> segments;  // by position
-    std::vector<bool> activeKind;        // per segment: kind exactly "active"
-    QList<const ManualEngineEmployee *> eligible;
-    int selectedIndex = -1;  // of the selected employee in `eligible`
-    std::vector<bool> isSelected;
-    std::optional<detail::MinuteWindow> window;
-    QDateTime day;
-    QString dayText;
-    QString weekdayKey;
-    int step = 0;
-    int total = 0;  // minutes of all segments
-    const QList<UsedSlotEmployeeLock> *locks = nullptr;
-    const EquipmentCapacities *capacities = nullptr;
-    const QSet<QString> *usedKeys = nullptr;
+// What every segmented call over the same employees and service shares: who performs the
+// service, its segments in order, every permission, and each segment's try order by preference
+// and name (the selected employee moves up within its preference per call).
+struct SegmentedStaff {
+    // Held, not only compared: a caller who changes its list then changes a copy of its own,
+    // so a list that still shares this one's data holds the same employees.
+    QList<ManualEngineEmployee> employees;
+    QString serviceId;
+    QList<ServiceSegmentPick> givenSegments;                 // as given, to recognise the service
+    QList<ServiceSegmentPick> segments;                      // by position
+    std::vector<char> activeKind;                            // per segment: kind exactly "active"
+    int total = 0;                                           // minutes of all segments
+    QList<const ManualEngineEmployee *> eligible;            // into `employees`
+    std::vector<ManualEngineSegmentPermission> permissions;  // [segment][employee]
+    std::vector<std::vector<int>> byName;                    // per segment
 
-    SegmentedSearch(const QDateTime &d, const QString &text, const QString &weekday,
-                    const QList<UsedSlotEmployeeLock> &dayLocks, const QList<ManualEngineEmployee> &employees,
-                    const EquipmentCapacities &caps, const QSet<QString> &used, int stepMin,
-                    const std::optional<detail::MinuteWindow> &businessWindow, const QString &selectedEmployeeId,
-                    const ServicePick &svc)
-        : service(&svc),
-          segments(svc.segments),
-          window(businessWindow),
-          day(d),
+    static bool sameSegments(const QList<ServiceSegmentPick> &a, const QList<ServiceSegmentPick> &b) {
+        return a.size() == b.size() && std::equal(a.cbegin(), a.cend(), b.cbegin(),
+                                                  [](const ServiceSegmentPick &x, const ServiceSegmentPick &y) {
+                                                      return x.id == y.id && x.name == y.name && x.kind == y.kind &&
+                                                             x.durationMin == y.durationMin &&
+                                                             x.position == y.position && x.isActive == y.isActive;
+                                                  });
+    }
+
+    bool matches(const QList<ManualEngineEmployee> &list, const ServicePick &service) const {
+        return employees.isSharedWith(list) && serviceId == service.id && sameSegments(givenSegments, service.segments);
+    }
+
+    static std::shared_ptr<const SegmentedStaff> make(const QList<ManualEngineEmployee> &list,
+                                                      const ServicePick &service) {
+        auto s = std::make_shared<SegmentedStaff>();
+        s->employees = list;
+        s->serviceId = service.id;
+        s->givenSegments = service.segments;
+        s->segments = service.segments;
+        std::stable_sort(
+            s->segments.begin(), s->segments.end(),
+            [](const ServiceSegmentPick &a, const ServiceSegmentPick &b) { return a.position < b.position; });
+        for (const auto &segment : std::as_const(s->segments)) {
+            s->activeKind.push_back(segment.kind == QLatin1String("active"));
+            s->total += segment.durationMin;
+        }
+        for (const auto &employee : std::as_const(s->employees)) {
+            if (employee.isActive && employee.serviceEnabled(service.id)) s->eligible.append(&employee);
+        }
+        const qsizetype people = s->eligible.size();
+        s->permissions.reserve(static_cast<size_t>(s->segments.size() * people));
+        for (const auto &segment : std::as_const(s->segments)) {
+            for (const ManualEngineEmployee *employee : std::as_const(s->eligible))
+                s->permissions.push_back(employee->segmentPermission(service.id, segment.id));
+        }
+        // Higher preference, then the lower-cased name, then the given order. Lower-cased names
+        // compare as a total order, so moving the selected employee to the front of its
+        // preference later gives the order a sort with the selected one as second key gives.
+        for (int k = 0; k < s->segments.size(); ++k) {
+            std::vector<int> order(static_cast<size_t>(people));
+            for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                const int prefA = s->permission(k, a).preference;
+                const int prefB = s->permission(k, b).preference;
+                if (prefA != prefB) return prefA > prefB;
+                return compareLowered(s->eligible[a]->displayName, s->eligible[b]->displayName) < 0;
+            });
+            s->byName.push_back(std::move(order));
+        }
+        return s;
+    }
+
+    const ManualEngineSegmentPermission &permission(int segment, int employee) const {
+        return permissions[static_cast<size_t>(segment) * static_cast<size_t>(eligible.size()) +
+                           static_cast<size_t>(employee)];
+    }
+};
+
+bool sameLocks(const QList<UsedSlotEmployeeLock> &a, const QList<UsedSlotEmployeeLock> &b) {
+    if (a.isSharedWith(b)) return true;
+    return a.size() == b.size() && std::equal(a.cbegin(), a.cend(), b.cbegin(), [](const auto &x, const auto &y) {
+               return x.startMinute == y.startMinute && x.endMinute == y.endMinute && x.employeeId == y.employeeId &&
+                      x.dateYmd == y.dateYmd;
+           });
+}
+
+// One day of segmented calls over the same staff: the business window, each employee's working
+// time, the candidate starts, the used units and the context the starts name, each read on
+// first use and kept while the calls' inputs stay the same. Every lane of a day, and every
+// repeated look at it, reads them once.
+class SegmentedDay {
+public:
+    SegmentedDay(std::shared_ptr<const SegmentedStaff> staffOfDay, const QVariantMap &hours, const QDateTime &dayAt,
+                 QDate date, const QString &text, const QString &weekday, const QList<UsedSlotEmployeeLock> &dayLocks,
+                 const EquipmentCapacities &caps, const QSet<QString> &used, int stepMin)
+        : staff(std::move(staffOfDay)),
+          workingHours(hours),
+          day(dayAt),
+          localDay(date),
           dayText(text),
           weekdayKey(weekday),
+          locks(dayLocks),
+          capacities(caps),
+          usedKeys(used),
           step(stepMin),
-          locks(&dayLocks),
-          capacities(&caps),
-          usedKeys(&used) {
-        std::stable_sort(
-            segments.begin(), segments.end(),
-            [](const ServiceSegmentPick &a, const ServiceSegmentPick &b) { return a.position < b.position; });
-        for (const auto &segment : std::as_const(segments)) {
-            activeKind.push_back(segment.kind == QLatin1String("active"));
-            total += segment.durationMin;
+          clock(day) {
+        m_views.resize(static_cast<size_t>(staff->eligible.size()));
+    }
+
+    // Only the local calendar day of the date-time is read, so a date-time of that day matches.
+    bool matches(const SegmentedStaff &s, const QVariantMap &hours, QDate date, const QString &text,
+                 const QString &weekday, const QList<UsedSlotEmployeeLock> &dayLocks, const EquipmentCapacities &caps,
+                 const QSet<QString> &used, int stepMin) const {
+        return staff.get() == &s && step == stepMin && localDay == date && dayText == text && weekdayKey == weekday &&
+               sameLocks(locks, dayLocks) && capacities == caps && usedKeys == used && workingHours == hours;
+    }
+
+    const std::shared_ptr<const SegmentedStaff> staff;
+    const QVariantMap workingHours;
+    const QDateTime day;
+    const QDate localDay;
+    const QString dayText;
+    const QString weekdayKey;
+    const QList<UsedSlotEmployeeLock> locks;
+    const EquipmentCapacities capacities;
+    const QSet<QString> usedKeys;
+    const int step;
+    const ClockDays clock;  // reads `day`
+
+    const std::optional<detail::MinuteWindow> &window() {
+        if (!m_window) m_window = detail::businessWindow(workingHours, weekdayKey);
+        return *m_window;
+    }
+    const WorkingTime &view(int employee) {
+        auto &v = m_views[static_cast<size_t>(employee)];
+        if (!v) {
+            const ManualEngineEmployee &e = *staff->eligible[employee];
+            // Most days are read for one lane first: the locks are sorted by person only once
+            // a second employee's day is read.
+            if (m_viewsMade++ == 0) {
+                v = WorkingTime::of(day, dayText, weekdayKey, e, WorkingTime::ownLocks(e, locks, dayText), step);
+            } else {
+                if (m_locksByPerson.empty()) m_locksByPerson = locksByPerson(staff->eligible, locks, dayText);
+                v = WorkingTime::of(day, dayText, weekdayKey, e, m_locksByPerson[static_cast<size_t>(employee)], step);
+            }
         }
-        for (const auto &employee : employees) {
-            if (!employee.isActive || !employee.serviceEnabled(svc.id)) continue;
-            if (employee.id == selectedEmployeeId && selectedIndex < 0)
-                selectedIndex = static_cast<int>(eligible.size());
-            eligible.append(&employee);
-            isSelected.push_back(employee.id == selectedEmployeeId);
+        return *v;
+    }
+    const UnitMinutes &units() {
+        if (!m_units) m_units.emplace(usedKeys, dayText, capacities);
+        return *m_units;
+    }
+    const std::vector<int> &starts() {
+        if (!m_starts) {
+            m_starts = candidateMinutes(window(), day, dayText, weekdayKey, staff->eligible, step, clock);
+            const size_t count = m_starts->size();
+            freeFor.assign(count * static_cast<size_t>(staff->segments.size() * staff->eligible.size()), 0);
+            staffed.assign(count, 0);
+            unitsKnown.assign(count, 0);
+            unitRows.assign(count * static_cast<size_t>(capacities.size()), -1);
         }
-        const size_t cells = static_cast<size_t>(segments.size()) * eligible.size();
-        m_views.resize(eligible.size());
-        m_permissions.resize(cells);
-        m_orders.resize(segments.size());
-        m_known.resize(cells);
-        m_cursors.resize(segments.size() + 1);
+        return *m_starts;
+    }
+    std::shared_ptr<const detail::GeneratedStartsContext> context() {
+        if (!m_context) {
+            auto context = std::make_shared<detail::GeneratedStartsContext>();
+            context->day = day;
+            context->dayText = dayText;
+            context->step = step;
+            context->segmented = true;
+            context->segments = staff->segments;
+            addPeopleAndEquipment(*context, staff->eligible, capacities);
+            m_context = std::move(context);
+        }
+        return m_context;
+    }
+
+    // What a candidate start (by its place in starts()) gives whoever is selected, asked on
+    // first use: 0 not asked yet, 1 yes, 2 no. Segment k of a start always runs over the same
+    // minutes (the segments follow each other), so whether an employee is free for it depends
+    // on neither the rest of the plan nor the lane.
+    std::vector<char> freeFor;     // [candidate][segment][employee]
+    std::vector<char> staffed;     // [candidate]: someone for every active segment, every boundary a real time
+    std::vector<char> unitsKnown;  // [candidate]: its equipment has free units
+    std::vector<int> unitRows;     // [candidate][equipment]: the first free unit
+
+    // Scratch of one call, kept to spare the allocations.
+    std::vector<char> isSelected;
+    std::vector<std::vector<int>> orders;
+    std::vector<int> cursors;
+
+private:
+    std::optional<std::optional<detail::MinuteWindow>> m_window;
+    std::vector<std::optional<WorkingTime>> m_views;
+    int m_viewsMade = 0;
+    std::vector<SmallPairs> m_locksByPerson;
+    std::optional<UnitMinutes> m_units;
+    std::optional<std::vector<int>> m_starts;
+    std::shared_ptr<const detail::GeneratedStartsContext> m_context;
+};
+
+// The prepared staff and day of this thread's last segmented call.
+struct SegmentedCache {
+    std::shared_ptr<const SegmentedStaff> staff;
+    std::unique_ptr<SegmentedDay> day;
+};
+
+SegmentedCache &segmentedCache() {
+    static thread_local SegmentedCache cache;
+    return cache;
+}
+
+// One segmented call on its prepared day: who is selected, and what the search keeps per start.
+class SegmentedSearch {
+public:
+    SegmentedDay &day;
+    const SegmentedStaff &staff;
+    const QList<ServiceSegmentPick> &segments;
+    const std::vector<char> &activeKind;
+    const QList<const ManualEngineEmployee *> &eligible;
+    std::vector<char> &isSelected;
+    int selectedIndex = -1;  // of the selected employee in `eligible`
+    const int step;
+    const int total;
+    const EquipmentCapacities *capacities;
+
+    SegmentedSearch(SegmentedDay &preparedDay, const QString &selectedEmployeeId)
+        : day(preparedDay),
+          staff(*preparedDay.staff),
+          segments(staff.segments),
+          activeKind(staff.activeKind),
+          eligible(staff.eligible),
+          isSelected(preparedDay.isSelected),
+          step(preparedDay.step),
+          total(staff.total),
+          capacities(&preparedDay.capacities) {
+        isSelected.assign(static_cast<size_t>(eligible.size()), 0);
+        for (qsizetype i = 0; i < eligible.size(); ++i) {
+            if (eligible[i]->id != selectedEmployeeId) continue;
+            isSelected[static_cast<size_t>(i)] = 1;
+            if (selectedIndex < 0) selectedIndex = static_cast<int>(i);
+        }
+        day.orders.resize(static_cast<size_t>(segments.size()));
+        for (auto &order : day.orders) order.clear();
+        day.cursors.resize(static_cast<size_t>(segments.size() + 1));
     }
 
     int people() const { return static_cast<int>(eligible.size()); }
     int count() const { return static_cast<int>(segments.size()); }
 
-    const WorkingTime &view(int employee) const {
-        auto &v = m_views[employee];
-        if (!v) {
-            // Most calls read only the selected employee's day: the locks are sorted by person
-            // only once a second day is read.
-            if (m_viewsMade++ == 0) {
-                v = WorkingTime::of(day, dayText, weekdayKey, *eligible[employee],
-                                    WorkingTime::ownLocks(*eligible[employee], *locks, dayText), step);
-            } else {
-                if (m_locksByPerson.empty()) m_locksByPerson = locksByPerson(eligible, *locks, dayText);
-                v = WorkingTime::of(day, dayText, weekdayKey, *eligible[employee],
-                                    m_locksByPerson[static_cast<size_t>(employee)], step);
-            }
-        }
-        return *v;
-    }
     const ManualEngineSegmentPermission &permission(int segment, int employee) const {
-        auto &p = m_permissions[static_cast<size_t>(segment) * eligible.size() + employee];
-        if (!p) p = eligible[employee]->segmentPermission(service->id, segments[segment].id);
-        return *p;
-    }
-    const UnitMinutes &units() const {
-        if (!m_units) m_units.emplace(*usedKeys, dayText, *capacities);
-        return *m_units;
+        return staff.permission(segment, employee);
     }
     // The employees of a segment in the order they are tried when no previous employee is
     // given: higher preference, the selected one, the lower-cased name, then the given order.
     const std::vector<int> &baseOrder(int segment) const {
-        std::vector<int> &order = m_orders[segment];
+        std::vector<int> &order = day.orders[static_cast<size_t>(segment)];
         if (order.empty() && !eligible.isEmpty()) {
-            // Segments whose preferences are the same share their order (usually all are).
-            for (int j = 0; j < count(); ++j) {
-                if (j == segment || m_orders[j].empty()) continue;
-                bool same = true;
-                for (int e = 0; e < people() && same; ++e)
-                    same = permission(j, e).preference == permission(segment, e).preference;
-                if (same) {
-                    order = m_orders[j];
-                    return order;
+            const std::vector<int> &byName = staff.byName[static_cast<size_t>(segment)];
+            order.reserve(byName.size());
+            for (size_t tier = 0; tier < byName.size();) {
+                const int preference = permission(segment, byName[tier]).preference;
+                size_t next = tier;
+                while (next < byName.size() && permission(segment, byName[next]).preference == preference) ++next;
+                for (size_t i = tier; i < next; ++i) {
+                    if (isSelected[static_cast<size_t>(byName[i])]) order.push_back(byName[i]);
                 }
+                for (size_t i = tier; i < next; ++i) {
+                    if (!isSelected[static_cast<size_t>(byName[i])]) order.push_back(byName[i]);
+                }
+                tier = next;
             }
-            for (int i = 0; i < people(); ++i) order.push_back(i);
-            std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-                const int prefA = permission(segment, a).preference;
-                const int prefB = permission(segment, b).preference;
-                if (prefA != prefB) return prefA > prefB;
-                if (isSelected[a] != isSelected[b]) return bool(isSelected[a]);
-                return compareLowered(eligible[a]->displayName, eligible[b]->displayName) < 0;
-            });
         }
         return order;
     }
 
-    // Segment k of a start always runs over the same minutes (the segments follow each other),
-    // so whether an employee is free for it does not depend on the rest of the plan: asked once.
-    void beginStart(int start) {
-        m_cursors[0] = start;
-        for (int k = 0; k < count(); ++k) m_cursors[k + 1] = m_cursors[k] + segments[k].durationMin;
-        std::fill(m_known.begin(), m_known.end(), 0);
+    // The candidate start at place `candidate` of the day's starts.
+    void beginStart(int candidate, int start) {
+        m_candidate = static_cast<size_t>(candidate);
+        m_free = day.freeFor.data() + m_candidate * static_cast<size_t>(segments.size() * eligible.size());
+        day.cursors[0] = start;
+        for (int k = 0; k < count(); ++k) day.cursors[k + 1] = day.cursors[k] + segments[k].durationMin;
     }
-    int cursor(int segment) const { return m_cursors[segment]; }
-    int end(int segment) const { return m_cursors[segment + 1]; }
+    int cursor(int segment) const { return day.cursors[static_cast<size_t>(segment)]; }
+    int end(int segment) const { return day.cursors[static_cast<size_t>(segment) + 1]; }
     bool isFree(int segment, int employee) {
-        char &known = m_known[static_cast<size_t>(segment) * eligible.size() + employee];
-        if (!known) known = view(employee).holds(cursor(segment), end(segment)) ? 1 : 2;  // segments have a length
+        char &known = m_free[static_cast<size_t>(segment) * eligible.size() + employee];
+        if (!known) known = day.view(employee).holds(cursor(segment), end(segment)) ? 1 : 2;  // segments have a length
         return known == 1;
+    }
+    // Someone is free for every active segment, and every boundary is a wall-clock time the
+    // reservation can store (one the clocks skip has none).
+    bool staffed() {
+        char &known = day.staffed[m_candidate];
+        if (!known) {
+            bool yes = true;
+            for (int k = 0; k < count() && yes; ++k) {
+                if (!activeKind[k]) continue;
+                bool anyone = false;
+                for (int e = 0; e < people() && !anyone; ++e) anyone = isFree(k, e);
+                yes = anyone;
+            }
+            for (int k = 0; k < count() && yes; ++k) yes = day.clock.exists(end(k));
+            known = yes ? 1 : 2;
+        }
+        return known == 1;
+    }
+    // The first free unit of each equipment over the start's whole length appended to `out`;
+    // false when some equipment has none.
+    bool appendUnits(std::vector<int> &out) {
+        const size_t n = static_cast<size_t>(capacities->size());
+        char &known = day.unitsKnown[m_candidate];
+        const auto row = day.unitRows.begin() + static_cast<std::ptrdiff_t>(m_candidate * n);
+        if (!known) {
+            const size_t at = out.size();
+            known = allocateUnits(*capacities, cursor(0), cursor(0) + total, step, day.units(), out) ? 1 : 2;
+            if (known == 1) std::copy(out.cbegin() + static_cast<std::ptrdiff_t>(at), out.cend(), row);
+            return known == 1;
+        }
+        if (known == 2) return false;
+        out.insert(out.end(), row, row + static_cast<std::ptrdiff_t>(n));
+        return true;
     }
 
 private:
-    mutable std::vector<std::optional<WorkingTime>> m_views;
-    mutable int m_viewsMade = 0;
-    mutable std::vector<SmallPairs> m_locksByPerson;
-    mutable std::vector<std::optional<ManualEngineSegmentPermission>> m_permissions;  // [segment][employee]
-    mutable std::vector<std::vector<int>> m_orders;
-    mutable std::optional<UnitMinutes> m_units;
-    std::vector<char> m_known;  // [segment][employee]: 0 not asked yet, 1 free, 2 not
-    std::vector<int> m_cursors;
+    size_t m_candidate = 0;
+    char *m_free = nullptr;
 };
 
 // The permission part of taking an active segment: the first active segment goes to someone
@@ -684,16 +871,16 @@ bool searchSegments(SegmentedSearch &s, int index, int previous, int previousSeg
 
 // The first complete plan of one candidate start, its indices appended to `out`; false when
 // there is none or its equipment has no free unit.
-bool tryBuildSegmentedPlan(SegmentedSearch &search, const ClockDays &clock, int start, std::vector<int> &out) {
-    // What does not depend on who takes which segment is settled first: the business window
-    // and whether the selected employee, and someone for every active segment, is free. A start
-    // that fails here has no plan, whatever the search would try.
+bool tryBuildSegmentedPlan(SegmentedSearch &search, const std::optional<detail::MinuteWindow> &window, int candidate,
+                           int start, std::vector<int> &out) {
+    // What does not depend on who takes which segment is settled first: the business window,
+    // whether the selected employee is free for some active segment, and whether someone is
+    // for each. A start that fails here has no plan, whatever the search would try.
     const int count = search.count();
     const int people = search.people();
-    search.beginStart(start);
+    search.beginStart(candidate, start);
     for (int k = 0; k < count; ++k) {
-        if (search.window && (search.cursor(k) < search.window->start || search.end(k) > search.window->end))
-            return false;
+        if (window && (search.cursor(k) < window->start || search.end(k) > window->end)) return false;
     }
     // The selected employee (every entry with the selected id) is asked first: usually that
     // settles the start without reading anyone else's day.
@@ -702,25 +889,14 @@ bool tryBuildSegmentedPlan(SegmentedSearch &search, const ClockDays &clock, int 
         if (!search.activeKind[k]) continue;
         for (int e = 0; e < people && !selectedFits; ++e) selectedFits = search.isSelected[e] && search.isFree(k, e);
     }
-    if (!selectedFits) return false;
-    for (int k = 0; k < count; ++k) {
-        if (!search.activeKind[k]) continue;
-        bool anyone = false;
-        for (int e = 0; e < people && !anyone; ++e) anyone = search.isFree(k, e);
-        if (!anyone) return false;
-    }
-
-    // Every boundary is a wall-clock time the reservation stores; one the clocks skip has none.
-    for (int k = 0; k < count; ++k) {
-        if (!clock.exists(search.end(k))) return false;
-    }
+    if (!selectedFits || !search.staffed()) return false;
 
     const size_t at = out.size();
     if (!searchSegments(search, 0, -1, -1, out, false)) {
         out.resize(at);
         return false;
     }
-    if (!allocateUnits(*search.capacities, start, start + search.total, search.step, search.units(), out)) {
+    if (!search.appendUnits(out)) {
         out.resize(at);
         return false;
     }
@@ -955,33 +1131,41 @@ GeneratedSlotStarts ManualGeneratedSlotEngine::buildSegmentedStarts(
                                        [](const ServiceSegmentPick &s) { return s.isActive && s.isActiveKind(); });
     if (!anyActive) return out;
 
-    const auto window = detail::businessWindow(workingHours, weekdayKey);
-    SegmentedSearch search(day, dayText, weekdayKey, locks, employees, capacities, usedKeys, step, window,
-                           selectedEmployee.id, service);
+    // The staff and the day are prepared once for as long as the calls' inputs stay the same.
+    const QDate localDay = localDate(day);
+    SegmentedCache &cache = segmentedCache();
+    if (!cache.staff || !cache.staff->matches(employees, service)) {
+        cache.day.reset();
+        cache.staff = SegmentedStaff::make(employees, service);
+    }
+    if (!cache.day || !cache.day->matches(*cache.staff, workingHours, localDay, dayText, weekdayKey, locks, capacities,
+                                          usedKeys, step))
+        cache.day = std::make_unique<SegmentedDay>(cache.staff, workingHours, day, localDay, dayText, weekdayKey, locks,
+                                                   capacities, usedKeys, step);
+    SegmentedDay &prepared = *cache.day;
+    SegmentedSearch search(prepared, selectedEmployee.id);
     if (search.selectedIndex < 0) return out;
+    // Every plan gives the selected employee a segment: without a free minute of theirs (a day
+    // off, or booked full) there is none.
+    bool selectedWorks = false;
+    for (int e = 0; e < search.people() && !selectedWorks; ++e)
+        selectedWorks = search.isSelected[static_cast<size_t>(e)] && !prepared.view(e).free.isEmpty();
+    if (!selectedWorks) return out;
 
-    const ClockDays clock(day);
-    const std::vector<int> starts = candidateMinutes(window, day, dayText, weekdayKey, search.eligible, step, clock);
+    const std::optional<detail::MinuteWindow> &window = prepared.window();
+    const std::vector<int> &starts = prepared.starts();
     const size_t perStart = static_cast<size_t>(search.count() + capacities.size());
     detail::GeneratedStartsWriter::reserve(out, starts.size(), perStart);
     std::vector<int> &indices = detail::GeneratedStartsWriter::indices(out);
     // Candidates come in ascending order and each gives at most one start, so the starts are in
     // order as they come.
-    for (int start : starts) {
+    for (size_t i = 0; i < starts.size(); ++i) {
         const int at = static_cast<int>(indices.size());
-        if (tryBuildSegmentedPlan(search, clock, start, indices))
-            detail::GeneratedStartsWriter::add(out, start, start + search.total, at, std::nullopt);
+        if (tryBuildSegmentedPlan(search, window, static_cast<int>(i), starts[i], indices))
+            detail::GeneratedStartsWriter::add(out, starts[i], starts[i] + search.total, at, std::nullopt);
     }
     if (out.isEmpty()) return out;
-
-    auto context = std::make_shared<detail::GeneratedStartsContext>();
-    context->day = day;
-    context->dayText = dayText;
-    context->step = step;
-    context->segmented = true;
-    context->segments = search.segments;
-    addPeopleAndEquipment(*context, search.eligible, capacities);
-    detail::GeneratedStartsWriter::setContext(out, std::move(context));
+    detail::GeneratedStartsWriter::setContext(out, prepared.context());
     return out;
 }
 

@@ -4,7 +4,11 @@
 // a segmented service (consecutive segments, the active ones each given to a permitted, free
 // employee) and a service that needs two employees at once. Pure and synchronous: the caller
 // reads the business document, the employees list and the day's used-slots document first;
-// nothing given is changed.
+// nothing given is changed. What a segmented call prepares of the staff and the day (the
+// employees' working time, permissions and try orders, the used units, the candidate starts) is
+// kept per thread for the next call on the same inputs, so every lane of a day and a look across
+// days read it once; a changed input (a caller's containers are held, so any change to them
+// makes a new copy) prepares it anew.
 //
 // Shared inputs of the builders:
 //   workingHours  CanonicalBusinessDoc::readWorkingHours of the business document

@@ -216,6 +216,43 @@ EngineCase salonCase(bool full) {
     return c;
 }
 
+// Every lane's options of the segmented builder.
+QStringList everyLane(const EngineCase &c) {
+    QStringList lines;
+    for (const ManualEngineEmployee &selected : c.employees) {
+        lines << linesOf(ManualGeneratedSlotEngine::buildSegmentedStarts(
+                             c.workingHours, enginetest::dayAt(c.day), c.day, weekdayOf(c.day), c.locks, c.employees,
+                             c.capacities, c.usedKeys, c.step, selected, c.segmented)
+                             .toOptions());
+    }
+    return lines;
+}
+
+// One input of the booked salon day changed in place, as a caller changes what it holds.
+void changeInput(const QString &change, EngineCase &c) {
+    if (change == "used key") {
+        for (int m = 8 * 60; m < 20 * 60; m += 15) c.usedKeys.insert("res_chair_1|2025-03-10|" + detail::minToHm(m));
+    } else if (change == "lock") {
+        c.locks.append({"full", "full", c.employees[0].id, c.day, 8 * 60, 20 * 60});
+    } else if (change == "shift") {
+        c.employees[0].days["mon"].start = "13:00";
+    } else if (change == "service of an employee") {
+        c.employees[1].serviceOverrides["svc"].enabled = false;
+    } else if (change == "permission") {
+        c.employees[2].serviceOverrides["svc"].segmentPermissions["B"].preference = 10;
+    } else if (change == "segment") {
+        c.segmented.segments[0].durationMin = 45;
+    } else if (change == "working hours") {
+        c.workingHours["mon"] = QVariantMap{{"open", true}, {"start", "10:00"}, {"end", "16:00"}};
+    } else if (change == "units") {
+        c.capacities.insert("chair", 1);
+    } else if (change == "step") {
+        c.step = 30;
+    } else if (change == "day") {
+        c.day = "2025-03-11";
+    }
+}
+
 }  // namespace
 
 class TestSlotEngineReference : public QObject {
@@ -225,6 +262,8 @@ private slots:
     void salonDays();
     void randomDays_data();
     void randomDays();
+    void changedInputs_data();
+    void changedInputs();
 };
 
 void TestSlotEngineReference::salonDays_data() {
@@ -254,6 +293,24 @@ void TestSlotEngineReference::randomDays() {
     QFETCH(quint32, seed);
     QFETCH(QString, day);
     compareEngines(randomCase(seed, day));
+}
+
+// The builders prepare a day once for the calls that follow on the same inputs: a change of
+// any of them, made in place between two calls, shows in the next call's options.
+void TestSlotEngineReference::changedInputs_data() {
+    QTest::addColumn<QString>("change");
+    for (const char *change : {"used key", "lock", "shift", "service of an employee", "permission", "segment",
+                               "working hours", "units", "step", "day"})
+        QTest::newRow(change) << QString::fromLatin1(change);
+}
+
+void TestSlotEngineReference::changedInputs() {
+    QFETCH(QString, change);
+    EngineCase c = salonCase(false);
+    const QStringList before = everyLane(c);
+    changeInput(change, c);
+    QVERIFY(everyLane(c) != before);
+    compareEngines(c);
 }
 
 ZD_REGISTER_TEST(TestSlotEngineReference)

@@ -1,60 +1,39 @@
 #pragma once
 
-// The one floor plan the editor page edits: loading it from the floor plans document and saving
-// it back, the unsaved-changes flag, the camera (pan, zoom, fitting the plan into the canvas),
-// the canvas gestures (pan, pinch, moving and resizing elements, dragging wall ends and
-// thickness) with their hit tests and snapping, the tools that add elements by taps, the
-// selection and its edits, the numeric resize requests, and undo and redo.
+// The one floor plan the editor page edits, and what the page, its canvas and tool bars talk
+// to. It loads the plan from the floor plans document and hands the rest to its parts: the plan
+// itself (FloorplanEditorState), saving it back (FloorplanEditorSaver), the camera
+// (EditorViewport), the canvas
+// gestures (EditorGestures, with EditorHitTests and EditorSnapping), the tools and taps
+// (EditorTools), the selection's edits (EditorSelectionEdits) and undo (EditorUndoHistory).
+// Every change of any of them notifies the listeners once.
 //
 // What needs the user's answer (a text, the delete question, the rename sheet) goes through
 // EditorPrompts, which the page implements; the controller itself shows nothing.
 
 #include "features/settings/tables/editor_element.h"
+#include "features/settings/tables/editor_gestures.h"
+#include "features/settings/tables/editor_hit_tests.h"
+#include "features/settings/tables/editor_selection_edits.h"
+#include "features/settings/tables/editor_snapping.h"
+#include "features/settings/tables/editor_tools.h"
+#include "features/settings/tables/editor_undo_history.h"
+#include "features/settings/tables/editor_viewport.h"
+#include "features/settings/tables/floorplan_editor_saver.h"
+#include "features/settings/tables/floorplan_editor_state.h"
 #include "features/settings/tables/floorplan_merge.h"
 #include "platform/ui/change_notifier.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QPointer>
 
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 
-namespace platform {
-class Completion;
-}
-
 namespace settings::tables {
 
 class FloorplansController;
-
-// A request to open the numeric resize inspector for one element.
-struct EditorResizeUiState {
-    QString id;
-    EditorResizeKind kind = EditorResizeKind::Rect;
-    QString title;
-    std::optional<double> width;
-    std::optional<double> height;
-    std::optional<double> length;
-    std::optional<double> thickness;
-
-    bool operator==(const EditorResizeUiState &) const = default;
-};
-
-// The running drag gesture.
-struct DragAction {
-    DragKind kind = DragKind::None;
-    std::optional<QString> elementId;
-    std::optional<RectHandle> handle;
-    QPointF startWorld;
-    QPointF startPosition;
-    QSizeF startSize{0, 0};
-    double startRotation = 0.0;
-    std::optional<QPointF> startA;
-    std::optional<QPointF> startB;
-    std::optional<int> startThickness;
-};
 
 // The editor's questions to the user, answered by the page that shows it.
 class EditorPrompts {
@@ -73,11 +52,11 @@ public:
 class FloorplanEditorController : public platform::ChangeNotifier {
     Q_OBJECT
 public:
-    static constexpr double kMaxScale = 6.0;
-    static constexpr int kUndoLimit = 50;
-    static constexpr double kWallPickDistance = 18.0;
+    static constexpr double kMaxScale = EditorViewport::kMaxScale;
+    static constexpr int kUndoLimit = EditorUndoHistory::kLimit;
+    static constexpr double kWallPickDistance = EditorHitTests::kWallPickDistance;
 
-    using MicrosSource = std::function<qint64()>;
+    using MicrosSource = ElementIdClock::MicrosSource;
 
     FloorplanEditorController(QString floorplanId, FloorplansController &floorplansController,
                               QObject *parent = nullptr);
@@ -85,53 +64,53 @@ public:
 
     // Ids of new elements take the time from here (tests give a fixed clock); each call gives a
     // later value than the one before.
-    void setMicrosSource(MicrosSource source) { m_micros = std::move(source); }
+    void setMicrosSource(MicrosSource source) { m_ids.setSource(std::move(source)); }
 
     // --- state
     const QString &floorplanId() const { return m_floorplanId; }
     FloorplansController &floorplansController() const;
     bool loading() const { return m_loading; }
-    bool saving() const { return m_saving; }
+    bool saving() const { return m_saver.saving(); }
     const std::optional<QString> &error() const { return m_error; }
-    bool dirty() const { return m_dirty; }
-    const QString &name() const { return m_name; }
-    bool isOutdoor() const { return m_isOutdoor; }
-    const QSizeF &worldSize() const { return m_worldSize; }
-    const EditorGrid &grid() const { return m_grid; }
-    const EditorCamera &camera() const { return m_camera; }
-    const std::optional<QSizeF> &viewportSize() const { return m_viewportSize; }
-    double minScale() const { return m_minScale; }
-    const ElementList &elements() const { return m_elements; }
-    const QList<QString> &selectedIds() const { return m_selectedIds; }
-    const std::vector<ElementList> &undoStack() const { return m_undoStack; }
-    const std::vector<ElementList> &redoStack() const { return m_redoStack; }
-    EditorMode mode() const { return m_mode; }
-    qint64 floorColor() const { return m_floorColor; }
-    FloorMaterial floorMaterial() const { return m_floorMaterial; }
-    const std::optional<QPointF> &wallStart() const { return m_wallStart; }
-    bool pendingDoor() const { return m_pendingDoor; }
-    bool pendingWindow() const { return m_pendingWindow; }
-    const std::optional<QString> &pendingTableId() const { return m_pendingTableId; }
-    const QString &pendingTableLabel() const { return m_pendingTableLabel; }
-    const QString &pendingTableShape() const { return m_pendingTableShape; }
-    qint64 pendingMinGuests() const { return m_pendingMinGuests; }
-    qint64 pendingMaxGuests() const { return m_pendingMaxGuests; }
-    bool resizeMode() const { return m_resizeMode; }
-    const DragAction &drag() const { return m_drag; }
+    bool dirty() const { return m_plan.dirty; }
+    const QString &name() const { return m_plan.name; }
+    bool isOutdoor() const { return m_plan.isOutdoor; }
+    const QSizeF &worldSize() const { return m_plan.worldSize; }
+    const EditorGrid &grid() const { return m_plan.grid; }
+    const EditorCamera &camera() const { return m_viewport.camera(); }
+    const std::optional<QSizeF> &viewportSize() const { return m_viewport.viewportSize(); }
+    double minScale() const { return m_viewport.minScale(); }
+    const ElementList &elements() const { return m_plan.elements; }
+    const QList<QString> &selectedIds() const { return m_plan.selectedIds; }
+    const std::vector<ElementList> &undoStack() const { return m_history.undoStack(); }
+    const std::vector<ElementList> &redoStack() const { return m_history.redoStack(); }
+    EditorMode mode() const { return m_tools.mode(); }
+    qint64 floorColor() const { return m_tools.floorColor(); }
+    FloorMaterial floorMaterial() const { return m_tools.floorMaterial(); }
+    const std::optional<QPointF> &wallStart() const { return m_tools.wallStart(); }
+    bool pendingDoor() const { return m_tools.pendingDoor(); }
+    bool pendingWindow() const { return m_tools.pendingWindow(); }
+    const std::optional<QString> &pendingTableId() const { return m_tools.pendingTableId(); }
+    const QString &pendingTableLabel() const { return m_tools.pendingTableLabel(); }
+    const QString &pendingTableShape() const { return m_tools.pendingTableShape(); }
+    qint64 pendingMinGuests() const { return m_tools.pendingMinGuests(); }
+    qint64 pendingMaxGuests() const { return m_tools.pendingMaxGuests(); }
+    bool resizeMode() const { return m_plan.resizeMode; }
+    const DragAction &drag() const { return m_gestures.drag(); }
     platform::ValueNotifier<std::optional<EditorResizeUiState>> &resizeRequest() { return *m_resizeRequest; }
 
     // --- loading, saving, the plan's own flows
     QCoro::Task<> load();
     // Writes what this desk changed since it read the plan over what is stored now (elements by
     // id). A call while a save runs waits for it and then writes the edits made meanwhile.
-    QCoro::Task<> saveNow();
+    QCoro::Task<> saveNow() { return m_saver.saveNow(); }
     // After a save that met another desk's save: what was merged, for the user; none otherwise.
-    const std::optional<QString> &notice() const { return m_notice; }
+    const std::optional<QString> &notice() const { return m_saver.notice(); }
     // The plan as this desk last read or stored it (what the next save compares against).
-    const FloorplanBase &base() const { return m_base; }
-    static QString mergeNotice(const MergeReport &report);
+    const FloorplanBase &base() const { return m_saver.base(); }
+    static QString mergeNotice(const MergeReport &report) { return FloorplanEditorSaver::mergeNotice(report); }
     // The map saveNow hands to the floor plans controller.
-    QVariantMap floorplanMap() const;
+    QVariantMap floorplanMap() const { return m_plan.toMap(); }
     QCoro::Task<> renameFlow(EditorPrompts *prompts);
     QCoro::Task<> duplicateFloorplan();
     QCoro::Task<> deleteFloorplanFlow(EditorPrompts *prompts);
@@ -145,9 +124,9 @@ public:
     void zoomOut();
     // Zooms by `factor` keeping the world point under `screenPoint` in place (the mouse wheel).
     void zoomAt(const QPointF &screenPoint, double factor);
-    int zoomPercent() const;
+    int zoomPercent() const { return m_viewport.zoomPercent(); }
     void toggleGrid();
-    QPointF screenToWorld(const QPointF &p) const { return m_camera.screenToWorld(p); }
+    QPointF screenToWorld(const QPointF &p) const { return m_viewport.screenToWorld(p); }
 
     // --- gestures
     void onCanvasScaleStart(const QPointF &focalPoint);
@@ -156,21 +135,27 @@ public:
     void onCanvasScaleEnd();
 
     // --- hit tests and snapping (world coordinates)
-    double handleHitR() const;
-    double edgeHitBand() const;
-    QPointF clampToWorld(const QPointF &p) const;
-    QPointF snap(const QPointF &p) const;
-    static QPointF snapAngle(const QPointF &a, const QPointF &b);
-    double snapTByGrid(const QPointF &a, const QPointF &b, double t) const;
-    EditorElement *pickElementAt(const QPointF &p) const;
+    double handleHitR() const { return hitTests().handleHitR(); }
+    double edgeHitBand() const { return hitTests().edgeHitBand(); }
+    QPointF clampToWorld(const QPointF &p) const { return m_plan.snapping().clampToWorld(p); }
+    QPointF snap(const QPointF &p) const { return m_plan.snapping().snap(p); }
+    static QPointF snapAngle(const QPointF &a, const QPointF &b) { return EditorSnapping::snapAngle(a, b); }
+    double snapTByGrid(const QPointF &a, const QPointF &b, double t) const {
+        return m_plan.snapping().snapTByGrid(a, b, t);
+    }
+    EditorElement *pickElementAt(const QPointF &p) const { return hitTests().pickElementAt(p); }
     // The nearest wall within 18 and its distance.
-    std::optional<std::pair<WallElement *, double>> findNearestWall(const QPointF &p) const;
-    DragKind hitWallHandle(const WallElement &wall, const QPointF &p) const;
+    std::optional<std::pair<WallElement *, double>> findNearestWall(const QPointF &p) const {
+        return hitTests().findNearestWall(p);
+    }
+    DragKind hitWallHandle(const WallElement &wall, const QPointF &p) const {
+        return hitTests().hitWallHandle(wall, p);
+    }
     std::optional<std::pair<RectHandle, RectElement *>> hitRectHandle(const QPointF &p) const;
     std::optional<std::pair<RectHandle, RectElement *>> hitRectHandleOrEdgeForSelected(const QPointF &p) const;
     // The wall an opening sits in: the first wall of that id, or null.
-    WallElement *wallOf(const OpeningElement &opening) const;
-    EditorElement *elementById(const QString &id) const;
+    WallElement *wallOf(const OpeningElement &opening) const { return findWall(m_plan.elements, opening); }
+    EditorElement *elementById(const QString &id) const { return m_plan.elementById(id); }
 
     // --- tools and taps
     void setMode(EditorMode mode);
@@ -187,10 +172,10 @@ public:
 
     // --- selection and its edits
     void clearSelection();
-    bool hasSelection() const { return !m_selectedIds.isEmpty(); }
-    EditorElement *selectedElement() const;
-    QString selectedElementLabel() const;
-    bool isSelected(const QString &id) const { return m_selectedIds.contains(id); }
+    bool hasSelection() const { return !m_plan.selectedIds.isEmpty(); }
+    EditorElement *selectedElement() const { return m_plan.selectedElement(); }
+    QString selectedElementLabel() const { return m_edits.selectedElementLabel(); }
+    bool isSelected(const QString &id) const { return m_plan.isSelected(id); }
     void deleteSelected();
     void duplicateSelected();
     void rotateSelected(double degrees);
@@ -205,73 +190,31 @@ public:
     // --- undo
     void undo();
     void redo();
-    bool canUndo() const { return !m_undoStack.empty(); }
-    bool canRedo() const { return !m_redoStack.empty(); }
+    bool canUndo() const { return m_history.canUndo(); }
+    bool canRedo() const { return m_history.canRedo(); }
 
 private:
-    struct SaveRun {
-        QPointer<platform::Completion> done;
-        bool finished = false;
-        std::exception_ptr failure;
-    };
-    QCoro::Task<> runSave(std::shared_ptr<SaveRun> run);
-    void adoptSaved(const QVariantMap &sent, const FloorplanMerge &merged);
-    // Name, type, world, grid and elements from a plan's stored keys; the selection keeps the
-    // elements that remain.
-    void applyKeys(const QVariantMap &keys);
     QCoro::Task<> addTextAt(EditorPrompts *prompts, QPointF point);
-    qint64 nextMicros();
-    QString newId(const QString &prefix);
-    void recomputeMinScaleFromViewport();
-    void clampCameraToWorld();
-    void setZoom(double target);
-    void recordBeforeChange();
-    void pushUndo(ElementList snapshot);
-    void restoreElements(const ElementList &snapshot);
-    void resetDrag();
-    void selectOnly(const EditorElement *element);
-    bool canResizeSelection() const;
-    void updateResize(const QPointF &s);
+    EditorHitTests hitTests() const { return EditorHitTests(m_plan.elements, m_viewport.camera().scale); }
+    void restoreElements(ElementList snapshot);
+    // Notifies the listeners when `changed`.
+    void changedIf(bool changed);
 
     QString m_floorplanId;
     QPointer<FloorplansController> m_floorplans;
-    MicrosSource m_micros;
-    qint64 m_lastMicros = 0;
 
     bool m_loading = true;
-    bool m_saving = false;
     std::optional<QString> m_error;
-    std::optional<QString> m_notice;
-    FloorplanBase m_base;
-    bool m_dirty = false;
-    QString m_name;
-    bool m_isOutdoor = false;
-    QSizeF m_worldSize{1200, 2000};
-    EditorGrid m_grid;
-    EditorCamera m_camera;
-    std::optional<QSizeF> m_viewportSize;
-    double m_minScale = 0.35;
-    ElementList m_elements;
-    QList<QString> m_selectedIds;
-    std::vector<ElementList> m_undoStack;
-    std::vector<ElementList> m_redoStack;
-    EditorMode m_mode = EditorMode::Select;
-    qint64 m_floorColor = FloorAreaElement::kDefaultColor;
-    FloorMaterial m_floorMaterial = FloorMaterial::Tiles;
-    std::optional<QPointF> m_wallStart;
-    bool m_pendingDoor = false;
-    bool m_pendingWindow = false;
-    std::optional<QString> m_pendingTableId;
-    QString m_pendingTableLabel;
-    QString m_pendingTableShape = QStringLiteral("square");
-    qint64 m_pendingMinGuests = 1;
-    qint64 m_pendingMaxGuests = 1;
-    bool m_resizeMode = false;
-    DragAction m_drag;
-    std::optional<ElementList> m_gestureSnapshot;
-    std::optional<double> m_gestureStartScale;
-    std::optional<QPointF> m_pinchAnchorWorld;
-    std::shared_ptr<SaveRun> m_saveRun;
+
+    // The parts refer to one another: declared in the order they are built.
+    FloorplanEditorState m_plan;
+    FloorplanEditorSaver m_saver{m_floorplanId, m_floorplans, m_plan, [this] { notifyListeners(); }};
+    ElementIdClock m_ids;
+    EditorViewport m_viewport;
+    EditorUndoHistory m_history;
+    EditorGestures m_gestures{m_plan, m_viewport, m_history};
+    EditorTools m_tools{m_plan, m_history, m_gestures, m_viewport, m_ids};
+    EditorSelectionEdits m_edits{m_plan, m_history, m_tools, m_gestures, m_ids};
     platform::ValueNotifier<std::optional<EditorResizeUiState>> *m_resizeRequest;
 };
 
