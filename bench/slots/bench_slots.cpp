@@ -8,6 +8,7 @@
 //   bench_slots --only lane|lanes|next|dual|plan   one row and its setup (for profiling)
 #include "../bench_table.h"
 #include "platform/docs/model/value.h"
+#include "shared/booking/availability_rules.h"
 #include "shared/booking/busy_salon_day.h"  // tests/: the day and the builders of the engine's inputs
 #include "shared/booking/equipment_planner_v2.h"
 #include "shared/booking/manual_generated_slot_engine.h"
@@ -108,13 +109,15 @@ int main(int argc, char **argv) {
         fortnight.append(UsedSlotMonthData::fromStoredMap(d < 13 ? fullDay(text) : bookedDay(text, 7)));
     }
     int foundOnDay = -1;
+    // Each day's midnight comes from the engine's own helper, which keeps the date-times it made
+    // per thread: a new local date-time reads the zone file (about 4 us here, most of the goal).
     const bench::Samples nextFree = measureIf("next", rounds, [&] {
         foundOnDay = -1;
         for (int d = 0; d < 14 && foundOnDay < 0; ++d) {
             const QDate date = today.addDays(d);
             const auto options = ManualGeneratedSlotEngine::buildSegmentedStarts(
-                hours, QDateTime(date, QTime(0, 0)), ymd(date), weekdayOf(date), fortnight[d].employeeLocks,
-                allEligible, chairs, fortnight[d].usedKeys, 15, allEligible[3], service);
+                hours, detail::dateWithMinutes(day, d * 1440), overrideDateKey(date), weekdayKey(date),
+                fortnight[d].employeeLocks, allEligible, chairs, fortnight[d].usedKeys, 15, allEligible[3], service);
             if (!options.isEmpty()) foundOnDay = d + 1;
         }
     });

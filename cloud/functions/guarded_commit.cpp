@@ -36,6 +36,8 @@ QVariant runAlone(DocumentStore &store, const FunctionCall &call,
     };
     try {
         store.commitAlone(call.caller, [&]() {
+            // Run more than once (the store first learns what it will write).
+            taken.reset();
             result = attempt(kAttemptsAlone, keep);
             prepared = true;
             return taken.value_or(QList<docs::Write>{});

@@ -241,19 +241,22 @@ bool DocumentStore::open(QString *error) {
                     m_collections[path.left(slash)].docs.emplace(path.mid(slash + 1), std::move(e));
                     ++m_count;
                 },
-                &m_sequence, &m_lastCommit);
+                &m_scopes);
         } catch (const docs::DocsError &e) {
             if (error) *error = e.message();
             m_database->close();
             return false;
         }
+        m_lastCommit = {};
+        for (const ScopeMark &mark : std::as_const(m_scopes)) m_lastCommit = std::max(m_lastCommit, mark.last);
         m_open = true;
     }
     // Outside the locks: the follower's thread takes them to catch up.
     if (m_shared)
-        m_database->follow([this] {
+        m_database->follow([this](const QString &scope, qint64 sequence) {
             try {
-                catchUp();
+                if (sequence > 0) catchUp(scope, sequence);
+                else catchUp();
             } catch (const docs::DocsError &e) {
                 qWarning().noquote() << "store: cannot catch up with the database:" << e.message();
             }
@@ -342,9 +345,10 @@ void DocumentStore::checkAccess(const Caller &caller, AccessRequest::Operation o
 std::optional<StoredDocument> DocumentStore::getStored(const Caller &caller, const QString &path,
                                                        docs::Timestamp *readTime, AccessRequest::Reach reach) const {
     checkDocumentPath(path);
-    catchUpIfBehind();
+    const QStringList scopes = readScopes(CommitScope::of(path));
+    catchUpIfBehind(scopes);
     QMutexLocker lock(&m_mutex);
-    if (readTime) *readTime = m_lastCommit;
+    if (readTime) *readTime = readTimeLocked(scopes);
     const Entry *e = findLocked(path);
     if (!caller.isSystem() && m_policy) {
         const std::optional<docs::Document> existing = decodedLocked(path);
@@ -512,10 +516,11 @@ QList<StoredDocument> DocumentStore::queryStored(const Caller &caller, const doc
                                                  docs::Timestamp *readTime, AccessRequest::Reach reach) const {
     std::vector<Candidate> candidates;
     std::optional<docs::FieldPath> orderedBy;
-    catchUpIfBehind();
+    const QStringList scopes = queryScopes(q);
+    catchUpIfBehind(scopes);
     {
         QMutexLocker lock(&m_mutex);
-        if (readTime) *readTime = m_lastCommit;
+        if (readTime) *readTime = readTimeLocked(scopes);
         candidates = candidatesLocked(caller, q, &orderedBy, reach);
     }
     return finishQuery(q, std::move(candidates), orderedBy);
@@ -571,14 +576,21 @@ DocumentStore::CommitTurn::~CommitTurn() {
     if (m_database) m_database->abortCommit();
 }
 
-void DocumentStore::CommitTurn::finish(const StoredCommit &commit) {
+void DocumentStore::CommitTurn::finish(const QList<StoredCommit> &parts) {
     StoreDatabase *database = std::exchange(m_database, nullptr);
-    database->finishCommit(commit);
+    database->finishCommit(parts);
 }
 
-DocumentStore::CommitTurn DocumentStore::takeTurn(std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere) {
+DocumentStore::CommitTurn DocumentStore::takeTurn(const QStringList &scopes,
+                                                  std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere) {
     docs::Timestamp databaseLast;
-    std::optional<QList<StoredCommit>> others = m_database->beginCommit(m_sequence, &databaseLast);
+    ScopeMarks known;
+    {
+        QMutexLocker lock(&m_mutex);
+        for (const QString &scope : scopes + QStringList{CommitScope::top()})
+            if (const auto it = m_scopes.constFind(scope); it != m_scopes.constEnd()) known.insert(scope, *it);
+    }
+    std::optional<QList<StoredCommit>> others = m_database->beginCommit(scopes, known, &databaseLast);
     CommitTurn turn(m_database.get());
     catchUpWhileCommitting(std::move(others), drainHere);
     QMutexLocker lock(&m_mutex);
@@ -586,9 +598,59 @@ DocumentStore::CommitTurn DocumentStore::takeTurn(std::vector<std::shared_ptr<de
     return turn;
 }
 
+QList<StoredCommit> DocumentStore::partsLocked(const StoredCommit &whole) const {
+    QHash<QString, qsizetype> index;
+    QList<StoredCommit> parts;
+    const auto partOf = [&](const QString &path) -> StoredCommit & {
+        const QString scope = CommitScope::of(path);
+        auto it = index.constFind(scope);
+        if (it == index.constEnd()) {
+            StoredCommit part;
+            part.scope = scope;
+            part.sequence = m_scopes.value(scope).sequence + 1;
+            part.commitTime = whole.commitTime;
+            parts.push_back(std::move(part));
+            it = index.insert(scope, parts.size() - 1);
+        }
+        return parts[*it];
+    };
+    for (const QString &path : whole.written) partOf(path).written.push_back(path);
+    for (const StoredCommit::Change &change : whole.changes) partOf(change.path).changes.push_back(change);
+    std::sort(parts.begin(), parts.end(),
+              [](const StoredCommit &a, const StoredCommit &b) { return a.scope < b.scope; });
+    return parts;
+}
+
+void DocumentStore::markLocked(const StoredCommit &part) {
+    ScopeMark &mark = m_scopes[part.scope];
+    mark.sequence = part.sequence;
+    mark.last = std::max(mark.last, part.commitTime);
+}
+
+QStringList DocumentStore::readScopes(const QString &scope) {
+    if (scope.isEmpty()) return {CommitScope::top()};
+    return {scope, CommitScope::top()};
+}
+
+QStringList DocumentStore::queryScopes(const docs::StructuredQuery &query) {
+    bool many = false;
+    const QString scope = CommitScope::ofQuery(query.parent, query.collectionId, &many);
+    return many ? QStringList{} : readScopes(scope);
+}
+
+docs::Timestamp DocumentStore::readTimeLocked(const QStringList &scopes) const {
+    // One server orders every commit by its time. Several order each scope's commits apart:
+    // a read of several scopes is as of no time at all (its listeners may hear a commit it
+    // had seen again, never miss one).
+    if (!m_shared) return m_lastCommit;
+    if (scopes.isEmpty()) return {};
+    return m_scopes.value(scopes.first()).last;
+}
+
 namespace {
-// The store whose commitAlone() runs its `prepare` on this thread: its reads need no catching
-// up (nothing commits meanwhile), and a commit from it would wait for itself.
+// The store whose commitAlone() runs its `prepare` on this thread (in its scopes' turn): its
+// reads need no catching up (nothing commits to those scopes meanwhile, and the top one was
+// caught up when the turn was taken), and a commit from it would wait for itself.
 thread_local const DocumentStore *preparingAlone = nullptr;
 }  // namespace
 
@@ -613,10 +675,23 @@ CommitResult DocumentStore::commitWith(const Caller &caller, const QList<docs::W
         // what is stored, so while it holds the commit lock the state it reads stays as it was:
         // the store's lock is taken just to read that state and, at the end, to apply the result
         // at once. Readers never wait for the decoding, the rules or the disk.
+        QStringList scopes;
+        if (given) {
+            QStringList paths;
+            for (const docs::Write &w : *given) paths.push_back(w.path);
+            scopes = CommitScope::ofAll(paths);
+        } else if (m_shared) {
+            // The scopes to take are those the writes will name: a first run, taking none,
+            // tells (it only reads).
+            QStringList paths;
+            for (const docs::Write &w : (*prepare)()) paths.push_back(w.path);
+            if (paths.isEmpty()) return result;
+            scopes = CommitScope::ofAll(paths);
+        }
         QMutexLocker oneAtATime(&m_commitMutex);
-        // A shared database: no other server commits from here to the end, and what they
-        // committed before is applied first, so that the checks below see it.
-        CommitTurn turn = takeTurn(drainHere);
+        // A shared database: no other server commits to these scopes from here to the end, and
+        // what they committed before is applied first, so that the checks below see it.
+        CommitTurn turn = takeTurn(scopes, drainHere);
         QList<docs::Write> prepared;
         if (prepare) {
             preparingAlone = this;
@@ -633,7 +708,12 @@ CommitResult DocumentStore::commitWith(const Caller &caller, const QList<docs::W
                 for (const auto &mailbox : drainHere) mailbox->drain();
                 return result;
             }
-            for (const docs::Write &w : prepared) StoreLimits::checkWrite(w);
+            for (const docs::Write &w : prepared) {
+                StoreLimits::checkWrite(w);
+                if (m_shared && !scopes.contains(CommitScope::of(w.path)))
+                    throw docs::DocsError(QStringLiteral("aborted"),
+                                          QStringLiteral("The commit's documents changed while it was prepared."));
+            }
         }
         const QList<docs::Write> &writes = prepare ? prepared : *given;
         docs::Timestamp commitTime;
@@ -710,12 +790,16 @@ CommitResult DocumentStore::commitWith(const Caller &caller, const QList<docs::W
                 applied.emplace_back(path, std::nullopt);
             }
         }
-        stored.sequence = m_sequence + 1;
-        turn.finish(stored);  // durable from here; throws (nothing stored) otherwise
+        QList<StoredCommit> parts;
+        {
+            QMutexLocker lock(&m_mutex);
+            parts = partsLocked(stored);
+        }
+        turn.finish(parts);  // durable from here; throws (nothing stored) otherwise
         QMutexLocker lock(&m_mutex);
         for (auto &[path, entry] : applied) putLocked(path, std::move(entry));
         m_lastCommit = commitTime;
-        m_sequence = stored.sequence;
+        for (const StoredCommit &part : parts) markLocked(part);
         result.commitTime = commitTime;
         event.commitTime = commitTime;
         event.written = order;
@@ -742,7 +826,7 @@ void DocumentStore::announceLocked(CommitEvent event,
 }
 
 void DocumentStore::applyStoredLocked(const StoredCommit &commit,
-                                      std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere) {
+                                      std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere, bool mark) {
     CommitEvent event;
     event.commitTime = commit.commitTime;
     event.written = commit.written;
@@ -758,7 +842,7 @@ void DocumentStore::applyStoredLocked(const StoredCommit &commit,
         putLocked(change.path, std::move(entry));
         event.changes.push_back({change.path, std::move(before), std::move(after)});
     }
-    m_sequence = commit.sequence;
+    if (mark) markLocked(commit);
     if (m_lastCommit < commit.commitTime) m_lastCommit = commit.commitTime;
     announceLocked(std::move(event), drainHere);
 }
@@ -766,13 +850,10 @@ void DocumentStore::applyStoredLocked(const StoredCommit &commit,
 void DocumentStore::reloadLocked(std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere) {
     // Told as one commit: every document whose state differs from the one held here.
     QHash<QString, StoredRow> rows;
-    qint64 sequence = 0;
-    docs::Timestamp last;
-    m_database->loadAll([&rows](const QString &path, StoredRow row) { rows.insert(path, std::move(row)); }, &sequence,
-                        &last);
+    ScopeMarks marks;
+    m_database->loadAll([&rows](const QString &path, StoredRow row) { rows.insert(path, std::move(row)); }, &marks);
     StoredCommit all;
-    all.sequence = sequence;
-    all.commitTime = last;
+    for (const ScopeMark &mark : std::as_const(marks)) all.commitTime = std::max(all.commitTime, mark.last);
     for (auto c = m_collections.cbegin(); c != m_collections.cend(); ++c)
         for (const auto &[id, entry] : c->docs) {
             const QString path = c.key() + QLatin1Char('/') + id;
@@ -784,7 +865,8 @@ void DocumentStore::reloadLocked(std::vector<std::shared_ptr<detail::ObserverMai
             all.changes.push_back({it.key(), *it});
     }
     for (const StoredCommit::Change &change : all.changes) all.written.push_back(change.path);
-    applyStoredLocked(all, drainHere);
+    applyStoredLocked(all, drainHere, false);
+    m_scopes = std::move(marks);
 }
 
 void DocumentStore::catchUpWhileCommitting(std::optional<QList<StoredCommit>> commits,
@@ -798,46 +880,63 @@ void DocumentStore::catchUpWhileCommitting(std::optional<QList<StoredCommit>> co
         return;
     }
     for (const StoredCommit &commit : *commits)
-        if (commit.sequence > m_sequence) applyStoredLocked(commit, drainHere);
+        if (commit.sequence > m_scopes.value(commit.scope).sequence) applyStoredLocked(commit, drainHere);
 }
 
-void DocumentStore::catchUp() {
-    if (!m_shared) return;
+void DocumentStore::catchUp() { catchUpIfBehind({}); }
+
+void DocumentStore::catchUp(const QString &scope, qint64 sequence) {
+    if (!m_shared || !m_open) return;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_scopes.value(scope).sequence >= sequence) return;  // this server's own, or applied
+    }
+    catchUpScopes({scope});
+}
+
+void DocumentStore::catchUpScopes(const QStringList &scopes) {
     std::vector<std::shared_ptr<detail::ObserverMailbox>> drainHere;
     {
         QMutexLocker oneAtATime(&m_commitMutex);
         if (!m_open) return;
-        qint64 sequence = 0;
-        {
-            QMutexLocker lock(&m_mutex);
-            sequence = m_sequence;
+        for (const QString &scope : scopes) {
+            qint64 sequence = 0;
+            {
+                QMutexLocker lock(&m_mutex);
+                sequence = m_scopes.value(scope).sequence;
+            }
+            const std::optional<QList<StoredCommit>> commits = m_database->commitsAfter(scope, sequence);
+            catchUpWhileCommitting(commits, drainHere);
+            if (!commits) break;  // everything was loaded again
         }
-        catchUpWhileCommitting(m_database->commitsAfter(sequence), drainHere);
     }
     for (const auto &mailbox : drainHere) mailbox->drain();
 }
 
-void DocumentStore::catchUpIfBehind() const {
+void DocumentStore::catchUpIfBehind(const QStringList &scopes) const {
     if (!m_shared || !m_open || preparingAlone == this) return;
     // What any server acknowledged before this read began is read here too.
-    const qint64 latest = m_database->latestSequence();
+    const QHash<QString, qint64> latest = m_database->latestSequences(scopes);
+    QStringList behind;
     {
         QMutexLocker lock(&m_mutex);
-        if (m_sequence >= latest) return;
+        for (auto it = latest.cbegin(); it != latest.cend(); ++it)
+            if (m_scopes.value(it.key()).sequence < it.value()) behind.push_back(it.key());
     }
-    const_cast<DocumentStore *>(this)->catchUp();
+    if (!behind.isEmpty()) const_cast<DocumentStore *>(this)->catchUpScopes(behind);
 }
 
 void DocumentStore::restore(const QList<StoredDocument> &documents) {
     std::vector<std::shared_ptr<detail::ObserverMailbox>> drainHere;
     {
+        QStringList paths;
+        for (const StoredDocument &d : documents) paths.push_back(d.path);
         QMutexLocker oneAtATime(&m_commitMutex);
-        CommitTurn turn = takeTurn(drainHere);
+        CommitTurn turn = takeTurn(CommitScope::ofAll(paths), drainHere);
         StoredCommit stored;
         {
             QMutexLocker lock(&m_mutex);
             stored.commitTime = nextCommitTimeLocked();
-            stored.sequence = m_sequence + 1;
         }
         for (const StoredDocument &d : documents) {
             checkDocumentPath(d.path);
@@ -845,15 +944,21 @@ void DocumentStore::restore(const QList<StoredDocument> &documents) {
             stored.changes.push_back({d.path, StoredRow{d.blob, d.createTime, d.updateTime}});
             stored.written.push_back(d.path);
         }
-        turn.finish(stored);
+        QList<StoredCommit> parts;
+        {
+            QMutexLocker lock(&m_mutex);
+            parts = partsLocked(stored);
+        }
+        turn.finish(parts);
         QMutexLocker lock(&m_mutex);
-        applyStoredLocked(stored, drainHere);
+        applyStoredLocked(stored, drainHere, false);
+        for (const StoredCommit &part : parts) markLocked(part);
     }
     for (const auto &mailbox : drainHere) mailbox->drain();
 }
 
 void DocumentStore::forEachStored(const std::function<void(const StoredDocument &)> &each) const {
-    catchUpIfBehind();
+    catchUpIfBehind({});
     std::vector<StoredDocument> all;
     {
         QMutexLocker lock(&m_mutex);

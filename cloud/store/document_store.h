@@ -2,6 +2,7 @@
 
 #include "cloud/auth/caller.h"
 #include "cloud/store/access_policy.h"
+#include "cloud/store/commit_scope.h"
 #include "cloud/store/store_database.h"
 #include "platform/docs/model/document.h"
 #include "platform/docs/model/structured_query.h"
@@ -80,10 +81,13 @@ struct CommitEvent {
 //
 // The documents are kept in a StoreDatabase: a LevelDB folder by default, or a PostgreSQL
 // database that several servers share. With a shared one every commit first takes the
-// database's commit order (no other server commits meanwhile) and applies the commits the
-// others made before it, so that its checks see all of them; the others' commits reach the
-// observers in the same order as the server's own, and a read first catches up with the
-// database, so that what one server acknowledged every other one reads.
+// commit order of the scopes it writes to (see CommitScope: no other server commits to them
+// meanwhile) and applies the commits the others made before it there and in the top scope, so
+// that its checks see all of them; the others' commits reach the observers in each scope's
+// order, and a read first catches up with the database in the scopes it reads (and the top
+// one, which the access rules read), so that what one server acknowledged every other one
+// reads. A commit's read time (readTime below) is the last commit time of the scope read: the
+// commits of one scope have rising times, those of different scopes need not.
 class DocumentStore {
 public:
     // `dataDir` empty: memory only.
@@ -114,9 +118,11 @@ public:
     // All or nothing; throws DocsError (the first failing write's error) and then changes nothing.
     CommitResult commit(const Caller &caller, const QList<docs::Write> &writes);
     // Runs `prepare` (reads through this store and checks) and commits the writes it returns,
-    // with no commit of this or any other server in between: what it read is what the commit
-    // finds. For a read-then-write that lost its race to other commits too often; it holds up
-    // every other commit meanwhile, so `prepare` only reads (a commit from it is refused). What
+    // with no commit of this or any other server to their scopes in between: what it read there
+    // is what the commit finds. For a read-then-write that lost its race to other commits too
+    // often; it holds up the other commits of those scopes meanwhile, so `prepare` only reads (a
+    // commit from it is refused). With a shared database `prepare` runs twice: first to learn
+    // the scopes, then in their turn (writes to another scope then are refused "aborted"). What
     // `prepare` throws passes through, nothing written; no writes: nothing committed.
     CommitResult commitAlone(const Caller &caller, const std::function<QList<docs::Write>()> &prepare);
 
@@ -149,9 +155,11 @@ public:
     // Whether the database answers, as last seen (never waits for it; always for LevelDB).
     bool isDatabaseReachable() const { return m_database->isReachable(); }
 
-    // Applies the commits other servers made (a shared database; otherwise nothing to do).
-    // Throws DocsError "unavailable" when the database cannot be reached.
+    // Applies the commits other servers made (a shared database; otherwise nothing to do): in
+    // every scope, or in `scope` when `sequence` is beyond what was applied there. Throws
+    // DocsError "unavailable" when the database cannot be reached.
     void catchUp();
+    void catchUp(const QString &scope, qint64 sequence);
 
     // Every document in path order, as stored (export).
     void forEachStored(const std::function<void(const StoredDocument &)> &each) const;
@@ -212,14 +220,21 @@ private:
 
     // Under both locks: applies what another server committed, or (after too long a gap) all
     // that the database holds, and queues it for the observers.
-    void applyStoredLocked(const StoredCommit &commit,
-                           std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere);
+    void applyStoredLocked(const StoredCommit &commit, std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere,
+                           bool mark = true);
     void reloadLocked(std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere);
     void announceLocked(CommitEvent event, std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere);
     // With the commit lock held: catches up with the other servers' commits.
     void catchUpWhileCommitting(std::optional<QList<StoredCommit>> commits,
                                 std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere);
-    void catchUpIfBehind() const;
+    void catchUpScopes(const QStringList &scopes);
+    // Before a read of `scopes` (empty: of every scope).
+    void catchUpIfBehind(const QStringList &scopes) const;
+    // The scopes a read of one document, or of a query, needs fresh (empty: every scope).
+    static QStringList readScopes(const QString &scope);
+    static QStringList queryScopes(const docs::StructuredQuery &query);
+    // The read time of a read of `scopes`, under m_mutex.
+    docs::Timestamp readTimeLocked(const QStringList &scopes) const;
     // The database's commit turn (no other server commits meanwhile), given back unless
     // finished with the commit.
     class CommitTurn {
@@ -230,19 +245,23 @@ private:
         CommitTurn(const CommitTurn &) = delete;
         CommitTurn &operator=(const CommitTurn &) = delete;
         CommitTurn &operator=(CommitTurn &&) = delete;
-        void finish(const StoredCommit &commit);  // durable when it returns; throws otherwise
+        void finish(const QList<StoredCommit> &parts);  // durable when it returns; throws otherwise
 
     private:
         StoreDatabase *m_database;
     };
-    // With the commit lock held: takes the turn and applies what others committed before it.
-    CommitTurn takeTurn(std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere);
+    // With the commit lock held: takes the turn of `scopes` (sorted, each once) and applies what
+    // others committed before it.
+    CommitTurn takeTurn(const QStringList &scopes, std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere);
+    // The commit's parts, one per scope, each numbered next in its scope (under m_mutex).
+    QList<StoredCommit> partsLocked(const StoredCommit &whole) const;
+    void markLocked(const StoredCommit &part);
 
     QString m_dataDir;
     std::unique_ptr<StoreDatabase> m_database;
     bool m_shared = false;
     std::atomic<bool> m_open{false};
-    qint64 m_sequence = 0;  // the last commit applied (under m_mutex)
+    ScopeMarks m_scopes;  // the last commit applied in each scope (under m_mutex)
     // Held by a commit from start to end, and by open() and close(): commits one at a time.
     // Taken before m_mutex, never while holding it.
     mutable QMutex m_commitMutex;

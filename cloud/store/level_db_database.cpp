@@ -45,9 +45,8 @@ public:
 
     void close() override { m_db.reset(); }
 
-    void loadAll(const std::function<void(const QString &, StoredRow)> &each, qint64 *sequence,
-                 docs::Timestamp *lastCommit) override {
-        *sequence = 0;
+    void loadAll(const std::function<void(const QString &, StoredRow)> &each, ScopeMarks *marks) override {
+        marks->clear();
         if (!m_db) return;
         // One pass over every block: keeping them in the block cache would only evict and free each
         // one again (the cache holds a few MB), which cost about as much as reading them.
@@ -77,21 +76,26 @@ public:
         const leveldb::Status read = m_db->Get(checked, LevelDbRecords::lastCommitKey(), &last);
         if (!read.ok() && !read.IsNotFound())
             throw docs::DocsError(QStringLiteral("data-loss"), LevelDbFolder::damaged(folder(), read));
-        if (read.ok() && last.size() == 12) *lastCommit = LevelDbRecords::getTime(last.data());
+        if (read.ok() && last.size() == 12) (*marks)[QString()].last = LevelDbRecords::getTime(last.data());
     }
 
-    std::optional<QList<StoredCommit>> beginCommit(qint64, docs::Timestamp *) override { return QList<StoredCommit>{}; }
+    std::optional<QList<StoredCommit>> beginCommit(const QStringList &, const ScopeMarks &,
+                                                   docs::Timestamp *) override {
+        return QList<StoredCommit>{};
+    }
     void abortCommit() override {}
 
-    void finishCommit(const StoredCommit &commit) override {
-        if (!m_db) return;  // never opened: memory only
+    void finishCommit(const QList<StoredCommit> &parts) override {
+        if (!m_db || parts.isEmpty()) return;  // never opened: memory only
         leveldb::WriteBatch batch;
-        for (const StoredCommit::Change &change : commit.changes) {
-            if (change.row) batch.Put(LevelDbRecords::documentKey(change.path), LevelDbRecords::encode(*change.row));
-            else batch.Delete(LevelDbRecords::documentKey(change.path));
-        }
+        for (const StoredCommit &part : parts)
+            for (const StoredCommit::Change &change : part.changes) {
+                if (change.row)
+                    batch.Put(LevelDbRecords::documentKey(change.path), LevelDbRecords::encode(*change.row));
+                else batch.Delete(LevelDbRecords::documentKey(change.path));
+            }
         std::string last;
-        LevelDbRecords::putTime(last, commit.commitTime);
+        LevelDbRecords::putTime(last, parts.first().commitTime);
         batch.Put(LevelDbRecords::lastCommitKey(), last);
         leveldb::WriteOptions sync;
         sync.sync = true;
@@ -114,12 +118,14 @@ class MemoryDatabase final : public StoreDatabase {
 public:
     bool open(QString *) override { return true; }
     void close() override {}
-    void loadAll(const std::function<void(const QString &, StoredRow)> &, qint64 *sequence,
-                 docs::Timestamp *) override {
-        *sequence = 0;
+    void loadAll(const std::function<void(const QString &, StoredRow)> &, ScopeMarks *marks) override {
+        marks->clear();
     }
-    std::optional<QList<StoredCommit>> beginCommit(qint64, docs::Timestamp *) override { return QList<StoredCommit>{}; }
-    void finishCommit(const StoredCommit &) override {}
+    std::optional<QList<StoredCommit>> beginCommit(const QStringList &, const ScopeMarks &,
+                                                   docs::Timestamp *) override {
+        return QList<StoredCommit>{};
+    }
+    void finishCommit(const QList<StoredCommit> &) override {}
     void abortCommit() override {}
 };
 

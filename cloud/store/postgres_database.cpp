@@ -8,8 +8,10 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDebug>
 #include <QtCore/QMutexLocker>
+#include <QtCore/QSet>
 #include <QtCore/QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
 
@@ -17,13 +19,35 @@ namespace cloud {
 
 namespace {
 
-// Commits stay in the log for the servers that have not read them yet: the newest ones, and
-// all of the last ten minutes. A server further behind loads everything again.
-constexpr qint64 kKeptCommits = 10000;
+// Each scope's commits stay in the log for the servers that have not read them yet: its newest
+// ones, and all of the last ten minutes. A server further behind loads everything again.
+constexpr qint64 kKeptCommits = 1000;
 constexpr qint64 kKeptCommitsMs = 10 * 60 * 1000;
-constexpr qint64 kTrimEvery = 500;
+constexpr qint64 kTrimEvery = 100;
 // Reading every document at start, however many.
 constexpr qint64 kLoadLimitMs = 30 * 60 * 1000;
+
+// A scope's name inside a statement's text (where no parameter can go): hex digits only,
+// whatever the name holds.
+QByteArray scopeLiteral(const QString &scope) {
+    return "convert_from(decode('" + scope.toUtf8().toHex() + "', 'hex'), 'UTF8')";
+}
+
+// Names as one text[] parameter.
+PgParam textArray(const QStringList &names) {
+    QByteArray out = "{";
+    for (const QString &name : names) {
+        if (out.size() > 1) out += ',';
+        out += '"';
+        for (const char c : name.toUtf8()) {
+            if (c == '"' || c == '\\') out += '\\';
+            out += c;
+        }
+        out += '"';
+    }
+    out += '}';
+    return PgParam{out, false, false};
+}
 
 // A database that cannot answer now is "unavailable" (the client tries again); two
 // transactions that met are "aborted" (the client runs its transaction again); anything else is
@@ -71,23 +95,25 @@ public:
     bool isShared() const override { return true; }
     bool isReachable() const override { return m_listener && m_listener->isConnected(); }
 
-    void loadAll(const std::function<void(const QString &, StoredRow)> &each, qint64 *sequence,
-                 docs::Timestamp *lastCommit) override {
-        // One snapshot: the documents as of the clock read with them. Inside a commit the
-        // clock's lock holds everything still already. A large database takes its time: no
-        // statement limit, and the rows are handed out after the snapshot ends (a transaction
-        // left idle meanwhile would be ended by the database).
-        const bool ownSnapshot = !m_transaction;
+    void loadAll(const std::function<void(const QString &, StoredRow)> &each, ScopeMarks *marks) override {
+        // One snapshot: the documents as of the scopes' marks read with them. A large database
+        // takes its time: no statement limit, and the rows are handed out after the snapshot
+        // ends (a transaction left idle meanwhile would be ended by the database). Inside a
+        // commit, the scopes it holds cannot move meanwhile.
+        QMutexLocker lock(&m_readsLock);
         try {
-            std::optional<PgTransaction> snapshot;
-            if (ownSnapshot) snapshot.emplace(*m_commits, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
-            m_commits->run("SET LOCAL statement_timeout = 0");
-            const PgResult clock = m_commits->exec("SELECT seq, commit_s, commit_ns FROM zd_clock WHERE id = 1");
-            const PgResult rows = m_commits->exec(
+            PgTransaction snapshot(*m_reads, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+            m_reads->run("SET LOCAL statement_timeout = 0");
+            const PgResult scopes = m_reads->exec("SELECT scope, seq, commit_s, commit_ns FROM zd_scopes");
+            const PgResult rows = m_reads->exec(
                 "SELECT path, create_s, create_ns, update_s, update_ns, blob FROM zd_documents", {}, kLoadLimitMs);
-            if (snapshot) snapshot->commit();
-            *sequence = clock.integer(0, 0);
-            *lastCommit = docs::Timestamp(clock.integer(0, 1), static_cast<qint32>(clock.integer(0, 2)));
+            snapshot.commit();
+            lock.unlock();
+            marks->clear();
+            for (int r = 0; r < scopes.rows(); ++r)
+                marks->insert(scopes.text(r, 0), ScopeMark{scopes.integer(r, 1),
+                                                           docs::Timestamp(scopes.integer(r, 2),
+                                                                           static_cast<qint32>(scopes.integer(r, 3)))});
             for (int r = 0; r < rows.rows(); ++r)
                 each(rows.text(r, 0),
                      StoredRow{rows.bytes(r, 5),
@@ -98,76 +124,134 @@ public:
         }
     }
 
-    std::optional<QList<StoredCommit>> beginCommit(qint64 sequence, docs::Timestamp *lastCommit) override {
+    std::optional<QList<StoredCommit>> beginCommit(const QStringList &scopes, const ScopeMarks &known,
+                                                   docs::Timestamp *lastCommit) override {
         try {
-            // The clock's row lock orders the commits of every server: held until COMMIT.
-            m_transaction = std::make_unique<PgTransaction>(
-                *m_commits, "BEGIN; SELECT seq, commit_s, commit_ns FROM zd_clock WHERE id = 1 FOR UPDATE");
-            const PgResult &clock = m_transaction->opening();
-            m_sequence = clock.integer(0, 0);
-            *lastCommit = docs::Timestamp(clock.integer(0, 1), static_cast<qint32>(clock.integer(0, 2)));
-            if (m_sequence == sequence) return QList<StoredCommit>{};
-            return readCommits(*m_commits, sequence, m_sequence);
+            // The scopes' rows, locked in name order (two commits taking the same scopes never
+            // wait for each other in a circle), held until COMMIT; and where the top scope
+            // stands, unlocked. One round trip with the BEGIN: the names go in as hex.
+            QByteArray list = "ARRAY[";
+            for (const QString &scope : scopes) {
+                if (list.size() > 6) list += ',';
+                list += scopeLiteral(scope);
+            }
+            list += "]::text[]";
+            const QByteArray begin =
+                "BEGIN; WITH taken AS (SELECT scope, seq, commit_s, commit_ns FROM zd_scopes WHERE scope = ANY(" +
+                list +
+                ") ORDER BY scope FOR UPDATE) SELECT scope, seq, commit_s, commit_ns FROM taken UNION ALL "
+                "SELECT scope, seq, commit_s, commit_ns FROM zd_scopes WHERE scope = '' AND NOT ('' = ANY(" +
+                list + "))";
+            m_transaction = std::make_unique<PgTransaction>(*m_commits, begin.constData());
+            m_taken.clear();
+            QHash<QString, qint64> latest;
+            docs::Timestamp last;
+            const auto mark = [&](const QString &scope, qint64 seq, qint64 seconds, qint64 nanos) {
+                latest.insert(scope, seq);
+                if (scopes.contains(scope)) m_taken.insert(scope, seq);
+                last = std::max(last, docs::Timestamp(seconds, static_cast<qint32>(nanos)));
+            };
+            const PgResult &rows = m_transaction->opening();
+            for (int r = 0; r < rows.rows(); ++r)
+                mark(rows.text(r, 0), rows.integer(r, 1), rows.integer(r, 2), rows.integer(r, 3));
+            // A scope's first commit ever: its row is made (or, made by another server meanwhile,
+            // waited for) and taken.
+            for (const QString &scope : scopes) {
+                if (m_taken.contains(scope)) continue;
+                m_commits->exec("INSERT INTO zd_scopes VALUES ($1, 0, 0, 0) ON CONFLICT (scope) DO NOTHING",
+                                {PgParam::text(scope)});
+                const PgResult row =
+                    m_commits->exec("SELECT seq, commit_s, commit_ns FROM zd_scopes WHERE scope = $1 FOR UPDATE",
+                                    {PgParam::text(scope)});
+                mark(scope, row.integer(0, 0), row.integer(0, 1), row.integer(0, 2));
+            }
+            *lastCommit = last;
+            QList<StoredCommit> others;
+            for (auto it = latest.cbegin(); it != latest.cend(); ++it) {
+                const qint64 from = known.value(it.key()).sequence;
+                if (it.value() <= from) continue;
+                auto commits = readCommits(*m_commits, it.key(), from);
+                if (!commits) return std::nullopt;
+                others += *commits;
+            }
+            return others;
         } catch (const PgError &e) {
             m_transaction.reset();
             unavailable(e);
         }
     }
 
-    void finishCommit(const StoredCommit &commit) override {
+    void finishCommit(const QList<StoredCommit> &parts) override {
         try {
-            const qint64 sequence = m_sequence + 1;
+            if (parts.isEmpty()) {  // nothing written
+                std::exchange(m_transaction, nullptr)->commit();
+                return;
+            }
             const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
-            // The documents, the log, the clock and the word to the other servers, in one
-            // statement (one round trip however many documents); the notification goes out when
+            for (const StoredCommit &part : parts)
+                if (!m_taken.contains(part.scope) || part.sequence != m_taken.value(part.scope) + 1)
+                    throw PgError(QStringLiteral("A commit to a scope it did not take (%1)").arg(part.scope));
+            // The documents, each scope's log and mark and the word to the other servers, in one
+            // statement (one round trip however many documents); the notifications go out when
             // (and only if) the commit does. Each document is written by one part of it (the
             // changes name distinct paths). The text is ours: numbers and fixed words only.
-            QList<PgParam> params{PgParam::number(sequence),
-                                  PgParam::number(commit.commitTime.seconds),
-                                  PgParam::number(commit.commitTime.nanoseconds),
-                                  PgParam::number(nowMs),
-                                  PgParam::bytes(commit.encode()),
-                                  PgParam::text(QString::number(sequence))};
+            QList<PgParam> params;
+            const auto next = [&params](PgParam p) {
+                params.push_back(std::move(p));
+                return "$" + QByteArray::number(params.size());
+            };
             QByteArray sql = "WITH ";
-            for (qsizetype k = 0; k < commit.changes.size(); ++k) {
-                const StoredCommit::Change &change = commit.changes[k];
-                const QByteArray first = QByteArray::number(params.size() + 1);
-                sql += "d" + QByteArray::number(k) + " AS (";
-                params.push_back(PgParam::text(change.path));
-                if (change.row) {
-                    const auto next = [&params](PgParam p) {
-                        params.push_back(std::move(p));
-                        return "$" + QByteArray::number(params.size());
-                    };
-                    sql += "INSERT INTO zd_documents (path, create_s, create_ns, update_s, update_ns, blob) VALUES ($" +
-                           first + ", " + next(PgParam::number(change.row->createTime.seconds)) + ", " +
-                           next(PgParam::number(change.row->createTime.nanoseconds)) + ", " +
-                           next(PgParam::number(change.row->updateTime.seconds)) + ", " +
-                           next(PgParam::number(change.row->updateTime.nanoseconds)) + ", " +
-                           next(PgParam::bytes(change.row->blob)) +
-                           ") ON CONFLICT (path) DO UPDATE SET create_s = EXCLUDED.create_s, "
-                           "create_ns = EXCLUDED.create_ns, update_s = EXCLUDED.update_s, "
-                           "update_ns = EXCLUDED.update_ns, blob = EXCLUDED.blob), ";
-                } else {
-                    sql += "DELETE FROM zd_documents WHERE path = $" + first + "), ";
+            int k = 0;
+            for (const StoredCommit &part : parts)
+                for (const StoredCommit::Change &change : part.changes) {
+                    sql += "d" + QByteArray::number(k++) + " AS (";
+                    const QByteArray path = next(PgParam::text(change.path));
+                    if (change.row) {
+                        sql +=
+                            "INSERT INTO zd_documents (path, create_s, create_ns, update_s, update_ns, blob) VALUES (" +
+                            path + ", " + next(PgParam::number(change.row->createTime.seconds)) + ", " +
+                            next(PgParam::number(change.row->createTime.nanoseconds)) + ", " +
+                            next(PgParam::number(change.row->updateTime.seconds)) + ", " +
+                            next(PgParam::number(change.row->updateTime.nanoseconds)) + ", " +
+                            next(PgParam::bytes(change.row->blob)) +
+                            ") ON CONFLICT (path) DO UPDATE SET create_s = EXCLUDED.create_s, "
+                            "create_ns = EXCLUDED.create_ns, update_s = EXCLUDED.update_s, "
+                            "update_ns = EXCLUDED.update_ns, blob = EXCLUDED.blob), ";
+                    } else {
+                        sql += "DELETE FROM zd_documents WHERE path = " + path + "), ";
+                    }
                 }
+            QByteArray notify = "SELECT ";
+            for (qsizetype p = 0; p < parts.size(); ++p) {
+                const StoredCommit &part = parts[p];
+                const QByteArray n = QByteArray::number(p);
+                const QByteArray scope = next(PgParam::text(part.scope)), seq = next(PgParam::number(part.sequence)),
+                                 seconds = next(PgParam::number(part.commitTime.seconds)),
+                                 nanos = next(PgParam::number(part.commitTime.nanoseconds));
+                sql += "l" + n +
+                       " AS (INSERT INTO zd_scope_commits (scope, seq, commit_s, commit_ns, at_ms, data) VALUES (" +
+                       scope + ", " + seq + ", " + seconds + ", " + nanos + ", " + next(PgParam::number(nowMs)) + ", " +
+                       next(PgParam::bytes(part.encode())) + ")), t" + n + " AS (UPDATE zd_scopes SET seq = " + seq +
+                       ", commit_s = " + seconds + ", commit_ns = " + nanos + " WHERE scope = " + scope + "), ";
+                if (p) notify += ", ";
+                notify += "pg_notify('zd_commits', " +
+                          next(PgParam::text(QString::number(part.sequence) + QLatin1Char(' ') + part.scope)) + ")";
             }
-            sql +=
-                "logged AS (INSERT INTO zd_commits (seq, commit_s, commit_ns, at_ms, data) "
-                "VALUES ($1, $2, $3, $4, $5)), "
-                "ticked AS (UPDATE zd_clock SET seq = $1, commit_s = $2, commit_ns = $3 WHERE id = 1) "
-                "SELECT pg_notify('zd_commits', $6)";
+            sql.chop(2);
+            sql += ' ' + notify;
             m_commits->exec(sql.constData(), params);
-            if (sequence % kTrimEvery == 0)
-                m_commits->exec("DELETE FROM zd_commits WHERE seq <= $1 AND at_ms < $2",
-                                {PgParam::number(sequence - kKeptCommits), PgParam::number(nowMs - kKeptCommitsMs)});
+            for (const StoredCommit &part : parts)
+                if (part.sequence % kTrimEvery == 0)
+                    m_commits->exec("DELETE FROM zd_scope_commits WHERE scope = $1 AND seq <= $2 AND at_ms < $3",
+                                    {PgParam::text(part.scope), PgParam::number(part.sequence - kKeptCommits),
+                                     PgParam::number(nowMs - kKeptCommitsMs)});
             auto transaction = std::move(m_transaction);
             try {
                 transaction->commit();
             } catch (const PgError &e) {
                 // The COMMIT went out and no answer came: the database may have stored it.
                 // Say what it did, not what the connection saw.
-                if (!e.connectionLost() || !resolveLostCommit(sequence)) throw;
+                if (!e.connectionLost() || !resolveLostCommit(parts.first())) throw;
             }
         } catch (const PgError &e) {
             m_transaction.reset();
@@ -177,57 +261,99 @@ public:
 
     void abortCommit() override { m_transaction.reset(); }
 
-    std::optional<QList<StoredCommit>> commitsAfter(qint64 sequence) override {
+    std::optional<QList<StoredCommit>> commitsAfter(const QString &scope, qint64 sequence) override {
         try {
-            const PgResult clock = m_commits->exec("SELECT seq FROM zd_clock WHERE id = 1");
-            const qint64 latest = clock.integer(0, 0);
-            if (latest <= sequence) return QList<StoredCommit>{};
-            return readCommits(*m_commits, sequence, latest);
+            return readCommits(*m_commits, scope, sequence);
         } catch (const PgError &e) {
             unavailable(e);
         }
     }
 
-    qint64 latestSequence() override {
-        // Reads that wait here together share one answer: a question asked after a read came
-        // sees every commit acknowledged before it came, so its answer does for that read too.
+    QHash<QString, qint64> latestSequences(const QStringList &scopes) override {
+        QHash<QString, qint64> out;
+        if (scopes.isEmpty()) {
+            QMutexLocker lock(&m_readsLock);
+            if (!m_reads) return out;
+            try {
+                const PgResult rows = m_reads->exec("SELECT scope, seq FROM zd_scopes");
+                for (int r = 0; r < rows.rows(); ++r) out.insert(rows.text(r, 0), rows.integer(r, 1));
+                return out;
+            } catch (const PgError &e) {
+                unavailable(e);
+            }
+        }
+        // Reads that wait here together share one question, of all their scopes: one asked
+        // after a read came sees every commit acknowledged before it came.
         const qint64 arrived = m_asked.load();
-        QMutexLocker lock(&m_readsLock);
-        if (!m_reads) return 0;
-        if (m_answeredAsk > arrived) return m_answer;
-        const qint64 ask = ++m_asked;
-        try {
-            m_answer = m_reads->exec("SELECT seq FROM zd_clock WHERE id = 1").integer(0, 0);
-            m_answeredAsk = ask;
-            return m_answer;
-        } catch (const PgError &e) {
-            unavailable(e);
+        {
+            QMutexLocker pending(&m_pendingLock);
+            for (const QString &scope : scopes) m_pending.insert(scope);
         }
+        QMutexLocker lock(&m_readsLock);
+        if (!m_reads) return out;
+        const auto answered = [&] {
+            if (m_answeredAsk <= arrived) return false;
+            for (const QString &scope : scopes)
+                if (!m_answer.contains(scope)) return false;
+            return true;
+        };
+        if (!answered()) {
+            QStringList asking;
+            {
+                QMutexLocker pending(&m_pendingLock);
+                asking = QStringList(m_pending.cbegin(), m_pending.cend());
+                m_pending.clear();
+            }
+            for (const QString &scope : scopes)
+                if (!asking.contains(scope)) asking.push_back(scope);
+            const qint64 ask = ++m_asked;
+            try {
+                const PgResult rows = m_reads->exec("SELECT scope, seq FROM zd_scopes WHERE scope = ANY($1::text[])",
+                                                    {textArray(asking)});
+                m_answer.clear();
+                for (const QString &scope : std::as_const(asking)) m_answer.insert(scope, 0);
+                for (int r = 0; r < rows.rows(); ++r) m_answer.insert(rows.text(r, 0), rows.integer(r, 1));
+                m_answeredAsk = ask;
+            } catch (const PgError &e) {
+                unavailable(e);
+            }
+        }
+        for (const QString &scope : scopes) out.insert(scope, m_answer.value(scope));
+        return out;
     }
 
-    void follow(std::function<void()> wake) override {
+    void follow(std::function<void(const QString &, qint64)> wake) override {
         stopFollowing();
-        m_listener =
-            std::make_unique<PgListener>(m_url, QStringList{QStringLiteral("zd_commits")},
-                                         [wake = std::move(wake)](const QString &, const QString &) { wake(); });
+        m_listener = std::make_unique<PgListener>(
+            m_url, QStringList{QStringLiteral("zd_commits")},
+            [wake = std::move(wake)](const QString &channel, const QString &payload) {
+                // "<sequence> <scope>"; anything else (and the listener's own calls) wakes all.
+                const qsizetype space = payload.indexOf(QLatin1Char(' '));
+                bool ok = false;
+                const qint64 sequence = space > 0 ? payload.left(space).toLongLong(&ok) : 0;
+                if (channel.isEmpty() || !ok) wake(QString(), 0);
+                else wake(payload.mid(space + 1), sequence);
+            });
     }
 
     void stopFollowing() override { m_listener.reset(); }
 
 private:
-    // Whether the commit `sequence`, whose COMMIT's answer was lost, is stored: asked on a new
-    // connection once the lost one's transaction has ended (it holds the clock's row until then),
-    // for a while if the database is away. Throws PgError when it cannot tell.
-    bool resolveLostCommit(qint64 sequence) {
+    // Whether the commit whose COMMIT's answer was lost is stored (judged by its first part):
+    // asked on a new connection once the lost one's transaction has ended (it holds the scope's
+    // row until then), for a while if the database is away. Throws PgError when it cannot tell.
+    bool resolveLostCommit(const StoredCommit &part) {
         const QDeadlineTimer deadline(kResolveForMs);
         for (;;) {
             try {
                 m_commits->reconnect();
                 PgTransaction check(*m_commits);
                 // Waits for the lost transaction's end, committed or not.
-                m_commits->exec("SELECT seq FROM zd_clock WHERE id = 1 FOR SHARE");
-                const bool stored =
-                    m_commits->exec("SELECT 1 FROM zd_commits WHERE seq = $1", {PgParam::number(sequence)}).rows() == 1;
+                m_commits->exec("SELECT seq FROM zd_scopes WHERE scope = $1 FOR SHARE", {PgParam::text(part.scope)});
+                const bool stored = m_commits
+                                        ->exec("SELECT 1 FROM zd_scope_commits WHERE scope = $1 AND seq = $2",
+                                               {PgParam::text(part.scope), PgParam::number(part.sequence)})
+                                        .rows() == 1;
                 check.commit();
                 return stored;
             } catch (const PgError &e) {
@@ -241,18 +367,22 @@ private:
         }
     }
 
-    // The commits after `from` up to `to`; nullopt when some are no longer in the log.
-    static std::optional<QList<StoredCommit>> readCommits(PgConnection &connection, qint64 from, qint64 to) {
+    // The commits to `scope` after `from`, in order; nullopt when some are no longer in the log.
+    // The log never loses a scope's newest commit, so a gap shows at the start.
+    static std::optional<QList<StoredCommit>> readCommits(PgConnection &connection, const QString &scope, qint64 from) {
         const PgResult rows = connection.exec(
-            "SELECT seq, commit_s, commit_ns, data FROM zd_commits WHERE seq > $1 AND seq <= $2 ORDER BY seq",
-            {PgParam::number(from), PgParam::number(to)});
-        if (rows.rows() != to - from) return std::nullopt;
+            "SELECT seq, commit_s, commit_ns, data FROM zd_scope_commits WHERE scope = $1 AND seq > $2 ORDER BY seq",
+            {PgParam::text(scope), PgParam::number(from)});
         QList<StoredCommit> out;
         for (int r = 0; r < rows.rows(); ++r) {
+            const qint64 sequence = rows.integer(r, 0);
+            if (sequence != from + 1 + r) return std::nullopt;
             auto commit = StoredCommit::decode(rows.bytes(r, 3));
             if (!commit)
-                throw PgError(QStringLiteral("The commit %1 in the database is damaged.").arg(rows.integer(r, 0)));
-            commit->sequence = rows.integer(r, 0);
+                throw PgError(
+                    QStringLiteral("The commit %1 of %2 in the database is damaged.").arg(sequence).arg(scope));
+            commit->scope = scope;
+            commit->sequence = sequence;
             commit->commitTime = docs::Timestamp(rows.integer(r, 1), static_cast<qint32>(rows.integer(r, 2)));
             out.push_back(std::move(*commit));
         }
@@ -262,13 +392,16 @@ private:
     QString m_url;
     std::unique_ptr<PgConnection> m_commits;  // under the store's commit lock
     std::unique_ptr<PgTransaction> m_transaction;
-    qint64 m_sequence = 0;  // the clock as the open commit found it
+    QHash<QString, qint64> m_taken;  // the scopes the open commit holds, at the sequence it found
     QMutex m_readsLock;
     std::unique_ptr<PgConnection> m_reads;
-    // The questions of latestSequence() asked so far, and the last answered one (under the lock).
+    // The questions of latestSequences() asked so far, the last answered one and its answer
+    // (under m_readsLock); the scopes of the reads waiting for the next one.
     std::atomic<qint64> m_asked{0};
     qint64 m_answeredAsk = 0;
-    qint64 m_answer = 0;
+    QHash<QString, qint64> m_answer;
+    QMutex m_pendingLock;
+    QSet<QString> m_pending;
     std::unique_ptr<PgListener> m_listener;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/docs/model/value.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -20,13 +21,15 @@ struct StoredRow {
     docs::Timestamp updateTime;
 };
 
-// What one commit stored: every changed document (no row: deleted) and every path it wrote.
+// What one commit stored in one commit scope (see CommitScope): every changed document (no row:
+// deleted) and every path it wrote.
 struct StoredCommit {
     struct Change {
         QString path;
         std::optional<StoredRow> row;
     };
-    qint64 sequence = 0;  // 1, 2, 3, … in commit order, for all servers of one database
+    QString scope;
+    qint64 sequence = 0;  // 1, 2, 3, … in the scope's commit order, for all servers of one database
     docs::Timestamp commitTime;
     QList<Change> changes;
     QStringList written;
@@ -35,12 +38,20 @@ struct StoredCommit {
     static std::optional<StoredCommit> decode(const QByteArray &bytes);
 };
 
+// Where a commit scope's order stands: its last commit's sequence and time.
+struct ScopeMark {
+    qint64 sequence = 0;
+    docs::Timestamp last;
+};
+using ScopeMarks = QHash<QString, ScopeMark>;
+
 // Where the document store keeps its documents: a LevelDB folder that one server holds, or a
 // PostgreSQL database that several servers share. The store keeps every document in memory
 // either way and runs the commits' semantics itself (the write model); the database only keeps
-// them, orders the commits of all servers and tells a server of the others' commits.
-// Called with the store's commit lock held (open, commits, catching up), never two at once;
-// latestSequence() may also come from reading threads (the database serialises it itself).
+// them, orders the commits of all servers (per commit scope) and tells a server of the others'
+// commits. Called with the store's commit lock held (open, commits, catching up), never two at
+// once; latestSequences() may also come from reading threads (the database serialises it
+// itself).
 class StoreDatabase {
 public:
     virtual ~StoreDatabase() = default;
@@ -48,34 +59,45 @@ public:
     // Throws nothing; says why on failure.
     virtual bool open(QString *error) = 0;
     virtual void close() = 0;
-    // Every stored document; the sequence and time of the last commit.
-    virtual void loadAll(const std::function<void(const QString &path, StoredRow row)> &each, qint64 *sequence,
-                         docs::Timestamp *lastCommit) = 0;
+    // Every stored document, and where each scope's order stands (one snapshot).
+    virtual void loadAll(const std::function<void(const QString &path, StoredRow row)> &each, ScopeMarks *marks) = 0;
 
     // Whether other servers commit to the same database.
     virtual bool isShared() const { return false; }
     // Whether the database answers, as its follower last saw (about once a second); no waiting.
     virtual bool isReachable() const { return true; }
 
-    // Starts a commit: until finishCommit() or abortCommit() no other server commits. Gives the
-    // commits others made after `sequence`, in order, and the last commit's time; nullopt when
-    // they are no longer all kept (the caller then loads everything again).
-    virtual std::optional<QList<StoredCommit>> beginCommit(qint64 sequence, docs::Timestamp *lastCommit) = 0;
-    // Durable when it returns; throws DocsError "unavailable" when it is not (nothing stored).
-    virtual void finishCommit(const StoredCommit &commit) = 0;
+    // Starts a commit to `scopes` (sorted, each once): until finishCommit() or abortCommit() no
+    // other server commits to them. `known` holds where this server stands in each scope
+    // (missing: nowhere); the answer holds the commits others made after that, in each scope's
+    // order, for `scopes` and for the top scope (read, not taken: the access rules read it),
+    // and *lastCommit the latest time of the scopes taken; nullopt when they are no longer all
+    // kept (the caller then loads everything again).
+    virtual std::optional<QList<StoredCommit>> beginCommit(const QStringList &scopes, const ScopeMarks &known,
+                                                           docs::Timestamp *lastCommit) = 0;
+    // One part per scope of the commit, each with the scope's next sequence. Durable when it
+    // returns; throws DocsError "unavailable" when it is not (nothing stored).
+    virtual void finishCommit(const QList<StoredCommit> &parts) = 0;
     virtual void abortCommit() = 0;
 
-    // The commits others made after `sequence` (nullopt: no longer all kept), and the database's
-    // latest sequence; both throw DocsError "unavailable" when the database cannot be reached.
-    virtual std::optional<QList<StoredCommit>> commitsAfter(qint64 sequence) {
+    // The commits others made to `scope` after `sequence` (nullopt: no longer all kept); and the
+    // latest sequence of each of `scopes` (missing: none yet), or of every scope when `scopes`
+    // is empty. Both throw DocsError "unavailable" when the database cannot be reached.
+    virtual std::optional<QList<StoredCommit>> commitsAfter(const QString &scope, qint64 sequence) {
+        Q_UNUSED(scope);
         Q_UNUSED(sequence);
         return QList<StoredCommit>{};
     }
-    virtual qint64 latestSequence() { return 0; }
+    virtual QHash<QString, qint64> latestSequences(const QStringList &scopes) {
+        Q_UNUSED(scopes);
+        return {};
+    }
 
-    // Calls `wake` (on a thread of the database's own) whenever another server may have
-    // committed; until stopFollowing() returns.
-    virtual void follow(std::function<void()> wake) { Q_UNUSED(wake); }
+    // Calls `wake(scope, sequence)` (on a thread of the database's own) when another server may
+    // have committed `sequence` to `scope`, and wake(QString(), 0) when any scope may have moved
+    // unheard (the follower's connection was made again; and about once a second); until
+    // stopFollowing() returns.
+    virtual void follow(std::function<void(const QString &scope, qint64 sequence)> wake) { Q_UNUSED(wake); }
     virtual void stopFollowing() {}
 
     // A LevelDB folder ("documents" below `dataDir`), or, for a "postgresql://" address, that

@@ -230,6 +230,23 @@ QList<DayIssue> validateDayMap(const QVariantMap &day) {
 QString weekdayKey(const QDate &date) { return availabilityWeekdayKeys().value(date.dayOfWeek() - 1); }
 
 QString overrideDateKey(const QDate &date) {
+    // Readers across many days make one per day: the usual years without the formatting machinery.
+    const int year = date.year();
+    if (date.isValid() && year >= 0 && year <= 9999) {
+        const int month = date.month();
+        const int day = date.day();
+        const char16_t text[10] = {char16_t(u'0' + year / 1000),
+                                   char16_t(u'0' + year / 100 % 10),
+                                   char16_t(u'0' + year / 10 % 10),
+                                   char16_t(u'0' + year % 10),
+                                   u'-',
+                                   char16_t(u'0' + month / 10),
+                                   char16_t(u'0' + month % 10),
+                                   u'-',
+                                   char16_t(u'0' + day / 10),
+                                   char16_t(u'0' + day % 10)};
+        return QString(reinterpret_cast<const QChar *>(text), 10);
+    }
     return QStringLiteral("%1-%2-%3")
         .arg(date.year(), 4, 10, QLatin1Char('0'))
         .arg(date.month(), 2, 10, QLatin1Char('0'))

@@ -640,7 +640,14 @@ public:
         return *m_units;
     }
     const std::vector<int> &starts() {
-        if (!m_starts) m_starts = candidateMinutes(window(), day, dayText, weekdayKey, staff->eligible, step, clock);
+        if (!m_starts) {
+            m_starts = candidateMinutes(window(), day, dayText, weekdayKey, staff->eligible, step, clock);
+            const size_t count = m_starts->size();
+            freeFor.assign(count * static_cast<size_t>(staff->segments.size() * staff->eligible.size()), 0);
+            staffed.assign(count, 0);
+            unitsKnown.assign(count, 0);
+            unitRows.assign(count * static_cast<size_t>(capacities.size()), -1);
+        }
         return *m_starts;
     }
     std::shared_ptr<const detail::GeneratedStartsContext> context() {
@@ -657,10 +664,18 @@ public:
         return m_context;
     }
 
+    // What a candidate start (by its place in starts()) gives whoever is selected, asked on
+    // first use: 0 not asked yet, 1 yes, 2 no. Segment k of a start always runs over the same
+    // minutes (the segments follow each other), so whether an employee is free for it depends
+    // on neither the rest of the plan nor the lane.
+    std::vector<char> freeFor;     // [candidate][segment][employee]
+    std::vector<char> staffed;     // [candidate]: someone for every active segment, every boundary a real time
+    std::vector<char> unitsKnown;  // [candidate]: its equipment has free units
+    std::vector<int> unitRows;     // [candidate][equipment]: the first free unit
+
     // Scratch of one call, kept to spare the allocations.
     std::vector<char> isSelected;
     std::vector<std::vector<int>> orders;
-    std::vector<char> known;
     std::vector<int> cursors;
 
 private:
@@ -716,7 +731,6 @@ public:
         }
         day.orders.resize(static_cast<size_t>(segments.size()));
         for (auto &order : day.orders) order.clear();
-        day.known.resize(static_cast<size_t>(segments.size() * eligible.size()));
         day.cursors.resize(static_cast<size_t>(segments.size() + 1));
     }
 
@@ -726,7 +740,6 @@ public:
     const ManualEngineSegmentPermission &permission(int segment, int employee) const {
         return staff.permission(segment, employee);
     }
-    const UnitMinutes &units() const { return day.units(); }
     // The employees of a segment in the order they are tried when no previous employee is
     // given: higher preference, the selected one, the lower-cased name, then the given order.
     const std::vector<int> &baseOrder(int segment) const {
@@ -750,20 +763,57 @@ public:
         return order;
     }
 
-    // Segment k of a start always runs over the same minutes (the segments follow each other),
-    // so whether an employee is free for it does not depend on the rest of the plan: asked once.
-    void beginStart(int start) {
+    // The candidate start at place `candidate` of the day's starts.
+    void beginStart(int candidate, int start) {
+        m_candidate = static_cast<size_t>(candidate);
+        m_free = day.freeFor.data() + m_candidate * static_cast<size_t>(segments.size() * eligible.size());
         day.cursors[0] = start;
         for (int k = 0; k < count(); ++k) day.cursors[k + 1] = day.cursors[k] + segments[k].durationMin;
-        std::fill(day.known.begin(), day.known.end(), 0);
     }
     int cursor(int segment) const { return day.cursors[static_cast<size_t>(segment)]; }
     int end(int segment) const { return day.cursors[static_cast<size_t>(segment) + 1]; }
     bool isFree(int segment, int employee) {
-        char &known = day.known[static_cast<size_t>(segment) * eligible.size() + employee];
+        char &known = m_free[static_cast<size_t>(segment) * eligible.size() + employee];
         if (!known) known = day.view(employee).holds(cursor(segment), end(segment)) ? 1 : 2;  // segments have a length
         return known == 1;
     }
+    // Someone is free for every active segment, and every boundary is a wall-clock time the
+    // reservation can store (one the clocks skip has none).
+    bool staffed() {
+        char &known = day.staffed[m_candidate];
+        if (!known) {
+            bool yes = true;
+            for (int k = 0; k < count() && yes; ++k) {
+                if (!activeKind[k]) continue;
+                bool anyone = false;
+                for (int e = 0; e < people() && !anyone; ++e) anyone = isFree(k, e);
+                yes = anyone;
+            }
+            for (int k = 0; k < count() && yes; ++k) yes = day.clock.exists(end(k));
+            known = yes ? 1 : 2;
+        }
+        return known == 1;
+    }
+    // The first free unit of each equipment over the start's whole length appended to `out`;
+    // false when some equipment has none.
+    bool appendUnits(std::vector<int> &out) {
+        const size_t n = static_cast<size_t>(capacities->size());
+        char &known = day.unitsKnown[m_candidate];
+        const auto row = day.unitRows.begin() + static_cast<std::ptrdiff_t>(m_candidate * n);
+        if (!known) {
+            const size_t at = out.size();
+            known = allocateUnits(*capacities, cursor(0), cursor(0) + total, step, day.units(), out) ? 1 : 2;
+            if (known == 1) std::copy(out.cbegin() + static_cast<std::ptrdiff_t>(at), out.cend(), row);
+            return known == 1;
+        }
+        if (known == 2) return false;
+        out.insert(out.end(), row, row + static_cast<std::ptrdiff_t>(n));
+        return true;
+    }
+
+private:
+    size_t m_candidate = 0;
+    char *m_free = nullptr;
 };
 
 // The permission part of taking an active segment: the first active segment goes to someone
@@ -821,14 +871,14 @@ bool searchSegments(SegmentedSearch &s, int index, int previous, int previousSeg
 
 // The first complete plan of one candidate start, its indices appended to `out`; false when
 // there is none or its equipment has no free unit.
-bool tryBuildSegmentedPlan(SegmentedSearch &search, const std::optional<detail::MinuteWindow> &window,
-                           const ClockDays &clock, int start, std::vector<int> &out) {
-    // What does not depend on who takes which segment is settled first: the business window
-    // and whether the selected employee, and someone for every active segment, is free. A start
-    // that fails here has no plan, whatever the search would try.
+bool tryBuildSegmentedPlan(SegmentedSearch &search, const std::optional<detail::MinuteWindow> &window, int candidate,
+                           int start, std::vector<int> &out) {
+    // What does not depend on who takes which segment is settled first: the business window,
+    // whether the selected employee is free for some active segment, and whether someone is
+    // for each. A start that fails here has no plan, whatever the search would try.
     const int count = search.count();
     const int people = search.people();
-    search.beginStart(start);
+    search.beginStart(candidate, start);
     for (int k = 0; k < count; ++k) {
         if (window && (search.cursor(k) < window->start || search.end(k) > window->end)) return false;
     }
@@ -839,25 +889,14 @@ bool tryBuildSegmentedPlan(SegmentedSearch &search, const std::optional<detail::
         if (!search.activeKind[k]) continue;
         for (int e = 0; e < people && !selectedFits; ++e) selectedFits = search.isSelected[e] && search.isFree(k, e);
     }
-    if (!selectedFits) return false;
-    for (int k = 0; k < count; ++k) {
-        if (!search.activeKind[k]) continue;
-        bool anyone = false;
-        for (int e = 0; e < people && !anyone; ++e) anyone = search.isFree(k, e);
-        if (!anyone) return false;
-    }
-
-    // Every boundary is a wall-clock time the reservation stores; one the clocks skip has none.
-    for (int k = 0; k < count; ++k) {
-        if (!clock.exists(search.end(k))) return false;
-    }
+    if (!selectedFits || !search.staffed()) return false;
 
     const size_t at = out.size();
     if (!searchSegments(search, 0, -1, -1, out, false)) {
         out.resize(at);
         return false;
     }
-    if (!allocateUnits(*search.capacities, start, start + search.total, search.step, search.units(), out)) {
+    if (!search.appendUnits(out)) {
         out.resize(at);
         return false;
     }
@@ -1120,10 +1159,10 @@ GeneratedSlotStarts ManualGeneratedSlotEngine::buildSegmentedStarts(
     std::vector<int> &indices = detail::GeneratedStartsWriter::indices(out);
     // Candidates come in ascending order and each gives at most one start, so the starts are in
     // order as they come.
-    for (int start : starts) {
+    for (size_t i = 0; i < starts.size(); ++i) {
         const int at = static_cast<int>(indices.size());
-        if (tryBuildSegmentedPlan(search, window, prepared.clock, start, indices))
-            detail::GeneratedStartsWriter::add(out, start, start + search.total, at, std::nullopt);
+        if (tryBuildSegmentedPlan(search, window, static_cast<int>(i), starts[i], indices))
+            detail::GeneratedStartsWriter::add(out, starts[i], starts[i] + search.total, at, std::nullopt);
     }
     if (out.isEmpty()) return out;
     detail::GeneratedStartsWriter::setContext(out, prepared.context());

@@ -3,9 +3,12 @@
 // server killed outright loses nothing it acknowledged.
 
 #include "cloud/auth/accounts.h"
+#include "cloud/store/document_blob.h"
+#include "cloud/store/document_store.h"
 #include "cloud/store/pg_connection.h"
 #include "platform/auth/auth_client.h"
 #include "platform/docs/firestore.h"
+#include "platform/docs/model/write_builder.h"
 #include "platform/net/backend_addresses.h"
 #include "support/await_task.h"
 #include "support/test_accounts.h"
@@ -14,6 +17,7 @@
 #include "support/test_postgres.h"
 #include "support/test_support.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
@@ -229,12 +233,139 @@ private slots:
         TestCloud a(TestCloud::Access::Open, onDatabase(postgres->newDatabase()));
         cloud::PgConnection frozen(a.options().storeUrl);
         cloud::PgTransaction held(frozen);
-        frozen.exec("SELECT seq FROM zd_clock WHERE id = 1 FOR UPDATE");
+        frozen.exec("SELECT seq FROM zd_scopes WHERE scope = '' FOR UPDATE");
         auto client = a.newClient();
         auto write = client->doc(QStringLiteral("c/after")).set(QVariantMap{{QStringLiteral("v"), 1}});
         testsupport::await(std::move(write));
         QVERIFY(a.read(QStringLiteral("c/after")));
         QVERIFY_THROWS_EXCEPTION(cloud::PgError, frozen.exec("SELECT 1"));
+    }
+
+    // Businesses commit side by side: one whose commit order is held (a server frozen in the
+    // middle of a commit there) holds up no other business and no top-level record. The holder
+    // is kept by the database this time: a commit waiting for it would end in the lock limit.
+    void aHeldBusinessHoldsUpNoOther() {
+        ZD_REQUIRE_POSTGRES(postgres);
+        TestCloud a(TestCloud::Access::Open, onDatabase(postgres->newDatabase()));
+        const QString held = QStringLiteral("business_sarajevo/held/days/d1");
+        a.seed(held, {{QStringLiteral("v"), 0}});
+        cloud::PgConnection holder(a.options().storeUrl);
+        holder.run("SET idle_in_transaction_session_timeout = 0");
+        {
+            cloud::PgTransaction holding(holder);
+            QCOMPARE(holder
+                         .exec("SELECT seq FROM zd_scopes WHERE scope = $1 FOR UPDATE",
+                               {cloud::PgParam::text(QStringLiteral("business_sarajevo/held"))})
+                         .rows(),
+                     1);
+            for (const QString &path :
+                 {QStringLiteral("business_sarajevo/free/days/d1"), QStringLiteral("business_mostar/held/days/d1"),
+                  QStringLiteral("owners/x@y.ba")})
+                a.seed(path, {{QStringLiteral("v"), 1}});
+            QCOMPARE(
+                a.read(QStringLiteral("business_mostar/held/days/d1"))->fields.value(QStringLiteral("v")).toLongLong(),
+                1);
+        }
+        a.seed(held, {{QStringLiteral("v"), 2}});
+        QCOMPARE(a.read(held)->fields.value(QStringLiteral("v")).toLongLong(), 2);
+    }
+
+    // One commit to several scopes (two businesses and a top-level record), made through
+    // either server between single commits of the other: every part is read at once through
+    // the other server, and each listener there hears its document once per change, in order.
+    void aCommitToSeveralScopesIsReadWholeAndHeardInOrder() {
+        ZD_REQUIRE_POSTGRES(postgres);
+        TestCloud a(TestCloud::Access::Open, onDatabase(postgres->newDatabase()));
+        TestCloud b(TestCloud::Access::Open, a);
+        const QStringList paths{QStringLiteral("business_sarajevo/one/c/n"), QStringLiteral("business_tuzla/two/c/n"),
+                                QStringLiteral("config/n")};
+        auto listening = b.newClient();
+        QHash<QString, QList<qint64>> heard;
+        std::vector<docs::ListenerRegistration> registrations;
+        for (const QString &path : paths)
+            registrations.push_back(
+                listening->doc(path).addSnapshotListener([&heard, path](const docs::DocumentSnapshot &s) {
+                    if (s.exists() && !s.metadata().hasPendingWrites)
+                        heard[path] << s.get(QStringLiteral("n")).toLongLong();
+                }));
+        constexpr qint64 kRounds = 12;
+        for (qint64 n = 1; n <= kRounds; ++n) {
+            TestCloud &writer = n % 2 ? a : b;
+            TestCloud &other = n % 2 ? b : a;
+            // The other server moves one business's sequence on its own meanwhile.
+            other.seed(QStringLiteral("business_sarajevo/one/c/alone"), {{QStringLiteral("n"), n}});
+            QList<QPair<QString, QVariantMap>> all;
+            for (const QString &path : paths) all.push_back({path, {{QStringLiteral("n"), n}}});
+            writer.seedAll(all);
+            for (const QString &path : paths)
+                QCOMPARE(other.read(path)->fields.value(QStringLiteral("n")).toLongLong(), n);
+            QCOMPARE(writer.read(QStringLiteral("business_sarajevo/one/c/alone"))
+                         ->fields.value(QStringLiteral("n"))
+                         .toLongLong(),
+                     n);
+        }
+        QVERIFY(testsupport::waitFor(
+            [&] {
+                for (const QString &path : paths)
+                    if (heard.value(path).isEmpty() || heard.value(path).last() != kRounds) return false;
+                return true;
+            },
+            20000));
+        for (const QString &path : paths) {
+            const QList<qint64> &values = heard[path];
+            for (qsizetype k = 1; k < values.size(); ++k)
+                QVERIFY2(values[k] > values[k - 1], qPrintable(path + QLatin1Char(' ') + QString::number(values[k])));
+        }
+    }
+
+    // A database of the first layout (one clock for every commit) is brought up to the current
+    // one when a server starts: its documents kept, the old clock's tables gone (a server of the
+    // old layout still running fails its commits instead of committing out of order), and new
+    // commits later than any before.
+    void aDatabaseOfTheFirstLayoutIsBroughtUp() {
+        ZD_REQUIRE_POSTGRES(postgres);
+        const QString url = postgres->newDatabase();
+        const qint64 lastSeconds = QDateTime::currentSecsSinceEpoch() + 3600;  // a clock ahead of this one
+        {
+            cloud::PgConnection old(url);
+            old.run(
+                "CREATE TABLE zd_documents (path text PRIMARY KEY, create_s bigint NOT NULL, "
+                "create_ns bigint NOT NULL, update_s bigint NOT NULL, update_ns bigint NOT NULL, "
+                "blob bytea NOT NULL);"
+                "CREATE TABLE zd_clock (id int PRIMARY KEY, seq bigint NOT NULL, commit_s bigint NOT NULL, "
+                "commit_ns bigint NOT NULL);"
+                "CREATE TABLE zd_commits (seq bigint PRIMARY KEY, commit_s bigint NOT NULL, "
+                "commit_ns bigint NOT NULL, at_ms bigint NOT NULL, data bytea NOT NULL);"
+                "CREATE TABLE zd_schema (one boolean PRIMARY KEY DEFAULT true CHECK (one), version integer NOT NULL);"
+                "INSERT INTO zd_schema (version) VALUES (1)");
+            old.exec("INSERT INTO zd_clock VALUES (1, 7, $1, 5000)", {cloud::PgParam::number(lastSeconds)});
+            old.exec("INSERT INTO zd_documents VALUES ('business_sarajevo/b1/c/d', $1, 0, $1, 0, $2)",
+                     {cloud::PgParam::number(lastSeconds),
+                      cloud::PgParam::bytes(cloud::DocumentBlob::encode({{QStringLiteral("v"), 7}}))});
+        }
+        QTemporaryDir dir;
+        cloud::DocumentStore store(dir.path(), url);
+        QString error;
+        QVERIFY2(store.open(&error), qPrintable(error));
+        const auto kept = store.get(cloud::Caller::system(), QStringLiteral("business_sarajevo/b1/c/d"));
+        QVERIFY(kept);
+        QCOMPARE(kept->fields.value(QStringLiteral("v")).toLongLong(), 7);
+        for (const QString &path : {QStringLiteral("business_sarajevo/b1/c/d"), QStringLiteral("owners/x@y.ba")}) {
+            const cloud::CommitResult done =
+                store.commit(cloud::Caller::system(), {docs::WriteBuilder::set(path, {{QStringLiteral("v"), 8}})});
+            QVERIFY2(done.commitTime.seconds >= lastSeconds, qPrintable(path));
+        }
+        cloud::PgConnection check(url);
+        QCOMPARE(check.exec("SELECT version FROM zd_schema").integer(0, 0), 2);
+        QVERIFY(
+            check.exec("SELECT to_regclass('zd_clock') IS NULL AND to_regclass('zd_commits') IS NULL").boolean(0, 0));
+        store.close();
+        cloud::DocumentStore again(dir.path(), url);
+        QVERIFY2(again.open(&error), qPrintable(error));
+        QCOMPARE(again.get(cloud::Caller::system(), QStringLiteral("owners/x@y.ba"))
+                     ->fields.value(QStringLiteral("v"))
+                     .toLongLong(),
+                 8);
     }
 
     // The database stored a commit and its answer was lost on the way: the commit is answered

@@ -358,6 +358,9 @@ private slots:
         QCOMPARE(weekdayKey(QDate(2026, 10, 25)), QString("sun"));
         QCOMPARE(weekdayKey(QDate(2026, 3, 30)), QString("mon"));
         QCOMPARE(overrideDateKey(QDate(2026, 3, 5)), QString("2026-03-05"));
+        QCOMPARE(overrideDateKey(QDate(2025, 12, 31)), QString("2025-12-31"));
+        QCOMPARE(overrideDateKey(QDate(987, 1, 9)), QString("0987-01-09"));  // four-digit year
+        QCOMPARE(overrideDateKey(QDate(12345, 6, 7)), QString("12345-06-07"));
         const QVariantMap o = specialShiftOverride("08:00", "14:00", 30);
         QCOMPARE(o.value("updatedAt"), docs::FieldValue::serverTimestamp());
         QVariantMap rest = o;
