@@ -202,6 +202,7 @@ QCoro::Task<> TablesDashboardController::init() {
 QCoro::Task<> TablesDashboardController::loadFloorplans(bool force) {
     QPointer<TablesDashboardController> self(this);
     m_error.reset();
+    m_floorplansFailed = false;
     m_floorplansLoading = true;
     notifyListeners();
     if (force || !m_floorplansData) {
@@ -212,9 +213,11 @@ QCoro::Task<> TablesDashboardController::loadFloorplans(bool force) {
         if (!self || !alive()) co_return;
         if (read.failure) {
             m_error = QStringLiteral("Greška floorplans: ") + *read.failure;
+            m_floorplansFailed = true;
         } else if (!*read.value) {
             m_floorplansData.reset();
             m_error = QStringLiteral("Ne postoji: floorplans/list_floorplans");
+            m_floorplansFailed = true;
         } else {
             m_floorplansData = *read.value;
         }
@@ -241,8 +244,9 @@ QCoro::Task<> TablesDashboardController::loadReservationsForSelectedDayIfNeeded(
     if (!self || !alive()) co_return;
     // A failed day stays unloaded, so that choosing it again or refreshing asks once more
     // instead of showing every table free.
-    if (read.failure) m_error = QStringLiteral("Greška reservations: ") + *read.failure;
-    else m_reservationsByDay.insert(key, *read.value);
+    if (read.failure) {
+        if (!m_floorplansFailed) m_error = QStringLiteral("Greška reservations: ") + *read.failure;
+    } else m_reservationsByDay.insert(key, *read.value);
     m_reservationsLoading = false;
     notifyListeners();
 }

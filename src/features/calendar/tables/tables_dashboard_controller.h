@@ -110,6 +110,8 @@ private:
     bool m_floorplansLoading = false;
     bool m_reservationsLoading = false;
     std::optional<QString> m_error;
+    // The plan's failure is the one shown: without a plan a day's reservations have nowhere to go.
+    bool m_floorplansFailed = false;
     std::optional<QVariantMap> m_floorplansData;
     QDate m_month;
     QDate m_selectedDay;

@@ -292,6 +292,9 @@ private slots:
         QVERIFY(waitFor([&] {
             return labelText("tablesViewportMessage", &page).startsWith(QStringLiteral("Greška floorplans: "));
         }));
+        // The day's reservations fail too, afterwards: the plan's failure stays the one shown.
+        QVERIFY(waitFor([&] { return !page.controller().reservationsLoading(); }, 10000));
+        QVERIFY(page.controller().error()->startsWith(QStringLiteral("Greška floorplans: ")));
         savePicture(&page, "tables_dashboard_error" + suffix);
     }
 };
