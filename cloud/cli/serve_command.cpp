@@ -149,8 +149,18 @@ int runServe(const QStringList &args) {
         QStringLiteral(
             "Seconds a live-updates channel whose token expired keeps its targets for a fresh one (default 600)."),
         QStringLiteral("S"));
+    const QCommandLineOption idleOption(
+        QStringLiteral("business-idle"),
+        QStringLiteral("With --store: seconds a business nobody uses stays in this server's memory (default 600)."),
+        QStringLiteral("S"));
+    const QCommandLineOption budgetOption(
+        QStringLiteral("business-memory"),
+        QStringLiteral("With --store: megabytes of documents the businesses in memory may take before the least "
+                       "recently used are let go (default 1024)."),
+        QStringLiteral("MB"));
     parser.addOptions({portOption, listenOption, certOption, keyOption, dataOption, projectOption, timeZoneOption,
-                       storeOption, signingKeyOption, mediaOption, tokenLifetimeOption, graceOption});
+                       storeOption, signingKeyOption, mediaOption, tokenLifetimeOption, graceOption, idleOption,
+                       budgetOption});
     parser.addHelpOption();
     if (!parser.parse(QStringList{QStringLiteral("zentavo-cloud serve")} + args)) {
         err << parser.errorText() << "\n\n" << parser.helpText();
@@ -251,6 +261,19 @@ int runServe(const QStringList &args) {
     if (!seconds(tokenLifetimeOption, 1, &tokenLifetime) || !seconds(graceOption, 0, &options.listenGraceSeconds))
         return 2;
     options.idTokenLifetimeSeconds = tokenLifetime;
+    int idleSeconds = static_cast<int>(options.businessHold.idleMs / 1000);
+    if (!seconds(idleOption, 1, &idleSeconds)) return 2;
+    options.businessHold.idleMs = qint64(idleSeconds) * 1000;
+    if (parser.isSet(budgetOption)) {
+        bool ok = false;
+        const qint64 megabytes = parser.value(budgetOption).toLongLong(&ok);
+        if (!ok || megabytes < 1) {
+            err << "Invalid --business-memory \"" << parser.value(budgetOption)
+                << "\": give whole megabytes, at least 1.\n";
+            return 2;
+        }
+        options.businessHold.budgetBytes = megabytes * 1024 * 1024;
+    }
     if (!QDir().mkpath(options.dataDir)) {
         err << "Cannot create the data folder " << options.dataDir << "\n";
         return 1;

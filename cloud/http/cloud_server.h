@@ -2,6 +2,7 @@
 
 #include "cloud/http/cloud_part.h"
 #include "cloud/http/http_server.h"
+#include "cloud/store/store_business.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -45,6 +46,9 @@ struct CloudOptions {
     bool keepClientRecords = true;
     // What a client may hold of the server, and for how long (see HttpLimits).
     HttpLimits http{};
+    // With storeUrl: how long a business unused stays in memory, and what the businesses in
+    // memory may weigh (see DocumentStore).
+    BusinessHoldLimits businessHold{};
 };
 
 // The backend's HTTP front: every address of the backend is served from one origin.

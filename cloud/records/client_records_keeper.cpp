@@ -302,12 +302,14 @@ void ClientRecordsKeeper::catchUpFromCursor() {
     const auto cursor = m_store->get(Caller::system(), cursorPath());
     if (!cursor) return;  // a new data folder: nothing was written before this keeper
     const docs::Timestamp from = cursor->fields.value(kAppliedThrough).value<docs::Timestamp>();
-    m_store->forEachStored([&](const StoredDocument &d) {
-        if (d.updateTime <= from || !isReservationPath(d.path)) return;
-        const QString client = ClientRecordBuilder::clientIdOf(d.decode().fields);
-        if (!client.isEmpty()) m_dirty.insert(base::BusinessPath::enclosing(d.path).path() + kSeparator + client);
-        m_dirtyThrough = std::max(m_dirtyThrough, d.updateTime);
-    });
+    m_store->forEachStored(
+        [&](const StoredDocument &d) {
+            if (d.updateTime <= from || !isReservationPath(d.path)) return;
+            const QString client = ClientRecordBuilder::clientIdOf(d.decode().fields);
+            if (!client.isEmpty()) m_dirty.insert(base::BusinessPath::enclosing(d.path).path() + kSeparator + client);
+            m_dirtyThrough = std::max(m_dirtyThrough, d.updateTime);
+        },
+        from);
     if (!m_dirty.isEmpty()) schedule();
 }
 

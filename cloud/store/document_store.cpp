@@ -216,7 +216,8 @@ DocumentStore::DocumentStore(QString dataDir)
 DocumentStore::DocumentStore(QString dataDir, const QString &storeUrl)
     : m_dataDir(std::move(dataDir)),
       m_database(storeUrl.isEmpty() ? StoreDatabase::levelDb(m_dataDir) : StoreDatabase::postgres(storeUrl)),
-      m_shared(m_database->isShared()) {}
+      m_shared(m_database->isShared()),
+      m_byBusiness(m_database->loadsByBusiness()) {}
 
 DocumentStore::~DocumentStore() {
     for (auto &[id, mailbox] : m_observers) mailbox->close();
@@ -232,16 +233,25 @@ bool DocumentStore::open(QString *error) {
         m_collections.clear();
         m_count = 0;
         m_bytes = 0;
+        for (auto it = m_businesses.begin(); it != m_businesses.end();) {
+            if (it->holds == 0) {
+                it = m_businesses.erase(it);
+            } else {
+                *it = HeldBusiness{false, 0, 0, 0, it->holds};
+                ++it;
+            }
+        }
+        const auto put = [this](const QString &path, StoredRow row) {
+            Entry e{std::move(row.blob), row.createTime, row.updateTime};
+            const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+            m_bytes += e.blob.size();
+            m_collections[path.left(slash)].docs.emplace(path.mid(slash + 1), std::move(e));
+            ++m_count;
+        };
         try {
-            m_database->loadAll(
-                [this](const QString &path, StoredRow row) {
-                    Entry e{std::move(row.blob), row.createTime, row.updateTime};
-                    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-                    m_bytes += e.blob.size();
-                    m_collections[path.left(slash)].docs.emplace(path.mid(slash + 1), std::move(e));
-                    ++m_count;
-                },
-                &m_scopes);
+            // A shared database: only the top scope; each business when named.
+            if (m_byBusiness) m_database->loadBusinesses({CommitScope::top()}, put, &m_scopes);
+            else m_database->loadAll(put, &m_scopes);
         } catch (const docs::DocsError &e) {
             if (error) *error = e.message();
             m_database->close();
@@ -295,8 +305,15 @@ std::optional<docs::Document> DocumentStore::decodedLocked(const QString &path) 
 
 std::optional<docs::Document> DocumentStore::decodedWhileCommitting(const QString &path) const {
     std::optional<Entry> entry;
+    const QString business = CommitScope::of(path);
     {
         QMutexLocker lock(&m_mutex);
+        if (!heldLocked(business)) {
+            // A commit loads its scopes before its turn; the access rules may read others.
+            lock.unlock();
+            const_cast<DocumentStore *>(this)->loadBusinessWhileCommitting(business);
+            lock.relock();
+        }
         if (const Entry *e = findLocked(path)) entry = *e;
     }
     if (!entry) return std::nullopt;
@@ -348,6 +365,7 @@ std::optional<StoredDocument> DocumentStore::getStored(const Caller &caller, con
     const QStringList scopes = readScopes(CommitScope::of(path));
     catchUpIfBehind(scopes);
     QMutexLocker lock(&m_mutex);
+    ensureHeldLocked(lock, CommitScope::of(path));
     if (readTime) *readTime = readTimeLocked(scopes);
     const Entry *e = findLocked(path);
     if (!caller.isSystem() && m_policy) {
@@ -520,6 +538,14 @@ QList<StoredDocument> DocumentStore::queryStored(const Caller &caller, const doc
     catchUpIfBehind(scopes);
     {
         QMutexLocker lock(&m_mutex);
+        if (scopes.isEmpty() && m_byBusiness) {
+            lock.unlock();
+            candidates = cityCandidates(caller, q, reach);
+            orderedBy = docs::FieldPath::documentId();
+            if (readTime) *readTime = {};
+            return finishQuery(q, std::move(candidates), orderedBy);
+        }
+        ensureHeldLocked(lock, scopes.first());
         if (readTime) *readTime = readTimeLocked(scopes);
         candidates = candidatesLocked(caller, q, &orderedBy, reach);
     }
@@ -558,13 +584,20 @@ void DocumentStore::putLocked(const QString &path, std::optional<Entry> entry) {
             if (now.isValid()) index.insert({std::move(now), id});
         }
     }
+    qint64 *businessBytes = nullptr;
+    if (m_byBusiness) {
+        const QString business = CommitScope::of(path);
+        if (!business.isEmpty()) businessBytes = &m_businesses[business].bytes;
+    }
     if (it != c.docs.end()) {
         m_bytes -= it->second.blob.size();
+        if (businessBytes) *businessBytes -= it->second.blob.size();
         --m_count;
         if (!entry) c.docs.erase(it);
     }
     if (entry) {
         m_bytes += entry->blob.size();
+        if (businessBytes) *businessBytes += entry->blob.size();
         ++m_count;
         c.docs.insert_or_assign(id, std::move(*entry));
     } else if (c.docs.empty()) {
@@ -622,6 +655,7 @@ QList<StoredCommit> DocumentStore::partsLocked(const StoredCommit &whole) const 
 }
 
 void DocumentStore::markLocked(const StoredCommit &part) {
+    if (!appliesLocked(part.scope)) return;  // read with the business when it is loaded
     ScopeMark &mark = m_scopes[part.scope];
     mark.sequence = part.sequence;
     mark.last = std::max(mark.last, part.commitTime);
@@ -689,6 +723,8 @@ CommitResult DocumentStore::commitWith(const Caller &caller, const QList<docs::W
             scopes = CommitScope::ofAll(paths);
         }
         QMutexLocker oneAtATime(&m_commitMutex);
+        // The businesses it writes to are in memory first, where their orders stand known.
+        for (const QString &scope : std::as_const(scopes)) loadBusinessWhileCommitting(scope);
         // A shared database: no other server commits to these scopes from here to the end, and
         // what they committed before is applied first, so that the checks below see it.
         CommitTurn turn = takeTurn(scopes, drainHere);
@@ -804,6 +840,9 @@ CommitResult DocumentStore::commitWith(const Caller &caller, const QList<docs::W
         event.commitTime = commitTime;
         event.written = order;
         announceLocked(std::move(event), drainHere);
+        lock.unlock();
+        // Not before: what the commit read stays in memory until it is applied.
+        letGoOverBudgetWhileCommitting(QString());
     }
     for (const auto &mailbox : drainHere) mailbox->drain();
     return result;
@@ -829,8 +868,12 @@ void DocumentStore::applyStoredLocked(const StoredCommit &commit,
                                       std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere, bool mark) {
     CommitEvent event;
     event.commitTime = commit.commitTime;
-    event.written = commit.written;
+    const auto applies = [&](const QString &path) { return appliesLocked(CommitScope::of(path)); };
+    for (const QString &path : commit.written)
+        if (applies(path)) event.written.push_back(path);
     for (const StoredCommit::Change &change : commit.changes) {
+        // A business not held is read as it then is when it is loaded.
+        if (!applies(change.path)) continue;
         std::optional<docs::Document> before = decodedLocked(change.path);
         std::optional<docs::Document> after;
         std::optional<Entry> entry;
@@ -844,6 +887,7 @@ void DocumentStore::applyStoredLocked(const StoredCommit &commit,
     }
     if (mark) markLocked(commit);
     if (m_lastCommit < commit.commitTime) m_lastCommit = commit.commitTime;
+    if (event.changes.isEmpty() && event.written.isEmpty() && !commit.written.isEmpty()) return;  // none held
     announceLocked(std::move(event), drainHere);
 }
 
@@ -851,7 +895,16 @@ void DocumentStore::reloadLocked(std::vector<std::shared_ptr<detail::ObserverMai
     // Told as one commit: every document whose state differs from the one held here.
     QHash<QString, StoredRow> rows;
     ScopeMarks marks;
-    m_database->loadAll([&rows](const QString &path, StoredRow row) { rows.insert(path, std::move(row)); }, &marks);
+    const auto keep = [&rows](const QString &path, StoredRow row) { rows.insert(path, std::move(row)); };
+    if (m_byBusiness) {
+        // What is in memory: the top scope and the businesses loaded.
+        QStringList held{CommitScope::top()};
+        for (auto it = m_businesses.cbegin(); it != m_businesses.cend(); ++it)
+            if (it->loaded) held.push_back(it.key());
+        m_database->loadBusinesses(held, keep, &marks);
+    } else {
+        m_database->loadAll(keep, &marks);
+    }
     StoredCommit all;
     for (const ScopeMark &mark : std::as_const(marks)) all.commitTime = std::max(all.commitTime, mark.last);
     for (auto c = m_collections.cbegin(); c != m_collections.cend(); ++c)
@@ -880,7 +933,8 @@ void DocumentStore::catchUpWhileCommitting(std::optional<QList<StoredCommit>> co
         return;
     }
     for (const StoredCommit &commit : *commits)
-        if (commit.sequence > m_scopes.value(commit.scope).sequence) applyStoredLocked(commit, drainHere);
+        if (appliesLocked(commit.scope) && commit.sequence > m_scopes.value(commit.scope).sequence)
+            applyStoredLocked(commit, drainHere);
 }
 
 void DocumentStore::catchUp() { catchUpIfBehind({}); }
@@ -889,6 +943,8 @@ void DocumentStore::catchUp(const QString &scope, qint64 sequence) {
     if (!m_shared || !m_open) return;
     {
         QMutexLocker lock(&m_mutex);
+        // A business not held is read when it is loaded.
+        if (!appliesLocked(scope)) return;
         if (m_scopes.value(scope).sequence >= sequence) return;  // this server's own, or applied
     }
     catchUpScopes({scope});
@@ -903,6 +959,7 @@ void DocumentStore::catchUpScopes(const QStringList &scopes) {
             qint64 sequence = 0;
             {
                 QMutexLocker lock(&m_mutex);
+                if (!appliesLocked(scope)) continue;  // let go meanwhile
                 sequence = m_scopes.value(scope).sequence;
             }
             const std::optional<QList<StoredCommit>> commits = m_database->commitsAfter(scope, sequence);
@@ -915,13 +972,25 @@ void DocumentStore::catchUpScopes(const QStringList &scopes) {
 
 void DocumentStore::catchUpIfBehind(const QStringList &scopes) const {
     if (!m_shared || !m_open || preparingAlone == this) return;
-    // What any server acknowledged before this read began is read here too.
-    const QHash<QString, qint64> latest = m_database->latestSequences(scopes);
+    // What any server acknowledged before this read began is read here too. Only in the scopes
+    // held: a business not held is read as it is when it is loaded.
+    QStringList asked = scopes;
+    if (m_byBusiness) {
+        QMutexLocker lock(&m_mutex);
+        if (asked.isEmpty()) {
+            asked.push_back(CommitScope::top());
+            for (auto it = m_businesses.cbegin(); it != m_businesses.cend(); ++it)
+                if (it->loaded) asked.push_back(it.key());
+        } else {
+            asked.removeIf([this](const QString &scope) { return !appliesLocked(scope); });
+        }
+    }
+    const QHash<QString, qint64> latest = m_database->latestSequences(asked);
     QStringList behind;
     {
         QMutexLocker lock(&m_mutex);
         for (auto it = latest.cbegin(); it != latest.cend(); ++it)
-            if (m_scopes.value(it.key()).sequence < it.value()) behind.push_back(it.key());
+            if (appliesLocked(it.key()) && m_scopes.value(it.key()).sequence < it.value()) behind.push_back(it.key());
     }
     if (!behind.isEmpty()) const_cast<DocumentStore *>(this)->catchUpScopes(behind);
 }
@@ -957,15 +1026,26 @@ void DocumentStore::restore(const QList<StoredDocument> &documents) {
     for (const auto &mailbox : drainHere) mailbox->drain();
 }
 
-void DocumentStore::forEachStored(const std::function<void(const StoredDocument &)> &each) const {
-    catchUpIfBehind({});
+void DocumentStore::forEachStored(const std::function<void(const StoredDocument &)> &each,
+                                  std::optional<docs::Timestamp> updatedAfter) const {
     std::vector<StoredDocument> all;
-    {
+    if (m_byBusiness) {
+        // Not all of it is in memory: as the database holds it now.
+        if (!m_open) return;
+        const auto keep = [&all](const QString &path, StoredRow row) {
+            all.push_back({path, std::move(row.blob), row.createTime, row.updateTime});
+        };
+        ScopeMarks marks;
+        if (updatedAfter) m_database->loadUpdatedAfter(*updatedAfter, keep);
+        else m_database->loadAll(keep, &marks);
+    } else {
+        catchUpIfBehind({});
         QMutexLocker lock(&m_mutex);
         all.reserve(static_cast<size_t>(m_count));
         for (auto c = m_collections.cbegin(); c != m_collections.cend(); ++c)
             for (const auto &[id, entry] : c->docs)
-                all.push_back({c.key() + QLatin1Char('/') + id, entry.blob, entry.createTime, entry.updateTime});
+                if (!updatedAfter || *updatedAfter < entry.updateTime)
+                    all.push_back({c.key() + QLatin1Char('/') + id, entry.blob, entry.createTime, entry.updateTime});
     }
     std::sort(all.begin(), all.end(), [](const StoredDocument &a, const StoredDocument &b) { return a.path < b.path; });
     for (const StoredDocument &d : all) each(d);
@@ -1004,6 +1084,7 @@ void DocumentStore::removeObserver(int id) {
 
 QStringList DocumentStore::childCollections(const QString &documentPath) const {
     QMutexLocker lock(&m_mutex);
+    ensureHeldLocked(lock, CommitScope::of(documentPath));
     const QString prefix = documentPath.isEmpty() ? QString() : documentPath + QLatin1Char('/');
     QStringList out;
     for (auto it = m_collections.cbegin(); it != m_collections.cend(); ++it) {
@@ -1017,14 +1098,19 @@ QStringList DocumentStore::childCollections(const QString &documentPath) const {
 }
 
 QStringList DocumentStore::topLevelDocumentsWithId(const QString &id) const {
-    QMutexLocker lock(&m_mutex);
     QSet<QString> found;
-    for (auto it = m_collections.cbegin(); it != m_collections.cend(); ++it) {
-        if (it->docs.empty()) continue;
-        const QStringList parts = it.key().split(QLatin1Char('/'));
-        const bool holdsIt = parts.size() == 1 ? it->docs.count(id) > 0 : parts.size() >= 3 && parts.at(1) == id;
-        if (holdsIt) found.insert(parts.first() + QLatin1Char('/') + id);
+    {
+        QMutexLocker lock(&m_mutex);
+        for (auto it = m_collections.cbegin(); it != m_collections.cend(); ++it) {
+            if (it->docs.empty()) continue;
+            const QStringList parts = it.key().split(QLatin1Char('/'));
+            const bool holdsIt = parts.size() == 1 ? it->docs.count(id) > 0 : parts.size() >= 3 && parts.at(1) == id;
+            if (holdsIt) found.insert(parts.first() + QLatin1Char('/') + id);
+        }
     }
+    // The businesses not held are known to the database.
+    if (m_byBusiness)
+        for (const QString &business : m_database->businessesWithId(id)) found.insert(business);
     QStringList out(found.cbegin(), found.cend());
     out.sort();
     return out;
@@ -1043,6 +1129,218 @@ qint64 DocumentStore::dataBytes() const {
 docs::Timestamp DocumentStore::lastCommitTime() const {
     QMutexLocker lock(&m_mutex);
     return m_lastCommit;
+}
+
+}  // namespace cloud
+
+namespace cloud {
+
+// ---------------------------------------------------------------------------------------------
+// The businesses held (a shared database).
+
+qint64 DocumentStore::nowMs() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool DocumentStore::heldLocked(const QString &business) const {
+    if (business.isEmpty() || !m_byBusiness) return true;
+    const auto it = m_businesses.find(business);
+    if (it == m_businesses.end() || !it->loaded) return false;
+    it->lastUsedMs = nowMs();
+    it->lastUse = ++m_uses;
+    return true;
+}
+
+bool DocumentStore::appliesLocked(const QString &business) const {
+    if (business.isEmpty() || !m_byBusiness) return true;
+    const auto it = m_businesses.constFind(business);
+    return it != m_businesses.cend() && it->loaded;
+}
+
+void DocumentStore::ensureHeldLocked(QMutexLocker<QMutex> &lock, const QString &business) const {
+    // Checked again after each load: a business loaded meanwhile may have been let go again
+    // (a budget smaller than what the other requests hold).
+    while (!heldLocked(business) && m_open) {
+        lock.unlock();
+        const_cast<DocumentStore *>(this)->loadBusiness(business);
+        lock.relock();
+    }
+}
+
+void DocumentStore::loadBusiness(const QString &business) {
+    if (preparingAlone == this) {
+        // Inside commitAlone's preparation, which holds the commit lock and the commit's turn.
+        loadBusinessWhileCommitting(business);
+        return;
+    }
+    QMutexLocker oneAtATime(&m_commitMutex);
+    if (!m_open) return;
+    loadBusinessWhileCommitting(business);
+    letGoOverBudgetWhileCommitting(business);
+}
+
+void DocumentStore::loadBusinessWhileCommitting(const QString &business) {
+    {
+        QMutexLocker lock(&m_mutex);
+        if (heldLocked(business)) return;
+    }
+    // Its documents as of its scope's mark, read together: from there its log brings it
+    // forward, each later commit once.
+    std::vector<std::pair<QString, StoredRow>> rows;
+    ScopeMarks marks;
+    m_database->loadBusinesses(
+        {business}, [&rows](const QString &path, StoredRow row) { rows.emplace_back(path, std::move(row)); }, &marks);
+    QMutexLocker lock(&m_mutex);
+    HeldBusiness &held = m_businesses[business];
+    held.loaded = true;
+    held.bytes = 0;
+    held.lastUsedMs = nowMs();
+    held.lastUse = ++m_uses;
+    ++m_loads;
+    m_scopes.insert(business, marks.value(business));
+    for (auto &[path, row] : rows) putLocked(path, Entry{std::move(row.blob), row.createTime, row.updateTime});
+}
+
+void DocumentStore::letGoLocked(const QString &business) {
+    // The business document (in its city's collection), then every collection below it.
+    if (findLocked(business)) putLocked(business, std::nullopt);
+    m_scopes.remove(business);
+    const QString prefix = business + QLatin1Char('/');
+    for (auto it = m_collections.begin(); it != m_collections.end();) {
+        if (!it.key().startsWith(prefix)) {
+            ++it;
+            continue;
+        }
+        for (const auto &[id, entry] : it->docs) {
+            m_bytes -= entry.blob.size();
+            --m_count;
+        }
+        it = m_collections.erase(it);
+    }
+    const auto held = m_businesses.find(business);
+    if (held == m_businesses.end()) return;
+    if (held->holds == 0) {
+        m_businesses.erase(held);
+    } else {
+        held->loaded = false;
+        held->bytes = 0;
+    }
+}
+
+void DocumentStore::letGoOverBudgetWhileCommitting(const QString &keep) {
+    if (!m_byBusiness) return;
+    QMutexLocker lock(&m_mutex);
+    qint64 total = 0;
+    for (const HeldBusiness &held : std::as_const(m_businesses))
+        if (held.loaded) total += held.bytes;
+    while (total > m_holdLimits.budgetBytes) {
+        QString oldest;
+        quint64 oldestUse = std::numeric_limits<quint64>::max();
+        for (auto it = m_businesses.cbegin(); it != m_businesses.cend(); ++it)
+            if (it->loaded && it->holds == 0 && it.key() != keep && it->lastUse < oldestUse) {
+                oldest = it.key();
+                oldestUse = it->lastUse;
+            }
+        if (oldest.isEmpty()) return;  // the rest is in use
+        total -= m_businesses.value(oldest).bytes;
+        letGoLocked(oldest);
+    }
+}
+
+void DocumentStore::letGoIdleBusinesses() {
+    if (!m_byBusiness) return;
+    QMutexLocker oneAtATime(&m_commitMutex);
+    QMutexLocker lock(&m_mutex);
+    const qint64 now = nowMs();
+    QStringList idle;
+    for (auto it = m_businesses.cbegin(); it != m_businesses.cend(); ++it)
+        if (it->loaded && it->holds == 0 && now - it->lastUsedMs >= m_holdLimits.idleMs) idle.push_back(it.key());
+    for (const QString &business : idle) letGoLocked(business);
+}
+
+void DocumentStore::setHoldLimits(const HoldLimits &limits) {
+    {
+        QMutexLocker lock(&m_mutex);
+        m_holdLimits = limits;
+    }
+    QMutexLocker oneAtATime(&m_commitMutex);
+    letGoOverBudgetWhileCommitting(QString());
+}
+
+QStringList DocumentStore::heldBusinesses() const {
+    QMutexLocker lock(&m_mutex);
+    QStringList out;
+    for (auto it = m_businesses.cbegin(); it != m_businesses.cend(); ++it)
+        if (it->loaded) out.push_back(it.key());
+    out.sort();
+    return out;
+}
+
+qint64 DocumentStore::businessLoads() const {
+    QMutexLocker lock(&m_mutex);
+    return m_loads;
+}
+
+DocumentStore::BusinessHold DocumentStore::holdBusiness(const QString &path) const {
+    QString business = CommitScope::of(path);
+    if (!m_byBusiness || business.isEmpty()) return {};
+    QMutexLocker lock(&m_mutex);
+    ++m_businesses[business].holds;
+    return BusinessHold(this, std::move(business));
+}
+
+DocumentStore::BusinessHold::~BusinessHold() { release(); }
+
+DocumentStore::BusinessHold::BusinessHold(BusinessHold &&other) noexcept
+    : m_store(std::exchange(other.m_store, nullptr)), m_business(std::move(other.m_business)) {}
+
+DocumentStore::BusinessHold &DocumentStore::BusinessHold::operator=(BusinessHold &&other) noexcept {
+    if (this != &other) {
+        release();
+        m_store = std::exchange(other.m_store, nullptr);
+        m_business = std::move(other.m_business);
+    }
+    return *this;
+}
+
+void DocumentStore::BusinessHold::release() {
+    const DocumentStore *store = std::exchange(m_store, nullptr);
+    if (!store) return;
+    QMutexLocker lock(&store->m_mutex);
+    const auto it = store->m_businesses.find(m_business);
+    if (it == store->m_businesses.end()) return;
+    --it->holds;
+    // Idle from now on, not from its last read.
+    it->lastUsedMs = store->nowMs();
+    it->lastUse = ++store->m_uses;
+    if (it->holds == 0 && !it->loaded) store->m_businesses.erase(it);
+}
+
+}  // namespace cloud
+
+namespace cloud {
+
+std::vector<DocumentStore::Candidate> DocumentStore::cityCandidates(const Caller &caller,
+                                                                    const docs::StructuredQuery &q,
+                                                                    AccessRequest::Reach reach) const {
+    const QString why = q.validate();
+    if (!why.isEmpty()) invalid(why);
+    StoreLimits::checkQuery(q);
+    const QString collectionPath = q.collectionPath();
+    {
+        QMutexLocker lock(&m_mutex);
+        checkAccessLocked(caller, AccessRequest::Operation::List, collectionPath, nullptr, nullptr, &q, reach);
+    }
+    std::vector<Candidate> out;
+    const qsizetype idAt = collectionPath.size() + 1;
+    m_database->loadCity(collectionPath, [&out, idAt](const QString &path, StoredRow row) {
+        out.push_back({path.mid(idAt), Entry{std::move(row.blob), row.createTime, row.updateTime}});
+    });
+    // By id, as the in-memory collections give them.
+    std::sort(out.begin(), out.end(),
+              [](const Candidate &a, const Candidate &b) { return docs::compareText(a.id, b.id) < 0; });
+    return out;
 }
 
 }  // namespace cloud

@@ -3,6 +3,7 @@
 #include "cloud/auth/caller.h"
 #include "cloud/store/access_policy.h"
 #include "cloud/store/commit_scope.h"
+#include "cloud/store/store_business.h"
 #include "cloud/store/store_database.h"
 #include "platform/docs/model/document.h"
 #include "platform/docs/model/structured_query.h"
@@ -88,8 +89,37 @@ struct CommitEvent {
 // one, which the access rules read), so that what one server acknowledged every other one
 // reads. A commit's read time (readTime below) is the last commit time of the scope read: the
 // commits of one scope have rising times, those of different scopes need not.
+//
+// On a shared database the store holds the top scope (owner records, "config") from its start,
+// and each business (its commit scope) only from the first read, commit or hold that names it:
+// loaded as of its scope's mark in one snapshot and brought forward from the scope's log from
+// there, so that nothing is missed or applied twice. The others' commits to businesses not held
+// are passed over (they are read with the business). A business is let go again once idle for
+// a while, or, least recently used first, when the businesses held weigh more than the budget;
+// never while a hold (a live view) names it. A query of a city's collection (one business
+// document each) is answered from the database.
 class DocumentStore {
 public:
+    using HoldLimits = BusinessHoldLimits;
+
+    // Keeps one business held while it lives (a live view's). Movable; empty when made so.
+    class BusinessHold {
+    public:
+        BusinessHold() = default;
+        ~BusinessHold();
+        BusinessHold(BusinessHold &&other) noexcept;
+        BusinessHold &operator=(BusinessHold &&other) noexcept;
+        BusinessHold(const BusinessHold &) = delete;
+        BusinessHold &operator=(const BusinessHold &) = delete;
+
+    private:
+        friend class DocumentStore;
+        BusinessHold(const DocumentStore *store, QString business) : m_store(store), m_business(std::move(business)) {}
+        void release();
+        const DocumentStore *m_store = nullptr;
+        QString m_business;
+    };
+
     // `dataDir` empty: memory only.
     explicit DocumentStore(QString dataDir);
     // `storeUrl` empty: LevelDB in `dataDir`; "postgresql://…": that database.
@@ -155,14 +185,28 @@ public:
     // Whether the database answers, as last seen (never waits for it; always for LevelDB).
     bool isDatabaseReachable() const { return m_database->isReachable(); }
 
+    // Keeps the business of `path` (a document or collection) from being let go until the hold
+    // is gone; it is loaded when first read. Nothing to hold for a path of no business.
+    BusinessHold holdBusiness(const QString &path) const;
+    void setHoldLimits(const HoldLimits &limits);
+    // Lets go of the businesses idle for longer than the limit and of no hold (a timer of the
+    // server calls it).
+    void letGoIdleBusinesses();
+    // The businesses whose documents are in memory, sorted (all of them on LevelDB: empty).
+    QStringList heldBusinesses() const;
+    // How many times a business was loaded since the start.
+    qint64 businessLoads() const;
+
     // Applies the commits other servers made (a shared database; otherwise nothing to do): in
     // every scope, or in `scope` when `sequence` is beyond what was applied there. Throws
     // DocsError "unavailable" when the database cannot be reached.
     void catchUp();
     void catchUp(const QString &scope, qint64 sequence);
 
-    // Every document in path order, as stored (export).
-    void forEachStored(const std::function<void(const StoredDocument &)> &each) const;
+    // Every document in path order, as stored (export); with `updatedAfter`, those last written
+    // after it. On a shared database read from the database (not all of it is in memory).
+    void forEachStored(const std::function<void(const StoredDocument &)> &each,
+                       std::optional<docs::Timestamp> updatedAfter = std::nullopt) const;
     // Writes documents as they were stored elsewhere, their create and update times kept (import),
     // as one commit; throws DocsError.
     void restore(const QList<StoredDocument> &documents);
@@ -192,6 +236,27 @@ private:
         mutable std::map<docs::FieldPath, FieldIndex> indexes;
     };
 
+    // A business in memory (loaded) or asked to stay (holds), under m_mutex.
+    struct HeldBusiness {
+        bool loaded = false;  // its documents in memory, its mark in m_scopes
+        qint64 bytes = 0;
+        qint64 lastUsedMs = 0;
+        quint64 lastUse = 0;  // the order of uses, for the least recently used
+        int holds = 0;
+    };
+    // Under m_mutex: whether the documents of `business` are in memory (marked used when so).
+    bool heldLocked(const QString &business) const;
+    // With `lock` (on m_mutex) held: returns once `business` is held, loading it meanwhile.
+    void ensureHeldLocked(QMutexLocker<QMutex> &lock, const QString &business) const;
+    void loadBusiness(const QString &business);
+    // With the commit lock held.
+    void loadBusinessWhileCommitting(const QString &business);
+    void letGoOverBudgetWhileCommitting(const QString &keep);
+    void letGoLocked(const QString &business);
+    // Whether this store applies the commits of the scope `business` (it holds it).
+    bool appliesLocked(const QString &business) const;
+    qint64 nowMs() const;
+
     CommitResult commitWith(const Caller &caller, const QList<docs::Write> *given,
                             const std::function<QList<docs::Write>()> *prepare);
     const Entry *findLocked(const QString &path) const;
@@ -212,6 +277,10 @@ private:
     std::vector<Candidate> candidatesLocked(const Caller &caller, const docs::StructuredQuery &query,
                                             std::optional<docs::FieldPath> *orderedBy,
                                             AccessRequest::Reach reach) const;
+    // A shared database: the documents of a city collection's query, read from the database
+    // (its business documents are in as many scopes, most not held).
+    std::vector<Candidate> cityCandidates(const Caller &caller, const docs::StructuredQuery &query,
+                                          AccessRequest::Reach reach) const;
     static QList<StoredDocument> finishQuery(const docs::StructuredQuery &query, std::vector<Candidate> candidates,
                                              const std::optional<docs::FieldPath> &orderedBy);
     FieldIndex &indexLocked(const Collection &collection, const docs::FieldPath &field) const;
@@ -268,6 +337,12 @@ private:
     mutable QMutex m_mutex;
     // Indexes are made on the first query that can use them, hence mutable.
     mutable QHash<QString, Collection> m_collections;
+    // A shared database: businesses are loaded when named and let go (see above).
+    bool m_byBusiness = false;
+    mutable QHash<QString, HeldBusiness> m_businesses;  // under m_mutex
+    HoldLimits m_holdLimits;                            // under m_mutex
+    qint64 m_loads = 0;                                 // under m_mutex
+    mutable quint64 m_uses = 0;                         // under m_mutex
     qsizetype m_count = 0;
     qint64 m_bytes = 0;
     docs::Timestamp m_lastCommit;

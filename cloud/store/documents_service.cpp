@@ -159,7 +159,23 @@ DocumentsService::DocumentsService(CloudContext &context)
       // go on side by side.
       m_workers(std::clamp(QThread::idealThreadCount(), 2, 4)) {
     QString error;
+    m_store->setHoldLimits(context.options().businessHold);
     if (!m_store->open(&error)) throw std::runtime_error(error.toStdString());
+    if (m_store->isShared()) {
+        // Often enough that a business goes soon after its idle time, on a worker: letting go
+        // waits for a commit in progress.
+        m_letGo = std::make_unique<QTimer>();
+        m_letGo->setInterval(
+            static_cast<int>(std::clamp<qint64>(context.options().businessHold.idleMs / 4, 1000, 60000)));
+        QObject::connect(m_letGo.get(), &QTimer::timeout, [this] {
+            DocumentStore *store = m_store.get();
+            m_workers.add(false, [store]() -> std::function<void()> {
+                store->letGoIdleBusinesses();
+                return {};
+            });
+        });
+        m_letGo->start();
+    }
     // A refused token is answered before the body is read; a signed-in caller may send what the
     // public store takes in one request, anybody else only the server's small limit.
     auto admit = [this](const HttpRequest &head) {

@@ -4,6 +4,8 @@
 #include "cloud/http/ordered_workers.h"
 #include "cloud/store/document_store.h"
 
+#include <QtCore/QTimer>
+
 #include <memory>
 
 namespace cloud {
@@ -55,7 +57,8 @@ private:
     CloudContext &m_context;
     std::unique_ptr<DocumentStore> m_store;
     std::unique_ptr<ListenChannel> m_listen;
-    OrderedWorkers m_workers;  // last: it goes first, waiting for what uses the store
+    std::unique_ptr<QTimer> m_letGo;  // lets idle businesses go (a shared database)
+    OrderedWorkers m_workers;         // last: it goes first, waiting for what uses the store
 };
 
 }  // namespace cloud

@@ -398,6 +398,7 @@ void ListenChannel::addTarget(Connection *connection, const QJsonObject &spec) {
             if (!path) throw docs::DocsError(QStringLiteral("invalid-argument"), error);
             target.documentPath = *path;
             target.key = QStringLiteral("document ") + *path;
+            target.hold = m_store.holdBusiness(*path);
             // One document is read at once: it costs no more than the lookup.
             if (auto stored = m_store.getStored(connection->caller, *path, &target.seenUpTo, kLive))
                 documents.push_back(*stored);
@@ -415,6 +416,7 @@ void ListenChannel::addTarget(Connection *connection, const QJsonObject &spec) {
             if (!query) throw docs::DocsError(QStringLiteral("invalid-argument"), error);
             target.isQuery = true;
             target.query = *query;
+            target.hold = m_store.holdBusiness(target.query.collectionPath());
             target.key = QStringLiteral("query ") + target.query.canonicalId();
         } else {
             throw docs::DocsError(QStringLiteral("invalid-argument"),

@@ -110,6 +110,8 @@ private:
         std::vector<CommitEvent> missed;
         // A commit it covers came while the connection's sign-in was held (see above).
         bool missedWhileHeld = false;
+        // Keeps the business it covers in the store's memory while the target lives.
+        DocumentStore::BusinessHold hold;
         // Added with "readTime": what the client holds as of then.
         std::optional<docs::Timestamp> resumeFrom;
         // Set when the target goes (removed, replaced, its connection gone): a read that has

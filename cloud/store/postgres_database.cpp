@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <optional>
+#include <vector>
 
 namespace cloud {
 
@@ -110,15 +111,80 @@ public:
             snapshot.commit();
             lock.unlock();
             marks->clear();
-            for (int r = 0; r < scopes.rows(); ++r)
-                marks->insert(scopes.text(r, 0), ScopeMark{scopes.integer(r, 1),
-                                                           docs::Timestamp(scopes.integer(r, 2),
-                                                                           static_cast<qint32>(scopes.integer(r, 3)))});
-            for (int r = 0; r < rows.rows(); ++r)
-                each(rows.text(r, 0),
-                     StoredRow{rows.bytes(r, 5),
-                               docs::Timestamp(rows.integer(r, 1), static_cast<qint32>(rows.integer(r, 2))),
-                               docs::Timestamp(rows.integer(r, 3), static_cast<qint32>(rows.integer(r, 4)))});
+            readMarks(scopes, marks);
+            handOut(rows, each);
+        } catch (const PgError &e) {
+            unavailable(e);
+        }
+    }
+
+    bool loadsByBusiness() const override { return true; }
+
+    void loadBusinesses(const QStringList &businesses, const std::function<void(const QString &, StoredRow)> &each,
+                        ScopeMarks *marks) override {
+        // One snapshot, as loadAll; each business is one query on its index. Inside a commit,
+        // the scopes it holds cannot move meanwhile.
+        QMutexLocker lock(&m_readsLock);
+        try {
+            std::vector<PgResult> found;
+            found.reserve(static_cast<size_t>(businesses.size()));
+            PgTransaction snapshot(*m_reads, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+            marks->clear();
+            for (const QString &business : businesses) {
+                readMarks(m_reads->exec("SELECT scope, seq, commit_s, commit_ns FROM zd_scopes WHERE scope = $1",
+                                        {PgParam::text(business)}),
+                          marks);
+                found.push_back(
+                    m_reads->exec("SELECT path, create_s, create_ns, update_s, update_ns, blob FROM zd_documents "
+                                  "WHERE business = $1",
+                                  {PgParam::text(business)}));
+            }
+            snapshot.commit();
+            lock.unlock();
+            for (const PgResult &rows : found) handOut(rows, each);
+        } catch (const PgError &e) {
+            unavailable(e);
+        }
+    }
+
+    void loadUpdatedAfter(docs::Timestamp after, const std::function<void(const QString &, StoredRow)> &each) override {
+        QMutexLocker lock(&m_readsLock);
+        try {
+            const PgResult rows = m_reads->exec(
+                "SELECT path, create_s, create_ns, update_s, update_ns, blob FROM zd_documents "
+                "WHERE (update_s, update_ns) > ($1, $2)",
+                {PgParam::number(after.seconds), PgParam::number(after.nanoseconds)}, kLoadLimitMs);
+            lock.unlock();
+            handOut(rows, each);
+        } catch (const PgError &e) {
+            unavailable(e);
+        }
+    }
+
+    void loadCity(const QString &cityCollection, const std::function<void(const QString &, StoredRow)> &each) override {
+        QMutexLocker lock(&m_readsLock);
+        try {
+            const PgResult rows = m_reads->exec(
+                "SELECT path, create_s, create_ns, update_s, update_ns, blob FROM zd_documents "
+                "WHERE split_part(path, '/', 1) = $1 AND split_part(path, '/', 3) = ''",
+                {PgParam::text(cityCollection)});
+            lock.unlock();
+            handOut(rows, each);
+        } catch (const PgError &e) {
+            unavailable(e);
+        }
+    }
+
+    QStringList businessesWithId(const QString &id) override {
+        QMutexLocker lock(&m_readsLock);
+        if (!m_reads) return {};
+        try {
+            const PgResult rows =
+                m_reads->exec("SELECT DISTINCT business FROM zd_documents WHERE split_part(business, '/', 2) = $1",
+                              {PgParam::text(id)});
+            QStringList out;
+            for (int r = 0; r < rows.rows(); ++r) out.push_back(rows.text(r, 0));
+            return out;
         } catch (const PgError &e) {
             unavailable(e);
         }
@@ -365,6 +431,23 @@ private:
                 QThread::msleep(200);
             }
         }
+    }
+
+    // Rows of (scope, seq, commit_s, commit_ns).
+    static void readMarks(const PgResult &scopes, ScopeMarks *marks) {
+        for (int r = 0; r < scopes.rows(); ++r)
+            marks->insert(scopes.text(r, 0),
+                          ScopeMark{scopes.integer(r, 1),
+                                    docs::Timestamp(scopes.integer(r, 2), static_cast<qint32>(scopes.integer(r, 3)))});
+    }
+
+    // Rows of (path, create_s, create_ns, update_s, update_ns, blob).
+    static void handOut(const PgResult &rows, const std::function<void(const QString &, StoredRow)> &each) {
+        for (int r = 0; r < rows.rows(); ++r)
+            each(rows.text(r, 0),
+                 StoredRow{rows.bytes(r, 5),
+                           docs::Timestamp(rows.integer(r, 1), static_cast<qint32>(rows.integer(r, 2))),
+                           docs::Timestamp(rows.integer(r, 3), static_cast<qint32>(rows.integer(r, 4)))});
     }
 
     // The commits to `scope` after `from`, in order; nullopt when some are no longer in the log.

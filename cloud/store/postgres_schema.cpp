@@ -1,6 +1,7 @@
 #include "cloud/store/postgres_schema.h"
 
 #include "cloud/store/pg_connection.h"
+#include "cloud/store/store_business.h"
 
 namespace cloud {
 
@@ -51,6 +52,24 @@ void PostgresSchema::ensure(PgConnection &connection) {
             "UPDATE zd_scopes SET commit_s = c.commit_s, commit_ns = c.commit_ns FROM zd_clock c "
             "WHERE zd_scopes.scope = '' AND c.id = 1;"
             "DROP TABLE zd_clock; DROP TABLE zd_commits");
+    }
+    if (version < 3) {
+        // Each document's commit scope (CommitScope::of), kept by the database itself (no writer
+        // can forget it), so that a server loads one business with one indexed query; and the
+        // business documents by city, for the queries of a city's collection. Adding the column
+        // rewrites the table once: no statement limit for that.
+        const QByteArray addBusiness =
+            QByteArray(
+                "SET LOCAL statement_timeout = 0;"
+                "ALTER TABLE zd_documents ADD COLUMN IF NOT EXISTS business text GENERATED ALWAYS AS (") +
+            StoreBusiness::sqlExpression() +
+            ") STORED;"
+            "CREATE INDEX IF NOT EXISTS zd_documents_business ON zd_documents (business);"
+            // The businesses of one id, whatever their city (files kept by id).
+            "CREATE INDEX IF NOT EXISTS zd_documents_business_id ON zd_documents ((split_part(business, '/', 2)));"
+            "CREATE INDEX IF NOT EXISTS zd_documents_city ON zd_documents ((split_part(path, '/', 1))) "
+            "WHERE split_part(path, '/', 3) = ''";
+        connection.run(addBusiness.constData());
     }
     if (version != kVersion)
         connection.exec("INSERT INTO zd_schema (version) VALUES ($1) ON CONFLICT (one) DO UPDATE SET version = $1",

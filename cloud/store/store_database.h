@@ -46,10 +46,11 @@ struct ScopeMark {
 using ScopeMarks = QHash<QString, ScopeMark>;
 
 // Where the document store keeps its documents: a LevelDB folder that one server holds, or a
-// PostgreSQL database that several servers share. The store keeps every document in memory
+// PostgreSQL database that several servers share. The store keeps documents in memory
 // either way and runs the commits' semantics itself (the write model); the database only keeps
 // them, orders the commits of all servers (per commit scope) and tells a server of the others'
-// commits. Called with the store's commit lock held (open, commits, catching up), never two at
+// commits. A store on a shared database holds only the businesses its requests and live views
+// name. Called with the store's commit lock held (open, commits, catching up), never two at
 // once; latestSequences() may also come from reading threads (the database serialises it
 // itself).
 class StoreDatabase {
@@ -61,6 +62,46 @@ public:
     virtual void close() = 0;
     // Every stored document, and where each scope's order stands (one snapshot).
     virtual void loadAll(const std::function<void(const QString &path, StoredRow row)> &each, ScopeMarks *marks) = 0;
+
+    // Whether the store may hold only the businesses it is asked for (see CommitScope), each
+    // loaded with loadBusinesses() when first named; otherwise it holds everything (loadAll).
+    virtual bool loadsByBusiness() const { return false; }
+    // The documents of the commit scopes `businesses` (CommitScope; "" = the top one) and where
+    // each of their orders stands, as of one snapshot. Inside a commit (beginCommit() to its
+    // end): as that commit sees them.
+    virtual void loadBusinesses(const QStringList &businesses,
+                                const std::function<void(const QString &path, StoredRow row)> &each,
+                                ScopeMarks *marks) {
+        Q_UNUSED(businesses);
+        loadAll(each, marks);
+    }
+    // The documents last written after `after`, in no order.
+    virtual void loadUpdatedAfter(docs::Timestamp after,
+                                  const std::function<void(const QString &path, StoredRow row)> &each) {
+        ScopeMarks marks;
+        loadAll(
+            [&](const QString &path, StoredRow row) {
+                if (after < row.updateTime) each(path, std::move(row));
+            },
+            &marks);
+    }
+    // The documents of a city collection ("business_<city>/<id>", the business documents).
+    virtual void loadCity(const QString &cityCollection,
+                          const std::function<void(const QString &path, StoredRow row)> &each) {
+        ScopeMarks marks;
+        const QString prefix = cityCollection + QLatin1Char('/');
+        loadAll(
+            [&](const QString &path, StoredRow row) {
+                if (path.startsWith(prefix) && !path.mid(prefix.size()).contains(QLatin1Char('/')))
+                    each(path, std::move(row));
+            },
+            &marks);
+    }
+    // The businesses of any city whose id is `id` that hold a document (from any thread).
+    virtual QStringList businessesWithId(const QString &id) {
+        Q_UNUSED(id);
+        return {};
+    }
 
     // Whether other servers commit to the same database.
     virtual bool isShared() const { return false; }

@@ -1,3 +1,4 @@
 zd_add_logic_test(tst_document_store tst_document_store.cpp tst_listen_channel.cpp)
 zd_also_on_postgresql(tst_document_store)
 zd_add_logic_test(tst_several_servers tst_several_servers.cpp LABELS postgresql)
+zd_add_logic_test(tst_held_businesses tst_held_businesses.cpp LABELS postgresql)

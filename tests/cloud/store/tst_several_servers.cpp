@@ -6,6 +6,7 @@
 #include "cloud/store/document_blob.h"
 #include "cloud/store/document_store.h"
 #include "cloud/store/pg_connection.h"
+#include "cloud/store/postgres_schema.h"
 #include "platform/auth/auth_client.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/write_builder.h"
@@ -356,7 +357,7 @@ private slots:
             QVERIFY2(done.commitTime.seconds >= lastSeconds, qPrintable(path));
         }
         cloud::PgConnection check(url);
-        QCOMPARE(check.exec("SELECT version FROM zd_schema").integer(0, 0), 2);
+        QCOMPARE(check.exec("SELECT version FROM zd_schema").integer(0, 0), cloud::PostgresSchema::kVersion);
         QVERIFY(
             check.exec("SELECT to_regclass('zd_clock') IS NULL AND to_regclass('zd_commits') IS NULL").boolean(0, 0));
         store.close();
