@@ -126,8 +126,7 @@ ClientDetailsPage::ClientDetailsPage(core::AppContext &context, base::BusinessPa
     m_scroll->setObjectName(QStringLiteral("clientDetailsScroll"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setStyleSheet(QStringLiteral(
-        "QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }"));
+    platform::setRole(m_scroll, QStringLiteral("clear"));
     m_frame->addWidget(m_scroll, 1);
 
     if (m_usableId && m_business.isValid()) {

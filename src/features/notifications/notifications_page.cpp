@@ -6,6 +6,7 @@
 #include "l10n/app_localizations.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/elided_label.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/text_labels.h"
@@ -62,7 +63,7 @@ public:
         title->setFont(bold);
         auto *body = new platform::ElidedLabel(item.body, 2);
         body->setObjectName(QStringLiteral("notificationBody"));
-        body->setStyleSheet(t.fill(QStringLiteral("color: {onSurfaceVariant};")));
+        platform::setRole(body, QStringLiteral("subtitle"));
         texts->addWidget(title);
         texts->addWidget(body);
         row->addLayout(texts, 1);

@@ -4,6 +4,7 @@
 #include "features/reports/reports_runner_page.h"
 #include "features/reports/reports_simple_ui.h"
 #include "l10n/app_localizations.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/navigator.h"
@@ -44,8 +45,7 @@ MonthsPickerSheet::MonthsPickerSheet(core::AppContext &context, base::BusinessPa
     col->setSpacing(12);
     QLabel *title = platform::plainLabel(en ? QStringLiteral("MONTHLY REPORT") : QStringLiteral("MJESEČNI IZVJEŠTAJ"),
                                          QStringLiteral("monthsPickerTitle"));
-    title->setStyleSheet(
-        platform::ThemeTokens::current().fill(QStringLiteral("font-size: {sheetTitlePixelSize}px; font-weight: 900;")));
+    platform::setRole(title, QStringLiteral("sheetHeading"));
     col->addWidget(title);
 
     auto *yearBar = new QHBoxLayout;
@@ -66,8 +66,7 @@ MonthsPickerSheet::MonthsPickerSheet(core::AppContext &context, base::BusinessPa
                                   en ? QStringLiteral("Previous year") : QStringLiteral("Prethodna godina"), -1));
     m_year = platform::plainLabel(QString(), QStringLiteral("monthsYear"));
     m_year->setAlignment(Qt::AlignCenter);
-    m_year->setStyleSheet(
-        platform::ThemeTokens::current().fill(QStringLiteral("font-size: {subtitlePixelSize}px; font-weight: 800;")));
+    platform::setRole(m_year, QStringLiteral("sectionTitle"));
     yearBar->addWidget(m_year, 1);
     yearBar->addWidget(yearButton(QStringLiteral("chevron_right"), QStringLiteral("monthsNextYear"),
                                   en ? QStringLiteral("Next year") : QStringLiteral("Sljedeća godina"), 1));

@@ -117,8 +117,7 @@ ReportMoneyFilterDialog::ReportMoneyFilterDialog(const ReportMoneyFilterSelectio
     connect(m_allReasonsBox, &QCheckBox::clicked, this, &ReportMoneyFilterDialog::toggleAllCancellationReasons);
     QLabel *reasonsHint = platform::plainLabel(QStringLiteral("Izaberite razloge pojedinačno"));
     reasonsHint->setContentsMargins(28, 0, 0, 0);
-    reasonsHint->setStyleSheet(
-        tokens.fill(QStringLiteral("color: {onSurfaceVariant}; font-size: {smallPixelSize}px;")));
+    platform::setRole(reasonsHint, QStringLiteral("hint"));
     col->addWidget(reasonsHint);
     const QStringList &keys = reporting::MoneyFilter::reasonKeys();
     for (int i = 0; i < keys.size(); ++i) {
@@ -165,8 +164,7 @@ ReportMoneyFilterDialog::ReportMoneyFilterDialog(const ReportMoneyFilterSelectio
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         // On the dialog's own fill, as the rows above it.
-        scroll->setStyleSheet(
-            QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+        platform::setRole(scroll, QStringLiteral("clear"));
         scroll->viewport()->setAutoFillBackground(false);
         list->setAutoFillBackground(false);
         scroll->setWidget(list);

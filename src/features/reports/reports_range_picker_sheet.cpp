@@ -1,6 +1,7 @@
 #include "features/reports/reports_range_picker_sheet.h"
 
 #include "features/reports/reports_simple_ui.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/text_labels.h"
@@ -50,8 +51,7 @@ ReportsRangePickerSheet::ReportsRangePickerSheet(const std::optional<ReportRange
     auto *header = new QHBoxLayout;
     QLabel *title = platform::plainLabel(english ? QStringLiteral("Choose a period") : QStringLiteral("Odaberi period"),
                                          QStringLiteral("rangePickerTitle"));
-    title->setStyleSheet(
-        platform::ThemeTokens::current().fill(QStringLiteral("font-size: {sheetTitlePixelSize}px; font-weight: 900;")));
+    platform::setRole(title, QStringLiteral("sheetHeading"));
     header->addWidget(title, 1);
     QToolButton *close = iconButton(QStringLiteral("close"), QStringLiteral("rangePickerClose"), ui.text);
     connect(close, &QToolButton::clicked, this, [this] { platform::ModalOverlay::closeOverlayOf(this); });
@@ -67,8 +67,7 @@ ReportsRangePickerSheet::ReportsRangePickerSheet(const std::optional<ReportRange
     QToolButton *next = iconButton(QStringLiteral("chevron_right"), QStringLiteral("rangePickerNext"), ui.text);
     m_month = platform::plainLabel(QString(), QStringLiteral("rangePickerMonth"));
     m_month->setAlignment(Qt::AlignCenter);
-    m_month->setStyleSheet(
-        platform::ThemeTokens::current().fill(QStringLiteral("font-size: {subtitlePixelSize}px; font-weight: 800;")));
+    platform::setRole(m_month, QStringLiteral("sectionTitle"));
     connect(prev, &QToolButton::clicked, this, [this] {
         m_state.goPrevMonth();
         refresh();

@@ -169,8 +169,7 @@ DesktopSettingsSlotsPage::DesktopSettingsSlotsPage(core::AppContext &context, co
     master->setSpacing(4);
     m_heading = new QLabel;
     m_heading->setObjectName(QStringLiteral("settingsHeading"));
-    m_heading->setStyleSheet(
-        platform::ThemeTokens::current().fill(QStringLiteral("font-size: {headlinePixelSize}px; font-weight: 800;")));
+    platform::setRole(m_heading, QStringLiteral("headline"));
     m_caption = new QLabel;
     m_caption->setObjectName(QStringLiteral("settingsCaption"));
     m_caption->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("font-size: {smallPixelSize}px;")));

@@ -104,4 +104,18 @@ void setButtonVariant(QWidget *button, const QString &variant) {
     button->style()->polish(button);
 }
 
+void setRole(QWidget *widget, const QString &role) {
+    widget->setProperty("zdRole", role);
+    // Restyled now, as a widget's own sheet would be: callers measure fonts right after, and
+    // children already polished (a scroll area's content) may fall under the role's rules.
+    QStyle *style = widget->style();
+    style->unpolish(widget);
+    style->polish(widget);
+    for (QWidget *child : widget->findChildren<QWidget *>()) {
+        if (!child->testAttribute(Qt::WA_WState_Polished)) continue;
+        child->style()->unpolish(child);
+        child->style()->polish(child);
+    }
+}
+
 }  // namespace platform

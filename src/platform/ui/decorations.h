@@ -62,4 +62,8 @@ QFrame *makeSheetHandle(QWidget *parent = nullptr);
 // Sets a push button's look ("text", "outlined", "tonal", "danger", "dangerText"; "" = filled).
 void setButtonVariant(QWidget *button, const QString &variant);
 
+// Gives `widget` one of the application style sheet's shared looks (the "zdRole" roles listed at
+// ThemeTokens::styleSheet), restyled at once; the look follows every later theme.
+void setRole(QWidget *widget, const QString &role);
+
 }  // namespace platform

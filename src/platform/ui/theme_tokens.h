@@ -135,7 +135,10 @@ struct ThemeTokens {
     // The widget palette of these tokens (every colour group, disabled colours included).
     QPalette palette() const;
     // The application style sheet: buttons, inputs, cards, menus, tool tips, scroll bars and the
-    // roles set with the dynamic properties "zdVariant" (buttons) and "zdRole" (frames, labels).
+    // roles set with the dynamic properties "zdVariant" (buttons) and "zdRole" (frames, labels,
+    // scroll areas; platform::setRole in decorations.h). Labels: "title", "appBarTitle",
+    // "subtitle" (secondary text), "error", "hint", "strong", "dialogTitle", "sectionTitle",
+    // "sheetTitle", "sheetHeading", "headline"; scroll areas: "clear".
     QString styleSheet() const;
 
     // `c` as a style-sheet colour: "#rrggbb", or "rgba(r, g, b, a)" when it is translucent or

@@ -1,5 +1,6 @@
 #include "platform/ui/toast.h"
 
+#include "platform/ui/decorations.h"
 #include "platform/ui/elided_label.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
@@ -187,7 +188,7 @@ ToastCard::ToastCard(const QString &iconName, const QString &title, const QStrin
     m_title->setStyleSheet(QStringLiteral("color: %1;").arg(t.onSurface.name(QColor::HexArgb)));
     m_body = new QLabel;
     m_body->setObjectName(QStringLiteral("toastBody"));
-    m_body->setStyleSheet(QStringLiteral("color: %1;").arg(t.onSurfaceVariant.name(QColor::HexArgb)));
+    platform::setRole(m_body, QStringLiteral("subtitle"));
     const int textWidth = 360 - 14 - 40 - 12 - 8 - 36 - 8;
     m_title->setText(elideLines(title, bold, textWidth, 2));
     m_body->setText(elideLines(body, m_body->font(), textWidth, 3));

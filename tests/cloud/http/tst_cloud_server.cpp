@@ -767,8 +767,9 @@ private slots:
                                                "seed-demo", "maintenance",        "--version"};
         QTest::newRow("--version") << QStringList{"--version"} << 0 << QStringList{"zentavo-cloud 1."};
         QTest::newRow("serve --help") << QStringList{"serve", "--help"} << 0
-                                      << QStringList{"--listen", "--tls-cert", "--tls-key",  "--port",
-                                                     "--data",   "--project",  "--time-zone"};
+                                      << QStringList{"--listen",    "--tls-cert",      "--tls-key",
+                                                     "--port",      "--data",          "--project",
+                                                     "--time-zone", "--business-idle", "--business-memory"};
         QTest::newRow("an unknown option") << QStringList{"--bogus"} << 2 << QStringList{"Usage: zentavo-cloud"};
         QTest::newRow("an unknown option of serve")
             << QStringList{"serve", "--bogus"} << 2 << QStringList{"Unknown option", "--listen"};
@@ -779,6 +780,10 @@ private slots:
             << QStringList{"both --tls-cert FILE and --tls-key FILE"};
         QTest::newRow("an address that is none")
             << QStringList{"serve", "--listen", "somewhere"} << 2 << QStringList{"Invalid --listen"};
+        QTest::newRow("a business idle for no time")
+            << QStringList{"serve", "--business-idle", "0"} << 2 << QStringList{"Invalid --business-idle"};
+        QTest::newRow("a memory budget that is no number")
+            << QStringList{"serve", "--business-memory", "lots"} << 2 << QStringList{"Invalid --business-memory"};
     }
     void commandLine() {
         QFETCH(QStringList, arguments);

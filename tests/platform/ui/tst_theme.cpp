@@ -1,4 +1,5 @@
 
+#include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/icon_font.h"
 #include "platform/ui/theme.h"
@@ -7,10 +8,13 @@
 #include "support/test_main.h"
 #include "support/ui_test_helpers.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 using platform::Brightness;
@@ -163,6 +167,93 @@ private slots:
         QVERIFY(pixelsNear(filledImg, t.buttonBackground) > area / 3);
         QVERIFY(pixelsNear(textImg, t.buttonBackground) < area / 20);
         QVERIFY(pixelsNear(textImg, t.primary) > 0);  // its label
+    }
+
+    // A shared look set by role reaches the label at once (its font can be measured right
+    // away) and follows a later theme without the screen setting anything again.
+    void rolesStyleLabelsAndFollowTheTheme_data() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("colour");     // a token's name, "" = the text colour
+        QTest::addColumn<QString>("pixelSize");  // a token's name, "" = the text size
+        QTest::addColumn<int>("weight");
+        QTest::newRow("subtitle") << "subtitle"
+                                  << "onSurfaceVariant"
+                                  << "" << 400;
+        QTest::newRow("error") << "error"
+                               << "error"
+                               << "" << 400;
+        QTest::newRow("hint") << "hint"
+                              << "onSurfaceVariant"
+                              << "smallPixelSize" << 400;
+        QTest::newRow("strong") << "strong"
+                                << ""
+                                << "" << 700;
+        QTest::newRow("dialogTitle") << "dialogTitle"
+                                     << ""
+                                     << "dialogTitlePixelSize" << 700;
+        QTest::newRow("sectionTitle") << "sectionTitle"
+                                      << ""
+                                      << "subtitlePixelSize" << 800;
+        QTest::newRow("sheetTitle") << "sheetTitle"
+                                    << ""
+                                    << "sheetTitlePixelSize" << 800;
+        QTest::newRow("sheetHeading") << "sheetHeading"
+                                      << ""
+                                      << "sheetTitlePixelSize" << 900;
+        QTest::newRow("headline") << "headline"
+                                  << ""
+                                  << "headlinePixelSize" << 800;
+    }
+    void rolesStyleLabelsAndFollowTheTheme() {
+        QFETCH(QString, role);
+        QFETCH(QString, colour);
+        QFETCH(QString, pixelSize);
+        QFETCH(int, weight);
+        const ThemeTokens light = ThemeTokens::fromSeed(QColor(0xFF9800), Brightness::Light);
+        const ThemeTokens dark = ThemeTokens::fromSeed(QColor(0xFF9800), Brightness::Dark);
+        const auto backToDefault = qScopeGuard(
+            [] { platform::applyTheme(ThemeTokens::fromSeed(ThemeTokens::defaultSeed(), Brightness::Light)); });
+        const auto token = [](const ThemeTokens &t, const QString &name) {
+            return t.fill(QLatin1Char('{') + name + QLatin1Char('}'));
+        };
+        const auto expectedColour = [&](const ThemeTokens &t) {
+            return colour.isEmpty() ? t.palette().color(QPalette::WindowText) : QColor(token(t, colour));
+        };
+        const int expectedSize = pixelSize.isEmpty() ? light.fontPixelSize : token(light, pixelSize).toInt();
+        platform::applyTheme(light);
+        QWidget page;
+        auto *layout = new QVBoxLayout(&page);
+        auto *label = new QLabel(QStringLiteral("Radno vrijeme"));
+        layout->addWidget(label);
+        platform::setRole(label, role);
+        QCOMPARE(label->font().pixelSize(), expectedSize);
+        QCOMPARE(label->font().weight(), weight);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(label->palette().color(QPalette::WindowText), expectedColour(light));
+
+        platform::applyTheme(dark);
+        QCOMPARE(label->palette().color(QPalette::WindowText), expectedColour(dark));
+        QCOMPARE(label->font().pixelSize(), expectedSize);
+    }
+
+    // A scroll area given the clear look shows its parent's ground through its content, also
+    // when the content was polished before the role was set.
+    void clearScrollAreaShowsItsParentsGround() {
+        QWidget page;
+        page.resize(200, 160);
+        auto *layout = new QVBoxLayout(&page);
+        auto *scroll = new QScrollArea;
+        auto *content = new QWidget;
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(content);  // shows, and so polishes, the content
+        layout->addWidget(scroll);
+        QVERIFY(content->testAttribute(Qt::WA_WState_Polished));
+        QVERIFY(content->palette().color(content->backgroundRole()).alpha() > 0);
+        platform::setRole(scroll, QStringLiteral("clear"));
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(content->palette().color(content->backgroundRole()).alpha(), 0);
     }
 
     void iconsAreDrawnByLigatureName_data() {

@@ -2,6 +2,7 @@
 
 #include "platform/tasks/task_failures.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/image_loader.h"
@@ -417,8 +418,7 @@ HealthCardDialog::HealthCardDialog(const QVariantMap &card, QWidget *parent) : Q
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFixedWidth(520);
     scroll->setMinimumHeight(160);
-    scroll->setStyleSheet(QStringLiteral(
-        "QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }"));
+    platform::setRole(scroll, QStringLiteral("clear"));
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("healthCardAnswers"));
     auto *v = new QVBoxLayout(content);

@@ -11,6 +11,7 @@
 #include "platform/net/backend_settings.h"
 #include "platform/tasks/task_failures.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
@@ -174,7 +175,7 @@ void OwnerReservationChatView::build() {
     QFont sf = m_subtitle->font();
     sf.setPixelSize(platform::ThemeTokens::current().smallPixelSize);
     m_subtitle->setFont(sf);
-    m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(platform::ThemeTokens::css(t.onSurfaceVariant)));
+    platform::setRole(m_subtitle, QStringLiteral("subtitle"));
     titles->addWidget(m_title);
     titles->addWidget(m_subtitle);
     hh->addLayout(titles, 1);
@@ -202,15 +203,14 @@ void OwnerReservationChatView::build() {
     auto *empty = new QLabel(en ? QStringLiteral("No messages.") : QStringLiteral("Nema poruka."));
     empty->setObjectName(QStringLiteral("chatEmpty"));
     empty->setAlignment(Qt::AlignCenter);
-    empty->setStyleSheet(QStringLiteral("color: %1;").arg(platform::ThemeTokens::css(t.onSurfaceVariant)));
+    platform::setRole(empty, QStringLiteral("subtitle"));
     m_area->addWidget(empty);
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("chatMessageList"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral(
-        "QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }"));
+    platform::setRole(m_scroll, QStringLiteral("clear"));
     m_area->addWidget(m_scroll);
     QScrollBar *bar = m_scroll->verticalScrollBar();
     connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int max) {

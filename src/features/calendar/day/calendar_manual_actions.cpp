@@ -109,8 +109,7 @@ QCoro::Task<> CalendarSlotsDesktopShell::showManualActionsSheet(QHash<QString, E
     column->addWidget(dragHandle(), 0, Qt::AlignHCenter);
     auto *title = plainLabel(en ? QStringLiteral("Selection") : QStringLiteral("Selekcija"),
                              QStringLiteral("manualActionsTitle"));
-    title->setStyleSheet(platform::ThemeTokens::current().fill(
-        QStringLiteral("font-weight: 700; font-size: {dialogTitlePixelSize}px;")));
+    platform::setRole(title, QStringLiteral("dialogTitle"));
     column->addWidget(title);
     column->addWidget(plainLabel(label, QStringLiteral("manualActionsSelection")));
     auto *reserve = new QPushButton(platform::materialIcon(QStringLiteral("add")),
@@ -398,8 +397,7 @@ QCoro::Task<> CalendarSlotsDesktopShell::quickStatusPicker(ReservationBlock bloc
     column->addWidget(dragHandle(), 0, Qt::AlignHCenter);
     auto *title = plainLabel(en ? QStringLiteral("Change status") : QStringLiteral("Promijeni status"),
                              QStringLiteral("quickStatusTitle"));
-    title->setStyleSheet(platform::ThemeTokens::current().fill(
-        QStringLiteral("font-weight: 700; font-size: {dialogTitlePixelSize}px;")));
+    platform::setRole(title, QStringLiteral("dialogTitle"));
     column->addWidget(title);
     for (int i = 0; i < actions.size(); ++i) {
         auto *row = new QPushButton;
@@ -410,7 +408,7 @@ QCoro::Task<> CalendarSlotsDesktopShell::quickStatusPicker(ReservationBlock bloc
         line->setContentsMargins(8, 4, 8, 4);
         line->addWidget(new StatusDot(statusColor(actions[i].status)));
         auto *label = plainLabel(actions[i].label, QStringLiteral("quickStatusLabel"));
-        label->setStyleSheet(QStringLiteral("font-weight: 700;"));
+        platform::setRole(label, QStringLiteral("strong"));
         line->addWidget(label, 1);
         row->setMinimumHeight(40);
         QObject::connect(row, &QPushButton::clicked, row, [row, i] { platform::ModalOverlay::closeOverlayOf(row, i); });

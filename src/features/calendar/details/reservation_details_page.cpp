@@ -141,7 +141,6 @@ QWidget *ReservationDetailsPage::buildReservation(const QVariantMap &data) {
     scroll->setObjectName(QStringLiteral("reservationDetailsScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("reservationDetailsContent"));
     content->setStyleSheet(QStringLiteral("QWidget#reservationDetailsContent{background:transparent;}"));

@@ -282,7 +282,6 @@ QWidget *ReservationsOverviewPage::tabView(const QList<OverviewDayGroup> &groups
     scroll->setObjectName(QStringLiteral("overviewList"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("overviewListContent"));
     content->setStyleSheet(QStringLiteral("QWidget#overviewListContent{background:transparent;}"));

@@ -1,6 +1,7 @@
 #include "features/calendar/hubs/hub_chat_row.h"
 
 #include "features/calendar/day/calendar_header_strip_logic.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/theme_tokens.h"
 
@@ -90,7 +91,7 @@ HubChatRow::HubChatRow(const DesktopActiveChatEntry &entry, const QString &avata
     title->setFont(bold);
     auto *subtitle = new ElidedLabel(entry.subtitle, 2);
     subtitle->setObjectName(QStringLiteral("hubChatSubtitle"));
-    subtitle->setStyleSheet(QStringLiteral("color:%1;").arg(t.onSurfaceVariant.name()));
+    platform::setRole(subtitle, QStringLiteral("subtitle"));
     texts->addWidget(title);
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);

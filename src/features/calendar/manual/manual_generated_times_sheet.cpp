@@ -1,6 +1,7 @@
 #include "features/calendar/manual/manual_generated_times_sheet.h"
 
 #include "features/calendar/manual/manual_reserve_sheet_views.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/theme_tokens.h"
@@ -67,8 +68,7 @@ ManualGeneratedTimesSheet::ManualGeneratedTimesSheet(QList<ManualGeneratedSlotOp
     titleRow->addWidget(clock);
     auto *title = new QLabel(QString::fromUtf8("Moguća vremena"), this);
     title->setObjectName(QStringLiteral("generatedTitle"));
-    title->setStyleSheet(
-        platform::ThemeTokens::current().fill(QStringLiteral("font-size:{headlinePixelSize}px; font-weight:800;")));
+    platform::setRole(title, QStringLiteral("headline"));
     titleRow->addWidget(title, 1);
     col->addLayout(titleRow);
     auto *subtitle = new QLabel(generatedTimesSubtitle(dualEmployee, segmented), this);
@@ -130,7 +130,6 @@ ManualGeneratedTimesSheet::ManualGeneratedTimesSheet(QList<ManualGeneratedSlotOp
         scroll->setWidget(list);
         scroll->viewport()->setAutoFillBackground(false);
         list->setAutoFillBackground(false);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
         col->addWidget(scroll, 1);
     }
 

@@ -6,6 +6,7 @@
 #include "l10n/app_localizations.h"
 #include "platform/docs/firestore.h"
 #include "platform/tasks/task_failures.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
@@ -463,8 +464,7 @@ ServiceDurationDialog::ServiceDurationDialog(const QString &serviceName, int ini
     col->setSpacing(8);
     auto *title = new QLabel(QStringLiteral("Trajanje: ") + serviceName, this);
     title->setObjectName(QStringLiteral("durationTitle"));
-    title->setStyleSheet(
-        platform::ThemeTokens::current().fill(QStringLiteral("font-size:{headlinePixelSize}px; font-weight:800;")));
+    platform::setRole(title, QStringLiteral("headline"));
     col->addWidget(title);
     auto *caption = new QLabel(QStringLiteral("Trajanje termina u minutama"), this);
     col->addWidget(caption);

@@ -3,6 +3,7 @@
 #include "features/settings/services/services_repository.h"
 #include "platform/docs/firestore.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/theme_tokens.h"
 
@@ -52,8 +53,7 @@ QScrollArea *scrollColumn(QWidget *inner, int maxHeight, QWidget *parent) {
     scroll->setWidget(inner);
     Q_UNUSED(maxHeight);
     scroll->setMinimumHeight(120);
-    scroll->setStyleSheet(QStringLiteral(
-        "QScrollArea{background:transparent;} QScrollArea > QWidget > QWidget{background:transparent;}"));
+    platform::setRole(scroll, QStringLiteral("clear"));
     return scroll;
 }
 

@@ -79,7 +79,7 @@ ReservationCard::ReservationCard(const ReservationVm &reservation, QWidget *pare
                              QStringLiteral("tableReservationPhone"));
     phone->setWordWrap(false);
     phone->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    phone->setStyleSheet(t.fill(QStringLiteral("color: {onSurfaceVariant};")));
+    platform::setRole(phone, QStringLiteral("subtitle"));
     bottom->addWidget(phone, 1);
     bottom->addSpacing(10);
     bottom->addWidget(
@@ -141,8 +141,7 @@ TableReservationsSheetView::TableReservationsSheetView(const QDate &day, const Q
     if (reservations.isEmpty()) {
         auto *empty = new QLabel(QStringLiteral("Nema rezervacija za ovaj sto."));
         empty->setObjectName(QStringLiteral("tableSheetEmpty"));
-        empty->setStyleSheet(platform::ThemeTokens::current().fill(
-            QStringLiteral("font-size: {subtitlePixelSize}px; font-weight: 800;")));
+        platform::setRole(empty, QStringLiteral("sectionTitle"));
         v->addSpacing(22);
         v->addWidget(empty);
         v->addSpacing(22);

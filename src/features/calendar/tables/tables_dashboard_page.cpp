@@ -37,8 +37,7 @@ QScrollArea *horizontalStrip(int height, const QString &name) {
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setFixedHeight(height);
-    scroll->setStyleSheet(QStringLiteral(
-        "QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }"));
+    platform::setRole(scroll, QStringLiteral("clear"));
     return scroll;
 }
 

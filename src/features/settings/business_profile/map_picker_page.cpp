@@ -76,7 +76,7 @@ MapPickerPage::MapPickerPage(core::AppContext &context, MapPoint initial, const 
     auto *coords = new QLabel;
     coords->setObjectName(QStringLiteral("mapPickerCoordinates"));
     coords->setAlignment(Qt::AlignCenter);
-    coords->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    platform::setRole(coords, QStringLiteral("strong"));
     cardCol->addWidget(coords);
     auto *desktopNote = note(QString::fromUtf8(
         "Desktop mapa nije ugrađena na ovoj platformi. Unesi koordinate ručno u profilu ili povuci trenutnu lokaciju."));

@@ -15,6 +15,7 @@
 #include "platform/tasks/task_failures.h"
 #include "platform/ui/change_notifier.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
@@ -101,7 +102,7 @@ platform::Switch *switchTile(QVBoxLayout *into, const QString &title, const QStr
     t->setFont(f);
     auto *s = new QLabel(subtitle);
     s->setWordWrap(true);
-    s->setStyleSheet(QStringLiteral("color: %1;").arg(platform::ThemeTokens::current().onSurfaceVariant.name()));
+    platform::setRole(s, QStringLiteral("subtitle"));
     texts->addWidget(t);
     texts->addWidget(s);
     row->addLayout(texts, 1);

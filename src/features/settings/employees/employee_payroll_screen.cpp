@@ -10,6 +10,7 @@
 #include "platform/ui/app_bar.h"
 #include "platform/ui/change_notifier.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/theme_tokens.h"
 #include "shared/base/business_docs.h"
@@ -183,8 +184,7 @@ void EmployeePayrollScreen::buildRows() {
             auto *sv = new QVBoxLayout(sub);
             sv->setContentsMargins(12, 0, 0, 0);
             auto *hint = new QLabel(QStringLiteral("Prazno polje koristi procenat kategorije."));
-            hint->setStyleSheet(
-                QStringLiteral("color: %1;").arg(platform::ThemeTokens::current().onSurfaceVariant.name()));
+            platform::setRole(hint, QStringLiteral("subtitle"));
             sv->addWidget(hint);
             for (const detail::PayrollServiceRowData &s : row.services) {
                 if (s.id.isEmpty()) continue;

@@ -13,6 +13,7 @@
 #include "platform/ui/change_notifier.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/date_range_picker.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
@@ -48,7 +49,7 @@ ReasonDialog::ReasonDialog(bool english, QWidget *parent) : QWidget(parent), m_e
     v->addWidget(m_ctrl);
     m_error = new QLabel;
     m_error->setObjectName(QStringLiteral("reasonError"));
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(platform::ThemeTokens::current().error.name()));
+    platform::setRole(m_error, QStringLiteral("error"));
     m_error->setFixedHeight(m_error->fontMetrics().height() + 4);  // room kept: the dialog does not grow
     v->addWidget(m_error);
     v->addWidget(new QLabel(english ? QStringLiteral("Reason is required.") : QStringLiteral("Razlog je obavezan.")));

@@ -97,7 +97,7 @@ QWidget *pageTopBar(const QString &title, const QString &subtitle, std::function
     auto *s = new QLabel(subtitle);
     s->setObjectName(QStringLiteral("topBarSubtitle"));
     s->setWordWrap(true);
-    s->setStyleSheet(QStringLiteral("color: %1;").arg(platform::ThemeTokens::current().onSurfaceVariant.name()));
+    platform::setRole(s, QStringLiteral("subtitle"));
     texts->addWidget(t);
     texts->addWidget(s);
     row->addLayout(texts, 1);
@@ -119,7 +119,7 @@ QFrame *sectionCard(const QString &title, const QString &subtitle, QVBoxLayout *
     if (!subtitle.isEmpty()) {
         auto *s = new QLabel(subtitle);
         s->setWordWrap(true);
-        s->setStyleSheet(QStringLiteral("color: %1;").arg(platform::ThemeTokens::current().onSurfaceVariant.name()));
+        platform::setRole(s, QStringLiteral("subtitle"));
         v->addWidget(s);
     }
     *body = v;
@@ -138,7 +138,7 @@ QWidget *miniStat(const QString &label, const QString &value, const QString &obj
     f.setPointSizeF(f.pointSizeF() * 1.2);
     val->setFont(f);
     auto *lab = new QLabel(label);
-    lab->setStyleSheet(QStringLiteral("color: %1;").arg(platform::ThemeTokens::current().onSurfaceVariant.name()));
+    platform::setRole(lab, QStringLiteral("subtitle"));
     v->addWidget(val);
     v->addWidget(lab);
     w->setStyleSheet(platform::ThemeTokens::current()

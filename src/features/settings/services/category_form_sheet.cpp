@@ -72,7 +72,7 @@ CategoryFormSheet::CategoryFormSheet(std::shared_ptr<const l10n::AppLocalization
     });
     layout->addWidget(new detail::FieldShell(ui, detail::SheetKind::Category, m_name));
     m_nameError = plainLabel(QString(), QStringLiteral("categoryNameError"));
-    m_nameError->setStyleSheet(QStringLiteral("color: %1;").arg(platform::ThemeTokens::current().error.name()));
+    platform::setRole(m_nameError, QStringLiteral("error"));
     m_nameError->hide();
     layout->addWidget(m_nameError);
 

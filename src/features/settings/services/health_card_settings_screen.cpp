@@ -38,7 +38,7 @@ namespace {
 
 QLabel *secondary(const QString &text, const QString &objectName = {}) {
     QLabel *l = plainLabel(text, objectName);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(platform::ThemeTokens::current().onSurfaceVariant.name()));
+    platform::setRole(l, QStringLiteral("subtitle"));
     return l;
 }
 

@@ -38,7 +38,7 @@ namespace {
 // than push the buttons out of sight when it appears.
 QLabel *errorLabel(const QString &objectName) {
     QLabel *l = plainLabel(QString(), objectName);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(platform::ThemeTokens::current().error.name()));
+    platform::setRole(l, QStringLiteral("error"));
     l->setMinimumHeight(l->fontMetrics().lineSpacing());
     return l;
 }

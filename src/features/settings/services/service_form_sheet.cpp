@@ -44,7 +44,7 @@ QLabel *sectionTitle(const QString &text) {
 
 QLabel *hiddenErrorLabel(const QString &objectName) {
     QLabel *l = plainLabel(QString(), objectName);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(platform::ThemeTokens::current().error.name()));
+    platform::setRole(l, QStringLiteral("error"));
     l->hide();
     return l;
 }

@@ -1,5 +1,6 @@
 #include "features/settings/tables/editor_sheet_frame.h"
 
+#include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/text_labels.h"
@@ -71,7 +72,7 @@ QLabel *mutedLabel(const QString &text, const QString &objectName) {
     QFont f = l->font();
     f.setPixelSize(std::max(10, t.fontPixelSize - 2));
     l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(t.onSurfaceVariant.name()));
+    platform::setRole(l, QStringLiteral("subtitle"));
     return l;
 }
 

@@ -4,6 +4,7 @@
 #include "features/settings/tables/floorplan_editor_controller.h"
 #include "l10n/app_localizations.h"
 #include "platform/tasks/task_failures.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/icon_font.h"
 #include "platform/ui/text_labels.h"
@@ -354,7 +355,7 @@ ContextToolbar::ContextToolbar(FloorplanEditorController &controller,
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFixedHeight(size.height() + 4);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    platform::setRole(scroll, QStringLiteral("clear"));
     col->addWidget(scroll);
 
     const QPointer<FloorplanEditorController> c = m_controller;

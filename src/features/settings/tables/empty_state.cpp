@@ -1,5 +1,6 @@
 #include "features/settings/tables/empty_state.h"
 
+#include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/theme_tokens.h"
 
@@ -20,13 +21,12 @@ EmptyState::EmptyState(const QString &icon, const QString &title, const QString 
     glyph->setColor(platform::ThemeTokens::withAlpha(t.onSurface, 0.4));
     v->addWidget(glyph, 0, Qt::AlignCenter);
     auto *heading = new QLabel(title);
-    heading->setStyleSheet(
-        platform::ThemeTokens::current().fill(QStringLiteral("font-size: {sheetTitlePixelSize}px; font-weight: 900;")));
+    platform::setRole(heading, QStringLiteral("sheetHeading"));
     v->addWidget(heading, 0, Qt::AlignCenter);
     auto *text = new QLabel(message);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(t.fill(QStringLiteral("color: {onSurfaceVariant};")));
+    platform::setRole(text, QStringLiteral("subtitle"));
     v->addWidget(text);
     auto *button = new QPushButton(platform::materialIcon(QStringLiteral("add")), actionLabel);
     button->setObjectName(name + QStringLiteral("Action"));

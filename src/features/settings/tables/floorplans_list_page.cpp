@@ -189,7 +189,7 @@ QWidget *FloorplansListPage::buildBody() {
         QLabel *error =
             platform::plainLabel(t("Error: ", "Greška: ") + *m_controller->error(), QStringLiteral("floorplansError"));
         error->setAlignment(Qt::AlignCenter);
-        error->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("color: {error};")));
+        platform::setRole(error, QStringLiteral("error"));
         v->addStretch();
         v->addWidget(error);
         v->addStretch();

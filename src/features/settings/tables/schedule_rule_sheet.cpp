@@ -59,7 +59,6 @@ ScheduleRuleSheet::ScheduleRuleSheet(QList<FloorplanMini> floorplans, std::optio
     } else if (!m_floorplans.isEmpty()) {
         m_floorplanId = m_floorplans.first().id;
     }
-    const auto &tokens = platform::ThemeTokens::current();
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(20, 12, 20, 20);
     v->setSpacing(10);
@@ -68,8 +67,7 @@ ScheduleRuleSheet::ScheduleRuleSheet(QList<FloorplanMini> floorplans, std::optio
     auto *head = new QHBoxLayout;
     auto *title = new QLabel(m_rule ? QStringLiteral("Uredi pravilo") : QStringLiteral("Novo pravilo"));
     title->setObjectName(QStringLiteral("ruleSheetTitle"));
-    title->setStyleSheet(
-        platform::ThemeTokens::current().fill(QStringLiteral("font-size: {sheetTitlePixelSize}px; font-weight: 800;")));
+    platform::setRole(title, QStringLiteral("sheetTitle"));
     head->addWidget(title, 1);
     m_switch = new platform::Switch;
     m_switch->setObjectName(QStringLiteral("ruleEnabled"));
@@ -103,7 +101,7 @@ ScheduleRuleSheet::ScheduleRuleSheet(QList<FloorplanMini> floorplans, std::optio
     v->addLayout(chips);
     m_daysLine = new QLabel;
     m_daysLine->setObjectName(QStringLiteral("ruleDaysLine"));
-    m_daysLine->setStyleSheet(tokens.fill(QStringLiteral("color: {onSurfaceVariant}; font-size: {smallPixelSize}px;")));
+    platform::setRole(m_daysLine, QStringLiteral("hint"));
     v->addWidget(m_daysLine);
 
     auto *times = new QHBoxLayout;
@@ -119,8 +117,7 @@ ScheduleRuleSheet::ScheduleRuleSheet(QList<FloorplanMini> floorplans, std::optio
     m_overnight = new QLabel(QString::fromUtf8("Napomena: Ovo pravilo prelazi preko ponoći (npr 21:00 → 02:00)."));
     m_overnight->setObjectName(QStringLiteral("ruleOvernight"));
     m_overnight->setWordWrap(true);
-    m_overnight->setStyleSheet(
-        tokens.fill(QStringLiteral("color: {onSurfaceVariant}; font-size: {smallPixelSize}px;")));
+    platform::setRole(m_overnight, QStringLiteral("hint"));
     v->addWidget(m_overnight);
 
     auto *buttons = new QHBoxLayout;

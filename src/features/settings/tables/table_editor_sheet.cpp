@@ -39,7 +39,6 @@ TableEditorSheet::TableEditorSheet(TablesController &controller, std::optional<T
                                    QWidget *parent)
     : QWidget(parent), m_controller(&controller), m_table(std::move(table)), m_language(language) {
     setObjectName(QStringLiteral("TableEditorSheet"));
-    const auto &tokens = platform::ThemeTokens::current();
     if (m_table) {
         m_location = m_table->location.trimmed();
         m_active = m_table->active;
@@ -55,8 +54,7 @@ TableEditorSheet::TableEditorSheet(TablesController &controller, std::optional<T
     auto *head = new QHBoxLayout;
     auto *title = new QLabel(m_table ? t("Edit table", "Uredi sto") : t("Add table", "Dodaj sto"));
     title->setObjectName(QStringLiteral("tableEditorTitle"));
-    title->setStyleSheet(
-        platform::ThemeTokens::current().fill(QStringLiteral("font-size: {sheetTitlePixelSize}px; font-weight: 800;")));
+    platform::setRole(title, QStringLiteral("sheetTitle"));
     head->addWidget(title, 1);
     m_close = new QToolButton;
     m_close->setObjectName(QStringLiteral("tableEditorClose"));
@@ -74,8 +72,7 @@ TableEditorSheet::TableEditorSheet(TablesController &controller, std::optional<T
     activeTexts->addWidget(activeTitle);
     m_activeSubtitle = new QLabel;
     m_activeSubtitle->setObjectName(QStringLiteral("tableEditorActiveSubtitle"));
-    m_activeSubtitle->setStyleSheet(
-        tokens.fill(QStringLiteral("color: {onSurfaceVariant}; font-size: {smallPixelSize}px;")));
+    platform::setRole(m_activeSubtitle, QStringLiteral("hint"));
     activeTexts->addWidget(m_activeSubtitle);
     ah->addLayout(activeTexts, 1);
     m_activeSwitch = new platform::Switch;

@@ -6,6 +6,7 @@
 #include "features/settings/tables/table_library_sections.h"
 #include "features/settings/tables/tables_repository.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/text_labels.h"
 
 #include <QtWidgets/QLabel>
@@ -33,7 +34,7 @@ TableLibrarySheet::TableLibrarySheet(docs::Firestore &firestore, base::BusinessP
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    platform::setRole(scroll, QStringLiteral("clear"));
     // The sheet opens before the first document arrives: it takes its room from the start and
     // the list scrolls when it is taller.
     scroll->setMinimumHeight(400);

@@ -57,7 +57,6 @@ ManageCategoriesSheet::ManageCategoriesSheet(TablesController &controller, std::
                                              QWidget *parent)
     : QWidget(parent), m_controller(&controller), m_language(language) {
     setObjectName(QStringLiteral("ManageCategoriesSheet"));
-    const auto &tokens = platform::ThemeTokens::current();
     m_draft = locations::focusFirst(controller.locations(), focus.value_or(QString()));
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(20, 8, 20, 20);
@@ -65,8 +64,7 @@ ManageCategoriesSheet::ManageCategoriesSheet(TablesController &controller, std::
     v->addWidget(platform::makeSheetHandle(), 0, Qt::AlignHCenter);
     auto *head = new QHBoxLayout;
     auto *title = new QLabel(t("Manage categories", "Upravljanje kategorijama"));
-    title->setStyleSheet(
-        platform::ThemeTokens::current().fill(QStringLiteral("font-size: {sheetTitlePixelSize}px; font-weight: 800;")));
+    platform::setRole(title, QStringLiteral("sheetTitle"));
     head->addWidget(title, 1);
     auto *close = new QToolButton;
     close->setObjectName(QStringLiteral("manageClose"));
@@ -79,7 +77,7 @@ ManageCategoriesSheet::ManageCategoriesSheet(TablesController &controller, std::
                               "Prevuci za redoslijed. Tap na stavku = rename. Kanta = delete + premještanje stolova.",
                               "Prevuci za redosled. Tap na stavku = rename. Kanta = delete + premeštanje stolova."));
     help->setWordWrap(true);
-    help->setStyleSheet(tokens.fill(QStringLiteral("color: {onSurfaceVariant}; font-size: {smallPixelSize}px;")));
+    platform::setRole(help, QStringLiteral("hint"));
     v->addWidget(help);
     m_listHost = new QWidget;
     auto *hostLayout = new QVBoxLayout(m_listHost);
@@ -235,8 +233,7 @@ QCoro::Task<> ManageCategoriesSheet::remove(QString name) {
     QLabel *note = platform::plainLabel(t("This will update all tables that were in this category.",
                                           "Ovo će izmijeniti sve stolove koji su bili u toj kategoriji.",
                                           "Ovo će izmeniti sve stolove koji su bili u toj kategoriji."));
-    note->setStyleSheet(platform::ThemeTokens::current().fill(
-        QStringLiteral("color: {onSurfaceVariant}; font-size: {smallPixelSize}px;")));
+    platform::setRole(note, QStringLiteral("hint"));
     v->addWidget(note);
     auto *frame = new platform::DialogFrame(t("Delete category", "Obriši kategoriju"), content);
     frame->addAction(QStringLiteral("cancel"), t("Cancel", "Otkaži"), QVariant());
@@ -338,7 +335,7 @@ QWidget *TablesDefinitionsScreen::buildBody() {
         QLabel *error = platform::plainLabel(t("Error: ", "Greška: ") + *m_controller->error(),
                                              QStringLiteral("tablesDefinitionsError"));
         error->setAlignment(Qt::AlignCenter);
-        error->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("color: {error};")));
+        platform::setRole(error, QStringLiteral("error"));
         v->addStretch();
         v->addWidget(error);
         v->addStretch();

@@ -37,8 +37,7 @@ ZoneMetaSheet::ZoneMetaSheet(QString title, QString initialName, QList<Floorplan
     v->setSpacing(10);
     auto *head = new QHBoxLayout;
     QLabel *heading = platform::boldLabel(title, QStringLiteral("zoneMetaTitle"));
-    heading->setStyleSheet(
-        platform::ThemeTokens::current().fill(QStringLiteral("font-size: {sheetTitlePixelSize}px; font-weight: 800;")));
+    platform::setRole(heading, QStringLiteral("sheetTitle"));
     head->addWidget(heading, 1);
     auto *close = new QToolButton;
     close->setObjectName(QStringLiteral("zoneMetaClose"));
@@ -75,7 +74,7 @@ ZoneMetaSheet::ZoneMetaSheet(QString title, QString initialName, QList<Floorplan
             QString::fromUtf8(
                 "Ovo je floorplan koji važi “uvijek”, osim kada ga override pravilo zamijeni u određenom vremenu."),
             QStringLiteral("zoneMetaNote"));
-        note->setStyleSheet(tokens.fill(QStringLiteral("color: {onSurfaceVariant}; font-size: {smallPixelSize}px;")));
+        platform::setRole(note, QStringLiteral("hint"));
         v->addWidget(note);
     }
     auto *save = new QPushButton(platform::materialIcon(QStringLiteral("check")), QString::fromUtf8("Sačuvaj"));

@@ -38,15 +38,13 @@ QToolButton *iconButton(const QString &name, const QString &icon, const QString 
 
 QLabel *heading(const QString &text) {
     auto *l = new QLabel(text);
-    l->setStyleSheet(
-        platform::ThemeTokens::current().fill(QStringLiteral("font-size: {subtitlePixelSize}px; font-weight: 800;")));
+    platform::setRole(l, QStringLiteral("sectionTitle"));
     return l;
 }
 
 QLabel *hint(const QString &text, const QString &name = {}) {
     QLabel *l = platform::plainLabel(text, name);
-    l->setStyleSheet(platform::ThemeTokens::current().fill(
-        QStringLiteral("color: {onSurfaceVariant}; font-size: {smallPixelSize}px;")));
+    platform::setRole(l, QStringLiteral("hint"));
     return l;
 }
 
@@ -157,7 +155,7 @@ QWidget *ZoneSchedulePage::buildBody() {
         QLabel *error = platform::plainLabel(t("Greška: ", "Error: ") + *m_error, QStringLiteral("zoneScheduleError"));
         error->setAlignment(Qt::AlignCenter);
         error->setWordWrap(true);
-        error->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("color: {error};")));
+        platform::setRole(error, QStringLiteral("error"));
         if (!m_edit) {
             centred(error);
             return body;

@@ -91,7 +91,7 @@ BusinessClosedDaysInListDocScreen::BusinessClosedDaysInListDocScreen(core::AppCo
             [this] { platform::startDetached(pickDate(), QStringLiteral("Pick date")); });
     form->addWidget(m_dateButton);
     auto *reasonLabel = new QLabel(l10n->text(QStringLiteral("Razlog"), QStringLiteral("Reason")));
-    reasonLabel->setStyleSheet(TerminUi::secondaryStyle());
+    platform::setRole(reasonLabel, QStringLiteral("subtitle"));
     form->addWidget(reasonLabel);
     m_reason = new QPlainTextEdit;
     m_reason->setObjectName(QStringLiteral("closedDayReason"));
@@ -176,7 +176,7 @@ void BusinessClosedDaysInListDocScreen::refreshList() {
             l10n->text(QStringLiteral("Nema definisanih neradnih dana."), QStringLiteral("No closed days defined.")));
         empty->setObjectName(QStringLiteral("closedDaysEmpty"));
         empty->setAlignment(Qt::AlignCenter);
-        empty->setStyleSheet(TerminUi::secondaryStyle());
+        platform::setRole(empty, QStringLiteral("subtitle"));
         m_listLayout->addWidget(empty);
     }
     for (const auto &item : rows) {
@@ -189,13 +189,13 @@ void BusinessClosedDaysInListDocScreen::refreshList() {
         col->setSpacing(1);
         auto *title = new QLabel(item.day ? detail::fmtDate(*item.day) : item.key);
         title->setObjectName(QStringLiteral("closedDayTitle"));
-        title->setStyleSheet(QStringLiteral("font-weight: 700;"));
+        platform::setRole(title, QStringLiteral("strong"));
         auto *sub = new QLabel(item.reason.isEmpty() ? QStringLiteral("—") : item.reason);
         sub->setObjectName(QStringLiteral("closedDayReasonText"));
         sub->setWordWrap(true);
         sub->setMaximumHeight(sub->fontMetrics().lineSpacing() * 2 + 4);
         sub->setTextFormat(Qt::PlainText);
-        sub->setStyleSheet(TerminUi::secondaryStyle());
+        platform::setRole(sub, QStringLiteral("subtitle"));
         col->addWidget(title);
         col->addWidget(sub);
         h->addLayout(col, 1);

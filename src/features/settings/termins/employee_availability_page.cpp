@@ -237,7 +237,7 @@ QWidget *EmployeeAvailabilityPage::buildTopBar() {
                                                  QStringLiteral("Working hours, breaks, and manual slots"),
                                                  QStringLiteral("Radno vreme, pauze i ručni slotovi"),
                                                  {}}));
-    subtitle->setStyleSheet(TerminUi::secondaryStyle());
+    platform::setRole(subtitle, QStringLiteral("subtitle"));
     titles->addWidget(title);
     titles->addWidget(subtitle);
     row->addLayout(titles, 1);
@@ -274,7 +274,7 @@ QWidget *EmployeeAvailabilityPage::buildControlsCard() {
            QStringLiteral("Odaberi zaposlenog pa zatim podešavaj njegov raspored.")),
         true));
     auto *label = new QLabel(sr(QStringLiteral("Radnik"), QStringLiteral("Employee"), QStringLiteral("Zaposleni")));
-    label->setStyleSheet(TerminUi::secondaryStyle());
+    platform::setRole(label, QStringLiteral("subtitle"));
     layout->addWidget(label);
     auto *picker = new QComboBox;
     picker->setObjectName(QStringLiteral("employeePicker"));
@@ -451,7 +451,7 @@ QWidget *EmployeeAvailabilityPage::buildDayCard(const QString &key) {
     name->setStyleSheet(TerminUi::cardTitleStyle());
     auto *sub = new QLabel(detail::subtitleForDayMap(day, *l10n));
     sub->setObjectName(QStringLiteral("daySubtitle:") + key);
-    sub->setStyleSheet(TerminUi::secondaryStyle());
+    platform::setRole(sub, QStringLiteral("subtitle"));
     names->addWidget(name);
     names->addWidget(sub);
     hrow->addLayout(names, 1);
@@ -534,7 +534,7 @@ QWidget *EmployeeAvailabilityPage::buildDayCard(const QString &key) {
             auto *none = new QLabel(l10n->text(QStringLiteral("Nema ručnih slotova. Dodaj jedan ili više."),
                                                QStringLiteral("No manual slots. Add one or more.")));
             none->setObjectName(QStringLiteral("noManualSlots:") + key);
-            none->setStyleSheet(TerminUi::secondaryStyle());
+            platform::setRole(none, QStringLiteral("subtitle"));
             col->addWidget(none);
         } else {
             auto *chips = new QGridLayout;

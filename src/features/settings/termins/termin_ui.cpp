@@ -75,7 +75,7 @@ QWidget *TerminUi::sectionHeader(const QString &icon, const QString &title, cons
                                    QStringLiteral("font-size: {bannerTitlePixelSize}px; font-weight: 800;")));
     auto *s = new QLabel(subtitle);
     s->setWordWrap(true);
-    s->setStyleSheet(secondaryStyle());
+    platform::setRole(s, QStringLiteral("subtitle"));
     col->addWidget(t);
     col->addWidget(s);
     row->addLayout(col, 1);
@@ -180,7 +180,7 @@ QWidget *TerminUi::labelled(const QString &label, QWidget *field) {
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(4);
     auto *l = new QLabel(label);
-    l->setStyleSheet(secondaryStyle());
+    platform::setRole(l, QStringLiteral("subtitle"));
     col->addWidget(l);
     col->addWidget(field);
     return w;
@@ -199,9 +199,9 @@ std::pair<QWidget *, platform::Switch *> TerminUi::switchTile(const QString &tit
     auto *col = new QVBoxLayout;
     col->setSpacing(1);
     auto *t = new QLabel(title);
-    t->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    platform::setRole(t, QStringLiteral("strong"));
     auto *s = new QLabel(subtitle);
-    s->setStyleSheet(secondaryStyle());
+    platform::setRole(s, QStringLiteral("subtitle"));
     s->setWordWrap(true);
     col->addWidget(t);
     col->addWidget(s);
@@ -227,12 +227,12 @@ QWidget *TerminUi::subBlock(const QString &title, const QString &trailing, QWidg
     col->setContentsMargins(12, 10, 12, 10);
     auto *head = new QHBoxLayout;
     auto *t = new QLabel(title);
-    t->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    platform::setRole(t, QStringLiteral("strong"));
     head->addWidget(t, 1);
     if (!trailing.isEmpty()) {
         auto *tr = new QLabel(trailing);
         tr->setObjectName(QStringLiteral("subBlockTrailing"));
-        tr->setStyleSheet(secondaryStyle());
+        platform::setRole(tr, QStringLiteral("subtitle"));
         head->addWidget(tr);
     }
     col->addLayout(head);
@@ -247,7 +247,7 @@ QWidget *TerminUi::slotsWrapStartOnly(const QVariantList &slotList, const l10n::
                                                                QStringLiteral("No slots (check shift/breaks)."),
                                                                QStringLiteral("Nema slotova (proveri smenu/pauze)."),
                                                                {}}));
-        none->setStyleSheet(secondaryStyle());
+        platform::setRole(none, QStringLiteral("subtitle"));
         return none;
     }
     auto *w = new QWidget;

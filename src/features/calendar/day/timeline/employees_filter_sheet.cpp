@@ -6,6 +6,7 @@
 #include "features/calendar/day/timeline/small_pill_button.h"
 #include "l10n/app_localizations.h"
 #include "platform/tasks/task_failures.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
@@ -68,8 +69,7 @@ QHBoxLayout *EmployeesFilterSheet::buildHeader(const l10n::AppLocalizations &l10
                              : serbian ? QStringLiteral("Zaposleni")
                                        : QStringLiteral("Radnici"));
     title->setObjectName(QStringLiteral("employeesFilterTitle"));
-    title->setStyleSheet(platform::ThemeTokens::current().fill(
-        QStringLiteral("font-weight: 700; font-size: {dialogTitlePixelSize}px;")));
+    platform::setRole(title, QStringLiteral("dialogTitle"));
     texts->addWidget(title);
     auto *hint = new QLabel(m_english ? QStringLiteral("Choose who you want to show in the schedule.")
                             : serbian ? QString::fromUtf8("Izaberi koga želiš da prikažeš u rasporedu.")
