@@ -169,17 +169,31 @@ std::optional<Account> AccountStore::byUid(const QString &uid) const {
 
 std::optional<Account> AccountStore::forToken(const QString &uid) const {
     if (!m_pg) return byUid(uid);
-    if (const auto it = m_tokenAccounts.constFind(uid); it != m_tokenAccounts.constEnd()) return *it;
+    {
+        QMutexLocker lock(&m_tokenLock);
+        if (const auto it = m_tokenAccounts.constFind(uid); it != m_tokenAccounts.constEnd()) return *it;
+    }
     // Only accounts that exist are kept: one made by another server is announced to nobody.
     std::optional<Account> account = byUid(uid);
     if (account) {
+        QMutexLocker lock(&m_tokenLock);
         if (m_tokenAccounts.size() >= kKeptForTokens) m_tokenAccounts.clear();
         m_tokenAccounts.insert(uid, *account);
     }
     return account;
 }
 
+bool AccountStore::knownForToken(const QString &uid, std::optional<Account> *account) const {
+    if (!m_pg) return false;
+    QMutexLocker lock(&m_tokenLock);
+    const auto it = m_tokenAccounts.constFind(uid);
+    if (it == m_tokenAccounts.constEnd()) return false;
+    *account = *it;
+    return true;
+}
+
 void AccountStore::forget(const QString &uid) {
+    QMutexLocker lock(&m_tokenLock);
     if (uid.isEmpty()) m_tokenAccounts.clear();
     else m_tokenAccounts.remove(uid);
 }
@@ -241,6 +255,7 @@ bool AccountStore::put(const Account &account, QString *error) {
             if (e.isUniqueViolation()) throw AuthError(QStringLiteral("EMAIL_EXISTS"));
             accountsDatabaseFailed(e);
         }
+        QMutexLocker lock(&m_tokenLock);
         if (m_tokenAccounts.contains(account.uid)) m_tokenAccounts.insert(account.uid, account);
         Q_UNUSED(error);
         return true;
@@ -267,7 +282,7 @@ bool AccountStore::remove(const QString &uid, QString *error) {
         } catch (const PgError &e) {
             accountsDatabaseFailed(e);
         }
-        m_tokenAccounts.remove(uid);
+        forget(uid);
         Q_UNUSED(error);
         return true;
     }

@@ -2,6 +2,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QHash>
+#include <QtCore/QMutex>
 #include <QtCore/QString>
 
 #include <memory>
@@ -71,6 +72,9 @@ public:
     // every change another server announces, and for all when its follower connected again (what
     // it missed meanwhile is not known). Elsewhere it is byUid().
     std::optional<Account> forToken(const QString &uid) const;
+    // The account as a token check has it in memory, without asking anybody; false when a
+    // shared database must be asked first (forToken does). Safe from any thread.
+    bool knownForToken(const QString &uid, std::optional<Account> *account) const;
     void forget(const QString &uid);  // empty: every account
     std::optional<Account> byEmail(const QString &normalizedEmail) const;
     QList<Account> all() const;
@@ -91,7 +95,8 @@ private:
 
     std::unique_ptr<leveldb::DB> m_db;
     std::unique_ptr<PgConnection> m_pg;
-    mutable QHash<QString, Account> m_tokenAccounts;  // shared database: read for token checks
+    mutable QMutex m_tokenLock;
+    mutable QHash<QString, Account> m_tokenAccounts;  // shared database: read for token checks (m_tokenLock)
     QHash<QString, Account> m_accounts;               // by uid
     QHash<QString, QString> m_uidByEmail;
     QHash<QString, RefreshGrant> m_refresh;  // digest -> grant

@@ -237,7 +237,7 @@ SignInResult Accounts::refresh(const QString &refreshToken) {
 }
 
 // Called with the lock held.
-Account Accounts::accountForToken(const QString &idToken, IdTokenClaims *claimsOut) const {
+IdTokenClaims Accounts::verifiedClaims(const QString &idToken) const {
     if (idToken.isEmpty()) throw AuthError(QStringLiteral("MISSING_ID_TOKEN"));
     IdTokenSigner::Failure failure;
     const auto claims = m_signer->verify(idToken, nowMs() / 1000, &failure);
@@ -245,11 +245,20 @@ Account Accounts::accountForToken(const QString &idToken, IdTokenClaims *claimsO
         throw AuthError(failure == IdTokenSigner::Failure::Expired ? QStringLiteral("TOKEN_EXPIRED")
                                                                    : QStringLiteral("INVALID_ID_TOKEN"));
     }
-    const auto account = m_store.forToken(claims->uid);
+    return *claims;
+}
+
+void Accounts::checkAccountForToken(const std::optional<Account> &account, const IdTokenClaims &claims) {
     if (!account) throw AuthError(QStringLiteral("USER_NOT_FOUND"));
     if (account->disabled) throw AuthError(QStringLiteral("USER_DISABLED"));
-    if (claims->issuedAt < account->validSinceS) throw AuthError(QStringLiteral("TOKEN_EXPIRED"));
-    if (claimsOut) *claimsOut = *claims;
+    if (claims.issuedAt < account->validSinceS) throw AuthError(QStringLiteral("TOKEN_EXPIRED"));
+}
+
+Account Accounts::accountForToken(const QString &idToken, IdTokenClaims *claimsOut) const {
+    const IdTokenClaims claims = verifiedClaims(idToken);
+    const auto account = m_store.forToken(claims.uid);
+    checkAccountForToken(account, claims);
+    if (claimsOut) *claimsOut = claims;
     return *account;
 }
 
@@ -258,6 +267,21 @@ Caller Accounts::callerFor(const QString &idToken) const {
     IdTokenClaims claims;
     const Account account = accountForToken(idToken, &claims);
     return Caller::user(account.uid, account.email, account.emailVerified, claims.expiresAt);
+}
+
+Caller Accounts::callerAtOnce(const QString &idToken, bool *pending) const {
+    *pending = false;
+    if (m_options.storeUrl.isEmpty()) return callerFor(idToken);
+    // The signer and the accounts kept for tokens need no lock (the lock may be held by a
+    // request that waits for the database).
+    const IdTokenClaims claims = verifiedClaims(idToken);
+    std::optional<Account> account;
+    if (!m_store.knownForToken(claims.uid, &account)) {
+        *pending = true;
+        return Caller::anonymous();
+    }
+    checkAccountForToken(account, claims);
+    return Caller::user(account->uid, account->email, account->emailVerified, claims.expiresAt);
 }
 
 Account Accounts::lookup(const QString &idToken) const {

@@ -94,6 +94,10 @@ public:
     // "TOKEN_EXPIRED", "USER_NOT_FOUND", "USER_DISABLED") when the token does not identify a
     // live account. The e-mail and its verified flag are the account's current ones.
     Caller callerFor(const QString &idToken) const;
+    // The same without waiting for a database (from the server's network thread): *pending is
+    // set, and nothing decided, when the token is well signed and current but its account must
+    // first be read from the shared database (callerFor then, where waiting is allowed).
+    Caller callerAtOnce(const QString &idToken, bool *pending) const;
 
     // Administration (the zentavo-cloud commands, the demo seed, tests).
     Account createAccount(const QString &email, const QString &password, bool emailVerified);
@@ -107,6 +111,8 @@ public:
 
 private:
     Account accountForToken(const QString &idToken, IdTokenClaims *claims = nullptr) const;
+    IdTokenClaims verifiedClaims(const QString &idToken) const;
+    static void checkAccountForToken(const std::optional<Account> &account, const IdTokenClaims &claims);
     SignInResult startSession(const Account &account, qint64 authTimeS);
     void validateNewCredentials(const QString &email, const QString &password) const;
     bool verifyPassword(const std::optional<Account> &account, const QString &password) const;

@@ -195,12 +195,13 @@ Caller AuthEndpoints::resolve(const QByteArray &authorizationHeader, QString *re
     return resolveToken(QString::fromLatin1(header.mid(7).trimmed()), refusal);
 }
 
-Caller AuthEndpoints::resolveToken(const QString &token, QString *refusal, bool *unavailable) const {
+Caller AuthEndpoints::resolveToken(const QString &token, QString *refusal, bool *unavailable, bool *pending) const {
     if (refusal) refusal->clear();
     if (unavailable) *unavailable = false;
+    if (pending) *pending = false;
     if (token.isEmpty()) return Caller::anonymous();
     try {
-        return m_accounts.callerFor(token);
+        return pending ? m_accounts.callerAtOnce(token, pending) : m_accounts.callerFor(token);
     } catch (const AuthError &e) {
         if (refusal) *refusal = e.message();
         if (unavailable) *unavailable = e.httpStatus() == 503;

@@ -49,7 +49,10 @@ public:
     Caller resolve(const QByteArray &authorizationHeader, QString *refusal = nullptr) const;
     // The same for a bare token (an empty one is the anonymous caller, not a refusal).
     // `unavailable` tells a refusal because the accounts could not be asked (not the token's fault).
-    Caller resolveToken(const QString &idToken, QString *refusal = nullptr, bool *unavailable = nullptr) const;
+    // With `pending` it waits for no database: *pending set means the account must first be read
+    // (ask again without it, where waiting is allowed).
+    Caller resolveToken(const QString &idToken, QString *refusal = nullptr, bool *unavailable = nullptr,
+                        bool *pending = nullptr) const;
 
 private:
     Accounts &m_accounts;

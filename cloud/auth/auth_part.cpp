@@ -102,9 +102,10 @@ AuthPart::AuthPart(CloudContext &context) : m_anchor(std::make_unique<QObject>()
                 QMetaObject::invokeMethod(
                     anchor, [cloud, uid] { cloud->notifyAccountChanged(uid); }, Qt::QueuedConnection);
             });
-    context.setCallerResolver([endpoints](const QString &token) {
+    context.setCallerResolver([endpoints](const QString &token, bool mayWait) {
         CallerResolution resolution;
-        resolution.caller = endpoints->resolveToken(token, &resolution.error, &resolution.unavailable);
+        resolution.caller = endpoints->resolveToken(token, &resolution.error, &resolution.unavailable,
+                                                    mayWait ? nullptr : &resolution.pending);
         return resolution;
     });
 }

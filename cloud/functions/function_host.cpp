@@ -47,7 +47,7 @@ FunctionHost::FunctionHost(CloudContext &cloud)
     auto admit = [&cloud](const HttpRequest &head) {
         const QString token = head.bearerToken();
         if (token.isEmpty()) return Admission{};
-        const CallerResolution who = cloud.resolveToken(token);
+        const CallerResolution who = cloud.resolveTokenAtOnce(token);
         return who.ok() ? Admission::upTo(kMaxSignedInBodyBytes, who.caller) : Admission{};
     };
     cloud.router().addAsync(
@@ -61,14 +61,17 @@ FunctionHost::~FunctionHost() {
 }
 
 void FunctionHost::serve(const HttpRequest &request, const HttpResponder &responder) {
-    const Arrival arrival = arrive(request.captures.value(0), request.captures.value(1), request.bearerToken());
+    const Arrival arrival = arrive(request.captures.value(0), request.captures.value(1), request.bearerToken(), false);
     if (arrival.refusal) {
         responder.send(HttpResponse::jsonBytes(arrival.refusal->body, arrival.refusal->status));
         return;
     }
     const QByteArray body = request.body;
-    OrderedWorkers::Work work = [this, arrival, body] {
-        const Answer answer = run(arrival, body);
+    OrderedWorkers::Work work = [this, arrival, body, token = request.bearerToken()] {
+        Arrival decided = arrival;
+        // An account this server has not read yet is asked for here, off the network thread.
+        if (decided.who.pending) decided.who = m_cloud.resolveToken(token);
+        const Answer answer = run(decided, body);
         return HttpResponse::jsonBytes(answer.body, answer.status);
     };
     if (arrival.entry.effect == FunctionEffect::ReadsUnordered) {
@@ -92,8 +95,8 @@ FunctionHost::Answer FunctionHost::call(const QString &projectId, const QString 
     return arrival.refusal ? *arrival.refusal : run(arrival, body);
 }
 
-FunctionHost::Arrival FunctionHost::arrive(const QString &projectId, const QString &name,
-                                           const QString &bearerToken) const {
+FunctionHost::Arrival FunctionHost::arrive(const QString &projectId, const QString &name, const QString &bearerToken,
+                                           bool mayWait) const {
     Arrival arrival;
     arrival.name = name;
     const FunctionRegistry::Entry *entry = projectId == m_context.projectId ? m_registry.find(name) : nullptr;
@@ -105,7 +108,8 @@ FunctionHost::Arrival FunctionHost::arrive(const QString &projectId, const QStri
     // A copy: a later registration of the name leaves a call in progress alone.
     arrival.entry = *entry;
     arrival.tokenGiven = !bearerToken.isEmpty();
-    if (arrival.tokenGiven) arrival.who = m_cloud.resolveToken(bearerToken);
+    if (arrival.tokenGiven)
+        arrival.who = mayWait ? m_cloud.resolveToken(bearerToken) : m_cloud.resolveTokenAtOnce(bearerToken);
     return arrival;
 }
 

@@ -55,7 +55,10 @@ private:
         bool tokenGiven = false;
         CallerResolution who;
     };
-    Arrival arrive(const QString &projectId, const QString &name, const QString &bearerToken) const;
+    // Without `mayWait` (the network thread) a token whose account is still to be read leaves
+    // arrival.who pending: the worker asks again.
+    Arrival arrive(const QString &projectId, const QString &name, const QString &bearerToken,
+                   bool mayWait = true) const;
     // Anywhere; on a worker when served.
     Answer run(const Arrival &arrival, const QByteArray &body) const;
     void serve(const HttpRequest &request, const HttpResponder &responder);

@@ -16,9 +16,12 @@ struct CallerResolution {
     // Set with `error` when the accounts could not be asked (their database is away): the token
     // may be good, so the request answers 503 "unavailable" and the client keeps its session.
     bool unavailable = false;
+    // Asked not to wait: the token is well signed, but its account must first be read from the
+    // database. Nothing is decided; ask again where waiting is allowed (never the network thread).
+    bool pending = false;
     bool ok() const { return error.isEmpty(); }
 };
 
-using CallerResolver = std::function<CallerResolution(const QString &bearerToken)>;
+using CallerResolver = std::function<CallerResolution(const QString &bearerToken, bool mayWait)>;
 
 }  // namespace cloud

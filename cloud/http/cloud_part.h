@@ -31,7 +31,11 @@ public:
     // Identity: anonymous for every request until a part sets a resolver.
     void setCallerResolver(CallerResolver resolver) { m_resolver = std::move(resolver); }
     CallerResolution resolveToken(const QString &bearerToken) const {
-        return m_resolver ? m_resolver(bearerToken) : CallerResolution{};
+        return m_resolver ? m_resolver(bearerToken, true) : CallerResolution{};
+    }
+    // Without waiting for a database (see CallerResolution::pending): for the network thread.
+    CallerResolution resolveTokenAtOnce(const QString &bearerToken) const {
+        return m_resolver ? m_resolver(bearerToken, false) : CallerResolution{};
     }
     CallerResolution resolveCaller(const HttpRequest &request) const { return resolveToken(request.bearerToken()); }
 

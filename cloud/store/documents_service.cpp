@@ -183,8 +183,9 @@ DocumentsService::DocumentsService(CloudContext &context)
         // Without the access rules (tests of other matters) nobody is a stranger.
         if (token.isEmpty())
             return m_context.options().accessRules ? Admission{} : Admission::upTo(StoreLimits::kMaxRequestBytes);
-        const CallerResolution who = m_context.resolveToken(token);
+        const CallerResolution who = m_context.resolveTokenAtOnce(token);
         if (!who.ok()) return Admission::refuse(refusalOf(who));
+        // A well-signed token whose account is still to be read is decided with the request.
         return Admission::upTo(StoreLimits::kMaxRequestBytes, who.caller);
     };
     context.router().addAsync(
@@ -208,7 +209,7 @@ void DocumentsService::serve(const HttpRequest &request, const HttpResponder &re
                                                .arg(request.captures.value(0), request.captures.value(1))));
         return;
     }
-    const CallerResolution who = m_context.resolveCaller(request);
+    const CallerResolution who = m_context.resolveTokenAtOnce(request.bearerToken());
     if (!who.ok()) {
         responder.send(refusalOf(who));
         return;
@@ -216,6 +217,18 @@ void DocumentsService::serve(const HttpRequest &request, const HttpResponder &re
     // Reads name their kind in the address; anything else may write.
     const bool reads =
         request.method == "GET" || request.rest.endsWith(":runQuery") || request.rest.endsWith(":batchGet");
+    if (who.pending) {
+        // An account this server has not read yet: the worker asks the database, the network
+        // thread goes on.
+        m_workers.add(
+            !reads,
+            [this, request] {
+                const CallerResolution asked = m_context.resolveCaller(request);
+                return asked.ok() ? answer(asked.caller, request) : refusalOf(asked);
+            },
+            responder);
+        return;
+    }
     const Caller caller = who.caller;
     m_workers.add(
         !reads, [this, caller, request] { return answer(caller, request); }, responder);

@@ -116,7 +116,40 @@ void ListenChannel::accept(QWebSocket *socket, const HttpRequest &request) {
             Qt::QueuedConnection);
     });
     const QString token = request.bearerToken();
-    setCaller(c, token, m_context.resolveToken(token));
+    askCaller(c, token, [this, token](Connection *c, const CallerResolution &who) { setCaller(c, token, who); });
+}
+
+void ListenChannel::askCaller(Connection *c, const QString &token,
+                              std::function<void(Connection *, const CallerResolution &)> then) {
+    const CallerResolution who = m_context.resolveTokenAtOnce(token);
+    if (!who.pending) {
+        then(c, who);
+        return;
+    }
+    c->resolving = true;
+    QWebSocket *socket = c->socket;  // only a key: looked up again when the answer is there
+    m_workers.add(false, [this, token, socket, then = std::move(then)]() -> std::function<void()> {
+        const CallerResolution asked = m_context.resolveToken(token);
+        return [this, socket, asked, then] {
+            Connection *c = find(socket);
+            if (!c) return;
+            c->resolving = false;
+            if (c->closing) return;
+            then(c, asked);
+            if ((c = find(socket)) && !c->closing) scheduleInbox(c);
+        };
+    });
+}
+
+void ListenChannel::scheduleInbox(Connection *c) {
+    if (c->inboxScheduled || c->inbox.empty()) return;
+    c->inboxScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, guard = QPointer<QWebSocket>(c->socket)] {
+            if (guard) handleNext(guard);
+        },
+        Qt::QueuedConnection);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -228,10 +261,12 @@ void ListenChannel::onAccountChanged(const QString &uid) {
         Connection *c = connection.get();
         if (!c->caller.isUser() || c->caller.uid != uid) continue;
         // Deleted, disabled, or its address changed: ask again what the token stands for.
-        const CallerResolution who = m_context.resolveToken(c->token);
-        if (who.unavailable) continue;  // asked again on the next change or token
-        if (!who.ok()) lapse(c, who.error);
-        else setCaller(c, c->token, who);
+        const QString token = c->token;
+        askCaller(c, token, [this, token](Connection *c, const CallerResolution &who) {
+            if (who.unavailable || c->token != token) return;  // asked again on the next change or token
+            if (!who.ok()) lapse(c, who.error);
+            else setCaller(c, token, who);
+        });
     }
 }
 
@@ -268,21 +303,14 @@ void ListenChannel::onReceived(QWebSocket *socket, const QString &text) {
         return;
     }
     c->inbox.push_back(text);
-    if (c->inboxScheduled) return;
-    c->inboxScheduled = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this, guard = QPointer<QWebSocket>(socket)] {
-            if (guard) handleNext(guard);
-        },
-        Qt::QueuedConnection);
+    if (!c->resolving) scheduleInbox(c);
 }
 
 void ListenChannel::handleNext(QWebSocket *socket) {
     Connection *c = find(socket);
     if (!c) return;
     c->inboxScheduled = false;
-    if (c->closing || c->inbox.empty()) return;
+    if (c->closing || c->resolving || c->inbox.empty()) return;
     const QString text = std::move(c->inbox.front());
     c->inbox.pop_front();
     onMessage(c, text);
@@ -313,7 +341,8 @@ void ListenChannel::onMessage(Connection *connection, const QString &text) {
     const QJsonObject m = doc.object();
     if (m.contains(QLatin1String("auth"))) {
         const QString token = m.value(QLatin1String("auth")).toString();
-        setCaller(connection, token, m_context.resolveToken(token));
+        askCaller(connection, token,
+                  [this, token](Connection *c, const CallerResolution &who) { setCaller(c, token, who); });
     } else if (m.contains(QLatin1String("addTarget"))) {
         addTarget(connection, m.value(QLatin1String("addTarget")).toObject());
     } else if (m.contains(QLatin1String("removeTarget"))) {

@@ -171,6 +171,7 @@ private:
         std::deque<QString> inbox;
         bool inboxScheduled = false;
         bool closing = false;
+        bool resolving = false;  // its token's account is being read: its messages wait
     };
 
     void accept(QWebSocket *socket, const HttpRequest &request);
@@ -191,6 +192,11 @@ private:
 
     // Credentials.
     void setCaller(Connection *connection, const QString &token, const CallerResolution &who);
+    // What `token` stands for, then `then` (on this thread): at once when the accounts know, else
+    // after a worker has read the account from the database (the connection's messages wait).
+    void askCaller(Connection *connection, const QString &token,
+                   std::function<void(Connection *, const CallerResolution &)> then);
+    void scheduleInbox(Connection *connection);
     void lapse(Connection *connection, const QString &reason);
     // The token expired: the targets wait for a fresh one.
     void hold(Connection *connection);

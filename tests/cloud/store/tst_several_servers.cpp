@@ -460,7 +460,7 @@ private slots:
         ZD_REQUIRE_POSTGRES(postgres);
         const cloud::PgLimits usual = cloud::PgConnection::limits();
         cloud::PgLimits shorter = usual;
-        shorter.statementMs = 1500;
+        shorter.statementMs = 3000;
         shorter.answerGraceMs = 500;
         cloud::PgConnection::setLimits(shorter);
         struct Restore {
@@ -482,6 +482,8 @@ private slots:
             QStringLiteral("/v1/projects/zentavo-local/databases/(default)/documents/") + testsupport::kAlpha;
         QCOMPARE(request(a.baseUrl(), "GET", document, {}, {}, token).status, 200);
         QCOMPARE(request(a.baseUrl(), "GET", QStringLiteral("/readyz"), {}, {}).status, 200);
+        // A server that has not read the account yet.
+        TestCloud b(TestCloud::Access::Rules, a);
 
         postgres->pauseServer();
         struct Thaw {
@@ -495,6 +497,20 @@ private slots:
         QCOMPARE(health.body.value(QStringLiteral("database")).toString(), QStringLiteral("unavailable"));
         const RawReply read = request(a.baseUrl(), "GET", document, {}, {}, token);
         QVERIFY2(read.status == 503, qPrintable(QString::number(read.status) + QLatin1Char(' ') + read.bytes));
+
+        // On B the token's account must be read from the database first: the request waits for
+        // it, the server's thread (which also serves this test) does not.
+        QNetworkAccessManager network;
+        QUrl url = b.baseUrl();
+        url.setPath(document);
+        QNetworkRequest waiting(url);
+        waiting.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+        std::unique_ptr<QNetworkReply> stranger(network.get(waiting));
+        const RawReply meanwhile = request(b.baseUrl(), "GET", QStringLiteral("/healthz"), {}, {});
+        QCOMPARE(meanwhile.status, 200);
+        QVERIFY(!stranger->isFinished());
+        QVERIFY(testsupport::waitFor([&] { return stranger->isFinished(); }, 30000));
+        QCOMPARE(stranger->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 503);
     }
 
     void racersThroughTwoServersWinOnce_data() {

@@ -512,7 +512,7 @@ private slots:
     void everyRequestCarriesTheIdToken() {
         TestCloud cloud;
         QStringList tokens;
-        cloud.server().context().setCallerResolver([&](const QString &token) {
+        cloud.server().context().setCallerResolver([&](const QString &token, bool) {
             tokens << token;
             return cloud::CallerResolution{cloud::Caller::user("u1", "a@b.c", true), {}};
         });
