@@ -122,7 +122,7 @@ function(_zd_add_test_executable name kind)
         set(ARG_TIMEOUT 300)
     endif()
     set(environment "QT_QPA_PLATFORM=offscreen" "QT_FATAL_WARNINGS=0"
-        "ZD_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
+        "ZD_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output" ${ZD_TEST_SANITIZER_ENVIRONMENT})
     if(ARG_TZ)
         list(APPEND environment "TZ=${ARG_TZ}")
     endif()
@@ -161,7 +161,7 @@ function(zd_add_bench name)
     add_test(NAME ${name}_smoke COMMAND ${name} --smoke)
     set_tests_properties(${name}_smoke PROPERTIES
         TIMEOUT 300 LABELS bench
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ZD_TEST_SANITIZER_ENVIRONMENT}")
 endfunction()
 
 # With Ninja, moc is not always re-run for a header that joins an existing target's sources
