@@ -172,7 +172,7 @@ DesktopSettingsSlotsPage::DesktopSettingsSlotsPage(core::AppContext &context, co
     platform::setRole(m_heading, QStringLiteral("headline"));
     m_caption = new QLabel;
     m_caption->setObjectName(QStringLiteral("settingsCaption"));
-    m_caption->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("font-size: {smallPixelSize}px;")));
+    platform::setRole(m_caption, QStringLiteral("small"));
     master->addWidget(m_heading);
     master->addWidget(m_caption);
     master->addWidget(platform::makeDivider());

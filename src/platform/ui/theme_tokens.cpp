@@ -461,14 +461,22 @@ QString ThemeTokens::styleSheet() const {
              .arg(css(onSurface), QString::number(titlePixelSize), QString::number(titleWeight), css(appBarForeground),
                   css(onSurfaceVariant), css(error));
     // Text looks that many screens share: headings of sheets, sections and pages, hints, emphasis.
-    s += fill(
-        QStringLiteral("QLabel[zdRole=\"hint\"] { color: {onSurfaceVariant}; font-size: {smallPixelSize}px; }\n"
-                       "QLabel[zdRole=\"strong\"] { font-weight: 700; }\n"
-                       "QLabel[zdRole=\"dialogTitle\"] { font-size: {dialogTitlePixelSize}px; font-weight: 700; }\n"
-                       "QLabel[zdRole=\"sectionTitle\"] { font-size: {subtitlePixelSize}px; font-weight: 800; }\n"
-                       "QLabel[zdRole=\"sheetTitle\"] { font-size: {sheetTitlePixelSize}px; font-weight: 800; }\n"
-                       "QLabel[zdRole=\"sheetHeading\"] { font-size: {sheetTitlePixelSize}px; font-weight: 900; }\n"
-                       "QLabel[zdRole=\"headline\"] { font-size: {headlinePixelSize}px; font-weight: 800; }\n"));
+    s += fill(QStringLiteral(
+        "QLabel[zdRole=\"hint\"] { color: {onSurfaceVariant}; font-size: {smallPixelSize}px; }\n"
+        "QLabel[zdRole=\"strong\"] { font-weight: 700; }\n"
+        "QLabel[zdRole=\"dialogTitle\"] { font-size: {dialogTitlePixelSize}px; font-weight: 700; }\n"
+        "QLabel[zdRole=\"sectionTitle\"] { font-size: {subtitlePixelSize}px; font-weight: 800; }\n"
+        "QLabel[zdRole=\"sheetTitle\"] { font-size: {sheetTitlePixelSize}px; font-weight: 800; }\n"
+        "QLabel[zdRole=\"sheetHeading\"] { font-size: {sheetTitlePixelSize}px; font-weight: 900; }\n"
+        "QLabel[zdRole=\"headline\"] { font-size: {headlinePixelSize}px; font-weight: 800; }\n"
+        "QLabel[zdRole=\"small\"] { font-size: {smallPixelSize}px; }\n"
+        "QLabel[zdRole=\"hintStrong\"] { color: {onSurfaceVariant}; font-size: {smallPixelSize}px; font-weight: 700; }\n"
+        "QLabel[zdRole=\"errorStrong\"] { color: {error}; font-weight: 600; }\n"
+        "QLabel[zdRole=\"cardTitle\"] { font-size: {cardTitlePixelSize}px; font-weight: 800; }\n"
+        "QLabel[zdRole=\"subheading\"] { font-size: {subtitlePixelSize}px; font-weight: 700; }\n"
+        "QLabel[zdRole=\"paneTitle\"] { font-size: {sheetTitlePixelSize}px; font-weight: 700; }\n"
+        "QLabel[zdRole=\"largeHeadline\"] { font-size: {largeHeadlinePixelSize}px; font-weight: 800; }\n"
+        "QLabel[zdRole=\"largeHeading\"] { font-size: {largeHeadlinePixelSize}px; font-weight: 900; }\n"));
     // A scroll area that lets its parent's ground show through, its content included.
     s += QStringLiteral(
         "QScrollArea[zdRole=\"clear\"], QScrollArea[zdRole=\"clear\"] > QWidget > QWidget"

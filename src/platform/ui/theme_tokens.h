@@ -138,7 +138,8 @@ struct ThemeTokens {
     // roles set with the dynamic properties "zdVariant" (buttons) and "zdRole" (frames, labels,
     // scroll areas; platform::setRole in decorations.h). Labels: "title", "appBarTitle",
     // "subtitle" (secondary text), "error", "hint", "strong", "dialogTitle", "sectionTitle",
-    // "sheetTitle", "sheetHeading", "headline"; scroll areas: "clear".
+    // "sheetTitle", "sheetHeading", "headline", "small", "hintStrong", "errorStrong", "cardTitle",
+    // "subheading", "paneTitle", "largeHeadline", "largeHeading"; scroll areas: "clear".
     QString styleSheet() const;
 
     // `c` as a style-sheet colour: "#rrggbb", or "rgba(r, g, b, a)" when it is translucent or

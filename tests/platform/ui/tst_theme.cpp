@@ -203,6 +203,30 @@ private slots:
         QTest::newRow("headline") << "headline"
                                   << ""
                                   << "headlinePixelSize" << 800;
+        QTest::newRow("small") << "small"
+                               << ""
+                               << "smallPixelSize" << 400;
+        QTest::newRow("hintStrong") << "hintStrong"
+                                    << "onSurfaceVariant"
+                                    << "smallPixelSize" << 700;
+        QTest::newRow("errorStrong") << "errorStrong"
+                                     << "error"
+                                     << "" << 600;
+        QTest::newRow("cardTitle") << "cardTitle"
+                                   << ""
+                                   << "cardTitlePixelSize" << 800;
+        QTest::newRow("subheading") << "subheading"
+                                    << ""
+                                    << "subtitlePixelSize" << 700;
+        QTest::newRow("paneTitle") << "paneTitle"
+                                   << ""
+                                   << "sheetTitlePixelSize" << 700;
+        QTest::newRow("largeHeadline") << "largeHeadline"
+                                       << ""
+                                       << "largeHeadlinePixelSize" << 800;
+        QTest::newRow("largeHeading") << "largeHeading"
+                                      << ""
+                                      << "largeHeadlinePixelSize" << 900;
     }
     void rolesStyleLabelsAndFollowTheTheme() {
         QFETCH(QString, role);

@@ -5,6 +5,7 @@
 #include "features/magacin/magacin_repository.h"
 #include "l10n/app_localizations.h"
 #include "platform/tasks/task_failures.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
@@ -51,8 +52,7 @@ QCoro::Task<std::optional<EmployeeMini>> showTargetEmployeeSheet(QWidget *contex
         auto *t = new QLabel(title);
         t->setObjectName(QStringLiteral("targetEmployeeTitle"));
         t->setTextFormat(Qt::PlainText);
-        t->setStyleSheet(
-            platform::ThemeTokens::current().fill(QStringLiteral("font-weight:700;font-size:{subtitlePixelSize}px;")));
+        platform::setRole(t, QStringLiteral("subheading"));
         v->addWidget(t);
     }
     for (int i = 0; i < candidates.size(); ++i) {

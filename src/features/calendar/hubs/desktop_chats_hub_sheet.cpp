@@ -39,8 +39,7 @@ DesktopChatsHubSheet::DesktopChatsHubSheet(SlotGlobalListener &listener, base::B
     auto *title = new QLabel(m_texts.title);
     title->setObjectName(QStringLiteral("chatsHubTitle"));
     title->setTextFormat(Qt::PlainText);
-    title->setStyleSheet(
-        platform::ThemeTokens::current().fill(QStringLiteral("font-size:{sheetTitlePixelSize}px;font-weight:700;")));
+    platform::setRole(title, QStringLiteral("paneTitle"));
     header->addWidget(title, 1);
     auto *close = new QToolButton;
     close->setObjectName(QStringLiteral("chatsHubClose"));

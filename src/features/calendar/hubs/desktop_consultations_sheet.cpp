@@ -36,8 +36,7 @@ DesktopConsultationsSheet::DesktopConsultationsSheet(QList<DesktopActiveChatEntr
     header->addWidget(new platform::Icon(QStringLiteral("help_outline"), 24));
     auto *title = new QLabel(QStringLiteral("Konsultacije i upiti"));
     title->setObjectName(QStringLiteral("consultationsTitle"));
-    title->setStyleSheet(
-        platform::ThemeTokens::current().fill(QStringLiteral("font-size:{sheetTitlePixelSize}px;font-weight:700;")));
+    platform::setRole(title, QStringLiteral("paneTitle"));
     header->addWidget(title, 1);
     auto *close = new QToolButton;
     close->setObjectName(QStringLiteral("consultationsClose"));

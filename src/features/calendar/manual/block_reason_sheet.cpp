@@ -1,6 +1,7 @@
 #include "features/calendar/manual/block_reason_sheet.h"
 
 #include "l10n/app_localizations.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/theme_tokens.h"
@@ -50,8 +51,7 @@ BlockReasonSheet::BlockReasonSheet(const QString &title, const QStringList &reas
     col->addWidget(handle, 0, Qt::AlignHCenter);
     auto *titleLabel = new QLabel(title, this);
     titleLabel->setObjectName(QStringLiteral("blockTitle"));
-    titleLabel->setStyleSheet(platform::ThemeTokens::current().fill(
-        QStringLiteral("font-size:{largeHeadlinePixelSize}px; font-weight:800;")));
+    platform::setRole(titleLabel, QStringLiteral("largeHeadline"));
     col->addWidget(titleLabel);
 
     col->addWidget(caption(english ? QStringLiteral("Reason") : QStringLiteral("Razlog"), this));

@@ -323,8 +323,7 @@ ServiceQuestionnaireDialog::ServiceQuestionnaireDialog(const ServicePick &servic
     auto *title = new QLabel(service.name, this);
     title->setObjectName(QStringLiteral("questionnaireTitle"));
     title->setWordWrap(true);
-    title->setStyleSheet(platform::ThemeTokens::current().fill(
-        QStringLiteral("font-size:{largeHeadlinePixelSize}px; font-weight:900;")));
+    platform::setRole(title, QStringLiteral("largeHeading"));
     titleRow->addWidget(title, 1);
     m_counter = new QLabel(this);
     m_counter->setObjectName(QStringLiteral("questionnaireCounter"));

@@ -108,7 +108,6 @@ TableReservationsSheetView::TableReservationsSheetView(const QDate &day, const Q
                                                        QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("tableReservationsSheet"));
-    const auto &t = platform::ThemeTokens::current();
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(16, 8, 16, 16);
     v->setSpacing(0);
@@ -119,13 +118,11 @@ TableReservationsSheetView::TableReservationsSheetView(const QDate &day, const Q
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
     QLabel *title = platform::plainLabel(sheetTitle(tableLabel), QStringLiteral("tableSheetTitle"));
-    title->setStyleSheet(platform::ThemeTokens::current().fill(
-        QStringLiteral("font-size: {largeHeadlinePixelSize}px; font-weight: 900;")));
+    platform::setRole(title, QStringLiteral("largeHeading"));
     texts->addWidget(title);
     QLabel *subtitle =
         platform::plainLabel(sheetSubtitle(zoneName, day, tableId), QStringLiteral("tableSheetSubtitle"));
-    subtitle->setStyleSheet(
-        t.fill(QStringLiteral("color: {onSurfaceVariant}; font-size: {smallPixelSize}px; font-weight: bold;")));
+    platform::setRole(subtitle, QStringLiteral("hintStrong"));
     texts->addWidget(subtitle);
     header->addLayout(texts, 1);
     auto *close = new QToolButton;

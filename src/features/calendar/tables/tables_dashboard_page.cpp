@@ -51,7 +51,7 @@ LegendDot::LegendDot(const QColor &color, const QString &label, QWidget *parent)
     h->setSpacing(0);
     auto *text = new QLabel(label);
     text->setObjectName(QStringLiteral("tablesLegendLabel"));
-    text->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("font-size: {smallPixelSize}px;")));
+    platform::setRole(text, QStringLiteral("small"));
     h->addWidget(text);
 }
 
@@ -105,8 +105,7 @@ DayStrip::DayStrip(QWidget *parent) : QWidget(parent) {
     m_past = new QLabel(QStringLiteral("Ovaj mjesec je u prošlosti."));
     m_past->setObjectName(QStringLiteral("tablesMonthPast"));
     m_past->setFixedHeight(56);
-    m_past->setStyleSheet(platform::ThemeTokens::current().fill(
-        QStringLiteral("color: {onSurfaceVariant}; font-size: {smallPixelSize}px; font-weight: bold;")));
+    platform::setRole(m_past, QStringLiteral("hintStrong"));
     v->addWidget(m_scroll);
     v->addWidget(m_past);
     m_past->hide();

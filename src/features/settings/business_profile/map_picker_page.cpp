@@ -53,8 +53,7 @@ MapPickerPage::MapPickerPage(core::AppContext &context, MapPoint initial, const 
     top->addWidget(back);
     auto *heading = new QLabel(title);
     heading->setObjectName(QStringLiteral("mapPickerTitle"));
-    heading->setStyleSheet(platform::ThemeTokens::current().fill(
-        QStringLiteral("font-size: {largeHeadlinePixelSize}px; font-weight: 800;")));
+    platform::setRole(heading, QStringLiteral("largeHeadline"));
     top->addWidget(heading, 1);
     auto *locate = new QToolButton;
     locate->setObjectName(QStringLiteral("mapPickerLocate"));

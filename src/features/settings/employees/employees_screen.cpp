@@ -170,7 +170,6 @@ EmployeeRow::EmployeeRow(int index, const Employee &employee, const QString &sho
     : QWidget(parent) {
     setObjectName(QStringLiteral("employeeRow:") + employee.id);
     setCursor(Qt::PointingHandCursor);
-    const auto &tokens = platform::ThemeTokens::current();
     auto *h = new QHBoxLayout(this);
     h->setContentsMargins(10, 8, 10, 8);
     h->setSpacing(12);
@@ -192,7 +191,7 @@ EmployeeRow::EmployeeRow(int index, const Employee &employee, const QString &sho
     if (!employee.isActive) {
         auto *inactive = new QLabel(QStringLiteral("Neaktivan"));
         inactive->setObjectName(QStringLiteral("employeeInactive:") + employee.id);
-        inactive->setStyleSheet(QStringLiteral("color: %1;").arg(tokens.error.name()));
+        platform::setRole(inactive, QStringLiteral("error"));
         texts->addWidget(inactive);
     }
     h->addLayout(texts, 1);

@@ -68,7 +68,7 @@ TableEditorSheet::TableEditorSheet(TablesController &controller, std::optional<T
     auto *ah = new QHBoxLayout(activeCard);
     auto *activeTexts = new QVBoxLayout;
     auto *activeTitle = new QLabel(t("Active", "Aktivna"));
-    activeTitle->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    platform::setRole(activeTitle, QStringLiteral("strong"));
     activeTexts->addWidget(activeTitle);
     m_activeSubtitle = new QLabel;
     m_activeSubtitle->setObjectName(QStringLiteral("tableEditorActiveSubtitle"));

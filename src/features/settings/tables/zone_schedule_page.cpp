@@ -283,7 +283,7 @@ QWidget *ZoneSchedulePage::weekSection() {
         auto *dv = new QVBoxLayout(card);
         auto *head = new QHBoxLayout;
         auto *name = new QLabel(zone_schedule::dayLabel(key, m_language));
-        name->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        platform::setRole(name, QStringLiteral("strong"));
         head->addWidget(name, 1);
         auto *sw = new platform::Switch;
         sw->setObjectName(QStringLiteral("zoneDaySwitch:") + key);

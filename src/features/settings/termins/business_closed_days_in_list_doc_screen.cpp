@@ -81,7 +81,7 @@ BusinessClosedDaysInListDocScreen::BusinessClosedDaysInListDocScreen(core::AppCo
         new QLabel(l10n->text(both(QStringLiteral("Dodaj neradni dan (upis u employees/list za sve emps)"),
                                    QStringLiteral("Add a closed day (write to employees/list for all employees)"),
                                    QStringLiteral("Dodaj neradni dan (upis u employees/list za sve zaposlene)"))));
-    heading->setStyleSheet(TerminUi::cardTitleStyle());
+    platform::setRole(heading, QStringLiteral("cardTitle"));
     heading->setWordWrap(true);
     form->addWidget(heading);
     m_dateButton = new QPushButton(platform::materialIcon(QStringLiteral("calendar_month")), QString());

@@ -378,7 +378,7 @@ QWidget *EmployeeAvailabilityPage::buildSpecialShiftCard() {
                                                   QStringLiteral("Smena: kraj mora biti posle početka."),
                                                   {}}));
         order->setObjectName(QStringLiteral("specialOrderError"));
-        order->setStyleSheet(TerminUi::errorTextStyle());
+        platform::setRole(order, QStringLiteral("errorStrong"));
         layout->addWidget(order);
     }
 
@@ -448,7 +448,7 @@ QWidget *EmployeeAvailabilityPage::buildDayCard(const QString &key) {
     auto *names = new QVBoxLayout;
     names->setSpacing(1);
     auto *name = new QLabel(detail::dayName(key, *l10n));
-    name->setStyleSheet(TerminUi::cardTitleStyle());
+    platform::setRole(name, QStringLiteral("cardTitle"));
     auto *sub = new QLabel(detail::subtitleForDayMap(day, *l10n));
     sub->setObjectName(QStringLiteral("daySubtitle:") + key);
     platform::setRole(sub, QStringLiteral("subtitle"));
@@ -737,7 +737,7 @@ public:
                                              QStringLiteral("Kraj mora biti posle početka."),
                                              {}}));
         m_order->setObjectName(QStringLiteral("manualSlotOrderError"));
-        m_order->setStyleSheet(TerminUi::errorTextStyle());
+        platform::setRole(m_order, QStringLiteral("errorStrong"));
         col->addWidget(m_order);
         connect(m_startField, &QPushButton::clicked, this, [this] { pick(false); });
         connect(m_endField, &QPushButton::clicked, this, [this] { pick(true); });

@@ -151,8 +151,7 @@ QPushButton *TerminUi::timeField(const QString &label, const QString &value) {
                      platform::ThemeTokens::current().fill(QStringLiteral(" font-size: {smallPixelSize}px;")));
     auto *v = new QLabel(value, b);
     v->setObjectName(QStringLiteral("timeFieldValue"));
-    v->setStyleSheet(
-        platform::ThemeTokens::current().fill(QStringLiteral("font-size: {subtitlePixelSize}px; font-weight: 700;")));
+    platform::setRole(v, QStringLiteral("subheading"));
     for (QLabel *x : {l, v}) x->setAttribute(Qt::WA_TransparentForMouseEvents);
     col->addWidget(l);
     col->addWidget(v);
@@ -278,9 +277,6 @@ QString TerminUi::cardTitleStyle() {
 }
 QString TerminUi::secondaryStyle() {
     return QStringLiteral("color: %1;").arg(platform::ThemeTokens::current().onSurfaceVariant.name());
-}
-QString TerminUi::errorTextStyle() {
-    return platform::ThemeTokens::current().fill(QStringLiteral("color: {error}; font-weight: 600;"));
 }
 QString TerminUi::mutedBoxStyle() {
     return platform::ThemeTokens::current()

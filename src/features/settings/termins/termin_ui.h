@@ -59,7 +59,6 @@ struct TerminUi {
     static QString pageTitleStyle();
     static QString cardTitleStyle();
     static QString secondaryStyle();
-    static QString errorTextStyle();
     static QString mutedBoxStyle();
     static QString chipStyle();
 };
