@@ -15,6 +15,8 @@
 #include "host/embedded_backend.h"
 #include "platform/docs/collection_reference.h"
 #include "platform/docs/firestore.h"
+#include "platform/docs/model/rest_codec.h"
+#include "platform/docs/model/rest_json_reader.h"
 #include "platform/docs/model/write_builder.h"
 #include "support/await_task.h"
 
@@ -28,6 +30,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <ctime>
+#include <numeric>
 
 using docs::Timestamp;
 
@@ -136,6 +140,13 @@ QString signedInOwner(cloud::CloudThread &backend) {
         token = server.part<cloud::AuthPart>()->accounts().signIn(email, QStringLiteral("bench-password-1")).idToken;
     });
     return token;
+}
+
+// The calling thread's CPU time: the codec's own cost, whatever else the machine runs.
+double threadCpuUs() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
 }
 
 QString goal(double medianUs, double goalMs) {
@@ -270,6 +281,71 @@ int main(int argc, char **argv) {
                    bench::ms(s.percentile(0.9)), goal(s.median(), 3)});
     }
     const int queryRounds = smoke ? 5 : 30;
+    // The two-week answer's REST text written by the backend and read by the desk, each alone on
+    // its thread (CPU time), as runQuery writes it and the documents client reads it.
+    auto codecRows = [&](const docs::Query &q) {
+        QByteArray answer;
+        bench::Samples writing, reading, dropping;
+        backend.runOnThread([&](cloud::CloudServer &server) {
+            auto *service = server.part<cloud::DocumentsService>();
+            const QList<cloud::StoredDocument> found =
+                service->store().queryStored(cloud::Caller::system(), q.structuredQuery());
+            const QString root = service->databaseRoot();
+            for (int r = 0; r < queryRounds + 2; ++r) {
+                const double start = threadCpuUs();
+                QByteArray out;
+                out.reserve(
+                    64 + found.size() * 160 +
+                    std::accumulate(found.begin(), found.end(), qsizetype(0),
+                                    [](qsizetype n, const cloud::StoredDocument &d) { return n + d.blob.size() * 2; }));
+                out += '[';
+                for (qsizetype i = 0; i < found.size(); ++i) {
+                    if (i) out += ',';
+                    out += "{\"document\":";
+                    found.at(i).appendRestJson(out, root);
+                    out += ",\"readTime\":\"2026-01-01T00:00:00.000001Z\"}";
+                }
+                out += ']';
+                if (r >= 2) writing.add(threadCpuUs() - start);
+                answer = std::move(out);
+            }
+        });
+        const QString root = docs::RestCodec::databaseRoot(QStringLiteral("zentavo-local"));
+        qsizetype count = 0;
+        for (int r = 0; r < queryRounds + 2; ++r) {
+            const double start = threadCpuUs();
+            std::vector<docs::Document> read;
+            docs::RestJsonReader reader(answer);
+            reader.beginArray();
+            while (reader.nextElement()) {
+                reader.beginObject();
+                while (reader.nextKey()) {
+                    if (!reader.keyIs(QLatin1StringView("document"))) {
+                        reader.skipValue();
+                        continue;
+                    }
+                    if (auto doc = reader.readDocument(root)) read.push_back(std::move(*doc));
+                }
+            }
+            if (!reader.finish()) qFatal("the answer did not read: %s", qPrintable(reader.error()));
+            const double readAt = threadCpuUs();
+            count = qsizetype(read.size());
+            read = {};
+            if (r >= 2) {
+                reading.add(readAt - start);
+                dropping.add(threadCpuUs() - readAt);
+            }
+        }
+        const QString n = QString::number(count);
+        table.add({QStringLiteral("  of it the backend writing the answer (%1 KB, CPU)").arg(answer.size() / 1024),
+                   QString::number(queryRounds), bench::ms(writing.median()), bench::ms(writing.percentile(0.9)),
+                   QStringLiteral("reported")});
+        table.add({QStringLiteral("  of it the desk reading it (%1 documents, CPU)").arg(n),
+                   QString::number(queryRounds), bench::ms(reading.median()), bench::ms(reading.percentile(0.9)),
+                   QStringLiteral("reported")});
+        table.add({QStringLiteral("  and the desk dropping what it read (CPU)"), QString::number(queryRounds),
+                   bench::ms(dropping.median()), bench::ms(dropping.percentile(0.9)), QStringLiteral("reported")});
+    };
     auto queryRow = [&](int days, const QString &name, double goalMs) {
         const docs::Query q =
             db.collection("business_sa/b0/reservations_slots")
@@ -290,6 +366,7 @@ int main(int argc, char **argv) {
         }
         table.add({name.arg(size), QString::number(queryRounds), bench::ms(s.median()), bench::ms(s.percentile(0.9)),
                    goalMs > 0 ? goal(s.median(), goalMs) : QStringLiteral("grows with the result")});
+        if (days == 14) codecRows(q);
     };
     if (wanted("query")) {
         queryRow(14, QStringLiteral("runQuery, two weeks (%1 documents)"), 15);

@@ -389,6 +389,104 @@ private slots:
         QCOMPARE(snapshot.data().value("who").value<docs::DocumentRef>().name, r.name("owners/b"));
     }
 
+    // Every kind of value as the backend writes it into an answer, byte for byte (what other
+    // clients of the REST format read), and the desk's reader giving back the value it stored.
+    void writesValuesAsRestText_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QVariant>("back");  // invalid: the value itself
+        const QVariant same;
+        auto ts = [](qint64 s, qint32 ns) { return QVariant::fromValue(docs::Timestamp(s, ns)); };
+        QTest::newRow("escapes") << QVariant(QString::fromUtf8("q\"b\\s/ \b\f\n\r\t\x01\x1f\x7f."))
+                                 << QByteArray("{\"stringValue\":\"q\\\"b\\\\s/ \\b\\f\\n\\r\\t\\u0001\\u001f\x7f.\"}")
+                                 << same;
+        QTest::newRow("unicode")
+            << QVariant(QString::fromUtf8("\xc4\x8d\xc4\x87\xe2\x82\xac\xf0\x9f\x98\x80 \xe2\x80\xa8"))
+            << QByteArray("{\"stringValue\":\"\xc4\x8d\xc4\x87\xe2\x82\xac\xf0\x9f\x98\x80 \xe2\x80\xa8\"}") << same;
+        QTest::newRow("empty string") << QVariant(QString()) << QByteArray(R"({"stringValue":""})") << same;
+        QTest::newRow("long string") << QVariant(QString(300, QChar(u'\u0161')))
+                                     << "{\"stringValue\":\"" + QString(300, QChar(u'\u0161')).toUtf8() + "\"}" << same;
+        QTest::newRow("int64 max") << i(std::numeric_limits<qint64>::max())
+                                   << QByteArray(R"({"integerValue":"9223372036854775807"})") << same;
+        QTest::newRow("int64 min") << i(std::numeric_limits<qint64>::min())
+                                   << QByteArray(R"({"integerValue":"-9223372036854775808"})") << same;
+        QTest::newRow("zero and negative")
+            << QVariant(QVariantList{i(0), i(-1), i(1000000000000)})
+            << QByteArray(R"({"arrayValue":{"values":[{"integerValue":"0"},{"integerValue":"-1"},)"
+                          R"({"integerValue":"1000000000000"}]}})")
+            << same;
+        QTest::newRow("doubles") << QVariant(QVariantList{0.1, 5.0, 110.0, -25.5, 1e21, 1e-7, 123456789.125, 1e15, 1e16,
+                                                          0.0001, 2.5e-308, 5e-324, 1.7976931348623157e308, 1.0 / 3})
+                                 << QByteArray(R"({"arrayValue":{"values":[{"doubleValue":0.1},{"doubleValue":5},)"
+                                               R"({"doubleValue":110},{"doubleValue":-25.5},{"doubleValue":1e+21},)"
+                                               R"({"doubleValue":1e-07},{"doubleValue":123456789.125},)"
+                                               R"({"doubleValue":1e+15},{"doubleValue":1e+16},{"doubleValue":1e-04},)"
+                                               R"({"doubleValue":2.5e-308},{"doubleValue":5e-324},)"
+                                               R"({"doubleValue":1.7976931348623157e+308},)"
+                                               R"({"doubleValue":0.3333333333333333}]}})")
+                                 << same;
+        QTest::newRow("double specials")
+            << QVariant(QVariantList{-0.0, std::numeric_limits<double>::quiet_NaN(),
+                                     std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()})
+            << QByteArray(R"({"arrayValue":{"values":[{"doubleValue":-0.0},{"doubleValue":"NaN"},)"
+                          R"({"doubleValue":"Infinity"},{"doubleValue":"-Infinity"}]}})")
+            << same;
+        QTest::newRow("timestamps") << QVariant(QVariantList{ts(0, 0), ts(1700000000, 5000000),
+                                                             ts(1700000000, 123456000), ts(-1, 999000),
+                                                             ts(-62135596800, 0), ts(253402300799, 999999000)})
+                                    << QByteArray(
+                                           R"({"arrayValue":{"values":[{"timestampValue":"1970-01-01T00:00:00Z"},)"
+                                           R"({"timestampValue":"2023-11-14T22:13:20.005Z"},)"
+                                           R"({"timestampValue":"2023-11-14T22:13:20.123456Z"},)"
+                                           R"({"timestampValue":"1969-12-31T23:59:59.000999Z"},)"
+                                           R"({"timestampValue":"0001-01-01T00:00:00Z"},)"
+                                           R"({"timestampValue":"9999-12-31T23:59:59.999999Z"}]}})")
+                                    << same;
+        QTest::newRow("nanoseconds read as microseconds")
+            << ts(1700000000, 123456789) << QByteArray(R"({"timestampValue":"2023-11-14T22:13:20.123456789Z"})")
+            << ts(1700000000, 123456000);
+        QTest::newRow("nested")
+            << QVariant(QVariantMap{{"a.b", QVariantList{true, QVariantMap{{"x", false}}}},
+                                    {"\"k\\", QVariantMap{{" ", i(1)}}},
+                                    {QString::fromUtf8("\xc5\xa1"), docs::nullValue()}})
+            << QByteArray(
+                   "{\"mapValue\":{\"fields\":{\"\\\"k\\\\\":{\"mapValue\":{\"fields\":{\" \":{\"integerValue\":\"1\"}}}},"
+                   R"("a.b":{"arrayValue":{"values":[{"booleanValue":true},)"
+                   R"({"mapValue":{"fields":{"x":{"booleanValue":false}}}}]}},)"
+                   "\"\xc5\xa1\":{\"nullValue\":null}}}}")
+            << same;
+        QTest::newRow("empty map and list") << QVariant(QVariantList{QVariantMap(), QVariantMap{{"l", QVariantList()}}})
+                                            << QByteArray(R"({"arrayValue":{"values":[{"mapValue":{}},)"
+                                                          R"({"mapValue":{"fields":{"l":{"arrayValue":{}}}}}]}})")
+                                            << same;
+        QTest::newRow("bytes") << QVariant(QByteArray("\x00\xff\x10zz", 5))
+                               << QByteArray(R"({"bytesValue":"AP8Qeno="})") << same;
+        QTest::newRow("empty bytes") << QVariant(QByteArray("")) << QByteArray(R"({"bytesValue":""})") << same;
+        QTest::newRow("reference")
+            << QVariant::fromValue(docs::DocumentRef{QString::fromUtf8(kRoot) + QStringLiteral("/c/d")})
+            << QByteArray(R"({"referenceValue":"projects/zentavo-local/databases/(default)/documents/c/d"})") << same;
+        QTest::newRow("geo point") << QVariant::fromValue(docs::GeoPoint{-43.85, 18.4125})
+                                   << QByteArray(R"({"geoPointValue":{"latitude":-43.85,"longitude":18.4125}})")
+                                   << same;
+        QTest::newRow("null") << docs::nullValue() << QByteArray(R"({"nullValue":null})") << same;
+    }
+    void writesValuesAsRestText() {
+        QFETCH(QVariant, value);
+        QFETCH(QByteArray, json);
+        QFETCH(QVariant, back);
+        TestCloud cloud;
+        cloud.seed("c/t", {{"v", value}, {"w", i(7)}});
+        Rest r(cloud);
+        const Answer got = r.send("GET", "/documents/c/t");
+        QCOMPARE(got.status, 200);
+        const QByteArray fields = "\"fields\":{\"v\":" + json + ",\"w\":{\"integerValue\":\"7\"}},";
+        QVERIFY2(got.body.contains(fields), got.body.constData());
+        auto read = cloud.firestore().doc("c/t").get(docs::Source::Server);
+        const docs::DocumentSnapshot snapshot = testsupport::await(std::move(read));
+        const QVariant expected = back.isValid() ? back : value;
+        QVERIFY2(docs::identicalValues(snapshot.data().value("v"), expected), got.body.constData());
+    }
+
     // -0.0 is a double of its own: its sign survives the store, REST in both directions and the
     // documents client (before, it came back as 0).
     void negativeZeroKeepsItsSign_data() {

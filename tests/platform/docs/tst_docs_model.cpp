@@ -251,6 +251,38 @@ private slots:
         for (int i = 0; i < 300; ++i) deep = QVariantMap{{"m", deep}};
         QTest::newRow("300 nested maps") << nestedMaps(300) << deep << QString();
 
+        // Maps as the backend writes them, and as other writers may: white space, escaped or
+        // repeated names, the largest integers, a bad value after good ones.
+        QTest::newRow("map, compact")
+            << QByteArray(
+                   "{\"mapValue\":{\"fields\":{\"a\":{\"integerValue\":\"1\"},\"b\":{\"arrayValue\":{\"values\":["
+                   "{\"stringValue\":\"x\\n\"},{\"mapValue\":{}}]}},\"c\":{\"arrayValue\":{}}}}}")
+            << QVariant(QVariantMap{{"a", writecases::i(1)},
+                                    {"b", QVariantList{QStringLiteral("x\n"), QVariantMap()}},
+                                    {"c", QVariantList()}})
+            << QString();
+        QTest::newRow("map with white space")
+            << QByteArray("{\"mapValue\":{\"fields\": { \"a\" : {\"booleanValue\":true} ,\"b\":{\"nullValue\":null}}}}")
+            << QVariant(QVariantMap{{"a", true}, {"b", nullValue()}}) << QString();
+        QTest::newRow("map with an escaped name")
+            << QByteArray("{\"mapValue\":{\"fields\":{\"a\\u0062\":{\"doubleValue\":2.5},\"c\":{\"doubleValue\":-1}}}}")
+            << QVariant(QVariantMap{{"ab", 2.5}, {"c", -1.0}}) << QString();
+        QTest::newRow("map with a repeated name keeps the last")
+            << QByteArray(
+                   "{\"mapValue\":{\"fields\":{\"a\":{\"integerValue\":\"1\"},\"a\":{\"stringValue\":\"two\"}}}}")
+            << QVariant(QVariantMap{{"a", QStringLiteral("two")}}) << QString();
+        QTest::newRow("map with the largest integers")
+            << QByteArray(
+                   "{\"mapValue\":{\"fields\":{\"a\":{\"integerValue\":\"9223372036854775807\"},"
+                   "\"b\":{\"integerValue\":\"-9223372036854775808\"}}}}")
+            << QVariant(QVariantMap{{"a", writecases::i(std::numeric_limits<qint64>::max())},
+                                    {"b", writecases::i(std::numeric_limits<qint64>::min())}})
+            << QString();
+        QTest::newRow("map with a bad value after good ones")
+            << QByteArray("{\"mapValue\":{\"fields\":{\"a\":{\"stringValue\":\"ok\"},\"b\":{\"stringValue\":7}}}}")
+            << refused << QStringLiteral("Field \"b\": Invalid stringValue.");
+        QTest::newRow("map cut short") << QByteArray("{\"mapValue\":{\"fields\":{\"a\":{\"stringValue\":\"ok\"},")
+                                       << refused << QString();
         QTest::newRow("integer past 64 bits")
             << QByteArray("{\"integerValue\":\"99999999999999999999\"}") << refused
             << QStringLiteral("Invalid integerValue: expected a 64-bit integer as text.");

@@ -8,7 +8,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <map>
 
 namespace docs {
 
@@ -57,6 +59,52 @@ std::optional<qint64> plainInteger(QByteArrayView t) {
         v = v * 10 + (t[i] - '0');
     }
     return negative ? -v : v;
+}
+
+// The value types by name; a name is told by its length and a byte or two, then confirmed.
+enum class ValueTag {
+    Unknown,
+    String,
+    Integer,
+    Double,
+    Boolean,
+    Null,
+    Timestamp,
+    Reference,
+    Bytes,
+    GeoPoint,
+    Array,
+    Map
+};
+
+ValueTag valueTag(QByteArrayView t) {
+    auto is = [&](const char *name, ValueTag tag) { return t == QByteArrayView(name) ? tag : ValueTag::Unknown; };
+    switch (t.size()) {
+    case 8: return is("mapValue", ValueTag::Map);
+    case 9: return is("nullValue", ValueTag::Null);
+    case 10: return t[0] == 'a' ? is("arrayValue", ValueTag::Array) : is("bytesValue", ValueTag::Bytes);
+    case 11: return t[0] == 's' ? is("stringValue", ValueTag::String) : is("doubleValue", ValueTag::Double);
+    case 12: return t[0] == 'i' ? is("integerValue", ValueTag::Integer) : is("booleanValue", ValueTag::Boolean);
+    case 13: return is("geoPointValue", ValueTag::GeoPoint);
+    case 14: return t[0] == 't' ? is("timestampValue", ValueTag::Timestamp) : is("referenceValue", ValueTag::Reference);
+    default: return ValueTag::Unknown;
+    }
+}
+
+// A QVariant holding `value`, moved in rather than copied (no reference count traffic).
+template <class T>
+QVariant movedIntoVariant(T &&value) {
+    using V = std::remove_cvref_t<T>;
+    QVariant out(QMetaType::fromType<V>());
+    *static_cast<V *>(out.data()) = std::forward<T>(value);
+    return out;
+}
+
+// True when one of the eight bytes of `w` is a quote, a backslash or has its high bit set.
+inline bool wordNeedsAttention(quint64 w) {
+    constexpr quint64 ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    auto hasZero = [](quint64 v) { return (v - ones) & ~v & highs; };
+    return ((w & highs) | hasZero(w ^ (ones * '"')) | hasZero(w ^ (ones * '\\'))) != 0;
 }
 
 QString fieldReason(const QString &name, const QString &why) {
@@ -201,6 +249,17 @@ QString RestJsonReader::internedKey() {
     return k;
 }
 
+QString RestJsonReader::sharedText(QByteArrayView raw, bool escaped) {
+    // Short texts repeat from document to document (statuses, ids, names): one string each.
+    constexpr qsizetype kLongestShared = 48;
+    if (escaped || raw.isEmpty() || raw.size() > kLongestShared) return decodeString(raw, escaped);
+    auto it = m_texts.constFind(raw);
+    if (it != m_texts.constEnd()) return *it;
+    QString text = QString::fromUtf8(raw);
+    if (m_texts.size() < kMaxInterned) m_texts.insert(raw, text);
+    return text;
+}
+
 bool RestJsonReader::nextElement() {
     return stepInContainer(']', QJsonParseError::UnterminatedArray, QJsonParseError::MissingValueSeparator);
 }
@@ -211,6 +270,13 @@ bool RestJsonReader::scanString(QByteArrayView *raw, bool *escaped) {
     const char *start = m_p;
     bool esc = false;
     while (true) {
+        // Eight plain bytes at a time; the byte loop below finds which one stopped it.
+        while (m_end - m_p >= 8) {
+            quint64 w;
+            std::memcpy(&w, m_p, 8);
+            if (wordNeedsAttention(w)) break;
+            m_p += 8;
+        }
         while (m_p < m_end) {
             const unsigned char c = static_cast<unsigned char>(*m_p);
             if (c == '"' || c == '\\' || c >= 0x80) break;
@@ -496,13 +562,15 @@ std::optional<QVariant> RestJsonReader::readValueAt(bool insideArray, QString *w
 std::optional<QVariant> RestJsonReader::readTypedValue(bool insideArray, QByteArrayView type, QString *why) {
     const Kind kind = peek();
     if (m_failed) return std::nullopt;
-    if (type == QByteArrayView("stringValue")) {
+    switch (valueTag(type)) {
+    case ValueTag::String: {
         if (kind != Kind::String) return shape<QVariant>(why, QStringLiteral("Invalid stringValue."));
-        auto s = readString();
-        if (!s) return std::nullopt;
-        return QVariant(std::move(*s));
+        QByteArrayView raw;
+        bool escaped = false;
+        if (!scanString(&raw, &escaped)) return std::nullopt;
+        return movedIntoVariant(sharedText(raw, escaped));
     }
-    if (type == QByteArrayView("integerValue")) {
+    case ValueTag::Integer: {
         const QString reason = QStringLiteral("Invalid integerValue: expected a 64-bit integer as text.");
         if (kind == Kind::String) {
             QByteArrayView raw;
@@ -526,7 +594,7 @@ std::optional<QVariant> RestJsonReader::readTypedValue(bool insideArray, QByteAr
         }
         return shape<QVariant>(why, reason);
     }
-    if (type == QByteArrayView("doubleValue")) {
+    case ValueTag::Double: {
         if (kind == Kind::Number) {
             auto d = readNumber();
             if (!d) return std::nullopt;
@@ -546,13 +614,13 @@ std::optional<QVariant> RestJsonReader::readTypedValue(bool insideArray, QByteAr
         }
         return shape<QVariant>(why, QStringLiteral("Invalid doubleValue."));
     }
-    if (type == QByteArrayView("booleanValue")) {
+    case ValueTag::Boolean: {
         if (kind != Kind::Bool) return shape<QVariant>(why, QStringLiteral("Invalid booleanValue."));
         const bool value = *m_p == 't';
         if (!skipValue()) return std::nullopt;
         return QVariant(value);
     }
-    if (type == QByteArrayView("nullValue")) {
+    case ValueTag::Null: {
         if (kind == Kind::Null) {
             if (!skipValue()) return std::nullopt;
             return nullValue();
@@ -566,12 +634,12 @@ std::optional<QVariant> RestJsonReader::readTypedValue(bool insideArray, QByteAr
         }
         return shape<QVariant>(why, QStringLiteral("Invalid nullValue."));
     }
-    if (type == QByteArrayView("timestampValue")) {
+    case ValueTag::Timestamp: {
         auto t = readTimestampAt(why);
         if (!t) return std::nullopt;
         return QVariant::fromValue(*t);
     }
-    if (type == QByteArrayView("referenceValue")) {
+    case ValueTag::Reference: {
         if (kind != Kind::String)
             return shape<QVariant>(why, QStringLiteral("Invalid referenceValue: expected a document name."));
         auto s = readString();
@@ -592,7 +660,7 @@ std::optional<QVariant> RestJsonReader::readTypedValue(bool insideArray, QByteAr
         }
         return QVariant::fromValue(DocumentRef{*s});
     }
-    if (type == QByteArrayView("bytesValue")) {
+    case ValueTag::Bytes: {
         if (kind != Kind::String) return shape<QVariant>(why, QStringLiteral("Invalid bytesValue."));
         auto s = readString();
         if (!s) return std::nullopt;
@@ -603,7 +671,7 @@ std::optional<QVariant> RestJsonReader::readTypedValue(bool insideArray, QByteAr
         }
         return QVariant(*decoded);
     }
-    if (type == QByteArrayView("geoPointValue")) {
+    case ValueTag::GeoPoint: {
         const QString reason = QStringLiteral("Invalid geoPointValue.");
         if (kind != Kind::Object) return shape<QVariant>(why, reason);
         beginObject();
@@ -638,7 +706,7 @@ std::optional<QVariant> RestJsonReader::readTypedValue(bool insideArray, QByteAr
         }
         return QVariant::fromValue(g);
     }
-    if (type == QByteArrayView("arrayValue")) {
+    case ValueTag::Array: {
         if (insideArray)
             return shape<QVariant>(why, QStringLiteral("Invalid value: an array cannot directly hold another array."));
         const QString reason = QStringLiteral("Invalid arrayValue.");
@@ -664,7 +732,7 @@ std::optional<QVariant> RestJsonReader::readTypedValue(bool insideArray, QByteAr
             beginArray();
             while (nextElement()) {
                 auto e = readValueAt(true, &listWhy);
-                if (e) list.push_back(std::move(*e));
+                if (e) list.emplace_back(std::move(*e));
             }
         }
         if (m_failed) return std::nullopt;
@@ -676,9 +744,9 @@ std::optional<QVariant> RestJsonReader::readTypedValue(bool insideArray, QByteAr
             if (why->isEmpty()) *why = listWhy;
             return std::nullopt;
         }
-        return QVariant(std::move(list));
+        return movedIntoVariant(std::move(list));
     }
-    if (type == QByteArrayView("mapValue")) {
+    case ValueTag::Map: {
         if (kind != Kind::Object) return shape<QVariant>(why, QStringLiteral("Invalid mapValue."));
         beginObject();
         std::optional<QVariantMap> fields = QVariantMap();
@@ -696,16 +764,165 @@ std::optional<QVariant> RestJsonReader::readTypedValue(bool insideArray, QByteAr
             if (why->isEmpty()) *why = fieldsWhy;
             return std::nullopt;
         }
-        return QVariant(std::move(*fields));
+        return movedIntoVariant(std::move(*fields));
+    }
+    case ValueTag::Unknown: break;
     }
     return shape<QVariant>(why,
                            QStringLiteral("Invalid value: unknown value type \"%1\".").arg(QString::fromUtf8(type)));
 }
 
+// The compact text the backend writes ({"name":{"stringValue":"x"},...}: no white space, no
+// escaped names, one value type each) read straight through, without the general reader's
+// bookkeeping per token. Anything else (white space, escapes in names, repeated or empty
+// names, shapes that are refused, deep nesting) makes it give up, and the caller reads the same
+// text again the general way, so that the results and reasons are the general reader's.
+bool RestJsonReader::expect(QByteArrayView text) {
+    if (m_end - m_p < text.size() || std::memcmp(m_p, text.data(), size_t(text.size())) != 0) return false;
+    m_p += text.size();
+    return true;
+}
+
+bool RestJsonReader::fastName(QString *name) {
+    if (m_p == m_end || *m_p != '"') return false;
+    QByteArrayView raw;
+    bool escaped = false;
+    if (!scanString(&raw, &escaped) || escaped || raw.isEmpty()) return false;
+    if (m_p == m_end || *m_p != ':') return false;
+    ++m_p;
+    m_key = raw;
+    m_keyEscaped = false;
+    *name = internedKey();
+    return true;
+}
+
+bool RestJsonReader::fastFields(std::map<QString, QVariant> *out, int depth) {
+    // At the opening brace of a "fields" object.
+    if (depth > 64 || !expect("{")) return false;
+    if (expect("}")) return true;
+    QString name;
+    do {
+        if (!fastName(&name)) return false;
+        QVariant value;
+        if (!fastValue(&value, false, depth)) return false;
+        // A name that repeats is left to the general reader (it keeps the last value).
+        const auto before = out->size();
+        out->emplace_hint(out->end(), std::move(name), std::move(value));
+        if (out->size() == before) return false;
+    } while (expect(","));
+    return expect("}");
+}
+
+bool RestJsonReader::fastValue(QVariant *value, bool insideArray, int depth) {
+    if (!expect("{\"")) return false;
+    const char *type = m_p;
+    while (m_p < m_end && *m_p != '"' && *m_p != '\\') ++m_p;
+    if (m_p == m_end || *m_p != '"') return false;
+    const ValueTag tag = valueTag(QByteArrayView(type, m_p - type));
+    ++m_p;
+    if (!expect(":")) return false;
+    switch (tag) {
+    case ValueTag::String: {
+        if (m_p == m_end || *m_p != '"') return false;
+        QByteArrayView raw;
+        bool escaped = false;
+        if (!scanString(&raw, &escaped)) return false;
+        *value = movedIntoVariant(sharedText(raw, escaped));
+        break;
+    }
+    case ValueTag::Integer: {
+        if (m_p == m_end || *m_p != '"') return false;
+        QByteArrayView raw;
+        bool escaped = false;
+        if (!scanString(&raw, &escaped) || escaped) return false;
+        const auto n = plainInteger(raw);
+        if (!n) return false;
+        *value = QVariant::fromValue<qint64>(*n);
+        break;
+    }
+    case ValueTag::Timestamp: {
+        if (m_p == m_end || *m_p != '"') return false;
+        QByteArrayView raw;
+        bool escaped = false;
+        if (!scanString(&raw, &escaped) || escaped) return false;
+        const auto t = Timestamp::parseRfc3339(raw);
+        if (!t) return false;
+        *value = QVariant::fromValue(Timestamp(t->seconds, t->nanoseconds - t->nanoseconds % 1000));
+        break;
+    }
+    case ValueTag::Boolean:
+        if (expect("true")) *value = QVariant(true);
+        else if (expect("false")) *value = QVariant(false);
+        else return false;
+        break;
+    case ValueTag::Null:
+        if (!expect("null")) return false;
+        *value = nullValue();
+        break;
+    case ValueTag::Map: {
+        if (expect("{}")) {
+            *value = QVariant(QVariantMap());
+            break;
+        }
+        std::map<QString, QVariant> fields;
+        if (!expect("{\"fields\":") || !fastFields(&fields, depth + 1) || !expect("}")) return false;
+        *value = movedIntoVariant(QVariantMap(std::move(fields)));
+        break;
+    }
+    case ValueTag::Array: {
+        if (insideArray) return false;
+        QVariantList list;
+        if (!expect("{}")) {
+            if (!expect("{\"values\":[")) return false;
+            if (!expect("]")) {
+                do {
+                    QVariant element;
+                    if (!fastValue(&element, true, depth + 1)) return false;
+                    list.emplace_back(std::move(element));
+                } while (expect(","));
+                if (!expect("]")) return false;
+            }
+            if (!expect("}")) return false;
+        }
+        *value = movedIntoVariant(std::move(list));
+        break;
+    }
+    case ValueTag::Unknown: return false;
+    default: {
+        // The rarer types through the general code for the value alone.
+        QString why;
+        auto v = readTypedValue(insideArray, QByteArrayView(type, m_p - type - 2), &why);
+        if (!v || m_failed) return false;
+        *value = std::move(*v);
+        break;
+    }
+    }
+    return expect("}");
+}
+
 std::optional<QVariantMap> RestJsonReader::readFieldsAt(QString *why) {
     if (peek() != Kind::Object) return shape<QVariantMap>(why, QStringLiteral("Invalid fields: expected an object."));
+    {
+        const char *start = m_p;
+        const int depth = m_depth;
+        std::map<QString, QVariant> fast;
+        // Deep nesting is the general reader's (it counts the depth against its limit).
+        if (m_depth < 64 && fastFields(&fast, 0)) {
+            m_first = false;
+            m_last = Token::Other;
+            return QVariantMap(std::move(fast));
+        }
+        // Read again the general way, from the same place and state.
+        m_p = start;
+        m_depth = depth;
+        m_failed = false;
+        m_syntax = false;
+        m_error.clear();
+    }
     beginObject();
-    QVariantMap out;
+    // Built as the standard map under QVariantMap and handed over whole at the end: each field
+    // is moved in at the end of the tree, with none of QMap's per-insertion sharing checks.
+    std::map<QString, QVariant> out;
     QString firstWhy;
     while (nextKey()) {
         if (m_key.isEmpty()) {
@@ -721,15 +938,16 @@ std::optional<QVariantMap> RestJsonReader::readFieldsAt(QString *why) {
             continue;
         }
         if (!firstWhy.isEmpty()) continue;
-        // The store writes names in order: the hint makes each insertion constant time.
-        out.insert(out.cend(), std::move(name), std::move(*v));
+        // The store writes names in order: the hint makes each insertion constant time. A name
+        // that repeats keeps its last value.
+        out.insert_or_assign(out.end(), std::move(name), std::move(*v));
     }
     if (m_failed) return std::nullopt;
     if (!firstWhy.isEmpty()) {
         if (why->isEmpty()) *why = firstWhy;
         return std::nullopt;
     }
-    return out;
+    return QVariantMap(std::move(out));
 }
 
 std::optional<Timestamp> RestJsonReader::readTimestampAt(QString *why) {

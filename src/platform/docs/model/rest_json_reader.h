@@ -21,6 +21,7 @@
 #include <QtCore/QJsonValue>
 #include <QtCore/QString>
 
+#include <map>
 #include <optional>
 
 namespace docs {
@@ -86,6 +87,11 @@ private:
     bool scanString(QByteArrayView *raw, bool *escaped);
     QString decodeString(QByteArrayView raw, bool escaped) const;
     QString internedKey();
+    QString sharedText(QByteArrayView raw, bool escaped);
+    bool expect(QByteArrayView text);
+    bool fastName(QString *name);
+    bool fastFields(std::map<QString, QVariant> *out, int depth);
+    bool fastValue(QVariant *value, bool insideArray, int depth);
     bool open(char c);
     bool drainObject();
     bool drainArray();
@@ -107,6 +113,7 @@ private:
     bool m_keyEscaped = false;
     // Field names repeat across the documents of one answer: one shared string each.
     QHash<QByteArrayView, QString> m_keys;
+    QHash<QByteArrayView, QString> m_texts;
 };
 
 }  // namespace docs
