@@ -365,7 +365,12 @@ std::optional<StoredDocument> DocumentStore::getStored(const Caller &caller, con
     const QStringList scopes = readScopes(CommitScope::of(path));
     catchUpIfBehind(scopes);
     QMutexLocker lock(&m_mutex);
-    ensureHeldLocked(lock, CommitScope::of(path));
+    const QString business = CommitScope::of(path);
+    // A caller refused is refused before anything is loaded for it (reads of a business never
+    // depend on the document read).
+    if (!caller.isSystem() && m_policy && !heldLocked(business))
+        checkAccessLocked(caller, AccessRequest::Operation::Get, path, nullptr, nullptr, nullptr, reach);
+    ensureHeldLocked(lock, business);
     if (readTime) *readTime = readTimeLocked(scopes);
     const Entry *e = findLocked(path);
     if (!caller.isSystem() && m_policy) {
@@ -544,6 +549,13 @@ QList<StoredDocument> DocumentStore::queryStored(const Caller &caller, const doc
             orderedBy = docs::FieldPath::documentId();
             if (readTime) *readTime = {};
             return finishQuery(q, std::move(candidates), orderedBy);
+        }
+        if (!caller.isSystem() && m_policy && !heldLocked(scopes.first())) {
+            // Refused before anything is loaded for it, in the order candidatesLocked checks.
+            const QString why = q.validate();
+            if (!why.isEmpty()) invalid(why);
+            StoreLimits::checkQuery(q);
+            checkAccessLocked(caller, AccessRequest::Operation::List, q.collectionPath(), nullptr, nullptr, &q, reach);
         }
         ensureHeldLocked(lock, scopes.first());
         if (readTime) *readTime = readTimeLocked(scopes);

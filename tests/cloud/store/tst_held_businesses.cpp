@@ -7,6 +7,7 @@
 #include "cloud/store/document_store.h"
 #include "cloud/store/pg_connection.h"
 #include "platform/docs/firestore.h"
+#include "platform/docs/model/docs_error.h"
 #include "support/await_task.h"
 #include "support/test_cloud.h"
 #include "support/test_main.h"
@@ -270,6 +271,37 @@ private slots:
         const auto again = b.read(kCounter);
         QCOMPARE(again->fields.value("n").toLongLong(), 3);
         QCOMPARE(again->updateTime, a.read(kCounter)->updateTime);
+    }
+
+    // A caller the rules refuse loads nothing: a stranger cannot fill a server's memory.
+    void aRefusedReadLoadsNothing() {
+        ZD_REQUIRE_POSTGRES(postgres);
+        const QString url = postgres->newDatabase();
+        QTemporaryDir dirA, dirB;
+        cloud::DocumentStore a(dirA.path(), url), b(dirB.path(), url);
+        QString error;
+        QVERIFY2(a.open(&error), qPrintable(error));
+        QVERIFY2(b.open(&error), qPrintable(error));
+        a.commit(cloud::Caller::system(), {setFields(kCounter, {{"n", 1}})});
+        b.setAccessPolicy([](const cloud::Caller &, const cloud::AccessRequest &request) -> std::optional<QString> {
+            if (request.path.startsWith(QLatin1String("business_sa/x"))) return QStringLiteral("not yours");
+            return std::nullopt;
+        });
+        const cloud::Caller stranger = cloud::Caller::user(QStringLiteral("u1"), QStringLiteral("s@example.com"), true);
+        docs::StructuredQuery counters;
+        counters.parent = QStringLiteral("business_sa/x");
+        counters.collectionId = QStringLiteral("counter");
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                if (attempt == 0) b.get(stranger, kCounter);
+                else b.query(stranger, counters);
+                QFAIL("a refused read was answered");
+            } catch (const docs::DocsError &e) {
+                QCOMPARE(e.code(), QStringLiteral("permission-denied"));
+            }
+        }
+        QCOMPARE(b.heldBusinesses(), QStringList());
+        QCOMPARE(b.businessLoads(), 0);
     }
 
     // Over the memory budget the least recently used business goes first, the one just
