@@ -108,12 +108,14 @@ struct Timing {
     }
 };
 
-// The painter alone, painting everything anew (as the first frame of a camera or a plan does).
-Timing paintRounds(const FloorplanEditorController &c, int rounds) {
+// The painter alone, painting everything anew (as the first frame of a camera or a plan does);
+// `coldImages`: with no image of an element kept either (the first frame at a new zoom).
+Timing paintRounds(const FloorplanEditorController &c, int rounds, bool coldImages = false) {
     QImage image(1600, 1000, QImage::Format_ARGB32_Premultiplied);
     Timing s;
     for (int r = 0; r < rounds; ++r) {
         image.fill(Qt::white);
+        if (coldImages) FloorplanPainter::clearImageCache();
         QPainter p(&image);
         QElapsedTimer wall;
         wall.start();
@@ -164,6 +166,7 @@ int main(int argc, char **argv) {
     FloorplanPainter::setTextCacheEnabled(false);
     const Timing uncached = paintRounds(busy, rounds);
     FloorplanPainter::setTextCacheEnabled(true);
+    const Timing coldImages = paintRounds(busy, rounds, true);
 
     // Dragging a selected table on the canvas widget.
     FloorplanCanvas canvas(busy, [](QPointF) {});
@@ -220,6 +223,7 @@ int main(int argc, char **argv) {
     };
     row(QStringLiteral("full repaint, 500 elements, grid on (all painted anew)"), full, QStringLiteral("< 8 ms"));
     row(QStringLiteral("the same without the text cache"), uncached, QString());
+    row(QStringLiteral("the same with no element images kept (a new zoom)"), coldImages, QString());
     row(QStringLiteral("repaint of an unchanged canvas (kept frame)"), kept, QString());
     row(QStringLiteral("drag a selected table: move to painted"), drag, QStringLiteral("< 16 ms"));
     row(QStringLiteral("one floor 200000 wide, fitted"), hugeFit, QStringLiteral("< 8 ms"));

@@ -1,6 +1,7 @@
 #include "features/settings/tables/floorplan_frame_cache.h"
 
 #include "features/settings/tables/floorplan_painter.h"
+#include "platform/ui/raster_sprites.h"
 
 #include <QtGui/QPainter>
 
@@ -8,19 +9,13 @@
 
 namespace settings::tables {
 
-namespace {
-quint64 mixFrameKey(quint64 seed, quint64 value) {
-    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
-}
-}  // namespace
-
 void FloorplanFrameCache::paint(QPainter &target, const FloorplanPainter &painter, const QColor &ground,
                                 const QSize &viewSize, qreal devicePixelRatio) {
     const QSize pixels(std::max(1, int(std::ceil(viewSize.width() * devicePixelRatio))),
                        std::max(1, int(std::ceil(viewSize.height() * devicePixelRatio))));
-    quint64 layerKey = mixFrameKey(painter.lowerFingerprint(), quint64(ground.rgba()));
-    layerKey = mixFrameKey(mixFrameKey(layerKey, quint64(pixels.width())), quint64(pixels.height()));
-    layerKey = mixFrameKey(layerKey, quint64(::qHash(devicePixelRatio)));
+    quint64 layerKey = platform::mixKey(painter.lowerFingerprint(), quint64(ground.rgba()));
+    layerKey = platform::mixKey(platform::mixKey(layerKey, quint64(pixels.width())), quint64(pixels.height()));
+    layerKey = platform::mixKey(layerKey, quint64(::qHash(devicePixelRatio)));
     const QRectF view(QPointF(0, 0), QSizeF(viewSize));
 
     m_lastReusedLayer = !m_layer.isNull() && layerKey == m_layerKey;
@@ -32,7 +27,7 @@ void FloorplanFrameCache::paint(QPainter &target, const FloorplanPainter &painte
         painter.paintLower(p, view);
         m_layerKey = layerKey;
     }
-    const quint64 frameKey = mixFrameKey(layerKey, painter.fingerprint());
+    const quint64 frameKey = platform::mixKey(layerKey, painter.fingerprint());
     m_lastCached = m_lastReusedLayer && !m_frame.isNull() && frameKey == m_frameKey;
     if (!m_lastCached) {
         if (m_frame.size() != pixels) m_frame = QImage(pixels, QImage::Format_ARGB32_Premultiplied);

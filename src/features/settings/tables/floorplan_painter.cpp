@@ -1,6 +1,7 @@
 #include "features/settings/tables/floorplan_painter.h"
 
-#include <QtCore/QCache>
+#include "platform/ui/raster_sprites.h"
+
 #include <QtCore/QHash>
 #include <QtCore/QVector>
 #include <QtGui/QPainter>
@@ -9,9 +10,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace settings::tables {
+
+using platform::mixKey;
 
 namespace {
 
@@ -58,6 +62,24 @@ size_t qHash(const TextKey &k, size_t seed = 0) {
 }
 
 bool g_textCache = true;
+bool g_shapeByShape = false;
+
+// Tables, objects and doors drawn once into images of their own at the device's pixels and put in
+// place whole (see RasterSprites): a frame of the busy plan would otherwise wait on the raster
+// engine's thread pool for each of their fills and strokes.
+platform::RasterSprites &elementSprites() {
+    static platform::RasterSprites sprites(48 * 1024);
+    return sprites;
+}
+
+// Grab handles drawn once into images of their own (see RasterSprites): each is four antialiased
+// circles and a glyph, which the raster engine would otherwise hand to its thread pool one by one
+// on every frame of a drag.
+platform::RasterSprites &handleSprites() {
+    static platform::RasterSprites sprites(8 * 1024);
+    return sprites;
+}
+
 QHash<TextKey, QStaticText> &textCache() {
     static QHash<TextKey, QStaticText> cache;
     return cache;
@@ -145,7 +167,12 @@ FloorplanPainter::FloorplanPainter(const QSizeF &worldSize, const EditorCamera &
       m_mode(mode) {}
 
 void FloorplanPainter::setTextCacheEnabled(bool enabled) { g_textCache = enabled; }
+void FloorplanPainter::setShapeByShape(bool enabled) { g_shapeByShape = enabled; }
 void FloorplanPainter::clearTextCache() { textCache().clear(); }
+void FloorplanPainter::clearImageCache() {
+    elementSprites().clear();
+    handleSprites().clear();
+}
 
 double FloorplanPainter::handleStrokeW(double s) { return std::clamp(2.6 / s, 1.2, 3.2); }
 double FloorplanPainter::handleVisualR(double s) { return std::clamp(14 / s, 6.0, 18.0); }
@@ -249,19 +276,70 @@ void FloorplanPainter::paintRange(QPainter &p, const QRectF &exposed, const std:
 
 void FloorplanPainter::drawElement(QPainter &p, const EditorElement &e, const QRectF &visible) const {
     if (e.type() == ElementType::Floor) {
-        drawFloor(p, static_cast<const FloorAreaElement &>(e), visible);
+        // A floor of about the view's size is kept as a picture of the whole of it; a larger
+        // one is drawn where it shows.
+        const auto &floor = static_cast<const FloorAreaElement &>(e);
+        const QRectF reach = bodyReach(e);
+        if (!reach.intersects(visible)) return;
+        if (g_shapeByShape) {
+            drawFloor(p, floor, visible);
+            return;
+        }
+        elementSprites().draw(p, reach, spriteLook(e, reach.topLeft()),
+                              [&](QPainter &sp) { drawFloor(sp, floor, &sp == &p ? visible : reach); });
         return;
     }
     if (!mayShow(e, visible)) return;
     const bool selected = isSelected(e);
     switch (e.type()) {
     case ElementType::Wall: drawWall(p, static_cast<const WallElement &>(e), selected); break;
-    case ElementType::Door: drawDoor(p, static_cast<const DoorElement &>(e), selected); break;
     case ElementType::Window: drawWindow(p, static_cast<const WindowElement &>(e), selected); break;
-    case ElementType::Table: drawTable(p, static_cast<const TableInstanceElement &>(e), selected); break;
-    case ElementType::Object: drawObject(p, static_cast<const SimpleObjectElement &>(e), selected); break;
+    case ElementType::Door:
+    case ElementType::Table:
+    case ElementType::Object: {
+        const QRectF reach = bodyReach(e);
+        const auto draw = [&](QPainter &sp) {
+            if (e.type() == ElementType::Door) drawDoor(sp, static_cast<const DoorElement &>(e), selected);
+            else if (e.type() == ElementType::Table)
+                drawTable(sp, static_cast<const TableInstanceElement &>(e), selected);
+            else drawObject(sp, static_cast<const SimpleObjectElement &>(e), selected);
+        };
+        if (g_shapeByShape) draw(p);
+        else elementSprites().draw(p, reach, spriteLook(e, reach.topLeft()), draw);
+        break;
+    }
     case ElementType::Floor: break;
     }
+}
+
+quint64 FloorplanPainter::spriteLook(const EditorElement &e, const QPointF &corner) const {
+    // What the picture is made of, its places taken from the corner of its reach.
+    quint64 h = mixKey(mixKey(mixKey(quint64(e.type()) + 1, quint64(isSelected(e))), e.rotation), quint64(g_textCache));
+    switch (e.type()) {
+    case ElementType::Door: {
+        const auto &d = static_cast<const DoorElement &>(e);
+        const WallElement *wall = hostWall(d);
+        if (!wall) return h;
+        const auto [p1, p2] = openingSegment(wall->a, wall->b, d.atT, d.width);
+        return mixKey(mixKey(mixKey(h, p1 - corner), p2 - corner), quint64(d.swing));
+    }
+    case ElementType::Table: {
+        const auto &t = static_cast<const TableInstanceElement &>(e);
+        return mixKey(mixKey(mixKey(mixKey(h, t.position - corner), t.size), t.label), t.shape);
+    }
+    case ElementType::Object: {
+        const auto &o = static_cast<const SimpleObjectElement &>(e);
+        h = mixKey(mixKey(mixKey(h, o.position - corner), o.size), quint64(o.kind));
+        return o.text ? mixKey(h, *o.text) : h;
+    }
+    case ElementType::Floor: {
+        const auto &f = static_cast<const FloorAreaElement &>(e);
+        return mixKey(mixKey(mixKey(h, f.position - corner), f.size), quint64(f.material));
+    }
+    case ElementType::Wall:
+    case ElementType::Window: break;
+    }
+    return h;
 }
 
 bool FloorplanPainter::mayShow(const EditorElement &e, const QRectF &visible) const {
@@ -271,11 +349,16 @@ bool FloorplanPainter::mayShow(const EditorElement &e, const QRectF &visible) co
 QRectF FloorplanPainter::reachOf(const EditorElement &e) const {
     // A selected element's handles reach the halo's radius beyond its outline.
     const double handles = isSelected(e) ? handleHaloR(m_camera.scale) + 2 : 0;
+    const QRectF body = bodyReach(e);
+    return body.isNull() ? body : body.adjusted(-handles, -handles, handles, handles);
+}
+
+QRectF FloorplanPainter::bodyReach(const EditorElement &e) const {
     switch (e.type()) {
     case ElementType::Wall: {
         const auto &w = static_cast<const WallElement &>(e);
         // Half the thickness either side, and as far past each end (square caps).
-        const double reach = w.thickness / 2.0 + handles + 2;
+        const double reach = w.thickness / 2.0 + 2;
         return QRectF(w.a, w.b).normalized().adjusted(-reach, -reach, reach, reach);
     }
     case ElementType::Door:
@@ -315,51 +398,41 @@ QRectF FloorplanPainter::reachOf(const EditorElement &e) const {
         turn.translate(r.position.x(), r.position.y());
         turn.rotateRadians(r.rotation);
         turn.translate(-r.position.x(), -r.position.y());
-        return turn.mapRect(local).adjusted(-handles, -handles, handles, handles);
+        return turn.mapRect(local);
     }
     }
     return {};
 }
 
-namespace {
-quint64 mixFp(quint64 seed, quint64 value) {
-    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
-}
-quint64 mixFp(quint64 seed, double value) { return mixFp(seed, quint64(::qHash(value))); }
-quint64 mixFp(quint64 seed, const QString &value) { return mixFp(seed, quint64(::qHash(value))); }
-quint64 mixFp(quint64 seed, const QPointF &value) { return mixFp(mixFp(seed, value.x()), value.y()); }
-quint64 mixFp(quint64 seed, const QSizeF &value) { return mixFp(mixFp(seed, value.width()), value.height()); }
-}  // namespace
-
 quint64 FloorplanPainter::elementFingerprint(quint64 h, const EditorElement &e) const {
-    h = mixFp(mixFp(mixFp(mixFp(h, quint64(e.type())), e.id), e.position), e.rotation);
-    h = mixFp(h, quint64(isSelected(e)));
+    h = mixKey(mixKey(mixKey(mixKey(h, quint64(e.type())), e.id), e.position), e.rotation);
+    h = mixKey(h, quint64(isSelected(e)));
     switch (e.type()) {
     case ElementType::Wall: {
         const auto &w = static_cast<const WallElement &>(e);
-        return mixFp(mixFp(mixFp(h, w.a), w.b), quint64(w.thickness));
+        return mixKey(mixKey(mixKey(h, w.a), w.b), quint64(w.thickness));
     }
     case ElementType::Door:
     case ElementType::Window: {
         const auto &o = static_cast<const OpeningElement &>(e);
-        h = mixFp(mixFp(mixFp(h, o.wallId), o.atT), o.width);
-        if (e.type() == ElementType::Door) h = mixFp(h, quint64(static_cast<const DoorElement &>(e).swing));
+        h = mixKey(mixKey(mixKey(h, o.wallId), o.atT), o.width);
+        if (e.type() == ElementType::Door) h = mixKey(h, quint64(static_cast<const DoorElement &>(e).swing));
         // Drawn where its wall is: a moved wall moves it.
         const WallElement *wall = hostWall(o);
-        return wall ? mixFp(mixFp(h, wall->a), wall->b) : mixFp(h, quint64(0x5a5a));
+        return wall ? mixKey(mixKey(h, wall->a), wall->b) : mixKey(h, quint64(0x5a5a));
     }
     case ElementType::Table: {
         const auto &t = static_cast<const TableInstanceElement &>(e);
-        return mixFp(mixFp(mixFp(h, t.size), t.label), t.shape);
+        return mixKey(mixKey(mixKey(h, t.size), t.label), t.shape);
     }
     case ElementType::Object: {
         const auto &o = static_cast<const SimpleObjectElement &>(e);
-        h = mixFp(mixFp(h, o.size), quint64(o.kind));
-        return o.text ? mixFp(h, *o.text) : mixFp(h, quint64(0xa5a5));
+        h = mixKey(mixKey(h, o.size), quint64(o.kind));
+        return o.text ? mixKey(h, *o.text) : mixKey(h, quint64(0xa5a5));
     }
     case ElementType::Floor: {
         const auto &f = static_cast<const FloorAreaElement &>(e);
-        return mixFp(mixFp(h, f.size), quint64(f.material));
+        return mixKey(mixKey(h, f.size), quint64(f.material));
     }
     }
     return h;
@@ -369,12 +442,12 @@ quint64 FloorplanPainter::lowerFingerprint() const {
     qsizetype split = 0;
     const std::vector<const EditorElement *> order = drawingOrder(&split);
     const std::vector<char> upper = upperMask(order, split);
-    quint64 h = mixFp(mixFp(quint64(split), m_worldSize), m_camera.offset);
-    h = mixFp(mixFp(mixFp(mixFp(h, m_camera.scale), quint64(m_grid.enabled)), quint64(m_grid.cellPx)),
-              quint64(m_grid.snapPx));
-    h = mixFp(mixFp(h, m_grid.opacity), quint64(g_textCache));
+    quint64 h = mixKey(mixKey(quint64(split), m_worldSize), m_camera.offset);
+    h = mixKey(mixKey(mixKey(mixKey(h, m_camera.scale), quint64(m_grid.enabled)), quint64(m_grid.cellPx)),
+               quint64(m_grid.snapPx));
+    h = mixKey(mixKey(h, m_grid.opacity), quint64(g_textCache));
     for (size_t i = 0; i < order.size(); ++i)
-        if (!upper[i]) h = elementFingerprint(mixFp(h, quint64(i)), *order[i]);
+        if (!upper[i]) h = elementFingerprint(mixKey(h, quint64(i)), *order[i]);
     return h;
 }
 
@@ -382,9 +455,9 @@ quint64 FloorplanPainter::fingerprint() const {
     qsizetype split = 0;
     const std::vector<const EditorElement *> order = drawingOrder(&split);
     const std::vector<char> upper = upperMask(order, split);
-    quint64 h = mixFp(lowerFingerprint(), quint64(m_mode));
+    quint64 h = mixKey(lowerFingerprint(), quint64(m_mode));
     for (size_t i = 0; i < order.size(); ++i)
-        if (upper[i]) h = elementFingerprint(mixFp(h, quint64(i)), *order[i]);
+        if (upper[i]) h = elementFingerprint(mixKey(h, quint64(i)), *order[i]);
     return h;
 }
 
@@ -402,20 +475,84 @@ void FloorplanPainter::drawGrid(QPainter &p, const QRectF &visible) const {
     auto onCell = [cell](double v) { return std::abs(v / cell - std::round(v / cell)) < 0.00001; };
     const qint64 nx = qint64(std::llround((x1 - x0) / step));
     const qint64 ny = qint64(std::llround((y1 - y0) / step));
-    QVector<QLineF> minorLines;
-    QVector<QLineF> majorLines;
+    QVector<QLineF> minorLines, majorLines;  // across
+    QVector<double> minorXs, majorXs;        // down, at these x
     for (qint64 i = 0; i <= nx; ++i) {
         const double x = x0 + double(i) * step;
-        (onCell(x) ? majorLines : minorLines).append(QLineF(x, y0, x, y1));
+        (onCell(x) ? majorXs : minorXs).append(x);
     }
     for (qint64 j = 0; j <= ny; ++j) {
         const double y = y0 + double(j) * step;
         (onCell(y) ? majorLines : minorLines).append(QLineF(x0, y, x1, y));
     }
+    const QTransform device = p.deviceTransform();
+    const bool strips = !g_shapeByShape && device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0;
+    if (strips) {
+        drawGridColumns(p, {{minorXs, minor}, {majorXs, major}}, QRectF(x0, y0, x1 - x0, y1 - y0));
+        p.setPen(minor);
+        p.drawLines(minorLines);
+        p.setPen(major);
+        p.drawLines(majorLines);
+        return;
+    }
+    const auto down = [&](const QVector<double> &xs) {
+        QVector<QLineF> lines;
+        for (double x : xs) lines.append(QLineF(x, y0, x, y1));
+        p.drawLines(lines);
+    };
     p.setPen(minor);
+    down(minorXs);
     p.drawLines(minorLines);
     p.setPen(major);
+    down(majorXs);
     p.drawLines(majorLines);
+}
+
+void FloorplanPainter::drawGridColumns(QPainter &p, const std::vector<std::pair<QVector<double>, QPen>> &columns,
+                                       const QRectF &lattice) const {
+    // Lines down the whole view give every device row the same pixels: they are stroked once
+    // into a strip a few rows high, and the strip is put down the view row after row, on rows
+    // that are multiples of its height (so a part of the view paints what the whole does).
+    constexpr int kRows = 16;
+    const QTransform device = p.deviceTransform();
+    const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    double from = std::numeric_limits<double>::max(), to = std::numeric_limits<double>::lowest();
+    for (const auto &[xs, linePen] : columns) {
+        if (xs.isEmpty()) continue;
+        const double width = linePen.widthF() * device.m11();
+        from = std::min(from, device.m11() * xs.front() + device.dx() - width - 2);
+        to = std::max(to, device.m11() * xs.back() + device.dx() + width + 2);
+    }
+    if (to <= from) return;
+    const int left = int(std::floor(from)), right = int(std::ceil(to));
+    QRectF rows = device.mapRect(lattice);
+    if (p.hasClipping()) rows &= device.mapRect(p.clipBoundingRect());
+    if (rows.isEmpty() || right <= left) return;
+    const qint64 first = qint64(std::floor(rows.top() / kRows));
+    const qint64 last = qint64(std::floor((rows.bottom() - 1e-9) / kRows));
+    QImage strip(right - left, kRows, QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::transparent);
+    {
+        QPainter sp(&strip);
+        sp.setRenderHints(p.renderHints());
+        sp.setTransform(device * QTransform::fromTranslate(-left, -double(first * kRows)));
+        // Through the strip and beyond it, so no end shows in it.
+        const QTransform back = sp.transform().inverted();
+        const double top = back.map(QPointF(0, -4)).y(), bottom = back.map(QPointF(0, kRows + 4)).y();
+        for (const auto &[xs, linePen] : columns) {
+            QVector<QLineF> lines;
+            lines.reserve(xs.size());
+            for (double x : xs) lines.append(QLineF(x, top, x, bottom));
+            sp.setPen(linePen);
+            sp.drawLines(lines);
+        }
+    }
+    strip.setDevicePixelRatio(ratio);
+    p.save();
+    p.setTransform(QTransform());
+    for (qint64 band = first; band <= last; ++band)
+        p.drawImage(QPointF(left / ratio, double(band * kRows) / ratio), strip);
+    p.restore();
 }
 
 void FloorplanPainter::drawFloor(QPainter &p, const FloorAreaElement &floor, const QRectF &visible) const {
@@ -500,6 +637,10 @@ void FloorplanPainter::drawFloorHatch(QPainter &p, FloorMaterial material, const
         }
     };
     auto diagonal = [&](double spacing, bool both) {
+        if (drawSlantedHatch(p, line, left - h, spacing, right, top, bottom, true)) {
+            if (both) drawSlantedHatch(p, line, left, spacing, right + h, top, bottom, false);
+            return;
+        }
         // A line from (x, bottom) to (x + h, top) crosses the visible box when x lies in this range.
         const double from = v.left() - (bottom - v.top());
         const double to = v.right() - (bottom - v.bottom());
@@ -515,7 +656,7 @@ void FloorplanPainter::drawFloorHatch(QPainter &p, FloorMaterial material, const
         p.setPen(line);
         p.setBrush(Qt::NoBrush);
         if (!rects.isEmpty()) p.drawRects(rects);
-        if (!lines.isEmpty()) p.drawLines(lines);
+        if (!lines.isEmpty()) drawLines(p, lines.constData(), lines.size());
         rects.clear();
         lines.clear();
     };
@@ -558,9 +699,102 @@ void FloorplanPainter::drawFloorHatch(QPainter &p, FloorMaterial material, const
     }
 }
 
+bool FloorplanPainter::drawSlantedHatch(QPainter &p, const QPen &linePen, double first, double spacing, double last,
+                                        const double top, const double bottom, bool rising) const {
+    // Lines at 45 degrees, from (x, bottom) to (x +- (bottom - top), top) for x = first + k *
+    // spacing up to last. Where the device scales x and y alike, the pixels of a row further
+    // down are those of the row above moved sideways by as many pixels: the lines are stroked
+    // once into a strip on device rows 0 to 16, and each band of 16 rows below is that strip
+    // moved by 16 pixels a band (so a part paints what the whole does).
+    constexpr int kRows = 16;
+    const QTransform device = p.deviceTransform();
+    if (g_shapeByShape || device.type() > QTransform::TxScale || device.m11() <= 0 || device.m11() != device.m22() ||
+        !p.testRenderHint(QPainter::Antialiasing) || !p.device())
+        return false;
+    const double ratio = p.device()->devicePixelRatioF();
+    const double scale = device.m11();
+    QRectF area = device.mapRect(QRectF(QPointF(std::min(first, first - (bottom - top)), top),
+                                        QPointF(std::max(last, last + (bottom - top)), bottom)));
+    if (p.hasClipping()) area &= device.mapRect(p.clipBoundingRect());
+    if (area.isEmpty()) return true;
+    const qint64 firstBand = qint64(std::floor(area.top() / kRows));
+    const qint64 lastBand = qint64(std::floor((area.bottom() - 1e-9) / kRows));
+    const double reach = linePen.widthF() * scale + 2;
+    // Band k shows the strip's columns x + 16k (rising lines) or x - 16k (falling ones).
+    const double sign = rising ? 1 : -1;
+    const double shiftA = sign * double(firstBand * kRows), shiftB = sign * double(lastBand * kRows);
+    const int left = int(std::floor(area.left() + std::min(shiftA, shiftB) - reach));
+    const int right = int(std::ceil(area.right() + std::max(shiftA, shiftB) + reach));
+    if (right <= left || qint64(right - left) * kRows > 64LL * 1024 * 1024) return false;
+
+    // The lattice's lines between the world rows yHigh and yLow (yHigh above) that cross the
+    // columns from xFrom to xTo there; a line of the lattice's x (its x at the bottom) crosses
+    // the row y at x + sign * (bottom - y).
+    const QTransform back = device.inverted();
+    const auto lattice = [&](double yHigh, double yLow, double xFrom, double xTo) {
+        QVector<QLineF> lines;
+        if (yLow <= yHigh) return lines;
+        const double lowX = std::min(xFrom - sign * (bottom - yHigh), xFrom - sign * (bottom - yLow));
+        const double highX = std::max(xTo - sign * (bottom - yHigh), xTo - sign * (bottom - yLow));
+        const qint64 k0 = std::max<qint64>(0, qint64(std::floor((lowX - first) / spacing)));
+        const qint64 k1 = qint64(std::floor((std::min(highX, last) - first) / spacing));
+        for (qint64 k = k0; k <= k1; ++k) {
+            const double x = first + double(k) * spacing;
+            lines.append(QLineF(x + sign * (bottom - yLow), yLow, x + sign * (bottom - yHigh), yHigh));
+        }
+        return lines;
+    };
+    const auto worldY = [&](double row) { return back.map(QPointF(0, row)).y(); };
+    const auto worldX = [&](double column) { return back.map(QPointF(column, 0)).x(); };
+    // The strip holds the lines as if they ran on without end; the bands where they end (the
+    // hatch's top and bottom rows) are stroked as they are, cut to the band.
+    const double topRow = device.map(QPointF(0, top)).y(), bottomRow = device.map(QPointF(0, bottom)).y();
+    const auto endsIn = [&](double rowTop, double rowBottom) {
+        return (topRow > rowTop - reach && topRow < rowBottom + reach) ||
+               (bottomRow > rowTop - reach && bottomRow < rowBottom + reach);
+    };
+    QImage strip(right - left, kRows, QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::transparent);
+    {
+        QPainter sp(&strip);
+        sp.setRenderHints(p.renderHints());
+        sp.setTransform(device * QTransform::fromTranslate(-left, 0));
+        sp.setPen(linePen);
+        sp.setBrush(Qt::NoBrush);
+        const QVector<QLineF> lines =
+            lattice(worldY(-reach), worldY(kRows + reach), worldX(left - reach), worldX(right + reach));
+        if (!lines.isEmpty()) sp.drawLines(lines);
+    }
+    strip.setDevicePixelRatio(ratio);
+    for (qint64 band = firstBand; band <= lastBand; ++band) {
+        const double rowTop = double(band * kRows), rowBottom = rowTop + kRows;
+        if (endsIn(rowTop, rowBottom)) {
+            const QVector<QLineF> lines =
+                lattice(std::max(top, worldY(rowTop - reach)), std::min(bottom, worldY(rowBottom + reach)),
+                        worldX(area.left() - reach), worldX(area.right() + reach));
+            if (lines.isEmpty()) continue;
+            p.save();
+            p.setClipRect(
+                back.mapRect(QRectF(QPointF(area.left() - reach, rowTop), QPointF(area.right() + reach, rowBottom))),
+                Qt::IntersectClip);
+            p.setPen(linePen);
+            p.drawLines(lines);
+            p.restore();
+            continue;
+        }
+        const double shift = sign * rowTop;
+        p.save();
+        p.setTransform(QTransform());
+        p.drawImage(QPointF((left - shift) / ratio, rowTop / ratio), strip);
+        p.restore();
+    }
+    return true;
+}
+
 void FloorplanPainter::drawWall(QPainter &p, const WallElement &wall, bool selected) const {
     p.setPen(pen(selected ? kWallSelected : kBlack87, wall.thickness, Qt::SquareCap));
-    p.drawLine(wall.a, wall.b);
+    const QLineF line(wall.a, wall.b);
+    drawLines(p, &line, 1);
     if (selected) drawWallHandles(p, wall);
 }
 
@@ -587,6 +821,11 @@ const WallElement *FloorplanPainter::hostWall(const OpeningElement &opening) con
     return !w || w->isMissing() ? nullptr : w;
 }
 
+void FloorplanPainter::drawLines(QPainter &p, const QLineF *lines, qsizetype count) const {
+    if (g_shapeByShape) p.drawLines(lines, int(count));
+    else platform::drawLinesInBands(p, lines, count);
+}
+
 namespace {
 QPointF normalOf(const QPointF &p1, const QPointF &p2) {
     const QPointF d = p2 - p1;
@@ -602,10 +841,12 @@ void FloorplanPainter::drawWindow(QPainter &p, const WindowElement &window, bool
     const auto [p1, p2] = openingSegment(wall->a, wall->b, window.atT, window.width);
     const QColor colour = selected ? argb(0xFF03A9F4u) : argb(0xFF546E7Au);
     p.setPen(pen(colour, 4));
-    p.drawLine(p1, p2);
+    const QLineF glass(p1, p2);
+    drawLines(p, &glass, 1);
     const QPointF n = normalOf(p1, p2) * 4;
     p.setPen(pen(withOpacity(colour, 0.8), 2));
-    p.drawLine(p1 + n, p2 + n);
+    const QLineF sill(p1 + n, p2 + n);
+    drawLines(p, &sill, 1);
 }
 
 void FloorplanPainter::drawDoor(QPainter &p, const DoorElement &door, bool selected) const {
@@ -700,53 +941,19 @@ void FloorplanPainter::drawRectHandles(QPainter &p, const QPointF &centre, const
     }
 }
 
-namespace {
-// Grab handles drawn once into images of their own at the device's pixels and put in place whole:
-// each is four antialiased circles and a glyph, which the raster engine would otherwise hand to its
-// thread pool one by one on every frame of a drag.
-QCache<quint64, QImage> &handleSprites() {
-    static QCache<quint64, QImage> cache(8 * 1024);  // cost in KiB
-    return cache;
-}
-}  // namespace
-
 void FloorplanPainter::drawGrabHandle(QPainter &p, const QPointF &position, const QColor &colour, HandleKind kind,
                                       bool showGlyph, RectHandle rectHandle) const {
-    const QTransform device = p.deviceTransform();
-    if (device.type() > QTransform::TxScale || device.m11() <= 0 || device.m22() <= 0) {
+    const double reach = handleHaloR(m_camera.scale) + 2;
+    quint64 look =
+        mixKey(mixKey(mixKey(quint64(colour.rgba()), quint64(kind)), quint64(showGlyph)), quint64(rectHandle));
+    look = mixKey(mixKey(look, m_camera.scale), quint64(g_textCache));
+    if (g_shapeByShape) {
         drawGrabHandleShapes(p, position, colour, kind, showGlyph, rectHandle);
         return;
     }
-    const double reach = handleHaloR(m_camera.scale) + 2;
-    const QRectF onDevice = device.mapRect(QRectF(position - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach)));
-    const QRect pixels(QPoint(int(std::floor(onDevice.left())), int(std::floor(onDevice.top()))),
-                       QPoint(int(std::ceil(onDevice.right())), int(std::ceil(onDevice.bottom()))));
-    const QPointF at = device.map(position);
-    const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    quint64 key = mixFp(mixFp(mixFp(quint64(colour.rgba()), quint64(kind)), quint64(showGlyph)), quint64(rectHandle));
-    key = mixFp(mixFp(mixFp(mixFp(key, device.m11()), device.m22()), m_camera.scale), ratio);
-    key = mixFp(mixFp(mixFp(key, at.x() - pixels.left()), at.y() - pixels.top()), quint64(g_textCache));
-    key = mixFp(mixFp(key, quint64(pixels.width())), quint64(pixels.height()));
-    const QImage *sprite = handleSprites().object(key);
-    if (!sprite) {
-        auto *made = new QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
-        made->fill(Qt::transparent);
-        {
-            QPainter sp(made);
-            sp.setRenderHint(QPainter::Antialiasing, true);
-            sp.setRenderHint(QPainter::TextAntialiasing, true);
-            sp.setTransform(device * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
-            drawGrabHandleShapes(sp, position, colour, kind, showGlyph, rectHandle);
-        }
-        made->setDevicePixelRatio(ratio);
-        handleSprites().insert(key, made, std::max(1, int(made->sizeInBytes() / 1024)));
-        sprite = handleSprites().object(key);
-        if (!sprite) return;
-    }
-    p.save();
-    p.setTransform(QTransform());
-    p.drawImage(QPointF(pixels.left() / ratio, pixels.top() / ratio), *sprite);
-    p.restore();
+    handleSprites().draw(
+        p, QRectF(position - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach)), look,
+        [&](QPainter &sp) { drawGrabHandleShapes(sp, position, colour, kind, showGlyph, rectHandle); });
 }
 
 void FloorplanPainter::drawGrabHandleShapes(QPainter &p, const QPointF &position, const QColor &colour, HandleKind kind,

@@ -12,9 +12,12 @@
 #include "features/settings/tables/editor_element.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QLineF>
 #include <QtCore/QList>
 #include <QtCore/QRectF>
+#include <QtGui/QPen>
 
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -51,7 +54,12 @@ public:
 
     // Tests compare a frame drawn from the cache with one drawn without it.
     static void setTextCacheEnabled(bool enabled);
+    // Tests compare the pictures with those drawn shape by shape, without images of elements,
+    // strips or bands.
+    static void setShapeByShape(bool enabled);
     static void clearTextCache();
+    // Drops the images of elements and handles (as a zoom not painted before finds them).
+    static void clearImageCache();
 
 private:
     enum class HandleKind { Corner, Edge };
@@ -70,12 +78,24 @@ private:
     bool mayShow(const EditorElement &e, const QRectF &visible) const;
     // What the element draws (its label and handles included) lies within this world rectangle.
     QRectF reachOf(const EditorElement &e) const;
+    // The same without a selected element's handles.
+    QRectF bodyReach(const EditorElement &e) const;
+    // Names a door's, table's or object's picture for the sprite cache (`corner`: where it is).
+    quint64 spriteLook(const EditorElement &e, const QPointF &corner) const;
     quint64 elementFingerprint(quint64 seed, const EditorElement &e) const;
 
     void drawGrid(QPainter &p, const QRectF &visible) const;
+    // The grid's lines down at each list of x, in its pen, over the rows of `lattice` (world).
+    void drawGridColumns(QPainter &p, const std::vector<std::pair<QVector<double>, QPen>> &columns,
+                         const QRectF &lattice) const;
     void drawFloor(QPainter &p, const FloorAreaElement &floor, const QRectF &visible) const;
     void drawFloorHatch(QPainter &p, FloorMaterial material, const QRectF &rect, const QRectF &local,
                         const QColor &colour) const;
+    // The 45-degree lines of a hatch (see the definition); false when the painter turns or
+    // stretches, and they are to be drawn line by line.
+    bool drawSlantedHatch(QPainter &p, const QPen &linePen, double first, double spacing, double last, double top,
+                          double bottom, bool rising) const;
+    void drawLines(QPainter &p, const QLineF *lines, qsizetype count) const;
     void drawWall(QPainter &p, const WallElement &wall, bool selected) const;
     const WallElement *hostWall(const OpeningElement &opening) const;
     void drawDoor(QPainter &p, const DoorElement &door, bool selected) const;

@@ -52,6 +52,73 @@ std::unique_ptr<TableInstanceElement> table(const QString &shape) {
     return t;
 }
 
+// A plan with something of everything the painter draws: the grid, a floor of each material,
+// walls across, down and aslant with their doors and windows, tables, objects, a selection.
+Scene everythingScene(const EditorCamera &camera) {
+    Scene s;
+    s.world = QSizeF(900, 700);
+    s.camera = camera;
+    s.grid.enabled = true;
+    const FloorMaterial materials[] = {FloorMaterial::Grass, FloorMaterial::Parquet, FloorMaterial::Behaton,
+                                       FloorMaterial::Concrete, FloorMaterial::Tiles};
+    for (int i = 0; i < 5; ++i) {
+        auto floor = std::make_unique<FloorAreaElement>();
+        floor->id = QStringLiteral("f%1").arg(i);
+        floor->material = materials[i];
+        floor->position = QPointF(130 + (i % 3) * 290, 160 + (i / 3) * 330);
+        floor->size = QSizeF(250, 290);
+        s.elements.push_back(std::move(floor));
+    }
+    s.elements.push_back(std::make_unique<WallElement>(QStringLiteral("w0"), QPointF(20, 40), QPointF(880, 40)));
+    s.elements.push_back(std::make_unique<WallElement>(QStringLiteral("w1"), QPointF(450, 30), QPointF(450, 680), 6));
+    s.elements.push_back(std::make_unique<WallElement>(QStringLiteral("w2"), QPointF(40, 660), QPointF(400, 300), 10));
+    s.elements.push_back(std::make_unique<DoorElement>(QStringLiteral("d0"), QStringLiteral("w0"), 0.3));
+    s.elements.push_back(
+        std::make_unique<DoorElement>(QStringLiteral("d1"), QStringLiteral("w1"), 0.6, 80, DoorSwing::Right));
+    s.elements.push_back(std::make_unique<WindowElement>(QStringLiteral("o0"), QStringLiteral("w2"), 0.5));
+    for (int i = 0; i < 6; ++i) {
+        auto t = table(i % 2 ? QStringLiteral("circle") : QStringLiteral("square"));
+        t->id = QStringLiteral("t%1").arg(i);
+        t->label = QStringLiteral("Sto %1").arg(i + 1);
+        t->position = QPointF(120 + i * 125.3, 250 + (i % 3) * 110.7);
+        t->rotation = i == 4 ? 0.5 : 0.0;
+        s.elements.push_back(std::move(t));
+    }
+    auto text = std::make_unique<SimpleObjectElement>();
+    text->id = QStringLiteral("x0");
+    text->kind = SimpleObjectKind::Text;
+    text->text = QStringLiteral("Terasa");
+    text->position = QPointF(700, 600);
+    text->size = QSizeF(90, 40);
+    s.elements.push_back(std::move(text));
+    s.selection = {QStringLiteral("t2"), QStringLiteral("w1")};
+    return s;
+}
+
+QImage paintScene(const Scene &s, QSize size, qreal ratio, const QRect &part = QRect()) {
+    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(QColor::fromRgba(0xFFF3F5F8u));
+    QPainter p(&image);
+    if (!part.isNull()) p.setClipRect(part);
+    FloorplanPainter(s.world, s.camera, s.grid, s.elements, s.selection, s.mode).paint(p, QRectF(part));
+    return image;
+}
+
+// The largest difference of one channel between two pictures, and how many pixels differ.
+std::pair<int, int> difference(const QImage &a, const QImage &b) {
+    int most = 0, count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb u = a.pixel(x, y), v = b.pixel(x, y);
+            const int d = std::max({std::abs(qRed(u) - qRed(v)), std::abs(qGreen(u) - qGreen(v)),
+                                    std::abs(qBlue(u) - qBlue(v)), std::abs(qAlpha(u) - qAlpha(v))});
+            most = std::max(most, d);
+            count += d > 0 ? 1 : 0;
+        }
+    return {most, count};
+}
+
 }  // namespace
 
 class TestFloorplanPainter : public QObject {
@@ -312,6 +379,58 @@ private slots:
                 painter.paint(p, QRectF(part));
             }
             QCOMPARE(limited.copy(part), full.copy(part));
+        }
+    }
+
+    // Elements put in place as images of themselves, the grid's and the hatches' strips and the
+    // bands of long lines draw what drawing shape by shape does, to the rounding of blending a
+    // picture made apart: a strip or image put a pixel off would differ by far more.
+    void shortcutsDrawWhatShapesDo_data() {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QPointF>("offset");
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("fitted") << 0.8 << QPointF(13.25, 7.5) << qreal(1);
+        QTest::newRow("whole pixels") << 1.0 << QPointF(0, 0) << qreal(1);
+        QTest::newRow("zoomed in") << 3.1 << QPointF(-700.4, -520.7) << qreal(1);
+        QTest::newRow("ratio 2") << 1.3 << QPointF(-40.6, 3.3) << qreal(2);
+    }
+    void shortcutsDrawWhatShapesDo() {
+        QFETCH(double, scale);
+        QFETCH(QPointF, offset);
+        QFETCH(qreal, ratio);
+        const Scene s = everythingScene(EditorCamera{offset, scale});
+        const QImage quick = paintScene(s, QSize(760, 560), ratio);
+        FloorplanPainter::setShapeByShape(true);
+        const QImage shapes = paintScene(s, QSize(760, 560), ratio);
+        FloorplanPainter::setShapeByShape(false);
+        const auto [most, count] = difference(quick, shapes);
+        qInfo("largest difference %d, in %d pixels", most, count);
+        QVERIFY2(most <= 4, qPrintable(QStringLiteral("a channel differs by %1").arg(most)));
+    }
+
+    // A part of the view (not on the strips' and bands' rows) paints what the whole view does
+    // there: the same pixels, but where the raster engine cuts a slanting stroke at the part's
+    // edge (it moves the stroke's ends there, which rounds a few of its pixels by a level or
+    // four); a strip or band put a row off would change hundreds by far more.
+    void partOfTheViewIsTheSamePicture_data() {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("fitted") << 0.8 << qreal(1);
+        QTest::newRow("zoomed in") << 3.1 << qreal(1);
+        QTest::newRow("ratio 2") << 1.3 << qreal(2);
+    }
+    void partOfTheViewIsTheSamePicture() {
+        QFETCH(double, scale);
+        QFETCH(qreal, ratio);
+        const Scene s = everythingScene(EditorCamera{QPointF(-37.3, -21.9), scale});
+        const QSize view(760, 560);
+        const QImage whole = paintScene(s, view, ratio);
+        for (const QRect part : {QRect(37, 23, 211, 97), QRect(301, 149, 150, 301), QRect(5, 403, 700, 57)}) {
+            const QImage limited = paintScene(s, view, ratio, part);
+            const QRect pixels(part.topLeft() * ratio, part.size() * ratio);
+            const auto [most, count] = difference(limited.copy(pixels), whole.copy(pixels));
+            QVERIFY2(most <= 4 && count < 100,
+                     qPrintable(QStringLiteral("%1 pixels differ, by up to %2").arg(count).arg(most)));
         }
     }
 };
