@@ -272,74 +272,214 @@ bool seekField(Reader &r, QByteArrayView name) {
     return false;
 }
 
-void appendDouble(QByteArray &out, double d) {
-    if (std::isnan(d)) out += "\"NaN\"";
-    else if (std::isinf(d)) out += d > 0 ? "\"Infinity\"" : "\"-Infinity\"";
-    // The shortest form of -0.0 is "0": the sign is written out so that it survives.
-    else if (d == 0 && std::signbit(d)) out += "-0.0";
-    else out += QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+// REST JSON written into one buffer: the QByteArray is grown ahead in large steps and written
+// through a pointer, then cut to what was written (QByteArray's own appends check sharing and
+// room for every small piece, and most pieces are a few bytes).
+class RestWriter {
+public:
+    RestWriter(QByteArray &out, qsizetype expected) : m_out(out), m_used(out.size()) {
+        m_out.resize(std::max(m_out.capacity(), m_used + expected));
+        m_data = m_out.data();
+        m_size = m_out.size();
+    }
+    RestWriter(const RestWriter &) = delete;
+    RestWriter &operator=(const RestWriter &) = delete;
+    ~RestWriter() { m_out.resize(m_used); }
+
+    qsizetype position() const { return m_used; }
+    void rewind(qsizetype to) { m_used = to; }
+    void put(char c) {
+        room(1);
+        m_data[m_used++] = c;
+    }
+    void put(const char *s, qsizetype n) {
+        room(n);
+        std::memcpy(m_data + m_used, s, size_t(n));
+        m_used += n;
+    }
+    template <qsizetype N>
+    void text(const char (&s)[N]) {
+        put(s, N - 1);
+    }
+    void string(QByteArrayView utf8);
+    // "root/path" as one JSON string.
+    void name(QStringView root, QStringView path);
+    void integer(qint64 n) {
+        room(24);
+        m_used = std::to_chars(m_data + m_used, m_data + m_size, n).ptr - m_data;
+    }
+    void number(double d);
+    void time(const docs::Timestamp &t) {
+        // Through one scratch buffer that keeps its room from time to time.
+        m_scratch.resize(0);
+        t.appendRfc3339(m_scratch);
+        put(m_scratch.constData(), m_scratch.size());
+    }
+
+private:
+    void room(qsizetype n) {
+        if (m_size - m_used < n) grow(n);
+    }
+    void grow(qsizetype n) {
+        m_out.resize(std::max(m_size * 2, m_used + n + 256));
+        m_data = m_out.data();
+        m_size = m_out.size();
+    }
+    // Whether a byte must be escaped in a JSON string.
+    static bool needsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+
+    QByteArray &m_out;
+    qsizetype m_used;
+    char *m_data = nullptr;
+    qsizetype m_size = 0;
+    QByteArray m_scratch;
+};
+
+void RestWriter::string(QByteArrayView s) {
+    const auto *b = reinterpret_cast<const unsigned char *>(s.data());
+    const qsizetype size = s.size();
+    qsizetype first = 0;
+    while (first < size && !needsEscape(b[first])) ++first;
+    qsizetype extra = 0;
+    for (qsizetype i = first; i < size; ++i)
+        if (needsEscape(b[i]))
+            extra += b[i] == '"' || b[i] == '\\' || b[i] == '\n' || b[i] == '\r' || b[i] == '\t' || b[i] == '\b' ||
+                             b[i] == '\f'
+                         ? 1
+                         : 5;
+    room(size + extra + 2);
+    char *p = m_data + m_used;
+    *p++ = '"';
+    std::memcpy(p, b, size_t(first));
+    p += first;
+    static const char hex[] = "0123456789abcdef";
+    for (qsizetype i = first; i < size; ++i) {
+        const unsigned char c = b[i];
+        if (!needsEscape(c)) {
+            *p++ = static_cast<char>(c);
+            continue;
+        }
+        *p++ = '\\';
+        switch (c) {
+        case '"': *p++ = '"'; break;
+        case '\\': *p++ = '\\'; break;
+        case '\n': *p++ = 'n'; break;
+        case '\r': *p++ = 'r'; break;
+        case '\t': *p++ = 't'; break;
+        case '\b': *p++ = 'b'; break;
+        case '\f': *p++ = 'f'; break;
+        default:
+            *p++ = 'u';
+            *p++ = '0';
+            *p++ = '0';
+            *p++ = hex[c >> 4];
+            *p++ = hex[c & 15];
+        }
+    }
+    *p++ = '"';
+    m_used = p - m_data;
 }
 
-bool appendRestValue(Reader &r, QByteArray &out);
+void RestWriter::name(QStringView root, QStringView path) {
+    // Document names are plain ASCII as a rule: written straight from UTF-16; anything else
+    // through UTF-8 and the escaping above.
+    room(root.size() + path.size() + 3);
+    char *p = m_data + m_used;
+    auto plain = [&p](QStringView part) {
+        for (const QChar ch : part) {
+            const char16_t u = ch.unicode();
+            if (u >= 0x80 || needsEscape(static_cast<unsigned char>(u))) return false;
+            *p++ = static_cast<char>(u);
+        }
+        return true;
+    };
+    *p++ = '"';
+    const bool ascii = plain(root) && (*p++ = '/', plain(path));
+    if (!ascii) {
+        string(QByteArray(root.toUtf8() + '/' + path.toUtf8()));
+        return;
+    }
+    *p++ = '"';
+    m_used = p - m_data;
+}
 
-bool appendRestMapBody(Reader &r, QByteArray &out) {
-    out += '{';
+void RestWriter::number(double d) {
+    if (std::isnan(d)) text("\"NaN\"");
+    else if (std::isinf(d)) d > 0 ? text("\"Infinity\"") : text("\"-Infinity\"");
+    // The shortest form of -0.0 is "0": the sign is written out so that it survives.
+    else if (d == 0 && std::signbit(d)) text("-0.0");
+    else if (d == std::trunc(d) && std::abs(d) < 1e6 && std::fmod(d, 1000) != 0) integer(static_cast<qint64>(d));
+    else {
+        // Whole numbers below a million that do not end in three zeros read the same either
+        // way (the digits are shorter than any exponent form); others keep Qt's shortest form.
+        const QByteArray shortest = QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+        put(shortest.constData(), shortest.size());
+    }
+}
+
+bool writeRestValue(Reader &r, RestWriter &out);
+
+bool writeRestMapBody(Reader &r, RestWriter &out) {
+    out.put('{');
     const quint64 n = r.varint();
     for (quint64 i = 0; i < n && r.ok; ++i) {
-        if (i) out += ',';
-        appendJsonString(out, r.bytes());
-        out += ':';
-        if (!appendRestValue(r, out)) return false;
+        if (i) out.put(',');
+        out.string(r.bytes());
+        out.put(':');
+        if (!writeRestValue(r, out)) return false;
     }
-    out += '}';
+    out.put('}');
     return r.ok;
 }
 
-bool appendRestValue(Reader &r, QByteArray &out) {
+bool writeRestValue(Reader &r, RestWriter &out) {
     switch (r.tag()) {
-    case TNull: out += "{\"nullValue\":null}"; break;
-    case TFalse: out += "{\"booleanValue\":false}"; break;
-    case TTrue: out += "{\"booleanValue\":true}"; break;
-    case TInt: {
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, r.raw<qint64>()).ptr;
-        out += "{\"integerValue\":\"";
-        out.append(digits, end - digits);
-        out += "\"}";
+    case TNull: out.text("{\"nullValue\":null}"); break;
+    case TFalse: out.text("{\"booleanValue\":false}"); break;
+    case TTrue: out.text("{\"booleanValue\":true}"); break;
+    case TInt:
+        out.text("{\"integerValue\":\"");
+        out.integer(r.raw<qint64>());
+        out.text("\"}");
         break;
-    }
     case TDouble:
-        out += "{\"doubleValue\":";
-        appendDouble(out, r.raw<double>());
-        out += '}';
+        out.text("{\"doubleValue\":");
+        out.number(r.raw<double>());
+        out.put('}');
         break;
     case TTime: {
         const qint64 s = r.raw<qint64>();
         const qint32 ns = r.raw<qint32>();
-        out += "{\"timestampValue\":\"";
-        docs::Timestamp(s, ns).appendRfc3339(out);
-        out += "\"}";
+        out.text("{\"timestampValue\":\"");
+        out.time(docs::Timestamp(s, ns));
+        out.text("\"}");
         break;
     }
     case TString:
-        out += "{\"stringValue\":";
-        appendJsonString(out, r.bytes());
-        out += '}';
+        out.text("{\"stringValue\":");
+        out.string(r.bytes());
+        out.put('}');
         break;
-    case TBytes: out += "{\"bytesValue\":\"" + r.bytes().toByteArray().toBase64() + "\"}"; break;
+    case TBytes: {
+        const QByteArray base64 = r.bytes().toByteArray().toBase64();
+        out.text("{\"bytesValue\":\"");
+        out.put(base64.constData(), base64.size());
+        out.text("\"}");
+        break;
+    }
     case TReference:
-        out += "{\"referenceValue\":";
-        appendJsonString(out, r.bytes());
-        out += '}';
+        out.text("{\"referenceValue\":");
+        out.string(r.bytes());
+        out.put('}');
         break;
     case TGeo: {
         const double lat = r.raw<double>();
         const double lng = r.raw<double>();
-        out += "{\"geoPointValue\":{\"latitude\":";
-        appendDouble(out, lat);
-        out += ",\"longitude\":";
-        appendDouble(out, lng);
-        out += "}}";
+        out.text("{\"geoPointValue\":{\"latitude\":");
+        out.number(lat);
+        out.text(",\"longitude\":");
+        out.number(lng);
+        out.text("}}");
         break;
     }
     case TArray: {
@@ -347,15 +487,15 @@ bool appendRestValue(Reader &r, QByteArray &out) {
         Reader inner{body.data(), body.data() + body.size()};
         const quint64 n = inner.varint();
         if (n == 0) {
-            out += "{\"arrayValue\":{}}";
+            out.text("{\"arrayValue\":{}}");
             break;
         }
-        out += "{\"arrayValue\":{\"values\":[";
+        out.text("{\"arrayValue\":{\"values\":[");
         for (quint64 i = 0; i < n && inner.ok; ++i) {
-            if (i) out += ',';
-            if (!appendRestValue(inner, out)) return false;
+            if (i) out.put(',');
+            if (!writeRestValue(inner, out)) return false;
         }
-        out += "]}}";
+        out.text("]}}");
         if (!inner.ok) return false;
         break;
     }
@@ -364,12 +504,12 @@ bool appendRestValue(Reader &r, QByteArray &out) {
         Reader inner{body.data(), body.data() + body.size()};
         Reader peek = inner;
         if (peek.varint() == 0) {
-            out += "{\"mapValue\":{}}";
+            out.text("{\"mapValue\":{}}");
             break;
         }
-        out += "{\"mapValue\":{\"fields\":";
-        if (!appendRestMapBody(inner, out)) return false;
-        out += "}}";
+        out.text("{\"mapValue\":{\"fields\":");
+        if (!writeRestMapBody(inner, out)) return false;
+        out.text("}}");
         break;
     }
     default: r.ok = false; return false;
@@ -377,33 +517,14 @@ bool appendRestValue(Reader &r, QByteArray &out) {
     return r.ok;
 }
 
+// REST JSON takes up to about twice the stored bytes.
+qsizetype expectedRestSize(QByteArrayView blob) { return 256 + blob.size() * 2; }
+
 }  // namespace
 
 void appendJsonString(QByteArray &out, QByteArrayView s) {
-    static const char hex[] = "0123456789abcdef";
-    out += '"';
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
-        out.append(s.data() + start, i - start);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        default:
-            out += "\\u00";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-        start = i + 1;
-    }
-    out.append(s.data() + start, s.size() - start);
-    out += '"';
+    RestWriter writer(out, s.size() + 16);
+    writer.string(s);
 }
 
 QByteArray DocumentBlob::encode(const QVariantMap &fields) {
@@ -508,8 +629,33 @@ std::optional<QVariantList> DocumentBlob::decodeFields(QByteArrayView blob, cons
 
 bool DocumentBlob::appendRestFields(QByteArrayView blob, QByteArray &out) {
     if (blob.isEmpty() || blob[0] != kVersion) return false;
+    RestWriter writer(out, expectedRestSize(blob));
     Reader r{blob.data() + 1, blob.data() + blob.size()};
-    return appendRestMapBody(r, out);
+    return writeRestMapBody(r, writer);
+}
+
+void DocumentBlob::appendRestDocument(QByteArray &out, QStringView root, QStringView path, QByteArrayView blob,
+                                      const docs::Timestamp &createTime, const docs::Timestamp &updateTime) {
+    RestWriter writer(out, expectedRestSize(blob) + root.size() + path.size());
+    writer.text("{\"name\":");
+    writer.name(root, path);
+    writer.text(",\"fields\":");
+    // Damaged bytes give no fields, and nothing of what was written before the damage.
+    const qsizetype fieldsAt = writer.position();
+    bool written = !blob.isEmpty() && blob[0] == kVersion;
+    if (written) {
+        Reader r{blob.data() + 1, blob.data() + blob.size()};
+        written = writeRestMapBody(r, writer);
+    }
+    if (!written) {
+        writer.rewind(fieldsAt);
+        writer.text("{}");
+    }
+    writer.text(",\"createTime\":\"");
+    writer.time(createTime);
+    writer.text("\",\"updateTime\":\"");
+    writer.time(updateTime);
+    writer.text("\"}");
 }
 
 }  // namespace cloud

@@ -15,6 +15,7 @@
 //   map-body := varint count, then per field: varint name length, UTF-8 name, value
 
 #include "platform/docs/model/field_path.h"
+#include "platform/docs/model/value.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QByteArrayView>
@@ -42,6 +43,9 @@ public:
                                                     const QList<QList<QByteArray>> &columns = {});
     // Appends the REST JSON "fields" object of the blob to `out`.
     static bool appendRestFields(QByteArrayView blob, QByteArray &out);
+    // Appends a whole document's REST JSON ({"name", "fields", "createTime", "updateTime"}).
+    static void appendRestDocument(QByteArray &out, QStringView root, QStringView path, QByteArrayView blob,
+                                   const docs::Timestamp &createTime, const docs::Timestamp &updateTime);
 };
 
 // Appends `text` as a JSON string (quoted, escaped).

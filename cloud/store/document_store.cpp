@@ -185,18 +185,7 @@ docs::Document StoredDocument::decode() const {
 }
 
 void StoredDocument::appendRestJson(QByteArray &out, const QString &root) const {
-    out += "{\"name\":";
-    QByteArray name = root.toUtf8();
-    name += '/';
-    name += path.toUtf8();
-    appendJsonString(out, name);
-    out += ",\"fields\":";
-    if (!DocumentBlob::appendRestFields(blob, out)) out += "{}";
-    out += ",\"createTime\":\"";
-    createTime.appendRfc3339(out);
-    out += "\",\"updateTime\":\"";
-    updateTime.appendRfc3339(out);
-    out += "\"}";
+    DocumentBlob::appendRestDocument(out, root, path, blob, createTime, updateTime);
 }
 
 // ---------------------------------------------------------------------------------------------

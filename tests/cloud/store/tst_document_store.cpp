@@ -425,6 +425,20 @@ private slots:
                                                R"({"doubleValue":1.7976931348623157e+308},)"
                                                R"({"doubleValue":0.3333333333333333}]}})")
                                  << same;
+        {
+            // Whole and fractional numbers of every size keep Qt's shortest form.
+            QVariantList numbers;
+            QByteArray json = R"({"arrayValue":{"values":[)";
+            for (const double d : {1.0,       7.0,      -3.0,     10.0,      100.0,
+                                   110.0,     990.0,    1000.0,   10000.0,   12300.0,
+                                   100000.0,  123400.0, 999999.0, -999900.0, 1e6,
+                                   1234567.0, 0.5,      1e-5,     0.0,       4503599627370496.0}) {
+                if (!numbers.isEmpty()) json += ',';
+                numbers.push_back(d);
+                json += R"({"doubleValue":)" + QByteArray::number(d, 'g', QLocale::FloatingPointShortest) + '}';
+            }
+            QTest::newRow("doubles by size") << QVariant(numbers) << json + "]}}" << same;
+        }
         QTest::newRow("double specials")
             << QVariant(QVariantList{-0.0, std::numeric_limits<double>::quiet_NaN(),
                                      std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()})
