@@ -539,14 +539,16 @@ QList<StoredDocument> DocumentStore::queryStored(const Caller &caller, const doc
             if (readTime) *readTime = {};
             return finishQuery(q, std::move(candidates), orderedBy);
         }
-        if (!caller.isSystem() && m_policy && !heldLocked(scopes.first())) {
+        // A query of many businesses on a store that holds every business names none.
+        const QString business = scopes.isEmpty() ? QString() : scopes.first();
+        if (!caller.isSystem() && m_policy && !heldLocked(business)) {
             // Refused before anything is loaded for it, in the order candidatesLocked checks.
             const QString why = q.validate();
             if (!why.isEmpty()) invalid(why);
             StoreLimits::checkQuery(q);
             checkAccessLocked(caller, AccessRequest::Operation::List, q.collectionPath(), nullptr, nullptr, &q, reach);
         }
-        ensureHeldLocked(lock, scopes.first());
+        ensureHeldLocked(lock, business);
         if (readTime) *readTime = readTimeLocked(scopes);
         candidates = candidatesLocked(caller, q, &orderedBy, reach);
     }
