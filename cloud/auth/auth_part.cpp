@@ -148,8 +148,9 @@ void AuthPart::accountsRequest(const HttpRequest &request, const HttpResponder &
     const QUrl linkBase = linkBaseOf(request);
     AuthEndpoints *endpoints = m_endpoints.get();
     if (method != QLatin1String("signUp") && method != QLatin1String("signInWithPassword")) {
-        m_accountWork.run([endpoints, method, body, linkBase] { return toHttp(endpoints->accounts(method, body, linkBase)); },
-                          responder);
+        m_accountWork.run(
+            [endpoints, method, body, linkBase] { return toHttp(endpoints->accounts(method, body, linkBase)); },
+            responder);
         return;
     }
     const QString address = request.clientAddress();

@@ -67,7 +67,8 @@ void OrderedWorkers::startJobs() {
             // Queued behind whatever a commit posted to observers on the server's thread, so
             // that they have heard of it before the client has its answer.
             QMetaObject::invokeMethod(
-                anchor, [this, mayWrite = job.mayWrite, scope = job.scope, then = std::move(then)] {
+                anchor,
+                [this, mayWrite = job.mayWrite, scope = job.scope, then = std::move(then)] {
                     finished(Job{mayWrite, scope, {}}, then);
                 },
                 Qt::QueuedConnection);

@@ -59,7 +59,7 @@ private:
     std::deque<Job> m_waiting;
     int m_readsRunning = 0;
     bool m_writeRunning = false;
-    QSet<QString> m_scopesWriting;  // the scoped writes that run
+    QSet<QString> m_scopesWriting;      // the scoped writes that run
     std::unique_ptr<QObject> m_anchor;  // on the server's thread: answers are sent from it
     QThreadPool m_pool;
     QThreadPool m_besidePool;

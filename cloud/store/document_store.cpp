@@ -8,9 +8,9 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDebug>
-#include <QtCore/QReadLocker>
 #include <QtCore/QDir>
 #include <QtCore/QMutexLocker>
+#include <QtCore/QReadLocker>
 #include <QtCore/QRecursiveMutex>
 #include <QtCore/QSet>
 #include <QtCore/QThread>

@@ -440,7 +440,7 @@ private:
                 connection.exec("SELECT seq FROM zd_scopes WHERE scope = $1 FOR SHARE", {PgParam::text(part.scope)});
                 const bool stored = connection
                                         .exec("SELECT 1 FROM zd_scope_commits WHERE scope = $1 AND seq = $2",
-                                               {PgParam::text(part.scope), PgParam::number(part.sequence)})
+                                              {PgParam::text(part.scope), PgParam::number(part.sequence)})
                                         .rows() == 1;
                 check.commit();
                 return stored;
@@ -509,12 +509,12 @@ private:
 };
 
 void PostgresDatabase::PgCommit::finish(const QList<StoredCommit> &parts) {
-PgConnection &connection = *m_connection;
-try {
-    if (parts.isEmpty()) {  // nothing written
-        std::exchange(m_transaction, nullptr)->commit();
-        return;
-    }
+    PgConnection &connection = *m_connection;
+    try {
+        if (parts.isEmpty()) {  // nothing written
+            std::exchange(m_transaction, nullptr)->commit();
+            return;
+        }
         const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
         for (const StoredCommit &part : parts)
             if (!m_taken.contains(part.scope) || part.sequence != m_taken.value(part.scope) + 1)
@@ -535,16 +535,15 @@ try {
                 sql += "d" + QByteArray::number(k++) + " AS (";
                 const QByteArray path = next(PgParam::text(change.path));
                 if (change.row) {
-                    sql +=
-                        "INSERT INTO zd_documents (path, create_s, create_ns, update_s, update_ns, blob) VALUES (" +
-                        path + ", " + next(PgParam::number(change.row->createTime.seconds)) + ", " +
-                        next(PgParam::number(change.row->createTime.nanoseconds)) + ", " +
-                        next(PgParam::number(change.row->updateTime.seconds)) + ", " +
-                        next(PgParam::number(change.row->updateTime.nanoseconds)) + ", " +
-                        next(PgParam::bytes(change.row->blob)) +
-                        ") ON CONFLICT (path) DO UPDATE SET create_s = EXCLUDED.create_s, "
-                        "create_ns = EXCLUDED.create_ns, update_s = EXCLUDED.update_s, "
-                        "update_ns = EXCLUDED.update_ns, blob = EXCLUDED.blob), ";
+                    sql += "INSERT INTO zd_documents (path, create_s, create_ns, update_s, update_ns, blob) VALUES (" +
+                           path + ", " + next(PgParam::number(change.row->createTime.seconds)) + ", " +
+                           next(PgParam::number(change.row->createTime.nanoseconds)) + ", " +
+                           next(PgParam::number(change.row->updateTime.seconds)) + ", " +
+                           next(PgParam::number(change.row->updateTime.nanoseconds)) + ", " +
+                           next(PgParam::bytes(change.row->blob)) +
+                           ") ON CONFLICT (path) DO UPDATE SET create_s = EXCLUDED.create_s, "
+                           "create_ns = EXCLUDED.create_ns, update_s = EXCLUDED.update_s, "
+                           "update_ns = EXCLUDED.update_ns, blob = EXCLUDED.blob), ";
                 } else {
                     sql += "DELETE FROM zd_documents WHERE path = " + path + "), ";
                 }
@@ -557,8 +556,8 @@ try {
                              seconds = next(PgParam::number(part.commitTime.seconds)),
                              nanos = next(PgParam::number(part.commitTime.nanoseconds));
             sql += "l" + n +
-                   " AS (INSERT INTO zd_scope_commits (scope, seq, commit_s, commit_ns, at_ms, data) VALUES (" +
-                   scope + ", " + seq + ", " + seconds + ", " + nanos + ", " + next(PgParam::number(nowMs)) + ", " +
+                   " AS (INSERT INTO zd_scope_commits (scope, seq, commit_s, commit_ns, at_ms, data) VALUES (" + scope +
+                   ", " + seq + ", " + seconds + ", " + nanos + ", " + next(PgParam::number(nowMs)) + ", " +
                    next(PgParam::bytes(part.encode())) + ")), t" + n + " AS (UPDATE zd_scopes SET seq = " + seq +
                    ", commit_s = " + seconds + ", commit_ns = " + nanos + " WHERE scope = " + scope + "), ";
             if (p) notify += ", ";
@@ -586,7 +585,6 @@ try {
         unavailable(e);
     }
 }
-
 
 }  // namespace
 

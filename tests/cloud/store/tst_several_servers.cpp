@@ -297,11 +297,10 @@ private slots:
         auto first = setAndTell(waiting.get(), held, &done);
         cloud::PgConnection watch(a.options().storeUrl);
         QVERIFY(testsupport::waitFor(
-            [&] {
-                return watch.exec("SELECT 1 FROM pg_stat_activity WHERE wait_event_type = 'Lock'").rows() > 0;
-            },
+            [&] { return watch.exec("SELECT 1 FROM pg_stat_activity WHERE wait_event_type = 'Lock'").rows() > 0; },
             20000));
-        for (const QString &path : {QStringLiteral("business_sarajevo/free/days/d1"), QStringLiteral("owners/x@y.ba")}) {
+        for (const QString &path :
+             {QStringLiteral("business_sarajevo/free/days/d1"), QStringLiteral("owners/x@y.ba")}) {
             auto write = others->doc(path).set(QVariantMap{{QStringLiteral("v"), 1}});
             testsupport::await(std::move(write), 20000);
             QVERIFY2(!done, qPrintable(path));
@@ -641,7 +640,8 @@ private slots:
             seeds.push_back({testsupport::kAlpha + QStringLiteral("/clients/") + id, {{QStringLiteral("name"), id}}});
             entries.insert(id, QVariantMap{{QStringLiteral("id"), id}, {QStringLiteral("name"), id}});
         }
-        seeds.push_back({testsupport::kAlpha + QStringLiteral("/meta/clients_index"), {{QStringLiteral("clients"), entries}}});
+        seeds.push_back(
+            {testsupport::kAlpha + QStringLiteral("/meta/clients_index"), {{QStringLiteral("clients"), entries}}});
         a.seedAll(seeds);
         TestCloud b(TestCloud::Access::Rules, a);
         auto session = testsupport::signedInClient(a.baseUrl(), testsupport::kOwner, testsupport::kPassword);
