@@ -1294,12 +1294,17 @@ void DocumentStore::letGoLocked(const QString &business) {
     }
 }
 
-void DocumentStore::letGoOverBudgetWhileCommitting(const QString &keep) {
-    if (!m_byBusiness) return;
-    QMutexLocker lock(&m_mutex);
+qint64 DocumentStore::heldBytesLocked() const {
     qint64 total = 0;
     for (const HeldBusiness &held : std::as_const(m_businesses))
         if (held.loaded) total += held.bytes;
+    return total;
+}
+
+void DocumentStore::letGoOverBudgetWhileCommitting(const QString &keep) {
+    if (!m_byBusiness) return;
+    QMutexLocker lock(&m_mutex);
+    qint64 total = heldBytesLocked();
     while (total > m_holdLimits.budgetBytes) {
         QString oldest;
         quint64 oldestUse = std::numeric_limits<quint64>::max();
@@ -1339,10 +1344,7 @@ void DocumentStore::letGoOverBudget(const QString &keep) {
     if (!m_byBusiness) return;
     {
         QMutexLocker lock(&m_mutex);
-        qint64 total = 0;
-        for (const HeldBusiness &held : std::as_const(m_businesses))
-            if (held.loaded) total += held.bytes;
-        if (total <= m_holdLimits.budgetBytes) return;
+        if (heldBytesLocked() <= m_holdLimits.budgetBytes) return;
     }
     if (!m_gate.tryLockForWrite(kLetGoWaitMs)) return;  // the next commit or load tries again
     const GateRelease alone{&m_gate};

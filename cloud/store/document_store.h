@@ -256,6 +256,7 @@ private:
     // With the gate held (a commit's, a load's or letting go alone).
     void loadBusinessWhileCommitting(const QString &business);
     void letGoOverBudgetWhileCommitting(const QString &keep);
+    qint64 heldBytesLocked() const;  // of the businesses loaded
     void letGoLocked(const QString &business);
     // Whether this store applies the commits of the scope `business` (it holds it).
     bool appliesLocked(const QString &business) const;

@@ -70,8 +70,8 @@ QCoro::Task<bool> tryOnce(docs::Firestore *db, QString path, QString who, bool s
     }
 }
 
-QCoro::Task<void> setAndTell(docs::Firestore *db, QString path, bool *done) {
-    auto write = db->doc(path).set(QVariantMap{{QStringLiteral("v"), 1}});
+QCoro::Task<void> setAndTell(docs::Firestore *db, QString path, qint64 value, bool *done) {
+    auto write = db->doc(path).set(QVariantMap{{QStringLiteral("v"), value}});
     co_await write;
     *done = true;
 }
@@ -99,6 +99,28 @@ RawReply request(const QUrl &base, const QByteArray &method, const QString &path
     delete reply;
     return out;
 }
+
+// The owner's sign-in, as a desk sends it.
+RawReply signInOwner(const QUrl &base) {
+    const QByteArray signIn = "{\"email\":\"" + testsupport::kOwner.toUtf8() + "\",\"password\":\"" +
+                              testsupport::kPassword.toUtf8() + "\",\"returnSecureToken\":true}";
+    return request(base, "POST", QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword"),
+                   signIn, "application/json");
+}
+
+// Shorter waits for the database while it lives (a paused one is given up on sooner).
+struct ShorterDatabaseLimits {
+    cloud::PgLimits usual = cloud::PgConnection::limits();
+    ShorterDatabaseLimits() {
+        cloud::PgLimits shorter = usual;
+        shorter.statementMs = 3000;
+        shorter.answerGraceMs = 500;
+        cloud::PgConnection::setLimits(shorter);
+    }
+    ~ShorterDatabaseLimits() { cloud::PgConnection::setLimits(usual); }
+    ShorterDatabaseLimits(const ShorterDatabaseLimits &) = delete;
+    ShorterDatabaseLimits &operator=(const ShorterDatabaseLimits &) = delete;
+};
 
 // The tests' database stopped for one scope, as an outage or a restart would, and started
 // again whatever the test did.
@@ -190,11 +212,7 @@ private slots:
         TestCloud a(TestCloud::Access::Rules, onDatabase(postgres->newDatabase()));
         testsupport::addOwner(a, testsupport::kOwner,
                               {testsupport::accessEntry(testsupport::kAlpha, QStringLiteral("owner"))});
-        const QByteArray signIn = "{\"email\":\"" + testsupport::kOwner.toUtf8() + "\",\"password\":\"" +
-                                  testsupport::kPassword.toUtf8() + "\",\"returnSecureToken\":true}";
-        const RawReply session = request(
-            a.baseUrl(), "POST", QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword"),
-            signIn, "application/json");
+        const RawReply session = signInOwner(a.baseUrl());
         QCOMPARE(session.status, 200);
         const QString token = session.body.value(QStringLiteral("idToken")).toString();
         body.replace("$TOKEN", token.toUtf8());
@@ -280,7 +298,7 @@ private slots:
 
     // Inside one server too: a desk's commit waiting for its business (another server frozen in
     // the middle of a commit there) holds up no commit of another business or of a top-level
-    // record sent through the same server meanwhile.
+    // record sent through the same server meanwhile; a later one to its business waits its turn.
     void aWaitingCommitHoldsUpNoOtherOnItsServer() {
         ZD_REQUIRE_POSTGRES(postgres);
         TestCloud a(TestCloud::Access::Open, onDatabase(postgres->newDatabase()));
@@ -293,8 +311,8 @@ private slots:
         std::optional<cloud::PgTransaction> holding(std::in_place, holder);
         holder.exec("SELECT seq FROM zd_scopes WHERE scope = $1 FOR UPDATE",
                     {cloud::PgParam::text(QStringLiteral("business_sarajevo/held"))});
-        bool done = false;
-        auto first = setAndTell(waiting.get(), held, &done);
+        bool done = false, secondDone = false;
+        auto first = setAndTell(waiting.get(), held, 1, &done);
         cloud::PgConnection watch(a.options().storeUrl);
         QVERIFY(testsupport::waitFor(
             [&] { return watch.exec("SELECT 1 FROM pg_stat_activity WHERE wait_event_type = 'Lock'").rows() > 0; },
@@ -305,10 +323,14 @@ private slots:
             testsupport::await(std::move(write), 20000);
             QVERIFY2(!done, qPrintable(path));
         }
+        auto later = a.newClient();
+        auto second = setAndTell(later.get(), held, 2, &secondDone);
+        QVERIFY(!testsupport::waitFor([&] { return secondDone; }, 300));
         holding.reset();
         testsupport::await(std::move(first), 20000);
+        testsupport::await(std::move(second), 20000);
         QVERIFY(done);
-        QCOMPARE(a.read(held)->fields.value(QStringLiteral("v")).toLongLong(), 1);
+        QCOMPARE(a.read(held)->fields.value(QStringLiteral("v")).toLongLong(), 2);
     }
 
     // One commit to several scopes (two businesses and a top-level record), made through
@@ -498,24 +520,12 @@ private slots:
     // and a request that needs the database is answered 503 within its limit instead of never.
     void aPausedDatabaseIsTold() {
         ZD_REQUIRE_POSTGRES(postgres);
-        const cloud::PgLimits usual = cloud::PgConnection::limits();
-        cloud::PgLimits shorter = usual;
-        shorter.statementMs = 3000;
-        shorter.answerGraceMs = 500;
-        cloud::PgConnection::setLimits(shorter);
-        struct Restore {
-            cloud::PgLimits limits;
-            ~Restore() { cloud::PgConnection::setLimits(limits); }
-        } restore{usual};
+        const ShorterDatabaseLimits shorter;
         TestCloud a(TestCloud::Access::Rules, onDatabase(postgres->newDatabase()));
         testsupport::addOwner(a, testsupport::kOwner,
                               {testsupport::accessEntry(testsupport::kAlpha, QStringLiteral("owner"))});
         a.seed(testsupport::kAlpha, {{QStringLiteral("name"), QStringLiteral("Alpha")}});
-        const QByteArray signIn = "{\"email\":\"" + testsupport::kOwner.toUtf8() + "\",\"password\":\"" +
-                                  testsupport::kPassword.toUtf8() + "\",\"returnSecureToken\":true}";
-        const RawReply session = request(
-            a.baseUrl(), "POST", QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword"),
-            signIn, "application/json");
+        const RawReply session = signInOwner(a.baseUrl());
         QCOMPARE(session.status, 200);
         const QString token = session.body.value(QStringLiteral("idToken")).toString();
         const QString document =
@@ -579,23 +589,11 @@ private slots:
         QFETCH(QString, body);
         QFETCH(bool, bearer);
         ZD_REQUIRE_POSTGRES(postgres);
-        const cloud::PgLimits usual = cloud::PgConnection::limits();
-        cloud::PgLimits shorter = usual;
-        shorter.statementMs = 3000;
-        shorter.answerGraceMs = 500;
-        cloud::PgConnection::setLimits(shorter);
-        struct Restore {
-            cloud::PgLimits limits;
-            ~Restore() { cloud::PgConnection::setLimits(limits); }
-        } restore{usual};
+        const ShorterDatabaseLimits shorter;
         TestCloud a(TestCloud::Access::Rules, onDatabase(postgres->newDatabase()));
         testsupport::addOwner(a, testsupport::kOwner,
                               {testsupport::accessEntry(testsupport::kAlpha, QStringLiteral("owner"))});
-        const QByteArray signIn = "{\"email\":\"" + testsupport::kOwner.toUtf8() + "\",\"password\":\"" +
-                                  testsupport::kPassword.toUtf8() + "\",\"returnSecureToken\":true}";
-        const RawReply session = request(
-            a.baseUrl(), "POST", QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword"),
-            signIn, "application/json");
+        const RawReply session = signInOwner(a.baseUrl());
         QCOMPARE(session.status, 200);
         const QString token = session.body.value(QStringLiteral("idToken")).toString();
         const QString refresh = session.body.value(QStringLiteral("refreshToken")).toString();
