@@ -565,7 +565,7 @@ private slots:
 
     // The account requests and the media worker's need the database to answer on a server that
     // has not read the account: they wait for it on a worker, so that the server's thread (and
-    // with it /healthz and every other request) goes on, and end 503, never an account answer.
+    // with it /healthz and a public file's request) goes on, and end 503, never an account answer.
     void accountRequestsWaitOffTheServersThread_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("body");  // %1: the ID token, %2: the refresh token, %3: the e-mail
@@ -616,6 +616,7 @@ private slots:
         std::unique_ptr<QNetworkReply> reply(network.post(waiting, body.toUtf8()));
         const RawReply meanwhile = request(b.baseUrl(), "GET", QStringLiteral("/healthz"), {}, {});
         QCOMPARE(meanwhile.status, 200);
+        QCOMPARE(request(b.baseUrl(), "GET", QStringLiteral("/media/none/a.jpg"), {}, {}).status, 404);
         QVERIFY(!reply->isFinished());
         QVERIFY(testsupport::waitFor([&] { return reply->isFinished(); }, 30000));
         const QByteArray answer = reply->readAll();
