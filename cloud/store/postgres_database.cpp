@@ -70,7 +70,7 @@ constexpr qint64 kResolveForMs = 15000;
 // Commits of different businesses at once per server: each holds a connection from its BEGIN
 // to its COMMIT, and the database's group commit writes those that end together with one
 // disk flush.
-constexpr int kCommitConnections = 16;
+constexpr int kCommitConnections = 8;
 
 // The connections that commits (and catching up) use, each by one commit at a time; made when
 // first needed, kept while they work.
