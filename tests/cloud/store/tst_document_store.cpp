@@ -439,6 +439,56 @@ private slots:
             }
             QTest::newRow("doubles by size") << QVariant(numbers) << json + "]}}" << same;
         }
+        {
+            // Fractions of every magnitude and length of digits, the edges of the short cut
+            // for prices and ratios among them, as Qt writes them.
+            QVariantList numbers;
+            QByteArray json = R"({"arrayValue":{"values":[)";
+            QList<double> ds{0.01,
+                             -0.01,
+                             0.0099999999999999985,
+                             0.010000000000000002,
+                             999999.99999999988,
+                             -999999.5,
+                             1e6 + 0.5,
+                             0.1 + 0.2,
+                             1.0 / 7,
+                             25.5,
+                             33.33,
+                             0.015,
+                             2.675};
+            QRandomGenerator random(68);
+            for (int n = 0; n < 400; ++n) {
+                const double magnitude = std::pow(10.0, random.bounded(-3, 8));
+                const double d = random.generateDouble() * magnitude * (n % 2 ? -1 : 1);
+                // Some with few digits, as prices have.
+                ds.push_back(n % 3 ? d : std::round(d * 100) / 100 + 0.25);
+            }
+            for (const double d : ds) {
+                if (!numbers.isEmpty()) json += ',';
+                numbers.push_back(d);
+                json += R"({"doubleValue":)" + QByteArray::number(d, 'g', QLocale::FloatingPointShortest) + '}';
+            }
+            QTest::newRow("fractions") << QVariant(numbers) << json + "]}}" << same;
+        }
+        {
+            // A character that must be escaped at every place of a plain run, and runs of
+            // every length around it.
+            QVariantList texts;
+            QByteArray json = "{\"arrayValue\":{\"values\":[";
+            const QList<QByteArray> specials{QByteArray(1, '"'), QByteArray(1, '\\'), QByteArray(1, '\n'),
+                                             QByteArray(1, '\x1f')};
+            const QList<QByteArray> escapedForms{"\\\"", "\\\\", "\\n", "\\u001f"};
+            for (int n = 0; n < 20; ++n) {
+                const QByteArray before(n, 'a'), after(19 - n, 'z'), blanks(n, ' ');
+                texts.push_back(QString::fromLatin1(before + specials[n % 4] + after));
+                texts.push_back(QString::fromLatin1(blanks + '\x7f' + before));
+                if (n) json += ',';
+                json += "{\"stringValue\":\"" + before + escapedForms[n % 4] + after + "\"},";
+                json += "{\"stringValue\":\"" + blanks + '\x7f' + before + "\"}";
+            }
+            QTest::newRow("escapes at every place") << QVariant(texts) << json + "]}}" << same;
+        }
         QTest::newRow("double specials")
             << QVariant(QVariantList{-0.0, std::numeric_limits<double>::quiet_NaN(),
                                      std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()})
