@@ -24,6 +24,18 @@ std::atomic<int> &lastLevelDbPartCount() {
 }
 
 // One folder that one process holds: every commit one synchronous write batch.
+// A commit that only one server makes: nothing to take, and written when finished.
+class LocalCommit final : public StoreDatabase::OpenCommit {
+public:
+    explicit LocalCommit(std::function<void(const QList<StoredCommit> &)> write) : m_write(std::move(write)) {}
+    void finish(const QList<StoredCommit> &parts) override {
+        if (m_write) m_write(parts);
+    }
+
+private:
+    std::function<void(const QList<StoredCommit> &)> m_write;
+};
+
 class LevelDbDatabase final : public StoreDatabase {
 public:
     explicit LevelDbDatabase(QString dataDir) : m_dataDir(std::move(dataDir)) {}
@@ -97,13 +109,12 @@ public:
         if (read.ok() && last.size() == 12) (*marks)[QString()].last = LevelDbRecords::getTime(last.data());
     }
 
-    std::optional<QList<StoredCommit>> beginCommit(const QStringList &, const ScopeMarks &,
-                                                   docs::Timestamp *) override {
-        return QList<StoredCommit>{};
+    std::unique_ptr<OpenCommit> beginCommit(const QStringList &, const ScopeMarks &) override {
+        return std::make_unique<LocalCommit>([this](const QList<StoredCommit> &parts) { write(parts); });
     }
-    void abortCommit() override {}
 
-    void finishCommit(const QList<StoredCommit> &parts) override {
+private:
+    void write(const QList<StoredCommit> &parts) {
         if (!m_db || parts.isEmpty()) return;  // never opened: memory only
         leveldb::WriteBatch batch;
         for (const StoredCommit &part : parts)
@@ -124,7 +135,6 @@ public:
                 QStringLiteral("The commit could not be stored: %1").arg(QString::fromStdString(status.ToString())));
     }
 
-private:
     struct LoadPart {
         std::vector<std::pair<QString, StoredRow>> rows;
         QString failure;  // why reading stopped; the rows before it are good
@@ -232,12 +242,9 @@ public:
     void loadAll(const std::function<void(const QString &, StoredRow)> &, ScopeMarks *marks) override {
         marks->clear();
     }
-    std::optional<QList<StoredCommit>> beginCommit(const QStringList &, const ScopeMarks &,
-                                                   docs::Timestamp *) override {
-        return QList<StoredCommit>{};
+    std::unique_ptr<OpenCommit> beginCommit(const QStringList &, const ScopeMarks &) override {
+        return std::make_unique<LocalCommit>(nullptr);
     }
-    void finishCommit(const QList<StoredCommit> &) override {}
-    void abortCommit() override {}
 };
 
 }  // namespace
