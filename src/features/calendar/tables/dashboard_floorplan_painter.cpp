@@ -618,6 +618,44 @@ QCache<quint64, QImage> &tableSprites() {
     return cache;
 }
 
+// The images of tables up to kAtlasCell pixels on a side, for one look and zoom, packed in rows
+// into one kept image: a zoom step makes every table's image anew, and hundreds of images of
+// their own would each cost an allocation and a clear of fresh memory (a page fault a page).
+// Full, or for another look or zoom, it starts over in the same pixels. Larger images (a few
+// tables at a high zoom) keep images of their own.
+struct TableAtlas {
+    static constexpr int kSide = 2048;
+    static constexpr int kCell = 256;
+    QImage image;
+    quint64 lookKey = 0;
+    QHash<quint64, QRect> placed;
+    int rowX = 0, rowY = 0, rowHeight = 0;
+
+    void restart(quint64 key) {
+        lookKey = key;
+        placed.clear();
+        rowX = rowY = rowHeight = 0;
+    }
+    // A free place of `size`, or an empty rectangle when the atlas is full.
+    QRect take(const QSize &size) {
+        if (rowX + size.width() > kSide) {
+            rowX = 0;
+            rowY += rowHeight;
+            rowHeight = 0;
+        }
+        if (rowY + size.height() > kSide) return {};
+        const QRect cell(QPoint(rowX, rowY), size);
+        rowX += size.width();
+        rowHeight = std::max(rowHeight, size.height());
+        return cell;
+    }
+};
+
+TableAtlas &tableAtlas() {
+    static TableAtlas atlas;
+    return atlas;
+}
+
 }  // namespace
 
 void DashboardFloorplanPainter::paintTables(QPainter &p, const QRectF &exposed) const {
@@ -631,6 +669,18 @@ void DashboardFloorplanPainter::paintTables(QPainter &p, const QRectF &exposed) 
     const quint64 lookKey =
         mixIn(mixIn(mixIn(mixIn(quint64(isDark), ratio), platform::ThemeTokens::current().fontFamily), device.m11()),
               device.m22());
+    TableAtlas &atlas = tableAtlas();
+    if (sprites && atlas.lookKey != lookKey) atlas.restart(lookKey);
+    std::optional<QPainter> onAtlas;  // opened for the first table this frame draws into it
+    // Puts the device pixels `source` of `image` down at `pixels` (device pixels) as they are.
+    const auto putDown = [&](const QRect &pixels, const QImage &image, const QRect &source) {
+        p.save();
+        p.setTransform(QTransform());
+        p.drawImage(
+            QRectF(pixels.left() / ratio, pixels.top() / ratio, pixels.width() / ratio, pixels.height() / ratio), image,
+            QRectF(source));
+        p.restore();
+    };
     for (const detail::TableVm &t : tables) {
         const QRectF reach = t.rect.adjusted(-kTableReach, -kTableReach, kTableReach, kTableReach);
         if (!exposed.isEmpty() && !reach.intersects(exposed)) continue;
@@ -649,6 +699,38 @@ void DashboardFloorplanPainter::paintTables(QPainter &p, const QRectF &exposed) 
                                        : mixIn(mixIn(key, quint64(ui->count)), quint64(ui->status));
         key = mixIn(mixIn(mixIn(key, quint64(selectedTableId && *selectedTableId == t.id)), quint64(pixels.width())),
                     quint64(pixels.height()));
+        const QTransform toSprite = device * QTransform::fromTranslate(-pixels.left(), -pixels.top());
+
+        if (pixels.width() <= TableAtlas::kCell && pixels.height() <= TableAtlas::kCell) {
+            const auto found = atlas.placed.constFind(key);
+            if (found != atlas.placed.constEnd()) {
+                putDown(pixels, atlas.image, *found);
+                continue;
+            }
+            QRect cell = atlas.take(pixels.size());
+            if (cell.isEmpty()) {
+                // Full: what this frame has put down is drawn already, so the atlas starts over.
+                atlas.restart(lookKey);
+                cell = atlas.take(pixels.size());
+            }
+            if (!onAtlas) {
+                if (atlas.image.isNull())
+                    atlas.image = QImage(TableAtlas::kSide, TableAtlas::kSide, QImage::Format_ARGB32_Premultiplied);
+                onAtlas.emplace(&atlas.image);
+                onAtlas->setRenderHint(QPainter::Antialiasing);
+            }
+            onAtlas->save();
+            onAtlas->setClipRect(cell);
+            onAtlas->setCompositionMode(QPainter::CompositionMode_Source);
+            onAtlas->fillRect(cell, Qt::transparent);
+            onAtlas->setCompositionMode(QPainter::CompositionMode_SourceOver);
+            onAtlas->setTransform(toSprite * QTransform::fromTranslate(cell.left(), cell.top()));
+            paintTable(*onAtlas, t);
+            onAtlas->restore();
+            atlas.placed.insert(key, cell);
+            putDown(pixels, atlas.image, cell);
+            continue;
+        }
         const QImage *sprite = tableSprites().object(key);
         if (!sprite) {
             auto *made = new QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
@@ -656,27 +738,20 @@ void DashboardFloorplanPainter::paintTables(QPainter &p, const QRectF &exposed) 
             {
                 QPainter sp(made);
                 sp.setRenderHint(QPainter::Antialiasing);
-                sp.setTransform(device * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
+                sp.setTransform(toSprite);
                 paintTable(sp, t);
             }
-            made->setDevicePixelRatio(ratio);
             const int cost = std::max(1, int(made->sizeInBytes() / 1024));
             if (cost > tableSprites().maxCost()) {
                 // Larger than the whole cache (a huge zoom): drawn this once.
-                p.save();
-                p.setTransform(QTransform());
-                p.drawImage(QPointF(pixels.left() / ratio, pixels.top() / ratio), *made);
-                p.restore();
+                putDown(pixels, *made, made->rect());
                 delete made;
                 continue;
             }
             tableSprites().insert(key, made, cost);
             sprite = made;
         }
-        p.save();
-        p.setTransform(QTransform());
-        p.drawImage(QPointF(pixels.left() / ratio, pixels.top() / ratio), *sprite);
-        p.restore();
+        putDown(pixels, *sprite, sprite->rect());
     }
     p.restore();
 }
