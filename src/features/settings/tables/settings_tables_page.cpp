@@ -76,13 +76,12 @@ DesktopTablesListTile::DesktopTablesListTile(const TablesHubEntry &entry, bool s
     texts->setSpacing(2);
     auto *title = new QLabel(entry.title);
     title->setObjectName(QStringLiteral("tablesEntryTitle"));
-    title->setStyleSheet(QStringLiteral("font-weight: 700; background: transparent;"));
+    platform::setRole(title, QStringLiteral("strong"));
     // Two lines at most, the second cut with an ellipsis (never a third line cut through).
     auto *subtitle = new platform::ElidedLabel(entry.subtitle, 2);
     subtitle->setObjectName(QStringLiteral("tablesEntrySubtitle"));
     subtitle->setToolTip(entry.subtitle);
-    subtitle->setStyleSheet(
-        t.fill(QStringLiteral("font-size: {smallPixelSize}px; color: {onSurface/0.64}; background: transparent;")));
+    platform::setRole(subtitle, QStringLiteral("entryHint"));
     texts->addWidget(title);
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);

@@ -142,9 +142,7 @@ void ManageCategoriesSheet::rebuild() {
     list->setSpacing(8);
     for (const QString &name : m_draft) {
         auto *card = new QFrame;
-        card->setProperty("locationCard", true);
-        card->setStyleSheet(tokens.fill(QStringLiteral(
-            "QFrame[locationCard=\"true\"] { border: 1px solid {outlineVariant}; border-radius: {panelRadius}px; }")));
+        platform::setRole(card, QStringLiteral("outlinedPanel"));
         auto *h = new QHBoxLayout(card);
         auto *texts = new QVBoxLayout;
         texts->addWidget(platform::boldLabel(name, QStringLiteral("manageName")));

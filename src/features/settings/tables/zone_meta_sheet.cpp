@@ -56,7 +56,7 @@ ZoneMetaSheet::ZoneMetaSheet(QString title, QString initialName, QList<Floorplan
     v->addWidget(m_name);
     m_nameError = new QLabel;
     m_nameError->setObjectName(QStringLiteral("zoneMetaNameError"));
-    m_nameError->setStyleSheet(tokens.fill(QStringLiteral("color: {error}; font-size: {smallPixelSize}px;")));
+    platform::setRole(m_nameError, QStringLiteral("errorSmall"));
     m_nameError->hide();
     v->addWidget(m_nameError);
 
