@@ -56,7 +56,6 @@ DesktopTablesListTile::DesktopTablesListTile(const TablesHubEntry &entry, bool s
     setObjectName(QStringLiteral("tablesEntry:") + entry.id);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    const auto &t = platform::ThemeTokens::current();
     m_animation = new QVariantAnimation(this);
     m_animation->setDuration(180);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { setTint(v.toDouble()); });
