@@ -482,6 +482,7 @@ QString ThemeTokens::styleSheet() const {
         "QLabel[zdRole=\"sectionHeading\"] { font-size: {subtitlePixelSize}px; font-weight: 900; }\n"
         "QLabel[zdRole=\"cardHeading\"] { font-size: {cardTitlePixelSize}px; font-weight: 900; }\n"
         "QLabel[zdRole=\"sectionCardTitle\"] { font-size: {cardTitlePixelSize}px; font-weight: 700; }\n"
+        "QLabel[zdRole=\"bannerTitle\"] { font-size: {bannerTitlePixelSize}px; font-weight: 800; }\n"
         "QLabel[zdRole=\"figureHeading\"] { font-size: {figurePixelSize}px; font-weight: 900; }\n"
         "QLabel[zdRole=\"softHint\"] { color: {onSurface/0.7}; font-size: {smallPixelSize}px; }\n"
         "QLabel[zdRole=\"entryHint\"] { color: {onSurface/0.64}; font-size: {smallPixelSize}px; }\n"
@@ -491,9 +492,16 @@ QString ThemeTokens::styleSheet() const {
         "QLabel[zdRole=\"sheetMuted\"] { color: {sheetMuted}; }\n"
         "QLabel[zdRole=\"sheetMutedSmall\"] { color: {sheetMuted}; font-size: {smallPixelSize}px; }\n"
         "QLabel[zdRole=\"sheetMutedCaption\"] { color: {sheetMuted}; font-size: {captionPixelSize}px; }\n"));
-    // A frame in the hairline colour around a section, with the corners of its kind.
+    // A frame in the hairline colour around a section, with the corners of its kind; on the card
+    // colour or alone.
     s += fill(QStringLiteral(
         "QFrame[zdRole=\"outlined\"] { border: 1px solid {outlineVariant}; }\n"
+        "QFrame[zdRole=\"outlinedCardPanel\"] { background-color: {cardColor}; border: 1px solid {outlineVariant};"
+        " border-radius: {panelRadius}px; }\n"
+        "QFrame[zdRole=\"outlinedCardBlock\"] { background-color: {cardColor}; border: 1px solid {outlineVariant};"
+        " border-radius: {blockRadius}px; }\n"
+        "QFrame[zdRole=\"outlinedCardPane\"] { background-color: {cardColor}; border: 1px solid {outlineVariant};"
+        " border-radius: {paneRadius}px; }\n"
         "QFrame[zdRole=\"outlinedPanel\"] { border: 1px solid {outlineVariant}; border-radius: {panelRadius}px; }\n"
         "QFrame[zdRole=\"outlinedBlock\"] { border: 1px solid {outlineVariant}; border-radius: {blockRadius}px; }\n"
         "QFrame[zdRole=\"outlinedPane\"] { border: 1px solid {outlineVariant}; border-radius: {paneRadius}px; }\n"));

@@ -141,10 +141,12 @@ struct ThemeTokens {
     // "sectionTitle", "sheetTitle", "sheetHeading", "headline", "small", "hintStrong",
     // "errorStrong", "cardTitle", "subheading", "paneTitle", "largeHeadline", "largeHeading",
     // "sheetTitleSize" (the size alone), "sectionHeading", "cardHeading", "sectionCardTitle",
-    // "figureHeading", "softHint", "entryHint", "errorSmall", and in the sheets' secondary colour
-    // "sheetMuted", "sheetMutedSmall", "sheetMutedCaption". Frames: "card", "outlinedCard",
-    // "dialog", "sheet", "sheetFull", "divider", "appBar", and a hairline frame alone: "outlined",
-    // "outlinedPanel", "outlinedBlock", "outlinedPane". Scroll areas: "clear".
+    // "bannerTitle", "figureHeading", "softHint", "entryHint", "errorSmall", and in the sheets'
+    // secondary colour "sheetMuted", "sheetMutedSmall", "sheetMutedCaption". Frames: "card",
+    // "outlinedCard" (and with other corners "outlinedCardPanel", "outlinedCardBlock",
+    // "outlinedCardPane"), "dialog", "sheet", "sheetFull", "divider", "appBar", and a hairline
+    // frame alone: "outlined", "outlinedPanel", "outlinedBlock", "outlinedPane". Scroll areas:
+    // "clear".
     QString styleSheet() const;
 
     // `c` as a style-sheet colour: "#rrggbb", or "rgba(r, g, b, a)" when it is translucent or

@@ -244,6 +244,9 @@ private slots:
         QTest::newRow("sectionCardTitle") << "sectionCardTitle"
                                           << ""
                                           << "cardTitlePixelSize" << 700;
+        QTest::newRow("bannerTitle") << "bannerTitle"
+                                     << ""
+                                     << "bannerTitlePixelSize" << 800;
         QTest::newRow("figureHeading") << "figureHeading"
                                        << ""
                                        << "figurePixelSize" << 900;
@@ -328,8 +331,8 @@ private slots:
         QCOMPARE(content->palette().color(content->backgroundRole()).alpha(), 0);
     }
 
-    // A hairline frame by role: drawn in the theme's hairline colour (again after a switch), with
-    // square corners or those of its kind.
+    // A hairline frame by role (alone or on the card colour): drawn in the theme's hairline colour
+    // (again after a switch), with square corners or those of its kind.
     void outlinedFramesByRole_data() {
         QTest::addColumn<QString>("role");
         QTest::addColumn<QString>("radius");  // a token's name, "" = square corners
@@ -341,6 +344,12 @@ private slots:
                                        << "blockRadius";
         QTest::newRow("outlinedPane") << "outlinedPane"
                                       << "paneRadius";
+        QTest::newRow("outlinedCardPanel") << "outlinedCardPanel"
+                                           << "panelRadius";
+        QTest::newRow("outlinedCardBlock") << "outlinedCardBlock"
+                                           << "blockRadius";
+        QTest::newRow("outlinedCardPane") << "outlinedCardPane"
+                                          << "paneRadius";
     }
     void outlinedFramesByRole() {
         QFETCH(QString, role);

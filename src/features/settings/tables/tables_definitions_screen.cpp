@@ -148,8 +148,7 @@ void ManageCategoriesSheet::rebuild() {
         texts->addWidget(platform::boldLabel(name, QStringLiteral("manageName")));
         auto *sub = new QLabel(t("Tap: rename • Delete: move tables", "Tap: rename • Delete: premjesti stolove",
                                  "Tap: rename • Delete: premesti stolove"));
-        sub->setStyleSheet(
-            tokens.fill(QStringLiteral("color: {onSurfaceVariant}; font-size: {smallPixelSize}px; border: none;")));
+        platform::setRole(sub, QStringLiteral("hint"));
         texts->addWidget(sub);
         h->addLayout(texts, 1);
         auto *del = new QToolButton;
