@@ -5,7 +5,9 @@
 // document, one commit after another) for 1, 2 and 3 PostgreSQL servers, signed-in reads per
 // second on one server, and the delivery of a commit made through server A to a live listener on
 // server B. The database is a throw-away cluster made for the run (as the tests make theirs),
-// with its durable settings: every commit is on disk when answered, as LevelDB's are.
+// with its durable settings: every commit is on disk when answered, as LevelDB's are. Beside
+// each load's throughput: the CPU time of this process (clients and servers, not the database)
+// per operation.
 //
 //   bench_servers            full run
 //   bench_servers --smoke    a short run that only shows that everything works
@@ -27,6 +29,8 @@
 
 #include <memory>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -104,6 +108,14 @@ QCoro::Task<void> readLoop(docs::Firestore *db, QString path, int count, bench::
     }
 }
 
+// CPU time of this process (the clients and the servers; not the database's), in seconds.
+double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 QString ms(double us) { return QString::number(us / 1000.0, 'f', 2) + QStringLiteral(" ms"); }
 
 // 50 signed-in clients at once spread over the servers, each writing (or reading) its own
@@ -127,6 +139,7 @@ double measureLoad(bench::Table &table, const QString &label, const std::vector<
     }
     QElapsedTimer elapsed;
     elapsed.start();
+    const double cpuBefore = processCpuSeconds();
     for (int c = 0; c < clients; ++c) {
         docs::Firestore *db = dbs[static_cast<size_t>(c)].get();
         bench::Samples *mine = &samples[static_cast<size_t>(c)];
@@ -134,6 +147,7 @@ double measureLoad(bench::Table &table, const QString &label, const std::vector<
     }
     for (auto &loop : loops) testsupport::await(std::move(loop), 600000);
     const double seconds = static_cast<double>(elapsed.nsecsElapsed()) / 1e9;
+    const double cpuPerOperation = (processCpuSeconds() - cpuBefore) * 1e6 / (static_cast<double>(clients) * each);
     bench::Samples all;
     for (const auto &s : samples)
         for (double us : s.us) all.add(us);
@@ -142,7 +156,8 @@ double measureLoad(bench::Table &table, const QString &label, const std::vector<
         {label + (reads ? QStringLiteral(": signed-in reads, %1 clients") : QStringLiteral(": commits, %1 clients"))
                      .arg(clients),
          ms(all.median()), ms(all.percentile(0.99)),
-         QString::number(rate, 'f', 0) + (reads ? QStringLiteral(" reads/s") : QStringLiteral(" commits/s"))});
+         QString::number(rate, 'f', 0) + (reads ? QStringLiteral(" reads/s") : QStringLiteral(" commits/s")) +
+             QStringLiteral(", CPU %1 us/op").arg(cpuPerOperation, 0, 'f', 0)});
     return rate;
 }
 

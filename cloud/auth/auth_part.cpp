@@ -113,6 +113,7 @@ AuthPart::AuthPart(CloudContext &context) : m_anchor(std::make_unique<QObject>()
 AuthPart::~AuthPart() {
     m_accountChanges.reset();
     m_hashing.waitForDone();
+    m_accountWork.waitForDone();
 }
 
 void AuthPart::addRoutes(HttpRouter &router) {
@@ -120,11 +121,20 @@ void AuthPart::addRoutes(HttpRouter &router) {
     router.addAsync(
         "POST", AuthEndpoints::identityToolkitPrefix() + QStringLiteral("{method}"),
         [this](const HttpRequest &request, HttpResponder responder) { accountsRequest(request, responder); });
-    router.add("POST", AuthEndpoints::tokenPath(), [endpoints](const HttpRequest &request) {
-        return toHttp(endpoints->token(request.body, request.header("content-type")));
-    });
-    router.add("GET", AuthEndpoints::actionPath(),
-               [endpoints](const HttpRequest &request) { return toHttp(endpoints->action(request.query)); });
+    ResponseWorkers *work = &m_accountWork;
+    router.addAsync("POST", AuthEndpoints::tokenPath(),
+                    [endpoints, work](const HttpRequest &request, const HttpResponder &responder) {
+                        work->run(
+                            [endpoints, body = request.body, type = request.header("content-type")] {
+                                return toHttp(endpoints->token(body, type));
+                            },
+                            responder);
+                    });
+    router.addAsync("GET", AuthEndpoints::actionPath(),
+                    [endpoints, work](const HttpRequest &request, const HttpResponder &responder) {
+                        work->run([endpoints, query = request.query] { return toHttp(endpoints->action(query)); },
+                                  responder);
+                    });
 }
 
 void AuthPart::accountsRequest(const HttpRequest &request, const HttpResponder &responder) {
@@ -138,30 +148,15 @@ void AuthPart::accountsRequest(const HttpRequest &request, const HttpResponder &
     const QUrl linkBase = linkBaseOf(request);
     AuthEndpoints *endpoints = m_endpoints.get();
     if (method != QLatin1String("signUp") && method != QLatin1String("signInWithPassword")) {
-        responder.send(toHttp(endpoints->accounts(method, body, linkBase)));
+        m_accountWork.run(
+            [endpoints, method, body, linkBase] { return toHttp(endpoints->accounts(method, body, linkBase)); },
+            responder);
         return;
     }
     const QString address = request.clientAddress();
     const QString network = SignInThrottle::networkOf(address);
-    const bool signIn = method == QLatin1String("signInWithPassword");
-    // One password tried against many accounts from one place meets a refusal too, and so do
-    // tries spread over the addresses of one network; so does a flood that would make a real
-    // user wait behind it for the hashing threads.
-    const qint64 now = m_accounts->nowMs();
-    if (signIn && m_addressThrottle.isLocked(address, now)) {
-        responder.send(toHttp(AuthEndpoints::failure(
-            429,
-            QStringLiteral(
-                "TOO_MANY_ATTEMPTS_TRY_LATER : Too many failed sign-ins from this address. Try again in a few minutes."))));
-        return;
-    }
-    if (signIn && m_networkThrottle.isLocked(network, now)) {
-        responder.send(toHttp(AuthEndpoints::failure(
-            429,
-            QStringLiteral(
-                "TOO_MANY_ATTEMPTS_TRY_LATER : Too many failed sign-ins from this network. Try again in a few minutes."))));
-        return;
-    }
+    // A flood that would make a real user wait behind it for the hashing threads meets a
+    // refusal here; the throttles (which may ask the database) are asked on those threads.
     if (m_hashingByAddress.value(address) >= kMaxHashingPerAddress || !makeRoomFor(address, network)) {
         responder.send(busy());
         return;
@@ -255,14 +250,35 @@ void AuthPart::runWaiting() {
         const HashingJob job = *next;
         m_waiting.erase(next);
         ++m_running;
-        AuthEndpoints *endpoints = m_endpoints.get();
         QObject *anchor = m_anchor.get();
-        m_hashing.start([this, endpoints, anchor, job] {
-            const AuthReply reply = endpoints->accounts(job.method, job.body, job.linkBase);
+        m_hashing.start([this, anchor, job] {
+            const AuthReply reply = signInOrUp(job);
             QMetaObject::invokeMethod(
                 anchor, [this, job, reply] { hashed(job, reply); }, Qt::QueuedConnection);
         });
     }
+}
+
+AuthReply AuthPart::signInOrUp(const HashingJob &job) {
+    // One password tried against many accounts from one place meets a refusal too, and so do
+    // tries spread over the addresses of one network.
+    const bool signIn = job.method == QLatin1String("signInWithPassword");
+    if (signIn) {
+        const qint64 now = m_accounts->nowMs();
+        if (m_addressThrottle.isLocked(job.address, now))
+            return AuthEndpoints::failure(429, QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER : Too many failed sign-ins "
+                                                              "from this address. Try again in a few minutes."));
+        if (m_networkThrottle.isLocked(job.network, now))
+            return AuthEndpoints::failure(429, QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER : Too many failed sign-ins "
+                                                              "from this network. Try again in a few minutes."));
+    }
+    AuthReply reply = m_endpoints->accounts(job.method, job.body, job.linkBase);
+    if (signIn && reply.errorCode == QLatin1String("INVALID_LOGIN_CREDENTIALS")) {
+        const qint64 now = m_accounts->nowMs();
+        m_addressThrottle.recordFailure(job.address, now);
+        m_networkThrottle.recordFailure(job.network, now);
+    }
+    return reply;
 }
 
 void AuthPart::release(const HashingJob &job) {
@@ -276,12 +292,8 @@ void AuthPart::hashed(const HashingJob &job, const AuthReply &reply) {
     --m_running;
     release(job);
     if (job.method == QLatin1String("signInWithPassword") &&
-        reply.errorCode == QLatin1String("INVALID_LOGIN_CREDENTIALS")) {
-        const qint64 now = m_accounts->nowMs();
-        m_addressThrottle.recordFailure(job.address, now);
-        m_networkThrottle.recordFailure(job.network, now);
-        noteFailure(job.network, now);
-    }
+        reply.errorCode == QLatin1String("INVALID_LOGIN_CREDENTIALS"))
+        noteFailure(job.network, m_accounts->nowMs());
     runWaiting();
     job.responder.send(toHttp(reply));
 }

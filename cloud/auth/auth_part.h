@@ -4,6 +4,7 @@
 #include "cloud/auth/auth_endpoints.h"
 #include "cloud/auth/sign_in_throttle.h"
 #include "cloud/http/cloud_part.h"
+#include "cloud/http/response_workers.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QObject>
@@ -57,10 +58,12 @@ private:
     void addRoutes(HttpRouter &router);
     void accountsRequest(const HttpRequest &request, const HttpResponder &responder);
     void hashed(const HashingJob &job, const AuthReply &reply);
+    // On a hashing thread: the throttles (which may ask the database), then the sign-in or up.
+    AuthReply signInOrUp(const HashingJob &job);
 
     std::unique_ptr<Accounts> m_accounts;
     std::unique_ptr<AuthEndpoints> m_endpoints;
-    // Failed sign-ins by client address and by its network (on the server's thread).
+    // Failed sign-ins by client address and by its network (asked on the hashing threads).
     SignInThrottle m_addressThrottle{SignInThrottle::kPerClientAddress};
     SignInThrottle m_networkThrottle{SignInThrottle::kPerClientNetwork};
     // Running on the hashing threads, and waiting for them in arrival order; by client address
@@ -80,6 +83,11 @@ private:
     QThreadPool m_hashing;
     std::unique_ptr<QObject> m_anchor;             // on the server's thread: answers are sent from it
     std::unique_ptr<PgListener> m_accountChanges;  // a shared database: other servers' changes
+    // The other account requests (lookup, token refresh, verification, deletion) read the
+    // accounts, which may wait on the database: never on the server's thread. Last: it goes
+    // first, waiting for the work that uses the accounts.
+    ResponseWorkers m_accountWork{kAccountThreads};
+    static constexpr int kAccountThreads = 4;
 };
 
 }  // namespace cloud

@@ -4,6 +4,7 @@
 #include "cloud/store/postgres_schema.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QMutexLocker>
 #include <QtNetwork/QHostAddress>
 
 namespace cloud {
@@ -41,6 +42,7 @@ bool SignInThrottle::share(const QString &url, const QString &kind, QString *err
 }
 
 bool SignInThrottle::isLocked(const QString &key, qint64 nowMs) {
+    QMutexLocker lock(&m_mutex);
     if (m_shared) {
         try {
             const PgResult rows =
@@ -65,6 +67,7 @@ bool SignInThrottle::isLocked(const QString &key, qint64 nowMs) {
 }
 
 void SignInThrottle::recordFailure(const QString &key, qint64 nowMs) {
+    QMutexLocker lock(&m_mutex);
     if (m_shared) {
         try {
             // One statement, so that failures counted by several servers at once all count.
@@ -99,6 +102,7 @@ void SignInThrottle::recordFailure(const QString &key, qint64 nowMs) {
 }
 
 void SignInThrottle::recordSuccess(const QString &key) {
+    QMutexLocker lock(&m_mutex);
     if (m_shared) {
         try {
             m_shared->exec("DELETE FROM zd_throttles WHERE kind = $1 AND key = $2",

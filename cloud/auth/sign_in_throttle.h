@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QHash>
+#include <QtCore/QMutex>
 #include <QtCore/QString>
 
 #include <memory>
@@ -17,8 +18,8 @@ class PgConnection;
 // refusal too, and a third by the network around that address (networkOf), so that a guesser
 // who spreads its tries over many addresses of one network meets it as well. With share() the
 // counts live in a database that several servers use, under `kind`, so that a guesser who
-// spreads the tries over the servers meets the same limits. Not thread-safe: its owner
-// serialises.
+// spreads the tries over the servers meets the same limits. Safe from several threads (one
+// question at a time).
 class SignInThrottle {
 public:
     struct Policy {
@@ -60,6 +61,7 @@ private:
     void prune(qint64 nowMs);
 
     Policy m_policy;
+    QMutex m_mutex;
     QHash<QString, Entry> m_entries;
     std::unique_ptr<PgConnection> m_shared;
     QString m_kind;

@@ -1,11 +1,11 @@
 // The client book's server side: deleting a client for the owner. The record and every stored
 // form of the client's entry in the clients index go in one commit, guarded by the update times
-// read, and read again when someone else wrote meanwhile. Reservations, exemptions, the blocked
+// read, and read again when someone else wrote meanwhile (runGuarded). Reservations, exemptions, the blocked
 // list, health cards and the employees' lists stay as they are.
 
 #include "cloud/functions/function_families.h"
 #include "cloud/functions/function_registry.h"
-#include "cloud/rules/access_rules.h"
+#include "cloud/functions/guarded_commit.h"
 #include "cloud/store/document_store.h"
 
 #include "platform/docs/model/docs_error.h"
@@ -26,13 +26,8 @@ namespace {
 using clients_index::ClientIndexKey;
 using clients_index::ClientsIndexDoc;
 
-constexpr int kAttempts = 5;
-
 docs::DocsError badRequest() {
     return docs::DocsError(QStringLiteral("invalid-argument"), QStringLiteral("Neispravan zahtjev."));
-}
-docs::DocsError noAccess() {
-    return docs::DocsError(QStringLiteral("permission-denied"), QStringLiteral("Nemate pristup ovom salonu."));
 }
 
 QString segmentArg(const QVariantMap &args, const char *key) {
@@ -41,11 +36,6 @@ QString segmentArg(const QVariantMap &args, const char *key) {
     const QString s = v.toString().trimmed();
     if (!base::BusinessPath::isValidSegment(s)) throw badRequest();
     return s;
-}
-
-bool isConflict(const docs::DocsError &e) {
-    return e.code() == QLatin1String("failed-precondition") || e.code() == QLatin1String("not-found") ||
-           e.code() == QLatin1String("aborted") || e.code() == QLatin1String("already-exists");
 }
 
 // The keys of the index that stand for the client: its own key forms and every entry whose
@@ -98,16 +88,16 @@ QVariant deleteClient(const FunctionCall &call) {
     const QString clientId = segmentArg(args, "clientId");
     const base::BusinessPath business = base::BusinessPath::fromParts(citySlug, businessId);
     if (!business.isValid()) throw badRequest();
-    if (!call.context || !call.context->store)
-        throw docs::DocsError(QStringLiteral("internal"), QStringLiteral("Server nema pristup podacima."));
-    DocumentStore &store = *call.context->store;
-    const AccessRules::Reader read = [&store](const QString &path) { return store.get(Caller::system(), path); };
-    if (!AccessRules::mayAccess(call.caller, business.path(), read)) throw noAccess();
+    DocumentStore &store = functionStore(call);
+    requireBusinessAccess(call, business.path());
 
     const QString recordPath = base::BusinessDocs::client(business, clientId);
     const QString indexPath = base::BusinessDocs::clientsIndex(business);
-    try {
-        for (int attempt = 1;; ++attempt) {
+    // Every booking of the business writes the index too: the guarded commit keeps those races
+    // from refusing the deletion.
+    return runGuarded(
+        call,
+        [&](int, const GuardedCommit &commit) -> QVariant {
             const std::optional<docs::Document> record = store.get(call.caller, recordPath);
             const std::optional<docs::Document> index = store.get(call.caller, indexPath);
             const QString email = record ? base::textForm(record->fields.value(QStringLiteral("email"))) : QString();
@@ -119,8 +109,7 @@ QVariant deleteClient(const FunctionCall &call) {
 
             QList<docs::Write> writes;
             docs::Write removeRecord = docs::WriteBuilder::remove(recordPath);
-            removeRecord.precondition =
-                record ? docs::Precondition::updatedAt(record->updateTime) : docs::Precondition::mustExist(false);
+            removeRecord.precondition = unchangedSince(record);
             writes << removeRecord;
             // A record without an index entry has nothing to clear there (and an update needs a field).
             if (index && !deletions.isEmpty()) {
@@ -128,20 +117,10 @@ QVariant deleteClient(const FunctionCall &call) {
                 clearIndex.precondition = docs::Precondition::updatedAt(index->updateTime);
                 writes << clearIndex;
             }
-            try {
-                store.commit(call.caller, writes);
-                return QVariantMap{{QStringLiteral("ok"), true}};
-            } catch (const docs::DocsError &e) {
-                if (!isConflict(e)) throw;
-                if (attempt >= kAttempts)
-                    throw docs::DocsError(QStringLiteral("aborted"),
-                                          QStringLiteral("Klijent se upravo mijenja. Pokušajte ponovo."));
-            }
-        }
-    } catch (const docs::DocsError &e) {
-        if (e.code() == QLatin1String("permission-denied")) throw noAccess();
-        throw;
-    }
+            commit(writes);
+            return QVariantMap{{QStringLiteral("ok"), true}};
+        },
+        QStringLiteral("Klijent se upravo mijenja. Pokušajte ponovo."));
 }
 
 }  // namespace

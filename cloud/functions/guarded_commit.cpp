@@ -26,7 +26,8 @@ bool isConflict(const docs::DocsError &e) {
 
 // The last attempt, with no commit of any server between its reads and its commit.
 QVariant runAlone(DocumentStore &store, const FunctionCall &call,
-                  const std::function<QVariant(int attempt, const GuardedCommit &commit)> &attempt) {
+                  const std::function<QVariant(int attempt, const GuardedCommit &commit)> &attempt,
+                  const QString &busy) {
     QVariant result;
     std::optional<QList<docs::Write>> taken;
     bool prepared = false;
@@ -36,17 +37,17 @@ QVariant runAlone(DocumentStore &store, const FunctionCall &call,
     };
     try {
         store.commitAlone(call.caller, [&]() {
-            // Run more than once (the store first learns what it will write).
+            // Run more than once (the store first learns what it will write): the attempt's own
+            // refusal in a later run is its answer, not a change met.
             taken.reset();
+            prepared = false;
             result = attempt(kAttemptsAlone, keep);
             prepared = true;
             return taken.value_or(QList<docs::Write>{});
         });
     } catch (const docs::DocsError &e) {
         // Only a fault lets a commit meet a change now; the attempt's own refusals pass.
-        if (prepared && isConflict(e))
-            throw docs::DocsError(QStringLiteral("aborted"),
-                                  QStringLiteral("Rezervacija se upravo mijenja. Pokušajte ponovo."));
+        if (prepared && isConflict(e)) throw docs::DocsError(QStringLiteral("aborted"), busy);
         throw;
     }
     return result;
@@ -74,7 +75,8 @@ docs::Precondition unchangedSince(const std::optional<docs::Document> &read) {
 }
 
 QVariant runGuarded(const FunctionCall &call,
-                    const std::function<QVariant(int attempt, const GuardedCommit &commit)> &attempt) {
+                    const std::function<QVariant(int attempt, const GuardedCommit &commit)> &attempt,
+                    const QString &busy) {
     DocumentStore &store = functionStore(call);
     const GuardedCommit commit = [&store, &call](const QList<docs::Write> &writes) {
         try {
@@ -91,7 +93,7 @@ QVariant runGuarded(const FunctionCall &call,
             } catch (const ConcurrentChange &) {
             }
         }
-        return runAlone(store, call, attempt);
+        return runAlone(store, call, attempt, busy);
     } catch (const docs::DocsError &e) {
         // The store's own refusal names no business; the function's does.
         if (e.code() == QLatin1String("permission-denied")) {

@@ -35,8 +35,10 @@ docs::Precondition unchangedSince(const std::optional<docs::Document> &read);
 // other commit between its reads and its commit (there the commit only takes the writes, made
 // after the attempt returns), so that it cannot lose. The attempt's own refusals pass through at
 // once. The attempt is given its number (from 1) and the commit to use; it commits at most once.
+// `busy` is the refusal should even the last attempt meet a change (only a fault lets it).
 using GuardedCommit = std::function<void(const QList<docs::Write> &writes)>;
 QVariant runGuarded(const FunctionCall &call,
-                    const std::function<QVariant(int attempt, const GuardedCommit &commit)> &attempt);
+                    const std::function<QVariant(int attempt, const GuardedCommit &commit)> &attempt,
+                    const QString &busy = QStringLiteral("Rezervacija se upravo mijenja. Pokušajte ponovo."));
 
 }  // namespace cloud

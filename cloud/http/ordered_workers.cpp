@@ -30,34 +30,56 @@ void OrderedWorkers::add(bool mayWrite, Work work, HttpResponder responder) {
     });
 }
 
-void OrderedWorkers::add(bool mayWrite, Task task) {
-    m_waiting.push_back(Job{mayWrite, std::move(task)});
+void OrderedWorkers::add(bool mayWrite, Task task) { addJob(Job{mayWrite, std::nullopt, std::move(task)}); }
+
+void OrderedWorkers::addWrite(const QString &scope, Work work, HttpResponder responder) {
+    addJob(Job{true, scope, [work = std::move(work), responder = std::move(responder)]() -> std::function<void()> {
+                   HttpResponse response = work();
+                   return [responder, response = std::move(response)] { responder.send(response); };
+               }});
+}
+
+void OrderedWorkers::addJob(Job job) {
+    m_waiting.push_back(std::move(job));
     startJobs();
 }
 
 void OrderedWorkers::startJobs() {
     QObject *anchor = m_anchor.get();
     while (!m_waiting.empty() && !m_writeRunning) {
-        const bool mayWrite = m_waiting.front().mayWrite;
-        if (mayWrite ? m_readsRunning > 0 : m_readsRunning >= m_pool.maxThreadCount()) return;
+        const Job &next = m_waiting.front();
+        const int running = m_readsRunning + static_cast<int>(m_scopesWriting.size());
+        if (running >= m_pool.maxThreadCount()) return;
+        if (!next.mayWrite) {
+            if (!m_scopesWriting.isEmpty()) return;
+        } else if (next.scope) {
+            if (m_readsRunning > 0 || m_scopesWriting.contains(*next.scope)) return;
+        } else if (running > 0) {
+            return;
+        }
         Job job = std::move(m_waiting.front());
         m_waiting.pop_front();
-        if (mayWrite) m_writeRunning = true;
-        else ++m_readsRunning;
+        if (!job.mayWrite) ++m_readsRunning;
+        else if (job.scope) m_scopesWriting.insert(*job.scope);
+        else m_writeRunning = true;
         m_pool.start([this, anchor, job = std::move(job)] {
             std::function<void()> then = job.task();
             // Queued behind whatever a commit posted to observers on the server's thread, so
             // that they have heard of it before the client has its answer.
             QMetaObject::invokeMethod(
-                anchor, [this, mayWrite = job.mayWrite, then = std::move(then)] { finished(mayWrite, then); },
+                anchor,
+                [this, mayWrite = job.mayWrite, scope = job.scope, then = std::move(then)] {
+                    finished(Job{mayWrite, scope, {}}, then);
+                },
                 Qt::QueuedConnection);
         });
     }
 }
 
-void OrderedWorkers::finished(bool mayWrite, const std::function<void()> &then) {
-    if (mayWrite) m_writeRunning = false;
-    else --m_readsRunning;
+void OrderedWorkers::finished(const Job &job, const std::function<void()> &then) {
+    if (!job.mayWrite) --m_readsRunning;
+    else if (job.scope) m_scopesWriting.remove(*job.scope);
+    else m_writeRunning = false;
     if (then) then();
     startJobs();
 }

@@ -58,24 +58,37 @@ MediaWorker::MediaWorker(CloudContext &cloud)
         throw std::runtime_error((QLatin1String("Cannot open the media signing key: ") + error).toStdString());
 
     // The worker's requests need a signed-in caller: one without (or with a refused token) is
-    // answered before its body is read.
+    // answered before its body is read. A token whose account is still to be read, and the
+    // access rules (which read the store), are decided on a worker: they may wait on the
+    // database, the server's thread never does.
     auto signedIn = [this](const HttpRequest &head) {
+        const CallerResolution who = m_cloud.resolveTokenAtOnce(head.bearerToken());
+        if (who.pending) return Admission{};
         Caller caller;
-        if (auto refused = callerRefusal(head, &caller)) return Admission::refuse(*refused);
+        if (auto refused = refusalOf(who, &caller)) return Admission::refuse(*refused);
         return Admission{};
     };
     HttpRouter &router = cloud.router();
-    router.add(
-        "POST", QStringLiteral("/worker/presign/{kind}"), [this](const HttpRequest &r) { return presign(r); },
+    router.addAsync(
+        "POST", QStringLiteral("/worker/presign/{kind}"),
+        [this](const HttpRequest &r, const HttpResponder &responder) {
+            m_work.run([this, r] { return presign(r); }, responder);
+        },
         signedIn);
     router.add(
         "PUT", QStringLiteral("/worker/upload"), [this](const HttpRequest &r) { return upload(r); },
         [this](const HttpRequest &head) { return admitUpload(head); });
-    router.add(
-        "POST", QStringLiteral("/worker/delete/object"), [this](const HttpRequest &r) { return deleteObject(r); },
+    router.addAsync(
+        "POST", QStringLiteral("/worker/delete/object"),
+        [this](const HttpRequest &r, const HttpResponder &responder) {
+            m_work.run([this, r] { return deleteObject(r); }, responder);
+        },
         signedIn);
-    router.add(
-        "POST", QStringLiteral("/worker/delete-prefix"), [this](const HttpRequest &r) { return deletePrefix(r); },
+    router.addAsync(
+        "POST", QStringLiteral("/worker/delete-prefix"),
+        [this](const HttpRequest &r, const HttpResponder &responder) {
+            m_work.run([this, r] { return deletePrefix(r); }, responder);
+        },
         signedIn);
     router.add("GET", QStringLiteral("/media/*"), [this](const HttpRequest &r) { return serve(r); });
 }
@@ -83,7 +96,10 @@ MediaWorker::MediaWorker(CloudContext &cloud)
 QString MediaWorker::filePath(const QString &key) const { return MediaFiles::filePath(m_mediaDir, key); }
 
 std::optional<HttpResponse> MediaWorker::callerRefusal(const HttpRequest &request, Caller *caller) const {
-    const CallerResolution who = m_cloud.resolveCaller(request);
+    return refusalOf(m_cloud.resolveCaller(request), caller);
+}
+
+std::optional<HttpResponse> MediaWorker::refusalOf(const CallerResolution &who, Caller *caller) {
     if (who.unavailable) {
         HttpResponse busy = text(503, kStoreAway);
         busy.setHeader("Retry-After", "2");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/http/cloud_part.h"
+#include "cloud/http/response_workers.h"
 #include "cloud/media/upload_signer.h"
 #include "shared/base/business_path.h"
 
@@ -61,6 +62,7 @@ private:
     std::optional<HttpResponse> managingRefusal(const HttpRequest &request, const base::BusinessPath &business) const;
     std::optional<HttpResponse> legacyRefusal(const HttpRequest &request, const QString &businessId) const;
     std::optional<HttpResponse> callerRefusal(const HttpRequest &request, Caller *caller) const;
+    static std::optional<HttpResponse> refusalOf(const CallerResolution &who, Caller *caller);
     QString filePath(const QString &key) const;
     qint64 removeFolder(const QString &prefix) const;
 
@@ -70,6 +72,10 @@ private:
     BusinessAccess m_access;
     LegacyAccess m_legacyAccess;
     BusinessAccess m_managingAccess;
+    // The requests that check a caller's access: on workers (see the constructor). Last: it goes
+    // first, waiting for the work that uses the rest.
+    ResponseWorkers m_work{kWorkThreads};
+    static constexpr int kWorkThreads = 2;
 };
 
 }  // namespace cloud

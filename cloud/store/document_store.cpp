@@ -10,6 +10,7 @@
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QMutexLocker>
+#include <QtCore/QReadLocker>
 #include <QtCore/QRecursiveMutex>
 #include <QtCore/QSet>
 #include <QtCore/QThread>
@@ -215,7 +216,7 @@ DocumentStore::~DocumentStore() {
 
 bool DocumentStore::open(QString *error) {
     {
-        QMutexLocker oneAtATime(&m_commitMutex);
+        QWriteLocker alone(&m_gate);
         QMutexLocker lock(&m_mutex);
         if (m_open) return true;
         if (!m_database->open(error)) return false;
@@ -247,6 +248,7 @@ bool DocumentStore::open(QString *error) {
             return false;
         }
         m_lastCommit = {};
+        m_lastIssued = {};
         for (const ScopeMark &mark : std::as_const(m_scopes)) m_lastCommit = std::max(m_lastCommit, mark.last);
         m_open = true;
     }
@@ -264,9 +266,9 @@ bool DocumentStore::open(QString *error) {
 }
 
 void DocumentStore::close() {
-    // First the follower (it may wait for the commit lock), then the database.
+    // First the follower (it may wait for the gate), then the database.
     m_database->stopFollowing();
-    QMutexLocker oneAtATime(&m_commitMutex);
+    QWriteLocker alone(&m_gate);
     QMutexLocker lock(&m_mutex);
     if (!m_open) return;
     m_open = false;
@@ -567,9 +569,11 @@ docs::Timestamp DocumentStore::nextCommitTimeLocked() {
     qint64 us =
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
-    const qint64 last = m_lastCommit.toMicros();
+    // Commits of different scopes run at once: the last one given out counts, applied or not.
+    const qint64 last = std::max(m_lastCommit, m_lastIssued).toMicros();
     if (us <= last) us = last + 1;
-    return docs::Timestamp::fromMicros(us);
+    m_lastIssued = docs::Timestamp::fromMicros(us);
+    return m_lastIssued;
 }
 
 void DocumentStore::putLocked(const QString &path, std::optional<Entry> entry) {
@@ -608,13 +612,26 @@ void DocumentStore::putLocked(const QString &path, std::optional<Entry> entry) {
     }
 }
 
-DocumentStore::CommitTurn::~CommitTurn() {
-    if (m_database) m_database->abortCommit();
+void DocumentStore::CommitTurn::finish(const QList<StoredCommit> &parts) {
+    const std::unique_ptr<StoreDatabase::OpenCommit> commit = std::move(m_commit);
+    commit->finish(parts);
 }
 
-void DocumentStore::CommitTurn::finish(const QList<StoredCommit> &parts) {
-    StoreDatabase *database = std::exchange(m_database, nullptr);
-    database->finishCommit(parts);
+DocumentStore::CommitLock::CommitLock(QReadWriteLock &gate, bool alone) : m_gate(&gate) {
+    if (alone) gate.lockForWrite();
+    else gate.lockForRead();
+}
+
+void DocumentStore::CommitLock::unlock() {
+    scopes = ScopeLocks::Held();
+    if (QReadWriteLock *gate = std::exchange(m_gate, nullptr)) gate->unlock();
+}
+
+void DocumentStore::lockForCommit(CommitLock &lock, const QStringList &scopes) const {
+    // One server orders all its commits by time: one at a time. Several order each scope apart;
+    // the top scope, which every commit's access rules read, only when written (catching up
+    // with it beside this commit applies each commit once).
+    if (m_shared) lock.scopes = m_scopeLocks.take(scopes);
 }
 
 DocumentStore::CommitTurn DocumentStore::takeTurn(const QStringList &scopes,
@@ -626,9 +643,11 @@ DocumentStore::CommitTurn DocumentStore::takeTurn(const QStringList &scopes,
         for (const QString &scope : scopes + QStringList{CommitScope::top()})
             if (const auto it = m_scopes.constFind(scope); it != m_scopes.constEnd()) known.insert(scope, *it);
     }
-    std::optional<QList<StoredCommit>> others = m_database->beginCommit(scopes, known, &databaseLast);
-    CommitTurn turn(m_database.get());
-    catchUpWhileCommitting(std::move(others), drainHere);
+    std::unique_ptr<StoreDatabase::OpenCommit> commit = m_database->beginCommit(scopes, known);
+    databaseLast = commit->lastCommit;
+    std::optional<QList<StoredCommit>> others = std::move(commit->others);
+    CommitTurn turn(std::move(commit));
+    catchUpWhileCommitting(std::move(others), scopes + QStringList{CommitScope::top()}, drainHere);
     QMutexLocker lock(&m_mutex);
     if (m_lastCommit < databaseLast) m_lastCommit = databaseLast;
     return turn;
@@ -655,6 +674,13 @@ QList<StoredCommit> DocumentStore::partsLocked(const StoredCommit &whole) const 
     std::sort(parts.begin(), parts.end(),
               [](const StoredCommit &a, const StoredCommit &b) { return a.scope < b.scope; });
     return parts;
+}
+
+QSet<QString> DocumentStore::toldLocked(const QList<StoredCommit> &parts) const {
+    QSet<QString> told;
+    for (const StoredCommit &part : parts)
+        if (appliesLocked(part.scope) && m_scopes.value(part.scope).sequence >= part.sequence) told.insert(part.scope);
+    return told;
 }
 
 void DocumentStore::markLocked(const StoredCommit &part) {
@@ -708,8 +734,9 @@ CommitResult DocumentStore::commitWith(const Caller &caller, const QList<docs::W
     CommitResult result;
     std::vector<std::shared_ptr<detail::ObserverMailbox>> drainHere;
     {
-        // One commit at a time, from its first read to its announcement. Only a commit changes
-        // what is stored, so while it holds the commit lock the state it reads stays as it was:
+        // One commit of a scope at a time, from its first read to its announcement. Only a
+        // commit changes what is stored, so while it holds its scopes the state it reads there
+        // stays as it was:
         // the store's lock is taken just to read that state and, at the end, to apply the result
         // at once. Readers never wait for the decoding, the rules or the disk.
         QStringList scopes;
@@ -725,7 +752,8 @@ CommitResult DocumentStore::commitWith(const Caller &caller, const QList<docs::W
             if (paths.isEmpty()) return result;
             scopes = CommitScope::ofAll(paths);
         }
-        QMutexLocker oneAtATime(&m_commitMutex);
+        CommitLock oneAtATime(m_gate, !m_shared);
+        lockForCommit(oneAtATime, scopes);
         // The businesses it writes to are in memory first, where their orders stand known.
         for (const QString &scope : std::as_const(scopes)) loadBusinessWhileCommitting(scope);
         // A shared database: no other server commits to these scopes from here to the end, and
@@ -836,18 +864,25 @@ CommitResult DocumentStore::commitWith(const Caller &caller, const QList<docs::W
         }
         turn.finish(parts);  // durable from here; throws (nothing stored) otherwise
         QMutexLocker lock(&m_mutex);
-        for (auto &[path, entry] : applied) putLocked(path, std::move(entry));
-        m_lastCommit = commitTime;
-        for (const StoredCommit &part : parts) markLocked(part);
+        // A part that catching up read from the log meanwhile (the top scope's, read by another
+        // commit's turn) is applied and told already.
+        const QSet<QString> told = toldLocked(parts);
+        const auto fresh = [&told](const QString &path) { return !told.contains(CommitScope::of(path)); };
+        for (auto &[path, entry] : applied)
+            if (fresh(path)) putLocked(path, std::move(entry));
+        m_lastCommit = std::max(m_lastCommit, commitTime);
+        for (const StoredCommit &part : parts)
+            if (!told.contains(part.scope)) markLocked(part);
+        event.changes.removeIf([&fresh](const CommitEvent::Change &c) { return !fresh(c.path); });
+        order.removeIf([&fresh](const QString &path) { return !fresh(path); });
         result.commitTime = commitTime;
         event.commitTime = commitTime;
         event.written = order;
-        announceLocked(std::move(event), drainHere);
-        lock.unlock();
-        // Not before: what the commit read stays in memory until it is applied.
-        letGoOverBudgetWhileCommitting(QString());
+        if (told.isEmpty() || told.size() < parts.size()) announceLocked(std::move(event), drainHere);
     }
     for (const auto &mailbox : drainHere) mailbox->drain();
+    // Not before: what the commit read stays in memory until it is applied.
+    letGoOverBudget(QString());
     return result;
 }
 
@@ -894,47 +929,53 @@ void DocumentStore::applyStoredLocked(const StoredCommit &commit,
     announceLocked(std::move(event), drainHere);
 }
 
-void DocumentStore::reloadLocked(std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere) {
-    // Told as one commit: every document whose state differs from the one held here.
+void DocumentStore::reloadLocked(const QStringList &scopes,
+                                 std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere) {
+    // Told as one commit: every document of those scopes whose state differs from the one held
+    // here. Only the scopes held (the top one always).
+    QStringList held;
+    for (const QString &scope : scopes)
+        if (appliesLocked(scope) && !held.contains(scope)) held.push_back(scope);
     QHash<QString, StoredRow> rows;
     ScopeMarks marks;
     const auto keep = [&rows](const QString &path, StoredRow row) { rows.insert(path, std::move(row)); };
-    if (m_byBusiness) {
-        // What is in memory: the top scope and the businesses loaded.
-        QStringList held{CommitScope::top()};
-        for (auto it = m_businesses.cbegin(); it != m_businesses.cend(); ++it)
-            if (it->loaded) held.push_back(it.key());
-        m_database->loadBusinesses(held, keep, &marks);
-    } else {
-        m_database->loadAll(keep, &marks);
-    }
+    if (m_byBusiness) m_database->loadBusinesses(held, keep, &marks);
+    else m_database->loadAll(keep, &marks);
     StoredCommit all;
     for (const ScopeMark &mark : std::as_const(marks)) all.commitTime = std::max(all.commitTime, mark.last);
     for (auto c = m_collections.cbegin(); c != m_collections.cend(); ++c)
         for (const auto &[id, entry] : c->docs) {
             const QString path = c.key() + QLatin1Char('/') + id;
-            if (!rows.contains(path)) all.changes.push_back({path, std::nullopt});
+            if (!rows.contains(path) && (!m_byBusiness || held.contains(CommitScope::of(path))))
+                all.changes.push_back({path, std::nullopt});
         }
     for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
-        const Entry *held = findLocked(it.key());
-        if (!held || held->updateTime != it->updateTime || held->createTime != it->createTime)
+        const Entry *found = findLocked(it.key());
+        if (!found || found->updateTime != it->updateTime || found->createTime != it->createTime)
             all.changes.push_back({it.key(), *it});
     }
     for (const StoredCommit::Change &change : all.changes) all.written.push_back(change.path);
     applyStoredLocked(all, drainHere, false);
-    m_scopes = std::move(marks);
+    if (!m_byBusiness) {
+        m_scopes = std::move(marks);
+        return;
+    }
+    for (const QString &scope : std::as_const(held)) m_scopes.insert(scope, marks.value(scope));
 }
 
-void DocumentStore::catchUpWhileCommitting(std::optional<QList<StoredCommit>> commits,
+void DocumentStore::catchUpWhileCommitting(std::optional<QList<StoredCommit>> commits, const QStringList &scopes,
                                            std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere) {
     if (commits && commits->isEmpty()) return;
     QMutexLocker lock(&m_mutex);
     if (!commits) {
-        qWarning().noquote()
-            << "store: the database no longer holds every commit since this server's last one; loading all";
-        reloadLocked(drainHere);
+        qWarning().noquote() << "store: the database no longer holds every commit since this server's last one of"
+                             << scopes.join(QStringLiteral(", ")) << "; loading them again";
+        reloadLocked(scopes, drainHere);
         return;
     }
+    // Others catching up with the same scope beside this one apply each commit once, in order:
+    // what is already applied is passed over (and a commit of this server's own, read from the
+    // log before it was applied here, is passed over by that commit: toldLocked()).
     for (const StoredCommit &commit : *commits)
         if (appliesLocked(commit.scope) && commit.sequence > m_scopes.value(commit.scope).sequence)
             applyStoredLocked(commit, drainHere);
@@ -956,7 +997,7 @@ void DocumentStore::catchUp(const QString &scope, qint64 sequence) {
 void DocumentStore::catchUpScopes(const QStringList &scopes) {
     std::vector<std::shared_ptr<detail::ObserverMailbox>> drainHere;
     {
-        QMutexLocker oneAtATime(&m_commitMutex);
+        QReadLocker gate(&m_gate);
         if (!m_open) return;
         for (const QString &scope : scopes) {
             qint64 sequence = 0;
@@ -966,7 +1007,7 @@ void DocumentStore::catchUpScopes(const QStringList &scopes) {
                 sequence = m_scopes.value(scope).sequence;
             }
             const std::optional<QList<StoredCommit>> commits = m_database->commitsAfter(scope, sequence);
-            catchUpWhileCommitting(commits, drainHere);
+            catchUpWhileCommitting(commits, {scope}, drainHere);
             if (!commits) break;  // everything was loaded again
         }
     }
@@ -1003,8 +1044,10 @@ void DocumentStore::restore(const QList<StoredDocument> &documents) {
     {
         QStringList paths;
         for (const StoredDocument &d : documents) paths.push_back(d.path);
-        QMutexLocker oneAtATime(&m_commitMutex);
-        CommitTurn turn = takeTurn(CommitScope::ofAll(paths), drainHere);
+        const QStringList scopes = CommitScope::ofAll(paths);
+        CommitLock oneAtATime(m_gate, !m_shared);
+        lockForCommit(oneAtATime, scopes);
+        CommitTurn turn = takeTurn(scopes, drainHere);
         StoredCommit stored;
         {
             QMutexLocker lock(&m_mutex);
@@ -1023,8 +1066,13 @@ void DocumentStore::restore(const QList<StoredDocument> &documents) {
         }
         turn.finish(parts);
         QMutexLocker lock(&m_mutex);
+        const QSet<QString> told = toldLocked(parts);
+        stored.changes.removeIf(
+            [&told](const StoredCommit::Change &c) { return told.contains(CommitScope::of(c.path)); });
+        stored.written.removeIf([&told](const QString &path) { return told.contains(CommitScope::of(path)); });
         applyStoredLocked(stored, drainHere, false);
-        for (const StoredCommit &part : parts) markLocked(part);
+        for (const StoredCommit &part : parts)
+            if (!told.contains(part.scope)) markLocked(part);
     }
     for (const auto &mailbox : drainHere) mailbox->drain();
 }
@@ -1141,6 +1189,15 @@ namespace cloud {
 // ---------------------------------------------------------------------------------------------
 // The businesses held (a shared database).
 
+namespace {
+// How long letting go waits for the commits that run to end before it tries another time.
+constexpr int kLetGoWaitMs = 50;
+struct GateRelease {
+    QReadWriteLock *gate;
+    ~GateRelease() { gate->unlock(); }
+};
+}  // namespace
+
 qint64 DocumentStore::nowMs() const {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -1173,17 +1230,22 @@ void DocumentStore::ensureHeldLocked(QMutexLocker<QMutex> &lock, const QString &
 
 void DocumentStore::loadBusiness(const QString &business) {
     if (preparingAlone == this) {
-        // Inside commitAlone's preparation, which holds the commit lock and the commit's turn.
+        // Inside commitAlone's preparation, which holds the gate, its scopes and their turn.
         loadBusinessWhileCommitting(business);
         return;
     }
-    QMutexLocker oneAtATime(&m_commitMutex);
-    if (!m_open) return;
-    loadBusinessWhileCommitting(business);
-    letGoOverBudgetWhileCommitting(business);
+    {
+        QReadLocker gate(&m_gate);
+        if (!m_open) return;
+        loadBusinessWhileCommitting(business);
+    }
+    letGoOverBudget(business);
 }
 
 void DocumentStore::loadBusinessWhileCommitting(const QString &business) {
+    // One load at a time; a commit of the business loads it before it takes its scope, so
+    // nothing commits to it meanwhile on this server.
+    QMutexLocker loading(&m_loadMutex);
     {
         QMutexLocker lock(&m_mutex);
         if (heldLocked(business)) return;
@@ -1209,6 +1271,7 @@ void DocumentStore::letGoLocked(const QString &business) {
     // The business document (in its city's collection), then every collection below it.
     if (findLocked(business)) putLocked(business, std::nullopt);
     m_scopes.remove(business);
+    m_scopeLocks.forget(business);
     const QString prefix = business + QLatin1Char('/');
     for (auto it = m_collections.begin(); it != m_collections.end();) {
         if (!it.key().startsWith(prefix)) {
@@ -1231,12 +1294,17 @@ void DocumentStore::letGoLocked(const QString &business) {
     }
 }
 
-void DocumentStore::letGoOverBudgetWhileCommitting(const QString &keep) {
-    if (!m_byBusiness) return;
-    QMutexLocker lock(&m_mutex);
+qint64 DocumentStore::heldBytesLocked() const {
     qint64 total = 0;
     for (const HeldBusiness &held : std::as_const(m_businesses))
         if (held.loaded) total += held.bytes;
+    return total;
+}
+
+void DocumentStore::letGoOverBudgetWhileCommitting(const QString &keep) {
+    if (!m_byBusiness) return;
+    QMutexLocker lock(&m_mutex);
+    qint64 total = heldBytesLocked();
     while (total > m_holdLimits.budgetBytes) {
         QString oldest;
         quint64 oldestUse = std::numeric_limits<quint64>::max();
@@ -1253,7 +1321,9 @@ void DocumentStore::letGoOverBudgetWhileCommitting(const QString &keep) {
 
 void DocumentStore::letGoIdleBusinesses() {
     if (!m_byBusiness) return;
-    QMutexLocker oneAtATime(&m_commitMutex);
+    // Not while a commit waits on the database: the commits after it would wait too.
+    if (!m_gate.tryLockForWrite(kLetGoWaitMs)) return;
+    const GateRelease alone{&m_gate};
     QMutexLocker lock(&m_mutex);
     const qint64 now = nowMs();
     QStringList idle;
@@ -1267,8 +1337,18 @@ void DocumentStore::setHoldLimits(const HoldLimits &limits) {
         QMutexLocker lock(&m_mutex);
         m_holdLimits = limits;
     }
-    QMutexLocker oneAtATime(&m_commitMutex);
-    letGoOverBudgetWhileCommitting(QString());
+    letGoOverBudget(QString());
+}
+
+void DocumentStore::letGoOverBudget(const QString &keep) {
+    if (!m_byBusiness) return;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (heldBytesLocked() <= m_holdLimits.budgetBytes) return;
+    }
+    if (!m_gate.tryLockForWrite(kLetGoWaitMs)) return;  // the next commit or load tries again
+    const GateRelease alone{&m_gate};
+    letGoOverBudgetWhileCommitting(keep);
 }
 
 QStringList DocumentStore::heldBusinesses() const {

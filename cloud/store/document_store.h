@@ -3,6 +3,7 @@
 #include "cloud/auth/caller.h"
 #include "cloud/store/access_policy.h"
 #include "cloud/store/commit_scope.h"
+#include "cloud/store/scope_locks.h"
 #include "cloud/store/store_business.h"
 #include "cloud/store/store_database.h"
 #include "platform/docs/model/document.h"
@@ -13,6 +14,8 @@
 #include <QtCore/QHash>
 #include <QtCore/QMutex>
 #include <QtCore/QObject>
+#include <QtCore/QReadWriteLock>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 
 #include <atomic>
@@ -65,7 +68,8 @@ struct CommitEvent {
 };
 
 // Every document in memory (compact form) and, with a data folder, in LevelDB. Commits run one
-// at a time; each is checked and resolved with one server time, written as one synchronous
+// at a time (on a shared database: one at a time per commit scope, those of different scopes
+// side by side); each is checked and resolved with one server time, written as one synchronous
 // LevelDB batch, and only then applied in memory (at once: a reader sees all of it or none),
 // answered and announced to observers. Reads wait only for that last step, never for a
 // commit's decoding, checks or disk write; a query holds the lock just to gather its
@@ -249,9 +253,10 @@ private:
     // With `lock` (on m_mutex) held: returns once `business` is held, loading it meanwhile.
     void ensureHeldLocked(QMutexLocker<QMutex> &lock, const QString &business) const;
     void loadBusiness(const QString &business);
-    // With the commit lock held.
+    // With the gate held (a commit's, a load's or letting go alone).
     void loadBusinessWhileCommitting(const QString &business);
     void letGoOverBudgetWhileCommitting(const QString &keep);
+    qint64 heldBytesLocked() const;  // of the businesses loaded
     void letGoLocked(const QString &business);
     // Whether this store applies the commits of the scope `business` (it holds it).
     bool appliesLocked(const QString &business) const;
@@ -261,7 +266,7 @@ private:
                             const std::function<QList<docs::Write>()> *prepare);
     const Entry *findLocked(const QString &path) const;
     std::optional<docs::Document> decodedLocked(const QString &path) const;
-    // Without the store's lock held; only while holding the commit lock (nothing changes then).
+    // Without the store's lock held; only inside a commit (nothing changes in its scopes then).
     std::optional<docs::Document> decodedWhileCommitting(const QString &path) const;
     void checkAccessLocked(const Caller &caller, AccessRequest::Operation operation, const QString &path,
                            const docs::Document *existing, const docs::Document *incoming,
@@ -291,10 +296,11 @@ private:
     // that the database holds, and queues it for the observers.
     void applyStoredLocked(const StoredCommit &commit, std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere,
                            bool mark = true);
-    void reloadLocked(std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere);
+    void reloadLocked(const QStringList &scopes, std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere);
     void announceLocked(CommitEvent event, std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere);
-    // With the commit lock held: catches up with the other servers' commits.
-    void catchUpWhileCommitting(std::optional<QList<StoredCommit>> commits,
+    // Inside a commit or catching up: catches up with the other servers' commits.
+    // A gap in the log (nullopt): `scopes` are loaded again.
+    void catchUpWhileCommitting(std::optional<QList<StoredCommit>> commits, const QStringList &scopes,
                                 std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere);
     void catchUpScopes(const QStringList &scopes);
     // Before a read of `scopes` (empty: of every scope).
@@ -308,32 +314,53 @@ private:
     // finished with the commit.
     class CommitTurn {
     public:
-        explicit CommitTurn(StoreDatabase *database) : m_database(database) {}
-        ~CommitTurn();
-        CommitTurn(CommitTurn &&other) noexcept : m_database(std::exchange(other.m_database, nullptr)) {}
-        CommitTurn(const CommitTurn &) = delete;
-        CommitTurn &operator=(const CommitTurn &) = delete;
-        CommitTurn &operator=(CommitTurn &&) = delete;
+        explicit CommitTurn(std::unique_ptr<StoreDatabase::OpenCommit> commit) : m_commit(std::move(commit)) {}
         void finish(const QList<StoredCommit> &parts);  // durable when it returns; throws otherwise
 
     private:
-        StoreDatabase *m_database;
+        std::unique_ptr<StoreDatabase::OpenCommit> m_commit;
     };
-    // With the commit lock held: takes the turn of `scopes` (sorted, each once) and applies what
-    // others committed before it.
+    // With the commit's locks held: takes the turn of `scopes` (sorted, each once) and applies
+    // what others committed before it.
     CommitTurn takeTurn(const QStringList &scopes, std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere);
+    // What a commit holds inside this server from its first read to its announcement: on one
+    // server the only turn (commits one at a time); on a shared database its scopes for
+    // writing and the top one for reading, so that other scopes' commits run beside it.
+    class CommitLock {
+    public:
+        CommitLock(QReadWriteLock &gate, bool alone);
+        ~CommitLock() { unlock(); }
+        CommitLock(const CommitLock &) = delete;
+        CommitLock &operator=(const CommitLock &) = delete;
+        void unlock();
+        ScopeLocks::Held scopes;
+
+    private:
+        QReadWriteLock *m_gate;
+    };
+    void lockForCommit(CommitLock &lock, const QStringList &scopes) const;
+    // Lets go of the least recently used businesses while those held weigh more than the budget,
+    // keeping `keep`; takes the gate alone (no commit runs meanwhile).
+    void letGoOverBudget(const QString &keep);
     // The commit's parts, one per scope, each numbered next in its scope (under m_mutex).
     QList<StoredCommit> partsLocked(const StoredCommit &whole) const;
     void markLocked(const StoredCommit &part);
+    // The scopes of this server's own commit whose part is applied already (read from the log
+    // by catching up before the commit was applied here).
+    QSet<QString> toldLocked(const QList<StoredCommit> &parts) const;
 
     QString m_dataDir;
     std::unique_ptr<StoreDatabase> m_database;
     bool m_shared = false;
     std::atomic<bool> m_open{false};
     ScopeMarks m_scopes;  // the last commit applied in each scope (under m_mutex)
-    // Held by a commit from start to end, and by open() and close(): commits one at a time.
-    // Taken before m_mutex, never while holding it.
-    mutable QMutex m_commitMutex;
+    // Taken for reading by every commit, load and catching up from start to end (alone by one
+    // server's commits), and alone by open(), close() and letting businesses go; then a commit's
+    // scope locks (name order), m_loadMutex, m_mutex, never the other way round.
+    mutable QReadWriteLock m_gate;
+    mutable ScopeLocks m_scopeLocks;
+    // Loads one business at a time (a commit may load one whose scope it does not hold).
+    mutable QMutex m_loadMutex;
     mutable QMutex m_mutex;
     // Indexes are made on the first query that can use them, hence mutable.
     mutable QHash<QString, Collection> m_collections;
@@ -346,6 +373,7 @@ private:
     qsizetype m_count = 0;
     qint64 m_bytes = 0;
     docs::Timestamp m_lastCommit;
+    docs::Timestamp m_lastIssued;  // the latest commit time given out, applied or not (under m_mutex)
     AccessPolicy m_policy;
 
     int addObserverWithId(QObject *context, Observer observer, int id);

@@ -1,6 +1,7 @@
 #include "cloud/store/documents_service.h"
 
 #include "cloud/http/cloud_server.h"
+#include "cloud/store/commit_scope.h"
 #include "cloud/store/document_blob.h"
 #include "cloud/store/listen_channel.h"
 #include "cloud/store/store_limits.h"
@@ -10,6 +11,8 @@
 
 #include <QtCore/QDebug>
 #include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QThread>
 
 #include <algorithm>
@@ -114,6 +117,41 @@ QString checkedPath(const QByteArray &encoded) {
     return path->toString();
 }
 
+// The one commit scope a write request writes to, when it names one (only what the request's
+// own answer will check again: anything unclear is left to run alone).
+std::optional<QString> writeScopeOf(const HttpRequest &request, const QString &root) {
+    try {
+        if (request.method == "PATCH" || request.method == "DELETE") {
+            if (!request.rest.startsWith("documents/") || request.rest.contains(':')) return std::nullopt;
+            const QString path = checkedPath(request.rest.mid(10));
+            if (path.isEmpty()) return std::nullopt;
+            return CommitScope::of(path);
+        }
+        if (request.method != "POST" || request.rest != "documents:commit") return std::nullopt;
+        const QJsonArray writes =
+            QJsonDocument::fromJson(request.body).object().value(QLatin1String("writes")).toArray();
+        const QString prefix = root + QLatin1Char('/');
+        std::optional<QString> scope;
+        for (const QJsonValue &value : writes) {
+            const QJsonObject write = value.toObject();
+            QString name;
+            if (write.contains(QLatin1String("update")))
+                name = write.value(QLatin1String("update")).toObject().value(QLatin1String("name")).toString();
+            else if (write.contains(QLatin1String("delete"))) name = write.value(QLatin1String("delete")).toString();
+            else if (write.contains(QLatin1String("transform")))
+                name = write.value(QLatin1String("transform")).toObject().value(QLatin1String("document")).toString();
+            else if (write.contains(QLatin1String("verify"))) name = write.value(QLatin1String("verify")).toString();
+            if (!name.startsWith(prefix)) return std::nullopt;
+            const QString of = CommitScope::of(name.mid(prefix.size()));
+            if (scope && *scope != of) return std::nullopt;
+            scope = of;
+        }
+        return scope;
+    } catch (const docs::DocsError &) {
+        return std::nullopt;
+    }
+}
+
 docs::Precondition preconditionFromQuery(const HttpRequest &request) {
     const QString exists = request.query.queryItemValue(QStringLiteral("currentDocument.exists"), QUrl::FullyDecoded);
     const QString updateTime =
@@ -155,9 +193,11 @@ HttpResponse refusalOf(const CallerResolution &who) {
 DocumentsService::DocumentsService(CloudContext &context)
     : m_context(context),
       m_store(std::make_unique<DocumentStore>(context.options().dataDir, context.options().storeUrl)),
-      // Writes run one at a time anyway; more threads let reads and the JSON of large answers
-      // go on side by side.
-      m_workers(std::clamp(QThread::idealThreadCount(), 2, 4)) {
+      // On one server writes run one at a time anyway; more threads let reads and the JSON of
+      // large answers go on side by side. On a shared database the threads mostly wait for it,
+      // and writes of different businesses run side by side: more of them.
+      m_workers(context.options().storeUrl.isEmpty() ? std::clamp(QThread::idealThreadCount(), 2, 4)
+                                                     : std::clamp(QThread::idealThreadCount() * 2, 4, 16)) {
     QString error;
     m_store->setHoldLimits(context.options().businessHold);
     if (!m_store->open(&error)) throw std::runtime_error(error.toStdString());
@@ -217,21 +257,22 @@ void DocumentsService::serve(const HttpRequest &request, const HttpResponder &re
     // Reads name their kind in the address; anything else may write.
     const bool reads =
         request.method == "GET" || request.rest.endsWith(":runQuery") || request.rest.endsWith(":batchGet");
+    // A shared database orders commits per business: a write to one runs beside those of others.
+    const std::optional<QString> scope =
+        !reads && m_store->isShared() ? writeScopeOf(request, databaseRoot()) : std::nullopt;
+    OrderedWorkers::Work work;
     if (who.pending) {
         // An account this server has not read yet: the worker asks the database, the network
         // thread goes on.
-        m_workers.add(
-            !reads,
-            [this, request] {
-                const CallerResolution asked = m_context.resolveCaller(request);
-                return asked.ok() ? answer(asked.caller, request) : refusalOf(asked);
-            },
-            responder);
-        return;
+        work = [this, request] {
+            const CallerResolution asked = m_context.resolveCaller(request);
+            return asked.ok() ? answer(asked.caller, request) : refusalOf(asked);
+        };
+    } else {
+        work = [this, caller = who.caller, request] { return answer(caller, request); };
     }
-    const Caller caller = who.caller;
-    m_workers.add(
-        !reads, [this, caller, request] { return answer(caller, request); }, responder);
+    if (scope) m_workers.addWrite(*scope, std::move(work), responder);
+    else m_workers.add(!reads, std::move(work), responder);
 }
 
 HttpResponse DocumentsService::answer(const Caller &caller, const HttpRequest &request) {

@@ -14,6 +14,18 @@ namespace cloud {
 namespace {
 
 // One folder that one process holds: every commit one synchronous write batch.
+// A commit that only one server makes: nothing to take, and written when finished.
+class LocalCommit final : public StoreDatabase::OpenCommit {
+public:
+    explicit LocalCommit(std::function<void(const QList<StoredCommit> &)> write) : m_write(std::move(write)) {}
+    void finish(const QList<StoredCommit> &parts) override {
+        if (m_write) m_write(parts);
+    }
+
+private:
+    std::function<void(const QList<StoredCommit> &)> m_write;
+};
+
 class LevelDbDatabase final : public StoreDatabase {
 public:
     explicit LevelDbDatabase(QString dataDir) : m_dataDir(std::move(dataDir)) {}
@@ -79,13 +91,12 @@ public:
         if (read.ok() && last.size() == 12) (*marks)[QString()].last = LevelDbRecords::getTime(last.data());
     }
 
-    std::optional<QList<StoredCommit>> beginCommit(const QStringList &, const ScopeMarks &,
-                                                   docs::Timestamp *) override {
-        return QList<StoredCommit>{};
+    std::unique_ptr<OpenCommit> beginCommit(const QStringList &, const ScopeMarks &) override {
+        return std::make_unique<LocalCommit>([this](const QList<StoredCommit> &parts) { write(parts); });
     }
-    void abortCommit() override {}
 
-    void finishCommit(const QList<StoredCommit> &parts) override {
+private:
+    void write(const QList<StoredCommit> &parts) {
         if (!m_db || parts.isEmpty()) return;  // never opened: memory only
         leveldb::WriteBatch batch;
         for (const StoredCommit &part : parts)
@@ -106,7 +117,6 @@ public:
                 QStringLiteral("The commit could not be stored: %1").arg(QString::fromStdString(status.ToString())));
     }
 
-private:
     QString folder() const { return QDir(m_dataDir).filePath(QStringLiteral("documents")); }
 
     QString m_dataDir;
@@ -121,12 +131,9 @@ public:
     void loadAll(const std::function<void(const QString &, StoredRow)> &, ScopeMarks *marks) override {
         marks->clear();
     }
-    std::optional<QList<StoredCommit>> beginCommit(const QStringList &, const ScopeMarks &,
-                                                   docs::Timestamp *) override {
-        return QList<StoredCommit>{};
+    std::unique_ptr<OpenCommit> beginCommit(const QStringList &, const ScopeMarks &) override {
+        return std::make_unique<LocalCommit>(nullptr);
     }
-    void finishCommit(const QList<StoredCommit> &) override {}
-    void abortCommit() override {}
 };
 
 }  // namespace

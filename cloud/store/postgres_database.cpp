@@ -10,6 +10,7 @@
 #include <QtCore/QMutexLocker>
 #include <QtCore/QSet>
 #include <QtCore/QThread>
+#include <QtCore/QWaitCondition>
 
 #include <algorithm>
 #include <atomic>
@@ -65,21 +66,107 @@ PgParam textArray(const QStringList &names) {
 
 // How long a commit whose answer was lost keeps asking the database what became of it.
 constexpr qint64 kResolveForMs = 15000;
+// Commits of different businesses at once per server: each holds a connection from its BEGIN
+// to its COMMIT, and the database's group commit writes those that end together with one
+// disk flush.
+constexpr int kCommitConnections = 8;
+
+// The connections that commits (and catching up) use, each by one commit at a time; made when
+// first needed, kept while they work.
+class CommitConnections {
+public:
+    CommitConnections(QString url, int most) : m_url(std::move(url)), m_most(most) {}
+
+    // One connection for the caller alone, given back when the lease ends; waits while all are
+    // in use (each for at most its statement limits). Throws PgError.
+    class Lease {
+    public:
+        Lease(CommitConnections *pool, std::unique_ptr<PgConnection> connection)
+            : m_pool(pool), m_connection(std::move(connection)) {}
+        ~Lease() {
+            if (m_connection) m_pool->giveBack(std::move(m_connection));
+        }
+        Lease(Lease &&other) noexcept = default;
+        Lease(const Lease &) = delete;
+        Lease &operator=(const Lease &) = delete;
+        Lease &operator=(Lease &&) = delete;
+        PgConnection &operator*() const { return *m_connection; }
+        PgConnection *operator->() const { return m_connection.get(); }
+
+    private:
+        CommitConnections *m_pool;
+        std::unique_ptr<PgConnection> m_connection;
+    };
+
+    Lease take() {
+        const PgLimits limits = PgConnection::limits();
+        const QDeadlineTimer deadline(limits.statementMs + limits.answerGraceMs);
+        QMutexLocker lock(&m_mutex);
+        for (;;) {
+            if (!m_idle.empty()) {
+                std::unique_ptr<PgConnection> connection = std::move(m_idle.back());
+                m_idle.pop_back();
+                return Lease(this, std::move(connection));
+            }
+            if (m_open < m_most) {
+                ++m_open;
+                lock.unlock();
+                try {
+                    return Lease(this, std::make_unique<PgConnection>(m_url));
+                } catch (...) {
+                    lock.relock();
+                    --m_open;
+                    m_freed.wakeOne();
+                    throw;
+                }
+            }
+            if (!m_freed.wait(&m_mutex, deadline))
+                throw PgError(QStringLiteral("Every connection to the database is busy."));
+        }
+    }
+
+    // Keeps `first` (already open) as the first idle connection.
+    void keep(std::unique_ptr<PgConnection> first) {
+        QMutexLocker lock(&m_mutex);
+        ++m_open;
+        m_idle.push_back(std::move(first));
+    }
+
+    void clear() {
+        QMutexLocker lock(&m_mutex);
+        m_open -= static_cast<int>(m_idle.size());
+        m_idle.clear();
+    }
+
+private:
+    void giveBack(std::unique_ptr<PgConnection> connection) {
+        QMutexLocker lock(&m_mutex);
+        m_idle.push_back(std::move(connection));
+        m_freed.wakeOne();
+    }
+
+    QString m_url;
+    int m_most;
+    QMutex m_mutex;
+    QWaitCondition m_freed;
+    std::vector<std::unique_ptr<PgConnection>> m_idle;
+    int m_open = 0;  // idle and leased
+};
 
 class PostgresDatabase final : public StoreDatabase {
 public:
-    explicit PostgresDatabase(QString url) : m_url(std::move(url)) {}
+    explicit PostgresDatabase(QString url) : m_url(url), m_commits(std::move(url), kCommitConnections) {}
     ~PostgresDatabase() override { stopFollowing(); }
 
     bool open(QString *error) override {
         try {
-            m_commits = std::make_unique<PgConnection>(m_url);
+            auto first = std::make_unique<PgConnection>(m_url);
             m_reads = std::make_unique<PgConnection>(m_url);
-            PostgresSchema::ensure(*m_commits);
+            PostgresSchema::ensure(*first);
+            m_commits.keep(std::move(first));
             return true;
         } catch (const PgError &e) {
             if (error) *error = QString::fromUtf8(e.what());
-            m_commits.reset();
             m_reads.reset();
             return false;
         }
@@ -87,13 +174,13 @@ public:
 
     void close() override {
         stopFollowing();
-        m_transaction.reset();
-        m_commits.reset();
+        m_commits.clear();
         QMutexLocker lock(&m_readsLock);
         m_reads.reset();
     }
 
     bool isShared() const override { return true; }
+    int commitsAtOnce() const override { return kCommitConnections; }
     bool isReachable() const override { return m_listener && m_listener->isConnected(); }
 
     void loadAll(const std::function<void(const QString &, StoredRow)> &each, ScopeMarks *marks) override {
@@ -190,9 +277,21 @@ public:
         }
     }
 
-    std::optional<QList<StoredCommit>> beginCommit(const QStringList &scopes, const ScopeMarks &known,
-                                                   docs::Timestamp *lastCommit) override {
+    // A commit's connection, transaction and the scopes it took, at the sequence found.
+    class PgCommit final : public OpenCommit {
+    public:
+        explicit PgCommit(CommitConnections::Lease connection) : m_connection(std::move(connection)) {}
+        void finish(const QList<StoredCommit> &parts) override;
+
+        CommitConnections::Lease m_connection;
+        std::unique_ptr<PgTransaction> m_transaction;  // ends (rolled back) before the lease
+        QHash<QString, qint64> m_taken;
+    };
+
+    std::unique_ptr<OpenCommit> beginCommit(const QStringList &scopes, const ScopeMarks &known) override {
         try {
+            auto commit = std::make_unique<PgCommit>(m_commits.take());
+            PgConnection &connection = *commit->m_connection;
             // The scopes' rows, locked in name order (two commits taking the same scopes never
             // wait for each other in a circle), held until COMMIT; and where the top scope
             // stands, unlocked. One round trip with the BEGIN: the names go in as hex.
@@ -208,128 +307,51 @@ public:
                 ") ORDER BY scope FOR UPDATE) SELECT scope, seq, commit_s, commit_ns FROM taken UNION ALL "
                 "SELECT scope, seq, commit_s, commit_ns FROM zd_scopes WHERE scope = '' AND NOT ('' = ANY(" +
                 list + "))";
-            m_transaction = std::make_unique<PgTransaction>(*m_commits, begin.constData());
-            m_taken.clear();
+            commit->m_transaction = std::make_unique<PgTransaction>(connection, begin.constData());
             QHash<QString, qint64> latest;
             docs::Timestamp last;
             const auto mark = [&](const QString &scope, qint64 seq, qint64 seconds, qint64 nanos) {
                 latest.insert(scope, seq);
-                if (scopes.contains(scope)) m_taken.insert(scope, seq);
+                if (scopes.contains(scope)) commit->m_taken.insert(scope, seq);
                 last = std::max(last, docs::Timestamp(seconds, static_cast<qint32>(nanos)));
             };
-            const PgResult &rows = m_transaction->opening();
+            const PgResult &rows = commit->m_transaction->opening();
             for (int r = 0; r < rows.rows(); ++r)
                 mark(rows.text(r, 0), rows.integer(r, 1), rows.integer(r, 2), rows.integer(r, 3));
             // A scope's first commit ever: its row is made (or, made by another server meanwhile,
             // waited for) and taken.
             for (const QString &scope : scopes) {
-                if (m_taken.contains(scope)) continue;
-                m_commits->exec("INSERT INTO zd_scopes VALUES ($1, 0, 0, 0) ON CONFLICT (scope) DO NOTHING",
+                if (commit->m_taken.contains(scope)) continue;
+                connection.exec("INSERT INTO zd_scopes VALUES ($1, 0, 0, 0) ON CONFLICT (scope) DO NOTHING",
                                 {PgParam::text(scope)});
                 const PgResult row =
-                    m_commits->exec("SELECT seq, commit_s, commit_ns FROM zd_scopes WHERE scope = $1 FOR UPDATE",
+                    connection.exec("SELECT seq, commit_s, commit_ns FROM zd_scopes WHERE scope = $1 FOR UPDATE",
                                     {PgParam::text(scope)});
                 mark(scope, row.integer(0, 0), row.integer(0, 1), row.integer(0, 2));
             }
-            *lastCommit = last;
+            commit->lastCommit = last;
             QList<StoredCommit> others;
             for (auto it = latest.cbegin(); it != latest.cend(); ++it) {
                 const qint64 from = known.value(it.key()).sequence;
                 if (it.value() <= from) continue;
-                auto commits = readCommits(*m_commits, it.key(), from);
-                if (!commits) return std::nullopt;
+                auto commits = readCommits(connection, it.key(), from);
+                if (!commits) {
+                    commit->others = std::nullopt;
+                    return commit;
+                }
                 others += *commits;
             }
-            return others;
+            commit->others = std::move(others);
+            return commit;
         } catch (const PgError &e) {
-            m_transaction.reset();
             unavailable(e);
         }
     }
-
-    void finishCommit(const QList<StoredCommit> &parts) override {
-        try {
-            if (parts.isEmpty()) {  // nothing written
-                std::exchange(m_transaction, nullptr)->commit();
-                return;
-            }
-            const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
-            for (const StoredCommit &part : parts)
-                if (!m_taken.contains(part.scope) || part.sequence != m_taken.value(part.scope) + 1)
-                    throw PgError(QStringLiteral("A commit to a scope it did not take (%1)").arg(part.scope));
-            // The documents, each scope's log and mark and the word to the other servers, in one
-            // statement (one round trip however many documents); the notifications go out when
-            // (and only if) the commit does. Each document is written by one part of it (the
-            // changes name distinct paths). The text is ours: numbers and fixed words only.
-            QList<PgParam> params;
-            const auto next = [&params](PgParam p) {
-                params.push_back(std::move(p));
-                return "$" + QByteArray::number(params.size());
-            };
-            QByteArray sql = "WITH ";
-            int k = 0;
-            for (const StoredCommit &part : parts)
-                for (const StoredCommit::Change &change : part.changes) {
-                    sql += "d" + QByteArray::number(k++) + " AS (";
-                    const QByteArray path = next(PgParam::text(change.path));
-                    if (change.row) {
-                        sql +=
-                            "INSERT INTO zd_documents (path, create_s, create_ns, update_s, update_ns, blob) VALUES (" +
-                            path + ", " + next(PgParam::number(change.row->createTime.seconds)) + ", " +
-                            next(PgParam::number(change.row->createTime.nanoseconds)) + ", " +
-                            next(PgParam::number(change.row->updateTime.seconds)) + ", " +
-                            next(PgParam::number(change.row->updateTime.nanoseconds)) + ", " +
-                            next(PgParam::bytes(change.row->blob)) +
-                            ") ON CONFLICT (path) DO UPDATE SET create_s = EXCLUDED.create_s, "
-                            "create_ns = EXCLUDED.create_ns, update_s = EXCLUDED.update_s, "
-                            "update_ns = EXCLUDED.update_ns, blob = EXCLUDED.blob), ";
-                    } else {
-                        sql += "DELETE FROM zd_documents WHERE path = " + path + "), ";
-                    }
-                }
-            QByteArray notify = "SELECT ";
-            for (qsizetype p = 0; p < parts.size(); ++p) {
-                const StoredCommit &part = parts[p];
-                const QByteArray n = QByteArray::number(p);
-                const QByteArray scope = next(PgParam::text(part.scope)), seq = next(PgParam::number(part.sequence)),
-                                 seconds = next(PgParam::number(part.commitTime.seconds)),
-                                 nanos = next(PgParam::number(part.commitTime.nanoseconds));
-                sql += "l" + n +
-                       " AS (INSERT INTO zd_scope_commits (scope, seq, commit_s, commit_ns, at_ms, data) VALUES (" +
-                       scope + ", " + seq + ", " + seconds + ", " + nanos + ", " + next(PgParam::number(nowMs)) + ", " +
-                       next(PgParam::bytes(part.encode())) + ")), t" + n + " AS (UPDATE zd_scopes SET seq = " + seq +
-                       ", commit_s = " + seconds + ", commit_ns = " + nanos + " WHERE scope = " + scope + "), ";
-                if (p) notify += ", ";
-                notify += "pg_notify('zd_commits', " +
-                          next(PgParam::text(QString::number(part.sequence) + QLatin1Char(' ') + part.scope)) + ")";
-            }
-            sql.chop(2);
-            sql += ' ' + notify;
-            m_commits->exec(sql.constData(), params);
-            for (const StoredCommit &part : parts)
-                if (part.sequence % kTrimEvery == 0)
-                    m_commits->exec("DELETE FROM zd_scope_commits WHERE scope = $1 AND seq <= $2 AND at_ms < $3",
-                                    {PgParam::text(part.scope), PgParam::number(part.sequence - kKeptCommits),
-                                     PgParam::number(nowMs - kKeptCommitsMs)});
-            auto transaction = std::move(m_transaction);
-            try {
-                transaction->commit();
-            } catch (const PgError &e) {
-                // The COMMIT went out and no answer came: the database may have stored it.
-                // Say what it did, not what the connection saw.
-                if (!e.connectionLost() || !resolveLostCommit(parts.first())) throw;
-            }
-        } catch (const PgError &e) {
-            m_transaction.reset();
-            unavailable(e);
-        }
-    }
-
-    void abortCommit() override { m_transaction.reset(); }
 
     std::optional<QList<StoredCommit>> commitsAfter(const QString &scope, qint64 sequence) override {
         try {
-            return readCommits(*m_commits, scope, sequence);
+            CommitConnections::Lease connection = m_commits.take();
+            return readCommits(*connection, scope, sequence);
         } catch (const PgError &e) {
             unavailable(e);
         }
@@ -408,17 +430,17 @@ private:
     // Whether the commit whose COMMIT's answer was lost is stored (judged by its first part):
     // asked on a new connection once the lost one's transaction has ended (it holds the scope's
     // row until then), for a while if the database is away. Throws PgError when it cannot tell.
-    bool resolveLostCommit(const StoredCommit &part) {
+    static bool resolveLostCommit(PgConnection &connection, const StoredCommit &part) {
         const QDeadlineTimer deadline(kResolveForMs);
         for (;;) {
             try {
-                m_commits->reconnect();
-                PgTransaction check(*m_commits);
+                connection.reconnect();
+                PgTransaction check(connection);
                 // Waits for the lost transaction's end, committed or not.
-                m_commits->exec("SELECT seq FROM zd_scopes WHERE scope = $1 FOR SHARE", {PgParam::text(part.scope)});
-                const bool stored = m_commits
-                                        ->exec("SELECT 1 FROM zd_scope_commits WHERE scope = $1 AND seq = $2",
-                                               {PgParam::text(part.scope), PgParam::number(part.sequence)})
+                connection.exec("SELECT seq FROM zd_scopes WHERE scope = $1 FOR SHARE", {PgParam::text(part.scope)});
+                const bool stored = connection
+                                        .exec("SELECT 1 FROM zd_scope_commits WHERE scope = $1 AND seq = $2",
+                                              {PgParam::text(part.scope), PgParam::number(part.sequence)})
                                         .rows() == 1;
                 check.commit();
                 return stored;
@@ -473,9 +495,7 @@ private:
     }
 
     QString m_url;
-    std::unique_ptr<PgConnection> m_commits;  // under the store's commit lock
-    std::unique_ptr<PgTransaction> m_transaction;
-    QHash<QString, qint64> m_taken;  // the scopes the open commit holds, at the sequence it found
+    CommitConnections m_commits;
     QMutex m_readsLock;
     std::unique_ptr<PgConnection> m_reads;
     // The questions of latestSequences() asked so far, the last answered one and its answer
@@ -487,6 +507,84 @@ private:
     QSet<QString> m_pending;
     std::unique_ptr<PgListener> m_listener;
 };
+
+void PostgresDatabase::PgCommit::finish(const QList<StoredCommit> &parts) {
+    PgConnection &connection = *m_connection;
+    try {
+        if (parts.isEmpty()) {  // nothing written
+            std::exchange(m_transaction, nullptr)->commit();
+            return;
+        }
+        const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+        for (const StoredCommit &part : parts)
+            if (!m_taken.contains(part.scope) || part.sequence != m_taken.value(part.scope) + 1)
+                throw PgError(QStringLiteral("A commit to a scope it did not take (%1)").arg(part.scope));
+        // The documents, each scope's log and mark and the word to the other servers, in one
+        // statement (one round trip however many documents); the notifications go out when
+        // (and only if) the commit does. Each document is written by one part of it (the
+        // changes name distinct paths). The text is ours: numbers and fixed words only.
+        QList<PgParam> params;
+        const auto next = [&params](PgParam p) {
+            params.push_back(std::move(p));
+            return "$" + QByteArray::number(params.size());
+        };
+        QByteArray sql = "WITH ";
+        int k = 0;
+        for (const StoredCommit &part : parts)
+            for (const StoredCommit::Change &change : part.changes) {
+                sql += "d" + QByteArray::number(k++) + " AS (";
+                const QByteArray path = next(PgParam::text(change.path));
+                if (change.row) {
+                    sql += "INSERT INTO zd_documents (path, create_s, create_ns, update_s, update_ns, blob) VALUES (" +
+                           path + ", " + next(PgParam::number(change.row->createTime.seconds)) + ", " +
+                           next(PgParam::number(change.row->createTime.nanoseconds)) + ", " +
+                           next(PgParam::number(change.row->updateTime.seconds)) + ", " +
+                           next(PgParam::number(change.row->updateTime.nanoseconds)) + ", " +
+                           next(PgParam::bytes(change.row->blob)) +
+                           ") ON CONFLICT (path) DO UPDATE SET create_s = EXCLUDED.create_s, "
+                           "create_ns = EXCLUDED.create_ns, update_s = EXCLUDED.update_s, "
+                           "update_ns = EXCLUDED.update_ns, blob = EXCLUDED.blob), ";
+                } else {
+                    sql += "DELETE FROM zd_documents WHERE path = " + path + "), ";
+                }
+            }
+        QByteArray notify = "SELECT ";
+        for (qsizetype p = 0; p < parts.size(); ++p) {
+            const StoredCommit &part = parts[p];
+            const QByteArray n = QByteArray::number(p);
+            const QByteArray scope = next(PgParam::text(part.scope)), seq = next(PgParam::number(part.sequence)),
+                             seconds = next(PgParam::number(part.commitTime.seconds)),
+                             nanos = next(PgParam::number(part.commitTime.nanoseconds));
+            sql += "l" + n +
+                   " AS (INSERT INTO zd_scope_commits (scope, seq, commit_s, commit_ns, at_ms, data) VALUES (" + scope +
+                   ", " + seq + ", " + seconds + ", " + nanos + ", " + next(PgParam::number(nowMs)) + ", " +
+                   next(PgParam::bytes(part.encode())) + ")), t" + n + " AS (UPDATE zd_scopes SET seq = " + seq +
+                   ", commit_s = " + seconds + ", commit_ns = " + nanos + " WHERE scope = " + scope + "), ";
+            if (p) notify += ", ";
+            notify += "pg_notify('zd_commits', " +
+                      next(PgParam::text(QString::number(part.sequence) + QLatin1Char(' ') + part.scope)) + ")";
+        }
+        sql.chop(2);
+        sql += ' ' + notify;
+        connection.exec(sql.constData(), params);
+        for (const StoredCommit &part : parts)
+            if (part.sequence % kTrimEvery == 0)
+                connection.exec("DELETE FROM zd_scope_commits WHERE scope = $1 AND seq <= $2 AND at_ms < $3",
+                                {PgParam::text(part.scope), PgParam::number(part.sequence - kKeptCommits),
+                                 PgParam::number(nowMs - kKeptCommitsMs)});
+        auto transaction = std::move(m_transaction);
+        try {
+            transaction->commit();
+        } catch (const PgError &e) {
+            // The COMMIT went out and no answer came: the database may have stored it.
+            // Say what it did, not what the connection saw.
+            if (!e.connectionLost() || !resolveLostCommit(connection, parts.first())) throw;
+        }
+    } catch (const PgError &e) {
+        m_transaction.reset();
+        unavailable(e);
+    }
+}
 
 }  // namespace
 

@@ -50,9 +50,9 @@ using ScopeMarks = QHash<QString, ScopeMark>;
 // either way and runs the commits' semantics itself (the write model); the database only keeps
 // them, orders the commits of all servers (per commit scope) and tells a server of the others'
 // commits. A store on a shared database holds only the businesses its requests and live views
-// name. Called with the store's commit lock held (open, commits, catching up), never two at
-// once; latestSequences() may also come from reading threads (the database serialises it
-// itself).
+// name. open(), close() and loadAll() are called alone; commits, loads and catching up may come
+// from several threads at once (the database keeps its connections apart), as may
+// latestSequences() from reading threads.
 class StoreDatabase {
 public:
     virtual ~StoreDatabase() = default;
@@ -108,18 +108,28 @@ public:
     // Whether the database answers, as its follower last saw (about once a second); no waiting.
     virtual bool isReachable() const { return true; }
 
-    // Starts a commit to `scopes` (sorted, each once): until finishCommit() or abortCommit() no
-    // other server commits to them. `known` holds where this server stands in each scope
-    // (missing: nowhere); the answer holds the commits others made after that, in each scope's
-    // order, for `scopes` and for the top scope (read, not taken: the access rules read it),
-    // and *lastCommit the latest time of the scopes taken; nullopt when they are no longer all
-    // kept (the caller then loads everything again).
-    virtual std::optional<QList<StoredCommit>> beginCommit(const QStringList &scopes, const ScopeMarks &known,
-                                                           docs::Timestamp *lastCommit) = 0;
-    // One part per scope of the commit, each with the scope's next sequence. Durable when it
-    // returns; throws DocsError "unavailable" when it is not (nothing stored).
-    virtual void finishCommit(const QList<StoredCommit> &parts) = 0;
-    virtual void abortCommit() = 0;
+    // One commit's hold on its scopes in the database, from beginCommit() until finish() or its
+    // end, which gives them back (nothing stored).
+    class OpenCommit {
+    public:
+        virtual ~OpenCommit() = default;
+        // One part per scope of the commit, each with the scope's next sequence. Durable when it
+        // returns; throws DocsError "unavailable" when it is not (nothing stored).
+        virtual void finish(const QList<StoredCommit> &parts) = 0;
+        // The commits others made before it (see beginCommit); nullopt when no longer all kept
+        // (the caller then loads those scopes again).
+        std::optional<QList<StoredCommit>> others = QList<StoredCommit>{};
+        // The latest commit time of the scopes taken.
+        docs::Timestamp lastCommit;
+    };
+    // Starts a commit to `scopes` (sorted, each once): until it is finished or ended no other
+    // server commits to them. `known` holds where this server stands in each scope (missing:
+    // nowhere); the answer's `others` holds the commits others made after that, in each scope's
+    // order, for `scopes` and for the top scope (read, not taken: the access rules read it).
+    // Commits of different scopes may run at once, up to commitsAtOnce(); the caller keeps one
+    // scope's commits one at a time inside the server.
+    virtual std::unique_ptr<OpenCommit> beginCommit(const QStringList &scopes, const ScopeMarks &known) = 0;
+    virtual int commitsAtOnce() const { return 1; }
 
     // The commits others made to `scope` after `sequence` (nullopt: no longer all kept); and the
     // latest sequence of each of `scopes` (missing: none yet), or of every scope when `scopes`

@@ -28,6 +28,7 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
@@ -69,6 +70,12 @@ QCoro::Task<bool> tryOnce(docs::Firestore *db, QString path, QString who, bool s
     }
 }
 
+QCoro::Task<void> setAndTell(docs::Firestore *db, QString path, qint64 value, bool *done) {
+    auto write = db->doc(path).set(QVariantMap{{QStringLiteral("v"), value}});
+    co_await write;
+    *done = true;
+}
+
 // One HTTP request to a test backend, served while it waits (the backend runs on this thread).
 struct RawReply {
     int status = 0;
@@ -92,6 +99,28 @@ RawReply request(const QUrl &base, const QByteArray &method, const QString &path
     delete reply;
     return out;
 }
+
+// The owner's sign-in, as a desk sends it.
+RawReply signInOwner(const QUrl &base) {
+    const QByteArray signIn = "{\"email\":\"" + testsupport::kOwner.toUtf8() + "\",\"password\":\"" +
+                              testsupport::kPassword.toUtf8() + "\",\"returnSecureToken\":true}";
+    return request(base, "POST", QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword"),
+                   signIn, "application/json");
+}
+
+// Shorter waits for the database while it lives (a paused one is given up on sooner).
+struct ShorterDatabaseLimits {
+    cloud::PgLimits usual = cloud::PgConnection::limits();
+    ShorterDatabaseLimits() {
+        cloud::PgLimits shorter = usual;
+        shorter.statementMs = 3000;
+        shorter.answerGraceMs = 500;
+        cloud::PgConnection::setLimits(shorter);
+    }
+    ~ShorterDatabaseLimits() { cloud::PgConnection::setLimits(usual); }
+    ShorterDatabaseLimits(const ShorterDatabaseLimits &) = delete;
+    ShorterDatabaseLimits &operator=(const ShorterDatabaseLimits &) = delete;
+};
 
 // The tests' database stopped for one scope, as an outage or a restart would, and started
 // again whatever the test did.
@@ -183,11 +212,7 @@ private slots:
         TestCloud a(TestCloud::Access::Rules, onDatabase(postgres->newDatabase()));
         testsupport::addOwner(a, testsupport::kOwner,
                               {testsupport::accessEntry(testsupport::kAlpha, QStringLiteral("owner"))});
-        const QByteArray signIn = "{\"email\":\"" + testsupport::kOwner.toUtf8() + "\",\"password\":\"" +
-                                  testsupport::kPassword.toUtf8() + "\",\"returnSecureToken\":true}";
-        const RawReply session = request(
-            a.baseUrl(), "POST", QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword"),
-            signIn, "application/json");
+        const RawReply session = signInOwner(a.baseUrl());
         QCOMPARE(session.status, 200);
         const QString token = session.body.value(QStringLiteral("idToken")).toString();
         body.replace("$TOKEN", token.toUtf8());
@@ -268,6 +293,43 @@ private slots:
                 1);
         }
         a.seed(held, {{QStringLiteral("v"), 2}});
+        QCOMPARE(a.read(held)->fields.value(QStringLiteral("v")).toLongLong(), 2);
+    }
+
+    // Inside one server too: a desk's commit waiting for its business (another server frozen in
+    // the middle of a commit there) holds up no commit of another business or of a top-level
+    // record sent through the same server meanwhile; a later one to its business waits its turn.
+    void aWaitingCommitHoldsUpNoOtherOnItsServer() {
+        ZD_REQUIRE_POSTGRES(postgres);
+        TestCloud a(TestCloud::Access::Open, onDatabase(postgres->newDatabase()));
+        const QString held = QStringLiteral("business_sarajevo/held/days/d1");
+        a.seed(held, {{QStringLiteral("v"), 0}});
+        cloud::PgConnection holder(a.options().storeUrl);
+        holder.run("SET idle_in_transaction_session_timeout = 0");
+        auto waiting = a.newClient();
+        auto others = a.newClient();
+        std::optional<cloud::PgTransaction> holding(std::in_place, holder);
+        holder.exec("SELECT seq FROM zd_scopes WHERE scope = $1 FOR UPDATE",
+                    {cloud::PgParam::text(QStringLiteral("business_sarajevo/held"))});
+        bool done = false, secondDone = false;
+        auto first = setAndTell(waiting.get(), held, 1, &done);
+        cloud::PgConnection watch(a.options().storeUrl);
+        QVERIFY(testsupport::waitFor(
+            [&] { return watch.exec("SELECT 1 FROM pg_stat_activity WHERE wait_event_type = 'Lock'").rows() > 0; },
+            20000));
+        for (const QString &path :
+             {QStringLiteral("business_sarajevo/free/days/d1"), QStringLiteral("owners/x@y.ba")}) {
+            auto write = others->doc(path).set(QVariantMap{{QStringLiteral("v"), 1}});
+            testsupport::await(std::move(write), 20000);
+            QVERIFY2(!done, qPrintable(path));
+        }
+        auto later = a.newClient();
+        auto second = setAndTell(later.get(), held, 2, &secondDone);
+        QVERIFY(!testsupport::waitFor([&] { return secondDone; }, 300));
+        holding.reset();
+        testsupport::await(std::move(first), 20000);
+        testsupport::await(std::move(second), 20000);
+        QVERIFY(done);
         QCOMPARE(a.read(held)->fields.value(QStringLiteral("v")).toLongLong(), 2);
     }
 
@@ -458,24 +520,12 @@ private slots:
     // and a request that needs the database is answered 503 within its limit instead of never.
     void aPausedDatabaseIsTold() {
         ZD_REQUIRE_POSTGRES(postgres);
-        const cloud::PgLimits usual = cloud::PgConnection::limits();
-        cloud::PgLimits shorter = usual;
-        shorter.statementMs = 3000;
-        shorter.answerGraceMs = 500;
-        cloud::PgConnection::setLimits(shorter);
-        struct Restore {
-            cloud::PgLimits limits;
-            ~Restore() { cloud::PgConnection::setLimits(limits); }
-        } restore{usual};
+        const ShorterDatabaseLimits shorter;
         TestCloud a(TestCloud::Access::Rules, onDatabase(postgres->newDatabase()));
         testsupport::addOwner(a, testsupport::kOwner,
                               {testsupport::accessEntry(testsupport::kAlpha, QStringLiteral("owner"))});
         a.seed(testsupport::kAlpha, {{QStringLiteral("name"), QStringLiteral("Alpha")}});
-        const QByteArray signIn = "{\"email\":\"" + testsupport::kOwner.toUtf8() + "\",\"password\":\"" +
-                                  testsupport::kPassword.toUtf8() + "\",\"returnSecureToken\":true}";
-        const RawReply session = request(
-            a.baseUrl(), "POST", QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword"),
-            signIn, "application/json");
+        const RawReply session = signInOwner(a.baseUrl());
         QCOMPARE(session.status, 200);
         const QString token = session.body.value(QStringLiteral("idToken")).toString();
         const QString document =
@@ -511,6 +561,115 @@ private slots:
         QVERIFY(!stranger->isFinished());
         QVERIFY(testsupport::waitFor([&] { return stranger->isFinished(); }, 30000));
         QCOMPARE(stranger->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 503);
+    }
+
+    // The account requests and the media worker's need the database to answer on a server that
+    // has not read the account: they wait for it on a worker, so that the server's thread (and
+    // with it /healthz and every other request) goes on, and end 503, never an account answer.
+    void accountRequestsWaitOffTheServersThread_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("body");  // %1: the ID token, %2: the refresh token, %3: the e-mail
+        QTest::addColumn<bool>("bearer");
+        QTest::newRow("lookup") << QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:lookup")
+                                << QStringLiteral("{\"idToken\":\"%1\"}") << false;
+        QTest::newRow("token refresh") << QStringLiteral("/securetoken.googleapis.com/v1/token")
+                                       << QStringLiteral("{\"grant_type\":\"refresh_token\",\"refresh_token\":\"%2\"}")
+                                       << false;
+        QTest::newRow("sign-in") << QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword")
+                                 << QStringLiteral("{\"email\":\"%3\",\"password\":\"") + testsupport::kPassword +
+                                        QStringLiteral("\",\"returnSecureToken\":true}")
+                                 << false;
+        QTest::newRow("media presign") << QStringLiteral("/worker/presign/business-media-put")
+                                       << QStringLiteral("{\"businessPath\":\"") + testsupport::kAlpha +
+                                              QStringLiteral("\",\"folder\":\"gallery\",\"filename\":\"a.jpg\"}")
+                                       << true;
+    }
+    void accountRequestsWaitOffTheServersThread() {
+        QFETCH(QString, path);
+        QFETCH(QString, body);
+        QFETCH(bool, bearer);
+        ZD_REQUIRE_POSTGRES(postgres);
+        const ShorterDatabaseLimits shorter;
+        TestCloud a(TestCloud::Access::Rules, onDatabase(postgres->newDatabase()));
+        testsupport::addOwner(a, testsupport::kOwner,
+                              {testsupport::accessEntry(testsupport::kAlpha, QStringLiteral("owner"))});
+        const RawReply session = signInOwner(a.baseUrl());
+        QCOMPARE(session.status, 200);
+        const QString token = session.body.value(QStringLiteral("idToken")).toString();
+        const QString refresh = session.body.value(QStringLiteral("refreshToken")).toString();
+        TestCloud b(TestCloud::Access::Rules, a);
+
+        postgres->pauseServer();
+        struct Thaw {
+            testsupport::TestPostgres *postgres;
+            ~Thaw() { postgres->resumeServer(); }
+        } thaw{postgres};
+        QNetworkAccessManager network;
+        QUrl url = b.baseUrl();
+        url.setPath(path);
+        QNetworkRequest waiting(url);
+        waiting.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        if (bearer) waiting.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+        body.replace(QLatin1String("%1"), token)
+            .replace(QLatin1String("%2"), refresh)
+            .replace(QLatin1String("%3"), testsupport::kOwner);
+        std::unique_ptr<QNetworkReply> reply(network.post(waiting, body.toUtf8()));
+        const RawReply meanwhile = request(b.baseUrl(), "GET", QStringLiteral("/healthz"), {}, {});
+        QCOMPARE(meanwhile.status, 200);
+        QVERIFY(!reply->isFinished());
+        QVERIFY(testsupport::waitFor([&] { return reply->isFinished(); }, 30000));
+        const QByteArray answer = reply->readAll();
+        QVERIFY2(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 503, answer.constData());
+    }
+
+    // Owners deleting different clients of one business at once through two servers: every
+    // deletion writes the business's clients index, and none is refused because another client's
+    // deletion changed the index meanwhile.
+    void deletionsOfDifferentClientsThroughTwoServersAllWin() {
+        ZD_REQUIRE_POSTGRES(postgres);
+        TestCloud a(TestCloud::Access::Rules, onDatabase(postgres->newDatabase()));
+        testsupport::addOwner(a, testsupport::kOwner,
+                              {testsupport::accessEntry(testsupport::kAlpha, QStringLiteral("owner"))});
+        constexpr int kClients = 32;
+        QList<QPair<QString, QVariantMap>> seeds;
+        QVariantMap entries;
+        for (int i = 0; i < kClients; ++i) {
+            const QString id = QStringLiteral("c%1").arg(i);
+            seeds.push_back({testsupport::kAlpha + QStringLiteral("/clients/") + id, {{QStringLiteral("name"), id}}});
+            entries.insert(id, QVariantMap{{QStringLiteral("id"), id}, {QStringLiteral("name"), id}});
+        }
+        seeds.push_back(
+            {testsupport::kAlpha + QStringLiteral("/meta/clients_index"), {{QStringLiteral("clients"), entries}}});
+        a.seedAll(seeds);
+        TestCloud b(TestCloud::Access::Rules, a);
+        auto session = testsupport::signedInClient(a.baseUrl(), testsupport::kOwner, testsupport::kPassword);
+        const QString token = testsupport::await(session->getIdToken());
+        QNetworkAccessManager network;
+        std::vector<std::unique_ptr<QNetworkReply>> replies;
+        for (int i = 0; i < kClients; ++i) {
+            QUrl url = (i % 2 ? b : a).baseUrl();
+            url.setPath(QStringLiteral("/%1/europe-west3/ownerDeleteClient").arg(a.projectId()));
+            QNetworkRequest call(url);
+            call.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+            call.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+            const QByteArray body = "{\"data\":{\"citySlug\":\"banja_luka\",\"businessId\":\"alpha\",\"clientId\":\"c" +
+                                    QByteArray::number(i) + "\"}}";
+            replies.emplace_back(network.post(call, body));
+        }
+        QVERIFY(testsupport::waitFor(
+            [&] { return std::all_of(replies.begin(), replies.end(), [](const auto &r) { return r->isFinished(); }); },
+            120000));
+        QStringList refused;
+        for (const auto &reply : replies)
+            if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+                refused << QString::fromUtf8(reply->readAll());
+        QVERIFY2(refused.isEmpty(), qPrintable(refused.join(QStringLiteral("; "))));
+        for (TestCloud *server : {&a, &b}) {
+            QVERIFY(!server->read(testsupport::kAlpha + QStringLiteral("/clients/c0")));
+            const auto index = server->read(testsupport::kAlpha + QStringLiteral("/meta/clients_index"));
+            QVERIFY(index);
+            QVERIFY(index->fields.value(QStringLiteral("clients")).toMap().isEmpty());
+        }
     }
 
     void racersThroughTwoServersWinOnce_data() {
