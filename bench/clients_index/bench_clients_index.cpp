@@ -20,6 +20,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 
+#include <ctime>
+
 using namespace clients_index;
 
 namespace {
@@ -78,6 +80,13 @@ QVariantMap manualIndex(int count) {
     return m;
 }
 
+// The calling thread's CPU time: the desk's own cost, whatever else the machine runs.
+double threadCpuUs() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
+}
+
 qint64 sizeOf(const QVariantMap &fields) { return ClientsIndexDoc::sizeAfterMerge(fields, {}); }
 
 }  // namespace
@@ -96,10 +105,11 @@ int main(int argc, char **argv) {
     cloud.seed(QStringLiteral("business_banja_luka/alpha/meta/clients_index"), index);
     testsupport::TestContext ctx(cloud);
 
-    bench::Samples open, delivery, ownWork, construction, snapshotWork, listing, keystroke, filtering;
+    bench::Samples open, openCpu, delivery, ownWork, construction, snapshotWork, listing, keystroke, filtering;
     for (int r = 0; r < openRounds + 1; ++r) {
         QElapsedTimer wall;
         wall.start();
+        const double cpuAtStart = threadCpuUs();
         const base::BusinessPath business =
             base::BusinessPath::fromCityCollection(QStringLiteral("business_banja_luka"), QStringLiteral("alpha"));
         clients::ClientsIndexPage page(ctx.context(), business);
@@ -117,11 +127,13 @@ int main(int argc, char **argv) {
         testsupport::waitFor([&] { return list->model()->rowCount() == count; }, 30000);
         list->viewport()->repaint();
         const double total = wall.nsecsElapsed() / 1e3;
+        const double uiCpu = threadCpuUs() - cpuAtStart;
         const double work = page.controller().lastSnapshotWorkNanos() / 1e3;
         const double shownList = total - told;
         const double own = built + work + shownList;
         if (r >= 1) {
             open.add(total);
+            openCpu.add(uiCpu);
             ownWork.add(own);
             construction.add(built);
             snapshotWork.add(work);
@@ -152,7 +164,9 @@ int main(int argc, char **argv) {
 
     bench::Table table({"operation", "clients", "median", "p90", "goal"});
     table.add({"open: page created to filled list", QString::number(count), bench::ms(open.median()),
-               bench::ms(open.percentile(0.9)), "< 100 ms"});
+               bench::ms(open.percentile(0.9)), open.median() < 50000 ? "< 50 ms (met)" : "< 50 ms (missed)"});
+    table.add({"  of it the UI thread's CPU time", QString::number(count), bench::ms(openCpu.median()),
+               bench::ms(openCpu.percentile(0.9)), "-"});
     table.add({"  of it the listener's delivery", QString::number(count), bench::ms(delivery.median()),
                bench::ms(delivery.percentile(0.9)), "-"});
     table.add({"  of it the page's own work", QString::number(count), bench::ms(ownWork.median()),

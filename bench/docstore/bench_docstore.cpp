@@ -149,6 +149,26 @@ double threadCpuUs() {
     return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
 }
 
+// The whole process's CPU time, and how long its threads waited for a CPU while runnable
+// (the kernel's run-queue delay, summed over the threads): what a round's wall time is made of
+// when the machine is busy with other work.
+double processCpuUs() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
+}
+
+double runQueueWaitUs() {
+    double ns = 0;
+    for (QDirIterator it(QStringLiteral("/proc/self/task"), QDir::Dirs | QDir::NoDotAndDotDot); it.hasNext();) {
+        QFile f(it.next() + QStringLiteral("/schedstat"));
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        const QList<QByteArray> fields = f.readAll().trimmed().split(' ');
+        if (fields.size() >= 2) ns += fields.at(1).toDouble();
+    }
+    return ns / 1000.0;
+}
+
 QString goal(double medianUs, double goalMs) {
     return QStringLiteral("< %1 ms %2")
         .arg(goalMs)
@@ -158,6 +178,7 @@ QString goal(double medianUs, double goalMs) {
 // Child mode: open the data folder as the backend does and report the start time and memory.
 int loadOnly(const QString &dir) {
     const qint64 before = rssKb();
+    const double cpuBefore = processCpuUs();
     QElapsedTimer t;
     t.start();
     cloud::CloudServer server({dir});
@@ -167,10 +188,11 @@ int loadOnly(const QString &dir) {
         return 1;
     }
     const qint64 ms = t.elapsed();
+    const double cpuMs = (processCpuUs() - cpuBefore) / 1000.0;
     const qint64 after = rssKb();
     cloud::DocumentStore &store = server.part<cloud::DocumentsService>()->store();
     QTextStream(stdout) << ms << " " << (after - before) << " " << store.documentCount() << " " << store.dataBytes()
-                        << "\n";
+                        << " " << qint64(cpuMs) << "\n";
     return 0;
 }
 
@@ -242,6 +264,8 @@ int main(int argc, char **argv) {
     seedTimer.start();
     seed(backend, shape);
     const qint64 seedMs = seedTimer.elapsed();
+    // For a profiler attached from here on (perf record -p), when one group is measured.
+    if (!only.isEmpty()) QTextStream(stderr) << "seeded in " << seedMs << " ms; measuring " << only << Qt::endl;
 
     const QString token = signedInOwner(backend);
     auto desk = [&] {
@@ -356,16 +380,36 @@ int main(int argc, char **argv) {
                        QVariant::fromValue(Timestamp(
                            kStart + 50 * kDay % (shape.measuredDays * kDay - days * kDay + 1) + days * kDay, 0)))
                 .orderBy("startAt");
-        bench::Samples s;
+        bench::Samples s, cpu, waited, rest;
         qsizetype size = 0;
         for (int r = 0; r < queryRounds + 2; ++r) {
+            const double waitBefore = runQueueWaitUs();
+            const double cpuBefore = processCpuUs();
             QElapsedTimer t;
             t.start();
             size = testsupport::await(q.get()).size();
-            if (r >= 2) s.add(t.nsecsElapsed() / 1000.0);
+            const double wall = t.nsecsElapsed() / 1000.0;
+            const double used = processCpuUs() - cpuBefore;
+            const double queued = runQueueWaitUs() - waitBefore;
+            if (r >= 2) {
+                s.add(wall);
+                cpu.add(used);
+                waited.add(queued);
+                rest.add(std::max(0.0, wall - used - queued));
+            }
         }
         table.add({name.arg(size), QString::number(queryRounds), bench::ms(s.median()), bench::ms(s.percentile(0.9)),
                    goalMs > 0 ? goal(s.median(), goalMs) : QStringLiteral("grows with the result")});
+        if (days == 14) {
+            // The desk and the backend take turns on one answer, so the wall time is their CPU
+            // time, their wait for a CPU, and whatever else (socket hops, idle waits).
+            table.add({QStringLiteral("  of it CPU time, all threads"), QString::number(queryRounds),
+                       bench::ms(cpu.median()), bench::ms(cpu.percentile(0.9)), QStringLiteral("reported")});
+            table.add({QStringLiteral("  of it waiting for a CPU (run queue)"), QString::number(queryRounds),
+                       bench::ms(waited.median()), bench::ms(waited.percentile(0.9)), QStringLiteral("reported")});
+            table.add({QStringLiteral("  the rest (neither running nor runnable)"), QString::number(queryRounds),
+                       bench::ms(rest.median()), bench::ms(rest.percentile(0.9)), QStringLiteral("reported")});
+        }
         if (days == 14) codecRows(q);
     };
     if (wanted("query")) {
@@ -462,11 +506,13 @@ int main(int argc, char **argv) {
     const QStringList figures = QString::fromUtf8(child.readAllStandardOutput()).split(' ');
     const qint64 startMs = figures.value(0).toLongLong(), memKb = figures.value(1).toLongLong();
     const qint64 count = figures.value(2).toLongLong(), bytes = figures.value(3).toLongLong();
+    const qint64 startCpuMs = figures.value(4).trimmed().toLongLong();
     qint64 disk = 0;
     for (QDirIterator it(dataPath, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
         disk += QFileInfo(it.next()).size();
-    table.add({QStringLiteral("backend start, %1 documents").arg(count), "1", QStringLiteral("%1 ms").arg(startMs), "-",
-               QStringLiteral("< 2000 ms %1").arg(startMs < 2000 ? "(met)" : "(missed)")});
+    table.add({QStringLiteral("backend start, %1 documents (process CPU %2 ms)").arg(count).arg(startCpuMs), "1",
+               QStringLiteral("%1 ms").arg(startMs), "-",
+               QStringLiteral("< 700 ms %1").arg(startMs < 700 ? "(met)" : "(missed)")});
     const double ratio = bytes > 0 ? memKb * 1024.0 / bytes : 0;
     table.add({QStringLiteral("memory of the loaded store: %1 MB for %2 MB of documents (%3 MB on disk)")
                    .arg(memKb / 1024)

@@ -1,8 +1,10 @@
 // The table dashboard's floor plan on a large plan: 200 tables, 40 walls, 12 floors (all five
 // materials) and 20 labels in a 1600 x 1000 view, fitted and zoomed to 6 on a corner, and one
 // floor 200000 wide. Frames as the viewport composes them from its kept layers: new table states
-// on a kept view, a pan, a zoom step (which paints every layer anew), and, for comparison, the
-// plan painted directly. Thread CPU and wall time per frame.
+// on a kept view, a pan back and forth, a steady drag (which now and then paints a strip), a
+// zoom step to a zoom not painted before (which paints everything anew), and, for comparison,
+// the plan painted directly. Per frame: the calling thread's CPU, the process's CPU (the pool
+// thread that paints a heavy frame included) and wall time.
 #include "../bench_table.h"
 #include "features/calendar/tables/dashboard_floorplan_painter.h"
 #include "features/calendar/tables/floorplan_viewport_state.h"
@@ -19,9 +21,9 @@ using namespace calendar;
 
 namespace {
 
-double threadCpuMicros() {
+double cpuMicros(clockid_t clock) {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
 }
 
@@ -78,8 +80,9 @@ DashboardFloorplanPainter painterFor(const QVariantList &elements, const QSizeF 
 }
 
 // Thread CPU and wall time of each round's frame (after one round that fills the caches).
+// Process CPU counts the pool's threads too, where the frame's painting runs.
 struct Timing {
-    bench::Samples cpu, wall;
+    bench::Samples cpu, process, wall;
 };
 
 Timing measure(int rounds, const std::function<void(int)> &frame) {
@@ -87,12 +90,14 @@ Timing measure(int rounds, const std::function<void(int)> &frame) {
     for (int i = 0; i < rounds + 1; ++i) {
         QElapsedTimer wall;
         wall.start();
-        const double t0 = threadCpuMicros();
+        const double t0 = cpuMicros(CLOCK_THREAD_CPUTIME_ID), p0 = cpuMicros(CLOCK_PROCESS_CPUTIME_ID);
         frame(i);
-        const double cpu = threadCpuMicros() - t0;
+        const double cpu = cpuMicros(CLOCK_THREAD_CPUTIME_ID) - t0;
+        const double process = cpuMicros(CLOCK_PROCESS_CPUTIME_ID) - p0;
         const double w = wall.nsecsElapsed() / 1000.0;
         if (i > 0) {
             t.cpu.add(cpu);
+            t.process.add(process);
             t.wall.add(w);
         }
     }
@@ -147,10 +152,11 @@ int main(int argc, char **argv) {
     for (const auto &t : bigOther.tables) bigOther.tableUi.insert(t.id, TableUiVm{1, TableStatus::Booked});
     const auto statesOf = [&](int i) -> const DashboardFloorplanPainter & { return i % 2 ? bigOther : big; };
 
-    bench::Table table({"case (thread CPU, wall)", "CPU median", "CPU p90", "wall median", "goal"});
+    bench::Table table(
+        {"case", "thread CPU median", "process CPU median", "process CPU p90", "wall median", "wall p90", "goal"});
     const auto row = [&](const QString &name, const Timing &t, const QString &goal = QStringLiteral("< 8 ms")) {
-        table.add(
-            {name, bench::ms(t.cpu.median()), bench::ms(t.cpu.percentile(0.9)), bench::ms(t.wall.median()), goal});
+        table.add({name, bench::ms(t.cpu.median()), bench::ms(t.process.median()), bench::ms(t.process.percentile(0.9)),
+                   bench::ms(t.wall.median()), bench::ms(t.wall.percentile(0.9)), goal});
     };
     const auto composed = [&](const detail::FloorplanViewportState &view, bool panning) {
         DashboardFrameCache cache;
@@ -170,7 +176,7 @@ int main(int argc, char **argv) {
             measure(rounds, [&](int) { paintComposed(cache, big, world, fitted.transformation(), target); }));
     }
     {
-        // A pan at zoom 6 (the world too large to keep whole) and a zoom step paint every layer anew.
+        // A pan back and forth at zoom 6 (the world much larger than the view).
         DashboardFrameCache cache;
         row(QStringLiteral("200 tables, zoom 6 on a corner: a pan"), measure(rounds, [&](int i) {
                 paintComposed(cache, big, world, corner.transformation() * QTransform::fromTranslate(i % 2 ? 5 : -5, 0),
@@ -178,10 +184,19 @@ int main(int argc, char **argv) {
             }));
     }
     {
+        // A drag in one direction: now and then it exposes tiles not painted before.
+        DashboardFrameCache cache;
+        row(QStringLiteral("200 tables, zoom 6 on a corner: a steady drag (7 px a frame)"), measure(rounds, [&](int i) {
+                paintComposed(cache, big, world, corner.transformation() * QTransform::fromTranslate(-7 * i, -2 * i),
+                              target);
+            }));
+    }
+    {
+        // Every step a zoom not painted before, as the wheel's steps are.
         DashboardFrameCache cache;
         row(QStringLiteral("200 tables: a zoom step"), measure(rounds, [&](int i) {
                 detail::FloorplanViewportState step = fitted;
-                step.zoomAbout(QPointF(800, 500), i % 2 ? 1.1 : 1.2, viewport, world);
+                step.zoomAbout(QPointF(800, 500), 1.1 + 0.013 * i, viewport, world);
                 paintComposed(cache, big, world, step.transformation(), target);
             }));
     }

@@ -310,7 +310,12 @@ public:
     }
     void number(double d);
     void time(const docs::Timestamp &t) {
-        // Through one scratch buffer that keeps its room from time to time.
+        room(docs::Timestamp::kMaxRfc3339Size);
+        if (char *end = t.writeRfc3339(m_data + m_used)) {
+            m_used = end - m_data;
+            return;
+        }
+        // Years outside 0001-9999 (never stored as a rule) go through the general formatting.
         m_scratch.resize(0);
         t.appendRfc3339(m_scratch);
         put(m_scratch.constData(), m_scratch.size());
@@ -327,6 +332,8 @@ private:
     }
     // Whether a byte must be escaped in a JSON string.
     static bool needsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+    // Where the first byte that must be escaped is (or `size`), eight bytes at a time.
+    static qsizetype plainPrefix(const unsigned char *b, qsizetype size);
 
     QByteArray &m_out;
     qsizetype m_used;
@@ -335,11 +342,36 @@ private:
     QByteArray m_scratch;
 };
 
+qsizetype RestWriter::plainPrefix(const unsigned char *b, qsizetype size) {
+    constexpr quint64 ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    qsizetype i = 0;
+    for (; size - i >= 8; i += 8) {
+        quint64 w;
+        std::memcpy(&w, b + i, 8);
+        // A byte below 0x20, a quote or a backslash sets its high bit here (bytes of 0x80 and
+        // above never do).
+        const quint64 low = (w - ones * 0x20) & ~w & highs;
+        const quint64 quote = ((w ^ (ones * '"')) - ones) & ~(w ^ (ones * '"')) & highs;
+        const quint64 backslash = ((w ^ (ones * '\\')) - ones) & ~(w ^ (ones * '\\')) & highs;
+        if (low | quote | backslash) break;
+    }
+    while (i < size && !needsEscape(b[i])) ++i;
+    return i;
+}
+
 void RestWriter::string(QByteArrayView s) {
     const auto *b = reinterpret_cast<const unsigned char *>(s.data());
     const qsizetype size = s.size();
-    qsizetype first = 0;
-    while (first < size && !needsEscape(b[first])) ++first;
+    const qsizetype first = plainPrefix(b, size);
+    if (first == size) {
+        room(size + 2);
+        char *p = m_data + m_used;
+        *p++ = '"';
+        std::memcpy(p, b, size_t(size));
+        p[size] = '"';
+        m_used += size + 2;
+        return;
+    }
     qsizetype extra = 0;
     for (qsizetype i = first; i < size; ++i)
         if (needsEscape(b[i]))
@@ -409,7 +441,12 @@ void RestWriter::number(double d) {
     // The shortest form of -0.0 is "0": the sign is written out so that it survives.
     else if (d == 0 && std::signbit(d)) text("-0.0");
     else if (d == std::trunc(d) && std::abs(d) < 1e6 && std::fmod(d, 1000) != 0) integer(static_cast<qint64>(d));
-    else {
+    else if (d != std::trunc(d) && std::abs(d) >= 0.01 && std::abs(d) < 1e6) {
+        // Prices, durations, ratios: the shortest digits, which in this range both forms write
+        // without an exponent (the decimal form is the shorter one), so they read as Qt's do.
+        room(32);
+        m_used = std::to_chars(m_data + m_used, m_data + m_size, d).ptr - m_data;
+    } else {
         // Whole numbers below a million that do not end in three zeros read the same either
         // way (the digits are shorter than any exponent form); others keep Qt's shortest form.
         const QByteArray shortest = QByteArray::number(d, 'g', QLocale::FloatingPointShortest);

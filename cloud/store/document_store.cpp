@@ -231,11 +231,19 @@ bool DocumentStore::open(QString *error) {
                 ++it;
             }
         }
-        const auto put = [this](const QString &path, StoredRow row) {
+        // Documents come in key order, a collection's one after another as a rule: the last
+        // collection is kept at hand, and each id goes in at the end of its map.
+        QString lastCollection;
+        Collection *collection = nullptr;
+        const auto put = [this, &lastCollection, &collection](const QString &path, StoredRow row) {
             Entry e{std::move(row.blob), row.createTime, row.updateTime};
             const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
             m_bytes += e.blob.size();
-            m_collections[path.left(slash)].docs.emplace(path.mid(slash + 1), std::move(e));
+            if (!collection || QStringView(path).first(slash) != lastCollection) {
+                lastCollection = path.left(slash);
+                collection = &m_collections[lastCollection];
+            }
+            collection->docs.emplace_hint(collection->docs.end(), path.mid(slash + 1), std::move(e));
             ++m_count;
         };
         try {

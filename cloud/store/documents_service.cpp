@@ -486,7 +486,7 @@ HttpResponse DocumentsService::runQuery(const Caller &caller, const QString &par
         if (i) out += ',';
         out += "{\"document\":";
         docs.at(i).appendRestJson(out, root);
-        out += ",\"readTime\":" + readTime + '}';
+        out.append(",\"readTime\":").append(readTime).append('}');
     }
     out += ']';
     return HttpResponse::jsonBytes(std::move(out));

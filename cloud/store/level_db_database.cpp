@@ -9,9 +9,19 @@
 #include <leveldb/db.h>
 #include <leveldb/write_batch.h>
 
+#include <algorithm>
+#include <optional>
+#include <thread>
+#include <vector>
+
 namespace cloud {
 
 namespace {
+
+std::atomic<int> &lastLevelDbPartCount() {
+    static std::atomic<int> parts{0};
+    return parts;
+}
 
 // One folder that one process holds: every commit one synchronous write batch.
 // A commit that only one server makes: nothing to take, and written when finished.
@@ -60,28 +70,36 @@ public:
     void loadAll(const std::function<void(const QString &, StoredRow)> &each, ScopeMarks *marks) override {
         marks->clear();
         if (!m_db) return;
-        // One pass over every block: keeping them in the block cache would only evict and free each
-        // one again (the cache holds a few MB), which cost about as much as reading them.
-        // Every block is checked against its checksum: a damaged one stops the start instead of
-        // leaving its documents out without a word (a lost day of used slots would let a slot
-        // be booked twice).
-        leveldb::ReadOptions scan;
-        scan.fill_cache = false;
-        scan.verify_checksums = true;
-        std::unique_ptr<leveldb::Iterator> it(m_db->NewIterator(scan));
-        for (it->Seek(std::string(1, LevelDbRecords::kDocumentPrefix));
-             it->Valid() && it->key()[0] == LevelDbRecords::kDocumentPrefix; it->Next()) {
-            const leveldb::Slice key = it->key(), value = it->value();
-            std::optional<StoredRow> row = LevelDbRecords::decode(value.data(), value.size());
-            if (!row)
-                throw docs::DocsError(
-                    QStringLiteral("data-loss"),
-                    LevelDbFolder::damaged(folder(), leveldb::Status::Corruption("a document's record is cut short",
-                                                                                 key.ToString().substr(1))));
-            each(LevelDbRecords::documentPath(key.ToString()), std::move(*row));
+        // The key range is read in parts side by side (reading and checking the blocks, and
+        // copying each document out of them, is most of a start); the documents are handed on
+        // part by part in key order, while the later parts are still being read.
+        const std::vector<std::string> cuts = splitDocumentKeys();
+        std::vector<LoadPart> parts(cuts.size() + 1);
+        lastLevelDbPartCount() = int(parts.size());
+        std::vector<std::thread> readers;
+        struct JoinAll {
+            std::vector<std::thread> &threads;
+            ~JoinAll() {
+                for (std::thread &t : threads)
+                    if (t.joinable()) t.join();
+            }
+        } joinAll{readers};
+        for (size_t i = 1; i < parts.size(); ++i)
+            readers.emplace_back(&LevelDbDatabase::readPart, this, cuts[i - 1],
+                                 i < cuts.size() ? cuts[i] : std::string(), &parts[i]);
+        readPart(std::string(1, LevelDbRecords::kDocumentPrefix), cuts.empty() ? std::string() : cuts.front(),
+                 &parts[0]);
+        std::optional<docs::DocsError> failure;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            if (i > 0) readers[i - 1].join();
+            LoadPart &part = parts[i];
+            if (!failure) {
+                for (auto &[path, row] : part.rows) each(path, std::move(row));
+                if (!part.failure.isEmpty()) failure = docs::DocsError(QStringLiteral("data-loss"), part.failure);
+            }
+            part.rows = {};
         }
-        if (!it->status().ok())
-            throw docs::DocsError(QStringLiteral("data-loss"), LevelDbFolder::damaged(folder(), it->status()));
+        if (failure) throw *failure;
         std::string last;
         leveldb::ReadOptions checked;
         checked.verify_checksums = true;
@@ -117,6 +135,99 @@ private:
                 QStringLiteral("The commit could not be stored: %1").arg(QString::fromStdString(status.ToString())));
     }
 
+    struct LoadPart {
+        std::vector<std::pair<QString, StoredRow>> rows;
+        QString failure;  // why reading stopped; the rows before it are good
+    };
+
+    // The documents from `from` up to `to` (empty: to the last), every block checked against its
+    // checksum: a damaged one stops the start instead of leaving its documents out without a
+    // word (a lost day of used slots would let a slot be booked twice). Blocks are not kept in
+    // the block cache: it holds a few MB, and evicting and freeing each one again cost about as
+    // much as reading it.
+    void readPart(const std::string &from, const std::string &to, LoadPart *part) const {
+        leveldb::ReadOptions scan;
+        scan.fill_cache = false;
+        scan.verify_checksums = true;
+        std::unique_ptr<leveldb::Iterator> it(m_db->NewIterator(scan));
+        const leveldb::Slice end(to);
+        for (it->Seek(from); it->Valid() && it->key()[0] == LevelDbRecords::kDocumentPrefix &&
+                             (to.empty() || it->key().compare(end) < 0);
+             it->Next()) {
+            const leveldb::Slice key = it->key(), value = it->value();
+            std::optional<StoredRow> row = LevelDbRecords::decode(value.data(), value.size());
+            if (!row) {
+                part->failure = LevelDbFolder::damaged(
+                    folder(),
+                    leveldb::Status::Corruption("a document's record is cut short", key.ToString().substr(1)));
+                return;
+            }
+            part->rows.emplace_back(QString::fromUtf8(key.data() + 1, static_cast<qsizetype>(key.size() - 1)),
+                                    std::move(*row));
+        }
+        if (!it->status().ok()) part->failure = LevelDbFolder::damaged(folder(), it->status());
+    }
+
+    // Keys that cut the documents into parts of about the same size on disk, in key order; none
+    // for a store small enough to read in one go. The sizes come from the tables' indexes, so
+    // the cuts are only as even as those (what is not yet in a table counts for nothing).
+    std::vector<std::string> splitDocumentKeys() const {
+        const uint64_t kPartBytes = uint64_t(std::max<qint64>(1, levelDbLoadPartBytes().load()));
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const std::string lo(1, LevelDbRecords::kDocumentPrefix), hi(1, LevelDbRecords::kDocumentPrefix + 1);
+        const leveldb::Range whole(lo, hi);
+        uint64_t total = 0;
+        m_db->GetApproximateSizes(&whole, 1, &total);
+        const int count = int(std::min<uint64_t>(std::min(cores, 4u), total / kPartBytes));
+        if (count < 2) return {};
+        // The first and last document keys share a prefix; the cuts are found by halving the
+        // range of the eight bytes after it.
+        leveldb::ReadOptions peek;
+        peek.fill_cache = false;
+        std::unique_ptr<leveldb::Iterator> it(m_db->NewIterator(peek));
+        it->Seek(lo);
+        if (!it->Valid() || it->key()[0] != LevelDbRecords::kDocumentPrefix) return {};
+        const std::string first = it->key().ToString();
+        it->Seek(hi);
+        if (it->Valid()) it->Prev();
+        else it->SeekToLast();
+        if (!it->Valid() || it->key()[0] != LevelDbRecords::kDocumentPrefix) return {};
+        const std::string last = it->key().ToString();
+        size_t common = 0;
+        while (common < first.size() && common < last.size() && first[common] == last[common]) ++common;
+        const std::string prefix = first.substr(0, common);
+        auto number = [&](const std::string &key) {
+            uint64_t n = 0;
+            for (size_t i = 0; i < 8; ++i)
+                n = n << 8 | (common + i < key.size() ? static_cast<unsigned char>(key[common + i]) : 0);
+            return n;
+        };
+        auto keyOf = [&](uint64_t n) {
+            std::string key = prefix;
+            for (int i = 7; i >= 0; --i) key += static_cast<char>((n >> (8 * i)) & 0xff);
+            return key;
+        };
+        std::vector<std::string> cuts;
+        uint64_t low = number(first), high = number(last);
+        for (int c = 1; c < count; ++c) {
+            const uint64_t target = total * uint64_t(c) / uint64_t(count);
+            uint64_t a = low, b = high;
+            while (b - a > 1) {
+                const uint64_t mid = a + (b - a) / 2;
+                const std::string key = keyOf(mid);
+                const leveldb::Range range(lo, key);
+                uint64_t size = 0;
+                m_db->GetApproximateSizes(&range, 1, &size);
+                (size < target ? a : b) = mid;
+            }
+            std::string cut = keyOf(b);
+            if (cut <= first || cut > last || (!cuts.empty() && cut <= cuts.back())) continue;
+            cuts.push_back(std::move(cut));
+            low = b;
+        }
+        return cuts;
+    }
+
     QString folder() const { return QDir(m_dataDir).filePath(QStringLiteral("documents")); }
 
     QString m_dataDir;
@@ -142,6 +253,14 @@ std::unique_ptr<StoreDatabase> StoreDatabase::levelDb(const QString &dataDir) {
     if (dataDir.isEmpty()) return std::make_unique<MemoryDatabase>();
     return std::make_unique<LevelDbDatabase>(dataDir);
 }
+
+std::atomic<qint64> &StoreDatabase::levelDbLoadPartBytes() {
+    // Enough to keep small stores in one pass; 100,000 documents go in four parts.
+    static std::atomic<qint64> bytes{24 << 20};
+    return bytes;
+}
+
+int StoreDatabase::lastLevelDbLoadParts() { return lastLevelDbPartCount().load(); }
 
 QByteArray StoredCommit::encode() const {
     QByteArray out;

@@ -197,7 +197,8 @@ pg_result *PgConnection::roundTrip(const char *sql, const QList<PgParam> *params
         if (!waitForSocket(PQsocket(m_conn), POLLIN | POLLOUT, deadline)) throw timedOut();
         if (!PQconsumeInput(m_conn)) break;
     }
-    if (qstrcmp(sql, "COMMIT") == 0 && loseCommitAnswer.exchange(false)) ::shutdown(PQsocket(m_conn), SHUT_RD);
+    if (qstrncmp(sql, "COMMIT", 6) == 0 && (sql[6] == '\0' || sql[6] == ';') && loseCommitAnswer.exchange(false))
+        ::shutdown(PQsocket(m_conn), SHUT_RD);
     PGresult *chosen = nullptr;
     for (;;) {
         bool lost = false;
@@ -331,11 +332,11 @@ PgTransaction::~PgTransaction() {
     m_connection.m_inTransaction = false;
 }
 
-void PgTransaction::commit() {
+void PgTransaction::commit(const char *sql) {
     m_open = false;
     // Still inside: a lost connection must fail the COMMIT, not run it on a new one.
     try {
-        m_connection.run("COMMIT");
+        m_connection.run(sql);
     } catch (...) {
         m_connection.m_inTransaction = false;
         throw;

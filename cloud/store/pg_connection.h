@@ -153,7 +153,9 @@ public:
     ~PgTransaction();
     PgTransaction(const PgTransaction &) = delete;
     PgTransaction &operator=(const PgTransaction &) = delete;
-    void commit();
+    // `sql` starts with "COMMIT" and may go on with statements of their own after it (one round
+    // trip); what failed is not told apart.
+    void commit(const char *sql = "COMMIT");
 
 private:
     static PgResult open(PgConnection &connection, const char *begin);

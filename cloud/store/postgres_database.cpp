@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -29,8 +30,8 @@ constexpr qint64 kTrimEvery = 100;
 // Reading every document at start, however many.
 constexpr qint64 kLoadLimitMs = 30 * 60 * 1000;
 
-// A scope's name inside a statement's text (where no parameter can go): hex digits only,
-// whatever the name holds.
+// A text (a scope's name) inside a statement's text (where no parameter can go): hex digits
+// only, whatever it holds.
 QByteArray scopeLiteral(const QString &scope) {
     return "convert_from(decode('" + scope.toUtf8().toHex() + "', 'hex'), 'UTF8')";
 }
@@ -69,7 +70,7 @@ constexpr qint64 kResolveForMs = 15000;
 // Commits of different businesses at once per server: each holds a connection from its BEGIN
 // to its COMMIT, and the database's group commit writes those that end together with one
 // disk flush.
-constexpr int kCommitConnections = 8;
+constexpr int kCommitConnections = 16;
 
 // The connections that commits (and catching up) use, each by one commit at a time; made when
 // first needed, kept while they work.
@@ -155,7 +156,8 @@ private:
 
 class PostgresDatabase final : public StoreDatabase {
 public:
-    explicit PostgresDatabase(QString url) : m_url(url), m_commits(std::move(url), kCommitConnections) {}
+    explicit PostgresDatabase(QString url)
+        : m_url(url), m_commits(url, kCommitConnections), m_questions(std::move(url), kQuestionConnections) {}
     ~PostgresDatabase() override { stopFollowing(); }
 
     bool open(QString *error) override {
@@ -164,6 +166,7 @@ public:
             m_reads = std::make_unique<PgConnection>(m_url);
             PostgresSchema::ensure(*first);
             m_commits.keep(std::move(first));
+            m_opened = true;
             return true;
         } catch (const PgError &e) {
             if (error) *error = QString::fromUtf8(e.what());
@@ -174,7 +177,9 @@ public:
 
     void close() override {
         stopFollowing();
+        m_opened = false;
         m_commits.clear();
+        m_questions.clear();
         QMutexLocker lock(&m_readsLock);
         m_reads.reset();
     }
@@ -371,43 +376,54 @@ public:
             }
         }
         // Reads that wait here together share one question, of all their scopes: one asked
-        // after a read came sees every commit acknowledged before it came.
-        const qint64 arrived = m_asked.load();
-        {
-            QMutexLocker pending(&m_pendingLock);
-            for (const QString &scope : scopes) m_pending.insert(scope);
-        }
-        QMutexLocker lock(&m_readsLock);
-        if (!m_reads) return out;
-        const auto answered = [&] {
-            if (m_answeredAsk <= arrived) return false;
-            for (const QString &scope : scopes)
-                if (!m_answer.contains(scope)) return false;
-            return true;
-        };
-        if (!answered()) {
-            QStringList asking;
-            {
-                QMutexLocker pending(&m_pendingLock);
-                asking = QStringList(m_pending.cbegin(), m_pending.cend());
-                m_pending.clear();
+        // after a read came sees every commit acknowledged before it came. Questions go out
+        // side by side (a few connections), so a read that comes while one is on its way asks
+        // at once instead of waiting for it first.
+        if (!m_opened) return out;
+        const PgLimits limits = PgConnection::limits();
+        const QDeadlineTimer deadline(limits.statementMs + limits.answerGraceMs);
+        QMutexLocker lock(&m_askLock);
+        const qint64 arrived = m_started;
+        for (const QString &scope : scopes) m_pending.insert(scope);
+        for (;;) {
+            for (auto it = m_answers.crbegin(); it != m_answers.crend(); ++it) {
+                if (it->id <= arrived) break;  // older ones all started before this read came
+                if (!std::all_of(scopes.cbegin(), scopes.cend(),
+                                 [&it](const QString &scope) { return it->asked.contains(scope); }))
+                    continue;
+                if (it->failure) unavailable(*it->failure);
+                for (const QString &scope : scopes) out.insert(scope, it->sequences.value(scope));
+                return out;
             }
-            for (const QString &scope : scopes)
-                if (!asking.contains(scope)) asking.push_back(scope);
-            const qint64 ask = ++m_asked;
-            try {
-                const PgResult rows = m_reads->exec("SELECT scope, seq FROM zd_scopes WHERE scope = ANY($1::text[])",
-                                                    {textArray(asking)});
-                m_answer.clear();
-                for (const QString &scope : std::as_const(asking)) m_answer.insert(scope, 0);
-                for (int r = 0; r < rows.rows(); ++r) m_answer.insert(rows.text(r, 0), rows.integer(r, 1));
-                m_answeredAsk = ask;
-            } catch (const PgError &e) {
-                unavailable(e);
+            if (m_asking < kQuestionConnections) {
+                Answer answer;
+                answer.id = ++m_started;
+                answer.asked = std::exchange(m_pending, {});
+                for (const QString &scope : scopes) answer.asked.insert(scope);
+                ++m_asking;
+                lock.unlock();
+                try {
+                    CommitConnections::Lease connection = m_questions.take();
+                    const QStringList asking(answer.asked.cbegin(), answer.asked.cend());
+                    const PgResult rows = connection->exec(
+                        "SELECT scope, seq FROM zd_scopes WHERE scope = ANY($1::text[])", {textArray(asking)});
+                    for (int r = 0; r < rows.rows(); ++r) answer.sequences.insert(rows.text(r, 0), rows.integer(r, 1));
+                } catch (const PgError &e) {
+                    answer.failure = e;
+                }
+                lock.relock();
+                --m_asking;
+                // In the order they started, so that the newest are found first.
+                auto at = std::find_if(m_answers.begin(), m_answers.end(),
+                                       [&answer](const Answer &held) { return held.id > answer.id; });
+                m_answers.insert(at, std::move(answer));
+                while (m_answers.size() > kAnswersKept) m_answers.pop_front();
+                m_answered.wakeAll();
+                continue;
             }
+            if (!m_answered.wait(&m_askLock, deadline))
+                unavailable(PgError(QStringLiteral("The database did not answer in time."), {}, true));
         }
-        for (const QString &scope : scopes) out.insert(scope, m_answer.value(scope));
-        return out;
     }
 
     void follow(std::function<void(const QString &, qint64)> wake) override {
@@ -498,12 +514,23 @@ private:
     CommitConnections m_commits;
     QMutex m_readsLock;
     std::unique_ptr<PgConnection> m_reads;
-    // The questions of latestSequences() asked so far, the last answered one and its answer
-    // (under m_readsLock); the scopes of the reads waiting for the next one.
-    std::atomic<qint64> m_asked{0};
-    qint64 m_answeredAsk = 0;
-    QHash<QString, qint64> m_answer;
-    QMutex m_pendingLock;
+    // The questions of latestSequences(): how many started (their ids) and run, the last
+    // answers in the order they started, and the scopes of the reads waiting for the next one.
+    struct Answer {
+        qint64 id = 0;
+        QSet<QString> asked;
+        QHash<QString, qint64> sequences;  // a scope missing: none yet
+        std::optional<PgError> failure;
+    };
+    static constexpr int kQuestionConnections = 4;
+    std::atomic<bool> m_opened{false};
+    static constexpr size_t kAnswersKept = 8;
+    CommitConnections m_questions;
+    QMutex m_askLock;
+    QWaitCondition m_answered;
+    qint64 m_started = 0;
+    int m_asking = 0;
+    std::deque<Answer> m_answers;
     QSet<QString> m_pending;
     std::unique_ptr<PgListener> m_listener;
 };
@@ -519,10 +546,9 @@ void PostgresDatabase::PgCommit::finish(const QList<StoredCommit> &parts) {
         for (const StoredCommit &part : parts)
             if (!m_taken.contains(part.scope) || part.sequence != m_taken.value(part.scope) + 1)
                 throw PgError(QStringLiteral("A commit to a scope it did not take (%1)").arg(part.scope));
-        // The documents, each scope's log and mark and the word to the other servers, in one
-        // statement (one round trip however many documents); the notifications go out when
-        // (and only if) the commit does. Each document is written by one part of it (the
-        // changes name distinct paths). The text is ours: numbers and fixed words only.
+        // The documents and each scope's log and mark in one statement (one round trip however
+        // many documents). Each document is written by one part of it (the changes name distinct
+        // paths). The text is ours: numbers and fixed words only.
         QList<PgParam> params;
         const auto next = [&params](PgParam p) {
             params.push_back(std::move(p));
@@ -548,7 +574,12 @@ void PostgresDatabase::PgCommit::finish(const QList<StoredCommit> &parts) {
                     sql += "DELETE FROM zd_documents WHERE path = " + path + "), ";
                 }
             }
-        QByteArray notify = "SELECT ";
+        // The word to the other servers goes with the COMMIT, in a transaction of its own that
+        // waits for no disk: a transaction that notifies holds the database's one notification
+        // lock until its commit is on disk, so commits that notified could not share a disk
+        // flush. A word lost on the way costs the others a second at most (they look about
+        // once a second, and every read asks anyway).
+        QByteArray notify = "COMMIT; SELECT set_config('synchronous_commit', 'off', true)";
         for (qsizetype p = 0; p < parts.size(); ++p) {
             const StoredCommit &part = parts[p];
             const QByteArray n = QByteArray::number(p);
@@ -560,12 +591,11 @@ void PostgresDatabase::PgCommit::finish(const QList<StoredCommit> &parts) {
                    ", " + seq + ", " + seconds + ", " + nanos + ", " + next(PgParam::number(nowMs)) + ", " +
                    next(PgParam::bytes(part.encode())) + ")), t" + n + " AS (UPDATE zd_scopes SET seq = " + seq +
                    ", commit_s = " + seconds + ", commit_ns = " + nanos + " WHERE scope = " + scope + "), ";
-            if (p) notify += ", ";
-            notify += "pg_notify('zd_commits', " +
-                      next(PgParam::text(QString::number(part.sequence) + QLatin1Char(' ') + part.scope)) + ")";
+            notify += ", pg_notify('zd_commits', " +
+                      scopeLiteral(QString::number(part.sequence) + QLatin1Char(' ') + part.scope) + ")";
         }
         sql.chop(2);
-        sql += ' ' + notify;
+        sql += " SELECT 1";
         connection.exec(sql.constData(), params);
         for (const StoredCommit &part : parts)
             if (part.sequence % kTrimEvery == 0)
@@ -574,11 +604,11 @@ void PostgresDatabase::PgCommit::finish(const QList<StoredCommit> &parts) {
                                  PgParam::number(nowMs - kKeptCommitsMs)});
         auto transaction = std::move(m_transaction);
         try {
-            transaction->commit();
-        } catch (const PgError &e) {
-            // The COMMIT went out and no answer came: the database may have stored it.
-            // Say what it did, not what the connection saw.
-            if (!e.connectionLost() || !resolveLostCommit(connection, parts.first())) throw;
+            transaction->commit(notify.constData());
+        } catch (const PgError &) {
+            // The COMMIT went out and no answer came, or what failed may be the word after it:
+            // the database may have stored it. Say what it did, not what the connection saw.
+            if (!resolveLostCommit(connection, parts.first())) throw;
         }
     } catch (const PgError &e) {
         m_transaction.reset();

@@ -8,6 +8,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -155,6 +156,11 @@ public:
     // database.
     static std::unique_ptr<StoreDatabase> levelDb(const QString &dataDir);
     static std::unique_ptr<StoreDatabase> postgres(const QString &url);
+
+    // A LevelDB folder's documents are read at the start in parts of about this many bytes on
+    // disk, side by side (tests make them small); and how many parts the last start read.
+    static std::atomic<qint64> &levelDbLoadPartBytes();
+    static int lastLevelDbLoadParts();
 };
 
 }  // namespace cloud

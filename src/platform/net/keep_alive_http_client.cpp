@@ -5,6 +5,7 @@
 #include <QtNetwork/QSslSocket>
 #include <QtNetwork/QTcpSocket>
 
+#include <algorithm>
 #include <memory>
 
 namespace platform {
@@ -63,16 +64,23 @@ private:
 
     void onReadyRead() {
         if (m_done || !m_socket) return;
-        const QByteArray chunk = m_socket->readAll();
-        if (chunk.isEmpty()) return;
-        m_answerStarted = true;
-        if (m_timer.isActive()) m_timer.start();  // the limit is for silence, not for a long answer
         if (m_headersDone && m_body == Body::Length) {
-            // The common large case: straight into the buffer reserved for the body.
-            m_response.body.append(chunk);
+            // The common large case: read straight into the room reserved for the body, with no
+            // block of its own in between.
+            const qint64 available = m_socket->bytesAvailable();
+            if (available <= 0) return;
+            const qsizetype at = m_response.body.size();
+            m_response.body.resize(at + available);
+            const qint64 got = m_socket->read(m_response.body.data() + at, available);
+            m_response.body.resize(at + std::max<qint64>(got, 0));
+            if (got <= 0) return;
         } else {
+            const QByteArray chunk = m_socket->readAll();
+            if (chunk.isEmpty()) return;
             m_buffer.append(chunk);
         }
+        m_answerStarted = true;
+        if (m_timer.isActive()) m_timer.start();  // the limit is for silence, not for a long answer
         parse();
     }
 

@@ -2,7 +2,9 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QVarLengthArray>
+#include <QtGui/QPaintEngine>
 #include <QtGui/QPainter>
+#include <QtGui/QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -58,6 +60,85 @@ void RasterSprites::draw(QPainter &p, const QRectF &reach, quint64 look, const s
     p.setTransform(QTransform());
     p.drawImage(QPointF(pixels.left() / ratio, pixels.top() / ratio), *sprite);
     p.restore();
+}
+
+namespace {
+
+// a * c / 255 for each of a premultiplied pixel's four channels, rounded as the raster engine does.
+inline quint32 scaledPixel(quint32 x, quint32 c) {
+    quint32 t = (x & 0xff00ff) * c;
+    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * c;
+    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & (0xff00ffu << 8);
+    return x | t;
+}
+
+}  // namespace
+
+void fillSmallRects(QPainter &p, const QRectF *rects, qsizetype count, const QColor &colour) {
+    if (count <= 0) return;
+    QImage *image =
+        p.device() && p.device()->devType() == QInternal::Image ? static_cast<QImage *>(p.device()) : nullptr;
+    const QTransform device = p.deviceTransform();
+    const bool direct = image && p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Raster &&
+                        image->format() == QImage::Format_ARGB32_Premultiplied && onlyScalesAndMoves(device) &&
+                        p.testRenderHint(QPainter::Antialiasing) &&
+                        p.compositionMode() == QPainter::CompositionMode_SourceOver && p.opacity() == 1.0;
+    // The pixels wholly inside the image and the clip, whichever way the engine rounds the clip's edges.
+    QRect inside;
+    if (direct) {
+        inside = QRect(0, 0, image->width(), image->height());
+        if (p.hasClipping()) {
+            const QRegion clip = p.clipRegion();
+            if (clip.rectCount() != 1) inside = QRect();
+            else {
+                const QRectF c = device.mapRect(p.clipBoundingRect());
+                inside &= QRect(QPoint(int(std::ceil(c.left())) + 1, int(std::ceil(c.top())) + 1),
+                                QPoint(int(std::floor(c.right())) - 2, int(std::floor(c.bottom())) - 2));
+            }
+        }
+    }
+    if (inside.isEmpty()) {
+        p.save();
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        p.drawRects(rects, int(count));
+        p.restore();
+        return;
+    }
+    const quint32 source = colour.rgba64().premultiplied().toArgb32();
+    // The buffer the painter paints into (bits() could detach a shared image from it).
+    uchar *const bits = const_cast<uchar *>(image->constBits());
+    const qsizetype stride = image->bytesPerLine();
+    QList<QRectF> rest;
+    for (qsizetype i = 0; i < count; ++i) {
+        const QRectF r = device.mapRect(rects[i]);
+        const int px0 = int(std::floor(r.left())), px1 = int(std::ceil(r.right())) - 1;
+        const int py0 = int(std::floor(r.top())), py1 = int(std::ceil(r.bottom())) - 1;
+        if (r.isEmpty()) continue;
+        if (px0 < inside.left() || px1 > inside.right() || py0 < inside.top() || py1 > inside.bottom()) {
+            rest.append(rects[i]);
+            continue;
+        }
+        for (int y = py0; y <= py1; ++y) {
+            const double cy = std::min(r.bottom(), y + 1.0) - std::max(r.top(), double(y));
+            auto *line = reinterpret_cast<quint32 *>(bits + y * stride);
+            for (int x = px0; x <= px1; ++x) {
+                const double cx = std::min(r.right(), x + 1.0) - std::max(r.left(), double(x));
+                const quint32 coverage = quint32(std::clamp(int(cx * cy * 255 + 0.5), 0, 255));
+                if (coverage == 0) continue;
+                const quint32 s = coverage == 255 ? source : scaledPixel(source, coverage);
+                line[x] = s + scaledPixel(line[x], 255 - (s >> 24));
+            }
+        }
+    }
+    if (!rest.isEmpty()) {
+        p.save();
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        p.drawRects(rest.constData(), int(rest.size()));
+        p.restore();
+    }
 }
 
 namespace {

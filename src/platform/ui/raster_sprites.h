@@ -46,6 +46,14 @@ private:
     QCache<quint64, QImage> m_images;  // cost in KiB
 };
 
+// QPainter::drawRects of many small rectangles (specks of a pattern) in one solid colour,
+// antialiased, without a pen. On a painter of Qt's raster engine onto an ARGB32 premultiplied
+// image that only scales and moves, and one rectangle of clipping at most, each rectangle is
+// blended straight into the image with its area's share of every pixel (what the engine's own
+// fill gives, to a level); the engine fills each small rectangle with a whole round of set-up.
+// The rectangles near the clip's edge, and all of them elsewhere, are drawn by the painter.
+void fillSmallRects(QPainter &p, const QRectF *rects, qsizetype count, const QColor &colour);
+
 // QPainter::drawLines with the painter's pen, stroked band by band (see above) when the painter
 // antialiases and only scales and moves; otherwise drawn as it is.
 void drawLinesInBands(QPainter &p, const QLineF *lines, qsizetype count);

@@ -2,6 +2,7 @@
 #include "cloud/http/cloud_server.h"
 #include "cloud/store/document_blob.h"
 #include "cloud/store/document_store.h"
+#include "cloud/store/store_database.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/docs_error.h"
 #include "platform/docs/model/rest_codec.h"
@@ -18,6 +19,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QProcess>
 #include <QtCore/QRandomGenerator>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QSemaphore>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
@@ -438,6 +440,56 @@ private slots:
                 json += R"({"doubleValue":)" + QByteArray::number(d, 'g', QLocale::FloatingPointShortest) + '}';
             }
             QTest::newRow("doubles by size") << QVariant(numbers) << json + "]}}" << same;
+        }
+        {
+            // Fractions of every magnitude and length of digits, the edges of the short cut
+            // for prices and ratios among them, as Qt writes them.
+            QVariantList numbers;
+            QByteArray json = R"({"arrayValue":{"values":[)";
+            QList<double> ds{0.01,
+                             -0.01,
+                             0.0099999999999999985,
+                             0.010000000000000002,
+                             999999.99999999988,
+                             -999999.5,
+                             1e6 + 0.5,
+                             0.1 + 0.2,
+                             1.0 / 7,
+                             25.5,
+                             33.33,
+                             0.015,
+                             2.675};
+            QRandomGenerator random(68);
+            for (int n = 0; n < 400; ++n) {
+                const double magnitude = std::pow(10.0, random.bounded(-3, 8));
+                const double d = random.generateDouble() * magnitude * (n % 2 ? -1 : 1);
+                // Some with few digits, as prices have.
+                ds.push_back(n % 3 ? d : std::round(d * 100) / 100 + 0.25);
+            }
+            for (const double d : ds) {
+                if (!numbers.isEmpty()) json += ',';
+                numbers.push_back(d);
+                json += R"({"doubleValue":)" + QByteArray::number(d, 'g', QLocale::FloatingPointShortest) + '}';
+            }
+            QTest::newRow("fractions") << QVariant(numbers) << json + "]}}" << same;
+        }
+        {
+            // A character that must be escaped at every place of a plain run, and runs of
+            // every length around it.
+            QVariantList texts;
+            QByteArray json = "{\"arrayValue\":{\"values\":[";
+            const QList<QByteArray> specials{QByteArray(1, '"'), QByteArray(1, '\\'), QByteArray(1, '\n'),
+                                             QByteArray(1, '\x1f')};
+            const QList<QByteArray> escapedForms{"\\\"", "\\\\", "\\n", "\\u001f"};
+            for (int n = 0; n < 20; ++n) {
+                const QByteArray before(n, 'a'), after(19 - n, 'z'), blanks(n, ' ');
+                texts.push_back(QString::fromLatin1(before + specials[n % 4] + after));
+                texts.push_back(QString::fromLatin1(blanks + '\x7f' + before));
+                if (n) json += ',';
+                json += "{\"stringValue\":\"" + before + escapedForms[n % 4] + after + "\"},";
+                json += "{\"stringValue\":\"" + blanks + '\x7f' + before + "\"}";
+            }
+            QTest::newRow("escapes at every place") << QVariant(texts) << json + "]}}" << same;
         }
         QTest::newRow("double specials")
             << QVariant(QVariantList{-0.0, std::numeric_limits<double>::quiet_NaN(),
@@ -861,6 +913,59 @@ private slots:
     // served 1,196 of 1,200 documents. Now it refuses to start, naming the file and what to do;
     // "check" says the same and exits with 1; "recover" copies what is readable into a new
     // folder, which is whole and serves.
+    // A large folder is read in parts side by side at the start: every document comes back
+    // once, in its collection, whichever part it was in, and queries see them in order.
+    void aStartReadInPartsKeepsEveryDocument() {
+        if (testsupport::TestPostgres::storeSuitesUsePostgres()) QSKIP("A shared database keeps no table files.");
+        QTemporaryDir data;
+        QRandomGenerator random(11);  // text that does not pack small
+        QMap<QString, QString> written;
+        {
+            cloud::DocumentStore store(data.path());
+            QVERIFY(store.open());
+            QList<docs::Write> writes;
+            for (int n = 0; n < 900; ++n) {
+                // Two businesses, one of them with documents below documents, and top-level records.
+                const QString path =
+                    n % 9 == 0   ? QStringLiteral("owners/o%1@example.com").arg(n)
+                    : n % 3 == 0 ? QStringLiteral("business_x/b2/clients/c%1/visits/v%1").arg(n)
+                                 : QStringLiteral("business_x/b%1/used_slots/d%2").arg(n % 2).arg(n, 4, 10, QChar('0'));
+                QString text;
+                for (int c = 0; c < 1200; ++c) text += QChar('a' + int(random.bounded(26)));
+                written.insert(path, text);
+                writes << docs::WriteBuilder::set(path, {{"n", n}, {"text", text}});
+                if (writes.size() == 300) {
+                    store.commit(cloud::Caller::system(), writes);
+                    writes.clear();
+                }
+            }
+        }
+        {
+            cloud::DocumentStore reopened(data.path());  // its log goes into a table file
+            QVERIFY(reopened.open());
+        }
+        const qint64 partBytes = cloud::StoreDatabase::levelDbLoadPartBytes().exchange(100 * 1024);
+        const auto restore = qScopeGuard([&] { cloud::StoreDatabase::levelDbLoadPartBytes() = partBytes; });
+        cloud::DocumentStore store(data.path());
+        QVERIFY(store.open());
+        QVERIFY2(cloud::StoreDatabase::lastLevelDbLoadParts() >= 3,
+                 qPrintable(QString::number(cloud::StoreDatabase::lastLevelDbLoadParts())));
+        QCOMPARE(store.documentCount(), qint64(written.size()));
+        for (auto it = written.cbegin(); it != written.cend(); ++it) {
+            const auto doc = store.get(cloud::Caller::system(), it.key());
+            QVERIFY2(doc && doc->fields.value("text").toString() == it.value(), qPrintable(it.key()));
+        }
+        docs::StructuredQuery q;
+        q.parent = QStringLiteral("business_x/b1");
+        q.collectionId = QStringLiteral("used_slots");
+        QStringList paths;
+        for (const docs::Document &d : store.query(cloud::Caller::system(), q)) paths << d.path;
+        QStringList expected;
+        for (auto it = written.cbegin(); it != written.cend(); ++it)
+            if (it.key().startsWith("business_x/b1/used_slots/")) expected << it.key();
+        QCOMPARE(paths, expected);
+    }
+
     void aDamagedTableIsFoundAndWhatIsReadableRecovered() {
         if (testsupport::TestPostgres::storeSuitesUsePostgres()) QSKIP("A shared database keeps no table files.");
         QTemporaryDir data;
@@ -903,6 +1008,9 @@ private slots:
             file.write(QByteArray(4096, '\x5a'));
         }
 
+        // Read in parts side by side, the damage in one of the later ones stops the start.
+        const qint64 partBytes = cloud::StoreDatabase::levelDbLoadPartBytes().exchange(256 * 1024);
+        const auto restore = qScopeGuard([&] { cloud::StoreDatabase::levelDbLoadPartBytes() = partBytes; });
         cloud::CloudServer server({data.path()});
         QString error;
         QVERIFY(!server.listen(QHostAddress::LocalHost, 0, &error));

@@ -364,6 +364,58 @@ private slots:
         QCOMPARE(reasons, QStringList({"Field \"n\": Invalid integerValue: expected a 64-bit integer as text."}));
     }
 
+    // A document's name gives its path below the root, or the reason it names none; written
+    // plainly or with escapes, the answer is the same.
+    void readerJudgesDocumentNames_data() {
+        QTest::addColumn<QByteArray>("name");  // JSON string contents
+        QTest::addColumn<QString>("path");     // empty: refused
+        QTest::addColumn<QString>("reason");
+        const QByteArray root = kRoot.toUtf8();
+        QTest::newRow("plain") << root + "/c/a"
+                               << "c/a" << QString();
+        QTest::newRow("nested") << root + "/c/a/d/b"
+                                << "c/a/d/b" << QString();
+        QTest::newRow("non-ASCII id") << root + "/c/\\u0161\xc4\x8d" << QString::fromUtf8("c/\xc5\xa1\xc4\x8d")
+                                      << QString();
+        QTest::newRow("escaped slash") << root + "\\/c\\/a"
+                                       << "c/a" << QString();
+        QTest::newRow("dots inside an id") << root + "/c/a..b"
+                                           << "c/a..b" << QString();
+        QTest::newRow("a collection") << root + "/c" << QString()
+                                      << "Invalid document path \"c\": a document path has an even number of segments.";
+        QTest::newRow("empty segment") << root + "/c//a" << QString()
+                                       << "Invalid path \"c//a\": a path segment is empty.";
+        QTest::newRow("dot segment") << root + "/c/." << QString() << "Invalid path \"c/.\": a path segment is \".\".";
+        QTest::newRow("dot-dot segment") << root + "/../a" << QString()
+                                         << "Invalid path \"../a\": a path segment is \"..\".";
+        QTest::newRow("the root alone") << root + "/" << QString() << QString();
+        QTest::newRow("not under the root")
+            << QByteArray("projects/q/databases/(default)/documents/c/a") << QString()
+            << "Invalid document name \"projects/q/databases/(default)/documents/c/a\": it is not under " + kRoot + ".";
+        QTest::newRow("the root's name run on")
+            << root + "x/c/a" << QString()
+            << "Invalid document name \"" + kRoot + "x/c/a\": it is not under " + kRoot + ".";
+    }
+    void readerJudgesDocumentNames() {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, path);
+        QFETCH(QString, reason);
+        const QByteArray text = "{\"name\":\"" + name + "\",\"fields\":{\"n\":{\"integerValue\":\"1\"}}}";
+        RestJsonReader reader(text);
+        QString why;
+        const auto doc = reader.readDocument(kRoot, &why);
+        QVERIFY2(reader.finish(), qPrintable(reader.error()));
+        if (!path.isEmpty()) {
+            QVERIFY2(doc, qPrintable(why));
+            QCOMPARE(doc->path, path);
+            QCOMPARE(doc->fields.value("n"), QVariant::fromValue<qint64>(1));
+            return;
+        }
+        QVERIFY(!doc);
+        if (!reason.isEmpty()) QCOMPARE(why, reason);
+        else QVERIFY(!why.isEmpty());
+    }
+
     // A plain answer read in one pass gives what QJsonDocument gives through QJsonValue::toVariant:
     // the same kinds (whole numbers as qint64, 5.0 and 1e2 among them), the same texts, the same
     // refusals.

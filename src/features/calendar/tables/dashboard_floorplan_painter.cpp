@@ -1,17 +1,23 @@
 #include "features/calendar/tables/dashboard_floorplan_painter.h"
 
+#include "platform/ui/raster_sprites.h"
 #include "platform/ui/theme_tokens.h"
 
 #include <QtCore/QCache>
+#include <QtCore/QSemaphore>
+#include <QtCore/QThread>
+#include <QtCore/QThreadPool>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QImage>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QRadialGradient>
+#include <QtGui/QRegion>
 #include <QtGui/QStaticText>
 
 #include <cmath>
+#include <functional>
 
 namespace calendar {
 
@@ -172,6 +178,8 @@ void drawLaidOut(QPainter &p, const LaidOutText &t, const QRectF &box, bool topO
     p.drawStaticText(QPointF(x, y), t.text);
 }
 
+bool g_dashboardShapeByShape = false;
+
 // How far a table's drawing reaches beyond its rectangle (its shadow and outline).
 constexpr double kTableReach = 26;
 
@@ -206,6 +214,8 @@ double labelChipWidth(double labelWidth, double tableWidth) {
 }
 
 }  // namespace detail
+
+void DashboardFloorplanPainter::setShapeByShape(bool enabled) { g_dashboardShapeByShape = enabled; }
 
 void DashboardFloorplanPainter::paint(QPainter &p, const QSizeF &worldSize, const QRectF &exposed) const {
     paintStatic(p, worldSize, exposed);
@@ -252,6 +262,40 @@ bool DashboardFloorplanPainter::shouldRepaint(const DashboardFloorplanPainter &o
              old.elements.isSharedWith(elements) && old.tables.isSharedWith(tables) &&
              old.tableUi.isSharedWith(tableUi));
 }
+
+namespace {
+
+// Draws long thin lines as pieces cut at fixed world places (every `piece` along y, or along x
+// for a level line), each with flat ends. The raster engine draws a thin line from where it
+// enters the painted part, so one line drawn whole and drawn as the parts of a kept layer round
+// differently all along; pieces that lie inside a part are drawn the same wherever it is.
+void drawLinesInPieces(QPainter &p, const QList<QLineF> &lines, const QRectF &seen) {
+    const double scale = std::max(1e-9, std::abs(p.deviceTransform().m22()));
+    const double piece = std::max(4.0, std::exp2(std::ceil(std::log2(32 / scale))));
+    QPen pen = p.pen();
+    pen.setCapStyle(Qt::FlatCap);
+    p.setPen(pen);
+    QList<QLineF> pieces;
+    const auto flush = [&] {
+        p.drawLines(pieces.constData(), int(pieces.size()));
+        pieces.clear();
+    };
+    for (const QLineF &line : lines) {
+        const bool level = std::abs(line.dy()) < 1e-9;
+        const double a = level ? line.x1() : line.y1(), b = level ? line.x2() : line.y2();
+        const double from = std::max(std::min(a, b), (level ? seen.left() : seen.top()) - piece);
+        const double to = std::min(std::max(a, b), (level ? seen.right() : seen.bottom()) + piece);
+        for (double k = std::floor(from / piece); k * piece < to; k += 1) {
+            const double c0 = std::max(from, k * piece), c1 = std::min(to, (k + 1) * piece);
+            if (c1 <= c0) continue;
+            pieces.append(QLineF(line.pointAt((c0 - a) / (b - a)), line.pointAt((c1 - a) / (b - a))));
+            if (pieces.size() >= 1024) flush();
+        }
+    }
+    flush();
+}
+
+}  // namespace
 
 void DashboardFloorplanPainter::paintFloorSeamless(QPainter &p, const detail::FloorElem &floor,
                                                    const QRectF &visible) const {
@@ -305,7 +349,8 @@ void DashboardFloorplanPainter::paintFloorSeamless(QPainter &p, const detail::Fl
             }
             p.setPen(Qt::NoPen);
             p.setBrush(color);
-            p.drawRects(dots.constData(), int(dots.size()));
+            if (g_dashboardShapeByShape) p.drawRects(dots.constData(), int(dots.size()));
+            else platform::fillSmallRects(p, dots.constData(), dots.size(), color);
             if (!bladeLines.isEmpty()) {
                 p.setPen(QPen(at(argb(0xFF27AE60), isDark ? 0.12 : 0.14), 1, Qt::SolidLine, Qt::RoundCap));
                 p.drawLines(bladeLines.constData(), int(bladeLines.size()));
@@ -320,7 +365,7 @@ void DashboardFloorplanPainter::paintFloorSeamless(QPainter &p, const detail::Fl
             const auto [ky0, ky1] = latticeRange(0, step, m_world.height(), seen.top() - width, seen.bottom() + width);
             for (qint64 k = ky0; k <= ky1; ++k)
                 lines.append(QLineF(0, double(k) * step, m_world.width(), double(k) * step));
-            p.drawLines(lines.constData(), int(lines.size()));
+            drawLinesInPieces(p, lines, seen);
         };
 
         switch (floor.material) {
@@ -355,7 +400,7 @@ void DashboardFloorplanPainter::paintFloorSeamless(QPainter &p, const detail::Fl
                 lines.append(QLineF(a, h, a + h, 0));
             }
             p.setPen(QPen(at(lineInk, 0.07), 1.2));
-            p.drawLines(lines.constData(), int(lines.size()));
+            drawLinesInPieces(p, lines, seen);
             lines.clear();
             const auto [b0, b1] = latticeRange(0, 44, w + h, cLow, cHigh);
             for (qint64 k = b0; k <= b1; ++k) {
@@ -363,7 +408,7 @@ void DashboardFloorplanPainter::paintFloorSeamless(QPainter &p, const detail::Fl
                 lines.append(QLineF(a, 0, a - h, h));
             }
             p.setPen(QPen(at(lineInk, 0.05), 1.0));
-            p.drawLines(lines.constData(), int(lines.size()));
+            drawLinesInPieces(p, lines, seen);
             break;
         }
         }
@@ -379,34 +424,56 @@ QTransform DashboardFloorplanPainter::watermarkTurn(const QRectF &rect) {
     return turn;
 }
 
-QRectF DashboardFloorplanPainter::watermarkCover(const QRectF &rect) const {
+namespace {
+
+// The zone's name laid out across a floor: measured once per name, floor size and font, as the
+// layer is painted tile by tile and each tile asks again.
+struct WatermarkLayout {
+    QFont font;
+    QString text;
+    double maxWidth = 1;
+    QRectF laidOut;  // the wrapped lines' box, at the origin
+    QRectF reach;    // what the lines may cover, about the floor's centre before turning
+};
+
+const WatermarkLayout &watermarkLayout(const QString &zoneName, const QSizeF &floor) {
+    static QHash<QString, WatermarkLayout> cache;
+    const QString family = platform::ThemeTokens::current().fontFamily;
+    const QString key = QStringLiteral("%1|%2|%3|%4")
+                            .arg(floor.width(), 0, 'g', 17)
+                            .arg(floor.height(), 0, 'g', 17)
+                            .arg(family, zoneName);
+    const auto found = cache.constFind(key);
+    if (found != cache.constEnd()) return *found;
+    if (cache.size() > 256) cache.clear();
+    WatermarkLayout out;
+    const double size = std::clamp(std::min(floor.width(), floor.height()) * 0.22, 18.0, 64.0);
+    out.font = font(size, QFont::Black, 2.2);
+    out.text = zoneName.toUpper();
+    out.maxWidth = std::max(1.0, floor.width());
+    out.laidOut = QFontMetricsF(out.font).boundingRect(QRectF(0, 0, out.maxWidth, 1e6),
+                                                       Qt::AlignHCenter | Qt::TextWordWrap, out.text);
     // Its lines may reach beyond a short floor, and a long word beyond a narrow one.
-    const double size = std::clamp(std::min(rect.width(), rect.height()) * 0.22, 18.0, 64.0);
-    const double maxWidth = std::max(1.0, rect.width());
-    const QRectF laidOut =
-        QFontMetricsF(font(size, QFont::Black, 2.2))
-            .boundingRect(QRectF(0, 0, maxWidth, 1e6), Qt::AlignHCenter | Qt::TextWordWrap, zoneName.toUpper());
-    const double w = std::max(maxWidth, laidOut.width());
-    return watermarkTurn(rect)
-        .mapRect(QRectF(-w / 2, -laidOut.height() / 2, w, laidOut.height()))
-        .adjusted(-4, -4, 4, 4);
+    const double w = std::max(out.maxWidth, out.laidOut.width());
+    out.reach = QRectF(-w / 2, -out.laidOut.height() / 2, w, out.laidOut.height());
+    return *cache.insert(key, out);
+}
+
+}  // namespace
+
+QRectF DashboardFloorplanPainter::watermarkCover(const QRectF &rect) const {
+    return watermarkTurn(rect).mapRect(watermarkLayout(zoneName, rect.size()).reach).adjusted(-4, -4, 4, 4);
 }
 
 void DashboardFloorplanPainter::paintZoneWatermark(QPainter &p, const QRectF &rect, const QRectF &exposed) const {
-    const double size = std::clamp(std::min(rect.width(), rect.height()) * 0.22, 18.0, 64.0);
-    const QString text = zoneName.toUpper();
-    const QFont watermarkFont = font(size, QFont::Black, 2.2);
-    const double maxWidth = std::max(1.0, rect.width());
-    const QRectF laidOut = QFontMetricsF(watermarkFont)
-                               .boundingRect(QRectF(0, 0, maxWidth, 1e6), Qt::AlignHCenter | Qt::TextWordWrap, text);
-    const QTransform turn = watermarkTurn(rect);
     if (!exposed.isEmpty() && !watermarkCover(rect).intersects(exposed)) return;
+    const WatermarkLayout &layout = watermarkLayout(zoneName, rect.size());
     p.save();
-    p.setFont(watermarkFont);
+    p.setFont(layout.font);
     p.setPen(at(ink(isDark), 0.06));
-    p.setTransform(turn, true);
-    p.drawText(QRectF(-maxWidth / 2, -laidOut.height() / 2, maxWidth, laidOut.height()),
-               Qt::AlignHCenter | Qt::TextWordWrap, text);
+    p.setTransform(watermarkTurn(rect), true);
+    p.drawText(QRectF(-layout.maxWidth / 2, -layout.laidOut.height() / 2, layout.maxWidth, layout.laidOut.height()),
+               Qt::AlignHCenter | Qt::TextWordWrap, layout.text);
     p.restore();
 }
 
@@ -558,7 +625,8 @@ void DashboardFloorplanPainter::paintTables(QPainter &p, const QRectF &exposed) 
     p.setRenderHint(QPainter::Antialiasing);
     const QTransform device = p.deviceTransform();
     // Turned or sheared views (none of the viewport's) are painted table by table.
-    const bool sprites = device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0;
+    const bool sprites =
+        !g_dashboardShapeByShape && device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0;
     const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     const quint64 lookKey =
         mixIn(mixIn(mixIn(mixIn(quint64(isDark), ratio), platform::ThemeTokens::current().fontFamily), device.m11()),
@@ -640,6 +708,32 @@ quint64 DashboardFloorplanPainter::fingerprint() const {
     return mixIn(h, selectedTableId ? *selectedTableId : QStringLiteral("\x1f"));
 }
 
+namespace {
+
+// Runs `work` on a thread of the global pool while this one waits, or here when no thread is free.
+// The raster engine hands every fill of more than about 96 spans to that pool and waits for it,
+// unless it already runs on one of its threads: a frame of a few hundred such fills (a new zoom
+// paints every table and the whole layer anew) would otherwise pay that hand-off each time.
+void runOnPoolThread(const std::function<void()> &work) {
+    QThreadPool *pool = QThreadPool::globalInstance();
+    if (!pool || pool->contains(QThread::currentThread())) {
+        work();
+        return;
+    }
+    QSemaphore done;
+    const bool started = pool->tryStart([&work, &done] {
+        work();
+        done.release();
+    });
+    if (!started) {
+        work();
+        return;
+    }
+    done.acquire();
+}
+
+}  // namespace
+
 void DashboardFrameCache::paint(QPainter &target, const DashboardFloorplanPainter &painter, const QSizeF &worldSize,
                                 const QTransform &view, const QSize &viewSize, qreal devicePixelRatio) {
     const QSize pixels(std::max(1, int(std::ceil(viewSize.width() * devicePixelRatio))),
@@ -647,36 +741,86 @@ void DashboardFrameCache::paint(QPainter &target, const DashboardFloorplanPainte
     const QTransform device = view * QTransform::fromScale(devicePixelRatio, devicePixelRatio);
     const QRectF exposed = device.inverted().mapRect(QRectF(QPointF(0, 0), QSizeF(pixels)));
 
-    // The lower layer is painted with the very transform of the frame: a layer painted elsewhere
-    // on the pixel grid and moved into place differs by rounding.
-    quint64 layerKey = mixIn(mixIn(painter.staticFingerprint(), worldSize.width()), worldSize.height());
-    for (double v : {device.m11(), device.m12(), device.m21(), device.m22(), device.dx(), device.dy()})
-        layerKey = mixIn(layerKey, v);
-    layerKey = mixIn(mixIn(layerKey, quint64(pixels.width())), quint64(pixels.height()));
-    m_lastReusedLayer = !m_layer.isNull() && layerKey == m_layerKey;
-    if (!m_lastReusedLayer) {
-        if (m_layer.size() != pixels) m_layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        m_layer.fill(Qt::transparent);
-        QPainter p(&m_layer);
-        p.setTransform(device);
-        painter.paintStatic(p, worldSize, exposed);
-        m_layerKey = layerKey;
-    }
+    // The grid's pixels are the device's less the whole part of where the world's origin falls:
+    // a layer painted for one view is put down by whole pixels in another of the same grid,
+    // where it shows what painting that view directly draws there.
+    const bool onGrid = device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0 &&
+                        std::abs(device.dx()) < 1e9 && std::abs(device.dy()) < 1e9;
+    const double originX = onGrid ? std::floor(device.dx()) : 0, originY = onGrid ? std::floor(device.dy()) : 0;
+    quint64 grid = mixIn(mixIn(painter.staticFingerprint(), worldSize.width()), worldSize.height());
+    if (onGrid)
+        grid =
+            mixIn(mixIn(mixIn(mixIn(grid, device.m11()), device.m22()), device.dx() - originX), device.dy() - originY);
+    else
+        for (double v : {device.m11(), device.m12(), device.m21(), device.m22(), device.dx(), device.dy()})
+            grid = mixIn(grid, v);
+    const QPoint origin{int(originX), int(originY)};
+    const QRect seen(-origin, pixels);
 
-    const quint64 frameKey = mixIn(layerKey, painter.fingerprint());
-    m_lastCached = m_lastReusedLayer && !m_frame.isNull() && frameKey == m_frameKey;
-    if (!m_lastCached) {
-        if (m_frame.size() != pixels) m_frame = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        m_frame.setDevicePixelRatio(1);
-        QPainter p(&m_frame);
-        // The layer's pixels as they are (what painting directly gives), then the tables over them.
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(0, 0, m_layer);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        p.setTransform(device);
-        painter.paintTables(p, exposed);
-        m_frameKey = frameKey;
-    }
+    const auto compose = [&] {
+        m_lastLayerPixels = 0;
+        QRegion missing;
+        if (grid != m_layerGrid || m_layer.isNull()) {
+            // Another plan, look, zoom or pixel phase: the view alone, at once.
+            m_layerRect = seen;
+            // The same size again (a zoom step) reuses the image: fresh memory costs a page fault a page.
+            if (m_layer.size() != seen.size()) m_layer = QImage(seen.size(), QImage::Format_ARGB32_Premultiplied);
+            m_layer.fill(Qt::transparent);
+            m_layerGrid = grid;
+            missing = QRegion(seen);
+        } else if (!m_layerRect.contains(seen)) {
+            // Ahead of the pan by the margin, keeping what the layer has up to the margin elsewhere.
+            const QRect &had = m_layerRect;
+            const int left =
+                seen.left() < had.left() ? seen.left() - kMargin : std::max(had.left(), seen.left() - kMargin);
+            const int top = seen.top() < had.top() ? seen.top() - kMargin : std::max(had.top(), seen.top() - kMargin);
+            const int right =
+                seen.right() > had.right() ? seen.right() + kMargin : std::min(had.right(), seen.right() + kMargin);
+            const int bottom = seen.bottom() > had.bottom() ? seen.bottom() + kMargin
+                                                            : std::min(had.bottom(), seen.bottom() + kMargin);
+            const QRect next(QPoint(left, top), QPoint(right, bottom));
+            QImage grown(next.size(), QImage::Format_ARGB32_Premultiplied);
+            grown.fill(Qt::transparent);
+            {
+                QPainter p(&grown);
+                p.setCompositionMode(QPainter::CompositionMode_Source);
+                p.drawImage(had.topLeft() - next.topLeft(), m_layer);
+            }
+            missing = QRegion(next).subtracted(QRegion(had));
+            m_layer = grown;
+            m_layerRect = next;
+        }
+        for (const QRect &part : missing) {
+            QPainter p(&m_layer);
+            p.setClipRect(part.translated(-m_layerRect.topLeft()));
+            const QTransform onLayer = device * QTransform::fromTranslate(-double(origin.x() + m_layerRect.left()),
+                                                                          -double(origin.y() + m_layerRect.top()));
+            p.setTransform(onLayer);
+            painter.paintStatic(p, worldSize,
+                                onLayer.inverted().mapRect(QRectF(part.translated(-m_layerRect.topLeft()))));
+            m_lastLayerPixels += qint64(part.width()) * part.height();
+        }
+
+        quint64 frameKey = mixIn(mixIn(mixIn(grid, quint64(origin.x())), quint64(origin.y())), painter.fingerprint());
+        frameKey = mixIn(mixIn(frameKey, quint64(pixels.width())), quint64(pixels.height()));
+        m_lastCached = m_lastLayerPixels == 0 && !m_frame.isNull() && frameKey == m_frameKey;
+        if (!m_lastCached) {
+            if (m_frame.size() != pixels) m_frame = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            m_frame.setDevicePixelRatio(1);
+            QPainter p(&m_frame);
+            // The layer's pixels as they are (what painting directly gives), then the tables over them.
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(origin + m_layerRect.topLeft(), m_layer);
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            p.setTransform(device);
+            painter.paintTables(p, exposed);
+            m_frameKey = frameKey;
+        }
+    };
+    // A new zoom or a strip to paint is hundreds of fills; the rest is a few images put down.
+    const bool heavy = grid != m_layerGrid || m_layer.isNull() || !m_layerRect.contains(seen);
+    if (heavy) runOnPoolThread(compose);
+    else compose();
     m_frame.setDevicePixelRatio(devicePixelRatio);
     target.save();
     target.resetTransform();

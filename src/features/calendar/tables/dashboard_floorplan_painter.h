@@ -62,6 +62,10 @@ public:
     // the very same (shared) data.
     bool shouldRepaint(const DashboardFloorplanPainter &old) const;
 
+    // Tests compare the pictures with those drawn shape by shape: no images of tables, the
+    // specks filled by the painter.
+    static void setShapeByShape(bool enabled);
+
     // Fingerprints of everything each layer depends on: equal fingerprints paint equal layers.
     quint64 staticFingerprint() const;
     quint64 fingerprint() const;
@@ -78,31 +82,40 @@ private:
     mutable QSizeF m_world;
 };
 
-// The dashboard's frames, composed from a kept layer of what lies under the tables, painted once
-// per plan, look, view and size. The tables are painted over it when their states, the
-// selection or the view change; a repaint with nothing changed draws the kept frame. Frames come
-// out the same as painting directly.
+// The dashboard's frames, composed from a kept layer of what lies under the tables and the
+// tables painted over it. The layer is kept on a grid of device pixels that moves with the
+// world's origin, for one plan, look, zoom and place of that origin between pixels, over the
+// view and a margin: a pan by whole pixels puts it down where it now shows and paints only the
+// strips it newly exposes, a margin ahead in the pan's direction at a time. The tables are
+// painted over the layer when their states, the selection or the view change; a repaint with
+// nothing changed draws the kept frame. Frames come out as painting directly does, to the
+// rounding of blending a picture made apart.
 class DashboardFrameCache {
 public:
+    static constexpr int kMargin = 96;  // device pixels painted ahead of a pan
+
     // Paints `painter`'s plan, seen through `view` (world to device-independent pixels), onto
     // `target` (whose own transform is ignored) over a view of `viewSize` at `devicePixelRatio`.
     void paint(QPainter &target, const DashboardFloorplanPainter &painter, const QSizeF &worldSize,
                const QTransform &view, const QSize &viewSize, qreal devicePixelRatio);
-    // Whether the last paint drew the kept frame, and whether it reused the kept lower layer.
+    // Whether the last paint drew the kept frame, and how many device pixels of the lower layer
+    // it painted anew (none: it reused the kept layer).
     bool lastWasCached() const { return m_lastCached; }
-    bool lastReusedLayer() const { return m_lastReusedLayer; }
+    qint64 lastLayerPixelsPainted() const { return m_lastLayerPixels; }
+    bool lastReusedLayer() const { return m_lastLayerPixels == 0; }
     void clear() {
         m_layer = QImage();
         m_frame = QImage();
     }
 
 private:
-    QImage m_layer;  // what lies under the tables
-    quint64 m_layerKey = 0;
+    QImage m_layer;     // what lies under the tables over m_layerRect
+    QRect m_layerRect;  // on the grid: device pixels less the whole part of the origin's place
+    quint64 m_layerGrid = 0;
     QImage m_frame;  // the last frame, tables included
     quint64 m_frameKey = 0;
     bool m_lastCached = false;
-    bool m_lastReusedLayer = false;
+    qint64 m_lastLayerPixels = 0;
 };
 
 }  // namespace calendar

@@ -61,6 +61,18 @@ std::optional<ResourcePath> ResourcePath::parseDocument(const QString &path, QSt
     return p;
 }
 
+bool ResourcePath::isDocumentPath(QStringView path) {
+    qsizetype segments = 0, start = 0;
+    for (qsizetype i = 0; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != u'/') continue;
+        const QStringView segment = path.sliced(start, i - start);
+        if (segment.isEmpty() || segment == u"." || segment == u"..") return false;
+        ++segments;
+        start = i + 1;
+    }
+    return segments % 2 == 0;
+}
+
 std::optional<ResourcePath> ResourcePath::parseCollection(const QString &path, QString *error) {
     auto p = parse(path, error);
     if (!p) return p;

@@ -20,6 +20,8 @@ public:
     // Checks that `path` names a document (or a collection), with a readable reason.
     static std::optional<ResourcePath> parseDocument(const QString &path, QString *error = nullptr);
     static std::optional<ResourcePath> parseCollection(const QString &path, QString *error = nullptr);
+    // Whether parseDocument accepts `path`, told without building its segments.
+    static bool isDocumentPath(QStringView path);
     static bool isValidSegment(const QString &segment, QString *error = nullptr);
     // Stricter, for an id read from stored data or a request that becomes one document's name:
     // a valid segment without surrounding blanks, not of the reserved form "__x__", at most 200

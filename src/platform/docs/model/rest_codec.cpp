@@ -214,11 +214,11 @@ QString RestCodec::databaseRoot(const QString &projectId) {
 QString RestCodec::documentName(const QString &root, const QString &path) { return root + QLatin1Char('/') + path; }
 
 std::optional<QString> RestCodec::documentPath(const QString &root, const QString &name, QString *error) {
-    if (!name.startsWith(root + QLatin1Char('/')))
+    if (name.size() <= root.size() || !name.startsWith(root) || name.at(root.size()) != QLatin1Char('/'))
         return fail<QString>(error,
                              QStringLiteral("Invalid document name \"%1\": it is not under %2.").arg(name, root));
-    const QString path = name.mid(root.size() + 1);
-    if (!ResourcePath::parseDocument(path, error)) return std::nullopt;
+    QString path = name.mid(root.size() + 1);
+    if (!ResourcePath::isDocumentPath(path) && !ResourcePath::parseDocument(path, error)) return std::nullopt;
     return path;
 }
 

@@ -974,6 +974,13 @@ std::optional<Document> RestJsonReader::readDocument(const QString &root) {
 std::optional<Document> RestJsonReader::readDocument(const QString &root, QString *why) {
     why->clear();
     QString name, fieldsWhy, timeWhy[2];
+    // The path straight from the name's bytes when it is plainly under the root (the rule);
+    // anything else is judged the general way, with its reason.
+    std::optional<QString> plainPath;
+    if (m_rootText != root || m_rootText.isNull()) {
+        m_rootText = root;
+        m_rootUtf8 = root.toUtf8() + '/';
+    }
     std::optional<QVariantMap> fields = QVariantMap();
     std::optional<Timestamp> times[2] = {Timestamp(), Timestamp()};
     if (peek() == Kind::Object) {
@@ -981,8 +988,16 @@ std::optional<Document> RestJsonReader::readDocument(const QString &root, QStrin
         while (nextKey()) {
             if (keyIs(QLatin1StringView("name"))) {
                 name.clear();
+                plainPath.reset();
                 if (peek() == Kind::String) {
-                    if (auto s = readString()) name = *s;
+                    QByteArrayView raw;
+                    bool escaped = false;
+                    if (!scanString(&raw, &escaped)) break;
+                    if (!escaped && raw.startsWith(m_rootUtf8)) {
+                        QString path = QString::fromUtf8(raw.sliced(m_rootUtf8.size()));
+                        if (ResourcePath::isDocumentPath(path)) plainPath = std::move(path);
+                    }
+                    if (!plainPath) name = decodeString(raw, escaped);
                 } else {
                     skipValue();
                 }
@@ -1004,7 +1019,7 @@ std::optional<Document> RestJsonReader::readDocument(const QString &root, QStrin
     }
     if (m_failed) return std::nullopt;
     // Reasons in the order the REST codec has always checked them.
-    auto path = RestCodec::documentPath(root, name, why);
+    auto path = plainPath ? std::move(plainPath) : RestCodec::documentPath(root, name, why);
     if (!path) return std::nullopt;
     if (!fields) {
         *why = fieldsWhy;

@@ -114,6 +114,9 @@ private:
     // Field names repeat across the documents of one answer: one shared string each.
     QHash<QByteArrayView, QString> m_keys;
     QHash<QByteArrayView, QString> m_texts;
+    // The root documents are read under, and its UTF-8 with the "/" that follows it.
+    QString m_rootText;
+    QByteArray m_rootUtf8;
 };
 
 }  // namespace docs

@@ -3,6 +3,7 @@
 #include <QtCore/QTimeZone>
 
 #include <cmath>
+#include <cstring>
 
 namespace docs {
 
@@ -142,48 +143,60 @@ int daysInMonth(qint64 y, int m) {
 constexpr qint64 kFirstFourDigitSecond = -62135596800;
 constexpr qint64 kLastFourDigitSecond = 253402300799;
 
+// ".123", ".123456" or ".123456789", as few groups of three as the nanoseconds need; none for 0.
+char *writeRfc3339Fraction(char *p, qint32 nanoseconds) {
+    if (nanoseconds == 0) return p;
+    int digits = 9;
+    if (nanoseconds % 1'000'000 == 0) digits = 3;
+    else if (nanoseconds % 1000 == 0) digits = 6;
+    qint32 n = nanoseconds;
+    for (int i = 9; i > digits; --i) n /= 10;
+    p[0] = '.';
+    for (int i = digits; i >= 1; --i, n /= 10) p[i] = static_cast<char>('0' + n % 10);
+    return p + 1 + digits;
+}
+
 }  // namespace
 
+char *Timestamp::writeRfc3339(char *p) const {
+    if (seconds < kFirstFourDigitSecond || seconds > kLastFourDigitSecond) return nullptr;
+    const qint64 days = floorDiv(seconds, 86400);
+    const qint64 secOfDay = seconds - days * 86400;
+    qint64 y = 0;
+    int m = 0, d = 0;
+    civilFromDays(days, &y, &m, &d);
+    auto two = [](char *at, int v) {
+        at[0] = static_cast<char>('0' + v / 10);
+        at[1] = static_cast<char>('0' + v % 10);
+    };
+    two(p, static_cast<int>(y / 100));
+    two(p + 2, static_cast<int>(y % 100));
+    p[4] = '-';
+    two(p + 5, m);
+    p[7] = '-';
+    two(p + 8, d);
+    p[10] = 'T';
+    two(p + 11, static_cast<int>(secOfDay / 3600));
+    p[13] = ':';
+    two(p + 14, static_cast<int>(secOfDay / 60 % 60));
+    p[16] = ':';
+    two(p + 17, static_cast<int>(secOfDay % 60));
+    p = writeRfc3339Fraction(p + 19, nanoseconds);
+    *p++ = 'Z';
+    return p;
+}
+
 void Timestamp::appendRfc3339(QByteArray &out) const {
-    if (seconds < kFirstFourDigitSecond || seconds > kLastFourDigitSecond) {
-        // Outside four-digit years: rare enough to leave to QDateTime's own formatting.
-        const QDateTime utc = QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc());
-        out += utc.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1();
-    } else {
-        const qint64 days = floorDiv(seconds, 86400);
-        const qint64 secOfDay = seconds - days * 86400;
-        qint64 y = 0;
-        int m = 0, d = 0;
-        civilFromDays(days, &y, &m, &d);
-        char buf[19];
-        auto two = [](char *p, int v) {
-            p[0] = static_cast<char>('0' + v / 10);
-            p[1] = static_cast<char>('0' + v % 10);
-        };
-        two(buf, static_cast<int>(y / 100));
-        two(buf + 2, static_cast<int>(y % 100));
-        buf[4] = '-';
-        two(buf + 5, m);
-        buf[7] = '-';
-        two(buf + 8, d);
-        buf[10] = 'T';
-        two(buf + 11, static_cast<int>(secOfDay / 3600));
-        buf[13] = ':';
-        two(buf + 14, static_cast<int>(secOfDay / 60 % 60));
-        buf[16] = ':';
-        two(buf + 17, static_cast<int>(secOfDay % 60));
-        out.append(buf, sizeof buf);
+    char buf[kMaxRfc3339Size];
+    if (const char *end = writeRfc3339(buf)) {
+        out.append(buf, end - buf);
+        return;
     }
-    if (nanoseconds != 0) {
-        char frac[10];
-        frac[0] = '.';
-        qint32 n = nanoseconds;
-        for (int i = 9; i >= 1; --i, n /= 10) frac[i] = static_cast<char>('0' + n % 10);
-        int digits = 9;
-        if (nanoseconds % 1'000'000 == 0) digits = 3;
-        else if (nanoseconds % 1000 == 0) digits = 6;
-        out.append(frac, 1 + digits);
-    }
+    // Outside four-digit years: rare enough to leave to QDateTime's own formatting.
+    const QDateTime utc = QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc());
+    out += utc.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1();
+    char frac[10];
+    out.append(frac, writeRfc3339Fraction(frac, nanoseconds) - frac);
     out += 'Z';
 }
 

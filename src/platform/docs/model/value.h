@@ -40,6 +40,10 @@ struct Timestamp {
     QDateTime toDateTime() const;  // local time zone, millisecond precision
     QString toRfc3339() const;     // UTC, "Z", fraction digits only as many as needed
     void appendRfc3339(QByteArray &out) const;
+    // The same text written at `out` for years 0001-9999 (nullptr for others, nothing written):
+    // at most kMaxRfc3339Size bytes.
+    static constexpr int kMaxRfc3339Size = 32;
+    char *writeRfc3339(char *out) const;
 
     friend bool operator==(const Timestamp &, const Timestamp &) = default;
     friend auto operator<=>(const Timestamp &, const Timestamp &) = default;
@@ -121,6 +125,11 @@ bool identicalValues(const QVariant &a, const QVariant &b);
 bool identicalMaps(const QVariantMap &a, const QVariantMap &b);
 
 }  // namespace docs
+
+// Kept inside a QVariant rather than in a block of their own: a document holds many.
+Q_DECLARE_TYPEINFO(docs::Timestamp, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(docs::GeoPoint, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(docs::DocumentRef, Q_RELOCATABLE_TYPE);
 
 Q_DECLARE_METATYPE(docs::Timestamp)
 Q_DECLARE_METATYPE(docs::GeoPoint)

@@ -12,6 +12,9 @@
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace calendar;
 
 namespace {
@@ -47,26 +50,55 @@ int differing(const QImage &a, const QImage &b, const QRect &rect) {
     return n;
 }
 
+// The largest difference of one channel between two pictures, and how many pixels differ.
+std::pair<int, int> difference(const QImage &a, const QImage &b) {
+    int most = 0, count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                    std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            most = std::max(most, d);
+            count += d > 0;
+        }
+    return {most, count};
+}
+
 }  // namespace
 
 class TestDashboardPainter : public QObject {
     Q_OBJECT
 private slots:
-    // The kept frame is the frame painted directly, pixel for pixel, and it is kept only while
-    // nothing it shows changes.
-    void cachedFrameEqualsPainted_data() {
+    // The composed frame (a kept layer under the tables, painted in parts as pans expose them,
+    // each table an image of itself, specks blended straight into the pixels) is the frame
+    // painted shape by shape, to the rounding of blending pictures made apart, at several
+    // cameras; a part or an image put a pixel off would differ by far more. What is kept is kept
+    // only while nothing it shows changes, and a pan paints only what it newly exposes.
+    void composedFrameIsThePaintedOne_data() {
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<QPointF>("anchor");
         QTest::addColumn<qreal>("ratio");
-        QTest::newRow("1x") << qreal(1);
-        QTest::newRow("2x") << qreal(2);
+        QTest::newRow("fitted") << 1.0 << QPointF(320, 210) << qreal(1);
+        QTest::newRow("fitted, ratio 2") << 1.0 << QPointF(320, 210) << qreal(2);
+        QTest::newRow("zoomed in between pixels") << 3.7 << QPointF(251.3, 170.6) << qreal(1);
+        QTest::newRow("zoom 6, ratio 2") << 6.0 << QPointF(600.5, 400.25) << qreal(2);
     }
-    void cachedFrameEqualsPainted() {
+    void composedFrameIsThePaintedOne() {
+        QFETCH(double, zoom);
+        QFETCH(QPointF, anchor);
         QFETCH(qreal, ratio);
         QVariantList plan{
-            floorAt(300, 200, 600, 400, "parquet"), floorAt(750, 200, 300, 400, "grass", 0x33FF0000),
+            floorAt(150, 200, 300, 400, "concrete"), floorAt(450, 200, 300, 400, "parquet"),
+            floorAt(750, 200, 300, 400, "grass", 0x33FF0000), floorAt(300, 500, 600, 200, "behaton"),
+            floorAt(750, 500, 300, 200, "tiles"),
             QVariantMap{{"type", "wall"},
                         {"a", QVariantMap{{"x", 0.0}, {"y", 0.0}}},
                         {"b", QVariantMap{{"x", 900.0}, {"y", 0.0}}},
                         {"thickness", 10}},
+            QVariantMap{{"type", "wall"},
+                        {"a", QVariantMap{{"x", 40.0}, {"y", 580.0}}},
+                        {"b", QVariantMap{{"x", 610.0}, {"y", 90.0}}},
+                        {"thickness", 8}},
             QVariantMap{{"type", "object"}, {"kind", "text"}, {"text", "Šank"}, {"x", 120}, {"y", 60}},
             // Past the world's edge: the kept layer must hold what reaches beyond it.
             QVariantMap{{"type", "object"}, {"kind", "text"}, {"text", "Terasa"}, {"x", 860}, {"y", 560}}};
@@ -74,7 +106,7 @@ private slots:
             plan.append(QVariantMap{{"type", "table"},
                                     {"id", QStringLiteral("t%1").arg(i)},
                                     {"label", QString::number(i + 1)},
-                                    {"x", 60 + 70 * i},
+                                    {"x", 60 + 70.3 * i},
                                     {"y", 300},
                                     {"w", 56},
                                     {"h", 56},
@@ -86,49 +118,70 @@ private slots:
         const QSize view(640, 420);
         detail::FloorplanViewportState state;
         state.fit1to1(QSizeF(view), world);
+        state.zoomAbout(anchor, zoom, QSizeF(view), world);
         const auto direct = [&] {
             QImage img(view * ratio, QImage::Format_ARGB32_Premultiplied);
             img.setDevicePixelRatio(ratio);
             img.fill(Qt::transparent);
-            QPainter p(&img);
-            p.setTransform(state.transformation());
-            painter.paint(p, world, state.transformation().inverted().mapRect(QRectF(QPointF(0, 0), QSizeF(view))));
+            DashboardFloorplanPainter::setShapeByShape(true);
+            {
+                QPainter p(&img);
+                p.setTransform(state.transformation());
+                painter.paint(p, world, state.transformation().inverted().mapRect(QRectF(QPointF(0, 0), QSizeF(view))));
+            }
+            DashboardFloorplanPainter::setShapeByShape(false);
             return img;
         };
         DashboardFrameCache cache;
-        const auto cached = [&] {
+        const auto composedMatches = [&] {
             QImage img(view * ratio, QImage::Format_ARGB32_Premultiplied);
             img.setDevicePixelRatio(ratio);
             img.fill(Qt::transparent);
-            QPainter p(&img);
-            cache.paint(p, painter, world, state.transformation(), view, ratio);
-            return img;
+            {
+                QPainter p(&img);
+                cache.paint(p, painter, world, state.transformation(), view, ratio);
+            }
+            const auto [most, count] = difference(img, direct());
+            if (most > 3) qWarning("%d pixels differ, by up to %d", count, most);
+            return most <= 3;
         };
-        QCOMPARE(cached(), direct());
+        const qint64 viewPixels = qint64(view.width() * ratio) * qint64(view.height() * ratio);
+        QVERIFY(composedMatches());
         QVERIFY(!cache.lastWasCached());
-        QCOMPARE(cached(), direct());
+        QCOMPARE(cache.lastLayerPixelsPainted(), viewPixels);
+        QVERIFY(composedMatches());
         QVERIFY(cache.lastWasCached());
-        // A selection or a state repaints the tables over the kept lower layer.
+        // A selection or a state repaints the tables over the kept tiles.
         painter.selectedTableId = QStringLiteral("t3");
-        QCOMPARE(cached(), direct());
+        QVERIFY(composedMatches());
         QVERIFY(!cache.lastWasCached());
         QVERIFY(cache.lastReusedLayer());
         painter.tableUi.insert("t3", TableUiVm{1, TableStatus::Booked});
-        QCOMPARE(cached(), direct());
+        QVERIFY(composedMatches());
         QVERIFY(cache.lastReusedLayer());
-        // A pan or a zoom paints every layer anew.
-        state.panBy(QPointF(7, -3), QSizeF(view), world);
-        QCOMPARE(cached(), direct());
+        // A pan by whole pixels paints only the strips it exposes (with a margin ahead), and a
+        // pan back none.
+        const QPointF before = state.translation;
+        state.panBy(QPointF(-7, -3), QSizeF(view), world);
+        const bool moved = state.translation != before;
+        QVERIFY(composedMatches());
+        QVERIFY(cache.lastLayerPixelsPainted() < viewPixels / 2);
+        state.panBy(QPointF(7, 3), QSizeF(view), world);
+        QVERIFY(composedMatches());
+        QVERIFY(!moved || cache.lastReusedLayer());
+        // A pan between pixels and a zoom step are other grids: painted anew.
+        state.panBy(QPointF(0.5, 0), QSizeF(view), world);
+        QVERIFY(composedMatches());
+        const detail::FloorplanViewportState between = state;
+        state.zoomAbout(QPointF(300, 200), zoom == 6.0 ? 0.8 : 1.25, QSizeF(view), world);
+        QVERIFY(composedMatches());
         QVERIFY(!cache.lastReusedLayer());
-        state.zoomAbout(QPointF(600, 400), 6.0 / state.scale, QSizeF(view), world);
-        QCOMPARE(cached(), direct());
+        state = between;
+        QVERIFY(composedMatches());
         QVERIFY(!cache.lastReusedLayer());
-        painter.tableUi.insert("t4", TableUiVm{2, TableStatus::Soon});
-        QCOMPARE(cached(), direct());
-        QVERIFY(cache.lastReusedLayer());
         // A look changes the lower layer.
         painter.isDark = true;
-        QCOMPARE(cached(), direct());
+        QVERIFY(composedMatches());
         QVERIFY(!cache.lastReusedLayer());
     }
 
