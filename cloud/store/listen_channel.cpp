@@ -84,6 +84,9 @@ ListenChannel::Connection *ListenChannel::find(QWebSocket *socket) const {
 void ListenChannel::accept(QWebSocket *socket, const HttpRequest &request) {
     auto connection = std::make_unique<Connection>();
     connection->socket = socket;
+    // A client that asks for it gets its messages as UTF-8 in binary frames: the same JSON,
+    // without a text frame's turn through UTF-16 on either end (megabytes for a large snapshot).
+    connection->binaryFrames = request.header("x-zentavo-listen-frames").trimmed().toLower() == "binary";
     connection->expiry.setSingleShot(true);
     connection->grace.setSingleShot(true);
     Connection *c = connection.get();
@@ -767,6 +770,12 @@ void ListenChannel::pump(Connection *c) {
         Outgoing &next = c->outbox.front();
         if (!next.snapshot) {
             c->queuedBytes -= next.message.size();
+            if (c->binaryFrames) {
+                const QByteArray bytes = next.text.isNull() ? std::move(next.message) : next.text.toUtf8();
+                c->outbox.pop_front();
+                c->socket->sendBinaryMessage(bytes);
+                continue;
+            }
             const QString text = next.text.isNull() ? QString::fromUtf8(next.message) : std::move(next.text);
             c->outbox.pop_front();
             c->socket->sendTextMessage(text);
@@ -795,7 +804,8 @@ void ListenChannel::pump(Connection *c) {
         else if (next.resumed) part += "],\"readTime\":" + next.readTime + ",\"kept\":[" + next.kept + "]}}";
         else part += "],\"readTime\":" + next.readTime + "}}";
         if (last) c->outbox.pop_front();
-        c->socket->sendTextMessage(QString::fromUtf8(part));
+        if (c->binaryFrames) c->socket->sendBinaryMessage(part);
+        else c->socket->sendTextMessage(QString::fromUtf8(part));
     }
     if (!c->closing && backlog(c) > kMaxBacklogBytes)
         cutOff(c, QStringLiteral("The client does not read its updates."));

@@ -171,7 +171,8 @@ private:
         std::deque<QString> inbox;
         bool inboxScheduled = false;
         bool closing = false;
-        bool resolving = false;  // its token's account is being read: its messages wait
+        bool resolving = false;     // its token's account is being read: its messages wait
+        bool binaryFrames = false;  // asked for its messages in binary frames
     };
 
     void accept(QWebSocket *socket, const HttpRequest &request);

@@ -86,7 +86,11 @@ void ListenConnection::connectNow() {
     });
     connect(m_socket, &QWebSocket::textMessageReceived, this,
             [this](const QString &text) { emit messageReceived(text.toUtf8()); });
+    // Asked for below; a backend that does not know the header goes on sending text frames.
+    connect(m_socket, &QWebSocket::binaryMessageReceived, this,
+            [this](const QByteArray &bytes) { emit messageReceived(bytes); });
     QNetworkRequest request(m_url);
+    request.setRawHeader("X-Zentavo-Listen-Frames", "binary");
     if (!m_token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + m_token.toUtf8());
     m_socket->open(request);
 }

@@ -56,9 +56,17 @@ struct Channel {
     bool closed = false;
     QString root;
 
-    Channel(const TestCloud &cloud, const QString &token) : root(docs::RestCodec::databaseRoot(cloud.projectId())) {
+    int textFrames = 0, binaryFrames = 0;
+
+    Channel(const TestCloud &cloud, const QString &token, bool askBinary = false)
+        : root(docs::RestCodec::databaseRoot(cloud.projectId())) {
         QObject::connect(&ws, &QWebSocket::textMessageReceived, &ws, [this](const QString &text) {
+            ++textFrames;
             messages.push_back(QJsonDocument::fromJson(text.toUtf8()).object());
+        });
+        QObject::connect(&ws, &QWebSocket::binaryMessageReceived, &ws, [this](const QByteArray &bytes) {
+            ++binaryFrames;
+            messages.push_back(QJsonDocument::fromJson(bytes).object());
         });
         QObject::connect(&ws, &QWebSocket::disconnected, &ws, [this] { closed = true; });
         QUrl url = cloud.baseUrl();
@@ -66,6 +74,7 @@ struct Channel {
         url.setPath("/v1/listen");
         QNetworkRequest request(url);
         if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        if (askBinary) request.setRawHeader("X-Zentavo-Listen-Frames", "binary");
         ws.open(request);
         testsupport::waitFor([this] { return ws.state() == QAbstractSocket::ConnectedState; }, 10000);
     }
@@ -192,6 +201,7 @@ private slots:
     void aClientThatDoesNotReadIsCutOff();
     void waitingSnapshotsCountTowardsTheBacklog();
     void anOversizedFrameIsRefusedFromItsHead();
+    void binaryFramesCarryTheSameMessages();
 };
 
 // A channel that listens to the business (target 1) and to what anybody may read (target 2).
@@ -606,6 +616,42 @@ void TstListenChannel::refusedTargets() {
     channel.send({{"removeTarget", 1}});
     channel.addDocument(1000, "a/b");
     QVERIFY(!channel.waitFor(Channel::of(1000, "snapshot")).isEmpty());
+}
+
+// A client that asks for binary frames gets every message in them, the same JSON a text client
+// gets: snapshots, changes and errors; one that does not ask keeps text frames.
+void TstListenChannel::binaryFramesCarryTheSameMessages() {
+    TestCloud cloud;
+    cloud.seed("a/b", {{"n", 1},
+                       {"text", QString::fromUtf8("\xc4\x8d"
+                                                  "evapi \xf0\x9f\x98\x80")}});
+    Channel text(cloud, {}), binary(cloud, {}, true);
+    for (Channel *c : {&text, &binary}) {
+        c->addDocument(1, "a/b");
+        QVERIFY(!c->waitFor(Channel::of(1, "snapshot")).isEmpty());
+    }
+    cloud.seed("a/b", {{"n", 2},
+                       {"text", QString::fromUtf8("\xc4\x8d"
+                                                  "evapi")}});
+    for (Channel *c : {&text, &binary}) {
+        QVERIFY(
+            !c->waitFor([](const QJsonObject &m) { return QJsonDocument(m).toJson().contains("\"2\""); }).isEmpty());
+        c->ws.sendTextMessage(QStringLiteral("{\"addTarget\":{\"targetId\":\"x\"}}"));
+        QCOMPARE(Channel::errorStatus(c->waitFor([](const QJsonObject &m) { return m.contains("error"); })),
+                 QStringLiteral("INVALID_ARGUMENT"));
+    }
+    auto documents = [](const Channel &c) {
+        QList<QJsonValue> out;
+        for (const QJsonObject &m : c.messages)
+            for (const char *kind : {"snapshot", "changes"})
+                if (m.contains(kind)) out << m.value(kind).toObject().value("documents");
+        return out;
+    };
+    QCOMPARE(documents(binary), documents(text));
+    QVERIFY(documents(text).size() >= 2);
+    QCOMPARE(binary.textFrames, 0);
+    QCOMPARE(binary.binaryFrames, int(binary.messages.size()));
+    QCOMPARE(text.binaryFrames, 0);
 }
 
 // An owner reads another person's record only once, as the staff screens do; following it
