@@ -8,7 +8,10 @@
 
 int main(int argc, char **argv) {
     // The server loads every document at its start; the admin commands are short and stay as they are.
-    if (argc > 1 && std::strcmp(argv[1], "serve") == 0) cloud::restartWithHugePageHeap(argv);
+    if (argc > 1 && std::strcmp(argv[1], "serve") == 0) {
+        cloud::restartWithHugePageHeap(argv);
+        cloud::keepFreedHeapMemory();
+    }
     base::QuitOnSignal::install();
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zentavo-cloud"));

@@ -3,6 +3,7 @@
 // a search keystroke until the list is repainted, and the document's size against the store's
 // limit for one document in the nested form and in the manual booking's form.
 #include "../bench_table.h"
+#include "cloud/store/huge_page_heap.h"
 #include "features/clients/clients_index_controller.h"
 #include "features/clients/clients_index_page.h"
 #include "platform/docs/model/value.h"
@@ -92,6 +93,7 @@ qint64 sizeOf(const QVariantMap &fields) { return ClientsIndexDoc::sizeAfterMerg
 }  // namespace
 
 int main(int argc, char **argv) {
+    cloud::keepFreedHeapMemory();  // the heap as the desk keeps it
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const bool smoke = app.arguments().contains(QStringLiteral("--smoke"));

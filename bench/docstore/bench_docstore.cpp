@@ -237,6 +237,8 @@ int deskStart(const QString &dir, bool inBackground) {
 int main(int argc, char **argv) {
     // The start is measured as `zentavo-cloud serve` starts.
     if (argc > 2 && std::strcmp(argv[1], "--load-only") == 0) cloud::restartWithHugePageHeap(argv);
+    // The heap as the desk and `zentavo-cloud serve` keep it.
+    cloud::keepFreedHeapMemory();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() >= 3 && args.at(1) == QLatin1String("--load-only")) return loadOnly(args.at(2));

@@ -51,6 +51,8 @@ private:
 
     // Reads and handles what the socket holds, as far as the state allows.
     void pump();
+    // At most `wanted` bytes of what the socket holds now.
+    QByteArray readAtMost(qint64 wanted);
     bool tryHandOverToWebSocket(const QByteArray &peeked);
     // The head at the start of m_buffer, when complete; false when it is not (yet) or failed.
     bool readHead();

@@ -365,6 +365,12 @@ void HttpConnection::evict() {
     deleteLater();
 }
 
+// QIODevice::read(n) sizes its answer for n bytes before it reads: asked for the rest of a 15 MiB
+// body at every arrival of a few kilobytes, it would allocate (and give back) 15 MiB each time.
+QByteArray HttpConnection::readAtMost(qint64 wanted) {
+    return m_socket->read(std::min(wanted, m_socket->bytesAvailable()));
+}
+
 void HttpConnection::pump() {
     if (m_inPump || !m_socket) return;
     m_inPump = true;
@@ -397,7 +403,7 @@ void HttpConnection::pump() {
                 m_headDeadline = QDeadlineTimer(limits.headerTimeoutMs);
                 armTimer();
             }
-            m_buffer += m_socket->read(std::max<qint64>(0, limits.maxHeaderBytes + 4 - m_buffer.size()));
+            m_buffer += readAtMost(std::max<qint64>(0, limits.maxHeaderBytes + 4 - m_buffer.size()));
             if (!readHead()) break;
             startRequest();
             continue;
@@ -406,7 +412,7 @@ void HttpConnection::pump() {
         // What the socket holds is bounded by its read buffer; of a counted body only the body
         // is taken, so that the next request stays where it is.
         if (m_chunked) m_buffer += m_socket->readAll();
-        else if (m_bodyLeft > m_buffer.size()) m_buffer += m_socket->read(m_bodyLeft - m_buffer.size());
+        else if (m_bodyLeft > m_buffer.size()) m_buffer += readAtMost(m_bodyLeft - m_buffer.size());
         if (!readBody()) break;
         dispatch();
     }

@@ -1,6 +1,7 @@
 #include "cloud/store/huge_page_heap.h"
 
 #if defined(__linux__) && defined(__GLIBC__)
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -35,6 +36,13 @@ void restartWithHugePageHeap(char **argv) {
     else unsetenv("GLIBC_TUNABLES");
 #else
     (void)argv;
+#endif
+}
+
+void keepFreedHeapMemory() {
+#if defined(__linux__) && defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
 #endif
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/app_entry.h"
 #include "app/zentavo_desk_bootstrap.h"
+#include "cloud/store/huge_page_heap.h"
 #include "core/app_context.h"
 #include "core/local/app_locale_manager.h"
 #include "host/embedded_backend.h"
@@ -134,6 +135,9 @@ int runHost(int argc, char **argv) {
         return 0;
     }
 
+    // Large answers (a two weeks' calendar, the client book) are read into memory freed again
+    // for the next one.
+    cloud::keepFreedHeapMemory();
     base::QuitOnSignal::install();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zentavo Desk"));
