@@ -137,6 +137,9 @@ endfunction()
 function(zd_also_on_postgresql name)
     get_test_property(${name} ENVIRONMENT environment)
     get_test_property(${name} TIMEOUT timeout)
+    # Every commit is a round trip to a database with fsync on: twice the time before the run
+    # counts as hung, so a loaded machine does not fail a suite that is only slow.
+    math(EXPR timeout "${timeout} * 2")
     add_test(NAME ${name}_postgresql COMMAND ${name})
     set_tests_properties(${name}_postgresql PROPERTIES
         TIMEOUT ${timeout} LABELS postgresql

@@ -126,6 +126,11 @@ int main(int argc, char **argv) {
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     const bool smoke = app.arguments().contains(QStringLiteral("--smoke"));
+    // --only TEXT measures only the cases whose names hold TEXT (to profile one of them).
+    const qsizetype onlyAt = app.arguments().indexOf(QStringLiteral("--only"));
+    const QString only =
+        onlyAt >= 0 && onlyAt + 1 < app.arguments().size() ? app.arguments().at(onlyAt + 1) : QString();
+    const auto wanted = [&](const QString &name) { return only.isEmpty() || name.contains(only); };
     const int rounds = smoke ? 2 : 40;
     const QSizeF viewport(1600, 1000);
     QImage target(viewport.toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -154,63 +159,70 @@ int main(int argc, char **argv) {
 
     bench::Table table(
         {"case", "thread CPU median", "process CPU median", "process CPU p90", "wall median", "wall p90", "goal"});
-    const auto row = [&](const QString &name, const Timing &t, const QString &goal = QStringLiteral("< 8 ms")) {
+    const auto row = [&](const QString &name, const std::function<Timing()> &run,
+                         const QString &goal = QStringLiteral("< 8 ms")) {
+        if (!wanted(name)) return;
+        const Timing t = run();
         table.add({name, bench::ms(t.cpu.median()), bench::ms(t.process.median()), bench::ms(t.process.percentile(0.9)),
                    bench::ms(t.wall.median()), bench::ms(t.wall.percentile(0.9)), goal});
     };
     const auto composed = [&](const detail::FloorplanViewportState &view, bool panning) {
-        DashboardFrameCache cache;
-        return measure(rounds, [&](int i) {
-            QTransform t = view.transformation();
-            // A drag moves the view by whole pixels, back and forth.
-            if (panning) t = t * QTransform::fromTranslate(i % 2 ? 3 : -3, i % 3);
-            paintComposed(cache, statesOf(i), world, t, target);
-        });
+        return [&, at = view.transformation(), panning] {
+            DashboardFrameCache cache;
+            return measure(rounds, [&](int i) {
+                QTransform t = at;
+                // A drag moves the view by whole pixels, back and forth.
+                if (panning) t = t * QTransform::fromTranslate(i % 2 ? 3 : -3, i % 3);
+                paintComposed(cache, statesOf(i), world, t, target);
+            });
+        };
+    };
+    const auto framesOf = [&](const std::function<void(DashboardFrameCache &, int)> &frame) {
+        return [&, frame] {
+            DashboardFrameCache cache;
+            return measure(rounds, [&](int i) { frame(cache, i); });
+        };
     };
     row(QStringLiteral("200 tables, fitted: new states"), composed(fitted, false));
     row(QStringLiteral("200 tables, zoom 6 on a corner: new states"), composed(corner, false));
     row(QStringLiteral("200 tables, fitted: a pan, new states"), composed(fitted, true));
-    {
-        DashboardFrameCache cache;
-        row(QStringLiteral("200 tables, fitted: repaint of an unchanged view"),
-            measure(rounds, [&](int) { paintComposed(cache, big, world, fitted.transformation(), target); }));
-    }
-    {
-        // A pan back and forth at zoom 6 (the world much larger than the view).
-        DashboardFrameCache cache;
-        row(QStringLiteral("200 tables, zoom 6 on a corner: a pan"), measure(rounds, [&](int i) {
-                paintComposed(cache, big, world, corner.transformation() * QTransform::fromTranslate(i % 2 ? 5 : -5, 0),
-                              target);
-            }));
-    }
-    {
-        // A drag in one direction: now and then it exposes tiles not painted before.
-        DashboardFrameCache cache;
-        row(QStringLiteral("200 tables, zoom 6 on a corner: a steady drag (7 px a frame)"), measure(rounds, [&](int i) {
-                paintComposed(cache, big, world, corner.transformation() * QTransform::fromTranslate(-7 * i, -2 * i),
-                              target);
-            }));
-    }
-    {
-        // Every step a zoom not painted before, as the wheel's steps are.
-        DashboardFrameCache cache;
-        row(QStringLiteral("200 tables: a zoom step"), measure(rounds, [&](int i) {
-                detail::FloorplanViewportState step = fitted;
-                step.zoomAbout(QPointF(800, 500), 1.1 + 0.013 * i, viewport, world);
-                paintComposed(cache, big, world, step.transformation(), target);
-            }));
-    }
-    {
-        DashboardFrameCache cache;
-        row(QStringLiteral("floors 200000 wide, fitted: a pan"), measure(rounds, [&](int i) {
-                paintComposed(cache, wide, wideWorld,
-                              wideView.transformation() * QTransform::fromTranslate(i % 2 ? 4 : -4, 0), target);
-            }));
-    }
-    row(QStringLiteral("200 tables, fitted, painted directly (no layers)"),
-        measure(rounds, [&](int i) { paintDirect(statesOf(i), world, fitted.transformation(), target); }), QString());
-    row(QStringLiteral("200 tables, zoom 6, painted directly (no layers)"),
-        measure(rounds, [&](int i) { paintDirect(statesOf(i), world, corner.transformation(), target); }), QString());
+    row(QStringLiteral("200 tables, fitted: repaint of an unchanged view"),
+        framesOf([&](DashboardFrameCache &cache, int) {
+            paintComposed(cache, big, world, fitted.transformation(), target);
+        }));
+    // A pan back and forth at zoom 6 (the world much larger than the view).
+    row(QStringLiteral("200 tables, zoom 6 on a corner: a pan"), framesOf([&](DashboardFrameCache &cache, int i) {
+            paintComposed(cache, big, world, corner.transformation() * QTransform::fromTranslate(i % 2 ? 5 : -5, 0),
+                          target);
+        }));
+    // A drag in one direction: now and then it exposes tiles not painted before.
+    row(QStringLiteral("200 tables, zoom 6 on a corner: a steady drag (7 px a frame)"),
+        framesOf([&](DashboardFrameCache &cache, int i) {
+            paintComposed(cache, big, world, corner.transformation() * QTransform::fromTranslate(-7 * i, -2 * i),
+                          target);
+        }));
+    // Every step a zoom not painted before, as the wheel's steps are.
+    row(QStringLiteral("200 tables: a zoom step"), framesOf([&](DashboardFrameCache &cache, int i) {
+            detail::FloorplanViewportState step = fitted;
+            step.zoomAbout(QPointF(800, 500), 1.1 + 0.013 * i, viewport, world);
+            paintComposed(cache, big, world, step.transformation(), target);
+        }));
+    row(QStringLiteral("floors 200000 wide, fitted: a pan"), framesOf([&](DashboardFrameCache &cache, int i) {
+            paintComposed(cache, wide, wideWorld,
+                          wideView.transformation() * QTransform::fromTranslate(i % 2 ? 4 : -4, 0), target);
+        }));
+    row(
+        QStringLiteral("200 tables, fitted, painted directly (no layers)"),
+        [&] {
+            return measure(rounds, [&](int i) { paintDirect(statesOf(i), world, fitted.transformation(), target); });
+        },
+        QString());
+    row(
+        QStringLiteral("200 tables, zoom 6, painted directly (no layers)"),
+        [&] {
+            return measure(rounds, [&](int i) { paintDirect(statesOf(i), world, corner.transformation(), target); });
+        },
+        QString());
     table.print();
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "platform/ui/theme_tokens.h"
 
 #include <QtCore/QCache>
+#include <QtCore/QMutex>
 #include <QtCore/QSemaphore>
 #include <QtCore/QThread>
 #include <QtCore/QThreadPool>
@@ -76,11 +77,20 @@ int shadowPad(double radius) { return int(std::ceil(radius * 3)) + 1; }
 
 // A blurred mask of `path` in `color`, padded by shadowPad(radius) on every side, cached by
 // `key`: the elevation shadows are the same few shapes over and over.
-const QImage &shadowImage(const QString &key, const QPainterPath &path, double radius, const QColor &color) {
+// The layer and the tables' images may be painted at once on two threads: the caches they share
+// are looked up under a lock, and what they hand out is a (shared) copy.
+QMutex &sharedCachesLock() {
+    static QMutex lock;
+    return lock;
+}
+
+QImage shadowImage(const QString &key, const QPainterPath &path, double radius, const QColor &color) {
     static QHash<QString, QImage> cache;
-    const auto found = cache.constFind(key);
-    if (found != cache.constEnd()) return *found;
-    if (cache.size() > 512) cache.clear();
+    {
+        const QMutexLocker locked(&sharedCachesLock());
+        const auto found = cache.constFind(key);
+        if (found != cache.constEnd()) return *found;
+    }
     const int pad = shadowPad(radius);
     const QRectF bounds = path.boundingRect();
     const QSize size(std::max(1, int(std::ceil(bounds.width())) + 2 * pad),
@@ -123,7 +133,10 @@ const QImage &shadowImage(const QString &key, const QPainterPath &path, double r
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
         p.fillRect(shadow.rect(), color);
     }
-    return *cache.insert(key, shadow);
+    const QMutexLocker locked(&sharedCachesLock());
+    if (cache.size() > 512) cache.clear();
+    cache.insert(key, shadow);
+    return shadow;
 }
 
 // Draws the cached shadow of `path` (in the painter's current coordinates) at `elevation`.
@@ -135,7 +148,7 @@ void paintShadow(QPainter &p, const QString &shape, const QPainterPath &path, do
                             .arg(path.boundingRect().height(), 0, 'f', 1)
                             .arg(elevation)
                             .arg(color.rgba());
-    const QImage &img = shadowImage(key, path, radius, color);
+    const QImage img = shadowImage(key, path, radius, color);
     const int pad = shadowPad(radius);
     const QPointF origin = path.boundingRect().topLeft() - QPointF(pad, pad) + QPointF(0, elevation * 0.4);
     p.drawImage(origin, img);
@@ -154,9 +167,11 @@ LaidOutText laidOut(const QString &text, const QFont &font, double maxWidth) {
     static QHash<QString, LaidOutText> cache;
     const QString key =
         QStringLiteral("%1|%2|%3|%4").arg(font.key()).arg(maxWidth, 0, 'f', 2).arg(text.size()).arg(text);
-    const auto found = cache.constFind(key);
-    if (found != cache.constEnd()) return *found;
-    if (cache.size() > 4096) cache.clear();
+    {
+        const QMutexLocker locked(&sharedCachesLock());
+        const auto found = cache.constFind(key);
+        if (found != cache.constEnd()) return *found;
+    }
     const QFontMetricsF metrics(font);
     const QString shown = maxWidth < 0 ? text : metrics.elidedText(text, Qt::ElideRight, maxWidth);
     LaidOutText out;
@@ -167,7 +182,10 @@ LaidOutText laidOut(const QString &text, const QFont &font, double maxWidth) {
     out.text.prepare(QTransform(), font);
     out.width = metrics.horizontalAdvance(shown);
     out.height = metrics.height();
-    return *cache.insert(key, out);
+    const QMutexLocker locked(&sharedCachesLock());
+    if (cache.size() > 4096) cache.clear();
+    cache.insert(key, out);
+    return out;
 }
 
 // Draws a laid-out line with its box (advance x line height) centred in `box`, or, with
@@ -618,65 +636,185 @@ QCache<quint64, QImage> &tableSprites() {
     return cache;
 }
 
+// The images of tables up to kAtlasCell pixels on a side, for one look and zoom, packed in rows
+// into one kept image: a zoom step makes every table's image anew, and hundreds of images of
+// their own would each cost an allocation and a clear of fresh memory (a page fault a page).
+// Full, or for another look or zoom, it starts over in the same pixels. Larger images (a few
+// tables at a high zoom) keep images of their own.
+struct TableAtlas {
+    static constexpr int kSide = 2048;
+    static constexpr int kCell = 256;
+    QImage image;
+    quint64 lookKey = 0;
+    QHash<quint64, QRect> placed;
+    int rowX = 0, rowY = 0, rowHeight = 0;
+
+    void restart(quint64 key) {
+        lookKey = key;
+        placed.clear();
+        rowX = rowY = rowHeight = 0;
+    }
+    // A free place of `size`, or an empty rectangle when the atlas is full.
+    QRect take(const QSize &size) {
+        if (rowX + size.width() > kSide) {
+            rowX = 0;
+            rowY += rowHeight;
+            rowHeight = 0;
+        }
+        if (rowY + size.height() > kSide) return {};
+        const QRect cell(QPoint(rowX, rowY), size);
+        rowX += size.width();
+        rowHeight = std::max(rowHeight, size.height());
+        return cell;
+    }
+};
+
+TableAtlas &tableAtlas() {
+    static TableAtlas atlas;
+    return atlas;
+}
+
+quint64 tablesLookKey(bool isDark, double ratio, const QTransform &device) {
+    return mixIn(mixIn(mixIn(mixIn(quint64(isDark), ratio), platform::ThemeTokens::current().fontFamily), device.m11()),
+                 device.m22());
+}
+
+// Turned or sheared views (none of the viewport's) are painted table by table.
+bool drawsTableImages(const QTransform &device) {
+    return !g_dashboardShapeByShape && device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0;
+}
+
+bool fitsTableAtlas(const QRect &pixels) {
+    return pixels.width() <= TableAtlas::kCell && pixels.height() <= TableAtlas::kCell;
+}
+
+QRectF tableReach(const detail::TableVm &t) {
+    return t.rect.adjusted(-kTableReach, -kTableReach, kTableReach, kTableReach);
+}
+
+QPainter &openAtlas(std::optional<QPainter> &onAtlas) {
+    if (!onAtlas) {
+        TableAtlas &atlas = tableAtlas();
+        if (atlas.image.isNull())
+            atlas.image = QImage(TableAtlas::kSide, TableAtlas::kSide, QImage::Format_ARGB32_Premultiplied);
+        onAtlas.emplace(&atlas.image);
+        onAtlas->setRenderHint(QPainter::Antialiasing);
+    }
+    return *onAtlas;
+}
+
 }  // namespace
+
+DashboardFloorplanPainter::TableImageAt DashboardFloorplanPainter::tableImageAt(const detail::TableVm &t,
+                                                                                const QTransform &device,
+                                                                                quint64 lookKey) const {
+    const QRectF onDevice = device.mapRect(tableReach(t));
+    TableImageAt at;
+    at.pixels = QRect(QPoint(int(std::floor(onDevice.left())), int(std::floor(onDevice.top()))),
+                      QPoint(int(std::ceil(onDevice.right())), int(std::ceil(onDevice.bottom()))));
+    const double fx = device.dx() - std::floor(device.dx()), fy = device.dy() - std::floor(device.dy());
+    const auto ui = tableUi.constFind(t.id);
+    quint64 key = mixIn(mixIn(mixIn(mixRect(lookKey, t.rect), t.id), t.label), t.shape);
+    key = mixIn(mixIn(mixIn(mixIn(key, quint64(t.minGuests)), quint64(t.maxGuests)), fx), fy);
+    key = ui == tableUi.constEnd() ? mixIn(key, quint64(0xffff))
+                                   : mixIn(mixIn(key, quint64(ui->count)), quint64(ui->status));
+    at.key = mixIn(mixIn(mixIn(key, quint64(selectedTableId && *selectedTableId == t.id)), quint64(at.pixels.width())),
+                   quint64(at.pixels.height()));
+    return at;
+}
+
+void DashboardFloorplanPainter::paintTableImage(QPainter &onImage, const QRect &cell, const detail::TableVm &t,
+                                                const TableImageAt &at, const QTransform &device) const {
+    onImage.save();
+    onImage.setClipRect(cell);
+    onImage.setCompositionMode(QPainter::CompositionMode_Source);
+    onImage.fillRect(cell, Qt::transparent);
+    onImage.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    onImage.setTransform(device *
+                         QTransform::fromTranslate(cell.left() - at.pixels.left(), cell.top() - at.pixels.top()));
+    paintTable(onImage, t);
+    onImage.restore();
+}
+
+void DashboardFloorplanPainter::prepareTables(const QTransform &device, double ratio, const QRectF &exposed) const {
+    if (!drawsTableImages(device)) return;
+    TableAtlas &atlas = tableAtlas();
+    const quint64 lookKey = tablesLookKey(isDark, ratio, device);
+    if (atlas.lookKey != lookKey) atlas.restart(lookKey);
+    std::optional<QPainter> onAtlas;
+    for (const detail::TableVm &t : tables) {
+        if (!exposed.isEmpty() && !tableReach(t).intersects(exposed)) continue;
+        const TableImageAt at = tableImageAt(t, device, lookKey);
+        if (!fitsTableAtlas(at.pixels) || atlas.placed.contains(at.key)) continue;
+        const QRect cell = atlas.take(at.pixels.size());
+        if (cell.isEmpty()) return;  // full: the rest are drawn as they are put down
+        paintTableImage(openAtlas(onAtlas), cell, t, at, device);
+        atlas.placed.insert(at.key, cell);
+    }
+}
 
 void DashboardFloorplanPainter::paintTables(QPainter &p, const QRectF &exposed) const {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QTransform device = p.deviceTransform();
-    // Turned or sheared views (none of the viewport's) are painted table by table.
-    const bool sprites =
-        !g_dashboardShapeByShape && device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0;
+    const bool images = drawsTableImages(device);
     const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    const quint64 lookKey =
-        mixIn(mixIn(mixIn(mixIn(quint64(isDark), ratio), platform::ThemeTokens::current().fontFamily), device.m11()),
-              device.m22());
+    const quint64 lookKey = tablesLookKey(isDark, ratio, device);
+    TableAtlas &atlas = tableAtlas();
+    if (images && atlas.lookKey != lookKey) atlas.restart(lookKey);
+    std::optional<QPainter> onAtlas;  // opened for the first table this frame draws into it
+    // Puts the device pixels `source` of `image` down at `pixels` (device pixels) as they are.
+    const auto putDown = [&](const QRect &pixels, const QImage &image, const QRect &source) {
+        p.save();
+        p.setTransform(QTransform());
+        p.drawImage(
+            QRectF(pixels.left() / ratio, pixels.top() / ratio, pixels.width() / ratio, pixels.height() / ratio), image,
+            QRectF(source));
+        p.restore();
+    };
     for (const detail::TableVm &t : tables) {
-        const QRectF reach = t.rect.adjusted(-kTableReach, -kTableReach, kTableReach, kTableReach);
-        if (!exposed.isEmpty() && !reach.intersects(exposed)) continue;
-        if (!sprites) {
+        if (!exposed.isEmpty() && !tableReach(t).intersects(exposed)) continue;
+        if (!images) {
             paintTable(p, t);
             continue;
         }
-        const QRectF onDevice = device.mapRect(reach);
-        const QRect pixels(QPoint(int(std::floor(onDevice.left())), int(std::floor(onDevice.top()))),
-                           QPoint(int(std::ceil(onDevice.right())), int(std::ceil(onDevice.bottom()))));
-        const double fx = device.dx() - std::floor(device.dx()), fy = device.dy() - std::floor(device.dy());
-        const auto ui = tableUi.constFind(t.id);
-        quint64 key = mixIn(mixIn(mixIn(mixRect(lookKey, t.rect), t.id), t.label), t.shape);
-        key = mixIn(mixIn(mixIn(mixIn(key, quint64(t.minGuests)), quint64(t.maxGuests)), fx), fy);
-        key = ui == tableUi.constEnd() ? mixIn(key, quint64(0xffff))
-                                       : mixIn(mixIn(key, quint64(ui->count)), quint64(ui->status));
-        key = mixIn(mixIn(mixIn(key, quint64(selectedTableId && *selectedTableId == t.id)), quint64(pixels.width())),
-                    quint64(pixels.height()));
-        const QImage *sprite = tableSprites().object(key);
+        const TableImageAt at = tableImageAt(t, device, lookKey);
+        if (fitsTableAtlas(at.pixels)) {
+            const auto found = atlas.placed.constFind(at.key);
+            if (found != atlas.placed.constEnd()) {
+                putDown(at.pixels, atlas.image, *found);
+                continue;
+            }
+            QRect cell = atlas.take(at.pixels.size());
+            if (cell.isEmpty()) {
+                // Full: what this frame has put down is drawn already, so the atlas starts over.
+                atlas.restart(lookKey);
+                cell = atlas.take(at.pixels.size());
+            }
+            paintTableImage(openAtlas(onAtlas), cell, t, at, device);
+            atlas.placed.insert(at.key, cell);
+            putDown(at.pixels, atlas.image, cell);
+            continue;
+        }
+        const QImage *sprite = tableSprites().object(at.key);
         if (!sprite) {
-            auto *made = new QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
-            made->fill(Qt::transparent);
+            auto *made = new QImage(at.pixels.size(), QImage::Format_ARGB32_Premultiplied);
             {
                 QPainter sp(made);
                 sp.setRenderHint(QPainter::Antialiasing);
-                sp.setTransform(device * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
-                paintTable(sp, t);
+                paintTableImage(sp, made->rect(), t, at, device);
             }
-            made->setDevicePixelRatio(ratio);
             const int cost = std::max(1, int(made->sizeInBytes() / 1024));
             if (cost > tableSprites().maxCost()) {
                 // Larger than the whole cache (a huge zoom): drawn this once.
-                p.save();
-                p.setTransform(QTransform());
-                p.drawImage(QPointF(pixels.left() / ratio, pixels.top() / ratio), *made);
-                p.restore();
+                putDown(at.pixels, *made, made->rect());
                 delete made;
                 continue;
             }
-            tableSprites().insert(key, made, cost);
+            tableSprites().insert(at.key, made, cost);
             sprite = made;
         }
-        p.save();
-        p.setTransform(QTransform());
-        p.drawImage(QPointF(pixels.left() / ratio, pixels.top() / ratio), *sprite);
-        p.restore();
+        putDown(at.pixels, *sprite, sprite->rect());
     }
     p.restore();
 }
@@ -710,26 +848,28 @@ quint64 DashboardFloorplanPainter::fingerprint() const {
 
 namespace {
 
+// Runs `beside` on another thread of the global pool while this one runs `here`, or both here
+// when no thread is free.
+void runBeside(const std::function<void()> &beside, const std::function<void()> &here) {
+    QThreadPool *pool = QThreadPool::globalInstance();
+    QSemaphore done;
+    const bool started = pool && pool->tryStart([&beside, &done] {
+        beside();
+        done.release();
+    });
+    if (here) here();
+    if (started) done.acquire();
+    else beside();
+}
+
 // Runs `work` on a thread of the global pool while this one waits, or here when no thread is free.
 // The raster engine hands every fill of more than about 96 spans to that pool and waits for it,
 // unless it already runs on one of its threads: a frame of a few hundred such fills (a new zoom
 // paints every table and the whole layer anew) would otherwise pay that hand-off each time.
 void runOnPoolThread(const std::function<void()> &work) {
     QThreadPool *pool = QThreadPool::globalInstance();
-    if (!pool || pool->contains(QThread::currentThread())) {
-        work();
-        return;
-    }
-    QSemaphore done;
-    const bool started = pool->tryStart([&work, &done] {
-        work();
-        done.release();
-    });
-    if (!started) {
-        work();
-        return;
-    }
-    done.acquire();
+    if (!pool || pool->contains(QThread::currentThread())) work();
+    else runBeside(work, {});
 }
 
 }  // namespace
@@ -790,16 +930,21 @@ void DashboardFrameCache::paint(QPainter &target, const DashboardFloorplanPainte
             m_layer = grown;
             m_layerRect = next;
         }
-        for (const QRect &part : missing) {
-            QPainter p(&m_layer);
-            p.setClipRect(part.translated(-m_layerRect.topLeft()));
-            const QTransform onLayer = device * QTransform::fromTranslate(-double(origin.x() + m_layerRect.left()),
-                                                                          -double(origin.y() + m_layerRect.top()));
-            p.setTransform(onLayer);
-            painter.paintStatic(p, worldSize,
-                                onLayer.inverted().mapRect(QRectF(part.translated(-m_layerRect.topLeft()))));
-            m_lastLayerPixels += qint64(part.width()) * part.height();
-        }
+        const auto paintMissing = [&] {
+            for (const QRect &part : missing) {
+                QPainter p(&m_layer);
+                p.setClipRect(part.translated(-m_layerRect.topLeft()));
+                const QTransform onLayer = device * QTransform::fromTranslate(-double(origin.x() + m_layerRect.left()),
+                                                                              -double(origin.y() + m_layerRect.top()));
+                p.setTransform(onLayer);
+                painter.paintStatic(p, worldSize,
+                                    onLayer.inverted().mapRect(QRectF(part.translated(-m_layerRect.topLeft()))));
+                m_lastLayerPixels += qint64(part.width()) * part.height();
+            }
+        };
+        // A new layer goes with a new frame: the tables' images (all new at a new zoom) are drawn
+        // meanwhile on another thread, into the frame's own pixel ratio of 1.
+        if (!missing.isEmpty()) runBeside(paintMissing, [&] { painter.prepareTables(device, 1.0, exposed); });
 
         quint64 frameKey = mixIn(mixIn(mixIn(grid, quint64(origin.x())), quint64(origin.y())), painter.fingerprint());
         frameKey = mixIn(mixIn(frameKey, quint64(pixels.width())), quint64(pixels.height()));

@@ -56,6 +56,10 @@ public:
     // change with every state and selection. paint() is the one after the other.
     void paintStatic(QPainter &painter, const QSizeF &worldSize, const QRectF &exposed = {}) const;
     void paintTables(QPainter &painter, const QRectF &exposed = {}) const;
+    // Draws ahead the tables' images that paintTables would make for a painter of `device`
+    // transform and pixel ratio, so that it only puts them down. It may run while paintStatic
+    // paints on another thread, never beside another paintTables or prepareTables.
+    void prepareTables(const QTransform &device, double ratio, const QRectF &exposed = {}) const;
 
     // Whether a painter that replaces `old` draws another picture: false only when the
     // selection, the look and the zone's name are equal and the plan's lists and the states are
@@ -78,6 +82,15 @@ private:
     void paintWall(QPainter &p, const detail::WallElem &wall) const;
     void paintLabel(QPainter &p, const detail::TextElem &text, const QRectF &exposed) const;
     void paintTable(QPainter &p, const detail::TableVm &table) const;
+    // Where a table's image goes, in device pixels, and a key of everything it shows.
+    struct TableImageAt {
+        QRect pixels;
+        quint64 key = 0;
+    };
+    TableImageAt tableImageAt(const detail::TableVm &table, const QTransform &device, quint64 lookKey) const;
+    // Paints the table's image into `cell` of the image `onImage` paints on.
+    void paintTableImage(QPainter &onImage, const QRect &cell, const detail::TableVm &table, const TableImageAt &at,
+                         const QTransform &device) const;
 
     mutable QSizeF m_world;
 };
