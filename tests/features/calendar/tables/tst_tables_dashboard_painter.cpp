@@ -185,6 +185,53 @@ private slots:
         QVERIFY(!cache.lastReusedLayer());
     }
 
+    // More tables' images in one frame than the kept atlas holds: drawing ahead stops when it is
+    // full and putting them down starts it over, and every table still shows as painted.
+    void tablesBeyondOneAtlas() {
+        QVariantList plan{floorAt(450, 300, 900, 600, "concrete")};
+        for (int i = 0; i < 240; ++i)
+            plan.append(QVariantMap{{"type", "table"},
+                                    {"id", QStringLiteral("t%1").arg(i)},
+                                    {"label", QString::number(i + 1)},
+                                    {"x", 40 + 41.3 * (i % 20)},
+                                    {"y", 40 + 43.7 * (i / 20)},
+                                    {"w", 56},
+                                    {"h", 56},
+                                    {"shape", i % 3 ? "circle" : "square"}});
+        DashboardFloorplanPainter painter = painterOf(plan);
+        for (int i = 0; i < 240; i += 7)
+            painter.tableUi.insert(QStringLiteral("t%1").arg(i), TableUiVm{1, TableStatus::Booked});
+        const QSizeF world(900, 600);
+        const QSize view(640, 420);
+        const qreal ratio = 2;
+        detail::FloorplanViewportState state;
+        state.fit1to1(QSizeF(view), world);
+        QImage direct(view * ratio, QImage::Format_ARGB32_Premultiplied);
+        direct.setDevicePixelRatio(ratio);
+        direct.fill(Qt::transparent);
+        DashboardFloorplanPainter::setShapeByShape(true);
+        {
+            QPainter p(&direct);
+            p.setTransform(state.transformation());
+            painter.paint(p, world);
+        }
+        DashboardFloorplanPainter::setShapeByShape(false);
+        DashboardFrameCache cache;
+        for (int round = 0; round < 2; ++round) {
+            QImage composed(view * ratio, QImage::Format_ARGB32_Premultiplied);
+            composed.setDevicePixelRatio(ratio);
+            composed.fill(Qt::transparent);
+            {
+                QPainter p(&composed);
+                cache.paint(p, painter, world, state.transformation(), view, ratio);
+            }
+            const auto [most, count] = difference(composed, direct);
+            if (most > 3) qWarning("round %d: %d pixels differ, by up to %d", round, count, most);
+            QVERIFY(most <= 3);
+            cache.clear();  // the second round finds the atlas as the first left it
+        }
+    }
+
     // A new painter repaints unless it shows the very same plan, states and looks.
     void shouldRepaint() {
         DashboardFloorplanPainter old = painterOf({QVariantMap{{"type", "table"}, {"id", "t1"}, {"x", 50}, {"y", 50}}});
