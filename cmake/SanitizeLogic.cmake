@@ -48,6 +48,8 @@ function(_zd_collect_linked target out_var)
 endfunction()
 
 get_property(ZD_SANITIZED_SUITES GLOBAL PROPERTY ZD_LOGIC_TEST_EXECUTABLES)
+# Test code in a library of its own (zd_add_logic_test_part) is the suites' code too.
+get_property(ZD_SANITIZED_SUITE_PARTS GLOBAL PROPERTY ZD_LOGIC_TEST_PARTS)
 set(ZD_SANITIZED_TARGETS "")
 # test_pch_logic: the logic suites reuse its precompiled header, which must be built as they are.
 foreach(root IN LISTS ZD_SANITIZED_SUITES ITEMS test_pch_logic zentavo-cloud)
@@ -62,7 +64,8 @@ endforeach()
 set(ZD_SANITIZE_LOGIC_OPTIONS ${ZD_SANITIZE_COMPILE_OPTIONS} -fno-sanitize=vptr,alignment,null)
 set(ZD_SANITIZE_SUITE_OPTIONS -fsanitize=address -fno-omit-frame-pointer)
 foreach(target IN LISTS ZD_SANITIZED_TARGETS)
-    if(target IN_LIST ZD_SANITIZED_SUITES OR target STREQUAL "test_pch_logic")
+    if(target IN_LIST ZD_SANITIZED_SUITES OR target IN_LIST ZD_SANITIZED_SUITE_PARTS
+       OR target STREQUAL "test_pch_logic")
         target_compile_options(${target} PRIVATE ${ZD_SANITIZE_SUITE_OPTIONS})
     else()
         target_compile_options(${target} PRIVATE ${ZD_SANITIZE_LOGIC_OPTIONS})

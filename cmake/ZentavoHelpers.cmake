@@ -154,6 +154,22 @@ function(zd_add_logic_test name)
     _zd_add_test_executable(${name} logic ${ARGN})
 endfunction()
 
+# Test code that a logic suite and a benchmark both run (a randomised run of several desks):
+# zd_add_logic_test_part(name a.cpp), linked by each with target_link_libraries or LIBS. It
+# compiles once, as the logic suites' own code does (their precompiled header, and in CI their
+# sanitizer options: cmake/SanitizeLogic.cmake).
+function(zd_add_logic_test_part name)
+    set(sources "")
+    foreach(src IN LISTS ARGN)
+        list(APPEND sources "${CMAKE_CURRENT_LIST_DIR}/${src}")
+    endforeach()
+    add_library(${name} STATIC ${sources})
+    target_link_libraries(${name} PUBLIC test_support_logic)
+    target_precompile_headers(${name} REUSE_FROM test_pch_logic)
+    set_property(GLOBAL APPEND PROPERTY ZD_LOGIC_TEST_PARTS ${name})
+    zd_moc_file_alone(${name})
+endfunction()
+
 # A benchmark program: zd_add_bench(bench_name a.cpp [LIBS ...]), with the logic test support
 # (TestCloud, await) and its own main.
 # CI runs each once with "--smoke" so that it keeps working; the figures come from a full run.
@@ -183,4 +199,16 @@ function(zd_refresh_autogen_on_source_change target)
         file(REMOVE "${bin}/${target}_autogen/timestamp")
         file(WRITE "${stamp}" "${hash}")
     endif()
+endfunction()
+
+# Gives the targets a moc that reads each file alone (cmake/moc_file_alone.sh.in), for sources
+# whose moc output does not depend on the headers they include (tests/CMakeLists.txt).
+function(zd_moc_file_alone)
+    set(wrapper "${CMAKE_BINARY_DIR}/moc_file_alone.sh")
+    get_target_property(ZD_QT_MOC Qt6::moc LOCATION)
+    configure_file("${PROJECT_SOURCE_DIR}/cmake/moc_file_alone.sh.in" "${wrapper}" @ONLY
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    foreach(target IN LISTS ARGN)
+        set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE "${wrapper}")
+    endforeach()
 endfunction()

@@ -6,4 +6,6 @@ zd_add_logic_test(tst_tables_logic tst_floorplan_models.cpp tst_floorplans_repos
 zd_add_test(tst_tables_settings_screens tst_tables_settings_screens.cpp)
 zd_add_test(tst_floorplan_editor_screens tst_floorplan_editor_page.cpp tst_floorplan_painter.cpp)
 # Desks at random on one restaurant (bench/tables_desks runs more seeds of the same run).
-zd_add_logic_test(tst_tables_desks_random tst_tables_desks_random.cpp tables_desks_run.cpp)
+zd_add_logic_test_part(tables_desks_run tables_desks_run.cpp)
+zd_add_logic_test(tst_tables_desks_random tst_tables_desks_random.cpp)
+target_link_libraries(tst_tables_desks_random PRIVATE tables_desks_run)
