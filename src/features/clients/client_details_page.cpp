@@ -517,7 +517,7 @@ QWidget *ClientDetailsPage::bookingAccessSection(const ClientRecordDoc &r) {
             if (i + 1 < restricted.size()) {
                 auto *div = new QFrame;
                 div->setFixedHeight(1);
-                div->setStyleSheet(QStringLiteral("background: %1;").arg(cssOf(ClientDetailsUiTokens::of().border)));
+                platform::setRole(div, QStringLiteral("sheetDivider"));
                 v->addWidget(div);
             }
         }

@@ -73,7 +73,7 @@ QWidget *statsColumn(const QString &header, const QList<std::tuple<QString, QStr
         if (i + 1 < rows.size()) {
             auto *line = new QFrame;
             line->setFixedHeight(1);
-            line->setStyleSheet(QStringLiteral("background: %1;").arg(cssOf(t.border)));
+            platform::setRole(line, QStringLiteral("sheetDivider"));
             v->addWidget(line);
         }
     }
@@ -490,7 +490,7 @@ QWidget *compactDesktopSummary(const ClientSummaryValues &s, const l10n::AppLoca
 
     auto *line = new QFrame;
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(cssOf(t.border)));
+    platform::setRole(line, QStringLiteral("sheetDivider"));
     v->addWidget(line);
 
     auto *bottom = new QHBoxLayout;

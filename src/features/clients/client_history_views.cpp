@@ -5,6 +5,7 @@
 #include "features/clients/client_history_reading.h"
 #include "l10n/app_localizations.h"
 #include "platform/ui/app_bar.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/navigator.h"
@@ -115,7 +116,7 @@ void showInventoryDialog(QWidget *context, const QList<InventoryGroup> &groups, 
         if (g + 1 < groups.size()) {
             auto *div = new QFrame;
             div->setFixedHeight(1);
-            div->setStyleSheet(QStringLiteral("background: %1;").arg(cssOf(t.border)));
+            platform::setRole(div, QStringLiteral("sheetDivider"));
             v->addWidget(div);
         }
     }

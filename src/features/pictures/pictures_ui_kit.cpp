@@ -97,7 +97,7 @@ TopBar::TopBar(const QString &title, QWidget *trailing, QWidget *parent) : QWidg
     });
     row->addWidget(back);
     QLabel *label = platform::boldLabel(title, QStringLiteral("picturesTitle"));
-    label->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("font-size: {headlinePixelSize}px;")));
+    platform::setRole(label, QStringLiteral("headlineSize"));
     row->addWidget(label, 1);
     if (trailing) row->addWidget(trailing);
 }

@@ -183,8 +183,7 @@ void CalendarViewSettingsPage::addDisplaySection(QVBoxLayout *col) {
     m_zoom->setRange(10, 80);  // steps of 5 percent: 50..400
     m_zoom->setPageStep(1);
     m_zoomBadge = label(QStringLiteral("calendarHourScaleBadge"), QString(), QString());
-    m_zoomBadge->setStyleSheet(
-        platform::ThemeTokens::current().fill(QStringLiteral("font-weight: 700; color: {primary};")));
+    platform::setRole(m_zoomBadge, QStringLiteral("accentStrong"));
     zoomRow->addWidget(m_zoom, 1);
     zoomRow->addWidget(m_zoomBadge);
     display->layout()->addWidget(tile(QStringLiteral("height"), localized("Razmak između sati", "Space between hours"),

@@ -93,13 +93,19 @@ QFrame *makeSheetHandle(QWidget *parent) {
     auto *handle = new QFrame(parent);
     handle->setObjectName(QStringLiteral("sheetDragHandle"));
     handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QStringLiteral("background: palette(mid); border-radius: %1px;").arg(handle->height() / 2));
+    setRole(handle, QStringLiteral("sheetHandle"));
     return handle;
 }
 
 void setButtonVariant(QWidget *button, const QString &variant) {
     button->setProperty("zdVariant", variant);
     // A dynamic property only restyles once the style looks at the widget again.
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+}
+
+void setButtonSelected(QWidget *button, bool selected) {
+    button->setProperty("zdSelected", selected);
     button->style()->unpolish(button);
     button->style()->polish(button);
 }

@@ -62,6 +62,9 @@ QFrame *makeSheetHandle(QWidget *parent = nullptr);
 // Sets a push button's look ("text", "outlined", "tonal", "danger", "dangerText"; "" = filled).
 void setButtonVariant(QWidget *button, const QString &variant);
 
+// Shows an outlined chip as the chosen one of its row, or as one of the others.
+void setButtonSelected(QWidget *button, bool selected);
+
 // Gives `widget` one of the application style sheet's shared looks (the "zdRole" roles listed at
 // ThemeTokens::styleSheet), restyled at once; the look follows every later theme.
 void setRole(QWidget *widget, const QString &role);

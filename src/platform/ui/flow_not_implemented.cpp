@@ -1,6 +1,7 @@
 #include "platform/ui/flow_not_implemented.h"
 
 #include "platform/ui/app_bar.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/theme_tokens.h"
 
@@ -42,9 +43,7 @@ void layOutFlowNotImplemented(QWidget *page, const QString &title, const QString
     QFont small = detailsLabel->font();
     small.setPixelSize(t.smallPixelSize);
     detailsLabel->setFont(small);
-    QColor faded = t.onSurface;
-    faded.setAlphaF(0.7);
-    detailsLabel->setStyleSheet(QStringLiteral("color: %1;").arg(faded.name(QColor::HexArgb)));
+    setRole(detailsLabel, QStringLiteral("soft"));
     column->addWidget(detailsLabel);
     column->addStretch();
     layout->addWidget(body, 1);

@@ -157,6 +157,8 @@ QString ThemeTokens::fill(const QString &styleTemplate) const {
         {QStringLiteral("primaryContainer"), primaryContainer},
         {QStringLiteral("onPrimaryContainer"), onPrimaryContainer},
         {QStringLiteral("secondary"), secondary},
+        {QStringLiteral("secondaryContainer"), secondaryContainer},
+        {QStringLiteral("onSecondaryContainer"), onSecondaryContainer},
         {QStringLiteral("tertiary"), tertiary},
         {QStringLiteral("error"), error},
         {QStringLiteral("onError"), onError},
@@ -255,6 +257,7 @@ QString ThemeTokens::fill(const QString &styleTemplate) const {
         {QStringLiteral("displayPixelSize"), displayPixelSize},
         {QStringLiteral("titleWeight"), titleWeight},
         {QStringLiteral("buttonWeight"), buttonWeight},
+        {QStringLiteral("buttonPaddingV"), buttonPaddingV},
     };
     QString out;
     out.reserve(styleTemplate.size() + 64);
@@ -486,14 +489,29 @@ QString ThemeTokens::styleSheet() const {
         "QLabel[zdRole=\"figureHeading\"] { font-size: {figurePixelSize}px; font-weight: 900; }\n"
         "QLabel[zdRole=\"softHint\"] { color: {onSurface/0.7}; font-size: {smallPixelSize}px; }\n"
         "QLabel[zdRole=\"entryHint\"] { color: {onSurface/0.64}; font-size: {smallPixelSize}px; }\n"
-        "QLabel[zdRole=\"errorSmall\"] { color: {error}; font-size: {smallPixelSize}px; }\n"));
+        "QLabel[zdRole=\"errorSmall\"] { color: {error}; font-size: {smallPixelSize}px; }\n"
+        "QLabel[zdRole=\"body\"] { color: {onSurface}; }\n"
+        "QLabel[zdRole=\"sectionText\"] { color: {onSurface}; font-size: {subtitlePixelSize}px; }\n"
+        "QLabel[zdRole=\"headlineSize\"] { font-size: {headlinePixelSize}px; }\n"
+        "QLabel[zdRole=\"caption\"] { font-size: {captionPixelSize}px; }\n"
+        "QLabel[zdRole=\"smallMedium\"] { font-size: {smallPixelSize}px; font-weight: 500; }\n"
+        "QLabel[zdRole=\"smallSemibold\"] { font-size: {smallPixelSize}px; font-weight: 600; }\n"
+        "QLabel[zdRole=\"bodyHeavy\"] { font-size: {fontPixelSize}px; font-weight: 800; }\n"
+        "QLabel[zdRole=\"dialogHeading\"] { font-size: {dialogTitlePixelSize}px; font-weight: 800; }\n"
+        "QLabel[zdRole=\"headlineHeading\"] { font-size: {headlinePixelSize}px; font-weight: 900; }\n"
+        "QLabel[zdRole=\"accent\"] { color: {primary}; }\n"
+        "QLabel[zdRole=\"accentStrong\"] { color: {primary}; font-weight: 700; }\n"
+        "QLabel[zdRole=\"soft\"] { color: {onSurface/0.7}; }\n"
+        "QLabel[zdRole=\"tileHint\"] { color: {onSurface/0.75}; font-size: {smallPixelSize}px; }\n"
+        "QLabel[zdRole=\"sheetErrorStrong\"] { color: {sheetError}; font-weight: 600; }\n"));
     // Secondary text of the sheets and quiet panels (the home page's and the pages it opens).
     s += fill(QStringLiteral(
         "QLabel[zdRole=\"sheetMuted\"] { color: {sheetMuted}; }\n"
         "QLabel[zdRole=\"sheetMutedSmall\"] { color: {sheetMuted}; font-size: {smallPixelSize}px; }\n"
-        "QLabel[zdRole=\"sheetMutedCaption\"] { color: {sheetMuted}; font-size: {captionPixelSize}px; }\n"));
+        "QLabel[zdRole=\"sheetMutedCaption\"] { color: {sheetMuted}; font-size: {captionPixelSize}px; }\n"
+        "QLabel[zdRole=\"sheetMutedNote\"] { color: {sheetMuted}; font-size: {notePixelSize}px; }\n"));
     // A frame in the hairline colour around a section, with the corners of its kind; on the card
-    // colour or alone.
+    // colour, the surface, an input's ground, or alone.
     s += fill(QStringLiteral(
         "QFrame[zdRole=\"outlined\"] { border: 1px solid {outlineVariant}; }\n"
         "QFrame[zdRole=\"outlinedCardPanel\"] { background-color: {cardColor}; border: 1px solid {outlineVariant};"
@@ -502,9 +520,62 @@ QString ThemeTokens::styleSheet() const {
         " border-radius: {blockRadius}px; }\n"
         "QFrame[zdRole=\"outlinedCardPane\"] { background-color: {cardColor}; border: 1px solid {outlineVariant};"
         " border-radius: {paneRadius}px; }\n"
+        "QFrame[zdRole=\"outlinedSurfaceBlock\"] { background-color: {surface}; border: 1px solid {outlineVariant};"
+        " border-radius: {blockRadius}px; }\n"
+        "QFrame[zdRole=\"outlinedSurfacePane\"] { background-color: {surface}; border: 1px solid {outlineVariant};"
+        " border-radius: {paneRadius}px; }\n"
+        "QFrame[zdRole=\"outlinedFieldPanel\"] { background-color: {surfaceContainerHighest};"
+        " border: 1px solid {outlineVariant}; border-radius: {panelRadius}px; }\n"
+        "QFrame[zdRole=\"outlinedFieldBlock\"] { background-color: {surfaceContainerHighest};"
+        " border: 1px solid {outlineVariant}; border-radius: {blockRadius}px; }\n"
         "QFrame[zdRole=\"outlinedPanel\"] { border: 1px solid {outlineVariant}; border-radius: {panelRadius}px; }\n"
         "QFrame[zdRole=\"outlinedBlock\"] { border: 1px solid {outlineVariant}; border-radius: {blockRadius}px; }\n"
         "QFrame[zdRole=\"outlinedPane\"] { border: 1px solid {outlineVariant}; border-radius: {paneRadius}px; }\n"));
+    // A count or length on the secondary container, beside a heading.
+    s += fill(QStringLiteral(
+        "QLabel[zdRole=\"secondaryChip\"] { background: {secondaryContainer}; border-radius: {tileRadius}px;"
+        " padding: 2px 10px; }\n"));
+    // The tinted square behind an entry's icon.
+    s += fill(QStringLiteral(
+        "QFrame[zdRole=\"containerTile\"] { background-color: {primaryContainer}; border-radius: {panelRadius}px; }\n"));
+    // A form's sheet laid over a page: the surface, its top corners rounded.
+    s += fill(QStringLiteral(
+        "QWidget[zdRole=\"formSheet\"] { background: {surface}; border-top-left-radius: {formSheetRadius}px;"
+        " border-top-right-radius: {formSheetRadius}px; }\n"));
+    // A sheet's grab handle (4 or 5 pixels high, so half of that rounds its ends) in the hairline
+    // colour, in the outline at half strength, or in the muted text colour at 40 %; and a divider
+    // in the sheets' own hairline colour (the line's height is the caller's).
+    s += fill(QStringLiteral(
+        "QFrame[zdRole=\"sheetHandle\"] { background: {outlineVariant}; border-radius: 2px; }\n"
+        "QFrame[zdRole=\"sheetHandleSoft\"] { background: {outline/0.5}; border-radius: 2px; }\n"
+        "QFrame[zdRole=\"sheetHandleMuted\"] { background: {onSurfaceVariant/0.4}; border-radius: 2px; }\n"
+        "QFrame[zdRole=\"sheetDivider\"] { background: {sheetBorder}; }\n"));
+    // Buttons of a list in a sheet: the text look, left-aligned (in the error colour for what
+    // deletes); a deleting button framed in the error colour, on no ground at any state; an
+    // outlined chip while it is the chosen one (platform::setButtonSelected); and a
+    // quiet button in the text colour that never tints, at any state.
+    s += fill(QStringLiteral(
+        "QPushButton[zdVariant=\"menuRow\"], QPushButton[zdVariant=\"menuRowDanger\"] { background-color: transparent;"
+        " color: {primary}; padding: {buttonPaddingV}px 12px; text-align: left; }\n"
+        "QPushButton[zdVariant=\"menuRow\"]:hover, QPushButton[zdVariant=\"menuRowDanger\"]:hover"
+        " { background-color: {primary/0.08}; }\n"
+        "QPushButton[zdVariant=\"menuRow\"]:pressed, QPushButton[zdVariant=\"menuRowDanger\"]:pressed"
+        " { background-color: {primary/0.12}; }\n"
+        "QPushButton[zdVariant=\"menuRow\"]:disabled, QPushButton[zdVariant=\"menuRowDanger\"]:disabled"
+        " { background-color: transparent; color: {onSurface/0.38}; }\n"
+        "QPushButton[zdVariant=\"menuRowDanger\"], QPushButton[zdVariant=\"menuRowDanger\"]:disabled"
+        " { color: {error}; }\n"
+        "QPushButton[zdVariant=\"outlined\"][zdSelected=\"true\"], QPushButton[zdVariant=\"outlined\"][zdSelected=\"true\"]:hover,"
+        " QPushButton[zdVariant=\"outlined\"][zdSelected=\"true\"]:pressed,"
+        " QPushButton[zdVariant=\"outlined\"][zdSelected=\"true\"]:disabled { background: {primary/0.14}; color: {primary};"
+        " border: 1px solid {primary}; font-weight: bold; }\n"
+        "QPushButton[zdVariant=\"dangerOutlined\"], QPushButton[zdVariant=\"dangerOutlined\"]:hover,"
+        " QPushButton[zdVariant=\"dangerOutlined\"]:pressed, QPushButton[zdVariant=\"dangerOutlined\"]:disabled"
+        " { color: {error}; border: 1px solid {error}; border-radius: {panelRadius}px; background: transparent; }\n"
+        "QPushButton[zdVariant=\"dangerOutlined\"]:disabled { color: {outlineVariant}; border-color: {outlineVariant}; }\n"
+        "QPushButton[zdVariant=\"quiet\"], QPushButton[zdVariant=\"quiet\"]:hover, QPushButton[zdVariant=\"quiet\"]:pressed,"
+        " QPushButton[zdVariant=\"quiet\"]:disabled { background: transparent; border: none; color: palette(text);"
+        " padding: 6px 8px; font-weight: 600; }\n"));
     // A scroll area that lets its parent's ground show through, its content included.
     s += QStringLiteral(
         "QScrollArea[zdRole=\"clear\"], QScrollArea[zdRole=\"clear\"] > QWidget > QWidget"

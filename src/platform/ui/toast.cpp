@@ -168,9 +168,7 @@ ToastCard::ToastCard(const QString &iconName, const QString &title, const QStrin
 
     auto *iconBox = new QFrame;
     iconBox->setFixedSize(40, 40);
-    iconBox->setStyleSheet(QStringLiteral("background-color: %1; border-radius: %2px;")
-                               .arg(t.primaryContainer.name(QColor::HexArgb))
-                               .arg(t.panelRadius));
+    setRole(iconBox, QStringLiteral("containerTile"));
     auto *iconLayout = new QVBoxLayout(iconBox);
     iconLayout->setContentsMargins(0, 0, 0, 0);
     auto *icon = new Icon(iconName, 22);
@@ -185,7 +183,6 @@ ToastCard::ToastCard(const QString &iconName, const QString &title, const QStrin
     QFont bold = m_title->font();
     bold.setWeight(QFont::ExtraBold);
     m_title->setFont(bold);
-    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(t.onSurface.name(QColor::HexArgb)));
     m_body = new QLabel;
     m_body->setObjectName(QStringLiteral("toastBody"));
     platform::setRole(m_body, QStringLiteral("subtitle"));

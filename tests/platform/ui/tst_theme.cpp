@@ -171,6 +171,17 @@ private slots:
         QVERIFY(pixelsNear(textImg, t.primary) > 0);  // its label
     }
 
+    // Every placeholder of the application style sheet names a token: an unknown one stays in the
+    // sheet as written and silently drops its rule (a role's ground or padding never shows).
+    void styleSheetNamesOnlyKnownTokens() {
+        for (const Brightness brightness : {Brightness::Light, Brightness::Dark}) {
+            const QString sheet = ThemeTokens::fromSeed(QColor(0xFF9800), brightness).styleSheet();
+            const QRegularExpressionMatch left =
+                QRegularExpression(QStringLiteral("\\{[A-Za-z][A-Za-z0-9/.]*\\}")).match(sheet);
+            QVERIFY2(!left.hasMatch(), qPrintable(left.captured()));
+        }
+    }
+
     // A shared look set by role reaches the label at once (its font can be measured right
     // away) and follows a later theme without the screen setting anything again.
     void rolesStyleLabelsAndFollowTheTheme_data() {
@@ -268,6 +279,54 @@ private slots:
         QTest::newRow("sheetMutedCaption") << "sheetMutedCaption"
                                            << "sheetMuted"
                                            << "captionPixelSize" << 400;
+        QTest::newRow("sheetMutedNote") << "sheetMutedNote"
+                                        << "sheetMuted"
+                                        << "notePixelSize" << 400;
+        QTest::newRow("body") << "body"
+                              << "onSurface"
+                              << "" << 400;
+        QTest::newRow("sectionText") << "sectionText"
+                                     << "onSurface"
+                                     << "subtitlePixelSize" << 400;
+        QTest::newRow("headlineSize") << "headlineSize"
+                                      << ""
+                                      << "headlinePixelSize" << 400;
+        QTest::newRow("caption") << "caption"
+                                 << ""
+                                 << "captionPixelSize" << 400;
+        QTest::newRow("smallMedium") << "smallMedium"
+                                     << ""
+                                     << "smallPixelSize" << 500;
+        QTest::newRow("smallSemibold") << "smallSemibold"
+                                       << ""
+                                       << "smallPixelSize" << 600;
+        QTest::newRow("bodyHeavy") << "bodyHeavy"
+                                   << ""
+                                   << "fontPixelSize" << 800;
+        QTest::newRow("dialogHeading") << "dialogHeading"
+                                       << ""
+                                       << "dialogTitlePixelSize" << 800;
+        QTest::newRow("headlineHeading") << "headlineHeading"
+                                         << ""
+                                         << "headlinePixelSize" << 900;
+        QTest::newRow("accent") << "accent"
+                                << "primary"
+                                << "" << 400;
+        QTest::newRow("accentStrong") << "accentStrong"
+                                      << "primary"
+                                      << "" << 700;
+        QTest::newRow("soft") << "soft"
+                              << "onSurface/0.7"
+                              << "" << 400;
+        QTest::newRow("tileHint") << "tileHint"
+                                  << "onSurface/0.75"
+                                  << "smallPixelSize" << 400;
+        QTest::newRow("sheetErrorStrong") << "sheetErrorStrong"
+                                          << "sheetError"
+                                          << "" << 600;
+        QTest::newRow("secondaryChip") << "secondaryChip"
+                                       << ""
+                                       << "" << 400;
     }
     void rolesStyleLabelsAndFollowTheTheme() {
         QFETCH(QString, role);
@@ -350,6 +409,14 @@ private slots:
                                            << "blockRadius";
         QTest::newRow("outlinedCardPane") << "outlinedCardPane"
                                           << "paneRadius";
+        QTest::newRow("outlinedSurfaceBlock") << "outlinedSurfaceBlock"
+                                              << "blockRadius";
+        QTest::newRow("outlinedSurfacePane") << "outlinedSurfacePane"
+                                             << "paneRadius";
+        QTest::newRow("outlinedFieldPanel") << "outlinedFieldPanel"
+                                            << "panelRadius";
+        QTest::newRow("outlinedFieldBlock") << "outlinedFieldBlock"
+                                            << "blockRadius";
     }
     void outlinedFramesByRole() {
         QFETCH(QString, role);
@@ -375,6 +442,83 @@ private slots:
             QCOMPARE(picture.pixelColor(60, 0).rgb(), t->outlineVariant.rgb());
             // A rounded corner leaves its outermost pixel to the ground.
             QCOMPARE(picture.pixelColor(0, 0).rgb() == t->outlineVariant.rgb(), radius.isEmpty());
+        }
+    }
+
+    // A button look that stands in for a screen's own sheet keeps its ground and text colour when
+    // it is disabled: the application's rules for that state must not reach it.
+    void buttonLooksHoldInEveryState_data() {
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<QString>("state");   // "" or "disabled"
+        QTest::addColumn<QString>("ground");  // a token (with an opacity over the page), "" = the page's
+        QTest::addColumn<QString>("text");    // a token
+        QTest::newRow("quiet disabled") << "quiet" << false << "disabled"
+                                        << ""
+                                        << "onSurface";
+        QTest::newRow("deleting menu row") << "menuRowDanger" << false << ""
+                                           << ""
+                                           << "error";
+        QTest::newRow("deleting menu row disabled") << "menuRowDanger" << false << "disabled"
+                                                    << ""
+                                                    << "error";
+        QTest::newRow("deleting outlined disabled") << "dangerOutlined" << false << "disabled"
+                                                    << ""
+                                                    << "outlineVariant";
+        QTest::newRow("chosen chip") << "outlined" << true << ""
+                                     << "primary/0.14"
+                                     << "primary";
+        QTest::newRow("chosen chip disabled") << "outlined" << true << "disabled"
+                                              << "primary/0.14"
+                                              << "primary";
+        QTest::newRow("chip not chosen") << "outlined" << false << ""
+                                         << ""
+                                         << "primary";
+    }
+    void buttonLooksHoldInEveryState() {
+        QFETCH(QString, variant);
+        QFETCH(bool, selected);
+        QFETCH(QString, state);
+        QFETCH(QString, ground);
+        QFETCH(QString, text);
+        const auto backToDefault = qScopeGuard(
+            [] { platform::applyTheme(ThemeTokens::fromSeed(ThemeTokens::defaultSeed(), Brightness::Light)); });
+        for (const Brightness brightness : {Brightness::Light, Brightness::Dark}) {
+            const ThemeTokens t = ThemeTokens::fromSeed(QColor(0xFF9800), brightness);
+            platform::applyTheme(t);
+            // A token, or a token at an opacity laid over the page's ground.
+            const auto colour = [&t](const QString &name) {
+                if (name.isEmpty()) return t.background;
+                const QStringList nameAndAlpha = name.split(QLatin1Char('/'));
+                const QColor c(t.fill(QLatin1Char('{') + nameAndAlpha.first() + QLatin1Char('}')));
+                if (nameAndAlpha.size() == 1) return c;
+                const double a = nameAndAlpha.last().toDouble();
+                const QColor &under = t.background;
+                return QColor::fromRgbF(under.redF() * (1 - a) + c.redF() * a,
+                                        under.greenF() * (1 - a) + c.greenF() * a,
+                                        under.blueF() * (1 - a) + c.blueF() * a);
+            };
+            QWidget page;
+            page.setAutoFillBackground(true);
+            auto *layout = new QVBoxLayout(&page);
+            auto *button = new QPushButton(QStringLiteral("Obriši uslugu"));
+            layout->addWidget(button);
+            platform::setButtonVariant(button, variant);
+            platform::setButtonSelected(button, selected);
+            button->setEnabled(state != QLatin1String("disabled"));
+            page.resize(260, 90);
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            const QImage picture = page.grab().toImage();
+            const QRect box = button->geometry();
+            // Inside the frame, halfway down (clear of the rounded corners), before any text.
+            const QColor seen = picture.pixelColor(box.left() + 4, box.center().y());
+            const QColor wanted = colour(ground);
+            QVERIFY2(std::abs(seen.red() - wanted.red()) + std::abs(seen.green() - wanted.green()) +
+                             std::abs(seen.blue() - wanted.blue()) <=
+                         6,
+                     qPrintable(seen.name() + QStringLiteral(" against ") + wanted.name()));
+            QVERIFY(pixelsNear(picture.copy(box), colour(text), 24) > 0);
         }
     }
 

@@ -23,9 +23,8 @@ QCoro::Task<std::optional<QString>> showOwnerCancellationReasonPicker(QWidget *c
     for (int i = 0; i < reasons.size(); ++i) {
         auto *row = new QPushButton(platform::materialIcon(QStringLiteral("radio_button_unchecked")), reasons[i]);
         row->setObjectName(QStringLiteral("cancelReason_%1").arg(i));
-        row->setProperty("zdVariant", QStringLiteral("text"));
+        row->setProperty("zdVariant", QStringLiteral("menuRow"));
         row->setCursor(Qt::PointingHandCursor);
-        row->setStyleSheet(QStringLiteral("text-align: left;"));
         row->setIconSize(QSize(22, 22));
         QObject::connect(row, &QPushButton::clicked, row,
                          [row, reason = reasons[i]] { platform::ModalOverlay::closeOverlayOf(row, reason); });

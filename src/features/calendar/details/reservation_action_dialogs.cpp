@@ -44,9 +44,7 @@ QCoro::Task<std::optional<EmployeeMini>> showTargetEmployeeSheet(QWidget *contex
     v->setContentsMargins(20, 12, 20, 20);
     auto *handle = new QFrame;
     handle->setFixedSize(40, 4);
-    handle->setStyleSheet(platform::ThemeTokens::current()
-                              .fill(QStringLiteral("background:{outline/0.5};border-radius:%1px;"))
-                              .arg(handle->height() / 2));
+    platform::setRole(handle, QStringLiteral("sheetHandleSoft"));
     v->addWidget(handle, 0, Qt::AlignHCenter);
     if (!title.isEmpty()) {
         auto *t = new QLabel(title);

@@ -1,5 +1,6 @@
 #include "features/calendar/details/work_allocation_sheet.h"
 
+#include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
@@ -68,9 +69,7 @@ WorkAllocationSheet::WorkAllocationSheet(QList<EmployeeMini> employees, QVariant
     v->setSpacing(10);
     auto *handle = new QFrame;
     handle->setFixedSize(40, 4);
-    handle->setStyleSheet(platform::ThemeTokens::current()
-                              .fill(QStringLiteral("background:{outline/0.5};border-radius:%1px;"))
-                              .arg(handle->height() / 2));
+    platform::setRole(handle, QStringLiteral("sheetHandleSoft"));
     v->addWidget(handle, 0, Qt::AlignHCenter);
     v->addWidget(plainLabel(
         QStringLiteral("Podjela rada"), QStringLiteral("workAllocationTitle"),

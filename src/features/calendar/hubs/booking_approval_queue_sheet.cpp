@@ -83,8 +83,7 @@ QCoro::Task<> HealthCardAnswers::load() {
         toggle->setObjectName(QStringLiteral("healthCardToggle"));
         toggle->setCheckable(true);
         toggle->setFlat(true);
-        toggle->setStyleSheet(QStringLiteral(
-            "QPushButton{background:transparent;border:none;color:palette(text);padding:6px 8px;font-weight:600;}"));
+        toggle->setProperty("zdVariant", QStringLiteral("quiet"));
         auto *rows = new QWidget;
         rows->setObjectName(QStringLiteral("healthCardRows"));
         auto *rv = new QVBoxLayout(rows);
@@ -135,8 +134,7 @@ BookingApprovalQueueSheet::BookingApprovalQueueSheet(core::AppContext &app, Slot
     auto *close = new QPushButton(platform::materialIcon(QStringLiteral("close")), QString());
     close->setObjectName(QStringLiteral("approvalQueueClose"));
     close->setFlat(true);
-    close->setStyleSheet(QStringLiteral(
-        "QPushButton{background:transparent;border:none;color:palette(text);padding:6px 8px;font-weight:600;}"));
+    close->setProperty("zdVariant", QStringLiteral("quiet"));
     connect(close, &QPushButton::clicked, this, [this] { platform::ModalOverlay::closeOverlayOf(this); });
     header->addWidget(close);
     v->addLayout(header);
@@ -250,8 +248,7 @@ QWidget *BookingApprovalQueueSheet::card(const QString &id, const QVariantMap &d
             new QPushButton(platform::materialIcon(QStringLiteral("chat_bubble_outline")), QStringLiteral("Chat"));
         chat->setObjectName(QStringLiteral("approvalChat"));
         chat->setFlat(true);
-        chat->setStyleSheet(QStringLiteral(
-            "QPushButton{background:transparent;border:none;color:palette(text);padding:6px 8px;font-weight:600;}"));
+        chat->setProperty("zdVariant", QStringLiteral("quiet"));
         OwnerChatSheetRequest request;
         request.reservationPath = base::BusinessDocs::reservation(m_business, id);
         request.title = client;

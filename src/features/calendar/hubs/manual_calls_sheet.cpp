@@ -161,9 +161,7 @@ QWidget *ManualCallsSheet::card(const DesktopManualCallEntry &entry, bool called
     auto *card = new ClickableCard;
     card->setObjectName(QStringLiteral("manualCallCard_") + id);
     card->setCursor(Qt::PointingHandCursor);
-    card->setStyleSheet(platform::ThemeTokens::current()
-                            .fill(QStringLiteral("QFrame#%1{border:1px solid %2;border-radius:{panelRadius}px;}"))
-                            .arg(card->objectName(), t.outlineVariant.name()));
+    platform::setRole(card, QStringLiteral("outlinedPanel"));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(10, 8, 10, 8);
     row->setSpacing(12);

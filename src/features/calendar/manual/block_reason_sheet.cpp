@@ -26,8 +26,7 @@ QString hex(quint32 argb) { return QColor::fromRgba(argb).name(QColor::HexRgb); 
 
 QLabel *caption(const QString &text, QWidget *parent) {
     auto *l = new QLabel(text, parent);
-    l->setStyleSheet(
-        platform::ThemeTokens::current().fill(QStringLiteral("font-weight:800; font-size:{fontPixelSize}px;")));
+    platform::setRole(l, QStringLiteral("bodyHeavy"));
     return l;
 }
 
@@ -43,11 +42,7 @@ BlockReasonSheet::BlockReasonSheet(const QString &title, const QStringList &reas
     auto *handle = new QFrame(this);
     handle->setObjectName(QStringLiteral("sheetHandle"));
     handle->setFixedSize(40, 4);
-    QColor handleColor = platform::ThemeTokens::current().onSurfaceVariant;
-    handleColor.setAlphaF(0.4);
-    handle->setStyleSheet(QStringLiteral("background:%1; border-radius:%2px;")
-                              .arg(handleColor.name(QColor::HexArgb))
-                              .arg(handle->height() / 2));
+    platform::setRole(handle, QStringLiteral("sheetHandleMuted"));
     col->addWidget(handle, 0, Qt::AlignHCenter);
     auto *titleLabel = new QLabel(title, this);
     titleLabel->setObjectName(QStringLiteral("blockTitle"));

@@ -55,11 +55,7 @@ ManualGeneratedTimesSheet::ManualGeneratedTimesSheet(QList<ManualGeneratedSlotOp
     auto *handle = new QFrame(this);
     handle->setObjectName(QStringLiteral("sheetHandle"));
     handle->setFixedSize(44, 5);
-    QColor handleColor = tokens.onSurfaceVariant;
-    handleColor.setAlphaF(0.4);
-    handle->setStyleSheet(QStringLiteral("background:%1; border-radius:%2px;")
-                              .arg(handleColor.name(QColor::HexArgb))
-                              .arg(handle->height() / 2));
+    platform::setRole(handle, QStringLiteral("sheetHandleMuted"));
     col->addWidget(handle, 0, Qt::AlignHCenter);
 
     auto *titleRow = new QHBoxLayout;

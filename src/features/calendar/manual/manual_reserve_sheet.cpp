@@ -479,8 +479,7 @@ ServiceDurationDialog::ServiceDurationDialog(const QString &serviceName, int ini
     col->addWidget(hint);
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("durationError"));
-    m_error->setStyleSheet(QStringLiteral("color:%1; font-weight:600;")
-                               .arg(platform::ThemeTokens::css(platform::ThemeTokens::current().sheetError)));
+    platform::setRole(m_error, QStringLiteral("sheetErrorStrong"));
     m_error->hide();
     col->addWidget(m_error);
     auto *actions = new QHBoxLayout;

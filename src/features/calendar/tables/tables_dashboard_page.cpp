@@ -167,8 +167,7 @@ TopBar::TopBar(QWidget *parent) : QWidget(parent) {
     m_monthLabel = new QLabel;
     m_monthLabel->setObjectName(QStringLiteral("tablesMonthLabel"));
     m_monthLabel->setAlignment(Qt::AlignCenter);
-    m_monthLabel->setStyleSheet(
-        platform::ThemeTokens::current().fill(QStringLiteral("font-size: {subtitlePixelSize}px; font-weight: bold;")));
+    platform::setRole(m_monthLabel, QStringLiteral("subheading"));
     connect(m_prev, &QToolButton::clicked, this, [this] {
         if (onPrevMonth) onPrevMonth();
     });
@@ -212,17 +211,12 @@ void TopBar::setValues(const QDate &month, const QDate &selectedDay, const QList
         h->addStretch();
         m_chipsScroll->setWidget(m_chips);
     }
-    const auto &t = platform::ThemeTokens::current();
     for (auto *chip : m_chips->findChildren<QPushButton *>()) {
         const bool selected =
             selectedZoneId && chip->objectName() == QStringLiteral("tablesZoneChip:") + *selectedZoneId;
         chip->setChecked(selected);
         chip->setEnabled(!busy);
-        chip->setStyleSheet(
-            selected ? t.fill(QStringLiteral(
-                           "QPushButton { background: {primary/0.14}; color: {primary}; border: 1px solid {primary}; "
-                           "font-weight: bold; }"))
-                     : QString());
+        platform::setButtonSelected(chip, selected);
     }
     m_monthLabel->setText(monthName(month.month()) + QStringLiteral(" ") + QString::number(month.year()));
     m_prev->setEnabled(!busy);

@@ -38,18 +38,17 @@ namespace {
 
 using Texts = l10n::AppLocalizations::Texts;
 
-QString css(const QColor &c) { return platform::ThemeTokens::css(c); }
-
-QLabel *mutedLabel(const QString &text, int pixelSize = 12, const QString &name = {}) {
+// The sheets' secondary text, at the size of `role` ("sheetMutedSmall", "sheetMutedCaption", ...).
+QLabel *mutedLabel(const QString &text, const QString &role = QStringLiteral("sheetMutedSmall"),
+                   const QString &name = {}) {
     QLabel *label = platform::plainLabel(text, name);
-    label->setStyleSheet(
-        QStringLiteral("font-size: %1px; color: %2;").arg(pixelSize).arg(css(HomeSimplePalette::of().mutedText)));
+    platform::setRole(label, role);
     return label;
 }
 
 QLabel *textLabel(const QString &text, const QString &name = {}) {
     QLabel *label = platform::plainLabel(text, name);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(css(HomeSimplePalette::of().text)));
+    platform::setRole(label, QStringLiteral("body"));
     return label;
 }
 
@@ -116,9 +115,7 @@ void AddAccessPage::buildOwnerView() {
     QLabel *peopleTitle =
         platform::boldLabel(l10n->text(QStringLiteral("Osobe sa pristupom"), QStringLiteral("People with access")),
                             QStringLiteral("addAccessPeopleTitle"));
-    peopleTitle->setStyleSheet(platform::ThemeTokens::current()
-                                   .fill(QStringLiteral("font-size: {subtitlePixelSize}px; color: %1;"))
-                                   .arg(css(HomeSimplePalette::of().text)));
+    platform::setRole(peopleTitle, QStringLiteral("sectionText"));
     column->addWidget(peopleTitle);
     m_listHost = new QWidget;
     m_listHost->setObjectName(QStringLiteral("addAccessList"));
@@ -191,7 +188,8 @@ QWidget *AddAccessPage::buildForm() {
     auto *activeRow = new QHBoxLayout;
     auto *activeText = new QVBoxLayout;
     activeText->addWidget(textLabel(l10n->text(QStringLiteral("Aktivan nalog"), QStringLiteral("Active account"))));
-    m_activeSubtitle = mutedLabel(QString(), 12, QStringLiteral("addAccessActiveSubtitle"));
+    m_activeSubtitle =
+        mutedLabel(QString(), QStringLiteral("sheetMutedSmall"), QStringLiteral("addAccessActiveSubtitle"));
     activeText->addWidget(m_activeSubtitle);
     activeRow->addLayout(activeText, 1);
     m_activeMark = new platform::Icon(QString(), 20);
@@ -284,7 +282,7 @@ void AddAccessPage::renderList() {
     if (m_rows->isEmpty()) {
         m_listLayout->addWidget(mutedLabel(l10n->text(QStringLiteral("Trenutno niko nema pristup ovoj lokaciji."),
                                                       QStringLiteral("Currently nobody has access to this location.")),
-                                           13, QStringLiteral("addAccessListEmpty")));
+                                           QStringLiteral("sheetMutedNote"), QStringLiteral("addAccessListEmpty")));
         return;
     }
     auto *grid = new QWidget;
@@ -296,7 +294,7 @@ void AddAccessPage::renderList() {
     table->setColumnMinimumWidth(4, 112);
     const QStringList heads{QStringLiteral("Korisnik"), QStringLiteral("Uloga"), QStringLiteral("Status"),
                             QStringLiteral("Pristupi")};
-    for (int c = 0; c < heads.size(); ++c) table->addWidget(mutedLabel(heads[c], 12), 0, c);
+    for (int c = 0; c < heads.size(); ++c) table->addWidget(mutedLabel(heads[c]), 0, c);
     int r = 1;
     QPointer<AddAccessPage> self(this);
     for (const AccessUserVm &row : *m_rows) {
@@ -305,10 +303,10 @@ void AddAccessPage::renderList() {
         userColumn->setContentsMargins(0, 0, 0, 0);
         userColumn->setSpacing(1);
         QLabel *name = platform::boldLabel(row.displayName(), QStringLiteral("accessName:") + row.email);
-        name->setStyleSheet(QStringLiteral("color: %1;").arg(css(HomeSimplePalette::of().text)));
+        platform::setRole(name, QStringLiteral("body"));
         userColumn->addWidget(name);
-        userColumn->addWidget(mutedLabel(row.email, 11));
-        if (!row.phone.isEmpty()) userColumn->addWidget(mutedLabel(row.phone, 11));
+        userColumn->addWidget(mutedLabel(row.email, QStringLiteral("sheetMutedCaption")));
+        if (!row.phone.isEmpty()) userColumn->addWidget(mutedLabel(row.phone, QStringLiteral("sheetMutedCaption")));
         table->addWidget(user, r, 0);
         table->addWidget(textLabel(OwnerRoleLabel::label(row.role, *l10n), QStringLiteral("accessRole:") + row.email),
                          r, 1);

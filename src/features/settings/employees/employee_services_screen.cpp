@@ -11,6 +11,7 @@
 #include "platform/tasks/task_failures.h"
 #include "platform/ui/change_notifier.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/navigator.h"
@@ -293,10 +294,7 @@ void EmployeeServicesScreen::rebuild() {
         hl->addWidget(bold(group.name), 1);
         auto *pill = new QLabel(QStringLiteral("%1/%2").arg(group.enabled).arg(group.services.size()));
         pill->setObjectName(QStringLiteral("categoryCount:") + group.name);
-        pill->setStyleSheet(
-            platform::ThemeTokens::current()
-                .fill(QStringLiteral("background: %1; border-radius: {tileRadius}px; padding: 2px 10px;"))
-                .arg(platform::ThemeTokens::current().secondaryContainer.name()));
+        platform::setRole(pill, QStringLiteral("secondaryChip"));
         hl->addWidget(pill);
         const bool full = group.fullyEnabled();
         auto *toggleAll = new QToolButton;

@@ -232,10 +232,7 @@ void EmployeeVacationScreen::rebuild() {
         auto *chip = new QLabel(QString::number(n) + (n == 1 ? t(QStringLiteral(" dan"), QStringLiteral(" day"))
                                                              : t(QStringLiteral(" dana"), QStringLiteral(" days"))));
         chip->setObjectName(QStringLiteral("vacationDays:%1").arg(i));
-        chip->setStyleSheet(
-            platform::ThemeTokens::current()
-                .fill(QStringLiteral("background: %1; border-radius: {tileRadius}px; padding: 2px 10px;"))
-                .arg(platform::ThemeTokens::current().secondaryContainer.name()));
+        platform::setRole(chip, QStringLiteral("secondaryChip"));
         head->addWidget(chip);
         head->addStretch(1);
         auto *del = new QToolButton;

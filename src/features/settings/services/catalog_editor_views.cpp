@@ -99,7 +99,7 @@ SheetHeader::SheetHeader(const SheetUi &ui, SheetKind kind, const QString &title
     auto *tile = new QFrame;
     tile->setObjectName(QStringLiteral("sheetHeaderTile"));
     tile->setFixedSize(52, 52);
-    tile->setStyleSheet(outlinedStyle(tile->objectName(), ui.field, ui.border, 14));
+    platform::setRole(tile, QStringLiteral("outlinedFieldBlock"));
     auto *tileLayout = new QVBoxLayout(tile);
     tileLayout->setContentsMargins(0, 0, 0, 0);
     auto *icon = new platform::Icon(
@@ -142,7 +142,7 @@ FieldShell::FieldShell(const SheetUi &ui, SheetKind kind, QWidget *field, QWidge
 StatFieldShell::StatFieldShell(const SheetUi &ui, const QString &icon, QWidget *field, QWidget *parent)
     : QFrame(parent) {
     setObjectName(QStringLiteral("statFieldShell"));
-    setStyleSheet(outlinedStyle(objectName(), ui.field, ui.border, 12));
+    platform::setRole(this, QStringLiteral("outlinedFieldPanel"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
@@ -159,7 +159,7 @@ ToggleCard::ToggleCard(const SheetUi &ui, bool value, const QString &title, cons
                        std::function<void(bool)> onChanged, QWidget *parent)
     : QFrame(parent) {
     setObjectName(QStringLiteral("toggleCard"));
-    setStyleSheet(outlinedStyle(objectName(), ui.background, ui.border, 14));
+    platform::setRole(this, QStringLiteral("outlinedSurfaceBlock"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 10, 14, 10);
     auto *row = new QHBoxLayout;

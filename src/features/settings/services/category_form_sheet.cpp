@@ -38,11 +38,7 @@ CategoryFormSheet::CategoryFormSheet(std::shared_ptr<const l10n::AppLocalization
       m_onDelete(std::move(onDelete)) {
     setObjectName(QStringLiteral("categoryFormSheet"));
     const detail::SheetUi ui = detail::SheetUi::fromTheme();
-    setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral("#categoryFormSheet { background: %1; border-top-left-radius: {formSheetRadius}px; "
-                                 "border-top-right-radius: {formSheetRadius}px; }"))
-            .arg(ui.background.name()));
+    platform::setRole(this, QStringLiteral("formSheet"));
     setMinimumWidth(520);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
@@ -99,13 +95,7 @@ CategoryFormSheet::CategoryFormSheet(std::shared_ptr<const l10n::AppLocalization
         m_deleteButton = new QPushButton(QString::fromUtf8("Obriši kategoriju"));
         m_deleteButton->setObjectName(QStringLiteral("categoryDelete"));
         m_deleteButton->setMinimumHeight(52);
-        const QColor error = platform::ThemeTokens::current().error;
-        m_deleteButton->setStyleSheet(
-            platform::ThemeTokens::current()
-                .fill(
-                    QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: {panelRadius}px; "
-                                   "background: transparent; } QPushButton:disabled { color: %2; border-color: %2; }"))
-                .arg(error.name(), platform::ThemeTokens::current().outlineVariant.name()));
+        platform::setButtonVariant(m_deleteButton, QStringLiteral("dangerOutlined"));
         connect(m_deleteButton, &QPushButton::clicked, this, [self] {
             if (self) platform::startDetached(self->deleteItem(), QStringLiteral("Delete item"));
         });

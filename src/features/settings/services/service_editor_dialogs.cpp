@@ -57,11 +57,7 @@ QToolButton *iconButton(const QString &icon, const QString &objectName) {
 QFrame *outlinedFrame(const QString &objectName) {
     auto *card = new QFrame;
     card->setObjectName(objectName);
-    const platform::ThemeTokens &t = platform::ThemeTokens::current();
-    card->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: {panelRadius}px; }"))
-            .arg(objectName, t.surfaceContainerLow.name(), t.outlineVariant.name()));
+    platform::setRole(card, QStringLiteral("outlinedCardPanel"));
     return card;
 }
 

@@ -80,11 +80,7 @@ ServiceFormSheet::ServiceFormSheet(core::AppContext &context, QList<ServiceResou
       m_state(ServiceFormState::initial(m_initial, categoryId)) {
     setObjectName(QStringLiteral("serviceFormSheet"));
     const detail::SheetUi ui = detail::SheetUi::fromTheme();
-    setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral("#serviceFormSheet { background: %1; border-top-left-radius: {formSheetRadius}px; "
-                                 "border-top-right-radius: {formSheetRadius}px; }"))
-            .arg(ui.background.name()));
+    platform::setRole(this, QStringLiteral("formSheet"));
     setMinimumWidth(560);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
@@ -242,13 +238,7 @@ void ServiceFormSheet::addActions(QVBoxLayout *layout) {
             new QPushButton(platform::materialIcon(QStringLiteral("delete")), QString::fromUtf8("Obriši uslugu"));
         m_deleteButton->setObjectName(QStringLiteral("serviceDelete"));
         m_deleteButton->setMinimumHeight(52);
-        const platform::ThemeTokens &tokens = platform::ThemeTokens::current();
-        m_deleteButton->setStyleSheet(
-            platform::ThemeTokens::current()
-                .fill(
-                    QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: {panelRadius}px; "
-                                   "background: transparent; } QPushButton:disabled { color: %2; border-color: %2; }"))
-                .arg(tokens.error.name(), tokens.outlineVariant.name()));
+        platform::setButtonVariant(m_deleteButton, QStringLiteral("dangerOutlined"));
         connect(m_deleteButton, &QPushButton::clicked, this, [self] {
             if (self) platform::startDetached(self->deleteItem(), QStringLiteral("Delete item"));
         });

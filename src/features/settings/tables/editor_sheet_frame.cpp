@@ -28,8 +28,7 @@ EditorSheetFrame::EditorSheetFrame(const QString &title, const QString &objectNa
     auto *grab = new QFrame;
     grab->setObjectName(QStringLiteral("sheetGrabBar"));
     grab->setFixedSize(40, 4);
-    grab->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: %2px;").arg(t.outlineVariant.name()).arg(grab->height() / 2));
+    platform::setRole(grab, QStringLiteral("sheetHandle"));
     outer->addWidget(grab, 0, Qt::AlignHCenter);
 
     auto *row = new QHBoxLayout;

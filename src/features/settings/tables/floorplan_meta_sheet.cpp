@@ -51,7 +51,6 @@ FloorplanMetaSheet::FloorplanMetaSheet(std::shared_ptr<const l10n::AppLocalizati
     Q_UNUSED(snapPx);
     setObjectName(QStringLiteral("floorplanMetaSheet"));
     setMinimumWidth(520);
-    const auto &tokens = platform::ThemeTokens::current();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *frame = new EditorSheetFrame(title, QStringLiteral("floorplanMetaFrame"), EditorSheetFrame::TitleSize::Large);
@@ -105,7 +104,7 @@ FloorplanMetaSheet::FloorplanMetaSheet(std::shared_ptr<const l10n::AppLocalizati
             t3(QStringLiteral("Indoor uses a light background. Outdoor uses a green grass-like background."),
                QStringLiteral("Indoor koristi svetlu pozadinu. Outdoor koristi zelenu pozadinu poput trave."),
                QStringLiteral("Indoor koristi svijetlu pozadinu. Outdoor koristi zelenu pozadinu poput trave.")));
-        note->setStyleSheet(QStringLiteral("color: %1;").arg(platform::ThemeTokens::css(tokens.onSurface, 0.7)));
+        platform::setRole(note, QStringLiteral("soft"));
         c->addWidget(note);
         body->addWidget(card);
     }
@@ -137,7 +136,7 @@ FloorplanMetaSheet::FloorplanMetaSheet(std::shared_ptr<const l10n::AppLocalizati
         QFont vf = value->font();
         vf.setWeight(QFont::Black);
         value->setFont(vf);
-        value->setStyleSheet(QStringLiteral("color: %1;").arg(tokens.primary.name()));
+        platform::setRole(value, QStringLiteral("accent"));
         row->addWidget(value);
         down = stepButton(QStringLiteral("remove_circle_outline"),
                           t2(QStringLiteral("Clear"), QString::fromUtf8("Očisti")),

@@ -86,8 +86,7 @@ Chip::Chip(const QString &text, QWidget *parent) : QFrame(parent) {
     l->setContentsMargins(8, 2, 8, 2);
     QLabel *label = platform::plainLabel(text, QStringLiteral("floorplansChipText"));
     label->setWordWrap(false);
-    label->setStyleSheet(platform::ThemeTokens::current().fill(
-        QStringLiteral("font-size: {smallPixelSize}px; font-weight: 500; border: none; background: transparent;")));
+    platform::setRole(label, QStringLiteral("smallMedium"));
     l->addWidget(label);
 }
 
@@ -260,7 +259,6 @@ CardParts cardFrame(const QString &name, const QString &icon, const QString &tit
     QLabel *heading = platform::boldLabel(title, QStringLiteral("listCardTitle"));
     heading->setWordWrap(false);
     heading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    heading->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
     texts->addWidget(heading);
     auto *chips = new QHBoxLayout;
     chips->setSpacing(6);
@@ -281,8 +279,7 @@ void addSwitchAndMenu(const CardParts &parts, const QString &prefix, bool active
     QObject::connect(sw, &platform::Switch::clicked, parts.card, [onToggle](bool on) { onToggle(on); });
     switchBox->addWidget(sw, 0, Qt::AlignHCenter);
     auto *state = new QLabel(activeText);
-    state->setStyleSheet(platform::ThemeTokens::current().fill(
-        QStringLiteral("font-size: {captionPixelSize}px; border: none; background: transparent;")));
+    platform::setRole(state, QStringLiteral("caption"));
     switchBox->addWidget(state, 0, Qt::AlignHCenter);
     layout->addLayout(switchBox);
     auto *menu = new platform::PopupMenuButton;

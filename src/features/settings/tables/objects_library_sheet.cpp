@@ -83,9 +83,7 @@ QPushButton *libraryEntry(const QString &icon, const QString &title, const QStri
     row->setSpacing(12);
     auto *tile = new QFrame;
     tile->setFixedSize(44, 44);
-    tile->setStyleSheet(platform::ThemeTokens::current()
-                            .fill(QStringLiteral("background: %1; border-radius: {panelRadius}px;"))
-                            .arg(t.primaryContainer.name()));
+    platform::setRole(tile, QStringLiteral("containerTile"));
     auto *tileLayout = new QVBoxLayout(tile);
     tileLayout->setContentsMargins(0, 0, 0, 0);
     auto *i = new platform::Icon(icon, 24);

@@ -165,10 +165,7 @@ void ScheduleRuleSheet::refresh() {
     for (auto *chip : findChildren<schedule_rule_sheet::DayChip *>()) {
         const int d = chip->objectName().mid(QStringLiteral("ruleDay:").size()).toInt();
         chip->setChecked(m_days.contains(d));
-        chip->setStyleSheet(m_days.contains(d) ? platform::ThemeTokens::current().fill(QStringLiteral(
-                                                     "QPushButton { background: {primary/0.14}; color: {primary}; "
-                                                     "border: 1px solid {primary}; font-weight: bold; }"))
-                                               : QString());
+        platform::setButtonSelected(chip, m_days.contains(d));
     }
     m_daysLine->setText(m_days.isEmpty() ? QStringLiteral("Ako ne izabereš dane -> važi svaki dan.")
                                          : QStringLiteral("Izabrani: ") + schedule_rule_sheet::daysLabel(days()));

@@ -158,8 +158,7 @@ DesktopSettingsTablesPage::DesktopSettingsTablesPage(core::AppContext &context, 
     master->setSpacing(8);
     auto *heading = new QLabel(QStringLiteral("Settings"));
     heading->setObjectName(QStringLiteral("tablesSettingsHeading"));
-    heading->setStyleSheet(platform::ThemeTokens::current().fill(
-        QStringLiteral("font-size: {headlinePixelSize}px; font-weight: 900; background: transparent;")));
+    platform::setRole(heading, QStringLiteral("headlineHeading"));
     master->addWidget(heading);
     master->addWidget(platform::makeDivider());
     auto *scroll = new QScrollArea;
@@ -188,8 +187,7 @@ DesktopSettingsTablesPage::DesktopSettingsTablesPage(core::AppContext &context, 
     auto *detail = new QVBoxLayout(detailHost);
     m_card = new QFrame;
     m_card->setObjectName(QStringLiteral("tablesSettingsPane"));
-    m_card->setStyleSheet(t.fill(QStringLiteral(
-        "#tablesSettingsPane { background: {surface}; border: 1px solid {outlineVariant}; border-radius: {paneRadius}px; }")));
+    platform::setRole(m_card, QStringLiteral("outlinedSurfacePane"));
     auto *cardLayout = new QVBoxLayout(m_card);
     cardLayout->setContentsMargins(1, 1, 1, 1);
     detail->addWidget(m_card);

@@ -27,8 +27,7 @@ const QString kAdd = QStringLiteral("__add__");
 
 QLabel *fieldLabel(const QString &text) {
     auto *l = new QLabel(text);
-    l->setStyleSheet(
-        platform::ThemeTokens::current().fill(QStringLiteral("font-size: {smallPixelSize}px; font-weight: 600;")));
+    platform::setRole(l, QStringLiteral("smallSemibold"));
     return l;
 }
 

@@ -94,12 +94,10 @@ TableListTile::TableListTile(const TableDef &table, std::function<void(bool)> on
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);
     QLabel *title = platform::plainLabel(table_list_tile::title(table), QStringLiteral("tableTileTitle"));
-    title->setStyleSheet(platform::ThemeTokens::current().fill(
-        QStringLiteral("font-weight: 800; font-size: {cardTitlePixelSize}px; background: transparent; border: none;")));
+    platform::setRole(title, QStringLiteral("cardTitle"));
     texts->addWidget(title);
     QLabel *sub = platform::plainLabel(table_list_tile::subtitle(table), QStringLiteral("tableTileSubtitle"));
-    sub->setStyleSheet(t.fill(QStringLiteral(
-        "color: {onSurface/0.75}; font-size: {smallPixelSize}px; background: transparent; border: none;")));
+    platform::setRole(sub, QStringLiteral("tileHint"));
     texts->addWidget(sub);
     h->addLayout(texts, 1);
     m_switch = new platform::Switch;
@@ -132,10 +130,7 @@ QCoro::Task<> runActions(QPointer<TableListTile> tile, std::function<void()> onE
                            int value) {
         auto *b = new QPushButton(platform::materialIcon(icon, color), text);
         b->setObjectName(name);
-        platform::setButtonVariant(b, QStringLiteral("text"));
-        if (color.isValid())
-            b->setStyleSheet(QStringLiteral("color: %1; text-align: left;").arg(platform::ThemeTokens::css(color)));
-        else b->setStyleSheet(QStringLiteral("text-align: left;"));
+        platform::setButtonVariant(b, color.isValid() ? QStringLiteral("menuRowDanger") : QStringLiteral("menuRow"));
         QObject::connect(b, &QPushButton::clicked, sheet,
                          [sheet, value] { platform::ModalOverlay::closeOverlayOf(sheet, value); });
         v->addWidget(b);

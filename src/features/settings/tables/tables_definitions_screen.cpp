@@ -39,14 +39,6 @@ QString pick(Lang language, const char *en, const char *bs, const char *sr) {
     return QString::fromUtf8(bs);
 }
 
-QString chipStyle(bool selected) {
-    const auto &t = platform::ThemeTokens::current();
-    return selected
-               ? t.fill(QStringLiteral(
-                     "QPushButton { background: {primary/0.14}; color: {primary}; border: 1px solid {primary}; font-weight: bold; }"))
-               : QString();
-}
-
 // A failure the screen's flows leave uncaught: a line in the log, the screen stays as it is.
 
 }  // namespace
@@ -387,7 +379,7 @@ QWidget *TablesDefinitionsScreen::categoryBar() {
     allChip->setCheckable(true);
     allChip->setChecked(all);
     platform::setButtonVariant(allChip, QStringLiteral("outlined"));
-    allChip->setStyleSheet(chipStyle(all));
+    platform::setButtonSelected(allChip, all);
     connect(allChip, &QPushButton::clicked, this, [this] { m_controller->setSelectedLocation(std::nullopt); });
     h->addWidget(allChip);
     for (const QString &name : m_controller->locations()) {
@@ -398,7 +390,7 @@ QWidget *TablesDefinitionsScreen::categoryBar() {
         chip->setCheckable(true);
         chip->setChecked(on);
         platform::setButtonVariant(chip, QStringLiteral("outlined"));
-        chip->setStyleSheet(chipStyle(on));
+        platform::setButtonSelected(chip, on);
         connect(chip, &QPushButton::clicked, this, [this, name] { m_controller->setSelectedLocation(name); });
         new platform::LongPress(chip, [this, name] {
             platform::startDetached(openManageCategories(name), QStringLiteral("Managing locations"));

@@ -200,8 +200,7 @@ QWidget *EmployeeAvailabilityPage::buildMessageView(const QString &icon, const Q
     auto *t = new QLabel(title, card);
     t->setObjectName(QStringLiteral("stateMessageTitle"));
     t->setAlignment(Qt::AlignCenter);
-    t->setStyleSheet(platform::ThemeTokens::current().fill(
-        QStringLiteral("font-weight: 800; font-size: {dialogTitlePixelSize}px;")));
+    platform::setRole(t, QStringLiteral("dialogHeading"));
     layout->addWidget(t);
     auto *b = new QLabel(body, card);
     b->setObjectName(QStringLiteral("stateMessageBody"));

@@ -38,7 +38,7 @@ EmployeesFilterSheet::EmployeesFilterSheet(const QHash<QString, EmployeeMini> &e
     column->setSpacing(12);
     auto *handle = new QFrame;
     handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QStringLiteral("background: palette(mid); border-radius: %1px;").arg(handle->height() / 2));
+    platform::setRole(handle, QStringLiteral("sheetHandle"));
     column->addWidget(handle, 0, Qt::AlignHCenter);
 
     column->addLayout(buildHeader(l10n, serbian));
