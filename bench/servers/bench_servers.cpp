@@ -15,6 +15,7 @@
 //   bench_servers            full run
 //   bench_servers --smoke    a short run that only shows that everything works
 //   bench_servers --waits    also samples what the database's sessions wait for during the commits
+//   bench_servers --reads    only the reads (to profile them)
 #include "../bench_table.h"
 #include "cloud/auth/auth_part.h"
 #include "cloud/http/cloud_thread.h"
@@ -382,6 +383,8 @@ int main(int argc, char **argv) {
     const int repeats = smoke ? 1 : 3;
     // What the database's sessions wait for during the commit loads (a sampling connection of its own).
     const bool sampleWaits = app.arguments().contains(QStringLiteral("--waits"));
+    // Only the reads (to profile them).
+    const bool readsOnly = app.arguments().contains(QStringLiteral("--reads"));
 
     testsupport::TestPostgres::setDurable(!smoke);
     QString why;
@@ -437,6 +440,7 @@ int main(int argc, char **argv) {
                      rounds);
     for (int round = 0; round < repeats; ++round) {
         for (Configuration &c : configurations) {
+            if (readsOnly) break;
             const LoadSpec spec{c.urls, c.tokens, clients, each, false};
             c.commits.runs.push_back(measureLoad(spec, sampleWaits ? c.database : QString(), &c.waits));
         }
@@ -446,9 +450,14 @@ int main(int argc, char **argv) {
             c.reads.runs.push_back(measureLoad(spec, QString(), nullptr));
         }
     }
-    for (const Configuration &c : configurations) c.commits.addTo(table, clients);
+    for (const Configuration &c : configurations)
+        if (!readsOnly) c.commits.addTo(table, clients);
     for (size_t n = 0; n < 2; ++n) configurations[n].reads.addTo(table, clients);
     measureDelivery(table, configurations[2].urls[0], configurations[2].urls[1], configurations[2].tokens[0], rounds);
+    if (readsOnly) {
+        table.print();
+        return 0;
+    }
     const double levelCommits = configurations[0].commits.medianRate();
     const double levelReads = configurations[0].reads.medianRate();
     const double pgReads = configurations[1].reads.medianRate();

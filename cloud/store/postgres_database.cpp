@@ -1,3 +1,4 @@
+#include "cloud/store/commit_notifier.h"
 #include "cloud/store/pg_connection.h"
 #include "cloud/store/pg_listener.h"
 #include "cloud/store/postgres_schema.h"
@@ -166,6 +167,7 @@ public:
             m_reads = std::make_unique<PgConnection>(m_url);
             PostgresSchema::ensure(*first);
             m_commits.keep(std::move(first));
+            m_notifier = std::make_shared<CommitNotifier>(m_url, QString::fromLatin1(kCommitsChannel));
             m_opened = true;
             return true;
         } catch (const PgError &e) {
@@ -178,6 +180,7 @@ public:
     void close() override {
         stopFollowing();
         m_opened = false;
+        m_notifier.reset();
         m_commits.clear();
         m_questions.clear();
         QMutexLocker lock(&m_readsLock);
@@ -285,17 +288,19 @@ public:
     // A commit's connection, transaction and the scopes it took, at the sequence found.
     class PgCommit final : public OpenCommit {
     public:
-        explicit PgCommit(CommitConnections::Lease connection) : m_connection(std::move(connection)) {}
+        PgCommit(CommitConnections::Lease connection, std::shared_ptr<CommitNotifier> notifier)
+            : m_connection(std::move(connection)), m_notifier(std::move(notifier)) {}
         void finish(const QList<StoredCommit> &parts) override;
 
         CommitConnections::Lease m_connection;
+        std::shared_ptr<CommitNotifier> m_notifier;
         std::unique_ptr<PgTransaction> m_transaction;  // ends (rolled back) before the lease
         QHash<QString, qint64> m_taken;
     };
 
     std::unique_ptr<OpenCommit> beginCommit(const QStringList &scopes, const ScopeMarks &known) override {
         try {
-            auto commit = std::make_unique<PgCommit>(m_commits.take());
+            auto commit = std::make_unique<PgCommit>(m_commits.take(), m_notifier);
             PgConnection &connection = *commit->m_connection;
             // The scopes' rows, locked in name order (two commits taking the same scopes never
             // wait for each other in a circle), held until COMMIT; and where the top scope
@@ -429,14 +434,15 @@ public:
     void follow(std::function<void(const QString &, qint64)> wake) override {
         stopFollowing();
         m_listener = std::make_unique<PgListener>(
-            m_url, QStringList{QStringLiteral("zd_commits")},
+            m_url, QStringList{QString::fromLatin1(kCommitsChannel)},
             [wake = std::move(wake)](const QString &channel, const QString &payload) {
-                // "<sequence> <scope>"; anything else (and the listener's own calls) wakes all.
-                const qsizetype space = payload.indexOf(QLatin1Char(' '));
-                bool ok = false;
-                const qint64 sequence = space > 0 ? payload.left(space).toLongLong(&ok) : 0;
-                if (channel.isEmpty() || !ok) wake(QString(), 0);
-                else wake(payload.mid(space + 1), sequence);
+                // "<sequence> <scope>" lines; anything else (and the listener's own calls) wakes all.
+                const auto words = channel.isEmpty() ? std::nullopt : CommitNotifier::wordsOf(payload);
+                if (!words) {
+                    wake(QString(), 0);
+                    return;
+                }
+                for (const auto &[scope, sequence] : *words) wake(scope, sequence);
             });
     }
 
@@ -510,6 +516,7 @@ private:
         return out;
     }
 
+    static constexpr const char *kCommitsChannel = "zd_commits";
     QString m_url;
     CommitConnections m_commits;
     QMutex m_readsLock;
@@ -533,6 +540,7 @@ private:
     std::deque<Answer> m_answers;
     QSet<QString> m_pending;
     std::unique_ptr<PgListener> m_listener;
+    std::shared_ptr<CommitNotifier> m_notifier;  // made when opened
 };
 
 void PostgresDatabase::PgCommit::finish(const QList<StoredCommit> &parts) {
@@ -574,12 +582,6 @@ void PostgresDatabase::PgCommit::finish(const QList<StoredCommit> &parts) {
                     sql += "DELETE FROM zd_documents WHERE path = " + path + "), ";
                 }
             }
-        // The word to the other servers goes with the COMMIT, in a transaction of its own that
-        // waits for no disk: a transaction that notifies holds the database's one notification
-        // lock until its commit is on disk, so commits that notified could not share a disk
-        // flush. A word lost on the way costs the others a second at most (they look about
-        // once a second, and every read asks anyway).
-        QByteArray notify = "COMMIT; SELECT set_config('synchronous_commit', 'off', true)";
         for (qsizetype p = 0; p < parts.size(); ++p) {
             const StoredCommit &part = parts[p];
             const QByteArray n = QByteArray::number(p);
@@ -591,8 +593,6 @@ void PostgresDatabase::PgCommit::finish(const QList<StoredCommit> &parts) {
                    ", " + seq + ", " + seconds + ", " + nanos + ", " + next(PgParam::number(nowMs)) + ", " +
                    next(PgParam::bytes(part.encode())) + ")), t" + n + " AS (UPDATE zd_scopes SET seq = " + seq +
                    ", commit_s = " + seconds + ", commit_ns = " + nanos + " WHERE scope = " + scope + "), ";
-            notify += ", pg_notify('zd_commits', " +
-                      scopeLiteral(QString::number(part.sequence) + QLatin1Char(' ') + part.scope) + ")";
         }
         sql.chop(2);
         sql += " SELECT 1";
@@ -604,12 +604,16 @@ void PostgresDatabase::PgCommit::finish(const QList<StoredCommit> &parts) {
                                  PgParam::number(nowMs - kKeptCommitsMs)});
         auto transaction = std::move(m_transaction);
         try {
-            transaction->commit(notify.constData());
+            transaction->commit();
         } catch (const PgError &) {
-            // The COMMIT went out and no answer came, or what failed may be the word after it:
-            // the database may have stored it. Say what it did, not what the connection saw.
+            // The COMMIT went out and no answer came: the database may have stored it. Say what
+            // it did, not what the connection saw.
             if (!resolveLostCommit(connection, parts.first())) throw;
         }
+        // The other servers hear of it from the notifier, beside the next commits: a word per
+        // commit would put every commit of every server in line for the notification lock.
+        if (m_notifier)
+            for (const StoredCommit &part : parts) m_notifier->tell(part.scope, part.sequence);
     } catch (const PgError &e) {
         m_transaction.reset();
         unavailable(e);

@@ -3,6 +3,7 @@
 // server killed outright loses nothing it acknowledged.
 
 #include "cloud/auth/accounts.h"
+#include "cloud/store/commit_notifier.h"
 #include "cloud/store/document_blob.h"
 #include "cloud/store/document_store.h"
 #include "cloud/store/pg_connection.h"
@@ -35,6 +36,8 @@
 using testsupport::TestCloud;
 
 namespace {
+
+using CommitWords = QList<QPair<QString, qint64>>;
 
 std::function<void(cloud::CloudOptions &)> onDatabase(const QString &url) {
     return [url](cloud::CloudOptions &o) { o.storeUrl = url; };
@@ -379,6 +382,43 @@ private slots:
             for (qsizetype k = 1; k < values.size(); ++k)
                 QVERIFY2(values[k] > values[k - 1], qPrintable(path + QLatin1Char(' ') + QString::number(values[k])));
         }
+    }
+
+    // The words that tell the other servers of commits, several to a notification: each reads
+    // back as it was sent, whatever its scope holds, and no notification is over the limit.
+    void commitWordsReadBack_data() {
+        QTest::addColumn<CommitWords>("words");
+        QTest::addColumn<int>("payloads");
+        QTest::newRow("one") << CommitWords{{QStringLiteral("business_sarajevo/one"), 7}} << 1;
+        QTest::newRow("several scopes, the top one too")
+            << CommitWords{{QStringLiteral("business_sarajevo/one"), 7}, {QString(), 3}, {QStringLiteral("b/two"), 12}}
+            << 1;
+        QTest::newRow("line ends and backslashes in a scope") << CommitWords{{QStringLiteral("b/a\\nb"), 1},
+                                                                             {QStringLiteral("b/x\ny\\"), 2},
+                                                                             {QStringLiteral("b/\\\\"), 3}}
+                                                              << 1;
+        CommitWords many;
+        for (int n = 0; n < 600; ++n) many.push_back({QStringLiteral("business_tuzla/id%1").arg(n), 1000000 + n});
+        QTest::newRow("more than one notification holds") << many << 3;
+    }
+    void commitWordsReadBack() {
+        QFETCH(CommitWords, words);
+        QFETCH(int, payloads);
+        const QStringList sent = cloud::CommitNotifier::payloads(words);
+        QCOMPARE(sent.size(), payloads);
+        CommitWords heard;
+        for (const QString &payload : sent) {
+            QVERIFY(payload.toUtf8().size() <= cloud::CommitNotifier::kMostBytes);
+            const auto read = cloud::CommitNotifier::wordsOf(payload);
+            QVERIFY2(read, qPrintable(payload));
+            heard += *read;
+        }
+        QCOMPARE(heard, words);
+        // What a server of the earlier version sends, and what nobody should.
+        QCOMPARE(cloud::CommitNotifier::wordsOf(QStringLiteral("42 business_sarajevo/one")),
+                 (CommitWords{{QStringLiteral("business_sarajevo/one"), 42}}));
+        for (const char *unreadable : {"x b/one", "12", "5 b/a\\q", "5 b/a\\", "5 b/one\n"})
+            QVERIFY2(!cloud::CommitNotifier::wordsOf(QString::fromLatin1(unreadable)), unreadable);
     }
 
     // A database of the first layout (one clock for every commit) is brought up to the current
