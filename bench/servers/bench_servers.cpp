@@ -129,6 +129,13 @@ double processCpuSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// Context switches of this process's threads (given up and taken away).
+double processSwitches() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_nvcsw + usage.ru_nivcsw);
+}
+
 // CPU time of the calling thread, in seconds.
 double threadCpuSeconds() {
     timespec t{};
@@ -244,6 +251,7 @@ struct LoadRun {
     double rate = 0;
     double busiestClient = 0;          // the busiest client thread's CPU over the run's wall time
     double serverCpuPerOperation = 0;  // us: this process's CPU beside the clients'
+    double switchesPerOperation = 0;   // this process's, clients' included
     double load = 0;
     bench::Samples samples;
 };
@@ -266,9 +274,11 @@ LoadRun measureLoad(const LoadSpec &spec, const QString &sampledDatabase, QStrin
     QElapsedTimer elapsed;
     elapsed.start();
     const double cpuBefore = processCpuSeconds();
+    const double switchesBefore = processSwitches();
     for (auto &thread : threads) thread->wait();
     const double seconds = static_cast<double>(elapsed.nsecsElapsed()) / 1e9;
     const double cpu = processCpuSeconds() - cpuBefore;
+    const double switches = processSwitches() - switchesBefore;
     sampler.stop();
     if (waits && !sampledDatabase.isEmpty()) *waits = sampler.summary();
     const double operations = static_cast<double>(spec.clients) * spec.each;
@@ -281,6 +291,7 @@ LoadRun measureLoad(const LoadSpec &spec, const QString &sampledDatabase, QStrin
     }
     run.rate = operations / seconds;
     run.serverCpuPerOperation = (cpu - clientCpu) * 1e6 / operations;
+    run.switchesPerOperation = switches / operations;
     return run;
 }
 
@@ -297,12 +308,13 @@ struct Measured {
         return rates.median();
     }
     void addTo(bench::Table &table, int clients) const {
-        bench::Samples all, rates, server;
+        bench::Samples all, rates, server, switches;
         double busiest = 0, loadLow = 1e9, loadHigh = 0;
         for (const LoadRun &r : runs) {
             for (double us : r.samples.us) all.add(us);
             rates.add(r.rate);
             server.add(r.serverCpuPerOperation);
+            switches.add(r.switchesPerOperation);
             busiest = std::max(busiest, r.busiestClient);
             loadLow = std::min(loadLow, r.load);
             loadHigh = std::max(loadHigh, r.load);
@@ -313,11 +325,13 @@ struct Measured {
                          .arg(clients),
              ms(all.median()), ms(all.percentile(0.99)),
              QString::number(rates.median(), 'f', 0) + unit +
-                 QStringLiteral(" (%1-%2 in %3 runs), server CPU %4 us/op, busiest client thread %5 %, load %6-%7")
+                 QStringLiteral(" (%1-%2 in %3 runs), server CPU %4 us/op, %5 switches/op, busiest client thread %6 %, "
+                                "load %7-%8")
                      .arg(rates.percentile(0), 0, 'f', 0)
                      .arg(rates.percentile(1), 0, 'f', 0)
                      .arg(runs.size())
                      .arg(server.median(), 0, 'f', 0)
+                     .arg(switches.median(), 0, 'f', 1)
                      .arg(busiest * 100, 0, 'f', 0)
                      .arg(loadLow, 0, 'f', 1)
                      .arg(loadHigh, 0, 'f', 1)});
