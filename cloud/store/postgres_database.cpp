@@ -383,21 +383,19 @@ public:
         // Reads that wait here together share one question, of all their scopes: one asked
         // after a read came sees every commit acknowledged before it came. Questions go out
         // side by side (a few connections), so a read that comes while one is on its way asks
-        // at once instead of waiting for it first.
+        // at once instead of waiting for it first. Each answer wakes only the reads it answers
+        // (and one more to ask next): a read on this path costs a context switch or two, and
+        // waking every waiting read for every answer cost many more than the question itself.
         if (!m_opened) return out;
         const PgLimits limits = PgConnection::limits();
         const QDeadlineTimer deadline(limits.statementMs + limits.answerGraceMs);
         QMutexLocker lock(&m_askLock);
-        const qint64 arrived = m_started;
+        QuestionWaiter me{m_started, &scopes, {}};
         for (const QString &scope : scopes) m_pending.insert(scope);
         for (;;) {
-            for (auto it = m_answers.crbegin(); it != m_answers.crend(); ++it) {
-                if (it->id <= arrived) break;  // older ones all started before this read came
-                if (!std::all_of(scopes.cbegin(), scopes.cend(),
-                                 [&it](const QString &scope) { return it->asked.contains(scope); }))
-                    continue;
-                if (it->failure) unavailable(*it->failure);
-                for (const QString &scope : scopes) out.insert(scope, it->sequences.value(scope));
+            if (const Answer *answer = answerFor(me)) {
+                if (answer->failure) unavailable(*answer->failure);
+                for (const QString &scope : scopes) out.insert(scope, answer->sequences.value(scope));
                 return out;
             }
             if (m_asking < kQuestionConnections) {
@@ -423,10 +421,17 @@ public:
                                        [&answer](const Answer &held) { return held.id > answer.id; });
                 m_answers.insert(at, std::move(answer));
                 while (m_answers.size() > kAnswersKept) m_answers.pop_front();
-                m_answered.wakeAll();
+                bool nextAsker = false;
+                for (QuestionWaiter *waiter : m_waiters) {
+                    if (answerFor(*waiter)) waiter->woken.wakeOne();
+                    else if (!std::exchange(nextAsker, true)) waiter->woken.wakeOne();
+                }
                 continue;
             }
-            if (!m_answered.wait(&m_askLock, deadline))
+            m_waiters.push_back(&me);
+            const bool woken = me.woken.wait(&m_askLock, deadline);
+            m_waiters.erase(std::find(m_waiters.begin(), m_waiters.end(), &me));
+            if (!woken && !answerFor(me))
                 unavailable(PgError(QStringLiteral("The database did not answer in time."), {}, true));
         }
     }
@@ -529,12 +534,28 @@ private:
         QHash<QString, qint64> sequences;  // a scope missing: none yet
         std::optional<PgError> failure;
     };
+    // A read waiting in latestSequences(): it takes an answer to a question started after it came.
+    struct QuestionWaiter {
+        qint64 arrived = 0;
+        const QStringList *scopes = nullptr;
+        QWaitCondition woken;
+    };
+    // The newest answer that `waiter` may take, if any (m_askLock held).
+    const Answer *answerFor(const QuestionWaiter &waiter) const {
+        for (auto it = m_answers.crbegin(); it != m_answers.crend(); ++it) {
+            if (it->id <= waiter.arrived) break;  // older ones all started before the read came
+            if (std::all_of(waiter.scopes->cbegin(), waiter.scopes->cend(),
+                            [&it](const QString &scope) { return it->asked.contains(scope); }))
+                return &*it;
+        }
+        return nullptr;
+    }
     static constexpr int kQuestionConnections = 4;
     std::atomic<bool> m_opened{false};
     static constexpr size_t kAnswersKept = 8;
     CommitConnections m_questions;
     QMutex m_askLock;
-    QWaitCondition m_answered;
+    std::vector<QuestionWaiter *> m_waiters;
     qint64 m_started = 0;
     int m_asking = 0;
     std::deque<Answer> m_answers;

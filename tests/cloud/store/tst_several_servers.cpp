@@ -31,7 +31,9 @@
 
 #include <algorithm>
 #include <csignal>
+#include <latch>
 #include <memory>
+#include <thread>
 
 using testsupport::TestCloud;
 
@@ -169,6 +171,40 @@ private slots:
             QVERIFY2(heard[k] > heard[k - 1], qPrintable(QString::number(heard[k])));
         // The same document, times included, on both.
         QCOMPARE(b.read(QStringLiteral("c/counter"))->updateTime, a.read(QStringLiteral("c/counter"))->updateTime);
+    }
+
+    // Many reads waiting at once on one server share its questions to the database, and each
+    // one still sees every commit acknowledged before it began: none stale, none left waiting
+    // (read from the store on threads of their own, so that no client's retry hides a failure).
+    void readsWaitingTogetherEachSeeWhatCameBefore() {
+        ZD_REQUIRE_POSTGRES(postgres);
+        TestCloud a(TestCloud::Access::Open, onDatabase(postgres->newDatabase()));
+        TestCloud b(TestCloud::Access::Open, a);
+        auto throughA = a.newClient();
+        const QStringList paths{QStringLiteral("business_sarajevo/one/c/n"), QStringLiteral("business_tuzla/two/c/n")};
+        constexpr int kReaders = 24;
+        for (qint64 n = 1; n <= 8; ++n) {
+            for (const QString &path : paths) {
+                auto write = throughA->doc(path).set(QVariantMap{{QStringLiteral("n"), n}});
+                testsupport::await(std::move(write));
+            }
+            std::vector<QString> seen(kReaders);
+            std::vector<std::thread> readers;
+            std::latch together(kReaders);
+            for (int r = 0; r < kReaders; ++r)
+                readers.emplace_back([&b, &seen, &paths, &together, r] {
+                    together.arrive_and_wait();
+                    try {
+                        const auto document = b.store().get(cloud::Caller::system(), paths[r % 2]);
+                        seen[static_cast<size_t>(r)] =
+                            document ? document->fields.value(QStringLiteral("n")).toString() : QStringLiteral("none");
+                    } catch (const std::exception &e) {
+                        seen[static_cast<size_t>(r)] = QString::fromUtf8(e.what());
+                    }
+                });
+            for (std::thread &reader : readers) reader.join();
+            for (const QString &value : seen) QCOMPARE(value, QString::number(n));
+        }
     }
 
     // While the database is away no account request is answered as if the account did not
