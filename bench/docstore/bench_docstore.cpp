@@ -15,8 +15,8 @@
 #include "host/embedded_backend.h"
 #include "platform/docs/collection_reference.h"
 #include "platform/docs/firestore.h"
+#include "platform/docs/model/query_answer_reader.h"
 #include "platform/docs/model/rest_codec.h"
-#include "platform/docs/model/rest_json_reader.h"
 #include "platform/docs/model/write_builder.h"
 #include "support/await_task.h"
 
@@ -311,7 +311,7 @@ int main(int argc, char **argv) {
     // its thread (CPU time), as runQuery writes it and the documents client reads it.
     auto codecRows = [&](const docs::Query &q) {
         QByteArray answer;
-        bench::Samples writing, reading, dropping;
+        bench::Samples writing, reading, readingCpu, dropping;
         backend.runOnThread([&](cloud::CloudServer &server) {
             auto *service = server.part<cloud::DocumentsService>();
             const QList<cloud::StoredDocument> found =
@@ -339,26 +339,20 @@ int main(int argc, char **argv) {
         const QString root = docs::RestCodec::databaseRoot(QStringLiteral("zentavo-local"));
         qsizetype count = 0;
         for (int r = 0; r < queryRounds + 2; ++r) {
-            const double start = threadCpuUs();
-            std::vector<docs::Document> read;
-            docs::RestJsonReader reader(answer);
-            reader.beginArray();
-            while (reader.nextElement()) {
-                reader.beginObject();
-                while (reader.nextKey()) {
-                    if (!reader.keyIs(QLatin1StringView("document"))) {
-                        reader.skipValue();
-                        continue;
-                    }
-                    if (auto doc = reader.readDocument(root)) read.push_back(std::move(*doc));
-                }
-            }
-            if (!reader.finish()) qFatal("the answer did not read: %s", qPrintable(reader.error()));
+            const double cpuStart = processCpuUs();
+            QElapsedTimer wall;
+            wall.start();
+            QString error;
+            std::optional<std::vector<docs::Document>> read = docs::readQueryAnswer(answer, root, &error);
+            if (!read) qFatal("the answer did not read: %s", qPrintable(error));
+            const double readWall = wall.nsecsElapsed() / 1000.0;
+            const double readCpu = processCpuUs() - cpuStart;
             const double readAt = threadCpuUs();
-            count = qsizetype(read.size());
-            read = {};
+            count = qsizetype(read->size());
+            read.reset();
             if (r >= 2) {
-                reading.add(readAt - start);
+                reading.add(readWall);
+                readingCpu.add(readCpu);
                 dropping.add(threadCpuUs() - readAt);
             }
         }
@@ -366,9 +360,11 @@ int main(int argc, char **argv) {
         table.add({QStringLiteral("  of it the backend writing the answer (%1 KB, CPU)").arg(answer.size() / 1024),
                    QString::number(queryRounds), bench::ms(writing.median()), bench::ms(writing.percentile(0.9)),
                    QStringLiteral("reported")});
-        table.add({QStringLiteral("  of it the desk reading it (%1 documents, CPU)").arg(n),
+        table.add({QStringLiteral("  of it the desk reading it (%1 documents, wall)").arg(n),
                    QString::number(queryRounds), bench::ms(reading.median()), bench::ms(reading.percentile(0.9)),
                    QStringLiteral("reported")});
+        table.add({QStringLiteral("  the same, CPU of all threads"), QString::number(queryRounds),
+                   bench::ms(readingCpu.median()), bench::ms(readingCpu.percentile(0.9)), QStringLiteral("reported")});
         table.add({QStringLiteral("  and the desk dropping what it read (CPU)"), QString::number(queryRounds),
                    bench::ms(dropping.median()), bench::ms(dropping.percentile(0.9)), QStringLiteral("reported")});
     };

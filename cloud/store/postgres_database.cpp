@@ -1,3 +1,4 @@
+#include "cloud/store/commit_notifier.h"
 #include "cloud/store/pg_connection.h"
 #include "cloud/store/pg_listener.h"
 #include "cloud/store/postgres_schema.h"
@@ -70,7 +71,7 @@ constexpr qint64 kResolveForMs = 15000;
 // Commits of different businesses at once per server: each holds a connection from its BEGIN
 // to its COMMIT, and the database's group commit writes those that end together with one
 // disk flush.
-constexpr int kCommitConnections = 16;
+constexpr int kCommitConnections = 8;
 
 // The connections that commits (and catching up) use, each by one commit at a time; made when
 // first needed, kept while they work.
@@ -166,6 +167,7 @@ public:
             m_reads = std::make_unique<PgConnection>(m_url);
             PostgresSchema::ensure(*first);
             m_commits.keep(std::move(first));
+            m_notifier = std::make_shared<CommitNotifier>(m_url, QString::fromLatin1(kCommitsChannel));
             m_opened = true;
             return true;
         } catch (const PgError &e) {
@@ -178,6 +180,7 @@ public:
     void close() override {
         stopFollowing();
         m_opened = false;
+        m_notifier.reset();
         m_commits.clear();
         m_questions.clear();
         QMutexLocker lock(&m_readsLock);
@@ -285,17 +288,19 @@ public:
     // A commit's connection, transaction and the scopes it took, at the sequence found.
     class PgCommit final : public OpenCommit {
     public:
-        explicit PgCommit(CommitConnections::Lease connection) : m_connection(std::move(connection)) {}
+        PgCommit(CommitConnections::Lease connection, std::shared_ptr<CommitNotifier> notifier)
+            : m_connection(std::move(connection)), m_notifier(std::move(notifier)) {}
         void finish(const QList<StoredCommit> &parts) override;
 
         CommitConnections::Lease m_connection;
+        std::shared_ptr<CommitNotifier> m_notifier;
         std::unique_ptr<PgTransaction> m_transaction;  // ends (rolled back) before the lease
         QHash<QString, qint64> m_taken;
     };
 
     std::unique_ptr<OpenCommit> beginCommit(const QStringList &scopes, const ScopeMarks &known) override {
         try {
-            auto commit = std::make_unique<PgCommit>(m_commits.take());
+            auto commit = std::make_unique<PgCommit>(m_commits.take(), m_notifier);
             PgConnection &connection = *commit->m_connection;
             // The scopes' rows, locked in name order (two commits taking the same scopes never
             // wait for each other in a circle), held until COMMIT; and where the top scope
@@ -378,21 +383,19 @@ public:
         // Reads that wait here together share one question, of all their scopes: one asked
         // after a read came sees every commit acknowledged before it came. Questions go out
         // side by side (a few connections), so a read that comes while one is on its way asks
-        // at once instead of waiting for it first.
+        // at once instead of waiting for it first. Each answer wakes only the reads it answers
+        // (and one more to ask next): a read on this path costs a context switch or two, and
+        // waking every waiting read for every answer cost many more than the question itself.
         if (!m_opened) return out;
         const PgLimits limits = PgConnection::limits();
         const QDeadlineTimer deadline(limits.statementMs + limits.answerGraceMs);
         QMutexLocker lock(&m_askLock);
-        const qint64 arrived = m_started;
+        QuestionWaiter me{m_started, &scopes, {}};
         for (const QString &scope : scopes) m_pending.insert(scope);
         for (;;) {
-            for (auto it = m_answers.crbegin(); it != m_answers.crend(); ++it) {
-                if (it->id <= arrived) break;  // older ones all started before this read came
-                if (!std::all_of(scopes.cbegin(), scopes.cend(),
-                                 [&it](const QString &scope) { return it->asked.contains(scope); }))
-                    continue;
-                if (it->failure) unavailable(*it->failure);
-                for (const QString &scope : scopes) out.insert(scope, it->sequences.value(scope));
+            if (const Answer *answer = answerFor(me)) {
+                if (answer->failure) unavailable(*answer->failure);
+                for (const QString &scope : scopes) out.insert(scope, answer->sequences.value(scope));
                 return out;
             }
             if (m_asking < kQuestionConnections) {
@@ -418,10 +421,17 @@ public:
                                        [&answer](const Answer &held) { return held.id > answer.id; });
                 m_answers.insert(at, std::move(answer));
                 while (m_answers.size() > kAnswersKept) m_answers.pop_front();
-                m_answered.wakeAll();
+                bool nextAsker = false;
+                for (QuestionWaiter *waiter : m_waiters) {
+                    if (answerFor(*waiter)) waiter->woken.wakeOne();
+                    else if (!std::exchange(nextAsker, true)) waiter->woken.wakeOne();
+                }
                 continue;
             }
-            if (!m_answered.wait(&m_askLock, deadline))
+            m_waiters.push_back(&me);
+            const bool woken = me.woken.wait(&m_askLock, deadline);
+            m_waiters.erase(std::find(m_waiters.begin(), m_waiters.end(), &me));
+            if (!woken && !answerFor(me))
                 unavailable(PgError(QStringLiteral("The database did not answer in time."), {}, true));
         }
     }
@@ -429,14 +439,15 @@ public:
     void follow(std::function<void(const QString &, qint64)> wake) override {
         stopFollowing();
         m_listener = std::make_unique<PgListener>(
-            m_url, QStringList{QStringLiteral("zd_commits")},
+            m_url, QStringList{QString::fromLatin1(kCommitsChannel)},
             [wake = std::move(wake)](const QString &channel, const QString &payload) {
-                // "<sequence> <scope>"; anything else (and the listener's own calls) wakes all.
-                const qsizetype space = payload.indexOf(QLatin1Char(' '));
-                bool ok = false;
-                const qint64 sequence = space > 0 ? payload.left(space).toLongLong(&ok) : 0;
-                if (channel.isEmpty() || !ok) wake(QString(), 0);
-                else wake(payload.mid(space + 1), sequence);
+                // "<sequence> <scope>" lines; anything else (and the listener's own calls) wakes all.
+                const auto words = channel.isEmpty() ? std::nullopt : CommitNotifier::wordsOf(payload);
+                if (!words) {
+                    wake(QString(), 0);
+                    return;
+                }
+                for (const auto &[scope, sequence] : *words) wake(scope, sequence);
             });
     }
 
@@ -510,6 +521,7 @@ private:
         return out;
     }
 
+    static constexpr const char *kCommitsChannel = "zd_commits";
     QString m_url;
     CommitConnections m_commits;
     QMutex m_readsLock;
@@ -522,17 +534,34 @@ private:
         QHash<QString, qint64> sequences;  // a scope missing: none yet
         std::optional<PgError> failure;
     };
+    // A read waiting in latestSequences(): it takes an answer to a question started after it came.
+    struct QuestionWaiter {
+        qint64 arrived = 0;
+        const QStringList *scopes = nullptr;
+        QWaitCondition woken;
+    };
+    // The newest answer that `waiter` may take, if any (m_askLock held).
+    const Answer *answerFor(const QuestionWaiter &waiter) const {
+        for (auto it = m_answers.crbegin(); it != m_answers.crend(); ++it) {
+            if (it->id <= waiter.arrived) break;  // older ones all started before the read came
+            if (std::all_of(waiter.scopes->cbegin(), waiter.scopes->cend(),
+                            [&it](const QString &scope) { return it->asked.contains(scope); }))
+                return &*it;
+        }
+        return nullptr;
+    }
     static constexpr int kQuestionConnections = 4;
     std::atomic<bool> m_opened{false};
     static constexpr size_t kAnswersKept = 8;
     CommitConnections m_questions;
     QMutex m_askLock;
-    QWaitCondition m_answered;
+    std::vector<QuestionWaiter *> m_waiters;
     qint64 m_started = 0;
     int m_asking = 0;
     std::deque<Answer> m_answers;
     QSet<QString> m_pending;
     std::unique_ptr<PgListener> m_listener;
+    std::shared_ptr<CommitNotifier> m_notifier;  // made when opened
 };
 
 void PostgresDatabase::PgCommit::finish(const QList<StoredCommit> &parts) {
@@ -574,12 +603,6 @@ void PostgresDatabase::PgCommit::finish(const QList<StoredCommit> &parts) {
                     sql += "DELETE FROM zd_documents WHERE path = " + path + "), ";
                 }
             }
-        // The word to the other servers goes with the COMMIT, in a transaction of its own that
-        // waits for no disk: a transaction that notifies holds the database's one notification
-        // lock until its commit is on disk, so commits that notified could not share a disk
-        // flush. A word lost on the way costs the others a second at most (they look about
-        // once a second, and every read asks anyway).
-        QByteArray notify = "COMMIT; SELECT set_config('synchronous_commit', 'off', true)";
         for (qsizetype p = 0; p < parts.size(); ++p) {
             const StoredCommit &part = parts[p];
             const QByteArray n = QByteArray::number(p);
@@ -591,8 +614,6 @@ void PostgresDatabase::PgCommit::finish(const QList<StoredCommit> &parts) {
                    ", " + seq + ", " + seconds + ", " + nanos + ", " + next(PgParam::number(nowMs)) + ", " +
                    next(PgParam::bytes(part.encode())) + ")), t" + n + " AS (UPDATE zd_scopes SET seq = " + seq +
                    ", commit_s = " + seconds + ", commit_ns = " + nanos + " WHERE scope = " + scope + "), ";
-            notify += ", pg_notify('zd_commits', " +
-                      scopeLiteral(QString::number(part.sequence) + QLatin1Char(' ') + part.scope) + ")";
         }
         sql.chop(2);
         sql += " SELECT 1";
@@ -604,12 +625,16 @@ void PostgresDatabase::PgCommit::finish(const QList<StoredCommit> &parts) {
                                  PgParam::number(nowMs - kKeptCommitsMs)});
         auto transaction = std::move(m_transaction);
         try {
-            transaction->commit(notify.constData());
+            transaction->commit();
         } catch (const PgError &) {
-            // The COMMIT went out and no answer came, or what failed may be the word after it:
-            // the database may have stored it. Say what it did, not what the connection saw.
+            // The COMMIT went out and no answer came: the database may have stored it. Say what
+            // it did, not what the connection saw.
             if (!resolveLostCommit(connection, parts.first())) throw;
         }
+        // The other servers hear of it from the notifier, beside the next commits: a word per
+        // commit would put every commit of every server in line for the notification lock.
+        if (m_notifier)
+            for (const StoredCommit &part : parts) m_notifier->tell(part.scope, part.sequence);
     } catch (const PgError &e) {
         m_transaction.reset();
         unavailable(e);

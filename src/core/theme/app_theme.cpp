@@ -108,8 +108,8 @@ platform::ThemeTokens AppTheme::light() {
 }
 
 PanelColors AppTheme::panels(bool isDark) {
-    if (isDark) return {argb(0xFF0F141B), argb(0xFF171D25), argb(0xFF11161D), argb(0xFF273241), argb(0xFFB7BDC9)};
-    return {argb(0xFFF4F5F7), argb(0xFFFFFFFF), argb(0xFFF8F9FB), argb(0xFFE1E7EF), argb(0xFF6B7280)};
+    if (isDark) return {argb(0xFF0F141B), argb(0xFF171D25), argb(0xFF11161D), argb(0xFF273241)};
+    return {argb(0xFFF4F5F7), argb(0xFFFFFFFF), argb(0xFFF8F9FB), argb(0xFFE1E7EF)};
 }
 
 OverviewFigureColors AppTheme::overviewFigures() { return {argb(0xFFEF6C00), argb(0xFF1565C0), argb(0xFF2E7D32)}; }

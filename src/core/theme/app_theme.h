@@ -8,9 +8,10 @@
 namespace core {
 
 // The quiet panels of the home page and the pages and sheets it opens: the page behind them, a
-// panel, a recessed panel, their one-pixel frame and their secondary text.
+// panel, a recessed panel and their one-pixel frame (their secondary text is the sheets' one,
+// ThemeTokens::sheetMuted).
 struct PanelColors {
-    QColor background, surface, mutedSurface, border, mutedText;
+    QColor background, surface, mutedSurface, border;
 };
 
 // The figures of a day's overview: waiting, confirmed and done reservations (both looks).

@@ -210,15 +210,41 @@ void ClientDetailsPage::rebuild() {
 
 QWidget *ClientDetailsPage::buildBody(const ClientRecordDoc &r) {
     const auto l10n = m_context.localizations();
-    const core::OwnerSession &session = m_context.session();
-    const bool loyalty = session.loyaltyEnabled();
     const bool dense = denseNow();
     m_builtDense = dense;
     const bool compact = m_embedded;
-    QPointer<ClientDetailsPage> self(this);
+    const ClientSummaryValues s = summaryValues(r);
 
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("clientDetailsBody"));
+    auto *v = new QVBoxLayout(body);
+    v->setContentsMargins(compact ? 10 : 18, compact ? 10 : 16, compact ? 10 : 18, 18);
+    v->setSpacing(compact ? 10 : 14);
+    if (m_embedded) {
+        v->addWidget(compactDesktopSummary(s, *l10n));
+    } else {
+        v->addWidget(heroClientCard(s, *l10n));
+        v->addWidget(metricsGrid(s, *l10n, dense));
+        v->addWidget(loyaltySection(s, *l10n, dense));
+    }
+    if (QWidget *access = bookingAccessSection(r)) v->addWidget(access);
+
+    const std::optional<core::StoreContext> &store = m_context.session().selectedStore();
+    const ClientExemptions exemptions = WhitelistedClientsDoc::exemptionsOf(m_whitelist.data(), m_clientId);
+    if ((store && store->consultationsEnabled) || businessConsultationEnabled(m_businessDoc.data()))
+        v->addWidget(consultationSection(exemptions));
+    if (store && store->healthCardEnabled) v->addWidget(healthCardSection(exemptions));
+    addCountSections(v, r, dense);
+    v->addWidget(reservationsSection(r.history, s.name, dense));
+    v->addWidget(deleteSection(s.name));
+    v->addStretch();
+    return body;
+}
+
+ClientSummaryValues ClientDetailsPage::summaryValues(const ClientRecordDoc &r) {
+    const QPointer<ClientDetailsPage> self(this);
     ClientSummaryValues s;
-    s.name = r.shownName(*l10n);
+    s.name = r.shownName(*m_context.localizations());
     s.email = r.email;
     s.phone = r.phone;
     s.tag = r.tag;
@@ -232,7 +258,7 @@ QWidget *ClientDetailsPage::buildBody(const ClientRecordDoc &r) {
     const double fraction = r.loyaltyFraction;
     const double balance = r.loyaltyTotal;
     const QString phone = r.phone;
-    if (loyalty) {
+    if (m_context.session().loyaltyEnabled()) {
         s.editLoyalty = [self, email, fraction] {
             if (self)
                 platform::startDetached(self->showLoyaltyDialog(email, fraction),
@@ -257,166 +283,130 @@ QWidget *ClientDetailsPage::buildBody(const ClientRecordDoc &r) {
             if (self) platform::startDetached(self->setClientTag(email, chosen), QStringLiteral("Set client tag"));
         });
     };
+    return s;
+}
 
-    auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("clientDetailsBody"));
-    auto *v = new QVBoxLayout(body);
-    v->setContentsMargins(compact ? 10 : 18, compact ? 10 : 16, compact ? 10 : 18, 18);
-    v->setSpacing(compact ? 10 : 14);
+QWidget *ClientDetailsPage::consultationSection(const ClientExemptions &exemptions) {
+    const QPointer<ClientDetailsPage> self(this);
+    auto *toggle = new QFrame;
+    toggle->setObjectName(QStringLiteral("consultationToggleCard"));
+    auto *th = new QHBoxLayout(toggle);
+    th->setContentsMargins(0, 0, 0, 0);
+    auto *texts = new QVBoxLayout;
+    texts->addWidget(new QLabel(QStringLiteral("Obavezne konsultacije")));
+    const bool required = !exemptions.consultation;
+    auto *line = new QLabel(
+        required ? QStringLiteral("Klijent nije whitelistovan i mora prvo otvoriti konsultacije.")
+                 : QStringLiteral("Klijent je whitelistovan i moze direktno zakazati usluge bez konsultacija."));
+    line->setObjectName(QStringLiteral("consultationLine"));
+    line->setWordWrap(true);
+    texts->addWidget(line);
+    th->addWidget(new platform::Icon(QStringLiteral("help"), 22));
+    th->addLayout(texts, 1);
+    auto *sw = new platform::Switch;
+    sw->setObjectName(QStringLiteral("consultationSwitch"));
+    sw->setChecked(required);
+    connect(sw, &QAbstractButton::toggled, this, [self](bool on) {
+        QTimer::singleShot(0, self, [self, on] {
+            if (self)
+                platform::startDetached(self->setConsultationWhitelist(!on),
+                                        QStringLiteral("Set consultation whitelist"));
+        });
+    });
+    th->addWidget(sw);
+    return new PremiumSectionCard(
+        QStringLiteral("Konsultacije"),
+        QStringLiteral("Ako je upaljeno, klijent mora prvo proci konsultacije za usluge koje ih zahtijevaju."), toggle,
+        nullptr, m_embedded, QStringLiteral("consultationSection"));
+}
 
-    if (m_embedded) {
-        v->addWidget(compactDesktopSummary(s, *l10n));
+QWidget *ClientDetailsPage::healthCardSection(const ClientExemptions &exemptions) {
+    const QPointer<ClientDetailsPage> self(this);
+    auto *hc = new QWidget;
+    auto *hv = new QVBoxLayout(hc);
+    hv->setContentsMargins(0, 0, 0, 0);
+    auto *row = new QHBoxLayout;
+    auto *texts = new QVBoxLayout;
+    texts->addWidget(new QLabel(QStringLiteral("Karton je obavezan")));
+    auto *sub =
+        new QLabel(exemptions.healthCard ? QString::fromUtf8("Klijent je whitelistovan i može bez kartona.")
+                                         : QString::fromUtf8("Klijent mora popuniti karton za označene usluge."));
+    sub->setObjectName(QStringLiteral("healthCardLine"));
+    texts->addWidget(sub);
+    row->addLayout(texts, 1);
+    auto *sw = new platform::Switch;
+    sw->setObjectName(QStringLiteral("healthCardSwitch"));
+    sw->setChecked(!exemptions.healthCard);
+    connect(sw, &QAbstractButton::toggled, this, [self](bool on) {
+        QTimer::singleShot(0, self, [self, on] {
+            if (self)
+                platform::startDetached(self->setHealthCardWhitelist(!on), QStringLiteral("Set health card whitelist"));
+        });
+    });
+    row->addWidget(sw);
+    hv->addLayout(row);
+    const ClientHealthCardDoc card = ClientHealthCardDoc::fromMap(m_healthCard.data());
+    if (m_healthCard.exists() && !card.answers.isEmpty()) {
+        auto *openCard = new QPushButton(QStringLiteral("Otvori karton"));
+        openCard->setObjectName(QStringLiteral("openHealthCardButton"));
+        connect(openCard, &QPushButton::clicked, this, [self] {
+            if (self) platform::startDetached(self->showHealthCardDialog(), QStringLiteral("Show health card dialog"));
+        });
+        hv->addWidget(openCard, 0, Qt::AlignLeft);
     } else {
-        v->addWidget(heroClientCard(s, *l10n));
-        v->addWidget(metricsGrid(s, *l10n, dense));
-        v->addWidget(loyaltySection(s, *l10n, dense));
+        hv->addWidget(sectionEmptyText(QString::fromUtf8("Klijent još nema popunjen karton.")));
     }
+    return new PremiumSectionCard(QStringLiteral("Zdravstveni karton"),
+                                  QStringLiteral("Privatni karton klijenta za usluge koje ga zahtijevaju."), hc,
+                                  nullptr, m_embedded, QStringLiteral("healthCardSection"));
+}
 
-    if (QWidget *access = bookingAccessSection(r)) v->addWidget(access);
-
-    const std::optional<core::StoreContext> &store = session.selectedStore();
-    const bool consultations =
-        (store && store->consultationsEnabled) || businessConsultationEnabled(m_businessDoc.data());
-    const ClientExemptions exemptions = WhitelistedClientsDoc::exemptionsOf(m_whitelist.data(), m_clientId);
-    if (consultations) {
-        auto *toggle = new QFrame;
-        toggle->setObjectName(QStringLiteral("consultationToggleCard"));
-        auto *th = new QHBoxLayout(toggle);
-        th->setContentsMargins(0, 0, 0, 0);
-        auto *texts = new QVBoxLayout;
-        texts->addWidget(new QLabel(QStringLiteral("Obavezne konsultacije")));
-        const bool required = !exemptions.consultation;
-        auto *line = new QLabel(
-            required ? QStringLiteral("Klijent nije whitelistovan i mora prvo otvoriti konsultacije.")
-                     : QStringLiteral("Klijent je whitelistovan i moze direktno zakazati usluge bez konsultacija."));
-        line->setObjectName(QStringLiteral("consultationLine"));
-        line->setWordWrap(true);
-        texts->addWidget(line);
-        th->addWidget(new platform::Icon(QStringLiteral("help"), 22));
-        th->addLayout(texts, 1);
-        auto *sw = new platform::Switch;
-        sw->setObjectName(QStringLiteral("consultationSwitch"));
-        sw->setChecked(required);
-        connect(sw, &QAbstractButton::toggled, this, [self](bool on) {
-            QTimer::singleShot(0, self, [self, on] {
-                if (self)
-                    platform::startDetached(self->setConsultationWhitelist(!on),
-                                            QStringLiteral("Set consultation whitelist"));
-            });
-        });
-        th->addWidget(sw);
-        v->addWidget(new PremiumSectionCard(
-            QStringLiteral("Konsultacije"),
-            QStringLiteral("Ako je upaljeno, klijent mora prvo proci konsultacije za usluge koje ih zahtijevaju."),
-            toggle, nullptr, compact, QStringLiteral("consultationSection")));
-    }
-
-    if (store && store->healthCardEnabled) {
-        auto *hc = new QWidget;
-        auto *hv = new QVBoxLayout(hc);
-        hv->setContentsMargins(0, 0, 0, 0);
-        auto *row = new QHBoxLayout;
-        auto *texts = new QVBoxLayout;
-        texts->addWidget(new QLabel(QStringLiteral("Karton je obavezan")));
-        auto *sub =
-            new QLabel(exemptions.healthCard ? QString::fromUtf8("Klijent je whitelistovan i može bez kartona.")
-                                             : QString::fromUtf8("Klijent mora popuniti karton za označene usluge."));
-        sub->setObjectName(QStringLiteral("healthCardLine"));
-        texts->addWidget(sub);
-        row->addLayout(texts, 1);
-        auto *sw = new platform::Switch;
-        sw->setObjectName(QStringLiteral("healthCardSwitch"));
-        sw->setChecked(!exemptions.healthCard);
-        connect(sw, &QAbstractButton::toggled, this, [self](bool on) {
-            QTimer::singleShot(0, self, [self, on] {
-                if (self)
-                    platform::startDetached(self->setHealthCardWhitelist(!on),
-                                            QStringLiteral("Set health card whitelist"));
-            });
-        });
-        row->addWidget(sw);
-        hv->addLayout(row);
-        const ClientHealthCardDoc card = ClientHealthCardDoc::fromMap(m_healthCard.data());
-        if (m_healthCard.exists() && !card.answers.isEmpty()) {
-            auto *openCard = new QPushButton(QStringLiteral("Otvori karton"));
-            openCard->setObjectName(QStringLiteral("openHealthCardButton"));
-            connect(openCard, &QPushButton::clicked, this, [self] {
-                if (self)
-                    platform::startDetached(self->showHealthCardDialog(), QStringLiteral("Show health card dialog"));
-            });
-            hv->addWidget(openCard, 0, Qt::AlignLeft);
-        } else {
-            hv->addWidget(sectionEmptyText(QString::fromUtf8("Klijent još nema popunjen karton.")));
-        }
-        v->addWidget(new PremiumSectionCard(QStringLiteral("Zdravstveni karton"),
-                                            QStringLiteral("Privatni karton klijenta za usluge koje ga zahtijevaju."),
-                                            hc, nullptr, compact, QStringLiteral("healthCardSection")));
-    }
-
+void ClientDetailsPage::addCountSections(QVBoxLayout *v, const ClientRecordDoc &r, bool dense) {
+    const auto l10n = m_context.localizations();
     using T = l10n::AppLocalizations::Texts;
-    const QString noData = l10n->text(QStringLiteral("Nema podataka."), QStringLiteral("No data."));
     const QMap<QString, QString> employeeNames = r.employeeNames;
     const QMap<QString, QString> serviceNames = r.serviceNames;
-    QWidget *byEmployee =
-        r.employeesCount.isEmpty()
-            ? sectionEmptyText(noData)
-            : new CountListPremium(
-                  r.employeesCount, [employeeNames](const QString &id) { return employeeNames.value(id, id); }, dense);
-    v->addWidget(new PremiumSectionCard(
-        l10n->text(T{QStringLiteral("Po radniku"), QStringLiteral("By employee"), QStringLiteral("Po zaposlenom"), {}}),
-        l10n->text(QStringLiteral("Broj rezervacija po zaposlenom."),
-                   QStringLiteral("Number of reservations by employee.")),
-        byEmployee, nullptr, compact, QStringLiteral("byEmployeeSection")));
-    QWidget *byService =
-        r.servicesCount.isEmpty()
-            ? sectionEmptyText(noData)
-            : new CountListPremium(
-                  r.servicesCount,
-                  [serviceNames](const QString &id) {
-                      return serviceNames.contains(id) ? serviceNames.value(id) : ClientRecordDoc::prettySlug(id);
-                  },
-                  dense);
-    v->addWidget(new PremiumSectionCard(l10n->text(QStringLiteral("Po usluzi"), QStringLiteral("By service")),
-                                        l10n->text(QString::fromUtf8("Najčešće birane usluge klijenta."),
-                                                   QStringLiteral("Most frequently selected client services.")),
-                                        byService, nullptr, compact, QStringLiteral("byServiceSection")));
+    struct CountSection {
+        const QVariantMap &counts;
+        std::function<QString(const QString &)> label;
+        QString title;
+        QString subtitle;
+        QString objectName;
+    };
+    const CountSection sections[] = {
+        {r.employeesCount, [employeeNames](const QString &id) { return employeeNames.value(id, id); },
+         l10n->text(
+             T{QStringLiteral("Po radniku"), QStringLiteral("By employee"), QStringLiteral("Po zaposlenom"), {}}),
+         l10n->text(QStringLiteral("Broj rezervacija po zaposlenom."),
+                    QStringLiteral("Number of reservations by employee.")),
+         QStringLiteral("byEmployeeSection")},
+        {r.servicesCount,
+         [serviceNames](const QString &id) {
+             return serviceNames.contains(id) ? serviceNames.value(id) : ClientRecordDoc::prettySlug(id);
+         },
+         l10n->text(QStringLiteral("Po usluzi"), QStringLiteral("By service")),
+         l10n->text(QString::fromUtf8("Najčešće birane usluge klijenta."),
+                    QStringLiteral("Most frequently selected client services.")),
+         QStringLiteral("byServiceSection")},
+    };
+    const QString noData = l10n->text(QStringLiteral("Nema podataka."), QStringLiteral("No data."));
+    for (const CountSection &section : sections) {
+        QWidget *list = section.counts.isEmpty() ? sectionEmptyText(noData)
+                                                 : new CountListPremium(section.counts, section.label, dense);
+        v->addWidget(
+            new PremiumSectionCard(section.title, section.subtitle, list, nullptr, m_embedded, section.objectName));
+    }
+}
 
-    const QList<QVariantMap> history = r.history;
-    const QString shownName = s.name;
-    if (!history.isEmpty()) {
-        const int m = int(history.size());
-        const int n = std::min(m, 6);
-        auto *list = new QWidget;
-        auto *lv = new QVBoxLayout(list);
-        lv->setContentsMargins(0, 0, 0, 0);
-        lv->setSpacing(8);
-        auto *count = new QLabel(l10n->text(T{QStringLiteral("Zadnjih %1 od ukupno %2"),
-                                              QStringLiteral("Last %1 of %2"),
-                                              QStringLiteral("Posljednjih %1 od ukupno %2"),
-                                              {}})
-                                     .arg(n)
-                                     .arg(m));
-        count->setObjectName(QStringLiteral("historyCountLine"));
-        lv->addWidget(count);
-        for (int i = 0; i < n; ++i) lv->addWidget(new HistoryTile(history.at(i), m_context, dense));
-        core::AppContext *ctx = &m_context;
-        QPushButton *all = ghostActionButton(l10n->text(QStringLiteral("Sve"), QStringLiteral("All")),
-                                             [self, ctx, shownName, history] {
-                                                 if (!self) return;
-                                                 if (platform::Navigator *nav = platform::Navigator::of(self))
-                                                     nav->push(new ClientHistoryPage(*ctx, shownName, history));
-                                             });
-        all->setObjectName(QStringLiteral("allHistoryButton"));
-        v->addWidget(new PremiumSectionCard(
-            l10n->text(QStringLiteral("Rezervacije"), QStringLiteral("Reservations")),
-            l10n->text(T{QStringLiteral("Pregled posljednjih rezervacija i brzi ulaz u kompletnu istoriju."),
-                         QStringLiteral("Overview of recent reservations and quick access to complete history."),
-                         QStringLiteral("Pregled poslednjih rezervacija i brzi ulaz u kompletnu istoriju."),
-                         {}}),
-            list, all, compact, QStringLiteral("reservationsSection")));
-    } else {
-        v->addWidget(new PremiumSectionCard(
-            l10n->text(QStringLiteral("Rezervacije"), QStringLiteral("Reservations")),
+QWidget *ClientDetailsPage::reservationsSection(const QList<QVariantMap> &history, const QString &shownName,
+                                                bool dense) {
+    const auto l10n = m_context.localizations();
+    using T = l10n::AppLocalizations::Texts;
+    const QString title = l10n->text(QStringLiteral("Rezervacije"), QStringLiteral("Reservations"));
+    const QString name = QStringLiteral("reservationsSection");
+    if (history.isEmpty())
+        return new PremiumSectionCard(
+            title,
             l10n->text(QString::fromUtf8("Klijent još nema istoriju rezervacija."),
                        QStringLiteral("This client does not have reservation history yet.")),
             sectionEmptyState(QStringLiteral("event_busy"),
@@ -425,9 +415,44 @@ QWidget *ClientDetailsPage::buildBody(const ClientRecordDoc &r) {
                                            QStringLiteral("Reservations will appear here when they become available."),
                                            QString::fromUtf8("Rezervacije će se prikazati ovde kada budu dostupne."),
                                            {}})),
-            nullptr, compact, QStringLiteral("reservationsSection")));
-    }
+            nullptr, m_embedded, name);
 
+    const QPointer<ClientDetailsPage> self(this);
+    const int m = int(history.size());
+    const int n = std::min(m, 6);
+    auto *list = new QWidget;
+    auto *lv = new QVBoxLayout(list);
+    lv->setContentsMargins(0, 0, 0, 0);
+    lv->setSpacing(8);
+    auto *count = new QLabel(l10n->text(T{QStringLiteral("Zadnjih %1 od ukupno %2"),
+                                          QStringLiteral("Last %1 of %2"),
+                                          QStringLiteral("Posljednjih %1 od ukupno %2"),
+                                          {}})
+                                 .arg(n)
+                                 .arg(m));
+    count->setObjectName(QStringLiteral("historyCountLine"));
+    lv->addWidget(count);
+    for (int i = 0; i < n; ++i) lv->addWidget(new HistoryTile(history.at(i), m_context, dense));
+    core::AppContext *ctx = &m_context;
+    QPushButton *all =
+        ghostActionButton(l10n->text(QStringLiteral("Sve"), QStringLiteral("All")), [self, ctx, shownName, history] {
+            if (!self) return;
+            if (platform::Navigator *nav = platform::Navigator::of(self))
+                nav->push(new ClientHistoryPage(*ctx, shownName, history));
+        });
+    all->setObjectName(QStringLiteral("allHistoryButton"));
+    return new PremiumSectionCard(
+        title,
+        l10n->text(T{QStringLiteral("Pregled posljednjih rezervacija i brzi ulaz u kompletnu istoriju."),
+                     QStringLiteral("Overview of recent reservations and quick access to complete history."),
+                     QStringLiteral("Pregled poslednjih rezervacija i brzi ulaz u kompletnu istoriju."),
+                     {}}),
+        list, all, m_embedded, name);
+}
+
+QWidget *ClientDetailsPage::deleteSection(const QString &shownName) {
+    const auto l10n = m_context.localizations();
+    const QPointer<ClientDetailsPage> self(this);
     auto *del = new QPushButton(platform::materialIcon(QStringLiteral("delete")),
                                 l10n->text(QString::fromUtf8("Obriši klijenta"), QStringLiteral("Delete client")));
     del->setObjectName(QStringLiteral("deleteClientButton"));
@@ -435,14 +460,12 @@ QWidget *ClientDetailsPage::buildBody(const ClientRecordDoc &r) {
     connect(del, &QPushButton::clicked, this, [self, shownName] {
         if (self) platform::startDetached(self->deleteClient(shownName), QStringLiteral("Delete client"));
     });
-    v->addWidget(new PremiumSectionCard(
+    return new PremiumSectionCard(
         l10n->text(QStringLiteral("Brisanje klijenta"), QStringLiteral("Delete client")),
         l10n->text(
             QString::fromUtf8("Ukloni ovog klijenta iz liste klijenata salona. Postojeće rezervacije ostaju sačuvane."),
             QStringLiteral("Remove this client from the salon client list. Existing reservations are kept.")),
-        del, nullptr, compact, QStringLiteral("deleteSection")));
-    v->addStretch();
-    return body;
+        del, nullptr, m_embedded, QStringLiteral("deleteSection"));
 }
 
 QWidget *ClientDetailsPage::bookingAccessSection(const ClientRecordDoc &r) {

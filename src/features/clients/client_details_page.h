@@ -24,6 +24,10 @@ class AppContext;
 
 namespace clients {
 
+namespace detail {
+struct ClientSummaryValues;
+}
+
 class ClientDetailsPage : public QWidget {
     Q_OBJECT
 public:
@@ -60,7 +64,15 @@ private:
     bool denseNow() const;
     void rebuild();
     void requestRebuild();
+    // The page built from the record, one step per section from the top.
     QWidget *buildBody(const ClientRecordDoc &record);
+    detail::ClientSummaryValues summaryValues(const ClientRecordDoc &record);
+    QWidget *consultationSection(const ClientExemptions &exemptions);
+    QWidget *healthCardSection(const ClientExemptions &exemptions);
+    // Reservations by employee and by service.
+    void addCountSections(QVBoxLayout *v, const ClientRecordDoc &record, bool dense);
+    QWidget *reservationsSection(const QList<QVariantMap> &history, const QString &shownName, bool dense);
+    QWidget *deleteSection(const QString &shownName);
     QWidget *bookingAccessSection(const ClientRecordDoc &record);
     QCoro::Task<> setAllowed(bool allowed, QString employeeId, QString hash);
     void showSnack(const QString &text);

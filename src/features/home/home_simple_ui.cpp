@@ -1,6 +1,7 @@
 #include "features/home/home_simple_ui.h"
 
 #include "core/theme/app_theme.h"
+#include "platform/ui/decorations.h"
 
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QPainter>
@@ -50,7 +51,8 @@ HomeSimplePalette HomeSimplePalette::of(const platform::ThemeTokens &tokens) {
     p.border = panels.border;
     p.primary = tokens.primary;
     p.text = tokens.onSurface;
-    p.mutedText = panels.mutedText;
+    // The sheets' secondary text, which the application style sheet's "sheetMuted" roles show.
+    p.mutedText = tokens.sheetMuted;
     p.error = tokens.error;
     return p;
 }
@@ -104,18 +106,9 @@ HomeSectionHeader::HomeSectionHeader(const QString &title, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->addLayout(column, 1);
-    restyle();
-    connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, this, &HomeSectionHeader::restyle);
-}
-
-void HomeSectionHeader::restyle() {
-    const HomeSimplePalette p = HomeSimplePalette::of();
-    m_title->setStyleSheet(platform::ThemeTokens::current()
-                               .fill(QStringLiteral("font-size: {subtitlePixelSize}px; font-weight: 900; color: %1;"))
-                               .arg(platform::ThemeTokens::css(p.text)));
-    m_subtitle->setStyleSheet(platform::ThemeTokens::current()
-                                  .fill(QStringLiteral("font-size: {smallPixelSize}px; color: %1;"))
-                                  .arg(platform::ThemeTokens::css(p.mutedText)));
+    // Roles of the application style sheet: both follow every later theme by themselves.
+    platform::setRole(m_title, QStringLiteral("sectionHeading"));
+    platform::setRole(m_subtitle, QStringLiteral("sheetMutedSmall"));
 }
 
 HomeSheetFrame::HomeSheetFrame(QWidget *child, const QMargins &padding, QWidget *parent)
@@ -179,13 +172,7 @@ QWidget *HomeInputDecoration::withLabel(QWidget *field) const {
     auto *label = new QLabel(labelText);
     label->setObjectName(QStringLiteral("homeInputLabel"));
     label->setTextFormat(Qt::PlainText);
-    const auto restyle = [label] {
-        label->setStyleSheet(platform::ThemeTokens::current()
-                                 .fill(QStringLiteral("font-size: {smallPixelSize}px; color: %1;"))
-                                 .arg(platform::ThemeTokens::css(HomeSimplePalette::of().mutedText)));
-    };
-    restyle();
-    QObject::connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, label, restyle);
+    platform::setRole(label, QStringLiteral("sheetMutedSmall"));
     label->setBuddy(field);
     column->addWidget(label);
     column->addWidget(field);

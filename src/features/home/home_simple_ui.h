@@ -20,8 +20,9 @@ class QVBoxLayout;
 
 namespace home {
 
-// The kit's colours, from the theme in use: pages, panels, recessed panels, frames and secondary
-// text are the look's panel colours (core::AppTheme::panels); primary, text and error the theme's.
+// The kit's colours, from the theme in use: pages, panels, recessed panels and frames are the
+// look's panel colours (core::AppTheme::panels); primary, text, secondary text (the sheets' one)
+// and error the theme's.
 struct HomeSimplePalette {
     bool isDark = false;
     QColor background;
@@ -73,8 +74,6 @@ public:
     QLabel *subtitleLabel() const { return m_subtitle; }
 
 private:
-    void restyle();
-
     QLabel *m_title;
     QLabel *m_subtitle;
 };

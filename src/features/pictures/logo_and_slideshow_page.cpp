@@ -7,6 +7,7 @@
 #include "platform/docs/firestore.h"
 #include "platform/tasks/task_failures.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/reorderable_list.h"
 #include "platform/ui/text_labels.h"
@@ -141,7 +142,7 @@ QWidget *LogoAndSlideshowPage::buildContent() {
     headerColumn->setSpacing(6);
     QLabel *title = platform::boldLabel(text(QStringLiteral("Branding sadržaj"), QStringLiteral("Branding content")),
                                         QStringLiteral("logoSlideshowHeaderTitle"));
-    title->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("font-size: {sheetTitlePixelSize}px;")));
+    platform::setRole(title, QStringLiteral("sheetTitleSize"));
     headerColumn->addWidget(title);
     headerColumn->addWidget(platform::plainLabel(
         text(QStringLiteral("Uredi logo i slideshow da profil izgleda urednije i profesionalnije."),

@@ -8,6 +8,7 @@
 #include "platform/net/backend_settings.h"
 #include "platform/tasks/task_failures.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/text_labels.h"
@@ -93,7 +94,7 @@ QWidget *compactPicturesHeader(const PicturesOverview &o) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     QLabel *title = platform::boldLabel(QStringLiteral("Vizualni sadržaj"), QStringLiteral("picturesHeaderTitle"));
-    title->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("font-size: {sheetTitlePixelSize}px;")));
+    platform::setRole(title, QStringLiteral("sheetTitleSize"));
     column->addWidget(title);
     column->addWidget(platform::plainLabel(
         QStringLiteral("Uredi logo, slideshow i galeriju da profil izgleda potpunije i profesionalnije."),

@@ -2,6 +2,7 @@
 
 #include "platform/tasks/task_failures.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/image_loader.h"
 #include "platform/ui/navigator.h"
@@ -30,19 +31,15 @@ QCoro::Task<void> loadInto(QPointer<NetworkImage> target, QString url, QSize sho
     if (target) target->finish(std::move(image));
 }
 
-// The rounded card of these screens, styled by name so that its children keep their own look.
-void styleCard(QFrame *frame, const QString &objectName, const UiTokens &u) {
+// The rounded card of these screens (the kit's card and border colours are the theme's).
+void styleCard(QFrame *frame, const QString &objectName) {
     frame->setObjectName(objectName);
-    frame->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: {paneRadius}px; }"))
-            .arg(objectName, UiTokens::css(u.card), UiTokens::css(u.border)));
+    platform::setRole(frame, QStringLiteral("outlinedCardPane"));
 }
 
 QLabel *cardTitle(const QString &text, const QString &objectName) {
     QLabel *label = platform::boldLabel(text, objectName);
-    label->setStyleSheet(platform::ThemeTokens::current().fill(
-        QStringLiteral("font-size: {subtitlePixelSize}px; background: transparent; border: none;")));
+    platform::setRole(label, QStringLiteral("subheading"));
     return label;
 }
 
@@ -124,7 +121,7 @@ SectionCard::SectionCard(const QString &icon, const QString &title, const QStrin
                          const QString &objectName, QWidget *parent)
     : QFrame(parent) {
     const UiTokens u = UiTokens::current();
-    styleCard(this, objectName, u);
+    styleCard(this, objectName);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
@@ -146,7 +143,7 @@ EmptyStateCard::EmptyStateCard(const QString &icon, const QString &title, const 
                                const QString &objectName, QWidget *parent)
     : QFrame(parent) {
     const UiTokens u = UiTokens::current();
-    styleCard(this, objectName, u);
+    styleCard(this, objectName);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 24, 20, 24);
     column->setSpacing(10);

@@ -24,24 +24,19 @@ namespace {
 
 QColor accent() { return platform::ThemeTokens::current().primary; }
 
-QLabel *label(const QString &name, const QString &text, const QString &style) {
+// `role`: one of the application style sheet's label looks, or none.
+QLabel *label(const QString &name, const QString &text, const QString &role) {
     auto *l = new QLabel(text);
     l->setObjectName(name);
     l->setWordWrap(true);
-    l->setStyleSheet(style);
+    if (!role.isEmpty()) platform::setRole(l, role);
     return l;
-}
-
-QString mutedStyle() {
-    return platform::ThemeTokens::current().fill(
-        QStringLiteral("font-size: {smallPixelSize}px; color: {onSurface/0.7};"));
 }
 
 QFrame *card() {
     auto *f = new QFrame;
     f->setObjectName(QStringLiteral("calendarSettingsCard"));
-    f->setStyleSheet(QStringLiteral("QFrame#calendarSettingsCard { border: 1px solid %1; }")
-                         .arg(platform::ThemeTokens::current().outlineVariant.name()));
+    platform::setRole(f, QStringLiteral("outlined"));
     new QVBoxLayout(f);
     f->layout()->setContentsMargins(14, 12, 14, 12);
     f->layout()->setSpacing(10);
@@ -58,8 +53,8 @@ QWidget *tile(const QString &icon, const QString &title, const QString &descript
     row->addWidget(i, 0, Qt::AlignTop);
     auto *col = new QVBoxLayout;
     col->setSpacing(2);
-    col->addWidget(label(QString(), title, QStringLiteral("font-weight: 600;")));
-    col->addWidget(label(QString(), description, mutedStyle()));
+    col->addWidget(label(QString(), title, QStringLiteral("semibold")));
+    col->addWidget(label(QString(), description, QStringLiteral("softHint")));
     if (!beside) col->addWidget(control);
     row->addLayout(col, 1);
     if (beside) row->addWidget(control, 0, Qt::AlignVCenter);
@@ -84,10 +79,8 @@ QString hourText(int h) { return QStringLiteral("%1:00").arg(h, 2, 10, QLatin1Ch
 // A section's title and caption above its card.
 void section(QVBoxLayout *col, const QString &title, const QString &caption) {
     col->addSpacing(6);
-    col->addWidget(label(
-        QString(), title,
-        platform::ThemeTokens::current().fill(QStringLiteral("font-size: {subtitlePixelSize}px; font-weight: 700;"))));
-    col->addWidget(label(QString(), caption, mutedStyle()));
+    col->addWidget(label(QString(), title, QStringLiteral("subheading")));
+    col->addWidget(label(QString(), caption, QStringLiteral("softHint")));
 }
 
 }  // namespace
@@ -135,13 +128,12 @@ QWidget *CalendarViewSettingsPage::buildHeader() {
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(18, 14, 18, 8);
     auto *titles = new QVBoxLayout;
-    titles->addWidget(label(
-        QStringLiteral("calendarSettingsTitle"), localized("Podešavanje kalendara", "Calendar settings"),
-        platform::ThemeTokens::current().fill(QStringLiteral("font-size: {headlinePixelSize}px; font-weight: 800;"))));
+    titles->addWidget(label(QStringLiteral("calendarSettingsTitle"),
+                            localized("Podešavanje kalendara", "Calendar settings"), QStringLiteral("headline")));
     titles->addWidget(label(
         QStringLiteral("calendarSettingsCaption"),
         localized("Prilagodi prikaz, mrežu i ponašanje kalendara.", "Adjust the view, grid, and calendar behavior."),
-        mutedStyle()));
+        QStringLiteral("softHint")));
     barRow->addLayout(titles, 1);
     m_reset = new QPushButton(platform::materialIcon(QStringLiteral("refresh")), localized("Resetuj", "Reset"));
     m_reset->setObjectName(QStringLiteral("calendarSettingsReset"));
@@ -190,8 +182,9 @@ void CalendarViewSettingsPage::addDisplaySection(QVBoxLayout *col) {
     m_zoom->setObjectName(QStringLiteral("calendarHourScale"));
     m_zoom->setRange(10, 80);  // steps of 5 percent: 50..400
     m_zoom->setPageStep(1);
-    m_zoomBadge = label(QStringLiteral("calendarHourScaleBadge"), QString(),
-                        platform::ThemeTokens::current().fill(QStringLiteral("font-weight: 700; color: {primary};")));
+    m_zoomBadge = label(QStringLiteral("calendarHourScaleBadge"), QString(), QString());
+    m_zoomBadge->setStyleSheet(
+        platform::ThemeTokens::current().fill(QStringLiteral("font-weight: 700; color: {primary};")));
     zoomRow->addWidget(m_zoom, 1);
     zoomRow->addWidget(m_zoomBadge);
     display->layout()->addWidget(tile(QStringLiteral("height"), localized("Razmak između sati", "Space between hours"),

@@ -89,15 +89,12 @@ DesktopSettingsListTile::DesktopSettingsListTile(const SettingsEntry &entry, boo
     texts->setSpacing(2);
     auto *title = new QLabel(entry.title);
     title->setObjectName(QStringLiteral("settingsEntryTitle"));
-    title->setStyleSheet(QStringLiteral("font-weight: 700; background: transparent; border: none;"));
+    platform::setRole(title, QStringLiteral("strong"));
     // Two lines at most, the second cut with an ellipsis (never a third line cut through).
     auto *subtitle = new platform::ElidedLabel(entry.subtitle, 2);
     subtitle->setObjectName(QStringLiteral("settingsEntrySubtitle"));
     subtitle->setToolTip(entry.subtitle);
-    subtitle->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral("font-size: {smallPixelSize}px; color: %1; background: transparent; border: none;"))
-            .arg(cssOf(t.onSurface, 0.64)));
+    platform::setRole(subtitle, QStringLiteral("entryHint"));
     texts->addWidget(title);
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);
@@ -195,11 +192,7 @@ DesktopSettingsSlotsPage::DesktopSettingsSlotsPage(core::AppContext &context, co
     detail->setContentsMargins(pad, pad, pad, pad);
     m_card = new QFrame;
     m_card->setObjectName(QStringLiteral("settingsPaneCard"));
-    const platform::ThemeTokens &t = platform::ThemeTokens::current();
-    m_card->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral("QFrame#settingsPaneCard { border: 1px solid %1; border-radius: {paneRadius}px; }"))
-            .arg(t.outlineVariant.name()));
+    platform::setRole(m_card, QStringLiteral("outlinedPane"));
     auto *cardLayout = new QVBoxLayout(m_card);
     cardLayout->setContentsMargins(1, 1, 1, 1);
     detail->addWidget(m_card);

@@ -4,6 +4,7 @@
 
 #include "platform/docs/listen_connection.h"
 #include "platform/docs/model/docs_error.h"
+#include "platform/docs/model/query_answer_reader.h"
 #include "platform/docs/model/resource_path.h"
 #include "platform/docs/model/rest_codec.h"
 #include "platform/docs/model/rest_json_reader.h"
@@ -1025,30 +1026,11 @@ QCoro::Task<QuerySnapshot> FirestoreClient::getQuery(std::shared_ptr<FirestoreCl
             .toJson(QJsonDocument::Compact);
     const QByteArray queryPath = parentPath + ":runQuery";
     const QByteArray bytes = co_await send(self, kPost, queryPath, body);
-    // The result as a temporary target, so that local writes are laid over it the same way.
-    std::vector<Document> arrived;  // in the query's order, as the backend sorted them
-    {
-        // [{"document": {...}, "readTime": T}, ...]: rows without a document only carry the time.
-        RestJsonReader reader(bytes);
-        reader.beginArray();
-        while (reader.nextElement()) {
-            if (reader.peek() != RestJsonReader::Kind::Object) {
-                reader.skipValue();
-                continue;
-            }
-            reader.beginObject();
-            while (reader.nextKey()) {
-                if (!reader.keyIs(QLatin1StringView("document"))) {
-                    reader.skipValue();
-                    continue;
-                }
-                auto doc = reader.readDocument(self->m_root);
-                if (!doc) break;
-                arrived.push_back(std::move(*doc));
-            }
-        }
-        if (!reader.finish()) throw protocolError(reader.error());
-    }
+    // In the query's order, as the backend sorted them; a large answer is read on a few threads.
+    QString readError;
+    std::optional<std::vector<Document>> read = readQueryAnswer(bytes, self->m_root, &readError);
+    if (!read) throw protocolError(readError);
+    std::vector<Document> arrived = std::move(*read);
     const QString collection = query.collectionPath();
     bool localWrites = false;
     for (const Batch &batch : self->m_batches)

@@ -464,6 +464,7 @@ QString ThemeTokens::styleSheet() const {
     s += fill(QStringLiteral(
         "QLabel[zdRole=\"hint\"] { color: {onSurfaceVariant}; font-size: {smallPixelSize}px; }\n"
         "QLabel[zdRole=\"strong\"] { font-weight: 700; }\n"
+        "QLabel[zdRole=\"semibold\"] { font-weight: 600; }\n"
         "QLabel[zdRole=\"dialogTitle\"] { font-size: {dialogTitlePixelSize}px; font-weight: 700; }\n"
         "QLabel[zdRole=\"sectionTitle\"] { font-size: {subtitlePixelSize}px; font-weight: 800; }\n"
         "QLabel[zdRole=\"sheetTitle\"] { font-size: {sheetTitlePixelSize}px; font-weight: 800; }\n"
@@ -476,7 +477,34 @@ QString ThemeTokens::styleSheet() const {
         "QLabel[zdRole=\"subheading\"] { font-size: {subtitlePixelSize}px; font-weight: 700; }\n"
         "QLabel[zdRole=\"paneTitle\"] { font-size: {sheetTitlePixelSize}px; font-weight: 700; }\n"
         "QLabel[zdRole=\"largeHeadline\"] { font-size: {largeHeadlinePixelSize}px; font-weight: 800; }\n"
-        "QLabel[zdRole=\"largeHeading\"] { font-size: {largeHeadlinePixelSize}px; font-weight: 900; }\n"));
+        "QLabel[zdRole=\"largeHeading\"] { font-size: {largeHeadlinePixelSize}px; font-weight: 900; }\n"
+        "QLabel[zdRole=\"sheetTitleSize\"] { font-size: {sheetTitlePixelSize}px; }\n"
+        "QLabel[zdRole=\"sectionHeading\"] { font-size: {subtitlePixelSize}px; font-weight: 900; }\n"
+        "QLabel[zdRole=\"cardHeading\"] { font-size: {cardTitlePixelSize}px; font-weight: 900; }\n"
+        "QLabel[zdRole=\"sectionCardTitle\"] { font-size: {cardTitlePixelSize}px; font-weight: 700; }\n"
+        "QLabel[zdRole=\"bannerTitle\"] { font-size: {bannerTitlePixelSize}px; font-weight: 800; }\n"
+        "QLabel[zdRole=\"figureHeading\"] { font-size: {figurePixelSize}px; font-weight: 900; }\n"
+        "QLabel[zdRole=\"softHint\"] { color: {onSurface/0.7}; font-size: {smallPixelSize}px; }\n"
+        "QLabel[zdRole=\"entryHint\"] { color: {onSurface/0.64}; font-size: {smallPixelSize}px; }\n"
+        "QLabel[zdRole=\"errorSmall\"] { color: {error}; font-size: {smallPixelSize}px; }\n"));
+    // Secondary text of the sheets and quiet panels (the home page's and the pages it opens).
+    s += fill(QStringLiteral(
+        "QLabel[zdRole=\"sheetMuted\"] { color: {sheetMuted}; }\n"
+        "QLabel[zdRole=\"sheetMutedSmall\"] { color: {sheetMuted}; font-size: {smallPixelSize}px; }\n"
+        "QLabel[zdRole=\"sheetMutedCaption\"] { color: {sheetMuted}; font-size: {captionPixelSize}px; }\n"));
+    // A frame in the hairline colour around a section, with the corners of its kind; on the card
+    // colour or alone.
+    s += fill(QStringLiteral(
+        "QFrame[zdRole=\"outlined\"] { border: 1px solid {outlineVariant}; }\n"
+        "QFrame[zdRole=\"outlinedCardPanel\"] { background-color: {cardColor}; border: 1px solid {outlineVariant};"
+        " border-radius: {panelRadius}px; }\n"
+        "QFrame[zdRole=\"outlinedCardBlock\"] { background-color: {cardColor}; border: 1px solid {outlineVariant};"
+        " border-radius: {blockRadius}px; }\n"
+        "QFrame[zdRole=\"outlinedCardPane\"] { background-color: {cardColor}; border: 1px solid {outlineVariant};"
+        " border-radius: {paneRadius}px; }\n"
+        "QFrame[zdRole=\"outlinedPanel\"] { border: 1px solid {outlineVariant}; border-radius: {panelRadius}px; }\n"
+        "QFrame[zdRole=\"outlinedBlock\"] { border: 1px solid {outlineVariant}; border-radius: {blockRadius}px; }\n"
+        "QFrame[zdRole=\"outlinedPane\"] { border: 1px solid {outlineVariant}; border-radius: {paneRadius}px; }\n"));
     // A scroll area that lets its parent's ground show through, its content included.
     s += QStringLiteral(
         "QScrollArea[zdRole=\"clear\"], QScrollArea[zdRole=\"clear\"] > QWidget > QWidget"

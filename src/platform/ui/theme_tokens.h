@@ -137,9 +137,16 @@ struct ThemeTokens {
     // The application style sheet: buttons, inputs, cards, menus, tool tips, scroll bars and the
     // roles set with the dynamic properties "zdVariant" (buttons) and "zdRole" (frames, labels,
     // scroll areas; platform::setRole in decorations.h). Labels: "title", "appBarTitle",
-    // "subtitle" (secondary text), "error", "hint", "strong", "dialogTitle", "sectionTitle",
-    // "sheetTitle", "sheetHeading", "headline", "small", "hintStrong", "errorStrong", "cardTitle",
-    // "subheading", "paneTitle", "largeHeadline", "largeHeading"; scroll areas: "clear".
+    // "subtitle" (secondary text), "error", "hint", "strong", "semibold", "dialogTitle",
+    // "sectionTitle", "sheetTitle", "sheetHeading", "headline", "small", "hintStrong",
+    // "errorStrong", "cardTitle", "subheading", "paneTitle", "largeHeadline", "largeHeading",
+    // "sheetTitleSize" (the size alone), "sectionHeading", "cardHeading", "sectionCardTitle",
+    // "bannerTitle", "figureHeading", "softHint", "entryHint", "errorSmall", and in the sheets'
+    // secondary colour "sheetMuted", "sheetMutedSmall", "sheetMutedCaption". Frames: "card",
+    // "outlinedCard" (and with other corners "outlinedCardPanel", "outlinedCardBlock",
+    // "outlinedCardPane"), "dialog", "sheet", "sheetFull", "divider", "appBar", and a hairline
+    // frame alone: "outlined", "outlinedPanel", "outlinedBlock", "outlinedPane". Scroll areas:
+    // "clear".
     QString styleSheet() const;
 
     // `c` as a style-sheet colour: "#rrggbb", or "rgba(r, g, b, a)" when it is translucent or

@@ -3,6 +3,7 @@
 // server killed outright loses nothing it acknowledged.
 
 #include "cloud/auth/accounts.h"
+#include "cloud/store/commit_notifier.h"
 #include "cloud/store/document_blob.h"
 #include "cloud/store/document_store.h"
 #include "cloud/store/pg_connection.h"
@@ -30,11 +31,15 @@
 
 #include <algorithm>
 #include <csignal>
+#include <latch>
 #include <memory>
+#include <thread>
 
 using testsupport::TestCloud;
 
 namespace {
+
+using CommitWords = QList<QPair<QString, qint64>>;
 
 std::function<void(cloud::CloudOptions &)> onDatabase(const QString &url) {
     return [url](cloud::CloudOptions &o) { o.storeUrl = url; };
@@ -166,6 +171,40 @@ private slots:
             QVERIFY2(heard[k] > heard[k - 1], qPrintable(QString::number(heard[k])));
         // The same document, times included, on both.
         QCOMPARE(b.read(QStringLiteral("c/counter"))->updateTime, a.read(QStringLiteral("c/counter"))->updateTime);
+    }
+
+    // Many reads waiting at once on one server share its questions to the database, and each
+    // one still sees every commit acknowledged before it began: none stale, none left waiting
+    // (read from the store on threads of their own, so that no client's retry hides a failure).
+    void readsWaitingTogetherEachSeeWhatCameBefore() {
+        ZD_REQUIRE_POSTGRES(postgres);
+        TestCloud a(TestCloud::Access::Open, onDatabase(postgres->newDatabase()));
+        TestCloud b(TestCloud::Access::Open, a);
+        auto throughA = a.newClient();
+        const QStringList paths{QStringLiteral("business_sarajevo/one/c/n"), QStringLiteral("business_tuzla/two/c/n")};
+        constexpr int kReaders = 24;
+        for (qint64 n = 1; n <= 8; ++n) {
+            for (const QString &path : paths) {
+                auto write = throughA->doc(path).set(QVariantMap{{QStringLiteral("n"), n}});
+                testsupport::await(std::move(write));
+            }
+            std::vector<QString> seen(kReaders);
+            std::vector<std::thread> readers;
+            std::latch together(kReaders);
+            for (int r = 0; r < kReaders; ++r)
+                readers.emplace_back([&b, &seen, &paths, &together, r] {
+                    together.arrive_and_wait();
+                    try {
+                        const auto document = b.store().get(cloud::Caller::system(), paths[r % 2]);
+                        seen[static_cast<size_t>(r)] =
+                            document ? document->fields.value(QStringLiteral("n")).toString() : QStringLiteral("none");
+                    } catch (const std::exception &e) {
+                        seen[static_cast<size_t>(r)] = QString::fromUtf8(e.what());
+                    }
+                });
+            for (std::thread &reader : readers) reader.join();
+            for (const QString &value : seen) QCOMPARE(value, QString::number(n));
+        }
     }
 
     // While the database is away no account request is answered as if the account did not
@@ -381,6 +420,43 @@ private slots:
         }
     }
 
+    // The words that tell the other servers of commits, several to a notification: each reads
+    // back as it was sent, whatever its scope holds, and no notification is over the limit.
+    void commitWordsReadBack_data() {
+        QTest::addColumn<CommitWords>("words");
+        QTest::addColumn<int>("payloads");
+        QTest::newRow("one") << CommitWords{{QStringLiteral("business_sarajevo/one"), 7}} << 1;
+        QTest::newRow("several scopes, the top one too")
+            << CommitWords{{QStringLiteral("business_sarajevo/one"), 7}, {QString(), 3}, {QStringLiteral("b/two"), 12}}
+            << 1;
+        QTest::newRow("line ends and backslashes in a scope") << CommitWords{{QStringLiteral("b/a\\nb"), 1},
+                                                                             {QStringLiteral("b/x\ny\\"), 2},
+                                                                             {QStringLiteral("b/\\\\"), 3}}
+                                                              << 1;
+        CommitWords many;
+        for (int n = 0; n < 600; ++n) many.push_back({QStringLiteral("business_tuzla/id%1").arg(n), 1000000 + n});
+        QTest::newRow("more than one notification holds") << many << 3;
+    }
+    void commitWordsReadBack() {
+        QFETCH(CommitWords, words);
+        QFETCH(int, payloads);
+        const QStringList sent = cloud::CommitNotifier::payloads(words);
+        QCOMPARE(sent.size(), payloads);
+        CommitWords heard;
+        for (const QString &payload : sent) {
+            QVERIFY(payload.toUtf8().size() <= cloud::CommitNotifier::kMostBytes);
+            const auto read = cloud::CommitNotifier::wordsOf(payload);
+            QVERIFY2(read, qPrintable(payload));
+            heard += *read;
+        }
+        QCOMPARE(heard, words);
+        // What a server of the earlier version sends, and what nobody should.
+        QCOMPARE(cloud::CommitNotifier::wordsOf(QStringLiteral("42 business_sarajevo/one")),
+                 (CommitWords{{QStringLiteral("business_sarajevo/one"), 42}}));
+        for (const char *unreadable : {"x b/one", "12", "5 b/a\\q", "5 b/a\\", "5 b/one\n"})
+            QVERIFY2(!cloud::CommitNotifier::wordsOf(QString::fromLatin1(unreadable)), unreadable);
+    }
+
     // A database of the first layout (one clock for every commit) is brought up to the current
     // one when a server starts: its documents kept, the old clock's tables gone (a server of the
     // old layout still running fails its commits instead of committing out of order), and new
@@ -565,7 +641,7 @@ private slots:
 
     // The account requests and the media worker's need the database to answer on a server that
     // has not read the account: they wait for it on a worker, so that the server's thread (and
-    // with it /healthz and every other request) goes on, and end 503, never an account answer.
+    // with it /healthz and a public file's request) goes on, and end 503, never an account answer.
     void accountRequestsWaitOffTheServersThread_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("body");  // %1: the ID token, %2: the refresh token, %3: the e-mail
@@ -616,6 +692,7 @@ private slots:
         std::unique_ptr<QNetworkReply> reply(network.post(waiting, body.toUtf8()));
         const RawReply meanwhile = request(b.baseUrl(), "GET", QStringLiteral("/healthz"), {}, {});
         QCOMPARE(meanwhile.status, 200);
+        QCOMPARE(request(b.baseUrl(), "GET", QStringLiteral("/media/none/a.jpg"), {}, {}).status, 404);
         QVERIFY(!reply->isFinished());
         QVERIFY(testsupport::waitFor([&] { return reply->isFinished(); }, 30000));
         const QByteArray answer = reply->readAll();

@@ -1,5 +1,6 @@
 // The document model on its own: writes, field paths, the REST codec and query semantics.
 #include "platform/docs/model/docs_error.h"
+#include "platform/docs/model/query_answer_reader.h"
 #include "platform/docs/model/resource_path.h"
 #include "platform/docs/model/rest_codec.h"
 #include "platform/docs/model/rest_json_reader.h"
@@ -13,6 +14,7 @@
 #include <QtCore/QTimeZone>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -44,6 +46,31 @@ QByteArray nestedMaps(int depth) {
     QByteArray text = R"({"stringValue":"deep"})";
     for (int i = 0; i < depth; ++i) text = "{\"mapValue\":{\"fields\":{\"m\":" + text + "}}}";
     return text;
+}
+
+// A runQuery answer as the backend writes it: `rows` rows of varied documents, the one at `deep`
+// nested `depth` maps deep.
+QByteArray queryAnswer(int rows, int deep = -1, int depth = 0) {
+    const QByteArray root = kRoot.toUtf8();
+    QByteArray out = "[";
+    for (int i = 0; i < rows; ++i) {
+        if (i) out += ',';
+        out += "{\"document\":{\"name\":\"" + root + "/c/d" + QByteArray::number(i) +
+               "\",\"fields\":{\"n\":{\"integerValue\":\"" + QByteArray::number(i) +
+               "\"},\"note\":{\"stringValue\":\"row },{\\\"document\\\":{ \\u00e9\"},"
+               "\"list\":{\"arrayValue\":{\"values\":[{\"doubleValue\":0.5},{\"mapValue\":{\"fields\":{\"at\":"
+               "{\"timestampValue\":\"2026-01-02T03:04:05.000006Z\"}}}}]}}";
+        if (i == deep) out += ",\"deep\":" + nestedMaps(depth);
+        out +=
+            "},\"createTime\":\"2026-01-01T00:00:00Z\",\"updateTime\":\"2026-01-01T00:00:00.5Z\"},"
+            "\"readTime\":\"2026-01-03T00:00:00Z\"}";
+    }
+    return out + "]";
+}
+
+// Where row `row` of queryAnswer(...) begins.
+qsizetype answerRowAt(const QByteArray &answer, int row) {
+    return answer.indexOf("{\"document\":{\"name\":\"" + kRoot.toUtf8() + "/c/d" + QByteArray::number(row) + "\"");
 }
 
 }  // namespace
@@ -362,6 +389,91 @@ private slots:
         QVERIFY2(reader.finish(), qPrintable(reader.error()));
         QCOMPARE(paths, QStringList({"c/a", "c/c"}));
         QCOMPARE(reasons, QStringList({"Field \"n\": Invalid integerValue: expected a 64-bit integer as text."}));
+    }
+
+    // A query's answer read in parts side by side gives what one pass gives, whatever the rows
+    // and wherever the cuts fall.
+    void queryAnswerInPartsIsOnePass_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("documents");
+        QTest::newRow("40 rows") << queryAnswer(40) << 40;
+        QByteArray odd = queryAnswer(30);
+        // Rows without a document, one naming it twice, one not an object, white space at a cut.
+        odd.insert(answerRowAt(odd, 20), "{\"readTime\":\"2026-01-03T00:00:00Z\"},7, ");
+        odd.replace(answerRowAt(odd, 10), 12, "{\"document\":{\"name\":\"" + kRoot.toUtf8() + "/c/x\"},\"document\":");
+        QTest::newRow("odd rows") << odd << 31;
+        QTest::newRow("a deep document in a later part") << queryAnswer(40, 33, 330) << 40;
+        QTest::newRow("no rows") << QByteArray("[{\"readTime\":\"2026-01-03T00:00:00Z\"}]") << 0;
+    }
+    void queryAnswerInPartsIsOnePass() {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, documents);
+        QString error;
+        const auto whole = readQueryAnswer(answer, kRoot, &error, 1);
+        QVERIFY2(whole, qPrintable(error));
+        QCOMPARE(int(whole->size()), documents);
+        for (int parts = 2; parts <= 7; ++parts) {
+            const auto inParts = readQueryAnswer(answer, kRoot, &error, parts);
+            QVERIFY2(inParts, qPrintable(error));
+            QCOMPARE(inParts->size(), whole->size());
+            for (size_t i = 0; i < whole->size(); ++i) {
+                const Document &a = (*inParts)[i], &b = (*whole)[i];
+                QCOMPARE(a.path, b.path);
+                QVERIFY2(identicalValues(a.fields, b.fields), qPrintable(a.path));
+                QCOMPARE(a.createTime, b.createTime);
+                QCOMPARE(a.updateTime, b.updateTime);
+            }
+        }
+    }
+
+    // A faulty answer read in parts fails with the error one pass gives: the first fault in the
+    // text, a wrong shape before a later syntax fault, a cut that fell inside a document.
+    void queryAnswerInPartsFailsAsOnePass_data() {
+        QTest::addColumn<QByteArray>("answer");
+        const QByteArray good = queryAnswer(40);
+        auto damaged = [&](std::initializer_list<std::pair<int, QByteArray>> rows) {
+            QByteArray out = good;
+            // From the last row back, so that earlier positions stay put.
+            std::vector<std::pair<int, QByteArray>> list(rows);
+            std::sort(list.begin(), list.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+            for (const auto &[row, insert] : list)
+                out.insert(out.indexOf("\"fields\":{", answerRowAt(out, row)) + 10, insert);
+            return out;
+        };
+        QTest::newRow("a bad value in a late row") << damaged({{35, "\"x\":{\"integerValue\":\"z\"},"}});
+        QTest::newRow("a bad value, then a syntax fault")
+            << damaged({{12, "\"x\":{\"integerValue\":\"z\"},"}, {30, "\"x\" 1,"}});
+        QTest::newRow("a syntax fault, then a bad value")
+            << damaged({{12, "\"x\" 1,"}, {30, "\"x\":{\"integerValue\":\"z\"},"}});
+        QByteArray badName = good;
+        badName.replace(QByteArray("/c/d25\""), QByteArray("/c/\""));
+        QTest::newRow("a bad document name") << badName;
+        QTest::newRow("bad UTF-8 in the last row") << damaged({{39, "\"x\":\"\xff\","}});
+        QByteArray cutInside = good;
+        cutInside.replace(QByteArray("{\"doubleValue\":0.5},{\"mapValue\""),
+                          QByteArray("{\"doubleValue\":0.5},{\"document\":{\"mapValue\""));
+        cutInside.replace(QByteArray("\"}}}}]}}"), QByteArray("\"}}}}}]}}"));
+        QTest::newRow("the rows' pattern inside every document") << cutInside;
+        QTest::newRow("too deep in a later part") << queryAnswer(40, 33, 340);
+        QByteArray closedEarly = good;
+        closedEarly.insert(answerRowAt(closedEarly, 20) - 1, "]");
+        QTest::newRow("the array closed early") << closedEarly;
+        QTest::newRow("garbage after the array") << good + " x";
+        QTest::newRow("cut short") << good.first(good.size() - 3);
+        QByteArray object = good;
+        object[0] = '{';
+        QTest::newRow("an object, not an array") << object;
+    }
+    void queryAnswerInPartsFailsAsOnePass() {
+        QFETCH(QByteArray, answer);
+        QString wholeError;
+        QVERIFY(!readQueryAnswer(answer, kRoot, &wholeError, 1));
+        QVERIFY(!wholeError.isEmpty());
+        for (int parts = 2; parts <= 7; ++parts) {
+            QString error;
+            QVERIFY(!readQueryAnswer(answer, kRoot, &error, parts));
+            QCOMPARE(error, wholeError);
+        }
     }
 
     // A document's name gives its path below the root, or the reason it names none; written

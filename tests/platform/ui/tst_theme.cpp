@@ -17,6 +17,8 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
+#include <cstdlib>
+
 using platform::Brightness;
 using platform::ThemeTokens;
 using platform::TonalPalette;
@@ -227,6 +229,45 @@ private slots:
         QTest::newRow("largeHeading") << "largeHeading"
                                       << ""
                                       << "largeHeadlinePixelSize" << 900;
+        QTest::newRow("semibold") << "semibold"
+                                  << ""
+                                  << "" << 600;
+        QTest::newRow("sheetTitleSize") << "sheetTitleSize"
+                                        << ""
+                                        << "sheetTitlePixelSize" << 400;
+        QTest::newRow("sectionHeading") << "sectionHeading"
+                                        << ""
+                                        << "subtitlePixelSize" << 900;
+        QTest::newRow("cardHeading") << "cardHeading"
+                                     << ""
+                                     << "cardTitlePixelSize" << 900;
+        QTest::newRow("sectionCardTitle") << "sectionCardTitle"
+                                          << ""
+                                          << "cardTitlePixelSize" << 700;
+        QTest::newRow("bannerTitle") << "bannerTitle"
+                                     << ""
+                                     << "bannerTitlePixelSize" << 800;
+        QTest::newRow("figureHeading") << "figureHeading"
+                                       << ""
+                                       << "figurePixelSize" << 900;
+        QTest::newRow("softHint") << "softHint"
+                                  << "onSurface/0.7"
+                                  << "smallPixelSize" << 400;
+        QTest::newRow("entryHint") << "entryHint"
+                                   << "onSurface/0.64"
+                                   << "smallPixelSize" << 400;
+        QTest::newRow("errorSmall") << "errorSmall"
+                                    << "error"
+                                    << "smallPixelSize" << 400;
+        QTest::newRow("sheetMuted") << "sheetMuted"
+                                    << "sheetMuted"
+                                    << "" << 400;
+        QTest::newRow("sheetMutedSmall") << "sheetMutedSmall"
+                                         << "sheetMuted"
+                                         << "smallPixelSize" << 400;
+        QTest::newRow("sheetMutedCaption") << "sheetMutedCaption"
+                                           << "sheetMuted"
+                                           << "captionPixelSize" << 400;
     }
     void rolesStyleLabelsAndFollowTheTheme() {
         QFETCH(QString, role);
@@ -241,7 +282,15 @@ private slots:
             return t.fill(QLatin1Char('{') + name + QLatin1Char('}'));
         };
         const auto expectedColour = [&](const ThemeTokens &t) {
-            return colour.isEmpty() ? t.palette().color(QPalette::WindowText) : QColor(token(t, colour));
+            if (colour.isEmpty()) return t.palette().color(QPalette::WindowText);
+            const QStringList nameAndAlpha = colour.split(QLatin1Char('/'));  // "onSurface/0.7"
+            QColor c(token(t, nameAndAlpha.first()));
+            if (nameAndAlpha.size() == 2) c.setAlpha(qRound(nameAndAlpha.last().toDouble() * 255));
+            return c;
+        };
+        // The style sheet rounds a translucent colour's alpha its own way: one step either side.
+        const auto sameColour = [](const QColor &a, const QColor &b) {
+            return a.rgb() == b.rgb() && std::abs(a.alpha() - b.alpha()) <= 1;
         };
         const int expectedSize = pixelSize.isEmpty() ? light.fontPixelSize : token(light, pixelSize).toInt();
         platform::applyTheme(light);
@@ -254,10 +303,12 @@ private slots:
         QCOMPARE(label->font().weight(), weight);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
-        QCOMPARE(label->palette().color(QPalette::WindowText), expectedColour(light));
+        QVERIFY2(sameColour(label->palette().color(QPalette::WindowText), expectedColour(light)),
+                 qPrintable(label->palette().color(QPalette::WindowText).name(QColor::HexArgb)));
 
         platform::applyTheme(dark);
-        QCOMPARE(label->palette().color(QPalette::WindowText), expectedColour(dark));
+        QVERIFY2(sameColour(label->palette().color(QPalette::WindowText), expectedColour(dark)),
+                 qPrintable(label->palette().color(QPalette::WindowText).name(QColor::HexArgb)));
         QCOMPARE(label->font().pixelSize(), expectedSize);
     }
 
@@ -278,6 +329,53 @@ private slots:
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         QCOMPARE(content->palette().color(content->backgroundRole()).alpha(), 0);
+    }
+
+    // A hairline frame by role (alone or on the card colour): drawn in the theme's hairline colour
+    // (again after a switch), with square corners or those of its kind.
+    void outlinedFramesByRole_data() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("radius");  // a token's name, "" = square corners
+        QTest::newRow("outlined") << "outlined"
+                                  << "";
+        QTest::newRow("outlinedPanel") << "outlinedPanel"
+                                       << "panelRadius";
+        QTest::newRow("outlinedBlock") << "outlinedBlock"
+                                       << "blockRadius";
+        QTest::newRow("outlinedPane") << "outlinedPane"
+                                      << "paneRadius";
+        QTest::newRow("outlinedCardPanel") << "outlinedCardPanel"
+                                           << "panelRadius";
+        QTest::newRow("outlinedCardBlock") << "outlinedCardBlock"
+                                           << "blockRadius";
+        QTest::newRow("outlinedCardPane") << "outlinedCardPane"
+                                          << "paneRadius";
+    }
+    void outlinedFramesByRole() {
+        QFETCH(QString, role);
+        QFETCH(QString, radius);
+        const ThemeTokens light = ThemeTokens::fromSeed(QColor(0xFF9800), Brightness::Light);
+        const ThemeTokens dark = ThemeTokens::fromSeed(QColor(0xFF9800), Brightness::Dark);
+        const auto backToDefault = qScopeGuard(
+            [] { platform::applyTheme(ThemeTokens::fromSeed(ThemeTokens::defaultSeed(), Brightness::Light)); });
+        QVERIFY(radius.isEmpty() || light.fill(QLatin1Char('{') + radius + QLatin1Char('}')).toInt() >= 4);
+        platform::applyTheme(light);
+        QWidget page;
+        auto *layout = new QVBoxLayout(&page);
+        auto *frame = new QFrame;
+        frame->setFixedSize(120, 60);
+        layout->addWidget(frame);
+        platform::setRole(frame, role);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        for (const ThemeTokens *t : {&light, &dark}) {
+            platform::applyTheme(*t);
+            const QImage picture = frame->grab().toImage();
+            QCOMPARE(picture.pixelColor(0, 30).rgb(), t->outlineVariant.rgb());
+            QCOMPARE(picture.pixelColor(60, 0).rgb(), t->outlineVariant.rgb());
+            // A rounded corner leaves its outermost pixel to the ground.
+            QCOMPARE(picture.pixelColor(0, 0).rgb() == t->outlineVariant.rgb(), radius.isEmpty());
+        }
     }
 
     void iconsAreDrawnByLigatureName_data() {

@@ -67,8 +67,7 @@ QCoro::Task<void> markReadQuietly(QString path) {
 QFrame *divider() {
     auto *line = new QFrame;
     line->setFixedHeight(1);
-    line->setStyleSheet(
-        QStringLiteral("background: %1;").arg(platform::ThemeTokens::css(platform::ThemeTokens::current().divider)));
+    platform::setRole(line, QStringLiteral("divider"));
     return line;
 }
 

@@ -177,8 +177,6 @@ void ReservationDetailsView::updateChat(const std::optional<DesktopReservationDe
 
 void ReservationDetailsView::rebuild() {
     const SidePanelLook look = SidePanelLook::current(m_dense);
-    const l10n::AppLocalizations &l10n = *m_context.localizations();
-    const bool en = l10n.isEnglish();
     const std::optional<DesktopReservationDetails> details =
         m_controller ? m_controller->selectedDetails() : std::optional<DesktopReservationDetails>();
 
@@ -189,217 +187,248 @@ void ReservationDetailsView::rebuild() {
     col->setSpacing(8);
     bool chatShown = false;
     if (!details) {
-        auto *empty = panelLabel(
-            look, en ? QStringLiteral("No reservation selected.") : QStringLiteral("Nema odabrane rezervacije."),
-            platform::ThemeTokens::current().fontPixelSize, 500, look.muted, QStringLiteral("sideDetailsEmpty"));
-        empty->setAlignment(Qt::AlignCenter);
-        col->addWidget(empty);
+        col->addWidget(emptyNote(look));
     } else {
         const DetailsViewDerived d = deriveDetailsView(*details, switchesOf(m_context.session()), m_business);
-        const ReservationBlock &block = details->block;
-        if (m_lastReservationDocId != block.docId) {
-            m_lastReservationDocId = block.docId;
+        if (m_lastReservationDocId != details->block.docId) {
+            m_lastReservationDocId = details->block.docId;
             m_segmentsExpanded = !d.plan.isEmpty();
         }
         chatShown = d.chatShown;
-
-        auto *back = new QPushButton(platform::materialIcon(QStringLiteral("arrow_back"), look.primary),
-                                     en ? QStringLiteral("Back to list") : QStringLiteral("Nazad na listu"));
-        back->setObjectName(QStringLiteral("sideBackToList"));
-        back->setCursor(Qt::PointingHandCursor);
-        back->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;color:%1;text-align:left;"
-                                           "font-size:%2px;font-weight:600;padding:4px 0;}")
-                                .arg(cssColor(look.primary))
-                                .arg(look.px(14)));
-        QPointer<CalendarSlotsDesktopController> controller = m_controller;
-        connect(back, &QPushButton::clicked, this, [this, controller] {
-            later([controller] {
-                if (controller) controller->backToList();
-            });
-        });
-        col->addWidget(back, 0, Qt::AlignLeft);
-
-        if (m_busy) {
-            auto *progress = new QProgressBar;
-            progress->setObjectName(QStringLiteral("sideDetailsBusy"));
-            progress->setRange(0, 0);
-            progress->setTextVisible(false);
-            progress->setFixedSize(120, 6);
-            col->addWidget(progress, 0, Qt::AlignHCenter);
-        } else {
-            using Kind = DetailsActionButton::Kind;
-            const QList<DetailsActionButton> buttons =
-                actionButtons(l10n, *details, d, platform::Clock::now(), QDate(platform::Clock::now().date()));
-            const QList<ReservationSegmentViewItem> plan = d.plan;
-            for (int i = 0; i < buttons.size(); ++i) {
-                const DetailsActionButton &b = buttons[i];
-                if (i > 0 && b.groupStart) col->addSpacing(8);
-                QString name, icon;
-                bool filled = false;
-                std::function<void()> run;
-                switch (b.kind) {
-                case Kind::status: {
-                    name = QStringLiteral("sideAction_") + b.key;
-                    const QString key = b.key;
-                    run = [this, key] { platform::startDetached(act(key), QStringLiteral("A reservation action")); };
-                    break;
-                }
-                case Kind::sale:
-                    name = QStringLiteral("sideActionSale");
-                    icon = QStringLiteral("point_of_sale");
-                    run = [this] {
-                        platform::startDetached(openReservationSale(), QStringLiteral("Open reservation sale"));
-                    };
-                    break;
-                case Kind::workAllocation:
-                    name = QStringLiteral("sideActionWorkAllocation");
-                    icon = QStringLiteral("call_split");
-                    run = [this] {
-                        platform::startDetached(editWorkAllocations(), QStringLiteral("Edit work allocations"));
-                    };
-                    break;
-                case Kind::editServices:
-                    name = QStringLiteral("sideActionEditServices");
-                    icon = QStringLiteral("content_cut");
-                    run = [this] {
-                        platform::startDetached(openEditServicesSheet(), QStringLiteral("Open edit services sheet"));
-                    };
-                    break;
-                case Kind::segmentPlan:
-                    name = QStringLiteral("sideActionSegmentPlan");
-                    icon = QStringLiteral("timeline");
-                    filled = true;
-                    run = [this, plan] {
-                        platform::startDetached(showSegmentActionsDialog(plan),
-                                                QStringLiteral("Show segment actions dialog"));
-                    };
-                    break;
-                case Kind::move:
-                    name = QStringLiteral("sideActionMove");
-                    icon = QStringLiteral("open_with");
-                    run = [this] { platform::startDetached(openMoveFlow(), QStringLiteral("Open move flow")); };
-                    break;
-                case Kind::addDetails:
-                    name = QStringLiteral("sideActionAddDetails");
-                    icon = QStringLiteral("inventory_2");
-                    run = [this] {
-                        platform::startDetached(openResourcesEditor(), QStringLiteral("Open resources editor"));
-                    };
-                    break;
-                }
-                QPushButton *button = panelButton(look, name, icon, b.label, filled);
-                button->setEnabled(b.enabled);
-                connect(button, &QPushButton::clicked, this, [this, run] { later(run); });
-                col->addWidget(button);
-            }
-        }
-
-        // The details card.
-        auto *card = new QFrame;
-        card->setObjectName(QStringLiteral("sideDetailsCard"));
-        card->setStyleSheet(
-            QStringLiteral("QFrame#sideDetailsCard{background:%1;border:1px solid %2;border-radius:%3px;}")
-                .arg(cssColor(look.surface), cssColor(look.outline))
-                .arg(platform::ThemeTokens::current().chipRadius));
-        auto *cv = new QVBoxLayout(card);
-        cv->setContentsMargins(10, 10, 10, 10);
-        cv->setSpacing(8);
-        if (clientPageId(*details)) {
-            auto *title = new QPushButton(block.clientLine);
-            title->setObjectName(QStringLiteral("sideDetailsClient"));
-            title->setCursor(Qt::PointingHandCursor);
-            title->setAccessibleName(block.clientLine);
-            title->setStyleSheet(
-                QStringLiteral("QPushButton{background:transparent;border:none;color:%1;text-align:left;"
-                               "text-decoration:underline;font-size:%2px;font-weight:900;padding:0;}")
-                    .arg(cssColor(look.primary))
-                    .arg(look.px(20)));
-            connect(title, &QPushButton::clicked, this, [this] { later([this] { openClientDetails(); }); });
-            cv->addWidget(title, 0, Qt::AlignLeft);
-        } else {
-            cv->addWidget(panelLabel(look, block.clientLine, platform::ThemeTokens::current().headlinePixelSize, 900,
-                                     look.text, QStringLiteral("sideDetailsClient")));
-        }
-        const QString statusText = pendingApprovalStatusLabel(details->raw).value_or(statusLabel(l10n, block.status));
-        const QString tag = m_context.localizations()->locale().bcp47Name();
-        cv->addWidget(new WrapRow(
-            {pill(look, QStringLiteral("sidePillStatus"), statusText, statusColor(block.status)),
-             pill(look, QStringLiteral("sidePillEmployee"), core::formatPersonNameForLocaleTag(block.employeeName, tag),
-                  QColor::fromRgba(quint32(block.employeeColor))),
-             pill(look, QStringLiteral("sidePillTime"), timeRange(block), look.primary)}));
-        auto addRow = [&](const QString &name, const QString &label, const QString &value) {
-            if (QWidget *row = detailsRow(look, name, label, value)) cv->addWidget(row);
-        };
-        addRow(QStringLiteral("sideRowPhone"), en ? QStringLiteral("Phone") : QStringLiteral("Telefon"),
-               details->clientPhone());
-        addRow(QStringLiteral("sideRowDate"), en ? QStringLiteral("Date") : QStringLiteral("Datum"),
-               block.start.toString(QStringLiteral("dd.MM.yyyy")));
-        const QList<ReservationServiceDetail> services = details->serviceDetails();
-        if (!services.isEmpty()) cv->addWidget(new DesktopServiceDetailsBlock(look, services, en));
-        if (d.summary) {
-            std::function<void()> addMore;
-            if (d.saleAllowed)
-                addMore = [this] {
-                    later([this] {
-                        platform::startDetached(openReservationSale(), QStringLiteral("Open reservation sale"));
-                    });
-                };
-            cv->addWidget(new DesktopSaleBlock(look, *d.summary, d.saleAllowed, addMore, [this] {
-                later([this] {
-                    platform::startDetached(deleteReservationSale(), QStringLiteral("Delete reservation sale"));
-                });
-            }));
-        }
-        if (d.segmentSectionShown()) {
-            auto *header = new QPushButton(
-                platform::materialIcon(
-                    m_segmentsExpanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), look.text),
-                QStringLiteral("Segmenti"));
-            header->setObjectName(QStringLiteral("sideSegmentsHeader"));
-            header->setLayoutDirection(Qt::RightToLeft);
-            header->setStyleSheet(
-                QStringLiteral("QPushButton{background:transparent;border:none;color:%1;text-align:right;"
-                               "font-size:%2px;font-weight:800;padding:4px 0;}")
-                    .arg(cssColor(look.text))
-                    .arg(look.px(14)));
-            connect(header, &QPushButton::clicked, this, [this] {
-                m_segmentsExpanded = !m_segmentsExpanded;
-                requestRebuild();
-            });
-            cv->addWidget(header);
-            if (m_segmentsExpanded) {
-                std::function<void()> onEdit, onWhole;
-                std::function<void(const ReservationSegmentViewItem &)> onMove;
-                if (d.segmentActionsGiven()) {
-                    const QList<ReservationSegmentViewItem> plan = d.plan;
-                    onEdit = [this, plan] {
-                        later([this, plan] {
-                            platform::startDetached(editSegmentPlan(plan), QStringLiteral("Edit segment plan"));
-                        });
-                    };
-                    onMove = [this](const ReservationSegmentViewItem &s) {
-                        later([this, s] {
-                            platform::startDetached(moveSegmentFromDetails(s),
-                                                    QStringLiteral("Move segment from details"));
-                        });
-                    };
-                    onWhole = [this] {
-                        later([this] {
-                            platform::startDetached(moveWholeReservationFromDetails(),
-                                                    QStringLiteral("Move whole reservation from details"));
-                        });
-                    };
-                }
-                cv->addWidget(new DesktopSegmentDetailsBlock(look, d.plan, onEdit, onMove, onWhole));
-            }
-        }
-        if (services.isEmpty())
-            addRow(QStringLiteral("sideRowServices"), en ? QStringLiteral("Services") : QStringLiteral("Usluge"),
-                   details->services().join(QStringLiteral(", ")));
-        addRow(QStringLiteral("sideRowNote"), en ? QStringLiteral("Note") : QStringLiteral("Napomena"),
-               details->notes());
-        col->addWidget(card);
+        col->addWidget(backToListButton(look), 0, Qt::AlignLeft);
+        if (m_busy) col->addWidget(busyBar(), 0, Qt::AlignHCenter);
+        else addActionButtons(col, look, *details, d);
+        col->addWidget(detailsCard(look, *details, d));
     }
+    replaceBody(body);
+    setProperty("shownDocId", details ? details->block.docId : QString());
+    m_shown = shownInputs();
+    updateChat(details, chatShown);
+    emit rebuilt();
+}
+
+namespace {
+
+// How each kind of action button is named and drawn, and which flow it starts; the status
+// buttons (named after their action's key) and the segment plan (which takes the plan) are
+// started by the view itself.
+struct ActionButtonStep {
+    DetailsActionButton::Kind kind;
+    QLatin1String objectName;
+    QLatin1String icon;
+    bool filled;
+    QCoro::Task<> (ReservationDetailsView::*start)();
+    QLatin1String what;
+};
+
+const ActionButtonStep kActionButtonSteps[] = {
+    {DetailsActionButton::Kind::status, QLatin1String("sideAction_"), QLatin1String(), false, nullptr,
+     QLatin1String("A reservation action")},
+    {DetailsActionButton::Kind::sale, QLatin1String("sideActionSale"), QLatin1String("point_of_sale"), false,
+     &ReservationDetailsView::openReservationSale, QLatin1String("Open reservation sale")},
+    {DetailsActionButton::Kind::workAllocation, QLatin1String("sideActionWorkAllocation"), QLatin1String("call_split"),
+     false, &ReservationDetailsView::editWorkAllocations, QLatin1String("Edit work allocations")},
+    {DetailsActionButton::Kind::editServices, QLatin1String("sideActionEditServices"), QLatin1String("content_cut"),
+     false, &ReservationDetailsView::openEditServicesSheet, QLatin1String("Open edit services sheet")},
+    {DetailsActionButton::Kind::segmentPlan, QLatin1String("sideActionSegmentPlan"), QLatin1String("timeline"), true,
+     nullptr, QLatin1String("Show segment actions dialog")},
+    {DetailsActionButton::Kind::move, QLatin1String("sideActionMove"), QLatin1String("open_with"), false,
+     &ReservationDetailsView::openMoveFlow, QLatin1String("Open move flow")},
+    {DetailsActionButton::Kind::addDetails, QLatin1String("sideActionAddDetails"), QLatin1String("inventory_2"), false,
+     &ReservationDetailsView::openResourcesEditor, QLatin1String("Open resources editor")},
+};
+
+const ActionButtonStep &actionButtonStep(DetailsActionButton::Kind kind) {
+    for (const ActionButtonStep &step : kActionButtonSteps)
+        if (step.kind == kind) return step;
+    Q_UNREACHABLE();
+}
+
+}  // namespace
+
+std::function<void()> ReservationDetailsView::starter(QCoro::Task<> (ReservationDetailsView::*start)(),
+                                                      const QString &what) {
+    return [this, start, what] { platform::startDetached((this->*start)(), what); };
+}
+
+QWidget *ReservationDetailsView::emptyNote(const SidePanelLook &look) const {
+    QLabel *empty = panelLabel(
+        look, english() ? QStringLiteral("No reservation selected.") : QStringLiteral("Nema odabrane rezervacije."),
+        platform::ThemeTokens::current().fontPixelSize, 500, look.muted, QStringLiteral("sideDetailsEmpty"));
+    empty->setAlignment(Qt::AlignCenter);
+    return empty;
+}
+
+QWidget *ReservationDetailsView::backToListButton(const SidePanelLook &look) {
+    auto *back = new QPushButton(platform::materialIcon(QStringLiteral("arrow_back"), look.primary),
+                                 english() ? QStringLiteral("Back to list") : QStringLiteral("Nazad na listu"));
+    back->setObjectName(QStringLiteral("sideBackToList"));
+    back->setCursor(Qt::PointingHandCursor);
+    back->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;color:%1;text-align:left;"
+                                       "font-size:%2px;font-weight:600;padding:4px 0;}")
+                            .arg(cssColor(look.primary))
+                            .arg(look.px(14)));
+    QPointer<CalendarSlotsDesktopController> controller = m_controller;
+    connect(back, &QPushButton::clicked, this, [this, controller] {
+        later([controller] {
+            if (controller) controller->backToList();
+        });
+    });
+    return back;
+}
+
+QWidget *ReservationDetailsView::busyBar() {
+    auto *progress = new QProgressBar;
+    progress->setObjectName(QStringLiteral("sideDetailsBusy"));
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedSize(120, 6);
+    return progress;
+}
+
+void ReservationDetailsView::addActionButtons(QVBoxLayout *col, const SidePanelLook &look,
+                                              const DesktopReservationDetails &details, const DetailsViewDerived &d) {
+    const QDateTime now = platform::Clock::now();
+    const QList<DetailsActionButton> buttons = actionButtons(*m_context.localizations(), details, d, now, now.date());
+    for (int i = 0; i < buttons.size(); ++i) {
+        const DetailsActionButton &b = buttons[i];
+        if (i > 0 && b.groupStart) col->addSpacing(8);
+        const ActionButtonStep &step = actionButtonStep(b.kind);
+        QString name = step.objectName;
+        std::function<void()> run;
+        if (b.kind == DetailsActionButton::Kind::status) {
+            name += b.key;
+            const QString key = b.key;
+            const QString what = step.what;
+            run = [this, key, what] { platform::startDetached(act(key), what); };
+        } else if (b.kind == DetailsActionButton::Kind::segmentPlan) {
+            const QList<ReservationSegmentViewItem> plan = d.plan;
+            const QString what = step.what;
+            run = [this, plan, what] { platform::startDetached(showSegmentActionsDialog(plan), what); };
+        } else {
+            run = starter(step.start, step.what);
+        }
+        QPushButton *button = panelButton(look, name, step.icon, b.label, step.filled);
+        button->setEnabled(b.enabled);
+        connect(button, &QPushButton::clicked, this, [this, run] { later(run); });
+        col->addWidget(button);
+    }
+}
+
+QFrame *ReservationDetailsView::detailsCard(const SidePanelLook &look, const DesktopReservationDetails &details,
+                                            const DetailsViewDerived &d) {
+    const bool en = english();
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("sideDetailsCard"));
+    card->setStyleSheet(QStringLiteral("QFrame#sideDetailsCard{background:%1;border:1px solid %2;border-radius:%3px;}")
+                            .arg(cssColor(look.surface), cssColor(look.outline))
+                            .arg(platform::ThemeTokens::current().chipRadius));
+    auto *cv = new QVBoxLayout(card);
+    cv->setContentsMargins(10, 10, 10, 10);
+    cv->setSpacing(8);
+    addClientTitle(cv, look, details);
+    cv->addWidget(statusPills(look, details));
+    auto addRow = [&](const QString &name, const QString &label, const QString &value) {
+        if (QWidget *row = detailsRow(look, name, label, value)) cv->addWidget(row);
+    };
+    addRow(QStringLiteral("sideRowPhone"), en ? QStringLiteral("Phone") : QStringLiteral("Telefon"),
+           details.clientPhone());
+    addRow(QStringLiteral("sideRowDate"), en ? QStringLiteral("Date") : QStringLiteral("Datum"),
+           details.block.start.toString(QStringLiteral("dd.MM.yyyy")));
+    const QList<ReservationServiceDetail> services = details.serviceDetails();
+    if (!services.isEmpty()) cv->addWidget(new DesktopServiceDetailsBlock(look, services, en));
+    if (d.summary) cv->addWidget(saleBlock(look, d));
+    if (d.segmentSectionShown()) addSegmentSection(cv, look, d);
+    if (services.isEmpty())
+        addRow(QStringLiteral("sideRowServices"), en ? QStringLiteral("Services") : QStringLiteral("Usluge"),
+               details.services().join(QStringLiteral(", ")));
+    addRow(QStringLiteral("sideRowNote"), en ? QStringLiteral("Note") : QStringLiteral("Napomena"), details.notes());
+    return card;
+}
+
+void ReservationDetailsView::addClientTitle(QVBoxLayout *cv, const SidePanelLook &look,
+                                            const DesktopReservationDetails &details) {
+    const ReservationBlock &block = details.block;
+    // Only a client with a page of this business is a link to it.
+    if (!clientPageId(details)) {
+        cv->addWidget(panelLabel(look, block.clientLine, platform::ThemeTokens::current().headlinePixelSize, 900,
+                                 look.text, QStringLiteral("sideDetailsClient")));
+        return;
+    }
+    auto *title = new QPushButton(block.clientLine);
+    title->setObjectName(QStringLiteral("sideDetailsClient"));
+    title->setCursor(Qt::PointingHandCursor);
+    title->setAccessibleName(block.clientLine);
+    title->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;color:%1;text-align:left;"
+                                        "text-decoration:underline;font-size:%2px;font-weight:900;padding:0;}")
+                             .arg(cssColor(look.primary))
+                             .arg(look.px(20)));
+    connect(title, &QPushButton::clicked, this, [this] { later([this] { openClientDetails(); }); });
+    cv->addWidget(title, 0, Qt::AlignLeft);
+}
+
+QWidget *ReservationDetailsView::statusPills(const SidePanelLook &look,
+                                             const DesktopReservationDetails &details) const {
+    const ReservationBlock &block = details.block;
+    const l10n::AppLocalizations &l10n = *m_context.localizations();
+    const QString statusText = pendingApprovalStatusLabel(details.raw).value_or(statusLabel(l10n, block.status));
+    const QString tag = l10n.locale().bcp47Name();
+    return new WrapRow(
+        {pill(look, QStringLiteral("sidePillStatus"), statusText, statusColor(block.status)),
+         pill(look, QStringLiteral("sidePillEmployee"), core::formatPersonNameForLocaleTag(block.employeeName, tag),
+              QColor::fromRgba(quint32(block.employeeColor))),
+         pill(look, QStringLiteral("sidePillTime"), timeRange(block), look.primary)});
+}
+
+QWidget *ReservationDetailsView::saleBlock(const SidePanelLook &look, const DetailsViewDerived &d) {
+    const std::function<void()> openSale =
+        starter(&ReservationDetailsView::openReservationSale, QStringLiteral("Open reservation sale"));
+    const std::function<void()> deleteSale =
+        starter(&ReservationDetailsView::deleteReservationSale, QStringLiteral("Delete reservation sale"));
+    std::function<void()> addMore;
+    if (d.saleAllowed) addMore = [this, openSale] { later(openSale); };
+    return new DesktopSaleBlock(look, *d.summary, d.saleAllowed, addMore, [this, deleteSale] { later(deleteSale); });
+}
+
+void ReservationDetailsView::addSegmentSection(QVBoxLayout *cv, const SidePanelLook &look,
+                                               const DetailsViewDerived &d) {
+    auto *header = new QPushButton(
+        platform::materialIcon(m_segmentsExpanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
+                               look.text),
+        QStringLiteral("Segmenti"));
+    header->setObjectName(QStringLiteral("sideSegmentsHeader"));
+    header->setLayoutDirection(Qt::RightToLeft);
+    header->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;color:%1;text-align:right;"
+                                         "font-size:%2px;font-weight:800;padding:4px 0;}")
+                              .arg(cssColor(look.text))
+                              .arg(look.px(14)));
+    connect(header, &QPushButton::clicked, this, [this] {
+        m_segmentsExpanded = !m_segmentsExpanded;
+        requestRebuild();
+    });
+    cv->addWidget(header);
+    if (!m_segmentsExpanded) return;
+    std::function<void()> onEdit, onWhole;
+    std::function<void(const ReservationSegmentViewItem &)> onMove;
+    if (d.segmentActionsGiven()) {
+        const QList<ReservationSegmentViewItem> plan = d.plan;
+        onEdit = [this, plan] {
+            later(
+                [this, plan] { platform::startDetached(editSegmentPlan(plan), QStringLiteral("Edit segment plan")); });
+        };
+        onMove = [this](const ReservationSegmentViewItem &s) {
+            later([this, s] {
+                platform::startDetached(moveSegmentFromDetails(s), QStringLiteral("Move segment from details"));
+            });
+        };
+        const std::function<void()> whole = starter(&ReservationDetailsView::moveWholeReservationFromDetails,
+                                                    QStringLiteral("Move whole reservation from details"));
+        onWhole = [this, whole] { later(whole); };
+    }
+    cv->addWidget(new DesktopSegmentDetailsBlock(look, d.plan, onEdit, onMove, onWhole));
+}
+
+void ReservationDetailsView::replaceBody(QWidget *body) {
     if (m_body) {
         m_column->removeWidget(m_body);
         m_body->hide();
@@ -407,10 +436,6 @@ void ReservationDetailsView::rebuild() {
     }
     m_body = body;
     m_column->insertWidget(0, body);
-    setProperty("shownDocId", details ? details->block.docId : QString());
-    m_shown = shownInputs();
-    updateChat(details, chatShown);
-    emit rebuilt();
 }
 
 // ---- actions ----

@@ -15,8 +15,10 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
+#include <functional>
 #include <optional>
 
+class QFrame;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -29,6 +31,9 @@ namespace calendar {
 class OwnerReservationFlows;
 
 namespace detail {
+
+struct DetailsViewDerived;
+struct SidePanelLook;
 
 class ReservationDetailsView : public QWidget {
     Q_OBJECT
@@ -68,7 +73,23 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The view built from the opened reservation, one step per part of the panel from the top.
     void rebuild();
+    QWidget *emptyNote(const SidePanelLook &look) const;
+    QWidget *backToListButton(const SidePanelLook &look);
+    QWidget *busyBar();
+    void addActionButtons(QVBoxLayout *col, const SidePanelLook &look, const DesktopReservationDetails &details,
+                          const DetailsViewDerived &d);
+    QFrame *detailsCard(const SidePanelLook &look, const DesktopReservationDetails &details,
+                        const DetailsViewDerived &d);
+    void addClientTitle(QVBoxLayout *cv, const SidePanelLook &look, const DesktopReservationDetails &details);
+    QWidget *statusPills(const SidePanelLook &look, const DesktopReservationDetails &details) const;
+    QWidget *saleBlock(const SidePanelLook &look, const DetailsViewDerived &d);
+    void addSegmentSection(QVBoxLayout *cv, const SidePanelLook &look, const DetailsViewDerived &d);
+    // Puts `body` in place of the one shown.
+    void replaceBody(QWidget *body);
+    // Starts one of the flows above, its failures reported as `what`.
+    std::function<void()> starter(QCoro::Task<> (ReservationDetailsView::*start)(), const QString &what);
     void setBusy(bool busy);
     struct ShownInputs {
         std::optional<ReservationBlock> block;

@@ -109,9 +109,7 @@ ManualGeneratedTimesSheet::ManualGeneratedTimesSheet(QList<ManualGeneratedSlotOp
             for (int l = 0; l < lines.size(); ++l) {
                 auto *line = new QLabel(lines[l], row);
                 line->setObjectName(QStringLiteral("rowLine_%1").arg(l));
-                line->setStyleSheet(l == 0 ? platform::ThemeTokens::current().fill(
-                                                 QStringLiteral("font-weight:800; font-size:{cardTitlePixelSize}px;"))
-                                           : QString());
+                if (l == 0) platform::setRole(line, QStringLiteral("cardTitle"));
                 texts->addWidget(line);
             }
             h->addLayout(texts, 1);

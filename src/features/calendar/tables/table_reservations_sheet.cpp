@@ -53,8 +53,7 @@ ReservationCard::ReservationCard(const ReservationVm &reservation, QWidget *pare
     auto *top = new QHBoxLayout;
     auto *time = new QLabel(fmtTime(reservation.startAt) + QStringLiteral("–") + fmtTime(reservation.endAt));
     time->setObjectName(QStringLiteral("tableReservationTime"));
-    time->setStyleSheet(
-        platform::ThemeTokens::current().fill(QStringLiteral("font-size: {subtitlePixelSize}px; font-weight: 900;")));
+    platform::setRole(time, QStringLiteral("sectionHeading"));
     top->addWidget(time);
     top->addStretch();
     top->addWidget(pill(reservation.status, QStringLiteral("tableReservationStatus"), 12));
@@ -65,8 +64,7 @@ ReservationCard::ReservationCard(const ReservationVm &reservation, QWidget *pare
         platform::plainLabel(reservation.customerName.isEmpty() ? QStringLiteral("—") : reservation.customerName,
                              QStringLiteral("tableReservationName"));
     name->setWordWrap(false);
-    name->setStyleSheet(
-        platform::ThemeTokens::current().fill(QStringLiteral("font-size: {cardTitlePixelSize}px; font-weight: 900;")));
+    platform::setRole(name, QStringLiteral("cardHeading"));
     name->setMinimumWidth(0);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     v->addWidget(name);

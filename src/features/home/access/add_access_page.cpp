@@ -149,9 +149,7 @@ QWidget *AddAccessPage::buildForm() {
         v->setSpacing(2);
         v->addWidget(decoration.withLabel(edit));
         QLabel *error = platform::plainLabel(QString(), name + QStringLiteral("Error"));
-        error->setStyleSheet(platform::ThemeTokens::current()
-                                 .fill(QStringLiteral("font-size: {smallPixelSize}px; color: %1;"))
-                                 .arg(css(HomeSimplePalette::of().error)));
+        platform::setRole(error, QStringLiteral("errorSmall"));
         error->hide();
         v->addWidget(error);
         m_errors.insert(edit, error);
@@ -274,7 +272,7 @@ void AddAccessPage::renderList() {
                                                             QStringLiteral("Error loading access: ")) +
                                                      m_listError,
                                                  QStringLiteral("addAccessListError"));
-            error->setStyleSheet(QStringLiteral("color: %1;").arg(css(HomeSimplePalette::of().error)));
+            platform::setRole(error, QStringLiteral("error"));
             m_listLayout->addWidget(error);
         } else {
             auto *progress = new platform::CircularProgress(24);

@@ -7,6 +7,7 @@
 #include "platform/auth/auth_client.h"
 #include "platform/tasks/task_failures.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
 #include "platform/ui/text_labels.h"
@@ -33,19 +34,16 @@ EditAccessSheet::EditAccessSheet(core::AppContext &context, AccessUserVm user, F
       m_role(m_user.role) {
     setObjectName(QStringLiteral("EditAccessSheet"));
     const auto l10n = context.localizations();
-    const HomeSimplePalette palette = HomeSimplePalette::of();
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     QLabel *title = platform::boldLabel(l10n->text(QStringLiteral("Uredi pristup"), QStringLiteral("Edit access")),
                                         QStringLiteral("editAccessTitle"));
-    title->setStyleSheet(platform::ThemeTokens::current()
-                             .fill(QStringLiteral("font-size: {sheetTitlePixelSize}px; font-weight: 700; color: %1;"))
-                             .arg(platform::ThemeTokens::css(palette.text)));
+    platform::setRole(title, QStringLiteral("paneTitle"));
     column->addWidget(title);
     QLabel *email = platform::plainLabel(m_user.email, QStringLiteral("editAccessEmail"));
-    email->setStyleSheet(QStringLiteral("color: %1;").arg(platform::ThemeTokens::css(palette.mutedText)));
+    platform::setRole(email, QStringLiteral("sheetMuted"));
     column->addWidget(email);
 
     auto field = [&](const QString &value, const QString &label, const QString &name) {
@@ -70,9 +68,7 @@ EditAccessSheet::EditAccessSheet(core::AppContext &context, AccessUserVm user, F
                 QStringLiteral("Ova osoba ima pristup i drugim lokacijama: ime i telefon se ovdje ne mijenjaju."),
                 QStringLiteral("This person also has access to other locations: name and phone are not changed here.")),
             QStringLiteral("editAccessOtherBusinesses"));
-        note->setStyleSheet(platform::ThemeTokens::current()
-                                .fill(QStringLiteral("font-size: {smallPixelSize}px; color: %1;"))
-                                .arg(platform::ThemeTokens::css(palette.mutedText)));
+        platform::setRole(note, QStringLiteral("sheetMutedSmall"));
         column->addWidget(note);
     }
 
@@ -88,7 +84,6 @@ EditAccessSheet::EditAccessSheet(core::AppContext &context, AccessUserVm user, F
     auto *activeRow = new QHBoxLayout;
     QLabel *activeLabel =
         platform::plainLabel(l10n->text(QStringLiteral("Aktivan pristup"), QStringLiteral("Active access")));
-    activeLabel->setStyleSheet(QStringLiteral("color: %1;").arg(platform::ThemeTokens::css(palette.text)));
     activeRow->addWidget(activeLabel, 1);
     m_active = new platform::Switch;
     m_active->setObjectName(QStringLiteral("editAccessActive"));

@@ -3,6 +3,7 @@
 #include "features/home/home_simple_ui.h"
 #include "features/home/widgets/flow_layout.h"
 #include "l10n/app_localizations.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/text_labels.h"
 #include "platform/ui/theme_tokens.h"
 
@@ -33,9 +34,7 @@ FeatureChips::FeatureChips(const FeatureMap &granted, const l10n::AppLocalizatio
         QLabel *none = platform::plainLabel(
             l10n.text(QStringLiteral("Nema posebnih dozvola"), QStringLiteral("No special permissions")),
             QStringLiteral("featureChipsNone"));
-        none->setStyleSheet(platform::ThemeTokens::current()
-                                .fill(QStringLiteral("font-size: {captionPixelSize}px; color: %1;"))
-                                .arg(platform::ThemeTokens::css(palette.mutedText)));
+        platform::setRole(none, QStringLiteral("sheetMutedCaption"));
         flow->addWidget(none);
     }
 }

@@ -44,7 +44,7 @@ OwnerBroadcastDialog::OwnerBroadcastDialog(core::AppContext &context, core::Stor
     QLabel *intro =
         platform::plainLabel(l10n->text(QStringLiteral("Pošalji kratku obavijest svim klijentima svog biznisa."),
                                         QStringLiteral("Send a short announcement to all clients of your business.")));
-    intro->setStyleSheet(QStringLiteral("color: %1;").arg(platform::ThemeTokens::css(palette.mutedText)));
+    platform::setRole(intro, QStringLiteral("sheetMuted"));
     column->addWidget(intro);
     m_text = new QPlainTextEdit;
     m_text->setObjectName(QStringLiteral("announcementText"));
@@ -59,9 +59,7 @@ OwnerBroadcastDialog::OwnerBroadcastDialog(core::AppContext &context, core::Stor
     column->addWidget(m_text);
     m_counter = platform::plainLabel(AnnouncementText::counter(QString()), QStringLiteral("announcementCounter"));
     m_counter->setAlignment(Qt::AlignRight);
-    m_counter->setStyleSheet(platform::ThemeTokens::current()
-                                 .fill(QStringLiteral("font-size: {smallPixelSize}px; color: %1;"))
-                                 .arg(platform::ThemeTokens::css(palette.mutedText)));
+    platform::setRole(m_counter, QStringLiteral("sheetMutedSmall"));
     column->addWidget(m_counter);
 
     auto *buttons = new QHBoxLayout;

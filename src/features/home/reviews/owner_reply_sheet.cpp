@@ -23,7 +23,6 @@ OwnerReplySheet::OwnerReplySheet(core::AppContext &context, core::StoreContext s
                                  QWidget *parent)
     : QWidget(parent), m_context(context), m_store(std::move(store)), m_review(std::move(review)) {
     setObjectName(QStringLiteral("OwnerReplySheet"));
-    const HomeSimplePalette palette = HomeSimplePalette::of();
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -31,14 +30,12 @@ OwnerReplySheet::OwnerReplySheet(core::AppContext &context, core::StoreContext s
     QLabel *title = platform::boldLabel(
         m_review.hasReply ? QStringLiteral("Uredi odgovor") : QStringLiteral("Odgovori na recenziju"),
         QStringLiteral("replySheetTitle"));
-    title->setStyleSheet(platform::ThemeTokens::current()
-                             .fill(QStringLiteral("font-size: {sheetTitlePixelSize}px; color: %1;"))
-                             .arg(platform::ThemeTokens::css(palette.text)));
+    platform::setRole(title, QStringLiteral("sheetTitleSize"));
     column->addWidget(title);
     QLabel *line = platform::plainLabel(QStringLiteral("Odgovor će biti prikazan klijentima pod imenom ") +
                                             m_store.effectiveDisplayName() + QLatin1Char('.'),
                                         QStringLiteral("replySheetNote"));
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(platform::ThemeTokens::css(palette.mutedText)));
+    platform::setRole(line, QStringLiteral("sheetMuted"));
     column->addWidget(line);
     m_text = new QPlainTextEdit(m_review.replyText.trimmed());
     m_text->setObjectName(QStringLiteral("replySheetText"));

@@ -8,6 +8,7 @@
 #include "platform/auth/auth_client.h"
 #include "platform/tasks/task_failures.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
@@ -36,7 +37,7 @@ QWidget *infoRow(const QString &icon, const QString &text, const QString &name) 
     mark->setColor(palette.mutedText);
     h->addWidget(mark);
     QLabel *label = platform::plainLabel(text, name);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(css(palette.mutedText)));
+    platform::setRole(label, QStringLiteral("sheetMuted"));
     h->addWidget(label, 1);
     return row;
 }
@@ -47,7 +48,6 @@ GeneralIssueSheet::GeneralIssueSheet(core::AppContext &context, QWidget *parent)
     : QWidget(parent), m_context(context), m_category(SupportReportCategory::technicalIssue()) {
     setObjectName(QStringLiteral("GeneralIssueSheet"));
     const auto l10n = context.localizations();
-    const HomeSimplePalette palette = HomeSimplePalette::of();
     // The home page shows it in the kit's sheet frame.
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -55,14 +55,12 @@ GeneralIssueSheet::GeneralIssueSheet(core::AppContext &context, QWidget *parent)
     QLabel *title =
         platform::boldLabel(l10n->text(QStringLiteral("Prijava problema"), QStringLiteral("Report a problem")),
                             QStringLiteral("issueSheetTitle"));
-    title->setStyleSheet(platform::ThemeTokens::current()
-                             .fill(QStringLiteral("font-size: {sheetTitlePixelSize}px; color: %1;"))
-                             .arg(css(palette.text)));
+    platform::setRole(title, QStringLiteral("sheetTitleSize"));
     column->addWidget(title);
     QLabel *intro =
         platform::plainLabel(l10n->text(QStringLiteral("Pošalji nam detalje o problemu koji si primijetio."),
                                         QStringLiteral("Send us details about the problem you noticed.")));
-    intro->setStyleSheet(QStringLiteral("color: %1;").arg(css(palette.mutedText)));
+    platform::setRole(intro, QStringLiteral("sheetMuted"));
     column->addWidget(intro);
     const auto user = context.auth().currentUser();
     const QString who = user && !user->email.isEmpty()

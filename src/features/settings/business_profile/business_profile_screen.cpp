@@ -34,24 +34,19 @@ namespace {
 
 QColor accent() { return platform::ThemeTokens::current().primary; }
 
-QString muted() {
-    return platform::ThemeTokens::current().fill(
-        QStringLiteral("font-size: {smallPixelSize}px; color: {onSurface/0.7};"));
-}
-
-QLabel *label(const QString &name, const QString &t, const QString &style) {
+// `role`: one of the application style sheet's label looks, or none.
+QLabel *label(const QString &name, const QString &t, const QString &role) {
     auto *l = new QLabel(t);
     l->setObjectName(name);
     l->setWordWrap(true);
-    l->setStyleSheet(style);
+    if (!role.isEmpty()) platform::setRole(l, role);
     return l;
 }
 
 QFrame *sectionCard(const QString &icon, const QString &title, const QString &caption, QVBoxLayout *&content) {
     auto *f = new QFrame;
     f->setObjectName(QStringLiteral("profileSectionCard"));
-    f->setStyleSheet(QStringLiteral("QFrame#profileSectionCard { border: 1px solid %1; }")
-                         .arg(platform::ThemeTokens::current().outlineVariant.name()));
+    platform::setRole(f, QStringLiteral("outlined"));
     auto *col = new QVBoxLayout(f);
     col->setContentsMargins(14, 12, 14, 14);
     auto *head = new QHBoxLayout;
@@ -67,10 +62,8 @@ QFrame *sectionCard(const QString &icon, const QString &title, const QString &ca
     boxLayout->addWidget(i, 0, Qt::AlignCenter);
     head->addWidget(box, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
-    titles->addWidget(label(
-        QString(), title,
-        platform::ThemeTokens::current().fill(QStringLiteral("font-weight: 700; font-size: {cardTitlePixelSize}px;"))));
-    titles->addWidget(label(QString(), caption, muted()));
+    titles->addWidget(label(QString(), title, QStringLiteral("sectionCardTitle")));
+    titles->addWidget(label(QString(), caption, QStringLiteral("softHint")));
     head->addLayout(titles, 1);
     col->addLayout(head);
     content = new QVBoxLayout;
@@ -82,7 +75,7 @@ QFrame *sectionCard(const QString &icon, const QString &title, const QString &ca
 // A labelled line field, with an icon in front where one is given.
 QLineEdit *input(QVBoxLayout *into, const QString &name, const QString &labelText, const QString &hint,
                  const QString &icon) {
-    into->addWidget(label(QString(), labelText, QStringLiteral("font-weight: 600;")));
+    into->addWidget(label(QString(), labelText, QStringLiteral("semibold")));
     auto *edit = new QLineEdit;
     edit->setObjectName(name);
     edit->setPlaceholderText(hint);
@@ -176,16 +169,14 @@ QString BusinessProfileScreen::localized(const char *bs, const char *en, const c
 QWidget *BusinessProfileScreen::buildActiveCard() {
     auto *hero = new QFrame;
     hero->setObjectName(QStringLiteral("profileHero"));
-    hero->setStyleSheet(QStringLiteral("QFrame#profileHero { border: 1px solid %1; }")
-                            .arg(platform::ThemeTokens::current().outlineVariant.name()));
+    platform::setRole(hero, QStringLiteral("outlined"));
     auto *heroRow = new QHBoxLayout(hero);
     auto *eye = new platform::Icon(QStringLiteral("visibility"), 24);
     eye->setObjectName(QStringLiteral("profileActiveIcon"));
     heroRow->addWidget(eye);
     auto *heroTexts = new QVBoxLayout;
-    heroTexts->addWidget(
-        label(QString(), localized("Aktivan biznis", "Active business"), QStringLiteral("font-weight: 700;")));
-    m_activeLine = label(QStringLiteral("profileActiveLine"), QString(), muted());
+    heroTexts->addWidget(label(QString(), localized("Aktivan biznis", "Active business"), QStringLiteral("strong")));
+    m_activeLine = label(QStringLiteral("profileActiveLine"), QString(), QStringLiteral("softHint"));
     heroTexts->addWidget(m_activeLine);
     heroRow->addLayout(heroTexts, 1);
     m_active = new platform::Switch;
@@ -240,10 +231,10 @@ QWidget *BusinessProfileScreen::buildHoursCard() {
         c);
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(10);
-    grid->addWidget(label(QString(), localized("Dan", "Day"), muted()), 0, 0);
-    grid->addWidget(label(QString(), localized("Od", "From"), muted()), 0, 1);
-    grid->addWidget(label(QString(), localized("Do", "To"), muted()), 0, 2);
-    grid->addWidget(label(QString(), localized("Uklj.", "On"), muted()), 0, 3);
+    grid->addWidget(label(QString(), localized("Dan", "Day"), QStringLiteral("softHint")), 0, 0);
+    grid->addWidget(label(QString(), localized("Od", "From"), QStringLiteral("softHint")), 0, 1);
+    grid->addWidget(label(QString(), localized("Do", "To"), QStringLiteral("softHint")), 0, 2);
+    grid->addWidget(label(QString(), localized("Uklj.", "On"), QStringLiteral("softHint")), 0, 3);
     int r = 1;
     for (const QString &day : BusinessProfileState::dayKeys()) {
         auto *name = label(QStringLiteral("hoursDay:") + day, BusinessProfileState::dayLabel(day, *l10n), QString());
@@ -287,7 +278,7 @@ QWidget *BusinessProfileScreen::buildDescriptionCard() {
                                localized("Kratak tekst o biznisu i onome što klijenti mogu očekivati.",
                                          "Short text about the business and what clients can expect."),
                                c);
-    c->addWidget(label(QString(), localized("Opis", "Description"), QStringLiteral("font-weight: 600;")));
+    c->addWidget(label(QString(), localized("Opis", "Description"), QStringLiteral("semibold")));
     m_description = new QPlainTextEdit;
     m_description->setObjectName(QStringLiteral("profileDescription"));
     m_description->setPlaceholderText(localized("Opiši klijentima po čemu je tvoj biznis poseban...",
@@ -441,7 +432,8 @@ void BusinessProfileScreen::showState() {
         m_startPills.value(day)->setEnabled(d.open);
         m_endPills.value(day)->setEnabled(d.open);
         m_openSwitches.value(day)->setChecked(d.open);
-        m_dayRows.value(day)->setStyleSheet(d.open ? QString() : muted());
+        // A closed day's name is quieter.
+        platform::setRole(m_dayRows.value(day), d.open ? QString() : QStringLiteral("softHint"));
     }
     // After a failed load the form would overwrite what is stored with its defaults: saving
     // waits until the entry is opened again.

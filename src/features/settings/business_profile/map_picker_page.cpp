@@ -23,8 +23,7 @@ namespace {
 QLabel *note(const QString &text) {
     auto *l = new QLabel(text);
     l->setWordWrap(true);
-    l->setStyleSheet(platform::ThemeTokens::current().fill(
-        QStringLiteral("font-size: {smallPixelSize}px; color: {onSurface/0.7};")));
+    platform::setRole(l, QStringLiteral("softHint"));
     return l;
 }
 
@@ -64,8 +63,7 @@ MapPickerPage::MapPickerPage(core::AppContext &context, MapPoint initial, const 
 
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("mapPickerCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#mapPickerCard { border: 1px solid %1; }")
-                            .arg(platform::ThemeTokens::current().outlineVariant.name()));
+    platform::setRole(card, QStringLiteral("outlined"));
     auto *cardCol = new QVBoxLayout(card);
     cardCol->setContentsMargins(18, 18, 18, 18);
     auto *pin = new platform::Icon(QStringLiteral("location_on"), 56);

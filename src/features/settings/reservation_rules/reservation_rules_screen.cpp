@@ -28,26 +28,19 @@ namespace {
 
 QColor accent() { return platform::ThemeTokens::current().primary; }
 
-QString muted() {
-    return platform::ThemeTokens::current().fill(
-        QStringLiteral("font-size: {smallPixelSize}px; color: {onSurface/0.7};"));
-}
-
-QLabel *text(const QString &name, const QString &t, const QString &style) {
+// `role`: one of the application style sheet's label looks, or none.
+QLabel *text(const QString &name, const QString &t, const QString &role) {
     auto *l = new QLabel(t);
     l->setObjectName(name);
     l->setWordWrap(true);
-    l->setStyleSheet(style);
+    if (!role.isEmpty()) platform::setRole(l, role);
     return l;
 }
 
 QFrame *sectionCard(const QString &icon, const QString &title, const QString &subtitle, QVBoxLayout *&content) {
     auto *f = new QFrame;
     f->setObjectName(QStringLiteral("rulesSectionCard"));
-    f->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral("QFrame#rulesSectionCard { border: 1px solid %1; border-radius: {blockRadius}px; }"))
-            .arg(platform::ThemeTokens::current().outlineVariant.name()));
+    platform::setRole(f, QStringLiteral("outlinedBlock"));
     auto *col = new QVBoxLayout(f);
     col->setContentsMargins(14, 12, 14, 12);
     auto *head = new QHBoxLayout;
@@ -63,10 +56,8 @@ QFrame *sectionCard(const QString &icon, const QString &title, const QString &su
     boxLayout->addWidget(i, 0, Qt::AlignCenter);
     head->addWidget(box, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
-    titles->addWidget(text(
-        QString(), title,
-        platform::ThemeTokens::current().fill(QStringLiteral("font-weight: 700; font-size: {cardTitlePixelSize}px;"))));
-    if (!subtitle.isEmpty()) titles->addWidget(text(QString(), subtitle, muted()));
+    titles->addWidget(text(QString(), title, QStringLiteral("sectionCardTitle")));
+    if (!subtitle.isEmpty()) titles->addWidget(text(QString(), subtitle, QStringLiteral("softHint")));
     head->addLayout(titles, 1);
     col->addLayout(head);
     content = new QVBoxLayout;
@@ -79,9 +70,9 @@ QFrame *sectionCard(const QString &icon, const QString &title, const QString &su
 platform::Switch *switchRow(QVBoxLayout *into, const QString &name, const QString &title, QLabel **line) {
     auto *row = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
-    texts->addWidget(text(QString(), title, QStringLiteral("font-weight: 600;")));
+    texts->addWidget(text(QString(), title, QStringLiteral("semibold")));
     if (line) {
-        *line = text(name + QStringLiteral("Line"), QString(), muted());
+        *line = text(name + QStringLiteral("Line"), QString(), QStringLiteral("softHint"));
         texts->addWidget(*line);
     }
     row->addLayout(texts, 1);
@@ -154,16 +145,16 @@ QString ReservationRulesScreen::localized(const char *bs, const char *en, const 
 // A whole-number field with its unit after it and a help line under it.
 QLineEdit *ReservationRulesScreen::numberField(QVBoxLayout *into, const QString &name, const QString &label,
                                                const QString &hint, const QString &unit, const QString &help) {
-    into->addWidget(text(QString(), label, QStringLiteral("font-weight: 600;")));
+    into->addWidget(text(QString(), label, QStringLiteral("semibold")));
     auto *row = new QHBoxLayout;
     auto *edit = new QLineEdit;
     edit->setObjectName(name);
     edit->setPlaceholderText(hint);
     edit->setValidator(m_digits);
     row->addWidget(edit, 1);
-    row->addWidget(text(QString(), unit, muted()));
+    row->addWidget(text(QString(), unit, QStringLiteral("softHint")));
     into->addLayout(row);
-    into->addWidget(text(QString(), help, muted()));
+    into->addWidget(text(QString(), help, QStringLiteral("softHint")));
     return edit;
 }
 
@@ -171,16 +162,15 @@ QLineEdit *ReservationRulesScreen::numberField(QVBoxLayout *into, const QString 
 QHBoxLayout *ReservationRulesScreen::buildHeader() {
     auto *header = new QHBoxLayout;
     auto *headerTexts = new QVBoxLayout;
-    headerTexts->addWidget(text(
-        QStringLiteral("rulesHeading"), localized("Pravila rezervacija", "Reservation rules"),
-        platform::ThemeTokens::current().fill(QStringLiteral("font-size: {figurePixelSize}px; font-weight: 900;"))));
+    headerTexts->addWidget(text(QStringLiteral("rulesHeading"), localized("Pravila rezervacija", "Reservation rules"),
+                                QStringLiteral("figureHeading")));
     headerTexts->addWidget(text(
         QString(),
         localized(
             "Odredi kako se rezervacije potvrđuju, koliko unaprijed se mogu praviti i da li klijent može otkazati termin.",
             "Decide how reservations are confirmed, how far in advance they can be made, and whether clients can cancel.",
             "Odredi kako se rezervacije potvrđuju, koliko unapred mogu da se prave i da li klijent može da otkaže termin."),
-        muted()));
+        QStringLiteral("softHint")));
     header->addLayout(headerTexts, 1);
     m_status = text(QStringLiteral("rulesStatus"), QString(), QString());
     m_status->setWordWrap(false);
@@ -266,7 +256,7 @@ QWidget *ReservationRulesScreen::buildMultipleSlotsCard() {
     m_multiSlot = switchRow(c, QStringLiteral("rulesMultiSlot"),
                             localized("Dozvoli više termina", "Allow multiple appointments"), &m_multiSlotLine);
     c->addWidget(text(QString(), localized("Postotak praga", "Threshold percentage", "Procenat praga"),
-                      QStringLiteral("font-weight: 600;")));
+                      QStringLiteral("semibold")));
     m_threshold = new QComboBox;
     m_threshold->setObjectName(QStringLiteral("rulesThreshold"));
     m_threshold->addItem(localized("Izaberi...", "Select..."), QVariant());
@@ -276,7 +266,7 @@ QWidget *ReservationRulesScreen::buildMultipleSlotsCard() {
     c->addWidget(text(QString(),
                       localized("Prag u procentima koji utiče na pravilo više termina.",
                                 "Percentage threshold that affects the multiple appointments rule."),
-                      muted()));
+                      QStringLiteral("softHint")));
     return card;
 }
 

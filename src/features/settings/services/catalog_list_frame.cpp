@@ -1,6 +1,7 @@
 #include "features/settings/services/catalog_list_frame.h"
 
 #include "platform/ui/app_bar.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/reorderable_list.h"
 #include "platform/ui/text_labels.h"
@@ -95,16 +96,12 @@ platform::ReorderableList *CatalogList::show(qsizetype count, const std::functio
     list->setObjectName(m_kind + QStringLiteral("List"));
     list->setSpacing(8);
     m_shownIds.clear();
-    const platform::ThemeTokens &tokens = platform::ThemeTokens::current();
     for (qsizetype i = 0; i < count; ++i) {
         const CatalogRow item = rowAt(i);
         m_shownIds.append(item.id);
         auto *row = new QFrame;
         row->setObjectName(m_kind + QStringLiteral("Row_") + item.id);
-        row->setStyleSheet(
-            platform::ThemeTokens::current()
-                .fill(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: {panelRadius}px; }"))
-                .arg(row->objectName(), tokens.cardColor.name(), tokens.outlineVariant.name()));
+        platform::setRole(row, QStringLiteral("outlinedCardPanel"));
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(12, 10, 8, 10);
         if (item.leading) rowLayout->addWidget(item.leading);

@@ -247,13 +247,10 @@ struct CardParts {
 };
 
 CardParts cardFrame(const QString &name, const QString &icon, const QString &title) {
-    const auto &t = platform::ThemeTokens::current();
     auto *card = new QFrame;
     card->setObjectName(name);
     card->setCursor(Qt::PointingHandCursor);
-    card->setProperty("listCard", true);
-    card->setStyleSheet(t.fill(QStringLiteral(
-        "QFrame[listCard=\"true\"] { background: {cardColor}; border: 1px solid {outlineVariant}; border-radius: {blockRadius}px; }")));
+    platform::setRole(card, QStringLiteral("outlinedCardBlock"));
     auto *h = new QHBoxLayout(card);
     h->setContentsMargins(12, 10, 8, 10);
     h->setSpacing(12);

@@ -56,7 +56,6 @@ DesktopTablesListTile::DesktopTablesListTile(const TablesHubEntry &entry, bool s
     setObjectName(QStringLiteral("tablesEntry:") + entry.id);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    const auto &t = platform::ThemeTokens::current();
     m_animation = new QVariantAnimation(this);
     m_animation->setDuration(180);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { setTint(v.toDouble()); });
@@ -76,13 +75,12 @@ DesktopTablesListTile::DesktopTablesListTile(const TablesHubEntry &entry, bool s
     texts->setSpacing(2);
     auto *title = new QLabel(entry.title);
     title->setObjectName(QStringLiteral("tablesEntryTitle"));
-    title->setStyleSheet(QStringLiteral("font-weight: 700; background: transparent;"));
+    platform::setRole(title, QStringLiteral("strong"));
     // Two lines at most, the second cut with an ellipsis (never a third line cut through).
     auto *subtitle = new platform::ElidedLabel(entry.subtitle, 2);
     subtitle->setObjectName(QStringLiteral("tablesEntrySubtitle"));
     subtitle->setToolTip(entry.subtitle);
-    subtitle->setStyleSheet(
-        t.fill(QStringLiteral("font-size: {smallPixelSize}px; color: {onSurface/0.64}; background: transparent;")));
+    platform::setRole(subtitle, QStringLiteral("entryHint"));
     texts->addWidget(title);
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);

@@ -142,16 +142,13 @@ void ManageCategoriesSheet::rebuild() {
     list->setSpacing(8);
     for (const QString &name : m_draft) {
         auto *card = new QFrame;
-        card->setProperty("locationCard", true);
-        card->setStyleSheet(tokens.fill(QStringLiteral(
-            "QFrame[locationCard=\"true\"] { border: 1px solid {outlineVariant}; border-radius: {panelRadius}px; }")));
+        platform::setRole(card, QStringLiteral("outlinedPanel"));
         auto *h = new QHBoxLayout(card);
         auto *texts = new QVBoxLayout;
         texts->addWidget(platform::boldLabel(name, QStringLiteral("manageName")));
         auto *sub = new QLabel(t("Tap: rename • Delete: move tables", "Tap: rename • Delete: premjesti stolove",
                                  "Tap: rename • Delete: premesti stolove"));
-        sub->setStyleSheet(
-            tokens.fill(QStringLiteral("color: {onSurfaceVariant}; font-size: {smallPixelSize}px; border: none;")));
+        platform::setRole(sub, QStringLiteral("hint"));
         texts->addWidget(sub);
         h->addLayout(texts, 1);
         auto *del = new QToolButton;

@@ -5,7 +5,6 @@
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/text_labels.h"
-#include "platform/ui/theme_tokens.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QComboBox>
@@ -31,7 +30,6 @@ ZoneMetaSheet::ZoneMetaSheet(QString title, QString initialName, QList<Floorplan
         if (known) m_selected = m_initialDefault;
         else if (!floorplans.isEmpty()) m_selected = floorplans.first().id;
     }
-    const auto &tokens = platform::ThemeTokens::current();
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(20, 16, 20, 20);
     v->setSpacing(10);
@@ -56,7 +54,7 @@ ZoneMetaSheet::ZoneMetaSheet(QString title, QString initialName, QList<Floorplan
     v->addWidget(m_name);
     m_nameError = new QLabel;
     m_nameError->setObjectName(QStringLiteral("zoneMetaNameError"));
-    m_nameError->setStyleSheet(tokens.fill(QStringLiteral("color: {error}; font-size: {smallPixelSize}px;")));
+    platform::setRole(m_nameError, QStringLiteral("errorSmall"));
     m_nameError->hide();
     v->addWidget(m_nameError);
 

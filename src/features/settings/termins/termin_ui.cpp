@@ -70,9 +70,7 @@ QWidget *TerminUi::sectionHeader(const QString &icon, const QString &title, cons
     auto *col = new QVBoxLayout;
     col->setSpacing(2);
     auto *t = new QLabel(title);
-    t->setStyleSheet(compact ? cardTitleStyle()
-                             : platform::ThemeTokens::current().fill(
-                                   QStringLiteral("font-size: {bannerTitlePixelSize}px; font-weight: 800;")));
+    platform::setRole(t, compact ? QStringLiteral("cardTitle") : QStringLiteral("bannerTitle"));
     auto *s = new QLabel(subtitle);
     s->setWordWrap(true);
     platform::setRole(s, QStringLiteral("subtitle"));
@@ -147,8 +145,7 @@ QPushButton *TerminUi::timeField(const QString &label, const QString &value) {
     auto *col = new QVBoxLayout;
     col->setSpacing(0);
     auto *l = new QLabel(label, b);
-    l->setStyleSheet(secondaryStyle() +
-                     platform::ThemeTokens::current().fill(QStringLiteral(" font-size: {smallPixelSize}px;")));
+    platform::setRole(l, QStringLiteral("hint"));
     auto *v = new QLabel(value, b);
     v->setObjectName(QStringLiteral("timeFieldValue"));
     platform::setRole(v, QStringLiteral("subheading"));
@@ -270,13 +267,6 @@ QString TerminUi::pageTitleStyle() {
     return platform::ThemeTokens::current()
         .fill(QStringLiteral("font-size: {displayPixelSize}px; font-weight: 900; color: %1;"))
         .arg(platform::ThemeTokens::current().sheetText.name());
-}
-QString TerminUi::cardTitleStyle() {
-    return platform::ThemeTokens::current().fill(
-        QStringLiteral("font-size: {cardTitlePixelSize}px; font-weight: 800;"));
-}
-QString TerminUi::secondaryStyle() {
-    return QStringLiteral("color: %1;").arg(platform::ThemeTokens::current().onSurfaceVariant.name());
 }
 QString TerminUi::mutedBoxStyle() {
     return platform::ThemeTokens::current()

@@ -57,8 +57,6 @@ struct TerminUi {
     static QWidget *slotsWrapStartOnly(const QVariantList &slotList, const l10n::AppLocalizations &l10n);
 
     static QString pageTitleStyle();
-    static QString cardTitleStyle();
-    static QString secondaryStyle();
     static QString mutedBoxStyle();
     static QString chipStyle();
 };

@@ -496,6 +496,17 @@ std::optional<QVariant> RestJsonReader::readPlain() {
     return std::nullopt;
 }
 
+void RestJsonReader::resumeInArray(int depth) {
+    m_depth = depth;
+    m_first = false;
+    m_last = Token::Other;
+}
+
+bool RestJsonReader::atEnd() {
+    skipSpace();
+    return !m_failed && m_p == m_end;
+}
+
 bool RestJsonReader::finish() {
     if (m_failed) return false;
     skipSpace();

@@ -58,6 +58,11 @@ public:
     std::optional<QVariant> readPlain();
     // Only white space may follow the top-level value.
     bool finish();
+    // For a part of a long array read on its own: the text begins inside the array, `depth`
+    // containers deep, at the comma before its next element.
+    void resumeInArray(int depth);
+    // Nothing but white space is left (and nothing failed).
+    bool atEnd();
 
     // REST shapes, with RestCodec's rules and reasons.
     std::optional<QVariant> readValue();
