@@ -43,6 +43,10 @@ void keepFreedHeapMemory() {
 #if defined(__linux__) && defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    // A thread's heap (the backend's, a reader's) was unmapped whole once emptied, so a thread
+    // whose answers outgrow its heap touched every page of the next one anew: the backend wrote
+    // an 8.5 MB answer in 9 ms or 40 ms by that alone. This padding keeps such heaps.
+    mallopt(M_TOP_PAD, 64 << 20);
 #endif
 }
 

@@ -10,9 +10,10 @@ void restartWithHugePageHeap(char **argv);
 
 // Tells the C library to keep what is freed for the next allocations (up to 256 MB at the top of
 // the heap, and blocks below 32 MB on the heap rather than mapped on their own) instead of giving
-// it back at once. A large answer (megabytes of JSON and the documents read from it) is freed
-// and made again for the next one, and on a busy virtual machine touching pages handed out anew
-// cost several times the work itself. Call it early in main.
+// it back at once; the heaps of threads other than the main one are kept too. A large answer
+// (megabytes of JSON and the documents read from it) is freed and made again for the next one,
+// and on a busy virtual machine touching pages handed out anew cost several times the work
+// itself. Call it early in main.
 void keepFreedHeapMemory();
 
 }  // namespace cloud

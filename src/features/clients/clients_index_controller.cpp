@@ -2,6 +2,7 @@
 
 #include "features/clients/client_record_doc.h"
 #include "platform/docs/firestore.h"
+#include "platform/docs/model/in_parts.h"
 #include "shared/base/business_docs.h"
 #include "shared/base/value_readers.h"
 #include "shared/clients_index/client_index_key.h"
@@ -18,6 +19,9 @@ namespace clients {
 using clients_index::ClientDoc;
 
 namespace {
+
+// Fewer clients than this get their cards on the caller's thread alone.
+constexpr qsizetype kSmallestCardsPart = 500;
 
 // Where a card's fields may be stored for one client: its entry in the nested map, then the
 // single fields under its key, under its plain e-mail and under its raw id. Worked out once per
@@ -93,9 +97,15 @@ QList<ClientCardInfo> ClientsIndexController::cardInfosFromData(const QVariantMa
                                                                 const QList<ClientDoc> &clients) {
     const std::optional<QVariantMap> nested = base::asMap(data.value(QStringLiteral("clients")));
     const bool singleFields = hasSingleFieldForms(data);
-    QList<ClientCardInfo> out;
-    out.reserve(clients.size());
-    for (const ClientDoc &c : clients) out.append(cardInfoFrom(CardFieldSources(data, nested, singleFields, c)));
+    // One client's card depends on its own fields alone: a large book's are worked out side by
+    // side, each into its own place.
+    QList<ClientCardInfo> out(clients.size());
+    ClientCardInfo *place = out.data();
+    docs::runOverRangesInParts(
+        clients.size(), docs::partsFor(clients.size(), kSmallestCardsPart), [&](qsizetype begin, qsizetype end) {
+            for (qsizetype i = begin; i < end; ++i)
+                place[i] = cardInfoFrom(CardFieldSources(data, nested, singleFields, clients.at(i)));
+        });
     return out;
 }
 

@@ -46,6 +46,8 @@ public:
     const std::optional<Document> &document() const { return m_document; }
 
 private:
+    friend class QuerySnapshot;  // hands a large result's documents to a thread to be freed
+
     std::shared_ptr<detail::FirestoreClient> m_client;
     QString m_path;
     std::optional<Document> m_document;

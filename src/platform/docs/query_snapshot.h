@@ -21,6 +21,12 @@ public:
     QuerySnapshot() = default;
     QuerySnapshot(QList<DocumentSnapshot> docs, QList<DocumentChange> changes, SnapshotMetadata metadata)
         : m_docs(std::move(docs)), m_changes(std::move(changes)), m_metadata(metadata) {}
+    QuerySnapshot(const QuerySnapshot &) = default;
+    QuerySnapshot(QuerySnapshot &&) noexcept = default;
+    // By value, so that the result it replaces goes through the destructor below.
+    QuerySnapshot &operator=(QuerySnapshot other) noexcept;
+    // The last copy of a large result frees its documents on a pool thread.
+    ~QuerySnapshot();
 
     const QList<DocumentSnapshot> &docs() const { return m_docs; }
     // Against the listener's previous snapshot; for the first one (and for a get()) every

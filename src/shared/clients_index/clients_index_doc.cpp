@@ -1,5 +1,6 @@
 #include "shared/clients_index/clients_index_doc.h"
 
+#include "platform/docs/model/in_parts.h"
 #include "platform/docs/model/write.h"
 #include "platform/docs/model/write_builder.h"
 #include "shared/base/business_docs.h"
@@ -14,6 +15,8 @@ namespace clients_index {
 namespace {
 
 const QString kPrefix = QStringLiteral("clients.");
+// Fewer clients than this are read on the caller's thread alone.
+constexpr qsizetype kSmallestClientsPart = 500;
 
 }  // namespace
 
@@ -61,10 +64,18 @@ QMap<QString, QVariantMap> ClientsIndexDoc::mergeEntries(const QVariantMap &data
 
 QList<ClientDoc> ClientsIndexDoc::parse(const QVariantMap &data) {
     const QMap<QString, QVariantMap> entries = mergeEntries(data);
-    QList<ClientDoc> read;
-    read.reserve(entries.size());
-    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
-        read.append(ClientDoc::fromIndexMap(it.key(), it.value()));
+    std::vector<QMap<QString, QVariantMap>::const_iterator> at;
+    at.reserve(size_t(entries.size()));
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) at.push_back(it);
+    // Each client's search and sort texts depend on its entry alone: a large book's are worked
+    // out side by side, each into its own place.
+    QList<ClientDoc> read(entries.size());
+    ClientDoc *place = read.data();
+    docs::runOverRangesInParts(entries.size(), docs::partsFor(entries.size(), kSmallestClientsPart),
+                               [&](qsizetype begin, qsizetype end) {
+                                   for (qsizetype i = begin; i < end; ++i)
+                                       place[i] = ClientDoc::fromIndexMap(at[size_t(i)].key(), at[size_t(i)].value());
+                               });
     // Places are sorted rather than the clients themselves, which are costly to move.
     std::vector<qsizetype> order(size_t(read.size()));
     std::iota(order.begin(), order.end(), qsizetype(0));

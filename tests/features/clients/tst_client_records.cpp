@@ -47,6 +47,7 @@ private slots:
     void tile();
     void cardTagAndLoyalty_data();
     void cardTagAndLoyalty();
+    void aLargeBooksCardsAreEachClientsOwn();
     void gridAndDenseBounds_data();
     void gridAndDenseBounds();
     void loyaltyArithmetic();
@@ -355,6 +356,29 @@ void TestClientRecords::cardTagAndLoyalty() {
     QCOMPARE(all.size(), list.size());
     QCOMPARE(all.at(ana - list.cbegin()).tag, tag);
     QCOMPARE(all.at(ana - list.cbegin()).loyaltyPercent(), loyalty);
+}
+
+void TestClientRecords::aLargeBooksCardsAreEachClientsOwn() {
+    // Enough clients for the cards to be worked out in parts: each card is its own client's.
+    QVariantMap nested;
+    QVariantMap data;
+    const QStringList tags{"vip", "risk", "blocked", "standard"};
+    for (int n = 0; n < 1500; ++n) {
+        const QString key = QStringLiteral("c%1__at__x__dot__ba").arg(n);
+        nested.insert(key, QVariantMap{{"email", QStringLiteral("c%1@x.ba").arg(n)},
+                                       {"name", QStringLiteral("Client %1").arg(n)},
+                                       {"tag", tags.at(n % 4)}});
+        if (n % 5 == 0) data.insert("clients." + key + ".loyaltyPercentage", (n % 100) / 100.0);
+    }
+    data.insert("clients", nested);
+    const auto list = clients_index::ClientsIndexDoc::parse(data);
+    const QList<ClientCardInfo> all = ClientsIndexController::cardInfosFromData(data, list);
+    QCOMPARE(all.size(), list.size());
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const int n = list.at(i).name().value_or(QString()).mid(7).toInt();
+        QCOMPARE(all.at(i).tag, tags.at(n % 4));
+        QCOMPARE(all.at(i).loyaltyFraction, n % 5 == 0 ? (n % 100) / 100.0 : 0.0);
+    }
 }
 
 void TestClientRecords::gridAndDenseBounds_data() {

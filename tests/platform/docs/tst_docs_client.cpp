@@ -12,6 +12,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QThreadPool>
 #include <QtNetwork/QTcpServer>
 #include <QtTest/QTest>
 
@@ -207,6 +208,39 @@ private slots:
         for (const auto &d : withPending.docs()) ids << d.id();
         QCOMPARE(ids, (QStringList{"r0", "r3", "r2"}));
         await(std::move(pending));
+    }
+
+    // An answer of over a megabyte (read in parts) comes in the query's order with every value;
+    // the last copy of so large a result frees its documents aside, and what was copied out of it
+    // stays whole.
+    void aLargeAnswerReadsWholeAndWhatIsKeptOutlivesIt() {
+        TestCloud cloud;
+        const QString filler = QString(2000, QLatin1Char('x'));
+        QList<QPair<QString, QVariantMap>> seed;
+        for (int n = 0; n < 600; ++n)
+            seed.push_back({QStringLiteral("biz/b1/res/r%1").arg(n),
+                            {{"n", i(599 - n)}, {"note", filler}, {"at", QVariantMap{{"s", QString::number(n)}}}}});
+        cloud.seedAll(seed);
+        Firestore &db = cloud.firestore();
+        std::optional<QuerySnapshot> s = await(db.collection("biz/b1/res").orderBy("n").get());
+        QCOMPARE(s->size(), 600);
+        for (int k = 0; k < 600; ++k) {
+            const DocumentSnapshot &d = s->docs().at(k);
+            QCOMPARE(d.get("n"), i(k));
+            QCOMPARE(d.id(), QStringLiteral("r%1").arg(599 - k));
+            QCOMPARE(d.get("at.s").toString(), QString::number(599 - k));
+        }
+        QCOMPARE(s->docs().at(3).get("note").toString(), filler);
+        const DocumentSnapshot kept = s->docs().at(7);
+        const QVariantMap fields = s->docChanges().at(400).doc.data();
+        QuerySnapshot copy = *s;
+        s.reset();  // not the last copy: nothing freed
+        QCOMPARE(copy.docs().at(5).get("at.s").toString(), QStringLiteral("594"));
+        copy = QuerySnapshot();
+        QThreadPool::globalInstance()->waitForDone();
+        QCOMPARE(kept.get("at.s").toString(), QStringLiteral("592"));
+        QCOMPARE(fields.value("n"), i(400));
+        QCOMPARE(fields.value("note").toString(), filler);
     }
 
     void queryListenerChangeSequence() {

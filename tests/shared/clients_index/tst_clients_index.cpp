@@ -38,6 +38,7 @@ private slots:
     void entryReading();
     void utf8OrderDecidesBetweenKeys();
     void sortOrder();
+    void aLargeBookReadsAsEachEntryAlone();
     void letters_data();
     void letters();
     void initials_data();
@@ -156,6 +157,41 @@ void TestClientsIndex::sortOrder() {
     for (const ClientDoc &c : ClientsIndexDoc::parse(data)) keys << c.key();
     // No name first; equal names by e-mail; "č" after "z" (code units).
     QCOMPARE(keys, QStringList({"3", "5", "4", "2", "1"}));
+}
+
+void TestClientsIndex::aLargeBookReadsAsEachEntryAlone() {
+    // Large enough to be read in parts; repeated names (ties keep the keys' order), names
+    // overridden by single fields, phones, missing e-mails.
+    QVariantMap nested;
+    QVariantMap data;
+    for (int n = 0; n < 2400; ++n) {
+        const QString key = QStringLiteral("k%1").arg(n, 4, 10, QLatin1Char('0'));
+        const QString name = QStringLiteral("%1 Client%2").arg(QChar(u'A' + n % 26)).arg(n % 300);
+        nested.insert(key, entry(name, n % 3 ? QStringLiteral("c%1@x.ba").arg(n) : QString(),
+                                 QStringLiteral("061 %1").arg(100000 + n)));
+        if (n % 7 == 0) data.insert("clients." + key + ".name", QStringLiteral("Single %1").arg(n));
+    }
+    data.insert("clients", nested);
+    const QList<ClientDoc> list = ClientsIndexDoc::parse(data);
+    const QMap<QString, QVariantMap> entries = ClientsIndexDoc::mergeEntries(data);
+    QCOMPARE(list.size(), 2400);
+    QSet<QString> seen;
+    for (qsizetype p = 0; p < list.size(); ++p) {
+        const ClientDoc &c = list.at(p);
+        seen.insert(c.key());
+        const ClientDoc alone = ClientDoc::fromIndexMap(c.key(), entries.value(c.key()));
+        QCOMPARE(c.id(), alone.id());
+        QCOMPARE(c.name(), alone.name());
+        QCOMPARE(c.email(), alone.email());
+        QCOMPARE(c.phone(), alone.phone());
+        QCOMPARE(c.firstLetter(), alone.firstLetter());
+        QVERIFY(c.matchesQuery(c.name().value_or(QString()) + " " + c.phone().value_or(QString())));
+        if (p == 0) continue;
+        const ClientDoc &before = list.at(p - 1);
+        QVERIFY2(!ClientDoc::lessThan(c, before), qPrintable(c.key()));
+        if (!ClientDoc::lessThan(before, c)) QVERIFY2(before.key() < c.key(), qPrintable(c.key()));
+    }
+    QCOMPARE(seen.size(), 2400);
 }
 
 void TestClientsIndex::letters_data() {

@@ -1,10 +1,10 @@
 #include "platform/docs/model/query_answer_reader.h"
 
+#include "platform/docs/model/in_parts.h"
 #include "platform/docs/model/rest_json_reader.h"
 
 #include <algorithm>
 #include <exception>
-#include <thread>
 
 namespace docs {
 
@@ -12,7 +12,6 @@ namespace {
 
 // Below this a part costs more to hand to a thread than to read here.
 constexpr qsizetype kSmallestAnswerPart = 512 * 1024;
-constexpr int kMostAnswerParts = 4;
 
 // One row; false once the reader failed. Rows without a document only carry the read time, and
 // an object naming "document" twice gives both.
@@ -94,10 +93,7 @@ std::vector<qsizetype> answerCuts(QByteArrayView json, int parts) {
 
 std::optional<std::vector<Document>> readQueryAnswer(QByteArrayView json, const QString &root, QString *error,
                                                      int parts) {
-    if (parts <= 0) {
-        const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-        parts = int(std::min<qsizetype>({kMostAnswerParts, cores, json.size() / kSmallestAnswerPart}));
-    }
+    if (parts <= 0) parts = partsFor(json.size(), kSmallestAnswerPart);
     const std::vector<qsizetype> cuts = parts > 1 ? answerCuts(json, parts) : std::vector<qsizetype>();
     if (cuts.empty()) return readAnswerWhole(json, root, error);
 
@@ -109,13 +105,7 @@ std::optional<std::vector<Document>> readQueryAnswer(QByteArrayView json, const 
         pieces[i].first = i == 0;
         pieces[i].last = i == cuts.size();
     }
-    {
-        std::vector<std::thread> helpers;
-        helpers.reserve(pieces.size() - 1);
-        for (size_t i = 1; i < pieces.size(); ++i) helpers.emplace_back(readAnswerPart, &pieces[i], std::cref(root));
-        readAnswerPart(&pieces[0], root);
-        for (std::thread &t : helpers) t.join();
-    }
+    runInParts(int(pieces.size()), [&](int i) { readAnswerPart(&pieces[size_t(i)], root); });
     if (!std::all_of(pieces.begin(), pieces.end(), [](const AnswerPart &p) { return p.read; }))
         return readAnswerWhole(json, root, error);
     std::vector<Document> out = std::move(pieces[0].documents);
