@@ -17,8 +17,11 @@
 #include <QtGui/QRegion>
 #include <QtGui/QStaticText>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
+#include <memory>
 
 namespace calendar {
 
@@ -77,20 +80,13 @@ int shadowPad(double radius) { return int(std::ceil(radius * 3)) + 1; }
 
 // A blurred mask of `path` in `color`, padded by shadowPad(radius) on every side, cached by
 // `key`: the elevation shadows are the same few shapes over and over.
-// The layer and the tables' images may be painted at once on two threads: the caches they share
-// are looked up under a lock, and what they hand out is a (shared) copy.
-QMutex &sharedCachesLock() {
-    static QMutex lock;
-    return lock;
-}
-
+// The layer and the tables' images are painted at once on several threads, so each thread keeps
+// caches of its own: nothing is waited for, and what drawing changes inside a cached item (a
+// laid-out text remembers the transform it was last drawn at) is never touched by two threads.
 QImage shadowImage(const QString &key, const QPainterPath &path, double radius, const QColor &color) {
-    static QHash<QString, QImage> cache;
-    {
-        const QMutexLocker locked(&sharedCachesLock());
-        const auto found = cache.constFind(key);
-        if (found != cache.constEnd()) return *found;
-    }
+    static thread_local QHash<QString, QImage> cache;
+    const auto found = cache.constFind(key);
+    if (found != cache.constEnd()) return *found;
     const int pad = shadowPad(radius);
     const QRectF bounds = path.boundingRect();
     const QSize size(std::max(1, int(std::ceil(bounds.width())) + 2 * pad),
@@ -133,8 +129,7 @@ QImage shadowImage(const QString &key, const QPainterPath &path, double radius, 
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
         p.fillRect(shadow.rect(), color);
     }
-    const QMutexLocker locked(&sharedCachesLock());
-    if (cache.size() > 512) cache.clear();
+    if (cache.size() > 256) cache.clear();
     cache.insert(key, shadow);
     return shadow;
 }
@@ -163,26 +158,47 @@ struct LaidOutText {
 
 // The plan's texts are few and repeat from frame to frame (labels, capacities, counts): each is
 // laid out once per font and width.
-LaidOutText laidOut(const QString &text, const QFont &font, double maxWidth) {
-    static QHash<QString, LaidOutText> cache;
-    const QString key =
-        QStringLiteral("%1|%2|%3|%4").arg(font.key()).arg(maxWidth, 0, 'f', 2).arg(text.size()).arg(text);
+// What a line shows (elided to its width) and its measures, found once for all threads.
+struct TextMeasures {
+    QString shown;
+    double width = 0;
+    double height = 0;
+};
+
+TextMeasures measuresOf(const QString &key, const QString &text, const QFont &font, double maxWidth) {
+    static QMutex lock;
+    static QHash<QString, TextMeasures> cache;
     {
-        const QMutexLocker locked(&sharedCachesLock());
+        const QMutexLocker locked(&lock);
         const auto found = cache.constFind(key);
         if (found != cache.constEnd()) return *found;
     }
     const QFontMetricsF metrics(font);
-    const QString shown = maxWidth < 0 ? text : metrics.elidedText(text, Qt::ElideRight, maxWidth);
+    TextMeasures out;
+    out.shown = maxWidth < 0 ? text : metrics.elidedText(text, Qt::ElideRight, maxWidth);
+    out.width = metrics.horizontalAdvance(out.shown);
+    out.height = metrics.height();
+    const QMutexLocker locked(&lock);
+    if (cache.size() > 4096) cache.clear();
+    cache.insert(key, out);
+    return out;
+}
+
+LaidOutText laidOut(const QString &text, const QFont &font, double maxWidth) {
+    static thread_local QHash<QString, LaidOutText> cache;
+    const QString key =
+        QStringLiteral("%1|%2|%3|%4").arg(font.key()).arg(maxWidth, 0, 'f', 2).arg(text.size()).arg(text);
+    const auto found = cache.constFind(key);
+    if (found != cache.constEnd()) return *found;
+    const TextMeasures measures = measuresOf(key, text, font, maxWidth);
     LaidOutText out;
-    out.text = QStaticText(shown);
+    out.text = QStaticText(measures.shown);
     out.text.setTextFormat(Qt::PlainText);
     out.text.setTextOption(QTextOption(Qt::AlignLeft));
     out.text.setPerformanceHint(QStaticText::AggressiveCaching);
     out.text.prepare(QTransform(), font);
-    out.width = metrics.horizontalAdvance(shown);
-    out.height = metrics.height();
-    const QMutexLocker locked(&sharedCachesLock());
+    out.width = measures.width;
+    out.height = measures.height;
     if (cache.size() > 4096) cache.clear();
     cache.insert(key, out);
     return out;
@@ -241,7 +257,6 @@ void DashboardFloorplanPainter::paint(QPainter &p, const QSizeF &worldSize, cons
 }
 
 void DashboardFloorplanPainter::paintStatic(QPainter &p, const QSizeF &worldSize, const QRectF &exposed) const {
-    m_world = worldSize;
     const QRectF world(QPointF(0, 0), worldSize);
     const QRectF visible = exposed.isEmpty() ? world : exposed.intersected(world);
     // What reaches into the exposed part is drawn; the rest would only be clipped away.
@@ -257,7 +272,7 @@ void DashboardFloorplanPainter::paintStatic(QPainter &p, const QSizeF &worldSize
     bool anyFloor = false;
     for (const detail::Elem &e : elements) {
         if (const auto *floor = std::get_if<detail::FloorElem>(&e)) {
-            if (shows(floor->rect.adjusted(-1, -1, 1, 1))) paintFloorSeamless(p, *floor, visible);
+            if (shows(floor->rect.adjusted(-1, -1, 1, 1))) paintFloorSeamless(p, *floor, worldSize, visible);
             if (!zoneName.trimmed().isEmpty()) paintZoneWatermark(p, floor->rect, exposed);
             anyFloor = true;
         }
@@ -283,6 +298,20 @@ bool DashboardFloorplanPainter::shouldRepaint(const DashboardFloorplanPainter &o
 
 namespace {
 
+// Lists of lines and specks kept per thread and handed out empty: filled anew for every floor
+// and part, they reuse their memory (fresh memory costs a page fault a page). Each place that
+// fills one has a slot of its own.
+QList<QLineF> &keptLines(int slot) {
+    static thread_local QList<QLineF> kept[6];
+    kept[slot].clear();
+    return kept[slot];
+}
+QList<QRectF> &keptRects(int slot) {
+    static thread_local QList<QRectF> kept[6];
+    kept[slot].clear();
+    return kept[slot];
+}
+
 // Draws long thin lines as pieces cut at fixed world places (every `piece` along y, or along x
 // for a level line), each with flat ends. The raster engine draws a thin line from where it
 // enters the painted part, so one line drawn whole and drawn as the parts of a kept layer round
@@ -293,7 +322,7 @@ void drawLinesInPieces(QPainter &p, const QList<QLineF> &lines, const QRectF &se
     QPen pen = p.pen();
     pen.setCapStyle(Qt::FlatCap);
     p.setPen(pen);
-    QList<QLineF> pieces;
+    QList<QLineF> &pieces = keptLines(0);
     const auto flush = [&] {
         p.drawLines(pieces.constData(), int(pieces.size()));
         pieces.clear();
@@ -315,13 +344,13 @@ void drawLinesInPieces(QPainter &p, const QList<QLineF> &lines, const QRectF &se
 
 }  // namespace
 
-void DashboardFloorplanPainter::paintFloorSeamless(QPainter &p, const detail::FloorElem &floor,
+void DashboardFloorplanPainter::paintFloorSeamless(QPainter &p, const detail::FloorElem &floor, const QSizeF &worldSize,
                                                    const QRectF &visible) const {
     const QRectF rect = floor.rect;
     const QRectF clip = rect.adjusted(-0.6, -0.6, 0.6, 0.6);
     // What of this floor can show: the loops below visit only that, on the floor's own lattice.
     const QRectF seen = clip.intersected(visible);
-    const QRectF world(QPointF(0, 0), m_world);
+    const QRectF world(QPointF(0, 0), worldSize);
     p.save();
     p.setClipRect(clip, Qt::IntersectClip);
 
@@ -348,8 +377,8 @@ void DashboardFloorplanPainter::paintFloorSeamless(QPainter &p, const detail::Fl
                 latticeRange(rect.left(), step, rect.right(), seen.left() - reachX, seen.right() + reachX);
             const auto [ky0, ky1] =
                 latticeRange(rect.top(), step, rect.bottom(), seen.top() - 1, seen.bottom() + reachUp);
-            QList<QRectF> dots;
-            QList<QLineF> bladeLines;
+            QList<QRectF> &dots = keptRects(1);
+            QList<QLineF> &bladeLines = keptLines(2);
             for (qint64 ky = ky0; ky <= ky1; ++ky) {
                 const double y = rect.top() + double(ky) * step;
                 for (qint64 kx = kx0; kx <= kx1; ++kx) {
@@ -376,13 +405,14 @@ void DashboardFloorplanPainter::paintFloorSeamless(QPainter &p, const detail::Fl
         };
         const auto worldLines = [&](double step, double width, double opacity) {
             p.setPen(QPen(at(lineInk, opacity), width));
-            QList<QLineF> lines;
-            const auto [kx0, kx1] = latticeRange(0, step, m_world.width(), seen.left() - width, seen.right() + width);
+            QList<QLineF> &lines = keptLines(3);
+            const auto [kx0, kx1] = latticeRange(0, step, worldSize.width(), seen.left() - width, seen.right() + width);
             for (qint64 k = kx0; k <= kx1; ++k)
-                lines.append(QLineF(double(k) * step, 0, double(k) * step, m_world.height()));
-            const auto [ky0, ky1] = latticeRange(0, step, m_world.height(), seen.top() - width, seen.bottom() + width);
+                lines.append(QLineF(double(k) * step, 0, double(k) * step, worldSize.height()));
+            const auto [ky0, ky1] =
+                latticeRange(0, step, worldSize.height(), seen.top() - width, seen.bottom() + width);
             for (qint64 k = ky0; k <= ky1; ++k)
-                lines.append(QLineF(0, double(k) * step, m_world.width(), double(k) * step));
+                lines.append(QLineF(0, double(k) * step, worldSize.width(), double(k) * step));
             drawLinesInPieces(p, lines, seen);
         };
 
@@ -396,22 +426,22 @@ void DashboardFloorplanPainter::paintFloorSeamless(QPainter &p, const detail::Fl
         case FloorMaterial::Behaton: {
             p.setPen(QPen(at(lineInk, 0.08), 1.1));
             p.setBrush(Qt::NoBrush);
-            QList<QRectF> bricks;
-            const auto [ky0, ky1] = latticeRange(0, 34, m_world.height(), seen.top() - 35, seen.bottom() + 1);
+            QList<QRectF> &bricks = keptRects(4);
+            const auto [ky0, ky1] = latticeRange(0, 34, worldSize.height(), seen.top() - 35, seen.bottom() + 1);
             for (qint64 i = ky0; i <= ky1; ++i) {
                 const double y = double(i) * 34;
                 const double start = (i % 2 == 0) ? -70 : -35;
-                const auto [kx0, kx1] = latticeRange(start, 70, m_world.width(), seen.left() - 71, seen.right() + 1);
+                const auto [kx0, kx1] = latticeRange(start, 70, worldSize.width(), seen.left() - 71, seen.right() + 1);
                 for (qint64 j = kx0; j <= kx1; ++j) bricks.append(QRectF(start + double(j) * 70, y, 70, 34));
             }
             p.drawRects(bricks.constData(), int(bricks.size()));
             break;
         }
         case FloorMaterial::Parquet: {
-            const double w = m_world.width(), h = m_world.height();
+            const double w = worldSize.width(), h = worldSize.height();
             // Every line runs along x + y = c: only those with c across the seen part can show.
             const double cLow = seen.left() + seen.top() - 2, cHigh = seen.right() + seen.bottom() + 2;
-            QList<QLineF> lines;
+            QList<QLineF> &lines = keptLines(5);
             const auto [a0, a1] = latticeRange(-h, 22, w, cLow - h, cHigh - h);
             for (qint64 k = a0; k <= a1; ++k) {
                 const double a = -h + double(k) * 22;
@@ -455,7 +485,7 @@ struct WatermarkLayout {
 };
 
 const WatermarkLayout &watermarkLayout(const QString &zoneName, const QSizeF &floor) {
-    static QHash<QString, WatermarkLayout> cache;
+    static thread_local QHash<QString, WatermarkLayout> cache;
     const QString family = platform::ThemeTokens::current().fontFamily;
     const QString key = QStringLiteral("%1|%2|%3|%4")
                             .arg(floor.width(), 0, 'g', 17)
@@ -736,21 +766,49 @@ void DashboardFloorplanPainter::paintTableImage(QPainter &onImage, const QRect &
     onImage.restore();
 }
 
-void DashboardFloorplanPainter::prepareTables(const QTransform &device, double ratio, const QRectF &exposed) const {
-    if (!drawsTableImages(device)) return;
+std::vector<std::function<void()>> DashboardFloorplanPainter::prepareTables(const QTransform &device, double ratio,
+                                                                            const QRectF &exposed, int parts) const {
+    if (!drawsTableImages(device)) return {};
     TableAtlas &atlas = tableAtlas();
     const quint64 lookKey = tablesLookKey(isDark, ratio, device);
     if (atlas.lookKey != lookKey) atlas.restart(lookKey);
-    std::optional<QPainter> onAtlas;
+    struct Drawing {
+        const detail::TableVm *table;
+        TableImageAt at;
+        QRect cell;
+    };
+    auto drawings = std::make_shared<std::vector<Drawing>>();
     for (const detail::TableVm &t : tables) {
         if (!exposed.isEmpty() && !tableReach(t).intersects(exposed)) continue;
         const TableImageAt at = tableImageAt(t, device, lookKey);
         if (!fitsTableAtlas(at.pixels) || atlas.placed.contains(at.key)) continue;
         const QRect cell = atlas.take(at.pixels.size());
-        if (cell.isEmpty()) return;  // full: the rest are drawn as they are put down
-        paintTableImage(openAtlas(onAtlas), cell, t, at, device);
+        if (cell.isEmpty()) break;  // full: the rest are drawn as they are put down
         atlas.placed.insert(at.key, cell);
+        drawings->push_back({&t, at, cell});
     }
+    if (drawings->empty()) return {};
+    if (atlas.image.isNull())
+        atlas.image = QImage(TableAtlas::kSide, TableAtlas::kSide, QImage::Format_ARGB32_Premultiplied);
+    uchar *const bits = atlas.image.bits();
+    const qsizetype bytesPerLine = atlas.image.bytesPerLine();
+    const size_t count = std::clamp<size_t>(size_t(std::max(parts, 1)), 1, drawings->size());
+    std::vector<std::function<void()>> work;
+    for (size_t part = 0; part < count; ++part)
+        work.push_back([this, drawings, part, count, bits, bytesPerLine, device] {
+            // An image of its own over the atlas's pixels: one image takes one painter at a time,
+            // and the parts' cells do not overlap.
+            QImage onAtlas(bits, TableAtlas::kSide, TableAtlas::kSide, bytesPerLine,
+                           QImage::Format_ARGB32_Premultiplied);
+            QPainter p(&onAtlas);
+            p.setRenderHint(QPainter::Antialiasing);
+            // Every count-th table, so that the parts take about as long.
+            for (size_t i = part; i < drawings->size(); i += count) {
+                const Drawing &d = (*drawings)[i];
+                paintTableImage(p, d.cell, *d.table, d.at, device);
+            }
+        });
+    return work;
 }
 
 void DashboardFloorplanPainter::paintTables(QPainter &p, const QRectF &exposed) const {
@@ -848,18 +906,26 @@ quint64 DashboardFloorplanPainter::fingerprint() const {
 
 namespace {
 
-// Runs `beside` on another thread of the global pool while this one runs `here`, or both here
-// when no thread is free.
-void runBeside(const std::function<void()> &beside, const std::function<void()> &here) {
+// Runs every task once, on this thread and as many threads of the global pool as are free,
+// and returns when all are done.
+void runTogether(const std::vector<std::function<void()>> &tasks) {
+    std::atomic<size_t> next{0};
+    const auto work = [&tasks, &next] {
+        for (size_t i = next++; i < tasks.size(); i = next++) tasks[i]();
+    };
     QThreadPool *pool = QThreadPool::globalInstance();
     QSemaphore done;
-    const bool started = pool && pool->tryStart([&beside, &done] {
-        beside();
-        done.release();
-    });
-    if (here) here();
-    if (started) done.acquire();
-    else beside();
+    int helpers = 0;
+    for (size_t i = 1; pool && i < tasks.size(); ++i) {
+        if (!pool->tryStart([&work, &done] {
+                work();
+                done.release();
+            }))
+            break;
+        ++helpers;
+    }
+    work();
+    done.acquire(helpers);
 }
 
 // Runs `work` on a thread of the global pool while this one waits, or here when no thread is free.
@@ -868,8 +934,26 @@ void runBeside(const std::function<void()> &beside, const std::function<void()> 
 // paints every table and the whole layer anew) would otherwise pay that hand-off each time.
 void runOnPoolThread(const std::function<void()> &work) {
     QThreadPool *pool = QThreadPool::globalInstance();
-    if (!pool || pool->contains(QThread::currentThread())) work();
-    else runBeside(work, {});
+    QSemaphore done;
+    if (!pool || pool->contains(QThread::currentThread()) || !pool->tryStart([&work, &done] {
+            work();
+            done.release();
+        })) {
+        work();
+        return;
+    }
+    done.acquire();
+}
+
+// Sets to transparent the pixels of `rect` in `image` that `cover` (opaque wherever it paints, in
+// the image's pixels) does not wholly cover: the rest it paints over whatever was there.
+void clearOutside(QImage &image, const QRect &rect, const QRectF &whole) {
+    const QRectF cover = whole.intersected(QRectF(rect).adjusted(-1, -1, 1, 1));
+    const QRect inner(QPoint(int(std::ceil(cover.left())), int(std::ceil(cover.top()))),
+                      QPoint(int(std::floor(cover.right())) - 1, int(std::floor(cover.bottom())) - 1));
+    for (const QRect &part : QRegion(rect).subtracted(QRegion(inner)))
+        for (int y = part.top(); y <= part.bottom(); ++y)
+            std::fill_n(reinterpret_cast<QRgb *>(image.scanLine(y)) + part.left(), part.width(), QRgb(0));
 }
 
 }  // namespace
@@ -901,11 +985,11 @@ void DashboardFrameCache::paint(QPainter &target, const DashboardFloorplanPainte
         m_lastLayerPixels = 0;
         QRegion missing;
         if (grid != m_layerGrid || m_layer.isNull()) {
-            // Another plan, look, zoom or pixel phase: the view alone, at once.
+            // Another plan, look, zoom or pixel phase: the view alone, at once. The image is not
+            // cleared: what the plan's opaque background covers is painted over whatever it held.
             m_layerRect = seen;
             // The same size again (a zoom step) reuses the image: fresh memory costs a page fault a page.
             if (m_layer.size() != seen.size()) m_layer = QImage(seen.size(), QImage::Format_ARGB32_Premultiplied);
-            m_layer.fill(Qt::transparent);
             m_layerGrid = grid;
             missing = QRegion(seen);
         } else if (!m_layerRect.contains(seen)) {
@@ -920,7 +1004,6 @@ void DashboardFrameCache::paint(QPainter &target, const DashboardFloorplanPainte
                                                             : std::min(had.bottom(), seen.bottom() + kMargin);
             const QRect next(QPoint(left, top), QPoint(right, bottom));
             QImage grown(next.size(), QImage::Format_ARGB32_Premultiplied);
-            grown.fill(Qt::transparent);
             {
                 QPainter p(&grown);
                 p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -930,21 +1013,36 @@ void DashboardFrameCache::paint(QPainter &target, const DashboardFloorplanPainte
             m_layer = grown;
             m_layerRect = next;
         }
-        const auto paintMissing = [&] {
+        if (!missing.isEmpty()) {
+            // The missing parts and the tables' images (all new at a new zoom, drawn into the
+            // frame's own pixel ratio of 1) in parts, all at once on the pool's threads.
+            const int threads = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+            std::vector<std::function<void()>> tasks = painter.prepareTables(device, 1.0, exposed, threads);
+            uchar *const bits = m_layer.bits();
+            const qsizetype bytesPerLine = m_layer.bytesPerLine();
+            const QSize layerSize = m_layer.size();
+            const QTransform onLayer = device * QTransform::fromTranslate(-double(origin.x() + m_layerRect.left()),
+                                                                          -double(origin.y() + m_layerRect.top()));
+            const QRectF background = onLayer.mapRect(QRectF(QPointF(0, 0), worldSize));
+            // The layer part by part as a whole: painted in bands, thick slanted lines (a wall) would
+            // round a level or so differently along each band's edge.
             for (const QRect &part : missing) {
-                QPainter p(&m_layer);
-                p.setClipRect(part.translated(-m_layerRect.topLeft()));
-                const QTransform onLayer = device * QTransform::fromTranslate(-double(origin.x() + m_layerRect.left()),
-                                                                              -double(origin.y() + m_layerRect.top()));
-                p.setTransform(onLayer);
-                painter.paintStatic(p, worldSize,
-                                    onLayer.inverted().mapRect(QRectF(part.translated(-m_layerRect.topLeft()))));
                 m_lastLayerPixels += qint64(part.width()) * part.height();
+                const QRect onImage = part.translated(-m_layerRect.topLeft());
+                tasks.push_back([&painter, &worldSize, bits, bytesPerLine, layerSize, onLayer, background, onImage] {
+                    QImage layer(bits, layerSize.width(), layerSize.height(), bytesPerLine,
+                                 QImage::Format_ARGB32_Premultiplied);
+                    clearOutside(layer, onImage, background);
+                    QPainter p(&layer);
+                    p.setClipRect(onImage);
+                    p.setTransform(onLayer);
+                    painter.paintStatic(p, worldSize, onLayer.inverted().mapRect(QRectF(onImage)));
+                });
             }
-        };
-        // A new layer goes with a new frame: the tables' images (all new at a new zoom) are drawn
-        // meanwhile on another thread, into the frame's own pixel ratio of 1.
-        if (!missing.isEmpty()) runBeside(paintMissing, [&] { painter.prepareTables(device, 1.0, exposed); });
+            // The layer's parts first: one of them is the longest task.
+            std::rotate(tasks.begin(), tasks.end() - qsizetype(missing.rectCount()), tasks.end());
+            runTogether(tasks);
+        }
 
         quint64 frameKey = mixIn(mixIn(mixIn(grid, quint64(origin.x())), quint64(origin.y())), painter.fingerprint());
         frameKey = mixIn(mixIn(frameKey, quint64(pixels.width())), quint64(pixels.height()));

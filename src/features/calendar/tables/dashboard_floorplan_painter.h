@@ -16,7 +16,9 @@
 #include <QtGui/QImage>
 #include <QtGui/QTransform>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 class QPainter;
 
@@ -56,10 +58,12 @@ public:
     // change with every state and selection. paint() is the one after the other.
     void paintStatic(QPainter &painter, const QSizeF &worldSize, const QRectF &exposed = {}) const;
     void paintTables(QPainter &painter, const QRectF &exposed = {}) const;
-    // Draws ahead the tables' images that paintTables would make for a painter of `device`
-    // transform and pixel ratio, so that it only puts them down. It may run while paintStatic
-    // paints on another thread, never beside another paintTables or prepareTables.
-    void prepareTables(const QTransform &device, double ratio, const QRectF &exposed = {}) const;
+    // Places the tables' images that paintTables would make for a painter of `device` transform
+    // and pixel ratio, so that it only puts them down, and returns the drawing of them in up to
+    // `parts` pieces, which must all run before the next paintTables or prepareTables. The
+    // pieces may run at once on as many threads, and beside paintStatic.
+    std::vector<std::function<void()>> prepareTables(const QTransform &device, double ratio, const QRectF &exposed,
+                                                     int parts) const;
 
     // Whether a painter that replaces `old` draws another picture: false only when the
     // selection, the look and the zone's name are equal and the plan's lists and the states are
@@ -75,7 +79,8 @@ public:
     quint64 fingerprint() const;
 
 private:
-    void paintFloorSeamless(QPainter &p, const detail::FloorElem &floor, const QRectF &visible) const;
+    void paintFloorSeamless(QPainter &p, const detail::FloorElem &floor, const QSizeF &worldSize,
+                            const QRectF &visible) const;
     void paintZoneWatermark(QPainter &p, const QRectF &rect, const QRectF &exposed) const;
     static QTransform watermarkTurn(const QRectF &rect);
     QRectF watermarkCover(const QRectF &rect) const;
@@ -91,8 +96,6 @@ private:
     // Paints the table's image into `cell` of the image `onImage` paints on.
     void paintTableImage(QPainter &onImage, const QRect &cell, const detail::TableVm &table, const TableImageAt &at,
                          const QTransform &device) const;
-
-    mutable QSizeF m_world;
 };
 
 // The dashboard's frames, composed from a kept layer of what lies under the tables and the
