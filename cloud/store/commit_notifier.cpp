@@ -3,7 +3,6 @@
 #include "cloud/store/pg_connection.h"
 
 #include <QtCore/QDebug>
-#include <QtCore/QMutexLocker>
 
 #include <chrono>
 #include <memory>
@@ -49,17 +48,19 @@ CommitNotifier::CommitNotifier(QString url, QString channel) : m_url(std::move(u
 
 CommitNotifier::~CommitNotifier() {
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard lock(m_mutex);
         m_stop = true;
-        m_waiting.wakeAll();
     }
+    m_waiting.notify_all();
     if (m_thread.joinable()) m_thread.join();
 }
 
 void CommitNotifier::tell(const QString &scope, qint64 sequence) {
-    QMutexLocker lock(&m_mutex);
-    m_words.push_back({scope, sequence});
-    m_waiting.wakeAll();
+    {
+        const std::lock_guard lock(m_mutex);
+        m_words.push_back({scope, sequence});
+    }
+    m_waiting.notify_all();
 }
 
 QStringList CommitNotifier::payloads(const QList<QPair<QString, qint64>> &words) {
@@ -105,8 +106,8 @@ void CommitNotifier::run() {
         QList<QPair<QString, qint64>> words;
         bool stopping = false;
         {
-            QMutexLocker lock(&m_mutex);
-            while (m_words.isEmpty() && !m_stop) m_waiting.wait(&m_mutex);
+            std::unique_lock lock(m_mutex);
+            m_waiting.wait(lock, [this] { return !m_words.isEmpty() || m_stop; });
             words = std::exchange(m_words, {});
             stopping = m_stop;
         }
@@ -131,8 +132,8 @@ void CommitNotifier::run() {
                 connection.reset();
                 if (stopping) return;
                 // Not in a spin while the database is away; what comes meanwhile goes together.
-                QMutexLocker lock(&m_mutex);
-                if (!m_stop) m_waiting.wait(&m_mutex, kRetryAfterMs);
+                std::unique_lock lock(m_mutex);
+                m_waiting.wait_for(lock, std::chrono::milliseconds(kRetryAfterMs), [this] { return m_stop; });
             }
         }
         if (stopping) return;

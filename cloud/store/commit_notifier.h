@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QtCore/QList>
-#include <QtCore/QMutex>
 #include <QtCore/QPair>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
-#include <QtCore/QWaitCondition>
 
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -41,8 +41,9 @@ private:
 
     QString m_url;
     QString m_channel;
-    QMutex m_mutex;
-    QWaitCondition m_waiting;
+    // Standard ones: ThreadSanitizer follows their waits (not a QWaitCondition's on a QMutex).
+    std::mutex m_mutex;
+    std::condition_variable m_waiting;
     QList<QPair<QString, qint64>> m_words;
     bool m_stop = false;
     std::thread m_thread;

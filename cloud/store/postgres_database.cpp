@@ -15,7 +15,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -388,8 +391,9 @@ public:
         // waking every waiting read for every answer cost many more than the question itself.
         if (!m_opened) return out;
         const PgLimits limits = PgConnection::limits();
-        const QDeadlineTimer deadline(limits.statementMs + limits.answerGraceMs);
-        QMutexLocker lock(&m_askLock);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.statementMs + limits.answerGraceMs);
+        std::unique_lock lock(m_askLock);
         QuestionWaiter me{m_started, &scopes, {}};
         for (const QString &scope : scopes) m_pending.insert(scope);
         for (;;) {
@@ -414,7 +418,7 @@ public:
                 } catch (const PgError &e) {
                     answer.failure = e;
                 }
-                lock.relock();
+                lock.lock();
                 --m_asking;
                 // In the order they started, so that the newest are found first.
                 auto at = std::find_if(m_answers.begin(), m_answers.end(),
@@ -423,13 +427,13 @@ public:
                 while (m_answers.size() > kAnswersKept) m_answers.pop_front();
                 bool nextAsker = false;
                 for (QuestionWaiter *waiter : m_waiters) {
-                    if (answerFor(*waiter)) waiter->woken.wakeOne();
-                    else if (!std::exchange(nextAsker, true)) waiter->woken.wakeOne();
+                    if (answerFor(*waiter)) waiter->woken.notify_one();
+                    else if (!std::exchange(nextAsker, true)) waiter->woken.notify_one();
                 }
                 continue;
             }
             m_waiters.push_back(&me);
-            const bool woken = me.woken.wait(&m_askLock, deadline);
+            const bool woken = me.woken.wait_until(lock, deadline) == std::cv_status::no_timeout;
             m_waiters.erase(std::find(m_waiters.begin(), m_waiters.end(), &me));
             if (!woken && !answerFor(me))
                 unavailable(PgError(QStringLiteral("The database did not answer in time."), {}, true));
@@ -538,7 +542,7 @@ private:
     struct QuestionWaiter {
         qint64 arrived = 0;
         const QStringList *scopes = nullptr;
-        QWaitCondition woken;
+        std::condition_variable woken;
     };
     // The newest answer that `waiter` may take, if any (m_askLock held).
     const Answer *answerFor(const QuestionWaiter &waiter) const {
@@ -554,7 +558,8 @@ private:
     std::atomic<bool> m_opened{false};
     static constexpr size_t kAnswersKept = 8;
     CommitConnections m_questions;
-    QMutex m_askLock;
+    // Standard ones: ThreadSanitizer follows their waits (not a QWaitCondition's on a QMutex).
+    std::mutex m_askLock;
     std::vector<QuestionWaiter *> m_waiters;
     qint64 m_started = 0;
     int m_asking = 0;

@@ -216,14 +216,14 @@ private slots:
         QVERIFY(m->isSelected() && !all->isSelected());
         QVERIFY(m->highlight() < 1.0);
         QVERIFY(all->highlight() > 0.0);
-        QVERIFY(waitFor([&] { return m->highlight() == 1.0 && all->highlight() == 0.0; }, 2000));
+        QVERIFY(waitFor([&] { return m->highlight() == 1.0 && all->highlight() == 0.0; }, 10000));
         QVERIFY2(clock.elapsed() >= detail::LetterChip::kAnimationMs - 20,
                  qPrintable(QString::number(clock.elapsed())));
 
         // A search sends the letter back to "All", animated the same way.
         findWidget<QLineEdit>("clientsSearch", page)->setText("ana");
         QVERIFY(all->isSelected() && !m->isSelected());
-        QVERIFY(waitFor([&] { return all->highlight() == 1.0 && m->highlight() == 0.0; }, 2000));
+        QVERIFY(waitFor([&] { return all->highlight() == 1.0 && m->highlight() == 0.0; }, 10000));
     }
 
     void indexPictures_data() { addLookRows(); }

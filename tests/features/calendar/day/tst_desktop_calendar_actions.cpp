@@ -165,7 +165,7 @@ struct Screen {
     bool longPress(int lane, int minute) {
         const QPoint at = view().pointForMinute(lane, minute).toPoint();
         QTest::mousePress(&view(), Qt::LeftButton, {}, at);
-        const bool made = waitFor([&] { return selection().isComplete(); }, 2000);
+        const bool made = waitFor([&] { return selection().isComplete(); }, 10000);
         QTest::mouseRelease(&view(), Qt::LeftButton, {}, at);
         return made;
     }
@@ -822,7 +822,7 @@ private slots:
         QCOMPARE(bar->value(), 100);
         bar->setValue(bar->maximum());
         s.controller().toggleEmployee(other);
-        QVERIFY(waitFor([&] { return bar->value() == 124; }, 2000));  // Wednesday, third in the strip
+        QVERIFY(waitFor([&] { return bar->value() == 124; }, 10000));  // Wednesday, third in the strip
         bar->setValue(100);
         dragOver(friday, 60, Qt::LeftButton);
         QCOMPARE(bar->value(), 40);

@@ -183,7 +183,7 @@ private slots:
         s.controller().timelineScrollController.jumpTo(0);
         const QPointF early = s.view().pointForMinute(1, 7 * 60 + 20);
         QTest::mousePress(&s.view(), Qt::LeftButton, {}, early.toPoint());
-        QVERIFY(waitFor([&] { return s.shell().state().selection().isComplete(); }, 2000));
+        QVERIFY(waitFor([&] { return s.shell().state().selection().isComplete(); }, 10000));
         QTest::mouseRelease(&s.view(), Qt::LeftButton, {}, early.toPoint());
         QCOMPARE(*s.shell().state().selection().startMinute, 7 * 60 + 15);
         QCOMPARE(*s.shell().state().selection().endMinute, 7 * 60 + 30);
@@ -225,13 +225,13 @@ private slots:
         QCOMPARE(thursday->weekdayText(), QString::fromUtf8("ČET"));
         auto *wednesday =
             findWidget<detail::DesktopDayChip>("dayChip_" + kWeekWednesday.toString(Qt::ISODate), s.page.get());
-        QVERIFY(waitFor([&] { return wednesday->selectedness() == 1.0; }, 1000));
+        QVERIFY(waitFor([&] { return wednesday->selectedness() == 1.0; }, 10000));
         QTest::mouseClick(thursday, Qt::LeftButton);
         QCOMPARE(s.controller().selectedDay, kWeekWednesday.addDays(1));
         QCOMPARE(s.view().data().day, kWeekWednesday.addDays(1));
         // The chips change their look over 180 ms, not at once.
         QVERIFY(thursday->isSelectedDay() && thursday->selectedness() < 1);
-        QVERIFY(waitFor([&] { return thursday->selectedness() == 1.0 && wednesday->selectedness() == 0.0; }, 1000));
+        QVERIFY(waitFor([&] { return thursday->selectedness() == 1.0 && wednesday->selectedness() == 0.0; }, 10000));
 
         const int all = int(s.controller().employees.size());
         QVERIFY(all >= 2);

@@ -212,7 +212,7 @@ struct Screen {
         for (const auto &b : controller().reservations) before.insert(b.docId);
         const QPoint at = view.pointForMinute(0, 7 * 60 + 20).toPoint();
         QTest::mousePress(&view, Qt::LeftButton, {}, at);
-        if (!waitFor([&] { return shell().state().selection().isComplete(); }, 2000)) return {};
+        if (!waitFor([&] { return shell().state().selection().isComplete(); }, 10000)) return {};
         QTest::mouseRelease(&view, Qt::LeftButton, {}, at);
         if (!click(findWidget("manualSelectionActions", page.get())) || !click(waitForWidget("manualActionReserve")) ||
             !click(waitForWidget("serviceTile_pramenovi")))

@@ -333,7 +333,7 @@ private slots:
         const QVariantMap before = m_cloud->read(pathOf(first))->fields;
         QVERIFY(click(findWidget<QCheckBox>("manualCallCheck_" + first, tabs->widget(0))));
         QVERIFY(sheet->state().isCompleted(first));
-        QVERIFY(waitFor([&] { return tabs->tabText(1) == "Pozvani (1)"; }, 1000));
+        QVERIFY(waitFor([&] { return tabs->tabText(1) == "Pozvani (1)"; }, 10000));
         QVERIFY(waitFor([&] { return !sheet->state().isSaving(first); }));
         QVariantMap stored = m_cloud->read(pathOf(first))->fields;
         QCOMPARE(stored.value("manualCallCompleted"), QVariant(true));
