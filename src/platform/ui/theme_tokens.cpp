@@ -1,5 +1,6 @@
 #include "platform/ui/theme_tokens.h"
 
+#include "platform/ui/theme_sheet_calendar.h"
 #include "platform/ui/tonal_palette.h"
 
 #include <QtCore/QHash>
@@ -580,6 +581,7 @@ QString ThemeTokens::styleSheet() const {
     s += QStringLiteral(
         "QScrollArea[zdRole=\"clear\"], QScrollArea[zdRole=\"clear\"] > QWidget > QWidget"
         " { background: transparent; }\n");
+    s += calendarStyleSheet(*this);
     return s;
 }
 
