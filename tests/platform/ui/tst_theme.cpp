@@ -327,6 +327,30 @@ private slots:
         QTest::newRow("secondaryChip") << "secondaryChip"
                                        << ""
                                        << "" << 400;
+        QTest::newRow("reportsHomeTitle") << "reportsHomeTitle"
+                                          << "reportsHomeText"
+                                          << "largeHeadlinePixelSize" << 800;
+        QTest::newRow("reportsTileTitle") << "reportsTileTitle"
+                                          << "reportsHomeText"
+                                          << "cardTitlePixelSize" << 800;
+        QTest::newRow("reportsPresetOff") << "reportsPresetOff"
+                                          << "reportsMuted"
+                                          << "" << 600;
+        QTest::newRow("reportsMutedStrong") << "reportsMutedStrong"
+                                            << "reportsMuted"
+                                            << "" << 700;
+        QTest::newRow("reportsSectionTitle") << "reportsSectionTitle"
+                                             << "onSurface"
+                                             << "subtitlePixelSize" << 900;
+        QTest::newRow("reportsMutedSmall") << "reportsMutedSmall"
+                                           << "reportsMuted"
+                                           << "smallPixelSize" << 400;
+        QTest::newRow("reportsFigure") << "reportsFigure"
+                                       << "onSurface"
+                                       << "largeHeadlinePixelSize" << 800;
+        QTest::newRow("reportsCellStrong") << "reportsCellStrong"
+                                           << "onSurface"
+                                           << "" << 800;
     }
     void rolesStyleLabelsAndFollowTheTheme() {
         QFETCH(QString, role);

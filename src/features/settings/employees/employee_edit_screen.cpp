@@ -368,11 +368,7 @@ void EmployeeEditScreen::refreshHero() {
     m_camera->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: %2px; }")
                                 .arg(tokens.surfaceContainerHighest.name())
                                 .arg(m_camera->height() / 2));
-    for (QLabel *p : {m_idPill, m_colorPill})
-        p->setStyleSheet(
-            platform::ThemeTokens::current()
-                .fill(QStringLiteral("background: %1; color: %2; border-radius: {tileRadius}px; padding: 3px 10px;"))
-                .arg(tokens.surfaceContainerHigh.name(), tokens.onSurface.name()));
+    for (QLabel *p : {m_idPill, m_colorPill}) platform::setRole(p, QStringLiteral("tonalPill"));
 }
 
 void EmployeeEditScreen::snack(const QString &text) { detail::snack(this, text); }
