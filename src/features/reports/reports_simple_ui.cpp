@@ -10,7 +10,8 @@ ReportsSimpleUi ReportsSimpleUi::of(const platform::ThemeTokens &tokens) {
     ui.raisedSurface = tokens.reportsRaised;
     ui.border = tokens.reportsBorder;
     ui.accent = tokens.primary;
-    ui.text = tokens.onSurface;
+    // The theme's body text colour, where the theme has one.
+    ui.text = tokens.onSurface.isValid() ? tokens.onSurface : QColor::fromRgba(ui.dark ? 0xFFF5F7FA : 0xFF11131A);
     ui.mutedText = tokens.reportsMuted;
     return ui;
 }

@@ -175,7 +175,8 @@ QString termins(const ThemeTokens &t) {
 // Frames: "rowTile", "skeletonBlock", "accentIconBox", "accentIconBoxSquare", "accentHint",
 // "settingsTile", "settingsTileIcon", "settingsTileIconSelected", "outlinedLowPanel". Widgets:
 // "statTile". Labels: "tonalPill", "noteBox", "stateTagWarning", "stateTagAccent",
-// "stateTagSuccess". Tool buttons: "choiceChip". Inputs: "bareInput", "bareInputPadded".
+// "stateTagSuccess". Tool buttons: "choiceChip", "cameraBadge" (30 across). Inputs: "bareInput",
+// "bareInputPadded".
 QString settingsScreens(const ThemeTokens &t) {
     const bool dark = t.isDark();
     QString s = t.fill(QStringLiteral(
@@ -188,6 +189,8 @@ QString settingsScreens(const ThemeTokens &t) {
         "QToolButton[zdRole=\"choiceChip\"] { border: 1px solid {outline}; border-radius: {blockRadius}px;"
         " padding: 4px 12px; }\n"
         "QToolButton[zdRole=\"choiceChip\"]:checked { background: {secondaryContainer}; color: {onSecondaryContainer}; }\n"
+        "QToolButton[zdRole=\"cameraBadge\"], QToolButton[zdRole=\"cameraBadge\"]:hover,"
+        " QToolButton[zdRole=\"cameraBadge\"]:pressed { background: {surfaceContainerHighest}; border-radius: 15px; }\n"
         "QFrame[zdRole=\"accentIconBox\"] { background: {primary/0.14}; border: none; border-radius: {tileRadius}px; }\n"
         "QFrame[zdRole=\"accentIconBoxSquare\"] { background: {primary/0.14}; border: none; }\n"
         "QFrame[zdRole=\"accentHint\"] { border: 1px solid {primary/0.35}; background: {primary/0.08}; }\n"

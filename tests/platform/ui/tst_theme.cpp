@@ -441,6 +441,12 @@ private slots:
                                             << "panelRadius";
         QTest::newRow("outlinedFieldBlock") << "outlinedFieldBlock"
                                             << "blockRadius";
+        QTest::newRow("outlinedLowPanel") << "outlinedLowPanel"
+                                          << "panelRadius";
+        QTest::newRow("outlinedGroundBlock") << "outlinedGroundBlock"
+                                             << "blockRadius";
+        QTest::newRow("outlinedGroundPanel") << "outlinedGroundPanel"
+                                             << "panelRadius";
     }
     void outlinedFramesByRole() {
         QFETCH(QString, role);
@@ -498,6 +504,24 @@ private slots:
         QTest::newRow("chip not chosen") << "outlined" << false << ""
                                          << ""
                                          << "primary";
+        QTest::newRow("month chosen") << "reportsMonth" << true << ""
+                                      << "reportsOrange/0.149"
+                                      << "reportsHomeText";
+        QTest::newRow("month not chosen") << "reportsMonth" << false << ""
+                                          << "reportsHomeRaised"
+                                          << "reportsHomeText";
+        QTest::newRow("period confirmed") << "reportsConfirm" << false << ""
+                                          << "reportsOrange"
+                                          << "onAccent";
+        QTest::newRow("working hours accent") << "terminAccent" << false << ""
+                                              << "primary"
+                                              << "onAccent";
+        QTest::newRow("picture action disabled") << "picturesFilled" << false << "disabled"
+                                                 << "primary/0.4"
+                                                 << "onPrimary";
+        QTest::newRow("client phone") << "clientsPhone" << false << ""
+                                      << ""
+                                      << "sheetText";
     }
     void buttonLooksHoldInEveryState() {
         QFETCH(QString, variant);
