@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <optional>
 #include <vector>
 
 #include <poll.h>
@@ -174,29 +175,8 @@ pg_result *PgConnection::roundTrip(const char *sql, const QList<PgParam> *params
         drop();
         return PgError(QStringLiteral("The database did not answer within %1 s.").arg((limit + 999) / 1000), {}, true);
     };
-    int sent = 0;
-    if (params) {
-        std::vector<const char *> values;
-        std::vector<int> lengths, formats;
-        values.reserve(static_cast<size_t>(params->size()));
-        for (const PgParam &p : *params) {
-            values.push_back(p.null ? nullptr : p.value.constData());
-            lengths.push_back(static_cast<int>(p.value.size()));
-            formats.push_back(p.binary ? 1 : 0);
-        }
-        sent = PQsendQueryParams(m_conn, sql, static_cast<int>(params->size()), nullptr, values.data(), lengths.data(),
-                                 formats.data(), 1);
-    } else {
-        sent = PQsendQuery(m_conn, sql);
-    }
-    if (!sent) throw PgError(lastError(m_conn), {}, true);
-    for (;;) {
-        const int flushed = PQflush(m_conn);
-        if (flushed == 0) break;
-        if (flushed < 0) throw PgError(lastError(m_conn), {}, true);
-        if (!waitForSocket(PQsocket(m_conn), POLLIN | POLLOUT, deadline)) throw timedOut();
-        if (!PQconsumeInput(m_conn)) break;
-    }
+    if (!send(sql, params)) throw PgError(lastError(m_conn), {}, true);
+    if (!flush(deadline)) throw timedOut();
     if (qstrncmp(sql, "COMMIT", 6) == 0 && (sql[6] == '\0' || sql[6] == ';') && loseCommitAnswer.exchange(false))
         ::shutdown(PQsocket(m_conn), SHUT_RD);
     PGresult *chosen = nullptr;
@@ -230,6 +210,96 @@ pg_result *PgConnection::roundTrip(const char *sql, const QList<PgParam> *params
         }
     }
     return chosen;
+}
+
+bool PgConnection::send(const char *sql, const QList<PgParam> *params) {
+    if (!params) return PQsendQuery(m_conn, sql) == 1;
+    std::vector<const char *> values;
+    std::vector<int> lengths, formats;
+    values.reserve(static_cast<size_t>(params->size()));
+    for (const PgParam &p : *params) {
+        values.push_back(p.null ? nullptr : p.value.constData());
+        lengths.push_back(static_cast<int>(p.value.size()));
+        formats.push_back(p.binary ? 1 : 0);
+    }
+    return PQsendQueryParams(m_conn, sql, static_cast<int>(params->size()), nullptr, values.data(), lengths.data(),
+                             formats.data(), 1) == 1;
+}
+
+bool PgConnection::flush(const QDeadlineTimer &deadline) {
+    for (;;) {
+        const int flushed = PQflush(m_conn);
+        if (flushed == 0) return true;
+        if (flushed < 0) throw PgError(lastError(m_conn), {}, true);
+        if (!waitForSocket(PQsocket(m_conn), POLLIN | POLLOUT, deadline)) return false;
+        if (!PQconsumeInput(m_conn)) return true;  // the reading reports it
+    }
+}
+
+void PgConnection::commitPipelined(const QList<PgStatement> &statements) {
+    if (isBroken()) throw PgError(QStringLiteral("The connection to the database was lost."), {}, true);
+    const qint64 limit = m_limits.statementMs;
+    const QDeadlineTimer deadline(limit + m_limits.answerGraceMs);
+    // Before the COMMIT is handed to libpq nothing can be stored: a failure there ends the
+    // transaction with the connection. From then on, only an answer tells.
+    const auto unsent = [this]() {
+        PgError error(lastError(m_conn));
+        drop();
+        return error;
+    };
+    if (!PQenterPipelineMode(m_conn)) throw unsent();
+    for (const PgStatement &statement : statements)
+        if (!send(statement.sql.constData(), &statement.params)) throw unsent();
+    const auto unknown = [this](const QString &why, const QString &state = {}) {
+        drop();
+        return PgError(why + QStringLiteral(" Whether the commit was stored is not known."), state, true);
+    };
+    const QList<PgParam> none;
+    if (!send("COMMIT", &none)) throw unknown(lastError(m_conn));
+    const QString late = QStringLiteral("The database did not answer within %1 s.").arg((limit + 999) / 1000);
+    if (!PQpipelineSync(m_conn)) throw unknown(lastError(m_conn));
+    if (!flush(deadline)) throw unknown(late);
+    if (loseCommitAnswer.load() && loseCommitAnswer.exchange(false)) ::shutdown(PQsocket(m_conn), SHUT_RD);
+    // The answers come in order, each statement's ended by a null: the statements', the
+    // COMMIT's, then the pipeline's end. After a failure the rest are skipped, the COMMIT too.
+    const qsizetype commitAt = statements.size();
+    qsizetype at = 0;
+    std::optional<PgError> failure;
+    bool committed = false;
+    for (;;) {
+        while (PQisBusy(m_conn)) {
+            if (!waitForSocket(PQsocket(m_conn), POLLIN, deadline)) throw unknown(late);
+            if (!PQconsumeInput(m_conn)) throw unknown(lastError(m_conn));
+        }
+        PGresult *result = PQgetResult(m_conn);
+        if (!result) {
+            if (PQstatus(m_conn) == CONNECTION_BAD || ++at > commitAt + 1) throw unknown(lastError(m_conn));
+            continue;
+        }
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_FATAL_ERROR && !failure)
+            failure = PgError(QString::fromUtf8(PQresultErrorMessage(result)).trimmed(),
+                              QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)));
+        if (at == commitAt && status == PGRES_COMMAND_OK) committed = true;
+        PQclear(result);
+        if (status == PGRES_PIPELINE_SYNC) break;
+        if (PQstatus(m_conn) == CONNECTION_BAD) {
+            if (committed) break;
+            if (failure) throw unknown(QString::fromUtf8(failure->what()), failure->sqlState());
+            throw unknown(lastError(m_conn));
+        }
+    }
+    if (!PQexitPipelineMode(m_conn)) drop();
+    if (committed) return;
+    if (!failure) throw unknown(QStringLiteral("The database did not answer the COMMIT."));
+    // The database refused a statement (the COMMIT did not run) or the COMMIT itself: nothing
+    // was stored, and a failed transaction still waits for its end.
+    try {
+        if (!isBroken()) run("ROLLBACK");
+    } catch (const PgError &) {
+        drop();  // a lost connection ends it too
+    }
+    throw *failure;
 }
 
 pg_result *PgConnection::execute(const char *sql, const QList<PgParam> *params, qint64 limitMs) {
@@ -332,11 +402,19 @@ PgTransaction::~PgTransaction() {
     m_connection.m_inTransaction = false;
 }
 
+void PgTransaction::commitAfter(const QList<PgStatement> &statements) {
+    endWith([this, &statements] { m_connection.commitPipelined(statements); });
+}
+
 void PgTransaction::commit(const char *sql) {
+    endWith([this, sql] { m_connection.run(sql); });
+}
+
+void PgTransaction::endWith(const std::function<void()> &ending) {
     m_open = false;
     // Still inside: a lost connection must fail the COMMIT, not run it on a new one.
     try {
-        m_connection.run(sql);
+        ending();
     } catch (...) {
         m_connection.m_inTransaction = false;
         throw;

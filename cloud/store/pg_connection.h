@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QtCore/QByteArray>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QList>
 #include <QtCore/QMutex>
 #include <QtCore/QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -63,6 +65,12 @@ struct PgParam {
     static PgParam number(qint64 v) { return {QByteArray::number(v), false, false}; }
     static PgParam bytes(QByteArray v) { return {std::move(v), true, false}; }
     static PgParam none() { return {{}, false, true}; }
+};
+
+// One statement of a pipeline: its text (ours, never outside input) and its parameters.
+struct PgStatement {
+    QByteArray sql;
+    QList<PgParam> params;
 };
 
 // The rows of one statement, in the binary result format: integers are 8-byte bigint columns.
@@ -136,6 +144,11 @@ private:
     // the limit; the first failing result, else the last one. Throws PgError when no answer came.
     pg_result *roundTrip(const char *sql, const QList<PgParam> *params, qint64 limitMs);
     pg_result *execute(const char *sql, const QList<PgParam> *params, qint64 limitMs);
+    bool send(const char *sql, const QList<PgParam> *params);
+    // Sends what libpq holds; false when the deadline passed first. Throws PgError when the
+    // connection fails.
+    bool flush(const QDeadlineTimer &deadline);
+    void commitPipelined(const QList<PgStatement> &statements);
     QString m_url;
     PgLimits m_limits;
     bool m_inTransaction = false;
@@ -156,9 +169,15 @@ public:
     // `sql` starts with "COMMIT" and may go on with statements of their own after it (one round
     // trip); what failed is not told apart.
     void commit(const char *sql = "COMMIT");
+    // Runs `statements`, then COMMIT, as one pipeline: one round trip for all, within the
+    // statement limit. A statement that fails ends the transaction, stores nothing and throws its
+    // PgError (its SQLSTATE kept). When no answer says whether the COMMIT ran (the connection
+    // was lost, the time limit passed), the PgError says connectionLost().
+    void commitAfter(const QList<PgStatement> &statements);
 
 private:
     static PgResult open(PgConnection &connection, const char *begin);
+    void endWith(const std::function<void()> &ending);
     PgConnection &m_connection;
     PgResult m_opening;
     bool m_open = true;

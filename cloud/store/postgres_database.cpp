@@ -73,8 +73,9 @@ PgParam textArray(const QStringList &names) {
 constexpr qint64 kResolveForMs = 15000;
 // Commits of different businesses at once per server: each holds a connection from its BEGIN
 // to its COMMIT, and the database's group commit writes those that end together with one
-// disk flush.
-constexpr int kCommitConnections = 8;
+// disk flush. As many as the workers a server runs commits on: fewer would queue commits of
+// businesses that wait for nothing behind those that wait for another server's commit.
+constexpr int kCommitConnections = 16;
 
 // The connections that commits (and catching up) use, each by one commit at a time; made when
 // first needed, kept while they work.
@@ -363,7 +364,8 @@ public:
 
     std::optional<QList<StoredCommit>> commitsAfter(const QString &scope, qint64 sequence) override {
         try {
-            CommitConnections::Lease connection = m_commits.take();
+            // Catching up reads only what is committed: beside the commits, not in their line.
+            CommitConnections::Lease connection = m_questions.take();
             return readCommits(*connection, scope, sequence);
         } catch (const PgError &e) {
             unavailable(e);
@@ -622,19 +624,21 @@ void PostgresDatabase::PgCommit::finish(const QList<StoredCommit> &parts) {
         }
         sql.chop(2);
         sql += " SELECT 1";
-        connection.exec(sql.constData(), params);
+        QList<PgStatement> statements{{sql, std::move(params)}};
         for (const StoredCommit &part : parts)
             if (part.sequence % kTrimEvery == 0)
-                connection.exec("DELETE FROM zd_scope_commits WHERE scope = $1 AND seq <= $2 AND at_ms < $3",
-                                {PgParam::text(part.scope), PgParam::number(part.sequence - kKeptCommits),
-                                 PgParam::number(nowMs - kKeptCommitsMs)});
+                statements.push_back({"DELETE FROM zd_scope_commits WHERE scope = $1 AND seq <= $2 AND at_ms < $3",
+                                      {PgParam::text(part.scope), PgParam::number(part.sequence - kKeptCommits),
+                                       PgParam::number(nowMs - kKeptCommitsMs)}});
+        // The writes and the COMMIT in one round trip: the scopes' rows, which every other
+        // server's commits of these businesses wait for, are held for one trip less.
         auto transaction = std::move(m_transaction);
         try {
-            transaction->commit();
-        } catch (const PgError &) {
+            transaction->commitAfter(statements);
+        } catch (const PgError &e) {
             // The COMMIT went out and no answer came: the database may have stored it. Say what
-            // it did, not what the connection saw.
-            if (!resolveLostCommit(connection, parts.first())) throw;
+            // it did, not what the connection saw. Any other failure stored nothing.
+            if (!e.connectionLost() || !resolveLostCommit(connection, parts.first())) throw;
         }
         // The other servers hear of it from the notifier, beside the next commits: a word per
         // commit would put every commit of every server in line for the notification lock.

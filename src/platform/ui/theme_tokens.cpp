@@ -1,5 +1,6 @@
 #include "platform/ui/theme_tokens.h"
 
+#include "platform/ui/theme_sheet_calendar.h"
 #include "platform/ui/theme_sheet_screens.h"
 #include "platform/ui/tonal_palette.h"
 
@@ -607,6 +608,7 @@ QString ThemeTokens::styleSheet() const {
     s += QStringLiteral(
         "QScrollArea[zdRole=\"clear\"], QScrollArea[zdRole=\"clear\"] > QWidget > QWidget"
         " { background: transparent; }\n");
+    s += calendarStyleSheet(*this);
     s += screensStyleSheet(*this);
     return s;
 }

@@ -575,6 +575,46 @@ private slots:
         }
     }
 
+    // A commit's statements and its COMMIT go out together: a statement the database refuses
+    // keeps its kind and stores none of the others, and the connection serves on; an answer
+    // lost on the way is told as lost (the database did commit), never as a refusal.
+    void aCommitSentInOneGoTellsWhatBecameOfIt() {
+        ZD_REQUIRE_POSTGRES(postgres);
+        const QString url = postgres->newDatabase();
+        cloud::PgConnection connection(url);
+        connection.run("CREATE TABLE once (k int PRIMARY KEY)");
+        connection.run("INSERT INTO once VALUES (1)");
+        const auto insert = [](qint64 k) {
+            return cloud::PgStatement{"INSERT INTO once VALUES ($1)", {cloud::PgParam::number(k)}};
+        };
+        const auto rows = [](cloud::PgConnection &c) { return c.exec("SELECT count(*) FROM once").integer(0, 0); };
+        try {
+            cloud::PgTransaction refused(connection);
+            refused.commitAfter({insert(2), insert(1)});
+            QFAIL("a second row of one key was stored");
+        } catch (const cloud::PgError &e) {
+            QVERIFY(e.isUniqueViolation());
+            QVERIFY(!e.connectionLost());
+        }
+        QCOMPARE(rows(connection), 1);
+        {
+            cloud::PgTransaction stored(connection);
+            stored.commitAfter({insert(2), insert(3)});
+        }
+        QCOMPARE(rows(connection), 3);
+        cloud::PgConnection::loseNextCommitAnswerForTesting();
+        try {
+            cloud::PgTransaction unanswered(connection);
+            unanswered.commitAfter({insert(4)});
+            QFAIL("an answer that never came was taken for one");
+        } catch (const cloud::PgError &e) {
+            QVERIFY(e.connectionLost());
+        }
+        cloud::PgConnection other(url);
+        QVERIFY(testsupport::waitFor([&] { return rows(other) == 4; }, 10000));
+        QCOMPARE(rows(connection), 4);  // made again, outside a transaction
+    }
+
     // A server does not use tables of a layout newer than it knows (made by a newer server).
     void aDatabaseOfANewerLayoutIsRefused() {
         ZD_REQUIRE_POSTGRES(postgres);

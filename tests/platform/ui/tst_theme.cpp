@@ -351,6 +351,54 @@ private slots:
         QTest::newRow("reportsCellStrong") << "reportsCellStrong"
                                            << "onSurface"
                                            << "" << 800;
+        QTest::newRow("reserveTitle") << "reserveTitle"
+                                      << "sheetText"
+                                      << "figurePixelSize" << 900;
+        QTest::newRow("reserveCardTitle") << "reserveCardTitle"
+                                          << "sheetText"
+                                          << "cardTitlePixelSize" << 800;
+        QTest::newRow("reserveStrong") << "reserveStrong"
+                                       << "sheetText"
+                                       << "fontPixelSize" << 800;
+        QTest::newRow("reserveChipTitle") << "reserveChipTitle"
+                                          << "sheetText"
+                                          << "notePixelSize" << 800;
+        QTest::newRow("reserveNotice") << "reserveNotice"
+                                       << "sheetText"
+                                       << "notePixelSize" << 600;
+        QTest::newRow("reserveBody") << "reserveBody"
+                                     << "sheetMuted"
+                                     << "notePixelSize" << 500;
+        QTest::newRow("reserveCaption") << "reserveCaption"
+                                        << "sheetMuted"
+                                        << "smallPixelSize" << 600;
+        QTest::newRow("reserveSmall") << "reserveSmall"
+                                      << "sheetMuted"
+                                      << "smallPixelSize" << 500;
+        QTest::newRow("reserveMark") << "reserveMark"
+                                     << "sheetMuted"
+                                     << "smallPixelSize" << 700;
+        QTest::newRow("reserveMarkOn") << "reserveMarkOn"
+                                       << "primary"
+                                       << "smallPixelSize" << 700;
+        QTest::newRow("reserveError") << "reserveError"
+                                      << "sheetError"
+                                      << "smallPixelSize" << 600;
+        QTest::newRow("reserveEffect") << "reserveEffect"
+                                       << "sheetText"
+                                       << "smallPixelSize" << 700;
+        QTest::newRow("reserveSummary") << "reserveSummary"
+                                        << "sheetText"
+                                        << "" << 800;
+        QTest::newRow("reserveCounter") << "reserveCounter"
+                                        << ""
+                                        << "" << 800;
+        QTest::newRow("reserveQuestion") << "reserveQuestion"
+                                         << ""
+                                         << "" << 700;
+        QTest::newRow("generatedSummary") << "generatedSummary"
+                                          << ""
+                                          << "" << 700;
     }
     void rolesStyleLabelsAndFollowTheTheme() {
         QFETCH(QString, role);
@@ -522,6 +570,27 @@ private slots:
         QTest::newRow("client phone") << "clientsPhone" << false << ""
                                       << ""
                                       << "sheetText";
+        QTest::newRow("booking tab") << "role:reserveTab" << false << ""
+                                     << ""
+                                     << "sheetText";
+        QTest::newRow("booking tab chosen") << "role:reserveTab" << true << ""
+                                            << "primary/0.18"
+                                            << "sheetText";
+        QTest::newRow("booking mode") << "role:reserveMode" << false << ""
+                                      << "sheetCardAlt"
+                                      << "sheetText";
+        QTest::newRow("booking mode chosen") << "role:reserveMode" << true << ""
+                                             << "primary/0.18"
+                                             << "sheetText";
+        QTest::newRow("booking save") << "role:reserveAccent" << false << ""
+                                      << "primary"
+                                      << "onAccent";
+        QTest::newRow("booking save disabled") << "role:reserveAccent" << false << "disabled"
+                                               << "sheetCardAlt"
+                                               << "sheetMuted";
+        QTest::newRow("booking cancel disabled") << "role:reserveCancel" << false << "disabled"
+                                                 << "sheetCard"
+                                                 << "sheetText";
     }
     void buttonLooksHoldInEveryState() {
         QFETCH(QString, variant);
@@ -551,7 +620,9 @@ private slots:
             auto *layout = new QVBoxLayout(&page);
             auto *button = new QPushButton(QStringLiteral("Obriši uslugu"));
             layout->addWidget(button);
-            platform::setButtonVariant(button, variant);
+            // "role:<name>": a screen's own button look given by role instead of a variant.
+            if (variant.startsWith(QLatin1String("role:"))) platform::setRole(button, variant.mid(5));
+            else platform::setButtonVariant(button, variant);
             platform::setButtonSelected(button, selected);
             button->setEnabled(state != QLatin1String("disabled"));
             page.resize(260, 90);

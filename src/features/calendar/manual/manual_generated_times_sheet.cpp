@@ -73,10 +73,7 @@ ManualGeneratedTimesSheet::ManualGeneratedTimesSheet(QList<ManualGeneratedSlotOp
     col->addWidget(subtitle);
     auto *summary = new QLabel(generatedTimesSummary(totalDurationMin, totalPrice), this);
     summary->setObjectName(QStringLiteral("generatedSummary"));
-    summary->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral("background:%1; border-radius:{panelRadius}px; padding:10px; font-weight:700;"))
-            .arg(tokens.surfaceContainerHigh.name()));
+    platform::setRole(summary, QStringLiteral("generatedSummary"));
     col->addWidget(summary);
 
     if (m_options.isEmpty()) {
@@ -164,13 +161,8 @@ void ManualGeneratedTimesSheet::refresh() {
         const bool selected = m_selected && *m_selected == i;
         QFrame *row = m_rows[i];
         row->setProperty("selected", selected);
-        QColor tint = tokens.primary;
-        tint.setAlpha(selected ? 30 : 0);
-        row->setStyleSheet(
-            platform::ThemeTokens::current()
-                .fill(QStringLiteral("#%1{background:%2; border:1px solid %3; border-radius:{panelRadius}px;}"))
-                .arg(row->objectName(), tint.name(QColor::HexArgb),
-                     selected ? tokens.primary.name() : tokens.outlineVariant.name()));
+        row->setProperty("zdSelected", selected);
+        platform::setRole(row, QStringLiteral("generatedRow"));
         if (auto *icon = row->findChild<QLabel *>(QStringLiteral("rowIcon"))) {
             icon->setPixmap(
                 platform::materialIcon(selected ? QStringLiteral("check_circle") : QStringLiteral("schedule"),

@@ -88,37 +88,20 @@ private:
     QPointer<QWidget> m_window;
 };
 
-QFrame *handleBar(const ReserveUiTokens &t, QWidget *parent) {
+QFrame *handleBar(QWidget *parent) {
     auto *bar = new QFrame(parent);
     bar->setObjectName(QStringLiteral("sheetHandle"));
     bar->setFixedSize(44, 5);
-    QColor c = t.textPrimary;
-    c.setAlphaF(0.16);
-    bar->setStyleSheet(
-        QStringLiteral("background:%1; border-radius:%2px;").arg(platform::ThemeTokens::css(c)).arg(bar->height() / 2));
+    platform::setRole(bar, QStringLiteral("reserveHandle"));
     return bar;
 }
 
-QPushButton *cancelButton(const ReserveUiTokens &t, const QString &text, QWidget *parent) {
+QPushButton *cancelButton(const QString &text, QWidget *parent) {
     auto *b = new QPushButton(text, parent);
     b->setObjectName(QStringLiteral("sheetCancel"));
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1; color:%2; border:1px solid %3; border-radius:%4px; "
-                                    "padding:11px; font-weight:700;}")
-                         .arg(platform::ThemeTokens::css(t.surface), platform::ThemeTokens::css(t.textPrimary),
-                              platform::ThemeTokens::css(t.border))
-                         .arg(platform::ThemeTokens::current().blockRadius));
+    platform::setRole(b, QStringLiteral("reserveCancel"));
     return b;
-}
-
-void styleAccentButton(const ReserveUiTokens &t, QPushButton *b) {
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1; color:%4; border:none; border-radius:%5px; "
-                                    "padding:11px; font-weight:800;}"
-                                    "QPushButton:disabled{background:%2; color:%3;}")
-                         .arg(platform::ThemeTokens::css(t.accent), platform::ThemeTokens::css(t.surface2),
-                              platform::ThemeTokens::css(t.textSecondary),
-                              platform::ThemeTokens::css(platform::ThemeTokens::current().onAccent))
-                         .arg(platform::ThemeTokens::current().blockRadius));
 }
 
 // The new tab fades in over 180 ms.
@@ -168,7 +151,7 @@ ManualReserveSheet::ManualReserveSheet(docs::Firestore &firestore, ManualReserve
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(18, 10, 18, 18);
     col->setSpacing(12);
-    col->addWidget(handleBar(m_t, this), 0, Qt::AlignHCenter);
+    col->addWidget(handleBar(this), 0, Qt::AlignHCenter);
     m_header = new SheetHeader(m_t, m_state->title(), m_state->subtitle(), this);
     col->addWidget(m_header);
     if (!servicesOnly) {
@@ -189,14 +172,14 @@ ManualReserveSheet::ManualReserveSheet(docs::Firestore &firestore, ManualReserve
 
     auto *footer = new QHBoxLayout;
     footer->setSpacing(10);
-    auto *cancel = cancelButton(m_t, en ? QStringLiteral("Cancel") : QString::fromUtf8("Otkaži"), this);
+    auto *cancel = cancelButton(en ? QStringLiteral("Cancel") : QString::fromUtf8("Otkaži"), this);
     connect(cancel, &QPushButton::clicked, this, [this] { platform::ModalOverlay::closeOverlayOf(this); });
     footer->addWidget(cancel, 1);
     m_primary = new QPushButton(
         platform::materialIcon(QStringLiteral("check"), platform::ThemeTokens::current().onAccent), QString(), this);
     m_primary->setObjectName(QStringLiteral("sheetPrimary"));
     m_primary->setCursor(Qt::PointingHandCursor);
-    styleAccentButton(m_t, m_primary);
+    platform::setRole(m_primary, QStringLiteral("reserveAccent"));
     connect(m_primary, &QPushButton::clicked, this, [this] { confirm(); });
     footer->addWidget(m_primary, 1);
     col->addLayout(footer);
@@ -315,7 +298,6 @@ ServiceQuestionnaireDialog::ServiceQuestionnaireDialog(const ServicePick &servic
                                                        QWidget *parent)
     : QFrame(parent), m_state(service, initial), m_english(english) {
     setObjectName(QStringLiteral("serviceQuestionnaireDialog"));
-    const auto &t = ReserveUiTokens::current();
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(10);
@@ -327,12 +309,7 @@ ServiceQuestionnaireDialog::ServiceQuestionnaireDialog(const ServicePick &servic
     titleRow->addWidget(title, 1);
     m_counter = new QLabel(this);
     m_counter->setObjectName(QStringLiteral("questionnaireCounter"));
-    QColor tint = t.accent;
-    tint.setAlpha(46);
-    m_counter->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral("background:%1; border-radius:{tileRadius}px; padding:4px 10px; font-weight:800;"))
-            .arg(platform::ThemeTokens::css(tint)));
+    platform::setRole(m_counter, QStringLiteral("reserveCounter"));
     titleRow->addWidget(m_counter, 0, Qt::AlignTop);
     col->addLayout(titleRow);
     m_hint = new QLabel(this);
@@ -352,10 +329,7 @@ ServiceQuestionnaireDialog::ServiceQuestionnaireDialog(const ServicePick &servic
     m_question = new QLabel(content);
     m_question->setObjectName(QStringLiteral("questionText"));
     m_question->setWordWrap(true);
-    m_question->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral("background:%1; border-radius:{panelRadius}px; padding:10px; font-weight:700;"))
-            .arg(platform::ThemeTokens::css(tint)));
+    platform::setRole(m_question, QStringLiteral("reserveQuestion"));
     contentCol->addWidget(m_question);
     auto *scroll = new QScrollArea(content);
     scroll->setWidgetResizable(true);

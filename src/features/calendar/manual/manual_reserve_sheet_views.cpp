@@ -22,25 +22,19 @@ namespace calendar::detail {
 
 namespace {
 
-QLabel *label(const QString &text, const QColor &color, int px, int weight, QWidget *parent) {
+// A wrapping label in one of the sheet's text looks (the "reserve..." roles of the style sheet).
+QLabel *label(const QString &text, const QString &role, QWidget *parent) {
     auto *l = new QLabel(text, parent);
     l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color:%1; font-size:%2px; font-weight:%3; background:transparent;")
-                         .arg(platform::ThemeTokens::css(color))
-                         .arg(px)
-                         .arg(weight));
+    platform::setRole(l, role);
     return l;
-}
-
-QLabel *label(const QString &text, const QColor &color, const ReserveUiTokens::TextStyle &style, QWidget *parent) {
-    return label(text, color, style.px, style.weight, parent);
 }
 
 QLabel *iconLabel(const QString &icon, const QColor &color, int size, QWidget *parent) {
     auto *l = new QLabel(parent);
     l->setPixmap(platform::materialIcon(icon, color).pixmap(size, size));
     l->setFixedSize(size, size);
-    l->setStyleSheet(QStringLiteral("background:transparent;"));
+    platform::setRole(l, QStringLiteral("reserveIcon"));
     return l;
 }
 
@@ -82,12 +76,9 @@ void ClickableFrame::mouseReleaseEvent(QMouseEvent *e) {
     else QFrame::mouseReleaseEvent(e);
 }
 
-SurfaceCard::SurfaceCard(const ReserveUiTokens &t, int padding, QWidget *parent) : QFrame(parent) {
+SurfaceCard::SurfaceCard(const ReserveUiTokens &, int padding, QWidget *parent) : QFrame(parent) {
     setObjectName(QStringLiteral("surfaceCard"));
-    setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral("#surfaceCard{background:%1; border:1px solid %2; border-radius:{cardRadius}px;}"))
-            .arg(platform::ThemeTokens::css(t.surface), platform::ThemeTokens::css(t.border)));
+    platform::setRole(this, QStringLiteral("reserveCard"));
     m_body = new QVBoxLayout(this);
     m_body->setContentsMargins(padding, padding, padding, padding);
     m_body->setSpacing(10);
@@ -100,32 +91,26 @@ LoadingBox::LoadingBox(const ReserveUiTokens &t, const QString &text, QWidget *p
     auto *spin = new platform::CircularProgress(22, this);
     spin->setColor(t.accent);
     l->addWidget(spin, 0, Qt::AlignHCenter);
-    auto *text_ = label(text, t.textSecondary, platform::ThemeTokens::current().notePixelSize, 500, this);
+    auto *text_ = label(text, QStringLiteral("reserveBody"), this);
     text_->setObjectName(QStringLiteral("loadingText"));
     text_->setAlignment(Qt::AlignCenter);
     l->addWidget(text_);
 }
 
-EmptyBox::EmptyBox(const ReserveUiTokens &t, const QString &text, QWidget *parent) : QLabel(text, parent) {
+EmptyBox::EmptyBox(const ReserveUiTokens &, const QString &text, QWidget *parent) : QLabel(text, parent) {
     setObjectName(QStringLiteral("emptyBox"));
     setWordWrap(true);
     setAlignment(Qt::AlignCenter);
     setMinimumHeight(64);
-    setStyleSheet(platform::ThemeTokens::current()
-                      .fill(QStringLiteral("color:%1; font-size:{notePixelSize}px; font-weight:500;"))
-                      .arg(platform::ThemeTokens::css(t.textSecondary)));
+    platform::setRole(this, QStringLiteral("reserveBody"));
 }
 
-ErrorBox::ErrorBox(const ReserveUiTokens &t, const QString &text, QWidget *parent) : QLabel(text, parent) {
+ErrorBox::ErrorBox(const ReserveUiTokens &, const QString &text, QWidget *parent) : QLabel(text, parent) {
     setObjectName(QStringLiteral("errorBox"));
     setWordWrap(true);
     setAlignment(Qt::AlignCenter);
     setMinimumHeight(64);
-    setStyleSheet(platform::ThemeTokens::current()
-                      .fill(QStringLiteral(
-                          "color:%1; background:%2; border:1px solid %3; border-radius:{blockRadius}px; padding:12px;"))
-                      .arg(platform::ThemeTokens::css(t.textPrimary), platform::ThemeTokens::css(t.errorFill),
-                           platform::ThemeTokens::css(t.errorBorder)));
+    platform::setRole(this, QStringLiteral("reserveErrorBox"));
 }
 
 TerminSearchField::TerminSearchField(const ReserveUiTokens &t, const QString &hint, QWidget *parent)
@@ -133,12 +118,7 @@ TerminSearchField::TerminSearchField(const ReserveUiTokens &t, const QString &hi
     setPlaceholderText(hint);
     addAction(platform::materialIcon(QStringLiteral("search"), t.textSecondary), QLineEdit::LeadingPosition);
     setClearButtonEnabled(false);
-    setStyleSheet(platform::ThemeTokens::current()
-                      .fill(QStringLiteral(
-                          "QLineEdit{background:%1; color:%2; border:1px solid %3; border-radius:{blockRadius}px; "
-                          "padding:8px; font-size:{fontPixelSize}px;}"))
-                      .arg(platform::ThemeTokens::css(t.inputFill), platform::ThemeTokens::css(t.textPrimary),
-                           platform::ThemeTokens::css(t.border)));
+    platform::setRole(this, QStringLiteral("reserveField"));
 }
 
 TerminInput::TerminInput(const ReserveUiTokens &t, const QString &labelText, const QString &icon, QWidget *parent)
@@ -146,15 +126,14 @@ TerminInput::TerminInput(const ReserveUiTokens &t, const QString &labelText, con
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(4);
-    auto *caption = label(labelText, t.textSecondary, platform::ThemeTokens::current().smallPixelSize, 600, this);
+    auto *caption = label(labelText, QStringLiteral("reserveCaption"), this);
     caption->setObjectName(QStringLiteral("inputLabel"));
     l->addWidget(caption);
     m_edit = new QLineEdit(this);
     m_edit->setPlaceholderText(labelText);
     if (!icon.isEmpty()) m_edit->addAction(platform::materialIcon(icon, t.textSecondary), QLineEdit::LeadingPosition);
     l->addWidget(m_edit);
-    m_error = label(QString(), platform::ThemeTokens::current().sheetError,
-                    platform::ThemeTokens::current().smallPixelSize, 600, this);
+    m_error = label(QString(), QStringLiteral("reserveError"), this);
     m_error->setObjectName(QStringLiteral("inputError"));
     m_error->hide();
     l->addWidget(m_error);
@@ -164,14 +143,8 @@ TerminInput::TerminInput(const ReserveUiTokens &t, const QString &labelText, con
 void TerminInput::setErrorText(const QString &error) {
     m_error->setText(error);
     m_error->setVisible(!error.isEmpty());
-    const QColor border = error.isEmpty() ? m_t.border : m_t.errorBorder;
-    m_edit->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(
-                QStringLiteral("QLineEdit{background:%1; color:%2; border:1px solid %3; border-radius:{blockRadius}px; "
-                               "padding:8px; font-size:{fontPixelSize}px; font-weight:500;}"))
-            .arg(platform::ThemeTokens::css(m_t.inputFill), platform::ThemeTokens::css(m_t.textPrimary),
-                 platform::ThemeTokens::css(border)));
+    m_edit->setProperty("zdError", !error.isEmpty());
+    platform::setRole(m_edit, QStringLiteral("reserveInput"));
 }
 
 QString TerminInput::errorText() const { return m_error->text(); }
@@ -180,21 +153,12 @@ AccentIcon::AccentIcon(const ReserveUiTokens &t, const QString &icon, QWidget *p
     setFixedSize(44, 44);
     setAlignment(Qt::AlignCenter);
     setPixmap(platform::materialIcon(icon, t.accent).pixmap(24, 24));
-    QColor tint = t.accent;
-    tint.setAlpha(36);
-    setStyleSheet(platform::ThemeTokens::current()
-                      .fill(QStringLiteral("background:%1; border-radius:{blockRadius}px;"))
-                      .arg(platform::ThemeTokens::css(tint)));
+    platform::setRole(this, QStringLiteral("reserveAccentIcon"));
 }
 
-SummaryPill::SummaryPill(const ReserveUiTokens &t, QWidget *parent) : QLabel(parent) {
+SummaryPill::SummaryPill(const ReserveUiTokens &, QWidget *parent) : QLabel(parent) {
     setObjectName(QStringLiteral("summaryPill"));
-    QColor tint = t.accent;
-    tint.setAlpha(40);
-    setStyleSheet(platform::ThemeTokens::current()
-                      .fill(QStringLiteral(
-                          "background:%1; color:%2; border-radius:{panelRadius}px; padding:6px 12px; font-weight:800;"))
-                      .arg(platform::ThemeTokens::css(tint), platform::ThemeTokens::css(t.textPrimary)));
+    platform::setRole(this, QStringLiteral("reserveSummary"));
 }
 
 void SummaryPill::setValues(int durationMin, double price) {
@@ -212,10 +176,10 @@ SheetHeader::SheetHeader(const ReserveUiTokens &t, const QString &title, const Q
     row->addWidget(new AccentIcon(t, QStringLiteral("edit_calendar"), this), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    auto *titleLabel = label(title, t.textPrimary, ReserveUiTokens::pageTitle, this);
+    auto *titleLabel = label(title, QStringLiteral("reserveTitle"), this);
     titleLabel->setObjectName(QStringLiteral("sheetTitle"));
     texts->addWidget(titleLabel);
-    auto *sub = label(subtitle, t.textSecondary, ReserveUiTokens::bodySecondary, this);
+    auto *sub = label(subtitle, QStringLiteral("reserveBody"), this);
     sub->setObjectName(QStringLiteral("sheetSubtitle"));
     texts->addWidget(sub);
     row->addLayout(texts, 1);
@@ -233,17 +197,9 @@ TabPill::TabPill(const ReserveUiTokens &t, const QString &text, const QString &i
 }
 
 void TabPill::setActive(bool active) {
-    QColor tint = m_t.accent;
-    tint.setAlpha(46);
     setProperty("active", active);
-    setStyleSheet(platform::ThemeTokens::current()
-                      .fill(QStringLiteral(
-                          "QPushButton{background:%1; color:%2; border:1px solid %3; border-radius:{blockRadius}px; "
-                          "padding:9px; font-weight:%4;}"))
-                      .arg(active ? platform::ThemeTokens::css(tint) : QStringLiteral("transparent"),
-                           platform::ThemeTokens::css(m_t.textPrimary),
-                           active ? platform::ThemeTokens::css(m_t.accent) : QStringLiteral("transparent"))
-                      .arg(active ? 800 : 600));
+    setProperty("zdRole", QStringLiteral("reserveTab"));
+    platform::setButtonSelected(this, active);
 }
 
 TabSelector::TabSelector(const ReserveUiTokens &t, bool english, std::function<void(int)> onTab, QWidget *parent)
@@ -276,13 +232,8 @@ SelectableServiceTile::SelectableServiceTile(const ReserveUiTokens &t, const Ser
     : ClickableFrame(parent) {
     setObjectName(QStringLiteral("serviceTile_") + entry.id);
     setProperty("selected", selected);
-    QColor tint = t.accent;
-    tint.setAlpha(30);
-    setStyleSheet(platform::ThemeTokens::current()
-                      .fill(QStringLiteral("#%1{background:%2; border:1px solid %3; border-radius:{blockRadius}px;}"))
-                      .arg(objectName(),
-                           selected ? platform::ThemeTokens::css(tint) : platform::ThemeTokens::css(t.surface),
-                           selected ? platform::ThemeTokens::css(t.accent) : platform::ThemeTokens::css(t.border)));
+    setProperty("zdSelected", selected);
+    platform::setRole(this, QStringLiteral("reserveTile"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(12);
@@ -290,21 +241,20 @@ SelectableServiceTile::SelectableServiceTile(const ReserveUiTokens &t, const Ser
                              selected ? t.accent : t.textSecondary, 22, this));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *name = label(entry.name, t.textPrimary, ReserveUiTokens::cardTitle, this);
+    auto *name = label(entry.name, QStringLiteral("reserveCardTitle"), this);
     name->setWordWrap(false);
     name->setObjectName(QStringLiteral("tileName"));
     texts->addWidget(name);
     const QString line = serviceTileLine(entry);
     if (!line.isEmpty()) {
-        auto *l = label(line, t.textSecondary, ReserveUiTokens::bodySecondary, this);
+        auto *l = label(line, QStringLiteral("reserveBody"), this);
         l->setObjectName(QStringLiteral("tileLine"));
         texts->addWidget(l);
     }
     if (entry.hasQuestionnaire()) {
         const bool answered = selected && selectedEntry && selectedEntry->hasAnsweredQuestionnaire();
-        auto *q =
-            label(answered ? QStringLiteral("Upitnik popunjen") : QStringLiteral("Ima upitnik"),
-                  answered ? t.accent : t.textSecondary, platform::ThemeTokens::current().smallPixelSize, 700, this);
+        auto *q = label(answered ? QStringLiteral("Upitnik popunjen") : QStringLiteral("Ima upitnik"),
+                        answered ? QStringLiteral("reserveMarkOn") : QStringLiteral("reserveMark"), this);
         q->setObjectName(QStringLiteral("tileQuestionnaire"));
         texts->addWidget(q);
     }
@@ -317,18 +267,16 @@ SelectedServiceChip::SelectedServiceChip(const ReserveUiTokens &t, const Service
                                          std::function<void(ServicePick)> onEditDuration, QWidget *parent)
     : QFrame(parent) {
     setObjectName(QStringLiteral("selectedChip_") + entry.id);
-    setStyleSheet(platform::ThemeTokens::current()
-                      .fill(QStringLiteral("#%1{background:%2; border:1px solid %3; border-radius:{blockRadius}px;}"))
-                      .arg(objectName(), platform::ThemeTokens::css(t.surface2), platform::ThemeTokens::css(t.accent)));
+    platform::setRole(this, QStringLiteral("reserveChip"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 6, 6, 6);
     row->setSpacing(6);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    texts->addWidget(label(entry.name, t.textPrimary, platform::ThemeTokens::current().notePixelSize, 800, this));
+    texts->addWidget(label(entry.name, QStringLiteral("reserveChipTitle"), this));
     const QString line = selectedChipLine(entry);
     if (!line.isEmpty()) {
-        auto *l = label(line, t.textSecondary, platform::ThemeTokens::current().smallPixelSize, 500, this);
+        auto *l = label(line, QStringLiteral("reserveSmall"), this);
         l->setObjectName(QStringLiteral("chipLine"));
         texts->addWidget(l);
     }
@@ -454,8 +402,7 @@ void ServicesTab::rebuild(const QList<ServicePick> &catalog) {
     auto *col = static_cast<QVBoxLayout *>(m_content->layout());
     const QList<ServicePick> selected = m_state.selected();
     if (!selected.isEmpty()) {
-        auto *heading =
-            label(QStringLiteral("Odabrane usluge"), m_t.textPrimary, ReserveUiTokens::cardTitle, m_content);
+        auto *heading = label(QStringLiteral("Odabrane usluge"), QStringLiteral("reserveCardTitle"), m_content);
         heading->setObjectName(QStringLiteral("selectedHeading"));
         col->addWidget(heading);
         auto *chips = new QWidget(m_content);
@@ -508,14 +455,8 @@ QuestionnaireAnswerTile::QuestionnaireAnswerTile(const ServiceQuestionAnswerPick
     : ClickableFrame(parent) {
     setObjectName(QStringLiteral("answerTile_") + answer.answerId);
     setProperty("chosen", chosen);
-    const auto &theme = ReserveUiTokens::current();
-    QColor tint = theme.accent;
-    tint.setAlpha(chosen ? 34 : 0);
-    setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral("#%1{background:%2; border:1px solid %3; border-radius:{panelRadius}px;}"))
-            .arg(objectName(), platform::ThemeTokens::css(tint),
-                 chosen ? platform::ThemeTokens::css(theme.accent) : platform::ThemeTokens::css(theme.border)));
+    setProperty("zdSelected", chosen);
+    platform::setRole(this, QStringLiteral("reserveAnswer"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 8, 10, 8);
     QAbstractButton *mark = nullptr;
@@ -536,12 +477,10 @@ QuestionnaireAnswerTile::QuestionnaireAnswerTile(const ServiceQuestionAnswerPick
     row->addWidget(mark, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(
-        label(answer.answer, theme.textPrimary, platform::ThemeTokens::current().fontPixelSize, 800, this));
+    texts->addWidget(label(answer.answer, QStringLiteral("reserveStrong"), this));
     const QStringList effects = answerEffectLabels(answer);
     if (effects.isEmpty()) {
-        auto *none = label(QStringLiteral("Bez dodatnih promjena"), theme.textSecondary,
-                           platform::ThemeTokens::current().smallPixelSize, 500, this);
+        auto *none = label(QStringLiteral("Bez dodatnih promjena"), QStringLiteral("reserveSmall"), this);
         none->setObjectName(QStringLiteral("answerNoEffect"));
         QFont f = none->font();
         f.setItalic(true);
@@ -551,14 +490,9 @@ QuestionnaireAnswerTile::QuestionnaireAnswerTile(const ServiceQuestionAnswerPick
         auto *effectsRow = new QHBoxLayout;
         effectsRow->setSpacing(6);
         for (const QString &e : effects) {
-            auto *l = label(e, theme.textPrimary, platform::ThemeTokens::current().smallPixelSize, 700, this);
+            auto *l = label(e, QStringLiteral("reserveEffect"), this);
             l->setWordWrap(false);
             l->setObjectName(QStringLiteral("answerEffect"));
-            l->setStyleSheet(
-                l->styleSheet() +
-                platform::ThemeTokens::current()
-                    .fill(QStringLiteral("border:1px solid %1; border-radius:{chipRadius}px; padding:2px 6px;"))
-                    .arg(platform::ThemeTokens::css(theme.border)));
             effectsRow->addWidget(l);
         }
         effectsRow->addStretch(1);
@@ -633,14 +567,8 @@ void ExistingClientsList::refresh() {
         auto *row = new ClickableFrame(list);
         row->setObjectName(QStringLiteral("clientRow_%1").arg(shown));
         row->setProperty("chosen", isChosen);
-        QColor tint = m_t.accent;
-        tint.setAlpha(30);
-        row->setStyleSheet(
-            platform::ThemeTokens::current()
-                .fill(QStringLiteral("#%1{background:%2; border:1px solid %3; border-radius:{panelRadius}px;}"))
-                .arg(row->objectName(),
-                     isChosen ? platform::ThemeTokens::css(tint) : platform::ThemeTokens::css(m_t.surface),
-                     isChosen ? platform::ThemeTokens::css(m_t.accent) : platform::ThemeTokens::css(m_t.border)));
+        row->setProperty("zdSelected", isChosen);
+        platform::setRole(row, QStringLiteral("reserveRow"));
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(10, 8, 10, 8);
         h->addWidget(iconLabel(isChosen ? QStringLiteral("radio_button_checked") : QStringLiteral("person"),
@@ -649,12 +577,12 @@ void ExistingClientsList::refresh() {
         texts->setSpacing(1);
         const QString name = c.name.trimmed();
         auto *nameLabel = label(name.isEmpty() ? (en ? QStringLiteral("Client") : QStringLiteral("Klijent")) : name,
-                                m_t.textPrimary, platform::ThemeTokens::current().fontPixelSize, 800, row);
+                                QStringLiteral("reserveStrong"), row);
         nameLabel->setObjectName(QStringLiteral("clientName"));
         texts->addWidget(nameLabel);
         const QString line = clientRowLine(c);
         if (!line.isEmpty()) {
-            auto *l = label(line, m_t.textSecondary, platform::ThemeTokens::current().smallPixelSize, 500, row);
+            auto *l = label(line, QStringLiteral("reserveSmall"), row);
             l->setObjectName(QStringLiteral("clientLine"));
             texts->addWidget(l);
         }
@@ -735,17 +663,9 @@ MiniModeChip::MiniModeChip(const ReserveUiTokens &t, const QString &text, QWidge
 }
 
 void MiniModeChip::setActive(bool active) {
-    QColor tint = m_t.accent;
-    tint.setAlpha(46);
     setProperty("active", active);
-    setStyleSheet(platform::ThemeTokens::current()
-                      .fill(QStringLiteral(
-                          "QPushButton{background:%1; color:%2; border:1px solid %3; border-radius:{panelRadius}px; "
-                          "padding:7px; font-weight:%4;}"))
-                      .arg(active ? platform::ThemeTokens::css(tint) : platform::ThemeTokens::css(m_t.surface2),
-                           platform::ThemeTokens::css(m_t.textPrimary),
-                           active ? platform::ThemeTokens::css(m_t.accent) : platform::ThemeTokens::css(m_t.border))
-                      .arg(active ? 800 : 600));
+    setProperty("zdRole", QStringLiteral("reserveMode"));
+    platform::setButtonSelected(this, active);
 }
 
 ModeSelector::ModeSelector(const ReserveUiTokens &t, const ManualReserveSheetConfig &config,
@@ -779,7 +699,7 @@ ClientTab::ClientTab(const ReserveUiTokens &t, const ClientsRepo &repo, ManualRe
     if (state.config().options.noGuestEnabled) {
         auto *notice =
             label(QString::fromUtf8("Za ručnu rezervaciju moraš izabrati postojećeg klijenta ili napraviti novog."),
-                  t.textPrimary, platform::ThemeTokens::current().notePixelSize, 600, this);
+                  QStringLiteral("reserveNotice"), this);
         notice->setObjectName(QStringLiteral("noGuestNotice"));
         m_layout->addWidget(notice);
     }
@@ -800,7 +720,7 @@ void ClientTab::refresh() {
             auto *text =
                 label(m_state.config().english ? QStringLiteral("The reservation will be created as a guest client.")
                                                : QString::fromUtf8("Rezervacija će biti kreirana kao guest klijent."),
-                      m_t.textSecondary, platform::ThemeTokens::current().notePixelSize, 500, this);
+                      QStringLiteral("reserveBody"), this);
             text->setObjectName(QStringLiteral("guestText"));
             m_content = text;
         } else if (mode == ManualReserveSheetState::NewClient) {
@@ -815,7 +735,7 @@ void ClientTab::refresh() {
     else if (auto *list = qobject_cast<ExistingClientsList *>(m_content)) list->refresh();
 }
 
-NoteTab::NoteTab(const ReserveUiTokens &t, ManualReserveSheetState &state, QWidget *parent) : QWidget(parent) {
+NoteTab::NoteTab(const ReserveUiTokens &, ManualReserveSheetState &state, QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("noteTab"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -827,13 +747,7 @@ NoteTab::NoteTab(const ReserveUiTokens &t, ManualReserveSheetState &state, QWidg
     const int line = edit->fontMetrics().lineSpacing();
     edit->setMinimumHeight(line * 8 + 20);
     edit->setMaximumHeight(line * 12 + 20);
-    edit->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral(
-                "QPlainTextEdit{background:%1; color:%2; border:1px solid %3; border-radius:{blockRadius}px; "
-                "padding:8px; font-size:{fontPixelSize}px;}"))
-            .arg(platform::ThemeTokens::css(t.inputFill), platform::ThemeTokens::css(t.textPrimary),
-                 platform::ThemeTokens::css(t.border)));
+    platform::setRole(edit, QStringLiteral("reserveField"));
     ManualReserveSheetState *s = &state;
     connect(edit, &QPlainTextEdit::textChanged, this, [s, edit] { s->setNoteText(edit->toPlainText()); });
     col->addWidget(edit);
