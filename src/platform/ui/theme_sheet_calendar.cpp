@@ -120,7 +120,7 @@ QString textRules(const ThemeTokens &t) {
                        "QLabel[zdRole=\"bodyBlack\"] { font-size: {fontPixelSize}px; font-weight: 900; }\n"
                        "QLabel[zdRole=\"smallBold\"] { font-size: {smallPixelSize}px; font-weight: 700; }\n"
                        "QLabel[zdRole=\"figureTitle\"] { font-size: {figurePixelSize}px; font-weight: 800; }\n"));
-    for (const char *tone : {"sheetText", "sheetMuted", "primary", "negative", "onBadge"}) {
+    for (const char *tone : {"sheetText", "sheetMuted", "primary", "negative", "onBadge", "danger"}) {
         const QString name = QString::fromLatin1(tone);
         s += t.fill(QStringLiteral("QLabel[zdTone=\"%1\"] { color: {%1}; background: transparent; }\n").arg(name));
     }
@@ -194,10 +194,32 @@ QString detailsRules(const ThemeTokens &t) {
     return s;
 }
 
+// The reservations overview: its filter button, tabs, error banner, day counts and rows (its
+// ground and cards are the details page's).
+QString overviewRules(const ThemeTokens &t) {
+    QString s = t.fill(QStringLiteral(
+        "QFrame[zdRole=\"overviewErrorBanner\"] { background: {danger/0.12}; border: 1px solid {danger};"
+        " border-radius: {panelRadius}px; }\n"
+        "QFrame[zdRole=\"overviewRow\"] { background: {sheetCard}; border: 1px solid {sheetBorder};"
+        " border-radius: {blockRadius}px; }\n"
+        // A round count, 22 pixels across.
+        "QLabel[zdRole=\"overviewCount\"] { background: {primary}; color: {onAccent}; border-radius: 11px;"
+        " font-size: {captionPixelSize}px; font-weight: 800; }\n"));
+    s += t.fill(everyState(QStringLiteral("overviewFilter")) +
+                QStringLiteral(" { background: {sheetCardAlt}; border: 1px solid {sheetBorder};"
+                               " border-radius: {panelRadius}px; }\n"));
+    s += t.fill(everyState(QStringLiteral("overviewTab")) +
+                QStringLiteral(" { background: {sheetCard}; color: {sheetText}; border: 1px solid {sheetBorder};"
+                               " border-radius: {blockRadius}px; padding: 10px; font-weight: 500; }\n") +
+                everyState(QStringLiteral("overviewTab"), QStringLiteral("[zdSelected=\"true\"]")) +
+                QStringLiteral(" { background: {primary/0.157}; border-color: {primary}; font-weight: 800; }\n"));
+    return s;
+}
+
 }  // namespace
 
 QString calendarStyleSheet(const ThemeTokens &tokens) {
-    return manualBookingRules(tokens) + textRules(tokens) + detailsRules(tokens);
+    return manualBookingRules(tokens) + textRules(tokens) + detailsRules(tokens) + overviewRules(tokens);
 }
 
 }  // namespace platform
