@@ -22,6 +22,8 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 
+#include <malloc.h>
+
 namespace {
 
 const QString kPath = QStringLiteral("business_banja_luka/bench");
@@ -103,6 +105,10 @@ int main(int argc, char **argv) {
     testsupport::waitFor([] { return platform::ImageLoader::inFlight() == 0; }, 5000);
     QApplication::processEvents();
     const double grownMib = double(statusKib("VmRSS:") - rssBefore) / 1024.0;
+    // What holds it: the decoded pictures the loader keeps, and the heap the allocator holds free.
+    const struct mallinfo2 heap = mallinfo2();
+    const double cacheMib = double(platform::ImageLoader::cachedBytes()) / (1024.0 * 1024.0);
+    const double freeHeldMib = double(heap.fordblks) / (1024.0 * 1024.0);
 
     bench::Table table({"gallery of " + QString::number(pictures) + " pictures", "samples", "median", "p90", "goal"});
     table.add({"snapshot to laid-out grid", QString::number(snapshot.us.size()), bench::ms(snapshot.median()),
@@ -111,6 +117,9 @@ int main(int argc, char **argv) {
                bench::ms(frame.percentile(0.9)), "< 16 ms"});
     table.add(
         {"memory grown scrolling through all", "1", QString::number(grownMib, 'f', 1) + " MiB", "-", "< 200 MiB"});
+    table.add({"  of it: pictures kept decoded", "1", QString::number(cacheMib, 'f', 1) + " MiB", "-",
+               "<= " + QString::number(platform::ImageLoader::kCacheBytes / (1024 * 1024)) + " MiB"});
+    table.add({"  heap held free by the allocator", "1", QString::number(freeHeldMib, 'f', 1) + " MiB", "-", "-"});
     table.add({"peak threads", "1", QString::number(peakThreads), "-", "bounded"});
     table.add({"peak picture requests at once", "1", QString::number(platform::ImageLoader::peakInFlight()), "-",
                "<= " + QString::number(platform::ImageLoader::kMaxInFlight)});

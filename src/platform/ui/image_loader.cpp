@@ -9,6 +9,7 @@
 #include <QtCore/QCache>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
+#include <QtCore/QThreadPool>
 #include <QtCore/QUrl>
 #include <QtGui/QImageReader>
 
@@ -76,6 +77,20 @@ public:
     Turn(const Turn &) = delete;
     Turn &operator=(const Turn &) = delete;
 };
+
+// The threads that decode pictures: two, of their own. The allocator keeps the memory a thread
+// freed for that thread's next allocations, and a decoding frees several MiB (the stored size's
+// rows, the picture before it is scaled), so decodings spread over every thread of the shared
+// pool left about as much held free as the cache of pictures itself takes.
+QThreadPool &decoders() {
+    static QThreadPool pool;
+    static const bool configured = [] {
+        pool.setMaxThreadCount(2);
+        return true;
+    }();
+    Q_UNUSED(configured);
+    return pool;
+}
 
 QImage decode(QByteArray bytes, QSize shown) {
     QCoreApplication *app = QCoreApplication::instance();
@@ -155,7 +170,7 @@ QCoro::Task<std::optional<QImage>> ImageLoader::load(QString url, QSize shownSiz
         }
     }
     if (tracked && !requester) co_return std::nullopt;
-    QFuture<QImage> work = QtConcurrent::run(&decode, bytes, shownSize);
+    QFuture<QImage> work = QtConcurrent::run(&decoders(), &decode, bytes, shownSize);
     QImage image = co_await work;
     if (image.isNull()) co_return std::nullopt;
     loadedImages().insert(key, new QImage(image), imageCost(image));

@@ -6,6 +6,14 @@ namespace platform {
 
 namespace {
 
+// A push button's selectors at every state: a look that stands in for a screen's own sheet holds
+// at hover, press and while disabled, as that sheet did.
+QString everyState(const QString &role, const QString &extra = {}) {
+    const QString b = QStringLiteral("QPushButton[zdRole=\"%1\"]%2").arg(role, extra);
+    return b + QStringLiteral(", ") + b + QStringLiteral(":hover, ") + b + QStringLiteral(":pressed, ") + b +
+           QStringLiteral(":disabled");
+}
+
 // The manual booking sheet: its text styles, cards, tiles, inputs, tabs and buttons. A chosen
 // tile, tab or chip carries zdSelected (platform::setButtonSelected), an input with an error
 // zdError.
@@ -77,31 +85,20 @@ QString manualBookingRules(const ThemeTokens &t) {
     s += t.fill(QStringLiteral("QLabel[zdRole=\"reserveErrorBox\"] { color: {sheetText}; background: %1;"
                                " border: 1px solid %2; border-radius: {blockRadius}px; padding: 12px; }\n"))
              .arg(errorFill, errorBorder);
-    // Buttons keep one look at every state, as a screen's own sheet would hold them.
-    const auto button = [](const QString &role) {
-        const QString b = QStringLiteral("QPushButton[zdRole=\"%1\"]").arg(role);
-        return b + QStringLiteral(", ") + b + QStringLiteral(":hover, ") + b + QStringLiteral(":pressed, ") + b +
-               QStringLiteral(":disabled");
-    };
-    const auto chosen = [](const QString &role) {
-        const QString b = QStringLiteral("QPushButton[zdRole=\"%1\"][zdSelected=\"true\"]").arg(role);
-        return b + QStringLiteral(", ") + b + QStringLiteral(":hover, ") + b + QStringLiteral(":pressed, ") + b +
-               QStringLiteral(":disabled");
-    };
-    s += t.fill(button(QStringLiteral("reserveTab")) +
+    s += t.fill(everyState(QStringLiteral("reserveTab")) +
                 QStringLiteral(" { background: transparent; color: {sheetText}; border: 1px solid transparent;"
                                " border-radius: {blockRadius}px; padding: 9px; font-weight: 600; }\n") +
-                chosen(QStringLiteral("reserveTab")) +
+                everyState(QStringLiteral("reserveTab"), QStringLiteral("[zdSelected=\"true\"]")) +
                 QStringLiteral(" { background: {primary/0.18}; border-color: {primary}; font-weight: 800; }\n"));
-    s += t.fill(button(QStringLiteral("reserveMode")) +
+    s += t.fill(everyState(QStringLiteral("reserveMode")) +
                 QStringLiteral(" { background: {sheetCardAlt}; color: {sheetText}; border: 1px solid {sheetBorder};"
                                " border-radius: {panelRadius}px; padding: 7px; font-weight: 600; }\n") +
-                chosen(QStringLiteral("reserveMode")) +
+                everyState(QStringLiteral("reserveMode"), QStringLiteral("[zdSelected=\"true\"]")) +
                 QStringLiteral(" { background: {primary/0.18}; border-color: {primary}; font-weight: 800; }\n"));
-    s += t.fill(button(QStringLiteral("reserveCancel")) +
+    s += t.fill(everyState(QStringLiteral("reserveCancel")) +
                 QStringLiteral(" { background: {sheetCard}; color: {sheetText}; border: 1px solid {sheetBorder};"
                                " border-radius: {blockRadius}px; padding: 11px; font-weight: 700; }\n"));
-    s += t.fill(button(QStringLiteral("reserveAccent")) +
+    s += t.fill(everyState(QStringLiteral("reserveAccent")) +
                 QStringLiteral(" { background: {primary}; color: {onAccent}; border: none;"
                                " border-radius: {blockRadius}px; padding: 11px; font-weight: 800; }\n"
                                "QPushButton[zdRole=\"reserveAccent\"]:disabled { background: {sheetCardAlt};"
@@ -109,8 +106,120 @@ QString manualBookingRules(const ThemeTokens &t) {
     return s;
 }
 
+// The text styles of the reservation pages: a size and weight by role, the colour by "zdTone"
+// (a token's name), so that the two combine freely.
+QString textRules(const ThemeTokens &t) {
+    QString s = t.fill(
+        QStringLiteral("QLabel[zdRole=\"note\"] { font-size: {notePixelSize}px; }\n"
+                       "QLabel[zdRole=\"noteMedium\"] { font-size: {notePixelSize}px; font-weight: 500; }\n"
+                       "QLabel[zdRole=\"noteSemibold\"] { font-size: {notePixelSize}px; font-weight: 600; }\n"
+                       "QLabel[zdRole=\"noteBold\"] { font-size: {notePixelSize}px; font-weight: 700; }\n"
+                       "QLabel[zdRole=\"bodyText\"] { font-size: {fontPixelSize}px; }\n"
+                       "QLabel[zdRole=\"bodyMedium\"] { font-size: {fontPixelSize}px; font-weight: 500; }\n"
+                       "QLabel[zdRole=\"bodyBold\"] { font-size: {fontPixelSize}px; font-weight: 700; }\n"
+                       "QLabel[zdRole=\"bodyBlack\"] { font-size: {fontPixelSize}px; font-weight: 900; }\n"
+                       "QLabel[zdRole=\"smallBold\"] { font-size: {smallPixelSize}px; font-weight: 700; }\n"
+                       "QLabel[zdRole=\"figureTitle\"] { font-size: {figurePixelSize}px; font-weight: 800; }\n"));
+    for (const char *tone : {"sheetText", "sheetMuted", "primary", "negative", "onBadge", "danger"}) {
+        const QString name = QString::fromLatin1(tone);
+        s += t.fill(QStringLiteral("QLabel[zdTone=\"%1\"] { color: {%1}; background: transparent; }\n").arg(name));
+    }
+    return s;
+}
+
+// The reservation details page: its ground, cards, tiles, rules, pills and buttons.
+QString detailsRules(const ThemeTokens &t) {
+    // A hairline too faint to read as a button's frame gives way to the secondary text colour.
+    const QString buttonFrame = ThemeTokens::css(t.sheetBorder.alpha() < 40 ? t.sheetMuted : t.sheetBorder);
+    const QString segmentFrame =
+        ThemeTokens::css(ThemeTokens::withAlpha(t.isDark() ? QColor(Qt::white) : QColor(Qt::black), 0.08));
+    QString s =
+        t
+            .fill(QStringLiteral(
+                "QWidget[zdRole=\"detailsPage\"] { background: qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 {sheetTop},"
+                "stop:1 {sheetBottom}); }\n"
+                "QWidget[zdRole=\"detailsClear\"] { background: transparent; }\n"
+                "QFrame[zdRole=\"detailsCard\"] { background: {sheetCard}; border: 1px solid {sheetBorder};"
+                " border-radius: {cardRadius}px; }\n"
+                "QFrame[zdRole=\"detailsHeroCard\"] { background: {sheetCard}; border: 1px solid {sheetBorder};"
+                " border-radius: 22px; }\n"
+                "QFrame[zdRole=\"detailsPanel\"] { background: {sheetCard}; border: 1px solid {sheetBorder};"
+                " border-radius: {panelRadius}px; }\n"
+                "QFrame[zdRole=\"detailsCardAlt\"] { background: {sheetCardAlt}; border: 1px solid {sheetBorder};"
+                " border-radius: {panelRadius}px; }\n"
+                "QFrame[zdRole=\"detailsSegmentCard\"] { background: {sheetCardAlt}; border: 1px solid %1;"
+                " border-radius: {blockRadius}px; }\n"
+                "QFrame[zdRole=\"detailsIconTile\"] { background: {sheetCardAlt}; border-radius: {panelRadius}px; }\n"
+                "QFrame[zdRole=\"detailsErrorIcon\"] { background: {primary/0.12}; border: 1px solid {primary/0.28};"
+                " border-radius: {blockRadius}px; }\n"
+                "QFrame[zdRole=\"detailsRule\"] { background: {sheetBorder}; }\n"
+                "QFrame[zdRole=\"detailsRuleStrong\"] { background: {sheetText}; }\n"
+                "QLabel[zdRole=\"detailsBadge\"] { color: {onBadge}; background: {negative}; border-radius: {badgeRadius}px;"
+                " padding: 1px 7px; font-size: {captionPixelSize}px; font-weight: 800; }\n"
+                "QLabel[zdRole=\"detailsKindActive\"] { color: {primary}; background: {primary/0.12};"
+                " border-radius: {badgeRadius}px; padding: 2px 8px; font-size: {captionPixelSize}px; font-weight: 800; }\n"
+                "QLabel[zdRole=\"detailsKindPassive\"] { color: {sheetMuted}; background: {sheetMuted/0.12};"
+                " border-radius: {badgeRadius}px; padding: 2px 8px; font-size: {captionPixelSize}px; font-weight: 800; }\n"))
+            .arg(segmentFrame);
+    s += t.fill(everyState(QStringLiteral("detailsFilledButton")) +
+                QStringLiteral(" { background: {primary}; color: black; border: none; border-radius: {panelRadius}px;"
+                               " padding: 10px 14px; font-weight: 700; }\n"));
+    s += t.fill(everyState(QStringLiteral("detailsOutlinedButton")) +
+                QStringLiteral(" { background: transparent; color: {sheetText}; border: 1px solid %1;"
+                               " border-radius: {panelRadius}px; padding: 8px 12px; font-weight: 600; }\n"))
+             .arg(buttonFrame);
+    s += t.fill(everyState(QStringLiteral("detailsBack")) +
+                QStringLiteral(" { background: {sheetCard}; border: 1px solid {sheetBorder};"
+                               " border-radius: {panelRadius}px; }\n"));
+    s += t.fill(everyState(QStringLiteral("detailsClientLink")) +
+                QStringLiteral(" { color: {primary}; text-decoration: underline; font-size: {headlinePixelSize}px;"
+                               " font-weight: 800; border: none; background: transparent; text-align: left;"
+                               " padding: 0px; }\n"));
+    // The status actions: by kind while open, muted once closed.
+    const auto action = [&t](const QString &role, const QString &look) {
+        return t.fill(everyState(role) + QStringLiteral(" { ") + look +
+                      QStringLiteral(" border-radius: {blockRadius}px; font-weight: 800;"
+                                     " font-size: {cardTitlePixelSize}px; }\n"));
+    };
+    s += action(QStringLiteral("detailsActionPrimary"),
+                QStringLiteral("background: {primary}; color: {onAccent}; border: none;"));
+    s += action(QStringLiteral("detailsActionSecondary"),
+                QStringLiteral("background: {sheetCardAlt}; color: {sheetText}; border: 1px solid {sheetBorder};"));
+    s += action(QStringLiteral("detailsActionDanger"),
+                QStringLiteral("background: {dangerFill}; color: {onDangerFill}; border: 1px solid {danger/0.4};"));
+    s += action(QStringLiteral("detailsActionOff"),
+                QStringLiteral("background: {sheetCardAlt}; color: {sheetMuted}; border: 1px solid {sheetBorder};"));
+    s += action(QStringLiteral("detailsActionPrimaryOff"),
+                QStringLiteral("background: {sheetCardAlt}; color: {sheetMuted}; border: none;"));
+    return s;
+}
+
+// The reservations overview: its filter button, tabs, error banner, day counts and rows (its
+// ground and cards are the details page's).
+QString overviewRules(const ThemeTokens &t) {
+    QString s = t.fill(QStringLiteral(
+        "QFrame[zdRole=\"overviewErrorBanner\"] { background: {danger/0.12}; border: 1px solid {danger};"
+        " border-radius: {panelRadius}px; }\n"
+        "QFrame[zdRole=\"overviewRow\"] { background: {sheetCard}; border: 1px solid {sheetBorder};"
+        " border-radius: {blockRadius}px; }\n"
+        // A round count, 22 pixels across.
+        "QLabel[zdRole=\"overviewCount\"] { background: {primary}; color: {onAccent}; border-radius: 11px;"
+        " font-size: {captionPixelSize}px; font-weight: 800; }\n"));
+    s += t.fill(everyState(QStringLiteral("overviewFilter")) +
+                QStringLiteral(" { background: {sheetCardAlt}; border: 1px solid {sheetBorder};"
+                               " border-radius: {panelRadius}px; }\n"));
+    s += t.fill(everyState(QStringLiteral("overviewTab")) +
+                QStringLiteral(" { background: {sheetCard}; color: {sheetText}; border: 1px solid {sheetBorder};"
+                               " border-radius: {blockRadius}px; padding: 10px; font-weight: 500; }\n") +
+                everyState(QStringLiteral("overviewTab"), QStringLiteral("[zdSelected=\"true\"]")) +
+                QStringLiteral(" { background: {primary/0.157}; border-color: {primary}; font-weight: 800; }\n"));
+    return s;
+}
+
 }  // namespace
 
-QString calendarStyleSheet(const ThemeTokens &tokens) { return manualBookingRules(tokens); }
+QString calendarStyleSheet(const ThemeTokens &tokens) {
+    return manualBookingRules(tokens) + textRules(tokens) + detailsRules(tokens) + overviewRules(tokens);
+}
 
 }  // namespace platform

@@ -375,6 +375,45 @@ private slots:
         QTest::newRow("generatedSummary") << "generatedSummary"
                                           << ""
                                           << "" << 700;
+        QTest::newRow("note") << "note"
+                              << ""
+                              << "notePixelSize" << 400;
+        QTest::newRow("noteMedium") << "noteMedium"
+                                    << ""
+                                    << "notePixelSize" << 500;
+        QTest::newRow("noteSemibold") << "noteSemibold"
+                                      << ""
+                                      << "notePixelSize" << 600;
+        QTest::newRow("noteBold") << "noteBold"
+                                  << ""
+                                  << "notePixelSize" << 700;
+        QTest::newRow("bodyText") << "bodyText"
+                                  << ""
+                                  << "fontPixelSize" << 400;
+        QTest::newRow("bodyMedium") << "bodyMedium"
+                                    << ""
+                                    << "fontPixelSize" << 500;
+        QTest::newRow("bodyBold") << "bodyBold"
+                                  << ""
+                                  << "fontPixelSize" << 700;
+        QTest::newRow("bodyBlack") << "bodyBlack"
+                                   << ""
+                                   << "fontPixelSize" << 900;
+        QTest::newRow("smallBold") << "smallBold"
+                                   << ""
+                                   << "smallPixelSize" << 700;
+        QTest::newRow("figureTitle") << "figureTitle"
+                                     << ""
+                                     << "figurePixelSize" << 800;
+        QTest::newRow("detailsBadge") << "detailsBadge"
+                                      << "onBadge"
+                                      << "captionPixelSize" << 800;
+        QTest::newRow("detailsKindActive") << "detailsKindActive"
+                                           << "primary"
+                                           << "captionPixelSize" << 800;
+        QTest::newRow("detailsKindPassive") << "detailsKindPassive"
+                                            << "sheetMuted"
+                                            << "captionPixelSize" << 800;
     }
     void rolesStyleLabelsAndFollowTheTheme() {
         QFETCH(QString, role);
@@ -417,6 +456,36 @@ private slots:
         QVERIFY2(sameColour(label->palette().color(QPalette::WindowText), expectedColour(dark)),
                  qPrintable(label->palette().color(QPalette::WindowText).name(QColor::HexArgb)));
         QCOMPARE(label->font().pixelSize(), expectedSize);
+    }
+
+    // A label's colour by tone (a token's name) combines with any type role and follows a switch.
+    void tonesColourLabelsAndFollowTheTheme_data() {
+        QTest::addColumn<QString>("tone");
+        for (const char *tone : {"sheetText", "sheetMuted", "primary", "negative", "onBadge"})
+            QTest::newRow(tone) << QString::fromLatin1(tone);
+    }
+    void tonesColourLabelsAndFollowTheTheme() {
+        QFETCH(QString, tone);
+        const ThemeTokens light = ThemeTokens::fromSeed(QColor(0xFF9800), Brightness::Light);
+        const ThemeTokens dark = ThemeTokens::fromSeed(QColor(0xFF9800), Brightness::Dark);
+        const auto backToDefault = qScopeGuard(
+            [] { platform::applyTheme(ThemeTokens::fromSeed(ThemeTokens::defaultSeed(), Brightness::Light)); });
+        platform::applyTheme(light);
+        QWidget page;
+        auto *layout = new QVBoxLayout(&page);
+        auto *label = new QLabel(QStringLiteral("Radno vrijeme"));
+        layout->addWidget(label);
+        label->setProperty("zdTone", tone);
+        platform::setRole(label, QStringLiteral("noteBold"));
+        QCOMPARE(label->font().pixelSize(), light.notePixelSize);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        for (const ThemeTokens *t : {&light, &dark}) {
+            platform::applyTheme(*t);
+            const QColor wanted(t->fill(QLatin1Char('{') + tone + QLatin1Char('}')));
+            QCOMPARE(label->palette().color(QPalette::WindowText).rgb(), wanted.rgb());
+            QCOMPARE(label->font().weight(), 700);
+        }
     }
 
     // A scroll area given the clear look shows its parent's ground through its content, also

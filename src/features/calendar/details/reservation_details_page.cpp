@@ -10,6 +10,7 @@
 #include "l10n/app_localizations.h"
 #include "platform/docs/model/resource_path.h"
 #include "platform/tasks/task_failures.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/theme_tokens.h"
 #include "shared/base/app_error.h"
@@ -85,10 +86,7 @@ void ReservationDetailsPage::requestRebuild() {
 
 void ReservationDetailsPage::rebuild() {
     const detail::DetailsTheme theme = detail::DetailsTheme::current();
-    setStyleSheet(
-        QStringLiteral(
-            "QWidget#reservationDetailsPage{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 %1,stop:1 %2);}")
-            .arg(platform::ThemeTokens::css(theme.backgroundTop), platform::ThemeTokens::css(theme.background)));
+    platform::setRole(this, QStringLiteral("detailsPage"));
     const bool en = english();
     const std::optional<QVariantMap> data = currentData();
     QWidget *body = nullptr;
@@ -143,21 +141,14 @@ QWidget *ReservationDetailsPage::buildReservation(const QVariantMap &data) {
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("reservationDetailsContent"));
-    content->setStyleSheet(QStringLiteral("QWidget#reservationDetailsContent{background:transparent;}"));
+    platform::setRole(content, QStringLiteral("detailsClear"));
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(16, 8, 16, 24);
     col->setSpacing(14);
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
 
-    auto styleCard = [&](QFrame *card) {
-        card->setStyleSheet(
-            card->styleSheet() +
-            platform::ThemeTokens::current()
-                .fill(QStringLiteral("QFrame#%1{background:%2;border:1px solid %3;border-radius:{cardRadius}px;}"))
-                .arg(card->objectName(), platform::ThemeTokens::css(theme.card),
-                     platform::ThemeTokens::css(theme.border)));
-    };
+    auto styleCard = [](QFrame *card) { platform::setRole(card, QStringLiteral("detailsCard")); };
 
     // 1. The status buttons.
     detail::ActionsSection::Values actions;
@@ -324,9 +315,8 @@ QWidget *ReservationDetailsPage::buildReservation(const QVariantMap &data) {
         notes->setObjectName(QStringLiteral("detailsNotes"));
         notes->setTextFormat(Qt::PlainText);
         notes->setWordWrap(true);
-        notes->setStyleSheet(platform::ThemeTokens::current()
-                                 .fill(QStringLiteral("color:%1;font-size:{fontPixelSize}px;background:transparent;"))
-                                 .arg(platform::ThemeTokens::css(theme.textPrimary)));
+        notes->setProperty("zdTone", QStringLiteral("sheetText"));
+        platform::setRole(notes, QStringLiteral("bodyText"));
         section(QStringLiteral("detailsNotesCard"), en ? QStringLiteral("Note") : QStringLiteral("Napomena"), notes);
     }
     col->addStretch(1);

@@ -1,6 +1,7 @@
 #include "features/calendar/details/reservation_details_sections.h"
 
 #include "features/calendar/common/reservation_display_helpers.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/theme_tokens.h"
 #include "shared/base/value_readers.h"
@@ -14,25 +15,20 @@ namespace calendar::detail {
 
 namespace {
 
-QLabel *label(const QString &text, const QColor &color, int px, int weight, const QString &name = {}) {
+// A plain-text label in a colour of the page ("zdTone": a token's name) and a type role.
+QLabel *label(const QString &text, const char *tone, const char *type, const QString &name = {}) {
     auto *l = new QLabel(text);
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
     if (!name.isEmpty()) l->setObjectName(name);
-    l->setStyleSheet(QStringLiteral("color:%1;font-size:%2px;font-weight:%3;background:transparent;")
-                         .arg(platform::ThemeTokens::css(color))
-                         .arg(px)
-                         .arg(weight));
+    l->setProperty("zdTone", QString::fromLatin1(tone));
+    platform::setRole(l, QString::fromLatin1(type));
     return l;
 }
 
-void styleCard(QFrame *frame, const QColor &fill, const QColor &border,
-               int radius = platform::ThemeTokens::current().cardRadius) {
+void styleCard(QFrame *frame, const char *role = "detailsCard") {
     if (frame->objectName().isEmpty()) frame->setObjectName(QStringLiteral("detailsCard"));
-    frame->setStyleSheet(
-        QStringLiteral("QFrame#%1{background:%2;border:1px solid %3;border-radius:%4px;}")
-            .arg(frame->objectName(), platform::ThemeTokens::css(fill), platform::ThemeTokens::css(border))
-            .arg(radius));
+    platform::setRole(frame, QString::fromLatin1(role));
 }
 
 QString km(double v) { return QString::number(v, 'f', 2) + QStringLiteral(" KM"); }
@@ -42,17 +38,7 @@ QPushButton *outlinedButton(const DetailsTheme &theme, const QString &name, cons
     auto *b = new QPushButton(platform::materialIcon(icon, filled ? QColor(Qt::black) : theme.textPrimary), text);
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(
-        filled ? platform::ThemeTokens::current()
-                     .fill(QStringLiteral(
-                         "QPushButton{background:%1;color:black;border:none;border-radius:{panelRadius}px;"
-                         "padding:10px 14px;font-weight:700;}"))
-                     .arg(platform::ThemeTokens::css(theme.accent))
-               : platform::ThemeTokens::current()
-                     .fill(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
-                                          "border-radius:{panelRadius}px;padding:8px 12px;font-weight:600;}"))
-                     .arg(platform::ThemeTokens::css(theme.textPrimary),
-                          platform::ThemeTokens::css(theme.border.alpha() < 40 ? theme.textSecondary : theme.border)));
+    platform::setRole(b, filled ? QStringLiteral("detailsFilledButton") : QStringLiteral("detailsOutlinedButton"));
     QObject::connect(b, &QPushButton::clicked, b, [onTap] {
         if (onTap) onTap();
     });
@@ -88,18 +74,13 @@ TopBar::TopBar(const DetailsTheme &theme, const QString &title, std::function<vo
     back->setObjectName(QStringLiteral("detailsBack"));
     back->setFixedSize(44, 44);
     back->setIconSize(QSize(22, 22));
-    back->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral("QPushButton{background:%1;border:1px solid %2;border-radius:{panelRadius}px;}"))
-            .arg(platform::ThemeTokens::css(theme.card), platform::ThemeTokens::css(theme.border)));
+    platform::setRole(back, QStringLiteral("detailsBack"));
     connect(back, &QPushButton::clicked, this, [onBack] {
         if (onBack) onBack();
     });
     h->addWidget(back);
     h->addSpacing(10);
-    h->addWidget(label(title, theme.textPrimary, platform::ThemeTokens::current().figurePixelSize, 800,
-                       QStringLiteral("detailsTitle")),
-                 1);
+    h->addWidget(label(title, "sheetText", "figureTitle", QStringLiteral("detailsTitle")), 1);
 }
 
 QString HeroCard::statusLabel(const QString &status) {
@@ -116,7 +97,7 @@ QString HeroCard::statusLabel(const QString &status) {
 
 HeroCard::HeroCard(const DetailsTheme &theme, const Values &v, QWidget *parent) : QFrame(parent) {
     setObjectName(QStringLiteral("detailsHeroCard"));
-    styleCard(this, theme.card, theme.border, 22);
+    styleCard(this, "detailsHeroCard");
     auto *h = new QHBoxLayout(this);
     h->setContentsMargins(14, 14, 14, 14);
     h->setSpacing(12);
@@ -134,31 +115,23 @@ HeroCard::HeroCard(const DetailsTheme &theme, const Values &v, QWidget *parent) 
         name->setObjectName(QStringLiteral("detailsClientName"));
         name->setCursor(Qt::PointingHandCursor);
         name->setAccessibleName(v.clientName);
-        name->setStyleSheet(
-            platform::ThemeTokens::current()
-                .fill(QStringLiteral("QPushButton{color:%1;text-decoration:underline;font-size:{headlinePixelSize}px;"
-                                     "font-weight:800;border:none;background:transparent;text-align:left;padding:0;}"))
-                .arg(platform::ThemeTokens::css(platform::ThemeTokens::current().primary)));
+        platform::setRole(name, QStringLiteral("detailsClientLink"));
         auto tap = v.onClientTap;
         connect(name, &QPushButton::clicked, name, [tap] { tap(); });
         col->addWidget(name);
     } else {
-        auto *name = label(v.clientName, theme.textPrimary, platform::ThemeTokens::current().headlinePixelSize, 800,
-                           QStringLiteral("detailsClientName"));
+        auto *name = label(v.clientName, "sheetText", "headline", QStringLiteral("detailsClientName"));
         name->setWordWrap(false);
         col->addWidget(name);
     }
-    col->addWidget(label(v.timeLine, theme.textSecondary, platform::ThemeTokens::current().fontPixelSize, 500,
-                         QStringLiteral("detailsTimeLine")));
+    col->addWidget(label(v.timeLine, "sheetMuted", "bodyMedium", QStringLiteral("detailsTimeLine")));
     auto infoRow = [&](const QString &icon, const QString &text, const QColor &iconColor, const QString &name) {
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
         auto *i = new platform::Icon(icon, 18);
         i->setColor(iconColor.isValid() ? iconColor : theme.textSecondary);
         row->addWidget(i);
-        row->addWidget(label(text.isEmpty() ? QStringLiteral("-") : text, theme.textPrimary,
-                             platform::ThemeTokens::current().fontPixelSize, 700, name),
-                       1);
+        row->addWidget(label(text.isEmpty() ? QStringLiteral("-") : text, "sheetText", "bodyBold", name), 1);
         col->addLayout(row);
     };
     const QString employee = v.employeeName.isEmpty() ? (v.english ? QStringLiteral("Employee not set")
@@ -170,9 +143,10 @@ HeroCard::HeroCard(const DetailsTheme &theme, const Values &v, QWidget *parent) 
         infoRow(QStringLiteral("phone"), v.clientPhone, {}, QStringLiteral("detailsPhone"));
     h->addLayout(col, 1);
     const QString pillText = v.approvalLabel ? *v.approvalLabel : statusLabel(v.status);
-    auto *pill = label(pillText, v.statusColor, platform::ThemeTokens::current().captionPixelSize, 800,
-                       QStringLiteral("detailsStatusPill"));
-    pill->setWordWrap(false);
+    // In the colour of the reservation's status: a look of its own.
+    auto *pill = new QLabel(pillText);
+    pill->setTextFormat(Qt::PlainText);
+    pill->setObjectName(QStringLiteral("detailsStatusPill"));
     pill->setStyleSheet(
         platform::ThemeTokens::current()
             .fill(QStringLiteral(
@@ -196,10 +170,7 @@ SecondaryActionCard::SecondaryActionCard(const DetailsTheme &theme, const QStrin
     auto *square = new QFrame;
     square->setObjectName(QStringLiteral("detailsCardIcon"));
     square->setFixedSize(42, 42);
-    square->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral("QFrame#detailsCardIcon{background:%1;border-radius:{panelRadius}px;}"))
-            .arg(platform::ThemeTokens::css(theme.cardAlt)));
+    platform::setRole(square, QStringLiteral("detailsIconTile"));
     auto *sq = new QHBoxLayout(square);
     sq->setContentsMargins(0, 0, 0, 0);
     auto *i = new platform::Icon(icon, 22);
@@ -209,22 +180,17 @@ SecondaryActionCard::SecondaryActionCard(const DetailsTheme &theme, const QStrin
     auto *col = new QVBoxLayout;
     col->setSpacing(3);
     auto *top = new QHBoxLayout;
-    top->addWidget(label(title, theme.textPrimary, platform::ThemeTokens::current().cardTitlePixelSize, 800,
-                         QStringLiteral("detailsCardTitle")));
+    top->addWidget(label(title, "sheetText", "cardTitle", QStringLiteral("detailsCardTitle")));
     if (badgeCount > 0) {
-        const platform::ThemeTokens &k = platform::ThemeTokens::current();
-        auto *badge = label(badgeCount > 99 ? QStringLiteral("99+") : QString::number(badgeCount), k.onBadge,
-                            platform::ThemeTokens::current().captionPixelSize, 800, QStringLiteral("detailsCardBadge"));
+        auto *badge = label(badgeCount > 99 ? QStringLiteral("99+") : QString::number(badgeCount), "onBadge",
+                            "detailsBadge", QStringLiteral("detailsCardBadge"));
         badge->setWordWrap(false);
-        badge->setStyleSheet(
-            k.fill(QStringLiteral("color:{onBadge};background:{negative};border-radius:{badgeRadius}px;padding:1px 7px;"
-                                  "font-size:{captionPixelSize}px;font-weight:800;")));
         top->addWidget(badge);
     }
     top->addStretch(1);
     col->addLayout(top);
-    col->addWidget(label(subtitle, badgeCount >= 1 ? platform::ThemeTokens::current().negative : theme.textSecondary,
-                         13, badgeCount >= 1 ? 700 : 400, QStringLiteral("detailsCardSubtitle")));
+    col->addWidget(label(subtitle, badgeCount >= 1 ? "negative" : "sheetMuted", badgeCount >= 1 ? "noteBold" : "note",
+                         QStringLiteral("detailsCardSubtitle")));
     h->addLayout(col, 1);
     auto *chev = new platform::Icon(QStringLiteral("chevron_right"), 22);
     chev->setColor(theme.textSecondary);
@@ -236,14 +202,12 @@ void SecondaryActionCard::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap) m_onTap();
 }
 
-SectionCard::SectionCard(const DetailsTheme &theme, const QString &title, QWidget *child, QWidget *parent)
-    : QFrame(parent) {
+SectionCard::SectionCard(const DetailsTheme &, const QString &title, QWidget *child, QWidget *parent) : QFrame(parent) {
     if (objectName().isEmpty()) setObjectName(QStringLiteral("detailsSectionCard"));
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(16, 14, 16, 16);
     v->setSpacing(10);
-    v->addWidget(label(title, theme.textPrimary, platform::ThemeTokens::current().sheetTitlePixelSize, 800,
-                       QStringLiteral("detailsSectionTitle")));
+    v->addWidget(label(title, "sheetText", "sheetTitle", QStringLiteral("detailsSectionTitle")));
     v->addWidget(child);
 }
 
@@ -254,31 +218,23 @@ ActionButton::ActionButton(const DetailsTheme &theme, const ActionBtn &btn, bool
     setText(btn.label);
     setMinimumHeight(50);
     setEnabled(enabled);
-    QColor fill = theme.cardAlt, fg = theme.textSecondary, border = theme.border;
-    bool hasBorder = btn.kind != ActionKind::primary;
+    QColor fg = theme.textSecondary;
+    const bool hasBorder = btn.kind != ActionKind::primary;
     if (enabled) {
         switch (btn.kind) {
-        case ActionKind::primary:
-            fill = theme.accent;
-            fg = platform::ThemeTokens::current().onAccent;
-            break;
+        case ActionKind::primary: fg = platform::ThemeTokens::current().onAccent; break;
         case ActionKind::secondary: fg = theme.textPrimary; break;
-        case ActionKind::danger:
-            fill = platform::ThemeTokens::current().dangerFill;
-            fg = platform::ThemeTokens::current().onDangerFill;
-            border = platform::ThemeTokens::withAlpha(theme.danger, 0.4);
-            break;
+        case ActionKind::danger: fg = platform::ThemeTokens::current().onDangerFill; break;
         }
     }
     setIcon(platform::materialIcon(btn.icon, fg));
     setIconSize(QSize(20, 20));
-    setStyleSheet(platform::ThemeTokens::current()
-                      .fill(QStringLiteral(
-                          "QPushButton{background:%1;color:%2;border:%3;border-radius:{blockRadius}px;font-weight:800;"
-                          "font-size:{cardTitlePixelSize}px;}"))
-                      .arg(platform::ThemeTokens::css(fill), platform::ThemeTokens::css(fg),
-                           hasBorder ? QStringLiteral("1px solid ") + platform::ThemeTokens::css(border)
-                                     : QStringLiteral("none")));
+    // The look is chosen once, by the kind and by whether the action was open when it was built.
+    const char *role = !enabled                          ? (hasBorder ? "detailsActionOff" : "detailsActionPrimaryOff")
+                       : btn.kind == ActionKind::primary ? "detailsActionPrimary"
+                       : btn.kind == ActionKind::danger  ? "detailsActionDanger"
+                                                         : "detailsActionSecondary";
+    platform::setRole(this, QString::fromLatin1(role));
     connect(this, &QPushButton::clicked, this, [onTap] {
         if (onTap) onTap();
     });
@@ -338,7 +294,7 @@ QWidget *ActionsSection::build(const DetailsTheme &theme, const Values &v) {
     }
     auto *card = new SectionCard(theme, QStringLiteral("Akcije"), body);
     card->setObjectName(QStringLiteral("detailsActionsSection"));
-    styleCard(card, theme.card, theme.border);
+    styleCard(card);
     return card;
 }
 
@@ -348,7 +304,7 @@ QString ReservationServicesSection::durationLine(const ReservationServiceDetail 
     return {};
 }
 
-ReservationServicesSection::ReservationServicesSection(const DetailsTheme &theme,
+ReservationServicesSection::ReservationServicesSection(const DetailsTheme &,
                                                        const QList<ReservationServiceDetail> &services, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("detailsServicesSection"));
@@ -363,75 +319,62 @@ ReservationServicesSection::ReservationServicesSection(const DetailsTheme &theme
             total += s.price.toDouble();
         }
     }
-    auto divider = [&](const QColor &c, int h) {
+    auto divider = [&](const char *role, int h) {
         auto *d = new QFrame;
         d->setFixedHeight(h);
-        d->setStyleSheet(QStringLiteral("background:%1;").arg(platform::ThemeTokens::css(c)));
+        platform::setRole(d, QString::fromLatin1(role));
         v->addWidget(d);
     };
     if (hasPrices) {
         auto *head = new QHBoxLayout;
-        head->addWidget(
-            label(QStringLiteral("Usluga"), theme.textSecondary, platform::ThemeTokens::current().smallPixelSize, 700));
+        head->addWidget(label(QStringLiteral("Usluga"), "sheetMuted", "smallBold"));
         head->addStretch(1);
-        head->addWidget(
-            label(QStringLiteral("Cijena"), theme.textSecondary, platform::ThemeTokens::current().smallPixelSize, 700));
+        head->addWidget(label(QStringLiteral("Cijena"), "sheetMuted", "smallBold"));
         v->addLayout(head);
-        divider(theme.border, 1);
+        divider("detailsRule", 1);
     }
     for (int i = 0; i < services.size(); ++i) {
         const ReservationServiceDetail &s = services[i];
-        if (i > 0) divider(theme.border, 1);
+        if (i > 0) divider("detailsRule", 1);
         auto *row = new QHBoxLayout;
-        row->addWidget(label(s.name, theme.textPrimary, platform::ThemeTokens::current().cardTitlePixelSize, 800,
-                             QStringLiteral("detailsServiceName")),
-                       1);
+        row->addWidget(label(s.name, "sheetText", "cardTitle", QStringLiteral("detailsServiceName")), 1);
         if (base::isNumber(s.price))
-            row->addWidget(label(km(s.price.toDouble()), theme.textPrimary,
-                                 platform::ThemeTokens::current().cardTitlePixelSize, 700,
-                                 QStringLiteral("detailsServicePrice")));
+            row->addWidget(
+                label(km(s.price.toDouble()), "sheetText", "sectionCardTitle", QStringLiteral("detailsServicePrice")));
         v->addLayout(row);
         const QString duration = durationLine(s);
         if (!duration.isEmpty())
-            v->addWidget(label(duration, theme.textSecondary, platform::ThemeTokens::current().notePixelSize, 500,
-                               QStringLiteral("detailsServiceDuration")));
+            v->addWidget(label(duration, "sheetMuted", "noteMedium", QStringLiteral("detailsServiceDuration")));
         for (const ReservationServiceAnswerDetail &a : s.questionnaireAnswers) {
-            auto *answer =
-                label(s.name + QString::fromUtf8(" – ") + a.answer, theme.textSecondary,
-                      platform::ThemeTokens::current().notePixelSize, 500, QStringLiteral("detailsServiceAnswer"));
+            auto *answer = label(s.name + QString::fromUtf8(" – ") + a.answer, "sheetMuted", "noteMedium",
+                                 QStringLiteral("detailsServiceAnswer"));
             answer->setContentsMargins(14, 0, 0, 0);
             v->addWidget(answer);
             if (base::isNumber(a.extraPrice)) {
-                auto *p = label(km(a.extraPrice.toDouble()), theme.textSecondary,
-                                platform::ThemeTokens::current().notePixelSize, 600);
+                auto *p = label(km(a.extraPrice.toDouble()), "sheetMuted", "noteSemibold");
                 p->setAlignment(Qt::AlignRight);
                 v->addWidget(p);
             }
         }
         for (const ReservationServiceResourceFieldDetail &f : s.resourceFields) {
-            v->addWidget(label(f.label, theme.textSecondary, platform::ThemeTokens::current().smallPixelSize, 700,
-                               QStringLiteral("detailsResourceLabel")));
-            v->addWidget(f.hasValue() ? label(f.displayValue(), theme.textPrimary,
-                                              platform::ThemeTokens::current().fontPixelSize, 500,
+            v->addWidget(label(f.label, "sheetMuted", "smallBold", QStringLiteral("detailsResourceLabel")));
+            v->addWidget(f.hasValue() ? label(f.displayValue(), "sheetText", "bodyMedium",
                                               QStringLiteral("detailsResourceValue"))
-                                      : label(QStringLiteral("Nije uneseno"), theme.textSecondary,
-                                              platform::ThemeTokens::current().fontPixelSize, 500,
+                                      : label(QStringLiteral("Nije uneseno"), "sheetMuted", "bodyMedium",
                                               QStringLiteral("detailsResourceValue")));
         }
     }
     if (hasPrices) {
-        divider(theme.textPrimary, 2);
+        divider("detailsRuleStrong", 2);
         auto *row = new QHBoxLayout;
-        row->addWidget(label(QStringLiteral("UKUPNA CIJENA"), theme.textPrimary,
-                             platform::ThemeTokens::current().cardTitlePixelSize, 900));
+        row->addWidget(label(QStringLiteral("UKUPNA CIJENA"), "sheetText", "cardHeading"));
         row->addStretch(1);
-        row->addWidget(label(km(total), theme.textPrimary, platform::ThemeTokens::current().cardTitlePixelSize, 900,
-                             QStringLiteral("detailsServicesTotal")));
+        row->addWidget(label(km(total), "sheetText", "cardHeading", QStringLiteral("detailsServicesTotal")));
         v->addLayout(row);
     }
 }
 
-ReservationEquipmentPlanSection::ReservationEquipmentPlanSection(const DetailsTheme &theme,
+ReservationEquipmentPlanSection::ReservationEquipmentPlanSection(const DetailsTheme &,
                                                                  const QList<EquipmentPlanViewItem> &items,
                                                                  QWidget *parent)
     : QWidget(parent) {
@@ -441,28 +384,25 @@ ReservationEquipmentPlanSection::ReservationEquipmentPlanSection(const DetailsTh
     v->setSpacing(12);
     for (const EquipmentPlanViewItem &item : items) {
         auto *row = new QHBoxLayout;
-        auto *time = label(fmtHm(item.start) + QString::fromUtf8("–") + fmtHm(item.end), theme.accent,
-                           platform::ThemeTokens::current().fontPixelSize, 800, QStringLiteral("detailsEquipmentTime"));
+        auto *time = label(fmtHm(item.start) + QString::fromUtf8("–") + fmtHm(item.end), "primary", "bodyHeavy",
+                           QStringLiteral("detailsEquipmentTime"));
         time->setFixedWidth(110);
         row->addWidget(time, 0, Qt::AlignTop);
         auto *col = new QVBoxLayout;
         col->setSpacing(2);
-        col->addWidget(label(item.serviceNameSnapshot, theme.textPrimary,
-                             platform::ThemeTokens::current().fontPixelSize, 700,
-                             QStringLiteral("detailsEquipmentService")));
+        col->addWidget(
+            label(item.serviceNameSnapshot, "sheetText", "bodyBold", QStringLiteral("detailsEquipmentService")));
         if (!item.equipmentId.isEmpty()) {
             QString t = QStringLiteral("Pribor: ") + item.equipmentId;
             if (item.equipmentUnitIndex)
                 t += QString::fromUtf8(" • jedinica ") + QString::number(*item.equipmentUnitIndex + 1);
-            col->addWidget(label(t, theme.textSecondary, platform::ThemeTokens::current().smallPixelSize, 500,
-                                 QStringLiteral("detailsEquipmentUnit")));
+            col->addWidget(label(t, "sheetMuted", "smallMedium", QStringLiteral("detailsEquipmentUnit")));
         }
         if (item.actualDurationMin != item.plannedDurationMin)
             col->addWidget(label(QStringLiteral("Stvarno ") + QString::number(item.actualDurationMin) +
                                      QString::fromUtf8(" min • planirano ") + QString::number(item.plannedDurationMin) +
                                      QStringLiteral(" min"),
-                                 theme.textSecondary, platform::ThemeTokens::current().smallPixelSize, 500,
-                                 QStringLiteral("detailsEquipmentDurations")));
+                                 "sheetMuted", "smallMedium", QStringLiteral("detailsEquipmentDurations")));
         row->addLayout(col, 1);
         v->addLayout(row);
     }
@@ -478,11 +418,11 @@ ReservationSaleSection::ReservationSaleSection(const DetailsTheme &theme, const 
     v->setSpacing(10);
     auto *note = new QFrame;
     note->setObjectName(QStringLiteral("detailsSaleNote"));
-    styleCard(note, theme.cardAlt, theme.border, 12);
+    styleCard(note, "detailsCardAlt");
     auto *nv = new QVBoxLayout(note);
     nv->addWidget(label(
         QString::fromUtf8("Prodaja je već dodana na ovu rezervaciju. Novi unos će se sabrati na postojeću listu."),
-        theme.textSecondary, platform::ThemeTokens::current().notePixelSize, 500));
+        "sheetMuted", "noteMedium"));
     auto *buttons = new QHBoxLayout;
     if (onEdit)
         buttons->addWidget(outlinedButton(theme, QStringLiteral("detailsSaleAddMore"),
@@ -495,11 +435,10 @@ ReservationSaleSection::ReservationSaleSection(const DetailsTheme &theme, const 
     auto kpi = [&](const QString &title, const QString &value, const QString &name) {
         auto *f = new QFrame;
         f->setObjectName(name);
-        styleCard(f, theme.card, theme.border, 12);
+        styleCard(f, "detailsPanel");
         auto *kv = new QVBoxLayout(f);
-        kv->addWidget(label(title, theme.textSecondary, platform::ThemeTokens::current().smallPixelSize, 700));
-        kv->addWidget(label(value, theme.textPrimary, platform::ThemeTokens::current().sheetTitlePixelSize, 800,
-                            name + QStringLiteral("Value")));
+        kv->addWidget(label(title, "sheetMuted", "smallBold"));
+        kv->addWidget(label(value, "sheetText", "sheetTitle", name + QStringLiteral("Value")));
         return f;
     };
     auto *kpis = new QHBoxLayout;
@@ -510,24 +449,20 @@ ReservationSaleSection::ReservationSaleSection(const DetailsTheme &theme, const 
     v->addLayout(kpis);
     auto *list = new QFrame;
     list->setObjectName(QStringLiteral("detailsSaleLines"));
-    styleCard(list, theme.card, theme.border, 12);
+    styleCard(list, "detailsPanel");
     auto *lv = new QVBoxLayout(list);
     for (int i = 0; i < summary.lines.size(); ++i) {
         const ReservationSaleLine &line = summary.lines[i];
         if (i > 0) {
             auto *d = new QFrame;
             d->setFixedHeight(1);
-            d->setStyleSheet(QStringLiteral("background:%1;").arg(platform::ThemeTokens::css(theme.border)));
+            platform::setRole(d, QStringLiteral("detailsRule"));
             lv->addWidget(d);
         }
         auto *row = new QHBoxLayout;
-        row->addWidget(label(line.name, theme.textPrimary, platform::ThemeTokens::current().fontPixelSize, 700,
-                             QStringLiteral("detailsSaleLineName")),
-                       1);
-        row->addWidget(label(QString::number(line.quantity) + QStringLiteral(" kom"), theme.textSecondary,
-                             platform::ThemeTokens::current().notePixelSize, 500));
-        row->addWidget(
-            label(moneyFromCents(line.price), theme.textPrimary, platform::ThemeTokens::current().fontPixelSize, 900));
+        row->addWidget(label(line.name, "sheetText", "bodyBold", QStringLiteral("detailsSaleLineName")), 1);
+        row->addWidget(label(QString::number(line.quantity) + QStringLiteral(" kom"), "sheetMuted", "noteMedium"));
+        row->addWidget(label(moneyFromCents(line.price), "sheetText", "bodyBlack"));
         lv->addLayout(row);
     }
     v->addWidget(list);
@@ -550,47 +485,33 @@ ReservationSegmentPlanSection::ReservationSegmentPlanSection(
                                     QStringLiteral("Premjesti kompletnu uslugu"), onMoveWhole));
     v->addWidget(label(onEditPlan ? QStringLiteral("Promjena trajanja automatski pomjera sve naredne segmente.")
                                   : QStringLiteral("Plan segmenata je dostupan samo za pregled."),
-                       theme.textSecondary, platform::ThemeTokens::current().smallPixelSize, 500,
-                       QStringLiteral("detailsSegmentHint")));
-    const QColor border = theme.dark ? platform::ThemeTokens::withAlpha(Qt::white, 0.08)
-                                     : platform::ThemeTokens::withAlpha(Qt::black, 0.08);
+                       "sheetMuted", "smallMedium", QStringLiteral("detailsSegmentHint")));
     for (const ReservationSegmentViewItem &s : segments) {
         auto *card = new QFrame;
         card->setObjectName(QStringLiteral("detailsSegmentCard"));
-        styleCard(card, theme.cardAlt, border, 14);
+        styleCard(card, "detailsSegmentCard");
         auto *cv = new QVBoxLayout(card);
         cv->setSpacing(4);
         const bool passive = s.isPassive();
         auto *top = new QHBoxLayout;
-        top->addWidget(
-            label(s.segmentName.isEmpty() ? s.serviceName : s.segmentName, theme.textPrimary,
-                  platform::ThemeTokens::current().cardTitlePixelSize, 800, QStringLiteral("detailsSegmentTitle")),
-            1);
-        const QColor pillColor = passive ? theme.textSecondary : theme.accent;
-        auto *pill =
-            label(passive ? QStringLiteral("Pasivni") : QStringLiteral("Aktivni"), pillColor,
-                  platform::ThemeTokens::current().captionPixelSize, 800, QStringLiteral("detailsSegmentKind"));
+        top->addWidget(label(s.segmentName.isEmpty() ? s.serviceName : s.segmentName, "sheetText", "cardTitle",
+                             QStringLiteral("detailsSegmentTitle")),
+                       1);
+        auto *pill = label(passive ? QStringLiteral("Pasivni") : QStringLiteral("Aktivni"), "",
+                           passive ? "detailsKindPassive" : "detailsKindActive", QStringLiteral("detailsSegmentKind"));
         pill->setWordWrap(false);
-        pill->setStyleSheet(
-            platform::ThemeTokens::current()
-                .fill(QStringLiteral(
-                    "color:%1;background:%2;border-radius:{badgeRadius}px;padding:2px 8px;font-size:{captionPixelSize}px;font-weight:800;"))
-                .arg(platform::ThemeTokens::css(pillColor),
-                     platform::ThemeTokens::css(platform::ThemeTokens::withAlpha(pillColor, 0.12))));
         top->addWidget(pill);
         cv->addLayout(top);
-        cv->addWidget(label(fmtHm(s.start) + QStringLiteral(" - ") + fmtHm(s.end), theme.textSecondary,
-                            platform::ThemeTokens::current().notePixelSize, 500, QStringLiteral("detailsSegmentTime")));
+        cv->addWidget(label(fmtHm(s.start) + QStringLiteral(" - ") + fmtHm(s.end), "sheetMuted", "noteMedium",
+                            QStringLiteral("detailsSegmentTime")));
         QString employee = s.employeeName;
         if (passive)
             employee = s.employeeName.isEmpty() ? QStringLiteral("Pasivni segment")
                                                 : s.employeeName + QString::fromUtf8(" • Pasivni segment");
         if (!employee.isEmpty())
-            cv->addWidget(label(employee, theme.textPrimary, platform::ThemeTokens::current().notePixelSize, 600,
-                                QStringLiteral("detailsSegmentEmployee")));
+            cv->addWidget(label(employee, "sheetText", "noteSemibold", QStringLiteral("detailsSegmentEmployee")));
         if (!s.segmentName.isEmpty() && !s.serviceName.isEmpty())
-            cv->addWidget(label(s.serviceName, theme.textSecondary, platform::ThemeTokens::current().notePixelSize, 500,
-                                QStringLiteral("detailsSegmentService")));
+            cv->addWidget(label(s.serviceName, "sheetMuted", "noteMedium", QStringLiteral("detailsSegmentService")));
         if (!passive && onMoveSegment) {
             auto *row = new QHBoxLayout;
             row->addStretch(1);
@@ -604,7 +525,7 @@ ReservationSegmentPlanSection::ReservationSegmentPlanSection(
     }
 }
 
-DetailsLoading::DetailsLoading(const DetailsTheme &theme, QWidget *parent) : QWidget(parent) {
+DetailsLoading::DetailsLoading(const DetailsTheme &, QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("detailsLoading"));
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(16, 16, 16, 16);
@@ -613,7 +534,7 @@ DetailsLoading::DetailsLoading(const DetailsTheme &theme, QWidget *parent) : QWi
         auto *f = new QFrame;
         f->setObjectName(QStringLiteral("detailsLoadingCard"));
         f->setFixedHeight(h);
-        styleCard(f, theme.card, theme.border);
+        styleCard(f);
         v->addWidget(f);
     }
     v->addStretch(1);
@@ -625,7 +546,7 @@ ErrorState::ErrorState(const DetailsTheme &theme, const QString &title, const QS
     auto *outer = new QVBoxLayout(this);
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("detailsErrorCard"));
-    styleCard(card, theme.card, theme.border);
+    styleCard(card);
     card->setMaximumWidth(520);
     auto *v = new QVBoxLayout(card);
     v->setContentsMargins(24, 24, 24, 24);
@@ -634,24 +555,17 @@ ErrorState::ErrorState(const DetailsTheme &theme, const QString &title, const QS
     auto *square = new QFrame;
     square->setObjectName(QStringLiteral("detailsErrorIcon"));
     square->setFixedSize(52, 52);
-    square->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral(
-                "QFrame#detailsErrorIcon{background:%1;border:1px solid %2;border-radius:{blockRadius}px;}"))
-            .arg(platform::ThemeTokens::css(platform::ThemeTokens::withAlpha(orange, 0.12)),
-                 platform::ThemeTokens::css(platform::ThemeTokens::withAlpha(orange, 0.28))));
+    platform::setRole(square, QStringLiteral("detailsErrorIcon"));
     auto *sq = new QHBoxLayout(square);
     sq->setContentsMargins(0, 0, 0, 0);
     auto *icon = new platform::Icon(QStringLiteral("info"), 26);
     icon->setColor(orange);
     sq->addWidget(icon, 0, Qt::AlignCenter);
     v->addWidget(square, 0, Qt::AlignHCenter);
-    auto *t = label(title, theme.textPrimary, platform::ThemeTokens::current().headlinePixelSize, 800,
-                    QStringLiteral("detailsErrorTitle"));
+    auto *t = label(title, "sheetText", "headline", QStringLiteral("detailsErrorTitle"));
     t->setAlignment(Qt::AlignCenter);
     v->addWidget(t);
-    auto *m = label(message, theme.textSecondary, platform::ThemeTokens::current().fontPixelSize, 500,
-                    QStringLiteral("detailsErrorMessage"));
+    auto *m = label(message, "sheetMuted", "bodyMedium", QStringLiteral("detailsErrorMessage"));
     m->setAlignment(Qt::AlignCenter);
     v->addWidget(m);
     outer->addStretch(1);

@@ -12,6 +12,7 @@
 #include "platform/desktop/settings_store.h"
 #include "platform/docs/model/docs_error.h"
 #include "platform/tasks/task_failures.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/theme_tokens.h"
@@ -31,14 +32,13 @@ namespace calendar {
 
 namespace {
 
-QLabel *overviewLabel(const QString &text, const QColor &color, int px, int weight, const QString &name = {}) {
+// A plain-text label in a colour of the page ("zdTone": a token's name) and a type role.
+QLabel *overviewLabel(const QString &text, const char *tone, const char *type, const QString &name = {}) {
     auto *l = new QLabel(text);
     l->setTextFormat(Qt::PlainText);
     if (!name.isEmpty()) l->setObjectName(name);
-    l->setStyleSheet(QStringLiteral("color:%1;font-size:%2px;font-weight:%3;background:transparent;")
-                         .arg(platform::ThemeTokens::css(color))
-                         .arg(px)
-                         .arg(weight));
+    l->setProperty("zdTone", QString::fromLatin1(tone));
+    platform::setRole(l, QString::fromLatin1(type));
     return l;
 }
 
@@ -151,10 +151,7 @@ QCoro::Task<> ReservationsOverviewPage::openEmployeesSheet() {
 void ReservationsOverviewPage::rebuild() {
     const detail::DetailsTheme theme = detail::DetailsTheme::current();
     const bool en = m_context.localizations()->isEnglish();
-    setStyleSheet(
-        QStringLiteral(
-            "QWidget#reservationsOverviewPage{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 %1,stop:1 %2);}")
-            .arg(platform::ThemeTokens::css(theme.backgroundTop), platform::ThemeTokens::css(theme.background)));
+    platform::setRole(this, QStringLiteral("detailsPage"));
     const bool served = m_listener->serves(m_business);
     const QList<GlobalReservationDoc> docs = served ? m_listener->activeDocs() : QList<GlobalReservationDoc>();
     const ReservationsOverviewLists lists = buildOverviewLists(docs, m_selected);
@@ -171,28 +168,21 @@ void ReservationsOverviewPage::rebuild() {
     // The header card.
     auto *hero = new QFrame;
     hero->setObjectName(QStringLiteral("overviewHero"));
-    hero->setStyleSheet(platform::ThemeTokens::current()
-                            .fill(QStringLiteral(
-                                "QFrame#overviewHero{background:%1;border:1px solid %2;border-radius:{cardRadius}px;}"))
-                            .arg(platform::ThemeTokens::css(theme.card), platform::ThemeTokens::css(theme.border)));
+    platform::setRole(hero, QStringLiteral("detailsCard"));
     auto *hh = new QHBoxLayout(hero);
     hh->setContentsMargins(16, 12, 12, 12);
     auto *icon = new platform::Icon(QStringLiteral("calendar_month"), 26);
     icon->setColor(theme.accent);
     hh->addWidget(icon);
-    hh->addWidget(
-        overviewLabel(en ? QStringLiteral("Reservations") : QStringLiteral("Rezervacije"), theme.textPrimary,
-                      platform::ThemeTokens::current().largeHeadlinePixelSize, 800, QStringLiteral("overviewTitle")),
-        1);
+    hh->addWidget(overviewLabel(en ? QStringLiteral("Reservations") : QStringLiteral("Rezervacije"), "sheetText",
+                                "largeHeadline", QStringLiteral("overviewTitle")),
+                  1);
     if (!m_catalogue.isEmpty()) {
         auto *filter = new QPushButton(platform::materialIcon(QStringLiteral("people"), theme.textPrimary), QString());
         filter->setObjectName(QStringLiteral("overviewEmployeesFilter"));
         filter->setToolTip(QStringLiteral("Filter radnika"));
         filter->setFixedSize(42, 42);
-        filter->setStyleSheet(
-            platform::ThemeTokens::current()
-                .fill(QStringLiteral("QPushButton{background:%1;border:1px solid %2;border-radius:{panelRadius}px;}"))
-                .arg(platform::ThemeTokens::css(theme.cardAlt), platform::ThemeTokens::css(theme.border)));
+        platform::setRole(filter, QStringLiteral("overviewFilter"));
         connect(filter, &QPushButton::clicked, this, [self] {
             QTimer::singleShot(0, self, [self] {
                 if (self) platform::startDetached(self->openEmployeesSheet(), QStringLiteral("Open employees sheet"));
@@ -213,15 +203,8 @@ void ReservationsOverviewPage::rebuild() {
         auto *b = new QPushButton(titles[i]);
         b->setObjectName(QStringLiteral("overviewTab_%1").arg(i));
         const bool on = i == m_tab;
-        b->setStyleSheet(
-            platform::ThemeTokens::current()
-                .fill(QStringLiteral(
-                    "QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:{blockRadius}px;padding:10px;font-weight:%4;}"))
-                .arg(on ? platform::ThemeTokens::css(platform::ThemeTokens::withAlpha(theme.accent, 40 / 255.0))
-                        : platform::ThemeTokens::css(theme.card),
-                     platform::ThemeTokens::css(theme.textPrimary),
-                     on ? platform::ThemeTokens::css(theme.accent) : platform::ThemeTokens::css(theme.border),
-                     on ? QStringLiteral("800") : QStringLiteral("500")));
+        b->setProperty("zdRole", QStringLiteral("overviewTab"));
+        platform::setButtonSelected(b, on);
         connect(b, &QPushButton::clicked, this, [self, i] {
             if (self) self->setTab(i);
         });
@@ -232,14 +215,12 @@ void ReservationsOverviewPage::rebuild() {
     if (m_listener->error()) {
         auto *banner = new QFrame;
         banner->setObjectName(QStringLiteral("overviewErrorBanner"));
-        banner->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral(
-            "QFrame#overviewErrorBanner{background:{danger/0.12};border:1px solid {danger};border-radius:{panelRadius}px;}")));
+        platform::setRole(banner, QStringLiteral("overviewErrorBanner"));
         auto *bv = new QVBoxLayout(banner);
         bv->addWidget(overviewLabel(en ? QStringLiteral("Loading error") : QString::fromUtf8("Greška pri učitavanju"),
-                                    theme.danger, platform::ThemeTokens::current().fontPixelSize, 800));
-        bv->addWidget(overviewLabel(m_listener->error()->message(), theme.danger,
-                                    platform::ThemeTokens::current().notePixelSize, 500,
-                                    QStringLiteral("overviewErrorText")));
+                                    "danger", "bodyHeavy"));
+        bv->addWidget(
+            overviewLabel(m_listener->error()->message(), "danger", "noteMedium", QStringLiteral("overviewErrorText")));
         v->addWidget(banner);
     }
 
@@ -284,26 +265,18 @@ QWidget *ReservationsOverviewPage::tabView(const QList<OverviewDayGroup> &groups
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("overviewListContent"));
-    content->setStyleSheet(QStringLiteral("QWidget#overviewListContent{background:transparent;}"));
+    platform::setRole(content, QStringLiteral("detailsClear"));
     auto *v = new QVBoxLayout(content);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(8);
     QPointer<ReservationsOverviewPage> self(this);
     for (const OverviewDayGroup &g : groups) {
         auto *header = new QHBoxLayout;
-        header->addWidget(overviewLabel(g.dateLabel, theme.textPrimary,
-                                        platform::ThemeTokens::current().cardTitlePixelSize, 800,
-                                        QStringLiteral("overviewDateHeader")));
+        header->addWidget(overviewLabel(g.dateLabel, "sheetText", "cardTitle", QStringLiteral("overviewDateHeader")));
         auto *badge =
-            overviewLabel(QString::number(g.items.size()), platform::ThemeTokens::current().onAccent,
-                          platform::ThemeTokens::current().captionPixelSize, 800, QStringLiteral("overviewDateCount"));
+            overviewLabel(QString::number(g.items.size()), "", "overviewCount", QStringLiteral("overviewDateCount"));
         badge->setAlignment(Qt::AlignCenter);
         badge->setFixedSize(22, 22);
-        badge->setStyleSheet(
-            platform::ThemeTokens::current()
-                .fill(QStringLiteral(
-                    "background:{primary};color:{onAccent};border-radius:%1px;font-size:{captionPixelSize}px;font-weight:800;"))
-                .arg(badge->height() / 2));
         header->addWidget(badge);
         header->addStretch(1);
         v->addLayout(header);
@@ -313,11 +286,7 @@ QWidget *ReservationsOverviewPage::tabView(const QList<OverviewDayGroup> &groups
                 if (self) self->openReservation(id);
             });
             row->setObjectName(QStringLiteral("overviewRow_") + id);
-            row->setStyleSheet(
-                platform::ThemeTokens::current()
-                    .fill(QStringLiteral("QFrame#%1{background:%2;border:1px solid %3;border-radius:{blockRadius}px;}"))
-                    .arg(row->objectName(), platform::ThemeTokens::css(theme.card),
-                         platform::ThemeTokens::css(theme.border)));
+            platform::setRole(row, QStringLiteral("overviewRow"));
             auto *h = new QHBoxLayout(row);
             h->setContentsMargins(10, 10, 12, 10);
             auto *strip = new QFrame;
@@ -331,20 +300,16 @@ QWidget *ReservationsOverviewPage::tabView(const QList<OverviewDayGroup> &groups
             const QString client = item.clientName.trimmed().isEmpty()
                                        ? (en ? QStringLiteral("Client") : QStringLiteral("Klijent"))
                                        : item.clientName;
-            auto *first =
-                overviewLabel(QString(), theme.textPrimary, platform::ThemeTokens::current().cardTitlePixelSize, 800,
-                              QStringLiteral("overviewRowTitle"));
+            auto *first = overviewLabel(QString(), "sheetText", "cardTitle", QStringLiteral("overviewRowTitle"));
             first->setText(elided(first, fmtHm(item.startAt) + QString::fromUtf8(" • ") + client, 460));
             col->addWidget(first);
             auto *employee =
-                overviewLabel(QString(), theme.textSecondary, platform::ThemeTokens::current().notePixelSize, 500,
-                              QStringLiteral("overviewRowEmployee"));
+                overviewLabel(QString(), "sheetMuted", "noteMedium", QStringLiteral("overviewRowEmployee"));
             employee->setText(elided(employee, item.employeeName, 460));
             col->addWidget(employee);
             if (!item.servicesLabel.isEmpty()) {
                 auto *services =
-                    overviewLabel(QString(), theme.textSecondary, platform::ThemeTokens::current().notePixelSize, 500,
-                                  QStringLiteral("overviewRowServices"));
+                    overviewLabel(QString(), "sheetMuted", "noteMedium", QStringLiteral("overviewRowServices"));
                 services->setText(elided(services, item.servicesLabel, 460));
                 col->addWidget(services);
             }
@@ -356,8 +321,10 @@ QWidget *ReservationsOverviewPage::tabView(const QList<OverviewDayGroup> &groups
                                       : (en ? QStringLiteral("Confirmed") : QString::fromUtf8("Potvrđena")))
                                      .toUpper();
             const QColor color = statusColor(item.status);
-            auto *p = overviewLabel(pill, color, platform::ThemeTokens::current().captionPixelSize, 800,
-                                    QStringLiteral("overviewRowStatus"));
+            // In the colour of the reservation's status: a look of its own.
+            auto *p = new QLabel(pill);
+            p->setTextFormat(Qt::PlainText);
+            p->setObjectName(QStringLiteral("overviewRowStatus"));
             QColor fill = color;
             fill.setAlphaF(0.14);
             p->setStyleSheet(

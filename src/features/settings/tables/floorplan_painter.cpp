@@ -2,7 +2,9 @@
 
 #include "platform/ui/raster_sprites.h"
 
+#include <QtCore/QCache>
 #include <QtCore/QHash>
+#include <QtCore/QVarLengthArray>
 #include <QtCore/QVector>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -78,6 +80,13 @@ platform::RasterSprites &elementSprites() {
 platform::RasterSprites &handleSprites() {
     static platform::RasterSprites sprites(8 * 1024);
     return sprites;
+}
+
+// Images of one dot of a hatch by its colour, size and where its centre falls between device
+// pixels (see drawDots).
+QCache<quint64, QImage> &dotImages() {
+    static QCache<quint64, QImage> images(4 * 1024);  // cost in KiB
+    return images;
 }
 
 QHash<TextKey, QStaticText> &textCache() {
@@ -172,6 +181,7 @@ void FloorplanPainter::clearTextCache() { textCache().clear(); }
 void FloorplanPainter::clearImageCache() {
     elementSprites().clear();
     handleSprites().clear();
+    dotImages().clear();
 }
 
 double FloorplanPainter::handleStrokeW(double s) { return std::clamp(2.6 / s, 1.2, 3.2); }
@@ -361,13 +371,42 @@ QRectF FloorplanPainter::bodyReach(const EditorElement &e) const {
         const double reach = w.thickness / 2.0 + 2;
         return QRectF(w.a, w.b).normalized().adjusted(-reach, -reach, reach, reach);
     }
-    case ElementType::Door:
+    case ElementType::Door: {
+        const auto &d = static_cast<const DoorElement &>(e);
+        const WallElement *wall = hostWall(d);
+        if (!wall) return {};
+        const auto [p1, p2] = openingSegment(wall->a, wall->b, d.atT, d.width);
+        // The leaf and the quarter circle its free end sweeps (see drawDoor), with half the
+        // leaf's stroke and a little more around: the door's image is as small as what it
+        // shows, for a plan's doors would otherwise blend several times their pixels.
+        const QPointF hinge = d.swing == DoorSwing::Left ? p1 : p2;
+        const QPointF free = d.swing == DoorSwing::Left ? p2 : p1;
+        const double radius = vectorLength(free - hinge);
+        const double start = std::atan2(free.y() - hinge.y(), free.x() - hinge.x());
+        const auto onArc = [&](double angle) { return hinge + QPointF(std::cos(angle), std::sin(angle)) * radius; };
+        double left = std::min(p1.x(), p2.x()), right = std::max(p1.x(), p2.x());
+        double top = std::min(p1.y(), p2.y()), bottom = std::max(p1.y(), p2.y());
+        const auto take = [&](const QPointF &q) {
+            left = std::min(left, q.x());
+            right = std::max(right, q.x());
+            top = std::min(top, q.y());
+            bottom = std::max(bottom, q.y());
+        };
+        take(onArc(start + std::numbers::pi / 2));
+        for (int k = 0; k < 4; ++k) {
+            const double axis = k * std::numbers::pi / 2;
+            const double past =
+                std::fmod(std::fmod(axis - start, 2 * std::numbers::pi) + 2 * std::numbers::pi, 2 * std::numbers::pi);
+            if (past <= std::numbers::pi / 2 + 1e-9) take(onArc(axis));
+        }
+        return QRectF(QPointF(left, top), QPointF(right, bottom)).adjusted(-4, -4, 4, 4);
+    }
     case ElementType::Window: {
         const auto &o = static_cast<const OpeningElement &>(e);
         const WallElement *wall = hostWall(o);
         if (!wall) return {};
         const auto [p1, p2] = openingSegment(wall->a, wall->b, o.atT, o.width);
-        // A door's arc lies within its width of the hinge; a window's second line 4 beside it.
+        // A window's second line lies 4 beside it.
         const double reach = vectorLength(p2 - p1) + 8;
         return QRectF(p1, p2).normalized().adjusted(-reach, -reach, reach, reach);
     }
@@ -489,10 +528,8 @@ void FloorplanPainter::drawGrid(QPainter &p, const QRectF &visible) const {
     const bool strips = !g_shapeByShape && device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0;
     if (strips) {
         drawGridColumns(p, {{minorXs, minor}, {majorXs, major}}, QRectF(x0, y0, x1 - x0, y1 - y0));
-        p.setPen(minor);
-        p.drawLines(minorLines);
-        p.setPen(major);
-        p.drawLines(majorLines);
+        drawGridRows(p, minorLines, minor);
+        drawGridRows(p, majorLines, major);
         return;
     }
     const auto down = [&](const QVector<double> &xs) {
@@ -552,6 +589,31 @@ void FloorplanPainter::drawGridColumns(QPainter &p, const std::vector<std::pair<
     p.setTransform(QTransform());
     for (qint64 band = first; band <= last; ++band)
         p.drawImage(QPointF(left / ratio, double(band * kRows) / ratio), strip);
+    p.restore();
+}
+
+void FloorplanPainter::drawGridRows(QPainter &p, const QVector<QLineF> &lines, const QPen &linePen) const {
+    // A line across the whole view is a thin band of one or two device rows: filled as the
+    // rectangle its stroke covers, which the raster engine blends a row at a time, where its
+    // stroker for lines of at most a pixel goes pixel by pixel. Such a line is a pixel wide,
+    // its colour thinned by how much less than a pixel it is, as that stroker draws it.
+    if (lines.isEmpty()) return;
+    const double scale = p.deviceTransform().m22();
+    const double thickness = linePen.widthF() * scale;
+    QColor colour = linePen.color();
+    double half = linePen.widthF() / 2;
+    if (thickness <= 1) {
+        colour.setAlphaF(float(colour.alphaF() * std::floor(256 * thickness) / 256));
+        half = 0.5 / scale;
+    }
+    QVarLengthArray<QRectF, 256> rects;
+    for (const QLineF &line : lines)
+        rects.append(QRectF(QPointF(std::min(line.x1(), line.x2()), line.y1() - half),
+                            QPointF(std::max(line.x1(), line.x2()), line.y1() + half)));
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawRects(rects.constData(), int(rects.size()));
     p.restore();
 }
 
@@ -661,16 +723,15 @@ void FloorplanPainter::drawFloorHatch(QPainter &p, FloorMaterial material, const
         lines.clear();
     };
     auto dots = [&](const QColor &c, double radius, double spacing) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(c);
+        QVector<QPointF> centres;
         for (double y = firstAtOrAfter(top, spacing, v.top() - radius); y <= bottom && y <= v.bottom() + radius;
              y += spacing) {
             const double shift = std::fmod(y, 2 * spacing) == 0 ? spacing / 4 : 0;
             for (double x = firstAtOrAfter(left, spacing, v.left() - radius - shift);
                  x <= right && x + shift <= v.right() + radius; x += spacing)
-                p.drawEllipse(QPointF(x + shift, y), radius, radius);
+                centres.append(QPointF(x + shift, y));
         }
-        p.setBrush(Qt::NoBrush);
+        drawDots(p, centres, radius, c);
     };
 
     switch (material) {
@@ -697,6 +758,59 @@ void FloorplanPainter::drawFloorHatch(QPainter &p, FloorMaterial material, const
         dots(withOpacity(colour, colour.alphaF() * 0.55), std::clamp(1.0 / s, 0.6, 1.3), 22);
         break;
     }
+}
+
+void FloorplanPainter::drawDots(QPainter &p, const QVector<QPointF> &centres, double radius,
+                                const QColor &colour) const {
+    // Each dot is a tiny antialiased fill, and the raster engine's set-up of a fill costs far
+    // more than its few pixels: a dot is drawn once into an image for each sixteenth of a pixel
+    // its centre can fall on, and the images are put down whole. Placing the centre to a
+    // sixteenth moves it by at most a thirty-second of a pixel.
+    constexpr int kSteps = 16;
+    const QTransform device = p.deviceTransform();
+    const double rx = radius * device.m11(), ry = radius * device.m22();
+    const int margin = 2;
+    const int w = int(std::ceil(2 * rx)) + 2 * margin + 1, h = int(std::ceil(2 * ry)) + 2 * margin + 1;
+    if (g_shapeByShape || device.type() > QTransform::TxScale || device.m11() <= 0 || device.m22() <= 0 ||
+        !p.testRenderHint(QPainter::Antialiasing) || !p.device() || qint64(w) * h > 64 * 64) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        for (const QPointF &c : centres) p.drawEllipse(c, radius, radius);
+        p.setBrush(Qt::NoBrush);
+        return;
+    }
+    const double ratio = p.device()->devicePixelRatioF();
+    const quint64 look = mixKey(mixKey(mixKey(mixKey(quint64(colour.rgba()), rx), ry), ratio), quint64(w * 4096 + h));
+    p.save();
+    p.setTransform(QTransform());
+    for (const QPointF &c : centres) {
+        const QPointF at = device.map(c);
+        const qint64 qx = qint64(std::llround(at.x() * kSteps)), qy = qint64(std::llround(at.y() * kSteps));
+        const qint64 ix = qx >= 0 ? qx / kSteps : -((-qx + kSteps - 1) / kSteps);
+        const qint64 iy = qy >= 0 ? qy / kSteps : -((-qy + kSteps - 1) / kSteps);
+        const int fx = int(qx - ix * kSteps), fy = int(qy - iy * kSteps);
+        const quint64 key = mixKey(look, quint64(fx * kSteps + fy));
+        const QImage *dot = dotImages().object(key);
+        if (!dot) {
+            auto *made = new QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+            made->fill(Qt::transparent);
+            {
+                QPainter dp(made);
+                dp.setRenderHint(QPainter::Antialiasing);
+                dp.setPen(Qt::NoPen);
+                dp.setBrush(colour);
+                const double half = margin + std::ceil(rx);
+                const double halfY = margin + std::ceil(ry);
+                dp.drawEllipse(QPointF(half + double(fx) / kSteps, halfY + double(fy) / kSteps), rx, ry);
+            }
+            made->setDevicePixelRatio(ratio);
+            dotImages().insert(key, made, std::max(1, int(made->sizeInBytes() / 1024)));
+            dot = made;
+        }
+        const double x = double(ix) - (margin + std::ceil(rx)), y = double(iy) - (margin + std::ceil(ry));
+        p.drawImage(QPointF(x / ratio, y / ratio), *dot);
+    }
+    p.restore();
 }
 
 bool FloorplanPainter::drawSlantedHatch(QPainter &p, const QPen &linePen, double first, double spacing, double last,

@@ -88,6 +88,8 @@ private:
     // The grid's lines down at each list of x, in its pen, over the rows of `lattice` (world).
     void drawGridColumns(QPainter &p, const std::vector<std::pair<QVector<double>, QPen>> &columns,
                          const QRectF &lattice) const;
+    // Horizontal lines of the grid in its pen, drawn as what their strokes cover.
+    void drawGridRows(QPainter &p, const QVector<QLineF> &lines, const QPen &linePen) const;
     void drawFloor(QPainter &p, const FloorAreaElement &floor, const QRectF &visible) const;
     void drawFloorHatch(QPainter &p, FloorMaterial material, const QRectF &rect, const QRectF &local,
                         const QColor &colour) const;
@@ -96,6 +98,8 @@ private:
     bool drawSlantedHatch(QPainter &p, const QPen &linePen, double first, double spacing, double last, double top,
                           double bottom, bool rising) const;
     void drawLines(QPainter &p, const QLineF *lines, qsizetype count) const;
+    // Filled circles of the radius at the centres (the specks of a hatch).
+    void drawDots(QPainter &p, const QVector<QPointF> &centres, double radius, const QColor &colour) const;
     void drawWall(QPainter &p, const WallElement &wall, bool selected) const;
     const WallElement *hostWall(const OpeningElement &opening) const;
     void drawDoor(QPainter &p, const DoorElement &door, bool selected) const;

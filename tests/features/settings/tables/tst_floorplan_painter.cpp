@@ -11,6 +11,7 @@
 #include <QtTest/QTest>
 
 #include <cmath>
+#include <numbers>
 
 using namespace settings::tables;
 
@@ -406,6 +407,35 @@ private slots:
         const auto [most, count] = difference(quick, shapes);
         qInfo("largest difference %d, in %d pixels", most, count);
         QVERIFY2(most <= 4, qPrintable(QStringLiteral("a channel differs by %1").arg(most)));
+    }
+
+    // A door's image holds all of the door (its leaf and the arc it sweeps) whichever way its
+    // wall runs and it swings: an image cut short would lose a piece of the arc.
+    void doorImagesHoldTheWholeDoor_data() {
+        QTest::addColumn<double>("degrees");
+        QTest::addColumn<bool>("right");
+        for (const double degrees : {0.0, 35.0, 90.0, 150.0, 200.0, 290.0}) {
+            QTest::addRow("%g left", degrees) << degrees << false;
+            QTest::addRow("%g right", degrees) << degrees << true;
+        }
+    }
+    void doorImagesHoldTheWholeDoor() {
+        QFETCH(double, degrees);
+        QFETCH(bool, right);
+        Scene s;
+        s.world = QSizeF(400, 400);
+        s.camera = EditorCamera{QPointF(3.3, 7.7), 1.4};
+        const double angle = degrees * std::numbers::pi / 180;
+        const QPointF centre(200, 200), along(std::cos(angle) * 150, std::sin(angle) * 150);
+        s.elements.push_back(std::make_unique<WallElement>(QStringLiteral("w"), centre - along, centre + along));
+        s.elements.push_back(std::make_unique<DoorElement>(QStringLiteral("d"), QStringLiteral("w"), 0.5, 90.0,
+                                                           right ? DoorSwing::Right : DoorSwing::Left));
+        const QImage quick = paintScene(s, QSize(600, 600), 1);
+        FloorplanPainter::setShapeByShape(true);
+        const QImage shapes = paintScene(s, QSize(600, 600), 1);
+        FloorplanPainter::setShapeByShape(false);
+        const auto [most, count] = difference(quick, shapes);
+        QVERIFY2(most <= 4, qPrintable(QStringLiteral("%1 pixels differ, by up to %2").arg(count).arg(most)));
     }
 
     // A part of the view (not on the strips' and bands' rows) paints what the whole view does
