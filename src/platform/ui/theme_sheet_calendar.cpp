@@ -259,11 +259,42 @@ QString chatRules(const ThemeTokens &t) {
     return s;
 }
 
+// The small sheets and dialogs of a reservation: the approval queue, the choice of an employee,
+// the segment plan and a flow's confirmation.
+QString dialogRules(const ThemeTokens &t) {
+    QString s = t.fill(QStringLiteral(
+        "QFrame[zdRole=\"approvalCard\"] { border: 1px solid {outline/0.35}; border-radius: {blockRadius}px; }\n"
+        "QFrame[zdRole=\"actionDivider\"] { background: {outline/0.25}; }\n"));
+    s += t.fill(everyState(QStringLiteral("approvalLegacy")) +
+                QStringLiteral(" { text-align: left; padding: 10px 16px; background: transparent; border: none;"
+                               " color: palette(text); }\n"));
+    s += t.fill(everyState(QStringLiteral("approvalReject")) +
+                QStringLiteral(" { background: transparent; color: palette(text); border: 1px solid {outline/0.6};"
+                               " border-radius: {buttonRadius}px; padding: 8px; font-weight: 700; }\n"));
+    s += t.fill(everyState(QStringLiteral("approvalApprove")) +
+                QStringLiteral(" { background: {primary}; color: {onAccent}; border: none;"
+                               " border-radius: {buttonRadius}px; padding: 8px; font-weight: 700; }\n"
+                               "QPushButton[zdRole=\"approvalApprove\"]:disabled { background: {outline/0.3}; }\n"));
+    s += t.fill(everyState(QStringLiteral("actionChoiceRow")) +
+                QStringLiteral(" { text-align: left; border: none; background: transparent; padding: 10px 4px;"
+                               " font-size: {fontPixelSize}px; }\n"));
+    s += t.fill(everyState(QStringLiteral("flowConfirm")) +
+                QStringLiteral(" { background: {primary}; color: {onAccent}; border: none;"
+                               " border-radius: {pillButtonRadius}px; padding: 8px 20px; font-weight: 700; }\n"));
+    s += t.fill(everyState(QStringLiteral("planRow")) +
+                QStringLiteral(" { text-align: left; padding: 8px 10px; border-radius: {tileRadius}px;"
+                               " border: 1px solid {outline/0.35}; background: transparent; color: palette(text);"
+                               " font-weight: 500; }\n") +
+                everyState(QStringLiteral("planRow"), QStringLiteral("[zdSelected=\"true\"]")) +
+                QStringLiteral(" { border-color: {primary}; background: {primary/0.14}; }\n"));
+    return s;
+}
+
 }  // namespace
 
 QString calendarStyleSheet(const ThemeTokens &tokens) {
     return manualBookingRules(tokens) + textRules(tokens) + detailsRules(tokens) + overviewRules(tokens) +
-           chatRules(tokens);
+           chatRules(tokens) + dialogRules(tokens);
 }
 
 }  // namespace platform
