@@ -1,5 +1,6 @@
 #include "features/auth/auth_form.h"
 
+#include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/theme_tokens.h"
 
@@ -31,8 +32,7 @@ QLineEdit *addLabelledField(QBoxLayout *column, const QString &objectName, const
 
 void setHiddenText(QLineEdit *field, bool hidden) {
     field->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
-    if (field->styleSheet().isEmpty())
-        field->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"));
+    if (!field->property("zdRole").isValid()) platform::setRole(field, QStringLiteral("password"));
 }
 
 QAction *addEyeButton(QLineEdit *field, const QString &objectName) {

@@ -149,15 +149,7 @@ void LoginPage::refresh() {
     m_resend->setVisible(state == core::OwnerState::emailUnverified);
     m_retry->setVisible(state == core::OwnerState::loadFailed);
 
-    const platform::ThemeTokens &t = platform::ThemeTokens::current();
-    QColor tint = t.primary;
-    tint.setAlphaF(0.12);
-    QColor border = t.primary;
-    border.setAlphaF(0.35);
-    m_notice->setStyleSheet(platform::ThemeTokens::current()
-                                .fill(QStringLiteral("QFrame#loginNotice { background-color: %1; border: 1px solid %2; "
-                                                     "border-radius: {panelRadius}px; }"))
-                                .arg(tint.name(QColor::HexArgb), border.name(QColor::HexArgb)));
+    platform::setRole(m_notice, QStringLiteral("accentNotice"));
     setBusy(m_busy);
 }
 

@@ -109,9 +109,7 @@ ClientDetailsPage::ClientDetailsPage(core::AppContext &context, base::BusinessPa
       m_usableId(ClientOwnerActions::isUsableClientId(m_clientId)) {
     setObjectName(embedded ? QStringLiteral("clientDetailsPageEmbedded") : QStringLiteral("clientDetailsPage"));
     setAttribute(Qt::WA_StyledBackground, true);
-    const ClientDetailsUiTokens t = ClientDetailsUiTokens::of();
-    setStyleSheet(QStringLiteral("#%1 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %2, stop:1 %3); }")
-                      .arg(objectName(), cssOf(t.gradientTop), cssOf(t.gradientBottom)));
+    platform::setRole(this, QStringLiteral("clientsGradientPage"));
     m_frame = new QVBoxLayout(this);
     m_frame->setContentsMargins(0, 0, 0, 0);
     m_frame->setSpacing(0);

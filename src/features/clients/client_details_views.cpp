@@ -32,15 +32,19 @@ QLabel *label(const QString &text, const QColor &color, int px, int weight = QFo
     f.setPixelSize(px);
     f.setWeight(QFont::Weight(weight));
     l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(cssOf(color)));
+    // The colour as the label's text colour: each caller's own, so not a shared look.
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, color);
+    l->setPalette(pal);
     return l;
 }
 
-void styleFrame(QFrame *f, const QColor &bg, const QColor &border, int radius) {
+// A frame in one of the client pages' looks ("clientsCard", "clientsSoft", "clientsAccent",
+// "clientsSoftBare", "clientsAccentBare") with corners of `radius` pixels.
+void styleFrame(QFrame *f, const QString &look, int radius) {
     f->setAttribute(Qt::WA_StyledBackground, true);
-    f->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: %4px; }")
-                         .arg(f->objectName(), cssOf(bg), cssOf(border))
-                         .arg(radius));
+    f->setProperty("zdCorners", radius);
+    platform::setRole(f, look);
 }
 
 QString money(double v) { return twoDecimals(v) + QStringLiteral(" BAM"); }
@@ -56,7 +60,7 @@ QWidget *statsColumn(const QString &header, const QList<std::tuple<QString, QStr
     v->setSpacing(0);
     auto *head = new QFrame;
     head->setObjectName(name + QStringLiteral("Header"));
-    styleFrame(head, t.softSurface, Qt::transparent, 0);
+    styleFrame(head, QStringLiteral("clientsSoftBare"), 0);
     auto *hl = new QHBoxLayout(head);
     hl->setContentsMargins(10, 6, 10, 6);
     hl->addWidget(label(header, t.strongText, 12, QFont::Bold));
@@ -140,7 +144,7 @@ PremiumSectionCard::PremiumSectionCard(const QString &title, const QString &subt
     : QFrame(parent) {
     setObjectName(name);
     const ClientDetailsUiTokens t = ClientDetailsUiTokens::of();
-    styleFrame(this, t.card, t.border, compact ? 0 : 18);
+    styleFrame(this, QStringLiteral("clientsCard"), compact ? 0 : 18);
     auto *v = new QVBoxLayout(this);
     const int pad = compact ? 12 : 18;
     v->setContentsMargins(pad, pad, pad, pad);
@@ -163,7 +167,7 @@ PremiumMetricTile::PremiumMetricTile(const QString &icon, const QString &labelTe
     : QFrame(parent) {
     setObjectName(QStringLiteral("metricTile"));
     const ClientDetailsUiTokens t = ClientDetailsUiTokens::of();
-    styleFrame(this, highlighted ? t.softAccent : t.card, highlighted ? alpha(t.accent, 0.35) : t.border, 16);
+    styleFrame(this, highlighted ? QStringLiteral("clientsAccent") : QStringLiteral("clientsCard"), 16);
     auto *ic = new platform::Icon(icon, dense ? 18 : 22);
     ic->setColor(highlighted ? t.accent : t.strongText);
     auto *valueLabel = label(value, t.strongText, dense ? 14 : 18, QFont::Black, QStringLiteral("metricValue"));
@@ -213,8 +217,7 @@ InfoPill::InfoPill(const QString &icon, const QString &labelText, const QString 
     : QFrame(parent) {
     setObjectName(QStringLiteral("infoPill"));
     const ClientDetailsUiTokens t = ClientDetailsUiTokens::of();
-    styleFrame(this, highlighted ? t.softAccent : t.softSurface, highlighted ? alpha(t.accent, 0.35) : t.border,
-               dense ? 12 : 14);
+    styleFrame(this, highlighted ? QStringLiteral("clientsAccent") : QStringLiteral("clientsSoft"), dense ? 12 : 14);
     auto *h = new QHBoxLayout(this);
     h->setContentsMargins(dense ? 10 : 12, dense ? 5 : 8, dense ? 10 : 12, dense ? 5 : 8);
     h->setSpacing(dense ? 4 : 6);
@@ -235,12 +238,8 @@ EditableClientPhone::EditableClientPhone(const QString &phone, Action onTap, boo
     setIcon(platform::materialIcon(QStringLiteral("phone"), t.accent));
     setMaximumWidth(compact ? 170 : 190);
     setToolTip(l10n.text(QStringLiteral("Telefon"), QStringLiteral("Phone")));
-    setStyleSheet(
-        QStringLiteral("QPushButton { border: 1px solid %1; border-radius: %2px; padding: 6px 10px; color: %3; "
-                       "background: transparent; text-align: left; }")
-            .arg(cssOf(t.border))
-            .arg(compact ? 0 : 12)
-            .arg(cssOf(blank ? t.mutedText : t.strongText)));
+    setProperty("zdCorners", compact ? 0 : 12);
+    platform::setButtonVariant(this, blank ? QStringLiteral("clientsPhoneBlank") : QStringLiteral("clientsPhone"));
     connect(this, &QPushButton::clicked, this, [onTap] {
         if (onTap) onTap();
     });
@@ -290,16 +289,12 @@ CountListPremium::CountListPremium(const QVariantMap &counts, std::function<QStr
     for (const auto &[key, count] : rows) {
         auto *row = new QFrame;
         row->setObjectName(QStringLiteral("countRow"));
-        styleFrame(row, t.softSurface, t.border, 12);
+        styleFrame(row, QStringLiteral("clientsSoft"), 12);
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(12, dense ? 6 : 9, 12, dense ? 6 : 9);
         h->addWidget(label(labelOf(key), t.strongText, dense ? 12 : 13, QFont::Bold, QStringLiteral("countLabel")), 1);
         auto *badge = label(QString::number(count), t.accent, 12, QFont::Black, QStringLiteral("countValue"));
-        badge->setStyleSheet(
-            platform::ThemeTokens::current()
-                .fill(QStringLiteral(
-                    "color: %1; background: %2; border: 1px solid %3; border-radius: {badgeRadius}px; padding: 2px 8px;"))
-                .arg(cssOf(t.accent), cssOf(t.softAccent), cssOf(alpha(t.accent, 0.35))));
+        platform::setRole(badge, QStringLiteral("clientsCount"));
         h->addWidget(badge);
         v->addWidget(row);
     }
@@ -308,7 +303,7 @@ CountListPremium::CountListPremium(const QVariantMap &counts, std::function<QStr
 HealthAnswerTile::HealthAnswerTile(const QString &question, const QString &answer, QWidget *parent) : QFrame(parent) {
     setObjectName(QStringLiteral("healthAnswerTile"));
     const ClientDetailsUiTokens t = ClientDetailsUiTokens::of();
-    styleFrame(this, t.softSurface, t.border, 12);
+    styleFrame(this, QStringLiteral("clientsSoft"), 12);
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(12, 10, 12, 10);
     auto *q = label(question, t.strongText, 13, QFont::Bold);
@@ -330,7 +325,7 @@ QWidget *sectionEmptyState(const QString &icon, const QString &title, const QStr
     const ClientDetailsUiTokens t = ClientDetailsUiTokens::of();
     auto *f = new QFrame;
     f->setObjectName(QStringLiteral("sectionEmptyState"));
-    styleFrame(f, t.softSurface, t.border, 16);
+    styleFrame(f, QStringLiteral("clientsSoft"), 16);
     auto *v = new QVBoxLayout(f);
     v->setContentsMargins(16, 16, 16, 16);
     auto *ic = new platform::Icon(icon, 26);
@@ -355,7 +350,7 @@ QWidget *stateInfo(const QString &icon, const QString &title, const QString &mes
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("stateInfoCard"));
     card->setMaximumWidth(460);
-    styleFrame(card, t.card, t.border, 20);
+    styleFrame(card, QStringLiteral("clientsCard"), 20);
     auto *v = new QVBoxLayout(card);
     v->setContentsMargins(22, 22, 22, 22);
     auto *ic = new platform::Icon(icon, 36);
@@ -385,7 +380,7 @@ QWidget *loadingView(bool embedded) {
         b->setObjectName(QStringLiteral("skeletonBox"));
         b->setFixedHeight(h);
         if (width > 0) b->setFixedWidth(width);
-        styleFrame(b, t.card, t.border, radius);
+        styleFrame(b, QStringLiteral("clientsCard"), radius);
         return b;
     };
     v->addWidget(block(156, 0, 24));
@@ -408,13 +403,7 @@ QPushButton *primaryAccentButton(const QString &text, Action action) {
     b->setObjectName(QStringLiteral("loyaltyButton"));
     b->setMinimumHeight(48);
     b->setEnabled(bool(action));
-    const QColor onAccent = platform::ThemeTokens::current().onAccent;
-    b->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral(
-                "QPushButton { background: %1; color: %4; border: none; border-radius: {blockRadius}px; padding: 0 16px; font-weight: 700; }"
-                "QPushButton:disabled { background: %2; color: %3; }"))
-            .arg(cssOf(t.accent), cssOf(alpha(t.accent, 0.35)), cssOf(alpha(onAccent, 0.45)), cssOf(onAccent)));
+    platform::setButtonVariant(b, QStringLiteral("clientsAccentButton"));
     if (action) QObject::connect(b, &QPushButton::clicked, b, action);
     return b;
 }
@@ -424,12 +413,7 @@ QPushButton *secondaryActionButton(const QString &text, const QString &icon, Act
     auto *b = new QPushButton(platform::materialIcon(icon, t.strongText), text);
     b->setMinimumHeight(44);
     b->setEnabled(bool(action));
-    b->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral(
-                "QPushButton { background: %1; border: 1px solid %2; border-radius: {panelRadius}px; padding: 0 14px; color: %3; }"
-                "QPushButton:disabled { color: %4; }"))
-            .arg(cssOf(t.softSurface), cssOf(t.border), cssOf(t.strongText), cssOf(t.mutedText)));
+    platform::setButtonVariant(b, QStringLiteral("clientsSoftButton"));
     if (action) QObject::connect(b, &QPushButton::clicked, b, action);
     return b;
 }
@@ -447,7 +431,7 @@ QWidget *compactDesktopSummary(const ClientSummaryValues &s, const l10n::AppLoca
     const ClientDetailsUiTokens t = ClientDetailsUiTokens::of();
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("compactSummary"));
-    styleFrame(card, t.card, t.border, 0);
+    styleFrame(card, QStringLiteral("clientsCard"), 0);
     auto *v = new QVBoxLayout(card);
     v->setContentsMargins(12, 12, 12, 12);
     v->setSpacing(10);
@@ -463,7 +447,7 @@ QWidget *compactDesktopSummary(const ClientSummaryValues &s, const l10n::AppLoca
     top->addWidget(new EditableClientPhone(s.phone, s.editPhone, true, l10n));
     auto *loyaltyBox = new QFrame;
     loyaltyBox->setObjectName(QStringLiteral("loyaltyBox"));
-    styleFrame(loyaltyBox, t.softSurface, t.border, 0);
+    styleFrame(loyaltyBox, QStringLiteral("clientsSoft"), 0);
     auto *lb = new QVBoxLayout(loyaltyBox);
     lb->setContentsMargins(10, 4, 10, 4);
     lb->addWidget(label(QStringLiteral("Loyalty ") + percentText(s.loyaltyPercent), t.strongText, 12, QFont::Bold,
@@ -529,14 +513,14 @@ QWidget *heroClientCard(const ClientSummaryValues &s, const l10n::AppLocalizatio
     const ClientDetailsUiTokens t = ClientDetailsUiTokens::of();
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("heroClientCard"));
-    styleFrame(card, t.card, t.border, 24);
+    styleFrame(card, QStringLiteral("clientsCard"), 24);
     auto *v = new QVBoxLayout(card);
     v->setContentsMargins(18, 18, 18, 18);
     auto *top = new QHBoxLayout;
     auto *avatar = new QFrame;
     avatar->setObjectName(QStringLiteral("heroAvatar"));
     avatar->setFixedSize(56, 56);
-    styleFrame(avatar, t.softAccent, Qt::transparent, 16);
+    styleFrame(avatar, QStringLiteral("clientsAccentBare"), 16);
     auto *al = new QVBoxLayout(avatar);
     auto *ic = new platform::Icon(QStringLiteral("person"), 28);
     ic->setColor(t.accent);

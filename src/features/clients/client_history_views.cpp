@@ -33,7 +33,10 @@ QLabel *text(const QString &t, const QColor &color, int px, int weight = QFont::
     f.setPixelSize(px);
     f.setWeight(QFont::Weight(weight));
     l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(cssOf(color)));
+    // The colour as the label's text colour: each caller's own, so not a shared look.
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, color);
+    l->setPalette(pal);
     return l;
 }
 
@@ -67,11 +70,12 @@ QWidget *chipRows(const QList<QLabel *> &chips, int perRow = 4) {
     return w;
 }
 
-void styleCard(QFrame *f, const QColor &bg, const QColor &border, int radius) {
+// A frame in one of the client pages' looks ("clientsCard", "clientsSoft") with corners of
+// `radius` pixels.
+void styleCard(QFrame *f, const QString &look, int radius) {
     f->setAttribute(Qt::WA_StyledBackground, true);
-    f->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: %4px; }")
-                         .arg(f->objectName(), cssOf(bg), cssOf(border))
-                         .arg(radius));
+    f->setProperty("zdCorners", radius);
+    platform::setRole(f, look);
 }
 
 QColor faded(QColor c, double a) {
@@ -136,7 +140,7 @@ HistoryCard::HistoryCard(const QVariantMap &entry, core::AppContext &context, QW
     setObjectName(QStringLiteral("historyCard"));
     const auto l10n = context.localizations();
     const ClientDetailsUiTokens t = ClientDetailsUiTokens::of();
-    styleCard(this, t.card, t.border, 18);
+    styleCard(this, QStringLiteral("clientsCard"), 18);
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(16, 14, 16, 14);
     v->setSpacing(8);
@@ -193,7 +197,7 @@ HistoryCard::HistoryCard(const QVariantMap &entry, core::AppContext &context, QW
     }
     auto *totals = new QFrame;
     totals->setObjectName(QStringLiteral("historyTotals"));
-    styleCard(totals, t.softSurface, t.border, 12);
+    styleCard(totals, QStringLiteral("clientsSoft"), 12);
     auto *th = new QHBoxLayout(totals);
     auto *lines = new QVBoxLayout;
     const QString servicesText = ClientHistoryReading::serviceAmountText(ClientHistoryReading::servicesAmount(entry));
@@ -218,7 +222,7 @@ HistoryTile::HistoryTile(const QVariantMap &entry, core::AppContext &context, bo
     setObjectName(QStringLiteral("historyTile"));
     const auto l10n = context.localizations();
     const ClientDetailsUiTokens t = ClientDetailsUiTokens::of();
-    styleCard(this, t.softSurface, t.border, 0);
+    styleCard(this, QStringLiteral("clientsSoft"), 0);
     const int small = dense ? 11 : 12;
     auto *h = new QHBoxLayout(this);
     h->setContentsMargins(dense ? 10 : 14, dense ? 8 : 12, dense ? 10 : 14, dense ? 8 : 12);
@@ -270,11 +274,7 @@ HistoryTile::HistoryTile(const QVariantMap &entry, core::AppContext &context, bo
     if (!groups.isEmpty()) {
         auto *details = new QPushButton(QStringLiteral("Detalji"));
         details->setObjectName(QStringLiteral("tileDetailsButton"));
-        details->setStyleSheet(
-            platform::ThemeTokens::current()
-                .fill(QStringLiteral(
-                    "QPushButton { color: %1; background: %2; border: none; border-radius: {chipRadius}px; padding: 3px 10px; }"))
-                .arg(cssOf(t.accent), cssOf(t.softAccent)));
+        platform::setButtonVariant(details, QStringLiteral("clientsTonalButton"));
         connect(details, &QPushButton::clicked, this, [this, groups] { showInventoryDialog(this, groups, 440, 500); });
         right->addWidget(details, 0, Qt::AlignRight);
     }
@@ -291,7 +291,7 @@ ClientHistoryPage::ClientHistoryPage(core::AppContext &context, QString clientNa
     const auto l10n = context.localizations();
     const ClientDetailsUiTokens t = ClientDetailsUiTokens::of();
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#clientHistoryPage { background: %1; }").arg(cssOf(t.pageBackground)));
+    platform::setRole(this, QStringLiteral("clientsPage"));
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);

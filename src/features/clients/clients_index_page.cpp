@@ -8,6 +8,7 @@
 #include "features/clients/letter_chip.h"
 #include "l10n/app_localizations.h"
 #include "platform/docs/firestore.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/theme_tokens.h"
@@ -27,11 +28,6 @@ namespace clients {
 
 namespace {
 
-QString rgbaOf(QColor c, double a = -1) {
-    if (a >= 0) c.setAlphaF(a);
-    return platform::ThemeTokens::css(c);
-}
-
 // A card with an icon, a title and a message: the list's and the pane's states.
 QWidget *stateCard(const QString &name, const QString &icon, const QString &title, const QString &message,
                    const QColor &accent = {}) {
@@ -39,10 +35,7 @@ QWidget *stateCard(const QString &name, const QString &icon, const QString &titl
     auto *card = new QFrame;
     card->setObjectName(name);
     card->setAttribute(Qt::WA_StyledBackground, true);
-    card->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: {paneRadius}px; }"))
-            .arg(name, rgbaOf(t.cardColor), rgbaOf(t.divider)));
+    platform::setRole(card, QStringLiteral("dividerCardPane"));
     auto *v = new QVBoxLayout(card);
     v->setContentsMargins(18, 18, 18, 18);
     auto *ic = new platform::Icon(icon, 32);
@@ -71,7 +64,6 @@ QWidget *stateCard(const QString &name, const QString &icon, const QString &titl
 }
 
 QWidget *skeletonRows() {
-    const platform::ThemeTokens &t = platform::ThemeTokens::current();
     auto *w = new QWidget;
     w->setObjectName(QStringLiteral("clientSkeletons"));
     auto *v = new QVBoxLayout(w);
@@ -81,10 +73,7 @@ QWidget *skeletonRows() {
         row->setObjectName(QStringLiteral("clientSkeletonCard"));
         row->setFixedHeight(78);
         row->setAttribute(Qt::WA_StyledBackground, true);
-        row->setStyleSheet(
-            platform::ThemeTokens::current()
-                .fill(QStringLiteral("#clientSkeletonCard { background: %1; border-radius: {blockRadius}px; }"))
-                .arg(rgbaOf(t.surfaceContainerHigh)));
+        platform::setRole(row, QStringLiteral("skeletonBlockHigh"));
         v->addWidget(row);
     }
     v->addStretch();
@@ -219,7 +208,7 @@ QWidget *ClientsIndexPage::buildListRow(const l10n::AppLocalizations &l10n) {
     m_list->setResizeMode(QListView::Adjust);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    platform::setRole(m_list, QStringLiteral("clearList"));
     auto *delegate = new detail::ClientCardDelegate(l10n, m_list);
     m_list->setItemDelegate(delegate);
     m_listStack->addWidget(m_list);

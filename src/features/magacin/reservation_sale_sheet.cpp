@@ -7,6 +7,7 @@
 #include "platform/docs/firestore.h"
 #include "platform/tasks/task_failures.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
@@ -33,12 +34,8 @@ ReservationSaleSheet::ReservationSaleSheet(docs::Firestore &firestore, core::Sto
       m_employeeId(std::move(employeeId)) {
     setObjectName(QStringLiteral("reservationSaleSheet"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setProperty("zdRole", QStringLiteral("sheet"));
     // The sheet draws its own rounded card over the transparent overlay.
-    setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral("#reservationSaleSheet { background-color: %1; border-radius: {formSheetRadius}px; }"))
-            .arg(platform::ThemeTokens::current().surface.name()));
+    platform::setRole(this, QStringLiteral("saleSheet"));
     setMinimumSize(680, 560);
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(20, 16, 20, 16);
@@ -73,8 +70,7 @@ ReservationSaleSheet::ReservationSaleSheet(docs::Firestore &firestore, core::Sto
     m_sell = new QPushButton(QStringLiteral("Prodaj"));
     m_sell->setObjectName(QStringLiteral("reservationSellButton"));
     m_sell->setFixedHeight(52);
-    m_sell->setStyleSheet(platform::ThemeTokens::current().fill(
-        QStringLiteral("QPushButton#reservationSellButton { border-radius: {pillButtonRadius}px; }")));
+    platform::setButtonVariant(m_sell, QStringLiteral("pill"));
     connect(m_sell, &QPushButton::clicked, this,
             [this] { platform::startDetached(confirmAndSell(), QStringLiteral("Confirm and sell")); });
     v->addWidget(m_sell);

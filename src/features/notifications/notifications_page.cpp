@@ -43,8 +43,7 @@ public:
 
         auto *avatar = new QWidget;
         avatar->setFixedSize(40, 40);
-        avatar->setStyleSheet(
-            t.fill(QStringLiteral("background: {primaryContainer}; border-radius: %1px;")).arg(avatar->height() / 2));
+        platform::setRole(avatar, QStringLiteral("notificationAvatar"));
         auto *avatarLayout = new QVBoxLayout(avatar);
         avatarLayout->setContentsMargins(0, 0, 0, 0);
         auto *bell = new platform::Icon(
@@ -72,8 +71,7 @@ public:
             auto *dot = new QWidget;
             dot->setObjectName(QStringLiteral("notificationUnreadDot"));
             dot->setFixedSize(10, 10);
-            dot->setStyleSheet(
-                t.fill(QStringLiteral("background: {primary}; border-radius: %1px;")).arg(dot->height() / 2));
+            platform::setRole(dot, QStringLiteral("unreadDot"));
             row->addWidget(dot, 0, Qt::AlignVCenter);
         }
     }

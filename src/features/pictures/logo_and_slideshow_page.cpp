@@ -19,6 +19,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -41,18 +42,7 @@ QPushButton *actionButton(const QString &icon, const QString &label, const QStri
     button->setObjectName(objectName);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(40);
-    button->setStyleSheet(
-        filled
-            ? platform::ThemeTokens::current()
-                  .fill(QStringLiteral(
-                      "QPushButton { background: %1; color: %2; border: none; border-radius: {panelRadius}px; padding: 0 16px; font-weight: 600; }"
-                      " QPushButton:disabled { background: %3; }"))
-                  .arg(UiTokens::css(u.accent), UiTokens::css(u.onAccent), UiTokens::css(u.accent, 0.4))
-            : platform::ThemeTokens::current()
-                  .fill(QStringLiteral(
-                      "QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: {panelRadius}px; padding: 0 16px; font-weight: 600; }"
-                      " QPushButton:disabled { color: %3; border-color: %3; }"))
-                  .arg(UiTokens::css(u.accent), UiTokens::css(u.accent, 0.5), UiTokens::css(u.muted, 0.5)));
+    platform::setButtonVariant(button, filled ? QStringLiteral("picturesFilled") : QStringLiteral("picturesOutlined"));
     return button;
 }
 
@@ -64,7 +54,10 @@ void showBusyIcon(QPushButton *button, bool busy) {
     ring->setObjectName(button->objectName() + QStringLiteral("Progress"));
     ring->setColor(UiTokens::current().onAccent);
     ring->move(12, (button->sizeHint().height() - 16) / 2);
-    button->setStyleSheet(button->styleSheet() + QStringLiteral(" QPushButton { padding-left: 34px; }"));
+    // Room for the ring before the label.
+    button->setProperty("zdBusy", true);
+    button->style()->unpolish(button);
+    button->style()->polish(button);
 }
 
 }  // namespace media
@@ -273,7 +266,6 @@ QWidget *LogoAndSlideshowPage::slideshowSection(const QStringList &slides) {
 }
 
 QWidget *LogoAndSlideshowPage::reorderableSlides(const QStringList &slides) {
-    const UiTokens u = UiTokens::current();
     auto *list = new platform::ReorderableList;
     list->setObjectName(QStringLiteral("slidesList"));
     list->setSpacing(8);
@@ -282,10 +274,7 @@ QWidget *LogoAndSlideshowPage::reorderableSlides(const QStringList &slides) {
         const QString address = slides.at(i);
         const QString index = QString::number(i);
         auto *row = new QFrame;
-        row->setStyleSheet(platform::ThemeTokens::current()
-                               .fill(QStringLiteral(
-                                   "QFrame { background: %1; border: 1px solid %2; border-radius: {panelRadius}px; }"))
-                               .arg(UiTokens::css(u.background), UiTokens::css(u.border)));
+        platform::setRole(row, QStringLiteral("outlinedGroundPanel"));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(8, 8, 8, 8);
         line->setSpacing(12);
@@ -298,15 +287,13 @@ QWidget *LogoAndSlideshowPage::reorderableSlides(const QStringList &slides) {
         QLabel *title =
             platform::boldLabel(text(QStringLiteral("Slika "), QStringLiteral("Image ")) + QString::number(i + 1),
                                 QStringLiteral("slideTitle:") + index);
-        title->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
         texts->addWidget(title);
         auto *url = new QLabel;
         url->setObjectName(QStringLiteral("slideUrl:") + index);
         url->setTextFormat(Qt::PlainText);
         url->setText(url->fontMetrics().elidedText(address, Qt::ElideRight, 420));
         url->setToolTip(address);
-        url->setStyleSheet(
-            QStringLiteral("color: %1; background: transparent; border: none;").arg(UiTokens::css(u.muted)));
+        platform::setRole(url, QStringLiteral("subtitle"));
         texts->addWidget(url);
         line->addLayout(texts, 1);
         QToolButton *remove = detail::circleIconButton(QStringLiteral("delete"), QStringLiteral("slideDelete:") + index,

@@ -38,20 +38,14 @@ public:
         setObjectName(objectName);
         setCursor(Qt::PointingHandCursor);
         const UiTokens u = UiTokens::current();
-        setStyleSheet(platform::ThemeTokens::current()
-                          .fill(QStringLiteral(
-                              "QFrame#%1 { background: %2; border: 1px solid %3; border-radius: {blockRadius}px; }"))
-                          .arg(objectName, UiTokens::css(u.background), UiTokens::css(u.border)));
+        platform::setRole(this, QStringLiteral("outlinedGroundBlock"));
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(14, 12, 14, 12);
         row->setSpacing(12);
         auto *badge = new QFrame;
         badge->setObjectName(objectName + QStringLiteral("Badge"));
         badge->setFixedSize(40, 40);
-        badge->setStyleSheet(
-            platform::ThemeTokens::current()
-                .fill(QStringLiteral("QFrame#%1 { background: %2; border-radius: {panelRadius}px; border: none; }"))
-                .arg(badge->objectName(), highlighted ? UiTokens::css(u.accent, 0.14) : UiTokens::css(u.card)));
+        platform::setRole(badge, highlighted ? QStringLiteral("picturesBadgeOn") : QStringLiteral("picturesBadge"));
         auto *inBadge = new QVBoxLayout(badge);
         inBadge->setContentsMargins(0, 0, 0, 0);
         auto *mark = new platform::Icon(icon, 22);
@@ -60,12 +54,9 @@ public:
         row->addWidget(badge);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        QLabel *titleLabel = platform::boldLabel(title, objectName + QStringLiteral("Title"));
-        titleLabel->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
-        texts->addWidget(titleLabel);
-        QLabel *sub = platform::plainLabel(
-            subtitle, objectName + QStringLiteral("Subtitle"),
-            QStringLiteral("color: %1; background: transparent; border: none;").arg(UiTokens::css(u.muted)));
+        texts->addWidget(platform::boldLabel(title, objectName + QStringLiteral("Title")));
+        QLabel *sub = platform::plainLabel(subtitle, objectName + QStringLiteral("Subtitle"));
+        platform::setRole(sub, QStringLiteral("subtitle"));
         sub->setMaximumHeight(sub->fontMetrics().lineSpacing() * 2 + 2);
         texts->addWidget(sub);
         row->addLayout(texts, 1);

@@ -43,10 +43,10 @@ QLabel *cardTitle(const QString &text, const QString &objectName) {
     return label;
 }
 
-QLabel *cardText(const QString &text, const QString &objectName, const UiTokens &u) {
-    return platform::plainLabel(
-        text, objectName,
-        QStringLiteral("color: %1; background: transparent; border: none;").arg(UiTokens::css(u.muted)));
+QLabel *cardText(const QString &text, const QString &objectName) {
+    QLabel *label = platform::plainLabel(text, objectName);
+    platform::setRole(label, QStringLiteral("subtitle"));
+    return label;
 }
 
 }  // namespace
@@ -79,9 +79,7 @@ QToolButton *circleIconButton(const QString &icon, const QString &objectName, co
     button->setFixedSize(38, 38);
     button->setCursor(Qt::PointingHandCursor);
     if (!tooltip.isEmpty()) button->setToolTip(tooltip);
-    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: %3px; }")
-                              .arg(UiTokens::css(u.card), UiTokens::css(u.border))
-                              .arg(button->height() / 2));
+    platform::setRole(button, QStringLiteral("picturesCircleButton"));
     return button;
 }
 
@@ -106,15 +104,7 @@ InfoChip::InfoChip(const QString &text, bool highlighted, const QString &objectN
     : QLabel(text, parent), m_highlighted(highlighted) {
     setObjectName(objectName);
     setTextFormat(Qt::PlainText);
-    const UiTokens u = UiTokens::current();
-    const QColor fg = highlighted ? u.accent : u.muted;
-    const QString fill = highlighted ? UiTokens::css(u.accent, 0.12) : UiTokens::css(u.card);
-    const QString border = highlighted ? UiTokens::css(u.accent, 0.35) : UiTokens::css(u.border);
-    setStyleSheet(platform::ThemeTokens::current()
-                      .fill(QStringLiteral(
-                          "QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: {panelRadius}px;"
-                          " padding: 4px 10px; font-size: {smallPixelSize}px; font-weight: 600; }"))
-                      .arg(UiTokens::css(fg), fill, border));
+    platform::setRole(this, highlighted ? QStringLiteral("picturesChipOn") : QStringLiteral("picturesChip"));
 }
 
 SectionCard::SectionCard(const QString &icon, const QString &title, const QString &subtitle, QWidget *content,
@@ -133,7 +123,7 @@ SectionCard::SectionCard(const QString &icon, const QString &title, const QStrin
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(cardTitle(title, objectName + QStringLiteral("Title")));
-    if (!subtitle.isEmpty()) texts->addWidget(cardText(subtitle, objectName + QStringLiteral("Subtitle"), u));
+    if (!subtitle.isEmpty()) texts->addWidget(cardText(subtitle, objectName + QStringLiteral("Subtitle")));
     head->addLayout(texts, 1);
     column->addLayout(head);
     if (content) column->addWidget(content);
@@ -150,9 +140,7 @@ EmptyStateCard::EmptyStateCard(const QString &icon, const QString &title, const 
     auto *circle = new QFrame;
     circle->setObjectName(objectName + QStringLiteral("Circle"));
     circle->setFixedSize(64, 64);
-    circle->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: %3px; border: none; }")
-                              .arg(circle->objectName(), UiTokens::css(u.accent, 0.14))
-                              .arg(circle->height() / 2));
+    platform::setRole(circle, QStringLiteral("picturesHeroCircle"));
     auto *inCircle = new QVBoxLayout(circle);
     inCircle->setContentsMargins(0, 0, 0, 0);
     auto *mark = new platform::Icon(icon, 30);
@@ -162,7 +150,7 @@ EmptyStateCard::EmptyStateCard(const QString &icon, const QString &title, const 
     QLabel *titleLabel = cardTitle(title, objectName + QStringLiteral("Title"));
     titleLabel->setAlignment(Qt::AlignCenter);
     column->addWidget(titleLabel);
-    QLabel *textLabel = cardText(text, objectName + QStringLiteral("Text"), u);
+    QLabel *textLabel = cardText(text, objectName + QStringLiteral("Text"));
     textLabel->setAlignment(Qt::AlignCenter);
     column->addWidget(textLabel);
     if (button) column->addWidget(button, 0, Qt::AlignHCenter);

@@ -33,12 +33,6 @@ MonthsPickerSheet::MonthsPickerSheet(core::AppContext &context, base::BusinessPa
       m_state(today) {
     setObjectName(QStringLiteral("monthsPickerSheet"));
     const detail::ReportsUi ui = detail::ReportsUi::of();
-    setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral(
-                "QFrame#monthsPickerSheet { background-color: %1; border: 1px solid %2; border-radius: {cardRadius}px; }"
-                " QLabel { color: %3; }"))
-            .arg(ThemeTokens::css(ui.surface), ThemeTokens::css(ui.border), ThemeTokens::css(ui.text)));
     const bool en = m_english;
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(18, 16, 18, 18);
@@ -101,7 +95,7 @@ MonthsPickerSheet::MonthsPickerSheet(core::AppContext &context, base::BusinessPa
         en ? QStringLiteral("At most %1 months in one report.").arg(reporting::kMaxReportMonths)
            : QStringLiteral("Najviše %1 mjeseci u jednom izvještaju.").arg(reporting::kMaxReportMonths),
         QStringLiteral("monthsLimit"));
-    m_limit->setStyleSheet(QStringLiteral("color: %1;").arg(ThemeTokens::css(ui.mutedText)));
+    platform::setRole(m_limit, QStringLiteral("reportsMuted"));
     col->addWidget(m_limit);
 
     auto *buttons = new QHBoxLayout;
@@ -128,15 +122,14 @@ MonthsPickerSheet::MonthsPickerSheet(core::AppContext &context, base::BusinessPa
         en ? QStringLiteral("Select months across multiple years. The app sends the exact list (YYYY-MM).")
            : QStringLiteral("Odaberi mjesece kroz više godina. App šalje tačnu listu (YYYY-MM)."),
         QStringLiteral("monthsHint"));
-    hint->setStyleSheet(platform::ThemeTokens::current()
-                            .fill(QStringLiteral("color: %1; font-size: {smallPixelSize}px;"))
-                            .arg(ThemeTokens::css(ui.mutedText)));
+    platform::setRole(hint, QStringLiteral("reportsMutedSmall"));
     col->addWidget(hint);
     refresh();
+    // Set once the texts are inside: they take the frame's text colour from it.
+    platform::setRole(this, QStringLiteral("reportsPicker"));
 }
 
 void MonthsPickerSheet::refresh() {
-    const detail::ReportsUi ui = detail::ReportsUi::of();
     m_year->setText(QString::number(m_state.year()));
     for (auto it = m_chips.cbegin(); it != m_chips.cend(); ++it) {
         const bool on = m_state.isSelected(m_state.year(), it.key());
@@ -144,14 +137,8 @@ void MonthsPickerSheet::refresh() {
         const QSignalBlocker block(chip);
         chip->setChecked(on);
         chip->setText((on ? QStringLiteral("✓ ") : QString()) + chip->property("monthLabel").toString());
-        chip->setStyleSheet(
-            platform::ThemeTokens::current()
-                .fill(QStringLiteral(
-                    "QPushButton { background-color: %1; border: 1px solid %2; border-radius: {panelRadius}px;"
-                    " color: %3; padding: 8px 10px; font-weight: %4; }"))
-                .arg(ThemeTokens::css(on ? ui.accentTint : ui.raisedSurface),
-                     on ? ThemeTokens::css(ui.accent, 0.35) : ThemeTokens::css(ui.border), ThemeTokens::css(ui.text),
-                     on ? QStringLiteral("900") : QStringLiteral("600")));
+        chip->setProperty("zdVariant", QStringLiteral("reportsMonth"));
+        platform::setButtonSelected(chip, on);
     }
     auto *layout = static_cast<QGridLayout *>(m_selectedBox->layout());
     while (QLayoutItem *item = layout->takeAt(0)) {
@@ -164,19 +151,16 @@ void MonthsPickerSheet::refresh() {
     constexpr int kBoxesPerRow = 9;
     const QStringList months = m_state.buildSelectedYmSorted();
     if (months.isEmpty()) {
-        layout->addWidget(platform::plainLabel(
+        QLabel *none = platform::plainLabel(
             m_english ? QStringLiteral("Select at least one month.") : QStringLiteral("Odaberi najmanje jedan mjesec."),
-            QStringLiteral("monthsNone"), QStringLiteral("color: %1;").arg(ThemeTokens::css(ui.mutedText))));
+            QStringLiteral("monthsNone"));
+        platform::setRole(none, QStringLiteral("reportsMuted"));
+        layout->addWidget(none);
     } else {
         for (qsizetype i = 0; i < months.size(); ++i) {
             const QString &ym = months.at(i);
-            QLabel *box = platform::plainLabel(
-                ym, QStringLiteral("monthBox_") + ym,
-                platform::ThemeTokens::current()
-                    .fill(QStringLiteral(
-                        "QLabel { background-color: %1; border: 1px solid %2; border-radius: {chipRadius}px;"
-                        " padding: 3px 8px; color: %3; font-weight: 700; }"))
-                    .arg(ThemeTokens::css(ui.raisedSurface), ThemeTokens::css(ui.border), ThemeTokens::css(ui.text)));
+            QLabel *box = platform::plainLabel(ym, QStringLiteral("monthBox_") + ym);
+            platform::setRole(box, QStringLiteral("reportsMonthBox"));
             box->setWordWrap(false);
             layout->addWidget(box, int(i / kBoxesPerRow), int(i % kBoxesPerRow));
         }

@@ -9,6 +9,7 @@
 #include "features/reports/reports_simple_ui.h"
 #include "l10n/app_localizations.h"
 #include "platform/ui/app_bar.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/text_labels.h"
 #include "platform/ui/theme_tokens.h"
@@ -23,15 +24,7 @@ namespace reports {
 
 using platform::ThemeTokens;
 
-namespace {
-
-QString frameStyle(const QString &selector, const QColor &fill, const QColor &border) {
-    return QStringLiteral("%1 { background-color: %2; border: 1px solid %3; border-radius: %4px; }")
-        .arg(selector, ThemeTokens::css(fill), ThemeTokens::css(border))
-        .arg(ThemeTokens::current().cardRadius);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 ReportDetailsPage::ReportDetailsPage(core::AppContext &context, ReportKey key, ReportsResponse response,
                                      QWidget *parent)
@@ -105,7 +98,6 @@ namespace detail {
 DesktopReportShell::DesktopReportShell(const QString &title, const QString &rangeText, QWidget *body, QWidget *parent)
     : QWidget(parent), m_body(body) {
     setObjectName(QStringLiteral("desktopReportShell"));
-    const ReportsSimpleUi ui = ReportsSimpleUi::of();
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(12, 12, 12, 12);
     auto *column = new QWidget;
@@ -117,28 +109,21 @@ DesktopReportShell::DesktopReportShell(const QString &title, const QString &rang
 
     auto *header = new QFrame;
     header->setObjectName(QStringLiteral("reportShellHeader"));
-    header->setStyleSheet(frameStyle(QStringLiteral("QFrame#reportShellHeader"), ui.surface, ui.border));
+    platform::setRole(header, QStringLiteral("reportsSurface"));
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 12, 16, 12);
     QLabel *titleLabel = platform::plainLabel(title, QStringLiteral("reportShellTitle"));
-    titleLabel->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral("color: %1; font-size: {headlinePixelSize}px; font-weight: 800;"))
-            .arg(ThemeTokens::css(ui.text)));
+    platform::setRole(titleLabel, QStringLiteral("reportsShellTitle"));
     headerRow->addWidget(titleLabel, 1);
     QLabel *chip = platform::plainLabel(rangeText, QStringLiteral("reportShellRange"));
     chip->setWordWrap(false);
-    chip->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral("QLabel { background-color: %1; border: 1px solid %2; border-radius: {panelRadius}px;"
-                                 " padding: 4px 12px; color: %3; font-weight: 700; }"))
-            .arg(ThemeTokens::css(ui.raisedSurface), ThemeTokens::css(ui.border), ThemeTokens::css(ui.text)));
+    platform::setRole(chip, QStringLiteral("reportsTag"));
     headerRow->addWidget(chip);
     layout->addWidget(header);
 
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("reportShellBody"));
-    box->setStyleSheet(frameStyle(QStringLiteral("QFrame#reportShellBody"), ui.surface, ui.border));
+    platform::setRole(box, QStringLiteral("reportsSurface"));
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(1, 1, 1, 1);
     if (body) boxLayout->addWidget(body);

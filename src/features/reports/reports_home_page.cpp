@@ -16,6 +16,7 @@
 #include "l10n/app_localizations.h"
 #include "platform/desktop/clock.h"
 #include "platform/tasks/task_failures.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/elided_label.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/navigator.h"
@@ -52,15 +53,9 @@ void ReportsHomeTile::mouseReleaseEvent(QMouseEvent *event) {
 
 namespace {
 
-QString boxStyle(const QString &name, const QColor &fill, const QColor &border,
-                 int radius = platform::ThemeTokens::current().paneRadius) {
-    return QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid %3; border-radius: %4px; }")
-        .arg(name, ThemeTokens::css(fill), ThemeTokens::css(border))
-        .arg(radius);
-}
-
-QLabel *text(const QString &value, const QString &style, const QString &name = {}) {
-    QLabel *l = platform::plainLabel(value, name, style);
+QLabel *text(const QString &value, const QString &role, const QString &name = {}) {
+    QLabel *l = platform::plainLabel(value, name);
+    platform::setRole(l, role);
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
     return l;
 }
@@ -71,7 +66,7 @@ detail::ReportsHomeTile *tile(const QString &name, const QString &icon, const QC
     const detail::ReportsUi ui = detail::ReportsUi::of();
     auto *card = new detail::ReportsHomeTile;
     card->setObjectName(name);
-    card->setStyleSheet(boxStyle(name, ui.surface, ui.border));
+    platform::setRole(card, QStringLiteral("reportsTile"));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(14, 12, 12, 12);
     row->setSpacing(12);
@@ -81,20 +76,14 @@ detail::ReportsHomeTile *tile(const QString &name, const QString &icon, const QC
     row->addWidget(glyph, 0, Qt::AlignVCenter);
     auto *col = new QVBoxLayout;
     col->setSpacing(2);
-    const QString muted = platform::ThemeTokens::current()
-                              .fill(QStringLiteral("color: %1; font-size: {smallPixelSize}px;"))
-                              .arg(ThemeTokens::css(ui.mutedText));
+    const QString muted = QStringLiteral("reportsMutedSmall");
     if (!small.isEmpty()) col->addWidget(text(small, muted));
-    col->addWidget(text(title,
-                        platform::ThemeTokens::current()
-                            .fill(QStringLiteral("color: %1; font-weight: 800; font-size: {cardTitlePixelSize}px;"))
-                            .arg(ThemeTokens::css(ui.text)),
-                        name + QStringLiteral("_title")));
+    col->addWidget(text(title, QStringLiteral("reportsTileTitle"), name + QStringLiteral("_title")));
     // At most two lines in the tile's fixed height: a longer text (the vacation period in a
     // narrow column) is cut with an ellipsis, not at the tile's bottom edge.
     auto *under = new platform::ElidedLabel(subtitle, 2);
     under->setObjectName(name + QStringLiteral("_subtitle"));
-    under->setStyleSheet(muted);
+    platform::setRole(under, muted);
     under->setAttribute(Qt::WA_TransparentForMouseEvents);
     col->addWidget(under);
     if (!hint.isEmpty()) col->addWidget(text(hint, muted, name + QStringLiteral("_hint")));
@@ -157,10 +146,7 @@ void ReportsHomePage::resizeEvent(QResizeEvent *event) {
 void ReportsHomePage::refresh() {
     const detail::ReportsUi ui = detail::ReportsUi::of();
     fillPageBackground(this, ui.pageBackground);
-    findChild<QLabel *>(QStringLiteral("reportsHomeTitle"))
-        ->setStyleSheet(platform::ThemeTokens::current()
-                            .fill(QStringLiteral("color: %1; font-size: {largeHeadlinePixelSize}px; font-weight: 800;"))
-                            .arg(ThemeTokens::css(ui.text)));
+    platform::setRole(findChild<QLabel *>(QStringLiteral("reportsHomeTitle")), QStringLiteral("reportsHomeTitle"));
     m_settings->setIcon(platform::materialIcon(QStringLiteral("tune"), ui.text));
     const std::optional<core::StoreContext> store = m_context.session().selectedStore();
     m_settings->setVisible(store && ReportsHomeRules::showsMoneyFilterSettings(*store));
@@ -187,21 +173,17 @@ QWidget *ReportsHomePage::rangeCard() {
 }
 
 QWidget *ReportsHomePage::presetChip(int days, bool fullWidth) {
-    const detail::ReportsUi ui = detail::ReportsUi::of();
     const bool on = ReportsHomeRules::matchesDesktopPreset(m_range, days, today());
     const QString name = QStringLiteral("reportsPreset_%1").arg(days);
     auto *chip = new detail::ReportsHomeTile;
     chip->setObjectName(name);
     chip->setProperty("selected", on);
-    chip->setStyleSheet(boxStyle(name, on ? ui.accentTint : ui.raisedSurface,
-                                 on ? ThemeTokens::withAlpha(ui.accent, 0.35) : ui.border, 12));
+    platform::setRole(chip, QStringLiteral("reportsChip"));
     auto *row = new QHBoxLayout(chip);
     row->setContentsMargins(12, 8, 12, 8);
-    row->addWidget(
-        text(ReportsHomeRules::presetLabel(days), QStringLiteral("color: %1; font-weight: %2;")
-                                                      .arg(ThemeTokens::css(on ? ui.text : ui.mutedText),
-                                                           on ? QStringLiteral("900") : QStringLiteral("600"))),
-        fullWidth ? 1 : 0);
+    row->addWidget(text(ReportsHomeRules::presetLabel(days),
+                        on ? QStringLiteral("reportsPresetOn") : QStringLiteral("reportsPresetOff")),
+                   fullWidth ? 1 : 0);
     connect(chip, &detail::ReportsHomeTile::activated, this, [this, days] { applyDesktopPreset(days); });
     return chip;
 }
@@ -227,7 +209,6 @@ QWidget *ReportsHomePage::vacationCard() {
 }
 
 QWidget *ReportsHomePage::buildNarrow() {
-    const detail::ReportsUi ui = detail::ReportsUi::of();
     const l10n::AppLocalizations &l10n = *m_context.localizations();
     const std::optional<core::StoreContext> store = m_context.session().selectedStore();
     auto *scroll = new QScrollArea;
@@ -236,42 +217,36 @@ QWidget *ReportsHomePage::buildNarrow() {
     scroll->setFrameShape(QFrame::NoFrame);
     auto *column = new QWidget;
     column->setObjectName(QStringLiteral("reportsHomeColumn"));
-    column->setStyleSheet(
-        QStringLiteral("QWidget#reportsHomeColumn { background-color: %1; }").arg(ThemeTokens::css(ui.pageBackground)));
+    platform::setRole(column, QStringLiteral("reportsHomeGround"));
     auto *col = new QVBoxLayout(column);
     col->setContentsMargins(12, 8, 12, 24);
     col->setSpacing(10);
-    col->addWidget(text(l10n.text(QStringLiteral("Izvještaji"), QStringLiteral("Reports")),
-                        platform::ThemeTokens::current()
-                            .fill(QStringLiteral("color: %1; font-size: {subtitlePixelSize}px; font-weight: 900;"))
-                            .arg(ThemeTokens::css(ui.text))));
+    col->addWidget(
+        text(l10n.text(QStringLiteral("Izvještaji"), QStringLiteral("Reports")), QStringLiteral("reportsHomeHeading")));
     col->addWidget(text(l10n.text(QStringLiteral("Izaberi period i otvori detaljan pregled poslovanja."),
                                   QStringLiteral("Choose a period and open a detailed business overview.")),
-                        platform::ThemeTokens::current()
-                            .fill(QStringLiteral("color: %1; font-size: {smallPixelSize}px;"))
-                            .arg(ThemeTokens::css(ui.mutedText))));
+                        QStringLiteral("reportsMutedSmall")));
     col->addWidget(rangeCard());
 
     auto *quick = new QFrame;
     quick->setObjectName(QStringLiteral("reportsQuickBox"));
-    quick->setStyleSheet(boxStyle(QStringLiteral("reportsQuickBox"), ui.surface, ui.border));
+    platform::setRole(quick, QStringLiteral("reportsTile"));
     auto *quickCol = new QVBoxLayout(quick);
     quickCol->setContentsMargins(12, 10, 12, 10);
-    quickCol->addWidget(text(QStringLiteral("Brzi periodi"),
-                             QStringLiteral("color: %1; font-weight: 800;").arg(ThemeTokens::css(ui.text))));
+    quickCol->addWidget(text(QStringLiteral("Brzi periodi"), QStringLiteral("reportsHomeStrong")));
     auto *chipScroll = new QScrollArea;
     chipScroll->setWidgetResizable(true);
     chipScroll->setFrameShape(QFrame::NoFrame);
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *chips = new QWidget;
     chips->setObjectName(QStringLiteral("reportsChipRow"));
-    chips->setStyleSheet(QStringLiteral("QWidget#reportsChipRow { background: transparent; }"));
     auto *chipRow = new QHBoxLayout(chips);
     chipRow->setContentsMargins(0, 0, 0, 0);
     chipRow->setSpacing(8);
     for (int days : ReportsHomeRules::presetDays()) chipRow->addWidget(presetChip(days, false));
     chipRow->addStretch(1);
     chipScroll->setWidget(chips);
+    platform::setRole(chipScroll, QStringLiteral("clear"));
     chipScroll->setFixedHeight(chips->sizeHint().height() + 6);
     chipScroll->viewport()->setAutoFillBackground(false);
     quickCol->addWidget(chipScroll);
@@ -287,7 +262,6 @@ QWidget *ReportsHomePage::buildNarrow() {
 }
 
 QWidget *ReportsHomePage::buildDesktop() {
-    const detail::ReportsUi ui = detail::ReportsUi::of();
     const l10n::AppLocalizations &l10n = *m_context.localizations();
     const app::DesktopLayout metrics = app::DesktopLayout::of(this);
     const std::optional<core::StoreContext> store = m_context.session().selectedStore();
@@ -297,8 +271,7 @@ QWidget *ReportsHomePage::buildDesktop() {
     scroll->setFrameShape(QFrame::NoFrame);
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("reportsHomeDesktopPage"));
-    page->setStyleSheet(QStringLiteral("QWidget#reportsHomeDesktopPage { background-color: %1; }")
-                            .arg(ThemeTokens::css(ui.pageBackground)));
+    platform::setRole(page, QStringLiteral("reportsHomeGround"));
     auto *outer = new QHBoxLayout(page);
     const int inset = int(metrics.shellMargin()) + 2;
     outer->setContentsMargins(inset, 8, inset, 24);
@@ -306,7 +279,7 @@ QWidget *ReportsHomePage::buildDesktop() {
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("reportsHomeBox"));
     box->setMaximumWidth(int(metrics.reportsMaxWidth()));
-    box->setStyleSheet(boxStyle(QStringLiteral("reportsHomeBox"), ui.surface, ui.border, 18));
+    platform::setRole(box, QStringLiteral("reportsHomeBox"));
     outer->addWidget(box, 1, Qt::AlignTop);
     auto *panes = new QHBoxLayout(box);
     panes->setContentsMargins(0, 0, 0, 0);
@@ -315,35 +288,26 @@ QWidget *ReportsHomePage::buildDesktop() {
     auto *left = new QFrame;
     left->setObjectName(QStringLiteral("reportsHomeLeft"));
     left->setFixedWidth(int(metrics.reportsLeftPaneWidth()));
-    left->setStyleSheet(QStringLiteral("QFrame#reportsHomeLeft { border: none; border-right: 1px solid %1; }")
-                            .arg(ThemeTokens::css(ui.border)));
+    platform::setRole(left, QStringLiteral("reportsHomeLeft"));
     auto *leftCol = new QVBoxLayout(left);
     leftCol->setContentsMargins(14, 14, 14, 14);
     leftCol->setSpacing(10);
-    leftCol->addWidget(
-        text(l10n.text(QStringLiteral("Izvještaji"), QStringLiteral("Reports")),
-             platform::ThemeTokens::current()
-                 .fill(QStringLiteral("color: %1; font-size: {sheetTitlePixelSize}px; font-weight: 900;"))
-                 .arg(ThemeTokens::css(ui.text))));
+    leftCol->addWidget(text(l10n.text(QStringLiteral("Izvještaji"), QStringLiteral("Reports")),
+                            QStringLiteral("reportsHomeHeadingLarge")));
     leftCol->addWidget(text(l10n.text(QStringLiteral("Izaberi period i otvori detaljan pregled poslovanja."),
                                       QStringLiteral("Choose a period and open a detailed business overview.")),
-                            platform::ThemeTokens::current()
-                                .fill(QStringLiteral("color: %1; font-size: {smallPixelSize}px;"))
-                                .arg(ThemeTokens::css(ui.mutedText))));
+                            QStringLiteral("reportsMutedSmall")));
     leftCol->addWidget(rangeCard());
     auto *quick = new QFrame;
     quick->setObjectName(QStringLiteral("reportsQuickBox"));
-    quick->setStyleSheet(boxStyle(QStringLiteral("reportsQuickBox"), ui.raisedSurface, ui.border));
+    platform::setRole(quick, QStringLiteral("reportsTileRaised"));
     auto *quickCol = new QVBoxLayout(quick);
     quickCol->setContentsMargins(12, 10, 12, 12);
     quickCol->setSpacing(8);
-    quickCol->addWidget(text(QStringLiteral("Brzi periodi"),
-                             QStringLiteral("color: %1; font-weight: 800;").arg(ThemeTokens::css(ui.text))));
+    quickCol->addWidget(text(QStringLiteral("Brzi periodi"), QStringLiteral("reportsHomeStrong")));
     quickCol->addWidget(
         text(QStringLiteral("Danas i Jučer su zasebni presetovi, a zadnjih 7/15/30 uključuju i današnji dan."),
-             platform::ThemeTokens::current()
-                 .fill(QStringLiteral("color: %1; font-size: {smallPixelSize}px;"))
-                 .arg(ThemeTokens::css(ui.mutedText))));
+             QStringLiteral("reportsMutedSmall")));
     for (int days : ReportsHomeRules::presetDays()) quickCol->addWidget(presetChip(days, true));
     leftCol->addWidget(quick);
     leftCol->addStretch(1);
@@ -355,11 +319,11 @@ QWidget *ReportsHomePage::buildDesktop() {
     rightCol->setSpacing(10);
     auto *header = new QFrame;
     header->setObjectName(QStringLiteral("reportsShortcutsHeader"));
-    header->setStyleSheet(boxStyle(QStringLiteral("reportsShortcutsHeader"), ui.raisedSurface, ui.border, 12));
+    platform::setRole(header, QStringLiteral("reportsChip"));
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(12, 8, 12, 8);
     headerRow->addWidget(text(l10n.text(QStringLiteral("Kratice izvještaja"), QStringLiteral("Report shortcuts")),
-                              QStringLiteral("color: %1; font-weight: 800;").arg(ThemeTokens::css(ui.text))));
+                              QStringLiteral("reportsHomeStrong")));
     rightCol->addWidget(header);
 
     QList<QWidget *> tiles;

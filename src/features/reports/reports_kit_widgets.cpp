@@ -1,6 +1,7 @@
 #include "features/reports/reports_kit_widgets.h"
 
 #include "features/reports/reports_simple_ui.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/text_labels.h"
 #include "platform/ui/theme_tokens.h"
 
@@ -16,17 +17,7 @@ ReportsSurface::ReportsSurface(QWidget *child, QWidget *parent) : QFrame(parent)
     m_layout->setContentsMargins(14, 14, 14, 14);
     m_layout->setSpacing(0);
     if (child) m_layout->addWidget(child);
-    applyLook();
-    connect(&ThemeTokens::changes(), &platform::ChangeNotifier::changed, this, &ReportsSurface::applyLook);
-}
-
-void ReportsSurface::applyLook() {
-    const ReportsSimpleUi ui = ReportsSimpleUi::of();
-    // The selector keeps the frame's look off the widgets inside it.
-    setStyleSheet(QStringLiteral("reports--ReportsSurface { background-color: %1; border: 1px solid %2;"
-                                 " border-radius: %3px; }")
-                      .arg(ThemeTokens::css(ui.surface), ThemeTokens::css(ui.border))
-                      .arg(ThemeTokens::current().cardRadius));
+    platform::setRole(this, QStringLiteral("reportsSurface"));
 }
 
 ReportsSectionHeader::ReportsSectionHeader(const QString &title, const QString &subtitle, QWidget *parent)
@@ -39,22 +30,12 @@ ReportsSectionHeader::ReportsSectionHeader(const QString &title, const QString &
     layout->addWidget(m_title);
     layout->addWidget(m_subtitle);
     m_subtitle->setVisible(!subtitle.isEmpty());
-    applyLook();
-    connect(&ThemeTokens::changes(), &platform::ChangeNotifier::changed, this, &ReportsSectionHeader::applyLook);
+    platform::setRole(m_title, QStringLiteral("reportsSectionTitle"));
+    platform::setRole(m_subtitle, QStringLiteral("reportsMutedSmall"));
 }
 
 QString ReportsSectionHeader::title() const { return m_title->text(); }
 QString ReportsSectionHeader::subtitle() const { return m_subtitle->text(); }
-
-void ReportsSectionHeader::applyLook() {
-    const ReportsSimpleUi ui = ReportsSimpleUi::of();
-    m_title->setStyleSheet(platform::ThemeTokens::current()
-                               .fill(QStringLiteral("color: %1; font-size: {subtitlePixelSize}px; font-weight: 900;"))
-                               .arg(ThemeTokens::css(ui.text)));
-    m_subtitle->setStyleSheet(platform::ThemeTokens::current()
-                                  .fill(QStringLiteral("color: %1; font-size: {smallPixelSize}px;"))
-                                  .arg(ThemeTokens::css(ui.mutedText)));
-}
 
 void fillPageBackground(QWidget *page, const QColor &color) {
     page->setAutoFillBackground(true);

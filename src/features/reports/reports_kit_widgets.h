@@ -1,7 +1,7 @@
 #pragma once
 
 // The two plain building blocks of the report pages: a bordered card and a section heading. Both
-// take their colours from ReportsSimpleUi and follow a theme switch by themselves.
+// take the report pages' looks from the application style sheet, so they follow a theme switch.
 
 #include <QtGui/QColor>
 #include <QtWidgets/QFrame>
@@ -22,8 +22,6 @@ public:
     QVBoxLayout *contentLayout() const { return m_layout; }
 
 private:
-    void applyLook();
-
     QVBoxLayout *m_layout;
 };
 
@@ -38,8 +36,6 @@ public:
     QString subtitle() const;
 
 private:
-    void applyLook();
-
     QLabel *m_title;
     QLabel *m_subtitle;
 };

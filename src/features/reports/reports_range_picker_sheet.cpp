@@ -38,12 +38,6 @@ ReportsRangePickerSheet::ReportsRangePickerSheet(const std::optional<ReportRange
     : QFrame(parent), m_state(initial, today), m_today(today), m_english(english) {
     setObjectName(QStringLiteral("reportsRangePicker"));
     const ReportsUi ui = ReportsUi::of();
-    setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral(
-                "QFrame#reportsRangePicker { background-color: %1; border: 1px solid %2; border-radius: {cardRadius}px; }"
-                " QLabel { color: %3; }"))
-            .arg(ThemeTokens::css(ui.surface), ThemeTokens::css(ui.border), ThemeTokens::css(ui.text)));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(18, 14, 18, 18);
     col->setSpacing(10);
@@ -59,7 +53,7 @@ ReportsRangePickerSheet::ReportsRangePickerSheet(const std::optional<ReportRange
     col->addLayout(header);
 
     m_status = platform::plainLabel(QString(), QStringLiteral("rangePickerStatus"));
-    m_status->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(ThemeTokens::css(ui.mutedText)));
+    platform::setRole(m_status, QStringLiteral("reportsMutedStrong"));
     col->addWidget(m_status);
 
     auto *monthRow = new QHBoxLayout;
@@ -86,7 +80,7 @@ ReportsRangePickerSheet::ReportsRangePickerSheet(const std::optional<ReportRange
     for (const QString &letter : ReportRangePickerState::weekdayLetters()) {
         QLabel *l = platform::plainLabel(letter);
         l->setAlignment(Qt::AlignCenter);
-        l->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(ThemeTokens::css(ui.mutedText)));
+        platform::setRole(l, QStringLiteral("reportsMutedStrong"));
         weekdays->addWidget(l, 1);
     }
     col->addLayout(weekdays);
@@ -105,14 +99,7 @@ ReportsRangePickerSheet::ReportsRangePickerSheet(const std::optional<ReportRange
     });
     m_confirm = new QPushButton(english ? QStringLiteral("Confirm") : QStringLiteral("Potvrdi"));
     m_confirm->setObjectName(QStringLiteral("rangePickerConfirm"));
-    m_confirm->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral(
-                "QPushButton { background-color: %1; color: %2; border: none; border-radius: {blockRadius}px;"
-                " padding: 10px 18px; font-weight: 800; }"
-                " QPushButton:disabled { background-color: %3; color: %4; }"))
-            .arg(ThemeTokens::css(ui.accent), ThemeTokens::css(ThemeTokens::current().onAccent),
-                 ThemeTokens::css(ui.accent, 0.35), ThemeTokens::css(ThemeTokens::current().onAccent, 0.35)));
+    platform::setButtonVariant(m_confirm, QStringLiteral("reportsConfirm"));
     connect(m_confirm, &QPushButton::clicked, this, [this] {
         if (const auto range = m_state.result())
             platform::ModalOverlay::closeOverlayOf(this, QVariant::fromValue(*range));
@@ -121,6 +108,8 @@ ReportsRangePickerSheet::ReportsRangePickerSheet(const std::optional<ReportRange
     buttons->addWidget(m_confirm, 1);
     col->addLayout(buttons);
     refresh();
+    // Set once the texts are inside: they take the frame's text colour from it.
+    platform::setRole(this, QStringLiteral("reportsPicker"));
 }
 
 QPushButton *ReportsRangePickerSheet::dayCell(int day) const {
@@ -128,7 +117,6 @@ QPushButton *ReportsRangePickerSheet::dayCell(int day) const {
 }
 
 void ReportsRangePickerSheet::refresh() {
-    const ReportsUi ui = ReportsUi::of();
     m_status->setText(m_state.statusText(m_english));
     m_month->setText(m_state.monthTitle());
     m_confirm->setEnabled(m_state.start().has_value());
@@ -155,19 +143,10 @@ void ReportsRangePickerSheet::refresh() {
         cell->setObjectName(QStringLiteral("rangeDay_%1").arg(day.day()));
         cell->setFixedHeight(42);
         cell->setCursor(Qt::PointingHandCursor);
-        const QString fill = edge      ? ThemeTokens::css(ui.accent)
-                             : inRange ? ThemeTokens::css(ui.accentTint)
-                                       : QStringLiteral("transparent");
-        const QString border = edge    ? QStringLiteral("1px solid ") + ThemeTokens::css(ui.accent)
-                               : today ? QStringLiteral("1px solid ") + ThemeTokens::css(ui.accent, 0.45)
-                                       : QStringLiteral("1px solid transparent");
-        const QString text = edge ? ThemeTokens::css(QColor(Qt::white)) : ThemeTokens::css(ui.text);
-        cell->setStyleSheet(
-            platform::ThemeTokens::current()
-                .fill(QStringLiteral(
-                    "QPushButton { background-color: %1; border: %2; border-radius: {panelRadius}px; color: %3;"
-                    " font-weight: %4; padding: 0; min-height: 40px; max-height: 40px; }"))
-                .arg(fill, border, text, edge || inRange ? QStringLiteral("800") : QStringLiteral("600")));
+        cell->setProperty("zdEdge", edge);
+        cell->setProperty("zdInRange", inRange);
+        cell->setProperty("zdToday", today);
+        platform::setButtonVariant(cell, QStringLiteral("reportsDay"));
         connect(cell, &QPushButton::clicked, this, [this, day] {
             m_state.onDayTap(day);
             refresh();

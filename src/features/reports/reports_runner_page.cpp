@@ -11,6 +11,7 @@
 #include "platform/tasks/task_failures.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snackbar.h"
 #include "platform/ui/text_labels.h"
@@ -49,10 +50,7 @@ ReportsRunnerPage::ReportsRunnerPage(core::AppContext &context, ReportKey key, s
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("reportsRunnerCard"));
     card->setMaximumWidth(420);
-    card->setStyleSheet(
-        QStringLiteral("QFrame#reportsRunnerCard { background-color: %1; border: 1px solid %2; border-radius: %3px; }")
-            .arg(platform::ThemeTokens::css(ui.surface), platform::ThemeTokens::css(ui.border))
-            .arg(platform::ThemeTokens::current().cardRadius));
+    platform::setRole(card, QStringLiteral("reportsSurface"));
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(24, 24, 24, 24);
     col->setSpacing(10);

@@ -12,6 +12,7 @@
 #include "platform/tasks/task_failures.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/text_labels.h"
@@ -58,23 +59,21 @@ QWidget *centred(QWidget *w) {
 }
 
 QWidget *summaryCard(const QString &label, const QString &value, const QString &name) {
-    const ReportsSimpleUi ui = ReportsSimpleUi::of();
     auto *inner = new QWidget;
     auto *col = new QVBoxLayout(inner);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
-    col->addWidget(platform::plainLabel(label, {}, QStringLiteral("color: %1;").arg(ThemeTokens::css(ui.mutedText))));
-    col->addWidget(platform::plainLabel(
-        value, name,
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral("color: %1; font-size: {largeHeadlinePixelSize}px; font-weight: 800;"))
-            .arg(ThemeTokens::css(ui.text))));
+    QLabel *caption = platform::plainLabel(label);
+    platform::setRole(caption, QStringLiteral("reportsMutedText"));
+    col->addWidget(caption);
+    QLabel *figure = platform::plainLabel(value, name);
+    platform::setRole(figure, QStringLiteral("reportsFigure"));
+    col->addWidget(figure);
     return new ReportsSurface(inner);
 }
 
 // The day table: fixed first and last columns, the money columns by their shares.
 QWidget *dayTable(const QVariantMap &overview) {
-    const ReportsSimpleUi ui = ReportsSimpleUi::of();
     auto *table = new QWidget;
     table->setObjectName(QStringLiteral("workerDayTable"));
     table->setMinimumWidth(860);
@@ -93,11 +92,9 @@ QWidget *dayTable(const QVariantMap &overview) {
             cell->setWordWrap(false);
             if (!name.isEmpty()) cell->setObjectName(name + QLatin1Char('_') + QString::number(c));
             cell->setAlignment(Qt::AlignVCenter | (c == 0 ? Qt::AlignLeft : Qt::AlignRight));
-            cell->setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: %2; border: 1px solid %3;"
-                                               " padding: 10px; font-weight: %4; }")
-                                    .arg(ThemeTokens::css(raised ? ui.raisedSurface : ui.surface),
-                                         ThemeTokens::css(ui.text), ThemeTokens::css(ui.border),
-                                         bold ? QStringLiteral("800") : QStringLiteral("500")));
+            platform::setRole(cell, QStringLiteral("reportsCell%1%2")
+                                        .arg(raised ? QStringLiteral("Raised") : QString(),
+                                             bold ? QStringLiteral("Strong") : QString()));
             if (c == 0) cell->setFixedWidth(130);
             if (c == 4) cell->setFixedWidth(125);
             grid->addWidget(cell, row, c);

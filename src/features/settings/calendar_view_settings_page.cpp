@@ -230,8 +230,7 @@ void CalendarViewSettingsPage::addBehaviourSection(QVBoxLayout *col) {
 QWidget *CalendarViewSettingsPage::buildHint() {
     auto *hint = new QFrame;
     hint->setObjectName(QStringLiteral("calendarSettingsHint"));
-    hint->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral(
-        "QFrame#calendarSettingsHint { border: 1px solid {primary/0.35}; background: {primary/0.08}; }")));
+    platform::setRole(hint, QStringLiteral("accentHint"));
     auto *hintRow = new QHBoxLayout(hint);
     auto *tip = new platform::Icon(QStringLiteral("tips_and_updates"), 20);
     tip->setColor(accent());

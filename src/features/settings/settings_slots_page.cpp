@@ -33,12 +33,6 @@ namespace settings {
 
 namespace detail {
 
-namespace {
-
-QString cssOf(const QColor &c, double alpha) { return platform::ThemeTokens::css(c, alpha); }
-
-}  // namespace
-
 DesktopSettingsListTile::DesktopSettingsListTile(const SettingsEntry &entry, bool selected, std::function<void()> onTap,
                                                  QWidget *parent)
     : QFrame(parent), m_selected(selected), m_onTap(std::move(onTap)) {
@@ -46,42 +40,19 @@ DesktopSettingsListTile::DesktopSettingsListTile(const SettingsEntry &entry, boo
     setProperty("selected", selected);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    const platform::ThemeTokens &t = platform::ThemeTokens::current();
-    const bool dark = t.isDark();
-    QString fill, border, box;
-    if (selected) {
-        fill = cssOf(t.primary, 0.10);
-        border = cssOf(t.primary, 0.22);
-        box = cssOf(t.primary, 0.16);
-    } else if (dark) {
-        fill = t.surface.name();
-        border = cssOf(t.divider, 0.12);
-        box = cssOf(t.surfaceContainerHighest, 0.48);
-    } else {
-        fill = t.surface.name();
-        border = t.chipBorder.name();
-        box = t.background.name();
-    }
-    setProperty("settingsTile", true);
-    setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral(
-                "QFrame[settingsTile=\"true\"] { background: %1; border: 1px solid %2; border-radius: {panelRadius}px; }"))
-            .arg(fill, border));
+    platform::setRole(this, QStringLiteral("settingsTile"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 8, 10, 8);
     row->setSpacing(10);
     auto *iconBox = new QFrame;
     iconBox->setObjectName(QStringLiteral("settingsEntryIconBox"));
     iconBox->setFixedSize(34, 34);
-    iconBox->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral(
-                "QFrame#settingsEntryIconBox { background: %1; border: none; border-radius: {badgeRadius}px; }"))
-            .arg(box));
+    platform::setRole(iconBox,
+                      selected ? QStringLiteral("settingsTileIconSelected") : QStringLiteral("settingsTileIcon"));
     auto *boxLayout = new QVBoxLayout(iconBox);
     boxLayout->setContentsMargins(0, 0, 0, 0);
     auto *icon = new platform::Icon(entry.icon, 20);
+    const platform::ThemeTokens &t = platform::ThemeTokens::current();
     icon->setColor(selected ? t.primary : t.onSurface);
     boxLayout->addWidget(icon, 0, Qt::AlignCenter);
     row->addWidget(iconBox, 0, Qt::AlignTop);

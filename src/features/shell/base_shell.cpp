@@ -9,6 +9,7 @@
 #include "features/shell/shell_locations.h"
 #include "features/shell/sidebar.h"
 #include "platform/ui/back_guard.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/router.h"
 #include "platform/ui/theme_tokens.h"
 
@@ -79,19 +80,9 @@ void WindowsNav::refresh() {
     m_sidebar->refresh();
 
     m_cardHost->layout()->setContentsMargins(contentMargins());
-    const platform::ThemeTokens &t = platform::ThemeTokens::current();
-    const QString css =
-        m_fullScreen
-            ? QStringLiteral("QFrame#shellContentCard { background-color: %1; border: none; border-radius: 0px; }")
-                  .arg(t.surface.name(QColor::HexArgb))
-            : platform::ThemeTokens::current()
-                  .fill(QStringLiteral("QFrame#shellContentCard { background-color: %1; border: 1px solid %2; "
-                                       "border-radius: {tileRadius}px; }"))
-                  .arg(t.surface.name(QColor::HexArgb), t.divider.name(QColor::HexArgb));
     const int inset = m_fullScreen ? 0 : 1;
     m_card->layout()->setContentsMargins(inset, inset, inset, inset);
-    // A new style sheet polishes every page below the card again: only when it changed.
-    if (m_card->styleSheet() != css) m_card->setStyleSheet(css);
+    platform::setFrameRole(m_card, m_fullScreen ? QStringLiteral("shellCardFull") : QStringLiteral("shellCard"));
 }
 
 void WindowsNav::resizeEvent(QResizeEvent *event) {

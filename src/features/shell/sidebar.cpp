@@ -425,14 +425,9 @@ void Sidebar::refresh() {
         if (tab.unreadBadge) item->setBadgeCount(notifications.unreadCount());
     }
 
-    const platform::ThemeTokens &t = platform::ThemeTokens::current();
     const int margin = outerMargin();
     layout()->setContentsMargins(margin, margin, margin, margin);
-    const QString css = platform::ThemeTokens::current()
-                            .fill(QStringLiteral("QFrame#sidebarRail { background-color: %1; border: 1px solid %2; "
-                                                 "border-radius: {tileRadius}px; }"))
-                            .arg(t.cardColor.name(QColor::HexArgb), t.divider.name(QColor::HexArgb));
-    if (m_rail->styleSheet() != css) m_rail->setStyleSheet(css);
+    platform::setFrameRole(m_rail, QStringLiteral("sidebarRail"));
 }
 
 void Sidebar::onStoreChosen(const core::StoreContext &store) {

@@ -124,4 +124,12 @@ void setRole(QWidget *widget, const QString &role) {
     }
 }
 
+void setFrameRole(QWidget *widget, const QString &role) {
+    if (widget->property("zdRole").toString() == role) return;
+    widget->setProperty("zdRole", role);
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
 }  // namespace platform

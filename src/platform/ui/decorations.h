@@ -69,4 +69,8 @@ void setButtonSelected(QWidget *button, bool selected);
 // ThemeTokens::styleSheet), restyled at once; the look follows every later theme.
 void setRole(QWidget *widget, const QString &role);
 
+// The same for a frame around whole pages: restyles the widget alone (not what it holds), and
+// only when the role changes.
+void setFrameRole(QWidget *widget, const QString &role);
+
 }  // namespace platform

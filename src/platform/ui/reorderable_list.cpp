@@ -1,5 +1,6 @@
 #include "platform/ui/reorderable_list.h"
 
+#include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/theme_tokens.h"
 
@@ -36,6 +37,7 @@ ReorderableList::ReorderableList(QWidget *parent)
     m_indicator->setObjectName(QStringLiteral("reorderDropIndicator"));
     m_indicator->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_indicator->setFixedHeight(2);
+    setRole(m_indicator, QStringLiteral("dropIndicator"));
     m_indicator->hide();
 }
 
@@ -219,8 +221,6 @@ void ReorderableList::startDrag() {
         row->setGraphicsEffect(effect);
     }
     effect->setEnabled(true);
-    m_indicator->setStyleSheet(
-        QStringLiteral("background: %1; border: none;").arg(ThemeTokens::current().primary.name()));
     if (QWidget *handle = m_rows[m_drag.index].handle) handle->setCursor(Qt::ClosedHandCursor);
     emit dragStarted(m_rows[m_drag.index].id);
 }

@@ -1,5 +1,6 @@
 #include "platform/ui/snackbar.h"
 
+#include "platform/ui/decorations.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/theme_tokens.h"
 
@@ -123,7 +124,6 @@ Snackbar::Snackbar(const QString &text, int durationMs, SnackbarAction action)
     : m_durationMs(durationMs), m_action(std::move(action)) {
     setObjectName(QStringLiteral("snackbar"));
     setAttribute(Qt::WA_StyledBackground, false);
-    const ThemeTokens &t = ThemeTokens::current();
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 6, m_action.isValid() ? 8 : 16, 6);
     layout->setSpacing(8);
@@ -131,19 +131,13 @@ Snackbar::Snackbar(const QString &text, int durationMs, SnackbarAction action)
     m_label->setObjectName(QStringLiteral("snackbarText"));
     m_label->setWordWrap(true);
     m_label->setMinimumHeight(36);
-    m_label->setStyleSheet(QStringLiteral("color: %1;").arg(t.snackbarForeground.name(QColor::HexArgb)));
+    setRole(m_label, QStringLiteral("snackbarText"));
     layout->addWidget(m_label, 1);
     if (m_action.isValid()) {
         m_actionButton = new QPushButton(m_action.label);
         m_actionButton->setObjectName(QStringLiteral("snackbarAction"));
         m_actionButton->setCursor(Qt::PointingHandCursor);
-        m_actionButton->setStyleSheet(
-            QStringLiteral("QPushButton { background: transparent; color: %1; padding: 8px 12px; border-radius: %3px;"
-                           " min-height: 0px; font-weight: 500; } QPushButton:hover { background: %2; }")
-                .arg(t.snackbarAction.name(QColor::HexArgb),
-                     QColor(t.snackbarAction.red(), t.snackbarAction.green(), t.snackbarAction.blue(), 24)
-                         .name(QColor::HexArgb),
-                     QString::number(t.popupRadius)));
+        setButtonVariant(m_actionButton, QStringLiteral("snackbarAction"));
         layout->addWidget(m_actionButton, 0, Qt::AlignVCenter);
     }
 }

@@ -1,4 +1,5 @@
-zd_logic_sources(change_notifier.cpp tonal_palette.cpp theme_tokens.cpp theme_sheet_calendar.cpp icon_font.cpp
+zd_logic_sources(change_notifier.cpp tonal_palette.cpp theme_tokens.cpp theme_sheet_calendar.cpp
+    theme_sheet_screens.cpp icon_font.cpp
     route_state.cpp completion.cpp scroll_controller.cpp image_loader.cpp raster_sprites.cpp)
 zd_view_sources(theme.cpp icon.cpp navigator.cpp router.cpp back_guard.cpp transient_ui.cpp
     modal_overlay.cpp dialogs.cpp snackbar.cpp toast.cpp popup_menu_button.cpp decorations.cpp

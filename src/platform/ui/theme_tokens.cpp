@@ -1,6 +1,7 @@
 #include "platform/ui/theme_tokens.h"
 
 #include "platform/ui/theme_sheet_calendar.h"
+#include "platform/ui/theme_sheet_screens.h"
 #include "platform/ui/tonal_palette.h"
 
 #include <QtCore/QHash>
@@ -137,6 +138,18 @@ ThemeTokens ThemeTokens::fromSeed(const QColor &seed, Brightness brightness) {
     k.selectedOutline = pair(0xFFD32F2F, 0xFFEF5350);
     k.tagVip = pair(0xFFD4AF37, 0xFFFFD700);
     k.tagRisk = QColor::fromRgba(0xFFB07A3A);
+    k.reportsPage = pair(0xFFF4F5F7, 0xFF0F141B);
+    k.reportsSurface = pair(0xFFFFFFFF, 0xFF171D25);
+    k.reportsRaised = pair(0xFFF8F9FB, 0xFF11161D);
+    k.reportsBorder = pair(0xFFE1E7EF, 0xFF273241);
+    k.reportsMuted = pair(0xFF6B7280, 0xFFB7BDC9);
+    k.reportsHomePage = pair(0xFFF0E8DC, 0xFF11131A);
+    k.reportsHomeSurface = pair(0xFFFFFBF6, 0xFF171922);
+    k.reportsHomeRaised = pair(0xFFF4EDE2, 0xFF1D202A);
+    k.reportsHomeBorder = pair(0xFFE0D2BF, 0x0FFFFFFF);  // white at 6 % on the dark look
+    k.reportsHomeText = pair(0xFF111827, 0xFFF5F7FA);
+    k.reportsOrange = QColor::fromRgba(0xFFFF9800);
+    k.reportsOrangeTint = QColor::fromRgba(0x26FF9800);  // the orange at about 15 %
     return k;
 }
 
@@ -218,6 +231,20 @@ QString ThemeTokens::fill(const QString &styleTemplate) const {
         {QStringLiteral("tagVip"), tagVip},
         {QStringLiteral("tagRisk"), tagRisk},
         {QStringLiteral("shadow"), shadow},
+        {QStringLiteral("snackbarForeground"), snackbarForeground},
+        {QStringLiteral("snackbarAction"), snackbarAction},
+        {QStringLiteral("reportsPage"), reportsPage},
+        {QStringLiteral("reportsSurface"), reportsSurface},
+        {QStringLiteral("reportsRaised"), reportsRaised},
+        {QStringLiteral("reportsBorder"), reportsBorder},
+        {QStringLiteral("reportsMuted"), reportsMuted},
+        {QStringLiteral("reportsHomePage"), reportsHomePage},
+        {QStringLiteral("reportsHomeSurface"), reportsHomeSurface},
+        {QStringLiteral("reportsHomeRaised"), reportsHomeRaised},
+        {QStringLiteral("reportsHomeBorder"), reportsHomeBorder},
+        {QStringLiteral("reportsHomeText"), reportsHomeText},
+        {QStringLiteral("reportsOrange"), reportsOrange},
+        {QStringLiteral("reportsOrangeTint"), reportsOrangeTint},
     };
     const QHash<QString, int> numbers = {
         {QStringLiteral("cardRadius"), cardRadius},
@@ -582,6 +609,7 @@ QString ThemeTokens::styleSheet() const {
         "QScrollArea[zdRole=\"clear\"], QScrollArea[zdRole=\"clear\"] > QWidget > QWidget"
         " { background: transparent; }\n");
     s += calendarStyleSheet(*this);
+    s += screensStyleSheet(*this);
     return s;
 }
 

@@ -75,6 +75,12 @@ struct ThemeTokens {
     QColor selectedOutline;
     // A client's "VIP" and "risk" tags (the blocked tag is the error role).
     QColor tagVip, tagRisk;
+    // The reports' own grounds. The report pages: cards on a cool grey, raised bands, hairlines
+    // and secondary text (the last shared with the reports home); the reports home and its
+    // pickers: a warm paper look, its text, and an orange accent alone and as a tint.
+    QColor reportsPage, reportsSurface, reportsRaised, reportsBorder, reportsMuted;
+    QColor reportsHomePage, reportsHomeSurface, reportsHomeRaised, reportsHomeBorder, reportsHomeText, reportsOrange,
+        reportsOrangeTint;
 
     // Shapes (logical pixels).
     int cardRadius = 12;
@@ -146,7 +152,7 @@ struct ThemeTokens {
     // "outlinedCard" (and with other corners "outlinedCardPanel", "outlinedCardBlock",
     // "outlinedCardPane"), "dialog", "sheet", "sheetFull", "divider", "appBar", and a hairline
     // frame alone: "outlined", "outlinedPanel", "outlinedBlock", "outlinedPane". Scroll areas:
-    // "clear".
+    // "clear". The screens' own shared looks follow (platform::screensStyleSheet).
     QString styleSheet() const;
 
     // `c` as a style-sheet colour: "#rrggbb", or "rgba(r, g, b, a)" when it is translucent or

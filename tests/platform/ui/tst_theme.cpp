@@ -327,6 +327,30 @@ private slots:
         QTest::newRow("secondaryChip") << "secondaryChip"
                                        << ""
                                        << "" << 400;
+        QTest::newRow("reportsHomeTitle") << "reportsHomeTitle"
+                                          << "reportsHomeText"
+                                          << "largeHeadlinePixelSize" << 800;
+        QTest::newRow("reportsTileTitle") << "reportsTileTitle"
+                                          << "reportsHomeText"
+                                          << "cardTitlePixelSize" << 800;
+        QTest::newRow("reportsPresetOff") << "reportsPresetOff"
+                                          << "reportsMuted"
+                                          << "" << 600;
+        QTest::newRow("reportsMutedStrong") << "reportsMutedStrong"
+                                            << "reportsMuted"
+                                            << "" << 700;
+        QTest::newRow("reportsSectionTitle") << "reportsSectionTitle"
+                                             << "onSurface"
+                                             << "subtitlePixelSize" << 900;
+        QTest::newRow("reportsMutedSmall") << "reportsMutedSmall"
+                                           << "reportsMuted"
+                                           << "smallPixelSize" << 400;
+        QTest::newRow("reportsFigure") << "reportsFigure"
+                                       << "onSurface"
+                                       << "largeHeadlinePixelSize" << 800;
+        QTest::newRow("reportsCellStrong") << "reportsCellStrong"
+                                           << "onSurface"
+                                           << "" << 800;
         QTest::newRow("reserveTitle") << "reserveTitle"
                                       << "sheetText"
                                       << "figurePixelSize" << 900;
@@ -534,6 +558,12 @@ private slots:
                                             << "panelRadius";
         QTest::newRow("outlinedFieldBlock") << "outlinedFieldBlock"
                                             << "blockRadius";
+        QTest::newRow("outlinedLowPanel") << "outlinedLowPanel"
+                                          << "panelRadius";
+        QTest::newRow("outlinedGroundBlock") << "outlinedGroundBlock"
+                                             << "blockRadius";
+        QTest::newRow("outlinedGroundPanel") << "outlinedGroundPanel"
+                                             << "panelRadius";
     }
     void outlinedFramesByRole() {
         QFETCH(QString, role);
@@ -591,6 +621,24 @@ private slots:
         QTest::newRow("chip not chosen") << "outlined" << false << ""
                                          << ""
                                          << "primary";
+        QTest::newRow("month chosen") << "reportsMonth" << true << ""
+                                      << "reportsOrange/0.149"
+                                      << "reportsHomeText";
+        QTest::newRow("month not chosen") << "reportsMonth" << false << ""
+                                          << "reportsHomeRaised"
+                                          << "reportsHomeText";
+        QTest::newRow("period confirmed") << "reportsConfirm" << false << ""
+                                          << "reportsOrange"
+                                          << "onAccent";
+        QTest::newRow("working hours accent") << "terminAccent" << false << ""
+                                              << "primary"
+                                              << "onAccent";
+        QTest::newRow("picture action disabled") << "picturesFilled" << false << "disabled"
+                                                 << "primary/0.4"
+                                                 << "onPrimary";
+        QTest::newRow("client phone") << "clientsPhone" << false << ""
+                                      << ""
+                                      << "sheetText";
         QTest::newRow("booking tab") << "role:reserveTab" << false << ""
                                      << ""
                                      << "sheetText";

@@ -53,8 +53,7 @@ QFrame *sectionCard(const QString &icon, const QString &title, const QString &ca
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("profileIconBox"));
     box->setFixedSize(42, 42);
-    box->setStyleSheet(platform::ThemeTokens::current().fill(
-        QStringLiteral("QFrame#profileIconBox { background: {primary/0.14}; border: none; }")));
+    platform::setRole(box, QStringLiteral("accentIconBoxSquare"));
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(0, 0, 0, 0);
     auto *i = new platform::Icon(icon, 22);

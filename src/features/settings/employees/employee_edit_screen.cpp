@@ -222,6 +222,7 @@ void EmployeeEditScreen::buildEditor() {
     m_camera->setObjectName(QStringLiteral("profilePhotoButton"));
     m_camera->setIcon(platform::materialIcon(QStringLiteral("photo_camera")));
     m_camera->setFixedSize(30, 30);
+    platform::setRole(m_camera, QStringLiteral("cameraBadge"));
     m_camera->move(54, 54);
     connect(m_camera, &QToolButton::clicked, this,
             [this] { platform::startDetached(pickAndUploadImage(), QStringLiteral("Pick and upload image")); });
@@ -365,14 +366,7 @@ void EmployeeEditScreen::refreshHero() {
     // While a photo uploads the button waits instead of offering the camera.
     m_camera->setIcon(platform::materialIcon(
         m_uploading ? QStringLiteral("hourglass_top") : QStringLiteral("photo_camera"), tokens.onSurface));
-    m_camera->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: %2px; }")
-                                .arg(tokens.surfaceContainerHighest.name())
-                                .arg(m_camera->height() / 2));
-    for (QLabel *p : {m_idPill, m_colorPill})
-        p->setStyleSheet(
-            platform::ThemeTokens::current()
-                .fill(QStringLiteral("background: %1; color: %2; border-radius: {tileRadius}px; padding: 3px 10px;"))
-                .arg(tokens.surfaceContainerHigh.name(), tokens.onSurface.name()));
+    for (QLabel *p : {m_idPill, m_colorPill}) platform::setRole(p, QStringLiteral("tonalPill"));
 }
 
 void EmployeeEditScreen::snack(const QString &text) { detail::snack(this, text); }

@@ -366,9 +366,7 @@ QWidget *EmployeeServicesScreen::buildServiceRow(const QVariantMap &entry) {
     v->addWidget(defaultsLabel);
 
     auto *box = new QFrame;
-    box->setStyleSheet(platform::ThemeTokens::current()
-                           .fill(QStringLiteral("QFrame { background: %1; border-radius: {tileRadius}px; }"))
-                           .arg(platform::ThemeTokens::current().surfaceContainerLow.name()));
+    platform::setRole(box, QStringLiteral("rowTile"));
     auto *bv = new QVBoxLayout(box);
     auto *fields = new QHBoxLayout;
     auto *duration = new detail::SyncedTextFormField(
@@ -426,13 +424,7 @@ QWidget *EmployeeServicesScreen::buildQuestionnaire(const ServiceRowValues &row,
             chip->setText(a.text);
             chip->setCheckable(true);
             chip->setChecked(current.contains(a.id));
-            const auto &tokens = platform::ThemeTokens::current();
-            chip->setStyleSheet(
-                platform::ThemeTokens::current()
-                    .fill(QStringLiteral(
-                        "QToolButton { border: 1px solid %1; border-radius: {blockRadius}px; padding: 4px 12px; }"
-                        "QToolButton:checked { background: %2; color: %3; }"))
-                    .arg(tokens.outline.name(), tokens.secondaryContainer.name(), tokens.onSecondaryContainer.name()));
+            platform::setRole(chip, QStringLiteral("choiceChip"));
             const QString qid = q.id, aid = a.id;
             connect(chip, &QToolButton::clicked, this, [this, entry, qid, aid] {
                 const ServiceRowValues r = rowFor(entry);

@@ -255,10 +255,7 @@ void EmployeeVacationScreen::rebuild() {
                                     QStringLiteral("\n") + r.note.trimmed());
             note->setObjectName(QStringLiteral("vacationNote:%1").arg(i));
             note->setWordWrap(true);
-            note->setStyleSheet(
-                platform::ThemeTokens::current()
-                    .fill(QStringLiteral("background: %1; border-radius: {chipRadius}px; padding: 8px;"))
-                    .arg(platform::ThemeTokens::current().surfaceContainerHigh.name()));
+            platform::setRole(note, QStringLiteral("noteBox"));
             body->addWidget(note);
         }
         v->addWidget(card);

@@ -141,9 +141,7 @@ QWidget *miniStat(const QString &label, const QString &value, const QString &obj
     platform::setRole(lab, QStringLiteral("subtitle"));
     v->addWidget(val);
     v->addWidget(lab);
-    w->setStyleSheet(platform::ThemeTokens::current()
-                         .fill(QStringLiteral("background: %1; border-radius: {tileRadius}px;"))
-                         .arg(platform::ThemeTokens::current().surfaceContainerHigh.name()));
+    platform::setRole(w, QStringLiteral("statTile"));
     return w;
 }
 
@@ -155,9 +153,7 @@ QWidget *loadingBlocks(const QList<int> &heights, const QString &objectName) {
     for (int h : heights) {
         auto *block = new QFrame;
         block->setFixedHeight(h);
-        block->setStyleSheet(platform::ThemeTokens::current()
-                                 .fill(QStringLiteral("background: %1; border-radius: {blockRadius}px;"))
-                                 .arg(platform::ThemeTokens::current().surfaceContainerHighest.name()));
+        platform::setRole(block, QStringLiteral("skeletonBlock"));
         v->addWidget(block);
     }
     v->addStretch(1);

@@ -47,8 +47,7 @@ QFrame *sectionCard(const QString &icon, const QString &title, const QString &su
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("rulesIconBox"));
     box->setFixedSize(36, 36);
-    box->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral(
-        "QFrame#rulesIconBox { background: {primary/0.14}; border: none; border-radius: {tileRadius}px; }")));
+    platform::setRole(box, QStringLiteral("accentIconBox"));
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(0, 0, 0, 0);
     auto *i = new platform::Icon(icon, 20);
@@ -403,26 +402,19 @@ void ReservationRulesScreen::showState() {
                                : localized("Sačuvaj pravila", "Save rules"));
 
     QString status;
-    QColor color;
-    const platform::ThemeTokens &t = platform::ThemeTokens::current();
-    const bool dark = t.isDark();
+    QString role;
     if (s.saving()) {
         status = localized("Spremam", "Saving", "Čuvam");
-        color = t.warning;
+        role = QStringLiteral("stateTagWarning");
     } else if (s.changed()) {
         status = localized("Izmjene", "Changes");
-        color = accent();
+        role = QStringLiteral("stateTagAccent");
     } else {
         status = localized("Sačuvano", "Saved");
-        color = t.success;
+        role = QStringLiteral("stateTagSuccess");
     }
     m_status->setText(status);
-    m_status->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3;"
-                                 " border-radius: {tagRadius}px; padding: 3px 10px; font-weight: 700; }"))
-            .arg(color.name(), platform::ThemeTokens::css(color, dark ? 0.12 : 0.10),
-                 platform::ThemeTokens::css(color, 0.22)));
+    platform::setRole(m_status, role);
     m_showing = false;
 }
 

@@ -43,12 +43,6 @@ QLineEdit *lineField(QVBoxLayout *into, const QString &labelText, const QString 
     return edit;
 }
 
-QString outlinedStyle(const QString &objectName, const QColor &fill, const QColor &border, int radius) {
-    return QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: %4px; }")
-        .arg(objectName, fill.name(), border.name())
-        .arg(radius);
-}
-
 // A switch line: title (and subtitle) with a switch at the end.
 platform::Switch *switchLine(QVBoxLayout *into, const QString &title, const QString &subtitle, bool value,
                              const QString &objectName) {
@@ -126,15 +120,14 @@ SheetHeader::SheetHeader(const SheetUi &ui, SheetKind kind, const QString &title
 
 FieldShell::FieldShell(const SheetUi &ui, SheetKind kind, QWidget *field, QWidget *parent) : QFrame(parent) {
     setObjectName(QStringLiteral("fieldShell"));
-    setStyleSheet(outlinedStyle(objectName(), ui.field, ui.border, 12));
+    platform::setRole(this, QStringLiteral("outlinedFieldPanel"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     if (field) {
         // The category sheet's plain input: no borders, 12 inside, see-through; the service sheet's
         // input keeps its padding but loses its frame too.
-        field->setStyleSheet(kind == SheetKind::Category
-                                 ? QStringLiteral("border: none; background: transparent; padding: 12px;")
-                                 : QStringLiteral("border: none; background: transparent;"));
+        platform::setRole(
+            field, kind == SheetKind::Category ? QStringLiteral("bareInputPadded") : QStringLiteral("bareInput"));
         layout->addWidget(field);
     }
 }
@@ -150,7 +143,7 @@ StatFieldShell::StatFieldShell(const SheetUi &ui, const QString &icon, QWidget *
     glyph->setColor(ui.secondary);
     row->addWidget(glyph);
     if (field) {
-        field->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
+        platform::setRole(field, QStringLiteral("bareInput"));
         row->addWidget(field, 1);
     }
 }

@@ -42,14 +42,11 @@ QLabel *secondary(const QString &text, const QString &objectName = {}) {
     return l;
 }
 
-// A rounded, outlined frame that styles only itself (not the labels inside).
-void frame(QFrame *f, const QString &objectName, const QColor &fill) {
+// A rounded, outlined frame on the card colour or the low container (`low`); the role styles
+// only the frame, not the labels inside.
+void frame(QFrame *f, const QString &objectName, bool low) {
     f->setObjectName(objectName);
-    const platform::ThemeTokens &t = platform::ThemeTokens::current();
-    f->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: {panelRadius}px; }"))
-            .arg(objectName, fill.name(), t.outlineVariant.name()));
+    platform::setRole(f, low ? QStringLiteral("outlinedLowPanel") : QStringLiteral("outlinedCardPanel"));
 }
 
 // What a refused or failed write says: the refusal in the owner's words, anything else as its
@@ -116,7 +113,7 @@ QCoro::Task<bool> showOwnerTermsDialog(QWidget *context) {
 namespace detail {
 
 ComplianceNotice::ComplianceNotice(QWidget *parent) : QFrame(parent) {
-    frame(this, QStringLiteral("healthCardComplianceNotice"), platform::ThemeTokens::current().surfaceContainerLow);
+    frame(this, QStringLiteral("healthCardComplianceNotice"), true);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(14, 12, 14, 12);
     auto *icon = new platform::Icon(QStringLiteral("privacy_tip"), 22);
@@ -133,8 +130,7 @@ ComplianceNotice::ComplianceNotice(QWidget *parent) : QFrame(parent) {
 QuestionPreviewCard::QuestionPreviewCard(int index, const ServiceQuestion &question, const QString &languageTag,
                                          QWidget *parent)
     : QFrame(parent) {
-    frame(this, QStringLiteral("healthCardQuestion_") + QString::number(index),
-          platform::ThemeTokens::current().cardColor);
+    frame(this, QStringLiteral("healthCardQuestion_") + QString::number(index), false);
     setProperty("questionId", question.id);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 12, 14, 12);
@@ -152,7 +148,7 @@ QuestionPreviewCard::QuestionPreviewCard(int index, const ServiceQuestion &quest
 }
 
 EmptyState::EmptyState(QWidget *parent) : QFrame(parent) {
-    frame(this, QStringLiteral("healthCardEmpty"), platform::ThemeTokens::current().cardColor);
+    frame(this, QStringLiteral("healthCardEmpty"), false);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 20, 18, 20);
     layout->setSpacing(8);
@@ -242,7 +238,7 @@ HealthCardSettingsScreen::HealthCardSettingsScreen(core::AppContext &context,
     on->setContentsMargins(0, 0, 0, 0);
     on->setSpacing(12);
     auto *box = new QFrame;
-    frame(box, QStringLiteral("healthCardEditorBox"), platform::ThemeTokens::current().surfaceContainerLow);
+    frame(box, QStringLiteral("healthCardEditorBox"), true);
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(14, 12, 14, 12);
     boxLayout->setSpacing(10);

@@ -54,12 +54,6 @@ ServicesUi ServicesUi::current() {
 }
 
 namespace {
-QString outlinedCard(const QString &objectName) {
-    const ServicesUi ui = ServicesUi::current();
-    return QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: %4px; }")
-        .arg(objectName, ui.card.name(), ui.outline.name())
-        .arg(ui.radius);
-}
 
 QLabel *handleText(const QString &text, const QString &objectName) {
     auto *l = new QLabel(text);
@@ -85,7 +79,7 @@ void fillBadge(QWidget *badge, const QString &text, const QString &objectName) {
 
 StateBox::StateBox(QWidget *parent) : QFrame(parent) {
     setObjectName(QStringLiteral("servicesStateBox"));
-    setStyleSheet(outlinedCard(objectName()));
+    platform::setRole(this, QStringLiteral("outlinedCard"));
     setMaximumWidth(520);
     setMinimumWidth(280);
     auto *layout = new QVBoxLayout(this);
@@ -133,15 +127,12 @@ ServiceIndexBadge::ServiceIndexBadge(int place, const QString &serviceId, QWidge
 
 CategoryBlock::CategoryBlock(const QString &categoryId, QWidget *parent) : QFrame(parent) {
     setObjectName(QStringLiteral("categoryBlock_") + categoryId);
-    setStyleSheet(outlinedCard(objectName()));
+    platform::setRole(this, QStringLiteral("outlinedCard"));
 }
 
 ServiceRow::ServiceRow(const QString &serviceId, QWidget *parent) : ClickableFrame(parent) {
     setObjectName(QStringLiteral("serviceRow_") + serviceId);
-    const ServicesUi ui = ServicesUi::current();
-    setStyleSheet(platform::ThemeTokens::current()
-                      .fill(QStringLiteral("#%1 { background: %2; border-radius: {tileRadius}px; }"))
-                      .arg(objectName(), ui.row.name()));
+    platform::setRole(this, QStringLiteral("rowTile"));
     setCursor(Qt::PointingHandCursor);
 }
 

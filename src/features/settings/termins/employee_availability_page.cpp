@@ -231,7 +231,7 @@ QWidget *EmployeeAvailabilityPage::buildTopBar() {
     auto *title =
         new QLabel(l10n->text(QStringLiteral("Dostupnost zaposlenih"), QStringLiteral("Employee availability")));
     title->setObjectName(QStringLiteral("availabilityTitle"));
-    title->setStyleSheet(TerminUi::pageTitleStyle());
+    platform::setRole(title, TerminUi::kPageTitleRole);
     auto *subtitle = new QLabel(l10n->text(Texts{QStringLiteral("Radno vrijeme, pauze i ručni slotovi"),
                                                  QStringLiteral("Working hours, breaks, and manual slots"),
                                                  QStringLiteral("Radno vreme, pauze i ručni slotovi"),
@@ -492,7 +492,7 @@ QWidget *EmployeeAvailabilityPage::buildDayCard(const QString &key) {
                                                 QStringLiteral("Isključeno — zaposleni ne radi ovaj dan."),
                                                 QStringLiteral("Isključeno — zaposleni ne radi ovaj dan.")}));
         off->setObjectName(QStringLiteral("dayOff:") + key);
-        off->setStyleSheet(TerminUi::mutedBoxStyle());
+        platform::setRole(off, TerminUi::kMutedBoxRole);
         layout->addWidget(off);
         return card;
     }
@@ -543,7 +543,7 @@ QWidget *EmployeeAvailabilityPage::buildDayCard(const QString &key) {
                 chip->setObjectName(QStringLiteral("removeSlot:%1:%2").arg(key).arg(i));
                 chip->setText(textOf(slot, QStringLiteral("start"), {}) + QStringLiteral(" – ") +
                               textOf(slot, QStringLiteral("end"), {}) + QStringLiteral("  ✕"));
-                chip->setStyleSheet(TerminUi::chipStyle());
+                platform::setRole(chip, TerminUi::kChipRole);
                 connect(chip, &QToolButton::clicked, this, [this, key, i] { m_state->removeManualSlot(key, i); });
                 chips->addWidget(chip, i / 5, i % 5);
             }

@@ -19,8 +19,6 @@ namespace settings {
 
 namespace {
 
-QString cssOf(const QColor &c, double opacity) { return platform::ThemeTokens::css(c, opacity); }
-
 QColor errorColor() { return platform::ThemeTokens::current().sheetError; }
 
 }  // namespace
@@ -33,23 +31,14 @@ QFrame *TerminUi::card() { return new platform::Card(nullptr, true); }
 
 QFrame *TerminUi::errorBox() {
     auto *box = new QFrame;
-    box->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral(
-                "QFrame { background: %1; border: 1px solid %2; border-radius: {panelRadius}px; } QLabel { border: none; background: transparent; color: %3; }"))
-            .arg(cssOf(errorColor(), dark() ? 0.14 : 0.10), cssOf(errorColor(), dark() ? 0.40 : 0.35),
-                 platform::ThemeTokens::current().error.name()));
+    platform::setRole(box, QStringLiteral("terminErrorBox"));
     return box;
 }
 
 QWidget *TerminUi::iconTile(const QString &icon, bool accentTint) {
     auto *tile = new QFrame;
     tile->setFixedSize(40, 40);
-    const QColor base = accentTint ? accent() : platform::ThemeTokens::current().onSurfaceVariant;
-    tile->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral("QFrame { background: %1; border: 1px solid %2; border-radius: {tileRadius}px; }"))
-            .arg(cssOf(base, accentTint ? 0.16 : 0.08), cssOf(base, accentTint ? 0.35 : 0.20)));
+    platform::setRole(tile, accentTint ? QStringLiteral("terminIconTile") : QStringLiteral("terminIconTileMuted"));
     auto *layout = new QHBoxLayout(tile);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *glyph = new platform::Icon(icon, 20, tile);
@@ -85,11 +74,7 @@ QToolButton *TerminUi::glassIconButton(const QString &icon) {
     b->setIcon(platform::materialIcon(icon));
     b->setIconSize(QSize(22, 22));
     b->setFixedSize(46, 46);
-    b->setStyleSheet(platform::ThemeTokens::current()
-                         .fill(QStringLiteral(
-                             "QToolButton { border: 1px solid %1; border-radius: {panelRadius}px; background: %2; }"))
-                         .arg(cssOf(platform::ThemeTokens::current().outline, 0.45),
-                              cssOf(platform::ThemeTokens::current().surface, 0.6)));
+    platform::setRole(b, QStringLiteral("terminGlassButton"));
     return b;
 }
 
@@ -98,10 +83,7 @@ QToolButton *TerminUi::tinyDeleteAction() {
     b->setIcon(platform::materialIcon(QStringLiteral("delete"), errorColor()));
     b->setIconSize(QSize(20, 20));
     b->setFixedSize(44, 52);
-    b->setStyleSheet(platform::ThemeTokens::current()
-                         .fill(QStringLiteral(
-                             "QToolButton { border: 1px solid %1; border-radius: {tileRadius}px; background: %2; }"))
-                         .arg(cssOf(errorColor(), 0.35), cssOf(errorColor(), 0.12)));
+    platform::setRole(b, QStringLiteral("terminDeleteAction"));
     return b;
 }
 
@@ -122,21 +104,14 @@ platform::Pill *TerminUi::statusPill(Status status, const QString &text) {
 }
 
 void TerminUi::styleAccentButton(QPushButton *button) {
-    button->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral(
-        "QPushButton { background: {primary}; color: {onAccent}; border: none; border-radius: 0px; padding: 8px 18px; font-weight: 700; }"
-        "QPushButton:disabled { background: {primary/0.35}; color: {onAccent/0.45}; }")));
+    platform::setButtonVariant(button, QStringLiteral("terminAccent"));
 }
 
 QPushButton *TerminUi::timeField(const QString &label, const QString &value) {
     auto *b = new QPushButton;
     b->setMinimumHeight(56);
     b->setCursor(Qt::PointingHandCursor);
-    const auto &t = platform::ThemeTokens::current();
-    b->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral(
-                "QPushButton { background: %1; border: 1px solid %2; border-radius: {tileRadius}px; text-align: left; }"))
-            .arg(t.inputFill.name(QColor::HexArgb), t.inputBorder.name(QColor::HexArgb)));
+    platform::setButtonVariant(b, QStringLiteral("terminTimeField"));
     auto *row = new QHBoxLayout(b);
     row->setContentsMargins(12, 6, 12, 6);
     auto *icon = new platform::Icon(QStringLiteral("schedule"), 20, b);
@@ -185,11 +160,7 @@ QWidget *TerminUi::labelled(const QString &label, QWidget *field) {
 std::pair<QWidget *, platform::Switch *> TerminUi::switchTile(const QString &title, const QString &subtitle, bool value,
                                                               const QString &switchName) {
     auto *tile = new QFrame;
-    tile->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral(
-                "QFrame { border: 1px solid %1; border-radius: {panelRadius}px; } QLabel { border: none; }"))
-            .arg(cssOf(platform::ThemeTokens::current().outline, 0.35)));
+    platform::setRole(tile, QStringLiteral("terminOutlined"));
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(12, 8, 12, 8);
     auto *col = new QVBoxLayout;
@@ -213,12 +184,7 @@ QWidget *TerminUi::subBlock(const QString &title, const QString &trailing, QWidg
                             const QString &objectName) {
     auto *block = new QFrame;
     block->setObjectName(objectName);
-    block->setProperty("zdSubBlock", true);
-    block->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(
-                QStringLiteral("QFrame[zdSubBlock=\"true\"] { border: 1px solid %1; border-radius: {panelRadius}px; }"))
-            .arg(cssOf(platform::ThemeTokens::current().outline, 0.35)));
+    platform::setRole(block, QStringLiteral("terminOutlined"));
     auto *col = new QVBoxLayout(block);
     col->setContentsMargins(12, 10, 12, 10);
     auto *head = new QHBoxLayout;
@@ -257,26 +223,10 @@ QWidget *TerminUi::slotsWrapStartOnly(const QVariantList &slotList, const l10n::
                                     ? QString()
                                     : base::textForm(m.value(QStringLiteral("start"))));
         chip->setAlignment(Qt::AlignCenter);
-        chip->setStyleSheet(chipStyle());
+        platform::setRole(chip, kChipRole);
         grid->addWidget(chip, i / 8, i % 8);
     }
     return w;
-}
-
-QString TerminUi::pageTitleStyle() {
-    return platform::ThemeTokens::current()
-        .fill(QStringLiteral("font-size: {displayPixelSize}px; font-weight: 900; color: %1;"))
-        .arg(platform::ThemeTokens::current().sheetText.name());
-}
-QString TerminUi::mutedBoxStyle() {
-    return platform::ThemeTokens::current()
-        .fill(QStringLiteral("padding: 12px; border-radius: {tileRadius}px; background: %1;"))
-        .arg(cssOf(platform::ThemeTokens::current().onSurfaceVariant, 0.08));
-}
-QString TerminUi::chipStyle() {
-    return platform::ThemeTokens::current()
-        .fill(QStringLiteral("padding: 4px 8px; border-radius: {chipRadius}px; border: 1px solid %1; background: %2;"))
-        .arg(cssOf(accent(), 0.35), cssOf(accent(), dark() ? 0.12 : 0.08));
 }
 
 }  // namespace settings

@@ -56,9 +56,11 @@ struct TerminUi {
     // The starts of the first 240 slots, or the text for none.
     static QWidget *slotsWrapStartOnly(const QVariantList &slotList, const l10n::AppLocalizations &l10n);
 
-    static QString pageTitleStyle();
-    static QString mutedBoxStyle();
-    static QString chipStyle();
+    // The looks of the working-hours screens by role (platform::setRole): a page's big title, a
+    // quiet box around a line of text, a chip around a time (a label or a tool button).
+    static inline const QString kPageTitleRole = QStringLiteral("terminPageTitle");
+    static inline const QString kMutedBoxRole = QStringLiteral("terminMutedBox");
+    static inline const QString kChipRole = QStringLiteral("terminChip");
 };
 
 }  // namespace settings

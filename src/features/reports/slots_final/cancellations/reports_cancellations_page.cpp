@@ -24,7 +24,7 @@ struct SummaryRow {
 };
 
 QWidget *simpleTable(const QString &title, const QList<SummaryRow> &rows, const QString &name) {
-    auto *card = new ReportCard(title, nullptr, 4);
+    auto *card = new ReportCard(title, nullptr, ReportCard::Corners::small);
     ReportTableCanvas *table = reportTable({{QStringLiteral("Status / razlog"), 0, 1, Qt::AlignLeft},
                                             {QStringLiteral("Broj"), 80, 0, Qt::AlignRight},
                                             {QStringLiteral("Ukupno KM"), 120, 0, Qt::AlignRight}},
@@ -77,7 +77,7 @@ QWidget *dailyTable(const CancellationReportModel &m) {
     table->setFixedWidth(table->minimumTableWidth());
     table->setFixedHeight(table->sizeHint().height());
 
-    auto *card = new ReportCard(QStringLiteral("PO DANIMA"), nullptr, 4);
+    auto *card = new ReportCard(QStringLiteral("PO DANIMA"), nullptr, ReportCard::Corners::small);
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("cancellationsDailyScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
@@ -97,7 +97,7 @@ EmployeeCategoryTable::EmployeeCategoryTable(QList<CancellationEmployeeGroup> gr
     setObjectName(QStringLiteral("cancellationsEmployeeTable"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *card = new ReportCard(QStringLiteral("PO RADNIKU I KATEGORIJI USLUGE"), nullptr, 4);
+    auto *card = new ReportCard(QStringLiteral("PO RADNIKU I KATEGORIJI USLUGE"), nullptr, ReportCard::Corners::small);
     m_canvas = reportTable({{QStringLiteral("Radnik / kategorija / razlog"), 0, 1, Qt::AlignLeft},
                             {QStringLiteral("Broj usluga"), 90, 0, Qt::AlignRight},
                             {QStringLiteral("Ukupno KM"), 120, 0, Qt::AlignRight}},

@@ -21,7 +21,7 @@ QWidget *employeeCard(const EmployeeReportRow &e, const l10n::AppLocalizations &
     const auto t = [&l10n](const char *bs, const char *en) {
         return l10n.text(QString::fromUtf8(bs), QString::fromUtf8(en));
     };
-    auto *card = new ReportCard({}, nullptr, 0);
+    auto *card = new ReportCard({}, nullptr, ReportCard::Corners::square);
     card->setObjectName(QStringLiteral("employeeReportCard"));
     card->setMinimumHeight(320);
     auto *inner = new QVBoxLayout;
@@ -38,7 +38,7 @@ QWidget *employeeCard(const EmployeeReportRow &e, const l10n::AppLocalizations &
                                QStringLiteral("employeeReportDays")));
     who->addStretch(1);
     top->addLayout(who, 1);
-    auto *money = new ReportCard(QStringLiteral("Zarada"), nullptr, 8);
+    auto *money = new ReportCard(QStringLiteral("Zarada"), nullptr, ReportCard::Corners::chip);
     money->body()->addWidget(reportStatLine(QStringLiteral("Promet"), fmtEmployeeMoney(e.totals.revenueDone), false,
                                             QStringLiteral("employeeReportRevenue")));
     money->body()->addWidget(reportDivider());
@@ -63,7 +63,7 @@ QWidget *employeeCard(const EmployeeReportRow &e, const l10n::AppLocalizations &
     inner->addLayout(kpis);
 
     const QString noDays = t("Nema dnevnih podataka.", "No daily data.");
-    auto *daily = new ReportCard(QStringLiteral("Dnevni pregled"), nullptr, 6);
+    auto *daily = new ReportCard(QStringLiteral("Dnevni pregled"), nullptr, ReportCard::Corners::cell);
     daily->body()->addWidget(reportLabel(
         e.byDay.isEmpty() ? noDays
                           : t("Ukupno dana", "Total days") + QStringLiteral(": ") + QString::number(e.byDay.size()),

@@ -22,7 +22,7 @@ namespace {
 constexpr int kWide = 980;
 
 QWidget *tile(const QString &label, const QString &value, int width, const QString &name) {
-    auto *box = new ReportCard({}, nullptr, 8);
+    auto *box = new ReportCard({}, nullptr, ReportCard::Corners::chip);
     box->setFixedWidth(width);
     auto *inner = new QVBoxLayout;
     inner->setContentsMargins(10, 8, 10, 8);

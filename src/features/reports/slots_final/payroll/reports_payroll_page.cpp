@@ -77,7 +77,7 @@ PayrollTable::PayrollTable(const PayrollSectionData &data, QWidget *parent) : QW
     m_vertical->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_vertical->setWidget(inner);
 
-    auto *card = new ReportCard({}, nullptr, 4);
+    auto *card = new ReportCard({}, nullptr, ReportCard::Corners::small);
     card->body()->addWidget(m_vertical);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);

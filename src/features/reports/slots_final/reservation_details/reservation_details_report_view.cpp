@@ -3,6 +3,7 @@
 #include "features/reports/reports_simple_ui.h"
 #include "features/reports/slots_final/reservation_details/status_chip_palette.h"
 #include "features/reports/slots_final/views/report_view_kit.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/theme_tokens.h"
 
 #include <QtWidgets/QLabel>
@@ -30,24 +31,14 @@ namespace detail {
 
 EmployeeReservationsCard::EmployeeReservationsCard(const ReservationDetailsEmployee &e, QWidget *parent)
     : QFrame(parent) {
-    const ReportsSimpleUi ui = ReportsSimpleUi::of();
     setObjectName(QStringLiteral("employeeReservationsCard"));
-    setStyleSheet(platform::ThemeTokens::current()
-                      .fill(QStringLiteral(
-                          "reports--detail--EmployeeReservationsCard { background-color: %1; border: 1px solid %2;"
-                          " border-radius: {blockRadius}px; }"))
-                      .arg(platform::ThemeTokens::css(ui.surface), platform::ThemeTokens::css(ui.border)));
+    platform::setRole(this, QStringLiteral("reportsBlock"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
     auto *header = new QFrame;
     header->setObjectName(QStringLiteral("employeeReservationsHeader"));
-    header->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(
-                QStringLiteral("QFrame#employeeReservationsHeader { background-color: %1; border: none;"
-                               " border-top-left-radius: {blockRadius}px; border-top-right-radius: {blockRadius}px; }"))
-            .arg(platform::ThemeTokens::css(platform::ThemeTokens::withAlpha(ui.surface, 0.45))));
+    platform::setRole(header, QStringLiteral("reportsBlockBand"));
     auto *headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(14, 10, 14, 10);
     headerLayout->setSpacing(12);

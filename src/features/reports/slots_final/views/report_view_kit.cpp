@@ -1,6 +1,7 @@
 #include "features/reports/slots_final/views/report_view_kit.h"
 
 #include "features/reports/reports_simple_ui.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/text_labels.h"
 #include "platform/ui/theme_tokens.h"
 
@@ -18,25 +19,37 @@ using platform::ThemeTokens;
 
 namespace {
 
-QColor roleColour(TextRole role, const ReportsSimpleUi &ui) {
+QString roleName(TextRole role) {
     switch (role) {
-    case TextRole::normal: return ui.text;
-    case TextRole::muted: return ui.mutedText;
-    case TextRole::accent: return ui.accent;
+    case TextRole::normal: return QStringLiteral("reportsText");
+    case TextRole::muted: return QStringLiteral("reportsMutedText");
+    case TextRole::accent: return QStringLiteral("reportsAccentText");
     }
-    return ui.text;
+    return QStringLiteral("reportsText");
+}
+
+QString cornersSuffix(ReportCard::Corners corners) {
+    switch (corners) {
+    case ReportCard::Corners::tile: return {};
+    case ReportCard::Corners::chip: return QStringLiteral("Chip");
+    case ReportCard::Corners::cell: return QStringLiteral("Cell");
+    case ReportCard::Corners::small: return QStringLiteral("Small");
+    case ReportCard::Corners::square: return QStringLiteral("Square");
+    }
+    return {};
 }
 
 }  // namespace
 
 QLabel *reportLabel(const QString &text, int pixelSize, int weight, TextRole role, const QString &objectName) {
-    const ReportsSimpleUi ui = ReportsSimpleUi::of();
     QLabel *label = platform::plainLabel(text, objectName);
     label->setWordWrap(false);
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3; background: transparent;")
-                             .arg(ThemeTokens::css(roleColour(role, ui)))
-                             .arg(pixelSize)
-                             .arg(weight));
+    // The colour by role, so that it follows a theme switch; the size and weight are the caller's.
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(QFont::Weight(weight));
+    label->setFont(font);
+    platform::setRole(label, roleName(role));
     return label;
 }
 
@@ -62,23 +75,17 @@ QWidget *reportCentredText(const QString &text, const QString &objectName) {
     return page;
 }
 
-ReportCard::ReportCard(const QString &title, QWidget *parent, int radius) : QFrame(parent) {
-    const ReportsSimpleUi ui = ReportsSimpleUi::of();
+ReportCard::ReportCard(const QString &title, QWidget *parent, Corners corners) : QFrame(parent) {
     setObjectName(QStringLiteral("reportCard"));
-    setStyleSheet(QStringLiteral("reports--detail--ReportCard { background-color: %1; border: 1px solid %2;"
-                                 " border-radius: %3px; }")
-                      .arg(ThemeTokens::css(ui.surface), ThemeTokens::css(ui.border))
-                      .arg(radius));
+    const QString suffix = cornersSuffix(corners);
+    platform::setRole(this, QStringLiteral("reportsCard") + suffix);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(1, 1, 1, 1);
     outer->setSpacing(0);
     if (!title.isEmpty()) {
         auto *band = new QFrame;
         band->setObjectName(QStringLiteral("reportCardBand"));
-        band->setStyleSheet(QStringLiteral("QFrame#reportCardBand { background-color: %1; border: none;"
-                                           " border-top-left-radius: %2px; border-top-right-radius: %2px; }")
-                                .arg(ThemeTokens::css(ui.raisedSurface))
-                                .arg(radius));
+        platform::setRole(band, QStringLiteral("reportsCardBand") + suffix);
         auto *bandLayout = new QHBoxLayout(band);
         bandLayout->setContentsMargins(12, 8, 12, 8);
         bandLayout->addWidget(reportLabel(title, platform::ThemeTokens::current().smallPixelSize, 800, TextRole::normal,
@@ -117,7 +124,7 @@ QWidget *reportStatsBox(const QString &title, const QList<std::tuple<QString, QS
 }
 
 QWidget *reportKpiBox(const QString &label, const QString &value, const QString &objectName, int valueSize) {
-    auto *box = new ReportCard({}, nullptr, 6);
+    auto *box = new ReportCard({}, nullptr, ReportCard::Corners::cell);
     auto *inner = new QVBoxLayout;
     inner->setContentsMargins(8, 6, 8, 6);
     QLabel *caption = reportLabel(label, platform::ThemeTokens::current().captionPixelSize, 600, TextRole::muted);
@@ -140,21 +147,14 @@ QWidget *reportEmptyCard(const QString &text, const QString &objectName) {
 QFrame *reportDivider() {
     auto *line = new QFrame;
     line->setFixedHeight(1);
-    line->setStyleSheet(
-        QStringLiteral("background-color: %1; border: none;").arg(ThemeTokens::css(ReportsSimpleUi::of().border)));
+    platform::setRole(line, QStringLiteral("reportsLine"));
     return line;
 }
 
 QLabel *reportPill(const QString &text, const QString &objectName) {
-    const ReportsSimpleUi ui = ReportsSimpleUi::of();
     QLabel *pill = platform::plainLabel(text, objectName);
     pill->setWordWrap(false);
-    pill->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(
-                QStringLiteral("color: %1; background-color: %2; border: 1px solid %3; border-radius: {panelRadius}px;"
-                               " padding: 4px 10px; font-weight: 800;"))
-            .arg(ThemeTokens::css(ui.text), ThemeTokens::css(ui.raisedSurface), ThemeTokens::css(ui.border)));
+    platform::setRole(pill, QStringLiteral("reportsPill"));
     return pill;
 }
 
@@ -225,7 +225,7 @@ CollapsibleSection::CollapsibleSection(const QString &title, const QString &subt
     header->setObjectName(QStringLiteral("collapsibleSectionHeader"));
     header->setFlat(true);
     header->setCursor(Qt::PointingHandCursor);
-    header->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; background: transparent; }"));
+    platform::setButtonVariant(header, QStringLiteral("reportsSectionToggle"));
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 4, 0, 4);
     auto *texts = new QVBoxLayout;

@@ -5,6 +5,7 @@
 // text; colours come from ReportsSimpleUi.
 
 #include "features/reports/slots_final/views/report_table_canvas.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/theme_tokens.h"
 
 #include <QtCore/QHash>
@@ -34,12 +35,12 @@ QScrollArea *reportScrollPage(QWidget *content, int margin, const QString &objec
 QWidget *reportCentredText(const QString &text, const QString &objectName);
 
 // A bordered box (surface colour) with an optional title band (raised surface); its content
-// goes into body().
+// goes into body(). Its corners: a tile's, a chip's, a grid cell's, an input's, or square.
 class ReportCard : public QFrame {
     Q_OBJECT
 public:
-    explicit ReportCard(const QString &title = {}, QWidget *parent = nullptr,
-                        int radius = platform::ThemeTokens::current().tileRadius);
+    enum class Corners { tile, chip, cell, small, square };
+    explicit ReportCard(const QString &title = {}, QWidget *parent = nullptr, Corners corners = Corners::tile);
     QVBoxLayout *body() const { return m_body; }
 
 private:
