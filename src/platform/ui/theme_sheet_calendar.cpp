@@ -120,8 +120,8 @@ QString textRules(const ThemeTokens &t) {
                        "QLabel[zdRole=\"bodyBlack\"] { font-size: {fontPixelSize}px; font-weight: 900; }\n"
                        "QLabel[zdRole=\"smallBold\"] { font-size: {smallPixelSize}px; font-weight: 700; }\n"
                        "QLabel[zdRole=\"figureTitle\"] { font-size: {figurePixelSize}px; font-weight: 800; }\n"));
-    for (const char *tone :
-         {"sheetText", "sheetMuted", "primary", "negative", "onBadge", "danger", "onSurface", "onSurfaceVariant"}) {
+    for (const char *tone : {"sheetText", "sheetMuted", "primary", "negative", "onBadge", "danger", "onSurface",
+                             "onSurfaceVariant", "mutedText"}) {
         const QString name = QString::fromLatin1(tone);
         s += t.fill(QStringLiteral("QLabel[zdTone=\"%1\"] { color: {%1}; background: transparent; }\n").arg(name));
     }
