@@ -290,11 +290,17 @@ QString dialogRules(const ThemeTokens &t) {
     return s;
 }
 
+// A table's reservations: each on a quiet card.
+QString daySheetRules(const ThemeTokens &t) {
+    return t.fill(QStringLiteral(
+        "QFrame[zdRole=\"tableReservationCard\"] { background: {onSurface/0.03}; border-radius: {paneRadius}px; }\n"));
+}
+
 }  // namespace
 
 QString calendarStyleSheet(const ThemeTokens &tokens) {
     return manualBookingRules(tokens) + textRules(tokens) + detailsRules(tokens) + overviewRules(tokens) +
-           chatRules(tokens) + dialogRules(tokens);
+           chatRules(tokens) + dialogRules(tokens) + daySheetRules(tokens);
 }
 
 }  // namespace platform

@@ -43,9 +43,7 @@ QLabel *pill(const QString &text, const QString &name, int pixelSize = 0) {
 ReservationCard::ReservationCard(const ReservationVm &reservation, QWidget *parent)
     : QFrame(parent), m_reservation(reservation) {
     setObjectName(QStringLiteral("tableReservationCard"));
-    const auto &t = platform::ThemeTokens::current();
-    setStyleSheet(t.fill(
-        QStringLiteral("#tableReservationCard { background: {onSurface/0.03}; border-radius: {paneRadius}px; }")));
+    platform::setRole(this, QStringLiteral("tableReservationCard"));
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(12, 12, 12, 12);
     v->setSpacing(0);

@@ -125,8 +125,7 @@ QScrollArea *EmployeesFilterSheet::buildList() {
     scroll->setWidgetResizable(true);
     scroll->setObjectName(QStringLiteral("employeesFilterList"));
     // The sheet's own fill shows between the tiles.
-    scroll->setStyleSheet(
-        QStringLiteral("#employeesFilterList, #employeesFilterList > QWidget > QWidget { background: transparent; }"));
+    platform::setRole(scroll, QStringLiteral("clear"));
     auto *listHost = new QWidget;
     auto *list = new QVBoxLayout(listHost);
     list->setContentsMargins(0, 0, 0, 0);
