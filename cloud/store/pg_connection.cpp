@@ -176,9 +176,8 @@ pg_result *PgConnection::roundTrip(const char *sql, const QList<PgParam> *params
         return PgError(QStringLiteral("The database did not answer within %1 s.").arg((limit + 999) / 1000), {}, true);
     };
     if (!send(sql, params)) throw PgError(lastError(m_conn), {}, true);
+    if (qstrncmp(sql, "COMMIT", 6) == 0 && (sql[6] == '\0' || sql[6] == ';')) loseAnswerForTesting();
     if (!flush(deadline)) throw timedOut();
-    if (qstrncmp(sql, "COMMIT", 6) == 0 && (sql[6] == '\0' || sql[6] == ';') && loseCommitAnswer.exchange(false))
-        ::shutdown(PQsocket(m_conn), SHUT_RD);
     PGresult *chosen = nullptr;
     for (;;) {
         bool lost = false;
@@ -210,6 +209,12 @@ pg_result *PgConnection::roundTrip(const char *sql, const QList<PgParam> *params
         }
     }
     return chosen;
+}
+
+void PgConnection::loseAnswerForTesting() {
+    // Before the request goes out, so that no part of the answer is in before (the database
+    // still reads the request and runs it; its answer finds the reading side closed).
+    if (loseCommitAnswer.load() && loseCommitAnswer.exchange(false)) ::shutdown(PQsocket(m_conn), SHUT_RD);
 }
 
 bool PgConnection::send(const char *sql, const QList<PgParam> *params) {
@@ -258,8 +263,8 @@ void PgConnection::commitPipelined(const QList<PgStatement> &statements) {
     if (!send("COMMIT", &none)) throw unknown(lastError(m_conn));
     const QString late = QStringLiteral("The database did not answer within %1 s.").arg((limit + 999) / 1000);
     if (!PQpipelineSync(m_conn)) throw unknown(lastError(m_conn));
+    loseAnswerForTesting();
     if (!flush(deadline)) throw unknown(late);
-    if (loseCommitAnswer.load() && loseCommitAnswer.exchange(false)) ::shutdown(PQsocket(m_conn), SHUT_RD);
     // The answers come in order, each statement's ended by a null: the statements', the
     // COMMIT's, then the pipeline's end. After a failure the rest are skipped, the COMMIT too.
     const qsizetype commitAt = statements.size();

@@ -145,6 +145,7 @@ private:
     pg_result *roundTrip(const char *sql, const QList<PgParam> *params, qint64 limitMs);
     pg_result *execute(const char *sql, const QList<PgParam> *params, qint64 limitMs);
     bool send(const char *sql, const QList<PgParam> *params);
+    void loseAnswerForTesting();
     // Sends what libpq holds; false when the deadline passed first. Throws PgError when the
     // connection fails.
     bool flush(const QDeadlineTimer &deadline);

@@ -120,7 +120,8 @@ QString textRules(const ThemeTokens &t) {
                        "QLabel[zdRole=\"bodyBlack\"] { font-size: {fontPixelSize}px; font-weight: 900; }\n"
                        "QLabel[zdRole=\"smallBold\"] { font-size: {smallPixelSize}px; font-weight: 700; }\n"
                        "QLabel[zdRole=\"figureTitle\"] { font-size: {figurePixelSize}px; font-weight: 800; }\n"));
-    for (const char *tone : {"sheetText", "sheetMuted", "primary", "negative", "onBadge", "danger"}) {
+    for (const char *tone : {"sheetText", "sheetMuted", "primary", "negative", "onBadge", "danger", "onSurface",
+                             "onSurfaceVariant", "mutedText"}) {
         const QString name = QString::fromLatin1(tone);
         s += t.fill(QStringLiteral("QLabel[zdTone=\"%1\"] { color: {%1}; background: transparent; }\n").arg(name));
     }
@@ -216,10 +217,84 @@ QString overviewRules(const ThemeTokens &t) {
     return s;
 }
 
+// The owner's chat with a client: bubbles, the day pill, the composer and its buttons, and the
+// round buttons laid over a photo.
+QString chatRules(const ThemeTokens &t) {
+    const auto toolButton = [](const QString &role) {
+        const QString b = QStringLiteral("QToolButton[zdRole=\"%1\"]").arg(role);
+        return b + QStringLiteral(", ") + b + QStringLiteral(":hover, ") + b + QStringLiteral(":pressed");
+    };
+    QString s = t.fill(QStringLiteral(
+        // The text on the owner's own bubble, white on the primary colour in both looks.
+        "QLabel[zdTone=\"onOwnBubble\"] { color: #ffffff; background: transparent; }\n"
+        "QLabel[zdTone=\"onOwnBubbleSoft\"] { color: rgba(255, 255, 255, 0.7); background: transparent; }\n"
+        "QFrame[zdRole=\"chatBubbleOwn\"] { background: {primary}; border-radius: {paneRadius}px; }\n"
+        "QFrame[zdRole=\"chatBubble\"] { background: {surfaceContainerHighest}; border-radius: {paneRadius}px;"
+        " border: 1px solid {outlineVariant/0.25}; }\n"
+        "QFrame[zdRole=\"chatDatePill\"] { background: {surfaceContainerHighest}; border: 1px solid"
+        " {outlineVariant/0.35}; border-radius: {dayPillRadius}px; }\n"
+        "QTextEdit[zdRole=\"chatInput\"] { background: {inputFill}; color: {onSurface}; border: 1px solid"
+        " {inputBorder}; border-radius: {inputRadius}px; padding: 6px 10px; }\n"
+        "QPushButton[zdRole=\"chatSheetAction\"] { text-align: left; padding: 12px 16px; border: none; }\n"));
+    // Round, so the radius is half the button: 40 across over a photo, 22 on a picked image.
+    s += t.fill(toolButton(QStringLiteral("chatViewerClose")) +
+                QStringLiteral(" { background: {shadow/0.42}; border: none; border-radius: 20px; }\n") +
+                toolButton(QStringLiteral("chatRemoveImage")) +
+                QStringLiteral(" { background: {shadow/0.7}; border: none; border-radius: 11px; }\n"));
+    s +=
+        t.fill(everyState(QStringLiteral("chatFilledButton")) +
+               QStringLiteral(" { background: {primary}; color: {onPrimary}; border: none;"
+                              " border-radius: {pillButtonRadius}px; padding: 7px 14px; font-weight: 600; }\n"
+                              "QPushButton[zdRole=\"chatFilledButton\"]:disabled { background: {surfaceVariant}; }\n"));
+    s += t.fill(everyState(QStringLiteral("chatOutlinedButton")) +
+                QStringLiteral(" { background: transparent; color: {primary}; border: 1px solid {outline};"
+                               " border-radius: {pillButtonRadius}px; padding: 6px 14px; font-weight: 600; }\n"));
+    s += t.fill(everyState(QStringLiteral("chatTextButton")) +
+                QStringLiteral(" { background: transparent; color: {primary}; border: none; padding: 6px 10px;"
+                               " font-weight: 600; }\n"));
+    // The send button is round: 44 across.
+    s += t.fill(everyState(QStringLiteral("chatSend")) +
+                QStringLiteral(" { background: {primary}; border: none; border-radius: 22px; }\n"
+                               "QPushButton[zdRole=\"chatSend\"]:disabled { background: {surfaceVariant}; }\n"));
+    return s;
+}
+
+// The small sheets and dialogs of a reservation: the approval queue, the choice of an employee,
+// the segment plan and a flow's confirmation.
+QString dialogRules(const ThemeTokens &t) {
+    QString s = t.fill(QStringLiteral(
+        "QFrame[zdRole=\"approvalCard\"] { border: 1px solid {outline/0.35}; border-radius: {blockRadius}px; }\n"
+        "QFrame[zdRole=\"actionDivider\"] { background: {outline/0.25}; }\n"));
+    s += t.fill(everyState(QStringLiteral("approvalLegacy")) +
+                QStringLiteral(" { text-align: left; padding: 10px 16px; background: transparent; border: none;"
+                               " color: palette(text); }\n"));
+    s += t.fill(everyState(QStringLiteral("approvalReject")) +
+                QStringLiteral(" { background: transparent; color: palette(text); border: 1px solid {outline/0.6};"
+                               " border-radius: {buttonRadius}px; padding: 8px; font-weight: 700; }\n"));
+    s += t.fill(everyState(QStringLiteral("approvalApprove")) +
+                QStringLiteral(" { background: {primary}; color: {onAccent}; border: none;"
+                               " border-radius: {buttonRadius}px; padding: 8px; font-weight: 700; }\n"
+                               "QPushButton[zdRole=\"approvalApprove\"]:disabled { background: {outline/0.3}; }\n"));
+    s += t.fill(everyState(QStringLiteral("actionChoiceRow")) +
+                QStringLiteral(" { text-align: left; border: none; background: transparent; padding: 10px 4px;"
+                               " font-size: {fontPixelSize}px; }\n"));
+    s += t.fill(everyState(QStringLiteral("flowConfirm")) +
+                QStringLiteral(" { background: {primary}; color: {onAccent}; border: none;"
+                               " border-radius: {pillButtonRadius}px; padding: 8px 20px; font-weight: 700; }\n"));
+    s += t.fill(everyState(QStringLiteral("planRow")) +
+                QStringLiteral(" { text-align: left; padding: 8px 10px; border-radius: {tileRadius}px;"
+                               " border: 1px solid {outline/0.35}; background: transparent; color: palette(text);"
+                               " font-weight: 500; }\n") +
+                everyState(QStringLiteral("planRow"), QStringLiteral("[zdSelected=\"true\"]")) +
+                QStringLiteral(" { border-color: {primary}; background: {primary/0.14}; }\n"));
+    return s;
+}
+
 }  // namespace
 
 QString calendarStyleSheet(const ThemeTokens &tokens) {
-    return manualBookingRules(tokens) + textRules(tokens) + detailsRules(tokens) + overviewRules(tokens);
+    return manualBookingRules(tokens) + textRules(tokens) + detailsRules(tokens) + overviewRules(tokens) +
+           chatRules(tokens) + dialogRules(tokens);
 }
 
 }  // namespace platform

@@ -485,7 +485,8 @@ private slots:
     // A label's colour by tone (a token's name) combines with any type role and follows a switch.
     void tonesColourLabelsAndFollowTheTheme_data() {
         QTest::addColumn<QString>("tone");
-        for (const char *tone : {"sheetText", "sheetMuted", "primary", "negative", "onBadge"})
+        for (const char *tone :
+             {"sheetText", "sheetMuted", "primary", "negative", "onBadge", "danger", "onSurfaceVariant"})
             QTest::newRow(tone) << QString::fromLatin1(tone);
     }
     void tonesColourLabelsAndFollowTheTheme() {

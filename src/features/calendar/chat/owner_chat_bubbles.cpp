@@ -9,6 +9,8 @@
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/theme_tokens.h"
 
+#include <QtWidgets/QStyle>
+
 #include <QtCore/QTimer>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QMouseEvent>
@@ -27,14 +29,17 @@ namespace {
 
 QColor orFallback(const QColor &c, const QColor &fallback) { return c.isValid() ? c : fallback; }
 
-QLabel *label(const QString &text, const QColor &color, int size, int weight, const QString &name = {}) {
+// A label in a colour of the chat ("zdTone": a token's name, or the text on the owner's bubble).
+QLabel *label(const QString &text, const QString &tone, int size, int weight, const QString &name = {}) {
     auto *l = new QLabel(text);
     if (!name.isEmpty()) l->setObjectName(name);
     QFont f = l->font();
     f.setPixelSize(size);
     f.setWeight(QFont::Weight(weight));
     l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(platform::ThemeTokens::css(color)));
+    l->setProperty("zdTone", tone);
+    l->style()->unpolish(l);
+    l->style()->polish(l);
     return l;
 }
 
@@ -87,20 +92,14 @@ bool BubbleTailPainter::shouldRepaint(const BubbleTailPainter &old) const {
 
 DatePill::DatePill(const QDate &day, QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("chatDatePill"));
-    const platform::ThemeTokens &t = platform::ThemeTokens::current();
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     auto *pill = new QFrame;
     pill->setObjectName(QStringLiteral("chatDatePillBox"));
-    pill->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral(
-                "#chatDatePillBox { background: %1; border: 1px solid %2; border-radius: {dayPillRadius}px; }"))
-            .arg(platform::ThemeTokens::css(orFallback(t.surfaceContainerHighest, t.surface)),
-                 platform::ThemeTokens::css(platform::ThemeTokens::withAlpha(t.outlineVariant, 0.35))));
+    platform::setRole(pill, QStringLiteral("chatDatePill"));
     auto *inner = new QHBoxLayout(pill);
     inner->setContentsMargins(12, 6, 12, 6);
-    m_label = label(day.toString(QStringLiteral("dd.MM.yyyy")), t.onSurfaceVariant, 12, QFont::Bold,
+    m_label = label(day.toString(QStringLiteral("dd.MM.yyyy")), QStringLiteral("onSurfaceVariant"), 12, QFont::Bold,
                     QStringLiteral("chatDatePillText"));
     inner->addWidget(m_label);
     row->addStretch();
@@ -206,10 +205,7 @@ ChatImageViewer::ChatImageViewer(QString imageUrl, QWidget *parent) : QWidget(pa
     close->setIcon(platform::materialIcon(QStringLiteral("close"), platform::ThemeTokens::current().onMediaBackdrop));
     close->setIconSize(QSize(22, 22));
     close->setFixedSize(40, 40);
-    close->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral("QToolButton { background: {shadow/0.42}; border: none; border-radius: %1px; }"))
-            .arg(close->height() / 2));
+    platform::setRole(close, QStringLiteral("chatViewerClose"));
     connect(close, &QToolButton::clicked, this, [this] { platform::ModalOverlay::closeOverlayOf(this); });
     m_close = close;
     m_spinner = new platform::CircularProgress(32, this);
@@ -293,27 +289,25 @@ MessageBubble::MessageBubble(const ChatMsg &message, bool isFirstInGroup, bool i
     setProperty("messageId", message.id);
     const platform::ThemeTokens &t = platform::ThemeTokens::current();
     const bool owner = message.isOwner();
+    // The tail and an inline photo are painted, so they take the bubble's colours here as well.
     const QColor fill = owner ? t.primary : orFallback(t.surfaceContainerHighest, t.surface);
-    const QColor textColor = owner ? QColor(Qt::white) : t.onSurface;
     const QColor timeColor =
         owner ? platform::ThemeTokens::withAlpha(Qt::white, 0.7) : orFallback(t.onSurfaceVariant, t.onSurface);
     const QColor outline = platform::ThemeTokens::withAlpha(orFallback(t.outlineVariant, t.background), 0.25);
+    const QString textTone = owner ? QStringLiteral("onOwnBubble") : QStringLiteral("onSurface");
+    const QString timeTone = owner ? QStringLiteral("onOwnBubbleSoft") : QStringLiteral("onSurfaceVariant");
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(owner ? 0 : 8, 0, owner ? 8 : 0, 0);
     column->setSpacing(3);
     if (isFirstInGroup && !owner) {
-        auto *who = label(english ? QStringLiteral("Client") : QStringLiteral("Klijent"), t.onSurfaceVariant, 12,
-                          QFont::ExtraBold, QStringLiteral("chatClientLabel"));
+        auto *who = label(english ? QStringLiteral("Client") : QStringLiteral("Klijent"),
+                          QStringLiteral("onSurfaceVariant"), 12, QFont::ExtraBold, QStringLiteral("chatClientLabel"));
         column->addWidget(who, 0, Qt::AlignLeft);
     }
     m_bubble = new QFrame;
     m_bubble->setObjectName(QStringLiteral("chatBubble"));
-    m_bubble->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral("#chatBubble { background: %1; border-radius: {paneRadius}px; %2 }"))
-            .arg(platform::ThemeTokens::css(fill),
-                 owner ? QString() : QStringLiteral("border: 1px solid %1;").arg(platform::ThemeTokens::css(outline))));
+    platform::setRole(m_bubble, owner ? QStringLiteral("chatBubbleOwn") : QStringLiteral("chatBubble"));
     auto *inner = new QVBoxLayout(m_bubble);
     inner->setContentsMargins(12, 10, 12, 8);
     inner->setSpacing(0);
@@ -329,7 +323,7 @@ MessageBubble::MessageBubble(const ChatMsg &message, bool isFirstInGroup, bool i
         if (!message.text.trimmed().isEmpty()) inner->addSpacing(8);
     }
     if (!message.text.trimmed().isEmpty()) {
-        auto *text = label(message.text, textColor, 14, QFont::DemiBold, QStringLiteral("chatMessageText"));
+        auto *text = label(message.text, textTone, 14, QFont::DemiBold, QStringLiteral("chatMessageText"));
         text->setWordWrap(true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         // The right button opens the message's actions, not the text's own menu.
@@ -339,7 +333,7 @@ MessageBubble::MessageBubble(const ChatMsg &message, bool isFirstInGroup, bool i
         m_text = text;
     }
     inner->addSpacing(6);
-    auto *time = label(message.createdAt.toString(QStringLiteral("HH:mm")), timeColor, 11, QFont::DemiBold,
+    auto *time = label(message.createdAt.toString(QStringLiteral("HH:mm")), timeTone, 11, QFont::DemiBold,
                        QStringLiteral("chatMessageTime"));
     inner->addWidget(time, 0, Qt::AlignRight);
     column->addWidget(m_bubble, 0, owner ? Qt::AlignRight : Qt::AlignLeft);
@@ -410,7 +404,6 @@ QString HealthCardDialog::titleOf(const QVariantMap &card) {
 
 HealthCardDialog::HealthCardDialog(const QVariantMap &card, QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("healthCardDialog"));
-    const platform::ThemeTokens &t = platform::ThemeTokens::current();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea;
@@ -427,13 +420,13 @@ HealthCardDialog::HealthCardDialog(const QVariantMap &card, QWidget *parent) : Q
     for (const QVariant &entry : card.value(QStringLiteral("answers")).toList()) {
         if (entry.typeId() != QMetaType::QVariantMap) continue;
         const QVariantMap answer = entry.toMap();
-        auto *question = label(answer.value(QStringLiteral("question")).toString(), t.onSurface, 15, QFont::Bold,
-                               QStringLiteral("healthCardQuestion"));
+        auto *question = label(answer.value(QStringLiteral("question")).toString(), QStringLiteral("onSurface"), 15,
+                               QFont::Bold, QStringLiteral("healthCardQuestion"));
         question->setWordWrap(true);
         v->addWidget(question);
         v->addSpacing(4);
-        auto *text = label(answer.value(QStringLiteral("answerText")).toString(), t.onSurfaceVariant, 14, QFont::Normal,
-                           QStringLiteral("healthCardAnswer"));
+        auto *text = label(answer.value(QStringLiteral("answerText")).toString(), QStringLiteral("onSurfaceVariant"),
+                           14, QFont::Normal, QStringLiteral("healthCardAnswer"));
         text->setWordWrap(true);
         v->addWidget(text);
         v->addSpacing(14);

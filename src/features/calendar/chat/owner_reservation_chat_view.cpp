@@ -99,26 +99,9 @@ QPushButton *rowButton(const QString &name, const QString &text, const QString &
     QColor iconColor = look == QLatin1String("filled") ? t.onPrimary : t.primary;
     b->setIcon(platform::materialIcon(icon, iconColor));
     b->setIconSize(QSize(18, 18));
-    if (look == QLatin1String("filled")) {
-        b->setStyleSheet(
-            platform::ThemeTokens::current()
-                .fill(QStringLiteral(
-                    "QPushButton { background: %1; color: %2; border: none; border-radius: {pillButtonRadius}px; padding: 7px 14px; font-weight: 600; }"
-                    "QPushButton:disabled { background: %3; }"))
-                .arg(platform::ThemeTokens::css(t.primary), platform::ThemeTokens::css(t.onPrimary),
-                     platform::ThemeTokens::css(t.surfaceVariant)));
-    } else if (look == QLatin1String("outlined")) {
-        b->setStyleSheet(
-            platform::ThemeTokens::current()
-                .fill(QStringLiteral(
-                    "QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: {pillButtonRadius}px; padding: 6px 14px; font-weight: 600; }"))
-                .arg(platform::ThemeTokens::css(t.primary), platform::ThemeTokens::css(t.outline)));
-    } else {
-        b->setStyleSheet(
-            QStringLiteral(
-                "QPushButton { background: transparent; color: %1; border: none; padding: 6px 10px; font-weight: 600; }")
-                .arg(platform::ThemeTokens::css(t.primary)));
-    }
+    platform::setRole(b, look == QLatin1String("filled")     ? QStringLiteral("chatFilledButton")
+                         : look == QLatin1String("outlined") ? QStringLiteral("chatOutlinedButton")
+                                                             : QStringLiteral("chatTextButton"));
     return b;
 }
 
@@ -238,10 +221,7 @@ void OwnerReservationChatView::build() {
     remove->setIconSize(QSize(14, 14));
     remove->setFixedSize(22, 22);
     remove->move(92 - 24, 2);
-    remove->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral("QToolButton { background: {shadow/0.7}; border: none; border-radius: %1px; }"))
-            .arg(remove->height() / 2));
+    platform::setRole(remove, QStringLiteral("chatRemoveImage"));
     connect(remove, &QToolButton::clicked, this, [this] { clearPendingImage(); });
     m_pendingBox->hide();
     cv->addWidget(m_pendingBox);
@@ -261,12 +241,7 @@ void OwnerReservationChatView::build() {
     m_input->setAcceptRichText(false);
     m_input->setTabChangesFocus(true);
     m_input->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_input->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral(
-                "QTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: {inputRadius}px; padding: 6px 10px; }"))
-            .arg(platform::ThemeTokens::css(t.inputFill), platform::ThemeTokens::css(t.onSurface),
-                 platform::ThemeTokens::css(t.inputBorder)));
+    platform::setRole(m_input, QStringLiteral("chatInput"));
     m_input->installEventFilter(new EnterSends(m_input, [this] { send(); }));
     // One line that grows to four.
     const auto fit = [this] {
@@ -282,11 +257,7 @@ void OwnerReservationChatView::build() {
     m_sendButton->setIcon(platform::materialIcon(QStringLiteral("send"), t.onPrimary));
     m_sendButton->setIconSize(QSize(20, 20));
     m_sendButton->setFixedSize(44, 44);
-    m_sendButton->setStyleSheet(
-        QStringLiteral(
-            "QPushButton { background: %1; border: none; border-radius: %3px; } QPushButton:disabled { background: %2; }")
-            .arg(platform::ThemeTokens::css(t.primary), platform::ThemeTokens::css(t.surfaceVariant))
-            .arg(m_sendButton->height() / 2));
+    platform::setRole(m_sendButton, QStringLiteral("chatSend"));
     connect(m_sendButton, &QPushButton::clicked, this, [this] { send(); });
     row->addWidget(m_sendButton, 0, Qt::AlignBottom);
     cv->addLayout(row);
@@ -561,7 +532,7 @@ QCoro::Task<void> OwnerReservationChatView::showMessageActions(ChatMsg message) 
         new QPushButton(platform::materialIcon(QStringLiteral("delete")), OwnerChatMessages::chatDeleteLabel(local));
     remove->setObjectName(QStringLiteral("chatDeleteAction"));
     remove->setFlat(true);
-    remove->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 12px 16px; border: none; }"));
+    platform::setRole(remove, QStringLiteral("chatSheetAction"));
     connect(remove, &QPushButton::clicked, remove,
             [remove] { platform::ModalOverlay::closeOverlayOf(remove, QStringLiteral("delete")); });
     v->addWidget(remove);

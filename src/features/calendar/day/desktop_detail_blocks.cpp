@@ -7,6 +7,7 @@
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
@@ -51,16 +52,20 @@ int SidePanelLook::px(int size) const { return std::max(8, int(std::lround(size 
 
 QString cssColor(const QColor &c) { return platform::ThemeTokens::css(c); }
 
-QLabel *panelLabel(const SidePanelLook &look, const QString &text, int size, int weight, const QColor &color,
+QLabel *panelLabel(const SidePanelLook &look, const QString &text, int size, int weight, const char *tone,
                    const QString &name) {
     auto *l = new QLabel(text);
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
     if (!name.isEmpty()) l->setObjectName(name);
-    l->setStyleSheet(QStringLiteral("color:%1;font-size:%2px;font-weight:%3;background:transparent;border:none;")
-                         .arg(cssColor(color))
-                         .arg(look.px(size))
-                         .arg(weight));
+    // The size follows the panel's density, so it is the label's own font; the colour is the theme's.
+    QFont f = l->font();
+    f.setPixelSize(look.px(size));
+    f.setWeight(QFont::Weight(weight));
+    l->setFont(f);
+    l->setProperty("zdTone", QString::fromLatin1(tone));
+    l->style()->unpolish(l);
+    l->style()->polish(l);
     return l;
 }
 
@@ -156,7 +161,7 @@ DesktopServiceDetailsBlock::DesktopServiceDetailsBlock(const SidePanelLook &look
     v->setContentsMargins(0, 0, 0, 10);
     v->setSpacing(6);
     v->addWidget(panelLabel(look, english ? QStringLiteral("Services") : QStringLiteral("Usluge"),
-                            platform::ThemeTokens::current().smallPixelSize, 700, look.muted));
+                            platform::ThemeTokens::current().smallPixelSize, 700, "mutedText"));
     bool priced = false;
     double total = 0;
     for (const ReservationServiceDetail &s : services) {
@@ -167,10 +172,10 @@ DesktopServiceDetailsBlock::DesktopServiceDetailsBlock(const SidePanelLook &look
     if (priced) {
         auto *head = new QHBoxLayout;
         head->addWidget(panelLabel(look, QStringLiteral("Usluga"), platform::ThemeTokens::current().smallPixelSize, 700,
-                                   look.muted),
+                                   "mutedText"),
                         1);
         head->addWidget(panelLabel(look, QStringLiteral("Cijena"), platform::ThemeTokens::current().smallPixelSize, 700,
-                                   look.muted));
+                                   "mutedText"));
         v->addLayout(head);
         v->addWidget(line(look.outline, 1));
     }
@@ -183,26 +188,26 @@ DesktopServiceDetailsBlock::DesktopServiceDetailsBlock(const SidePanelLook &look
         cv->setContentsMargins(0, 2, 0, 2);
         cv->setSpacing(2);
         auto *top = new QHBoxLayout;
-        top->addWidget(panelLabel(look, s.name, platform::ThemeTokens::current().fontPixelSize, 800, look.text,
+        top->addWidget(panelLabel(look, s.name, platform::ThemeTokens::current().fontPixelSize, 800, "onSurface",
                                   QStringLiteral("sideServiceName")),
                        1);
         if (base::isNumber(s.price))
             top->addWidget(panelLabel(look, km(s.price.toDouble()), platform::ThemeTokens::current().fontPixelSize, 700,
-                                      look.text, QStringLiteral("sideServicePrice")));
+                                      "onSurface", QStringLiteral("sideServicePrice")));
         cv->addLayout(top);
         if (s.durationMin && *s.durationMin >= 1)
             cv->addWidget(panelLabel(look, QString::number(*s.durationMin) + QStringLiteral(" min"),
-                                     platform::ThemeTokens::current().smallPixelSize, 500, look.muted,
+                                     platform::ThemeTokens::current().smallPixelSize, 500, "mutedText",
                                      QStringLiteral("sideServiceDuration")));
         for (const ReservationServiceAnswerDetail &a : s.questionnaireAnswers) {
             auto *answer = panelLabel(look, s.name + QString::fromUtf8(" – ") + a.answer,
-                                      platform::ThemeTokens::current().smallPixelSize, 500, look.muted,
+                                      platform::ThemeTokens::current().smallPixelSize, 500, "mutedText",
                                       QStringLiteral("sideServiceAnswer"));
             answer->setContentsMargins(12, 0, 0, 0);
             cv->addWidget(answer);
             if (base::isNumber(a.extraPrice)) {
                 auto *extra = panelLabel(look, km(a.extraPrice.toDouble()),
-                                         platform::ThemeTokens::current().smallPixelSize, 600, look.muted);
+                                         platform::ThemeTokens::current().smallPixelSize, 600, "mutedText");
                 extra->setAlignment(Qt::AlignRight);
                 cv->addWidget(extra);
             }
@@ -211,16 +216,16 @@ DesktopServiceDetailsBlock::DesktopServiceDetailsBlock(const SidePanelLook &look
             cv->addWidget(panelLabel(
                 look,
                 f.label + QStringLiteral(": ") + (f.hasValue() ? f.displayValue() : QStringLiteral("Nije uneseno")),
-                platform::ThemeTokens::current().smallPixelSize, 500, look.text, QStringLiteral("sideServiceField")));
+                platform::ThemeTokens::current().smallPixelSize, 500, "onSurface", QStringLiteral("sideServiceField")));
         v->addWidget(card);
     }
     if (priced) {
         v->addWidget(line(look.text, 2));
         auto *row = new QHBoxLayout;
         row->addWidget(panelLabel(look, QStringLiteral("UKUPNA CIJENA"), platform::ThemeTokens::current().fontPixelSize,
-                                  900, look.text),
+                                  900, "onSurface"),
                        1);
-        row->addWidget(panelLabel(look, km(total), platform::ThemeTokens::current().subtitlePixelSize, 900, look.text,
+        row->addWidget(panelLabel(look, km(total), platform::ThemeTokens::current().subtitlePixelSize, 900, "onSurface",
                                   QStringLiteral("sideServicesTotal")));
         v->addLayout(row);
     }
@@ -236,7 +241,7 @@ DesktopSaleBlock::DesktopSaleBlock(const SidePanelLook &look, const ReservationS
     v->setSpacing(8);
     // The title and its buttons in one row that wraps in a narrow panel.
     QList<QWidget *> title{
-        panelLabel(look, QStringLiteral("Prodaja"), platform::ThemeTokens::current().fontPixelSize, 800, look.text)};
+        panelLabel(look, QStringLiteral("Prodaja"), platform::ThemeTokens::current().fontPixelSize, 800, "onSurface")};
     title.first()->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     static_cast<QLabel *>(title.first())->setWordWrap(false);
     if (saleEnabled && onAddMore) {
@@ -255,15 +260,15 @@ DesktopSaleBlock::DesktopSaleBlock(const SidePanelLook &look, const ReservationS
     v->addWidget(panelLabel(
         look,
         QString::fromUtf8("Prodaja je već dodana na ovu rezervaciju. Novi unos će se sabrati na postojeću listu."),
-        platform::ThemeTokens::current().smallPixelSize, 500, look.muted));
+        platform::ThemeTokens::current().smallPixelSize, 500, "mutedText"));
     auto kpi = [&](const QString &label, const QString &value, const QString &name) {
         auto *box = new QFrame;
         box->setObjectName(name);
         outlineCard(box, look, 8);
         auto *kv = new QVBoxLayout(box);
         kv->setContentsMargins(6, 4, 6, 4);
-        kv->addWidget(panelLabel(look, label, platform::ThemeTokens::current().smallPixelSize, 700, look.muted));
-        kv->addWidget(panelLabel(look, value, platform::ThemeTokens::current().cardTitlePixelSize, 800, look.text,
+        kv->addWidget(panelLabel(look, label, platform::ThemeTokens::current().smallPixelSize, 700, "mutedText"));
+        kv->addWidget(panelLabel(look, value, platform::ThemeTokens::current().cardTitlePixelSize, 800, "onSurface",
                                  name + QStringLiteral("Value")));
         return box;
     };
@@ -275,12 +280,12 @@ DesktopSaleBlock::DesktopSaleBlock(const SidePanelLook &look, const ReservationS
     v->addLayout(kpis);
     for (const ReservationSaleLine &l : summary.lines) {
         auto *row = new QHBoxLayout;
-        row->addWidget(panelLabel(look, l.name, platform::ThemeTokens::current().notePixelSize, 700, look.text,
+        row->addWidget(panelLabel(look, l.name, platform::ThemeTokens::current().notePixelSize, 700, "onSurface",
                                   QStringLiteral("sideSaleLineName")),
                        1);
         row->addWidget(panelLabel(look, QString::number(l.quantity) + QStringLiteral(" kom"),
-                                  platform::ThemeTokens::current().smallPixelSize, 500, look.muted));
-        row->addWidget(panelLabel(look, bam(l.price), platform::ThemeTokens::current().notePixelSize, 800, look.text,
+                                  platform::ThemeTokens::current().smallPixelSize, 500, "mutedText"));
+        row->addWidget(panelLabel(look, bam(l.price), platform::ThemeTokens::current().notePixelSize, 800, "onSurface",
                                   QStringLiteral("sideSaleLinePrice")));
         v->addLayout(row);
     }
@@ -308,11 +313,11 @@ DesktopSegmentDetailsBlock::DesktopSegmentDetailsBlock(
         v->addWidget(whole);
     }
     v->addWidget(panelLabel(look, QStringLiteral("Plan segmenata"), platform::ThemeTokens::current().smallPixelSize,
-                            700, look.muted));
+                            700, "mutedText"));
     v->addWidget(panelLabel(look,
                             onEditPlan ? QStringLiteral("Promjena trajanja automatski pomjera sve naredne segmente.")
                                        : QStringLiteral("Plan segmenata je dostupan samo za pregled."),
-                            platform::ThemeTokens::current().smallPixelSize, 500, look.muted,
+                            platform::ThemeTokens::current().smallPixelSize, 500, "mutedText",
                             QStringLiteral("sideSegmentHint")));
     for (const ReservationSegmentViewItem &s : segments) {
         auto *card = new QFrame;
@@ -324,7 +329,7 @@ DesktopSegmentDetailsBlock::DesktopSegmentDetailsBlock(
         const bool passive = s.isPassive();
         auto *top = new QHBoxLayout;
         top->addWidget(panelLabel(look, s.segmentName.isEmpty() ? s.serviceName : s.segmentName,
-                                  platform::ThemeTokens::current().fontPixelSize, 800, look.text,
+                                  platform::ThemeTokens::current().fontPixelSize, 800, "onSurface",
                                   QStringLiteral("sideSegmentTitle")),
                        1);
         const QColor tint = passive ? look.muted : look.primary;
@@ -339,18 +344,18 @@ DesktopSegmentDetailsBlock::DesktopSegmentDetailsBlock(
         top->addWidget(mark, 0, Qt::AlignTop);
         cv->addLayout(top);
         cv->addWidget(panelLabel(look, fmtHm(s.start) + QStringLiteral(" - ") + fmtHm(s.end),
-                                 platform::ThemeTokens::current().smallPixelSize, 700, look.muted,
+                                 platform::ThemeTokens::current().smallPixelSize, 700, "mutedText",
                                  QStringLiteral("sideSegmentTime")));
         QString employee = s.employeeName;
         if (passive)
             employee = s.employeeName.isEmpty() ? QStringLiteral("Pasivni segment")
                                                 : s.employeeName + QString::fromUtf8(" • Pasivni segment");
         if (!employee.isEmpty())
-            cv->addWidget(panelLabel(look, employee, platform::ThemeTokens::current().notePixelSize, 600, look.text,
+            cv->addWidget(panelLabel(look, employee, platform::ThemeTokens::current().notePixelSize, 600, "onSurface",
                                      QStringLiteral("sideSegmentEmployee")));
         if (!s.segmentName.isEmpty() && !s.serviceName.isEmpty())
             cv->addWidget(panelLabel(look, s.serviceName, platform::ThemeTokens::current().smallPixelSize, 500,
-                                     look.muted, QStringLiteral("sideSegmentService")));
+                                     "mutedText", QStringLiteral("sideSegmentService")));
         if (!passive && onMoveSegment) {
             auto *row = new QHBoxLayout;
             row->addStretch(1);
@@ -372,8 +377,8 @@ QWidget *detailsRow(const SidePanelLook &look, const QString &name, const QStrin
     auto *v = new QVBoxLayout(w);
     v->setContentsMargins(0, 0, 0, 10);
     v->setSpacing(2);
-    v->addWidget(panelLabel(look, label, platform::ThemeTokens::current().smallPixelSize, 700, look.muted));
-    v->addWidget(panelLabel(look, value, platform::ThemeTokens::current().fontPixelSize, 700, look.text,
+    v->addWidget(panelLabel(look, label, platform::ThemeTokens::current().smallPixelSize, 700, "mutedText"));
+    v->addWidget(panelLabel(look, value, platform::ThemeTokens::current().fontPixelSize, 700, "onSurface",
                             name + QStringLiteral("Value")));
     return w;
 }

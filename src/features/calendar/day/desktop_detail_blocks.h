@@ -28,7 +28,9 @@ struct SidePanelLook {
 };
 
 QString cssColor(const QColor &c);
-QLabel *panelLabel(const SidePanelLook &look, const QString &text, int size, int weight, const QColor &color,
+// A plain-text label of the panel: `size` scaled to its density, in the colour of `tone` (a token's
+// name: "onSurface" for the text, "mutedText" for secondary lines).
+QLabel *panelLabel(const SidePanelLook &look, const QString &text, int size, int weight, const char *tone,
                    const QString &name = {});
 QPushButton *panelButton(const SidePanelLook &look, const QString &name, const QString &icon, const QString &text,
                          bool filled = false);

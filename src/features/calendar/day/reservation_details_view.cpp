@@ -254,7 +254,7 @@ std::function<void()> ReservationDetailsView::starter(QCoro::Task<> (Reservation
 QWidget *ReservationDetailsView::emptyNote(const SidePanelLook &look) const {
     QLabel *empty = panelLabel(
         look, english() ? QStringLiteral("No reservation selected.") : QStringLiteral("Nema odabrane rezervacije."),
-        platform::ThemeTokens::current().fontPixelSize, 500, look.muted, QStringLiteral("sideDetailsEmpty"));
+        platform::ThemeTokens::current().fontPixelSize, 500, "mutedText", QStringLiteral("sideDetailsEmpty"));
     empty->setAlignment(Qt::AlignCenter);
     return empty;
 }
@@ -352,7 +352,7 @@ void ReservationDetailsView::addClientTitle(QVBoxLayout *cv, const SidePanelLook
     // Only a client with a page of this business is a link to it.
     if (!clientPageId(details)) {
         cv->addWidget(panelLabel(look, block.clientLine, platform::ThemeTokens::current().headlinePixelSize, 900,
-                                 look.text, QStringLiteral("sideDetailsClient")));
+                                 "onSurface", QStringLiteral("sideDetailsClient")));
         return;
     }
     auto *title = new QPushButton(block.clientLine);

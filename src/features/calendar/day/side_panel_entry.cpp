@@ -30,10 +30,10 @@ SidePanelEntry::SidePanelEntry(const SidePanelLook &look, std::function<void(con
                       .arg(platform::ThemeTokens::current().chipRadius));
 
     m_bar = new QFrame(this);
-    m_title = panelLabel(look, QString(), platform::ThemeTokens::current().notePixelSize, 800, look.text,
+    m_title = panelLabel(look, QString(), platform::ThemeTokens::current().notePixelSize, 800, "onSurface",
                          QStringLiteral("sidePanelEntryTitle"));
     m_title->setParent(this);
-    m_employee = panelLabel(look, QString(), platform::ThemeTokens::current().smallPixelSize, 500, look.muted,
+    m_employee = panelLabel(look, QString(), platform::ThemeTokens::current().smallPixelSize, 500, "mutedText",
                             QStringLiteral("sidePanelEntryEmployee"));
     m_employee->setParent(this);
 }
@@ -63,7 +63,7 @@ void SidePanelEntry::setBlock(const ReservationBlock &b, const Texts &texts) {
     } else {
         if (!m_services) {
             m_services = panelLabel(m_look, QString(), platform::ThemeTokens::current().smallPixelSize, 500,
-                                    m_look.muted, QStringLiteral("sidePanelEntryServices"));
+                                    "mutedText", QStringLiteral("sidePanelEntryServices"));
             m_services->setWordWrap(false);
             m_services->setParent(this);
             m_services->show();

@@ -14,6 +14,7 @@
 #include "features/magacin/reservation_sale_sheet.h"
 #include "l10n/app_localizations.h"
 #include "platform/docs/firestore.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snackbar.h"
@@ -145,9 +146,7 @@ QCoro::Task<bool> OwnerReservationFlows::confirmStatusChange(QString from, QStri
     frame->addAction(QStringLiteral("no"), en ? QStringLiteral("No") : QStringLiteral("Ne"), false);
     QPushButton *yes = frame->addAction(QStringLiteral("yes"), en ? QStringLiteral("Yes") : QStringLiteral("Da"), true,
                                         platform::DialogFrame::Look::Filled);
-    yes->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral(
-        "QPushButton{background:{primary};color:{onAccent};border:none;border-radius:{pillButtonRadius}px;"
-        "padding:8px 20px;font-weight:700;}")));
+    platform::setRole(yes, QStringLiteral("flowConfirm"));
     const platform::ModalOptions options = platform::ModalOptions::dialog();
     auto dialog = platform::showDialogFrame(m_screen, frame, options);
     const QVariant answer = co_await std::move(dialog);

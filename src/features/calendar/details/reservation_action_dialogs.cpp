@@ -57,14 +57,12 @@ QCoro::Task<std::optional<EmployeeMini>> showTargetEmployeeSheet(QWidget *contex
         if (i > 0) {
             auto *d = new QFrame;
             d->setFixedHeight(1);
-            d->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("background:{outline/0.25};")));
+            platform::setRole(d, QStringLiteral("actionDivider"));
             v->addWidget(d);
         }
         auto *row = new QPushButton(colourMark(candidates[i].color), QStringLiteral("  ") + candidates[i].displayName);
         row->setObjectName(QStringLiteral("targetEmployee_") + candidates[i].id);
-        row->setStyleSheet(platform::ThemeTokens::current().fill(
-            QStringLiteral("QPushButton{text-align:left;border:none;background:transparent;padding:10px 4px;"
-                           "font-size:{fontPixelSize}px;}")));
+        platform::setRole(row, QStringLiteral("actionChoiceRow"));
         const int index = i;
         QObject::connect(row, &QPushButton::clicked, row,
                          [row, index] { platform::ModalOverlay::closeOverlayOf(row, index); });

@@ -1,5 +1,6 @@
 #include "features/calendar/details/segmented_plan_editor_dialog.h"
 
+#include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/text_labels.h"
@@ -146,12 +147,8 @@ void SegmentedPlanEditorDialog::refresh() {
                                         (item.isPassive() ? QStringLiteral("Pasivni") : QStringLiteral("Aktivni")) +
                                         QStringLiteral("]"));
         row->setObjectName(QStringLiteral("segmentEditorRow_") + QString::number(item.index));
-        row->setStyleSheet(platform::ThemeTokens::current().fill(
-            QStringLiteral(
-                "QPushButton{text-align:left;padding:8px 10px;border-radius:{tileRadius}px;border:1px solid %1;"
-                "background:%2;color:palette(text);font-weight:500;}")
-                .arg(selected ? QStringLiteral("{primary}") : QStringLiteral("{outline/0.35}"),
-                     selected ? QStringLiteral("{primary/0.14}") : QStringLiteral("transparent"))));
+        row->setProperty("zdRole", QStringLiteral("planRow"));
+        platform::setButtonSelected(row, selected);
         const int index = item.index;
         connect(row, &QPushButton::clicked, this, [this, index] { select(index); });
         m_rows->addWidget(row);

@@ -8,6 +8,7 @@
 #include "platform/docs/firestore.h"
 #include "platform/tasks/task_failures.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
@@ -144,8 +145,7 @@ BookingApprovalQueueSheet::BookingApprovalQueueSheet(core::AppContext &app, Slot
             QStringLiteral("Stare konsultacije i upiti (") + QString::number(m_legacy) + QStringLiteral(")"));
         legacy->setObjectName(QStringLiteral("approvalQueueLegacy"));
         legacy->setFlat(true);
-        legacy->setStyleSheet(QStringLiteral(
-            "QPushButton{text-align:left;padding:10px 16px;background:transparent;border:none;color:palette(text);}"));
+        platform::setRole(legacy, QStringLiteral("approvalLegacy"));
         connect(legacy, &QPushButton::clicked, this, [this] {
             std::function<void()> open = m_onLegacy;
             platform::ModalOverlay::closeOverlayOf(this);
@@ -213,10 +213,7 @@ QWidget *BookingApprovalQueueSheet::card(const QString &id, const QVariantMap &d
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("approvalCard_") + id);
     card->setFrameShape(QFrame::StyledPanel);
-    card->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral("QFrame#%1{border:1px solid {outline/0.35};border-radius:{blockRadius}px;}"))
-            .arg(card->objectName()));
+    platform::setRole(card, QStringLiteral("approvalCard"));
     auto *v = new QVBoxLayout(card);
     v->setContentsMargins(14, 12, 14, 12);
     v->setSpacing(6);
@@ -267,14 +264,10 @@ QWidget *BookingApprovalQueueSheet::card(const QString &id, const QVariantMap &d
     auto *row = new QHBoxLayout;
     auto *reject = new QPushButton(QStringLiteral("Odbij"));
     reject->setObjectName(QStringLiteral("approvalReject"));
-    reject->setStyleSheet(platform::ThemeTokens::current().fill(
-        QStringLiteral("QPushButton{background:transparent;color:palette(text);border:1px solid {outline/0.6};"
-                       "border-radius:{buttonRadius}px;padding:8px;font-weight:700;}")));
+    platform::setRole(reject, QStringLiteral("approvalReject"));
     auto *approve = new QPushButton(QStringLiteral("Odobri"));
     approve->setObjectName(QStringLiteral("approvalApprove"));
-    approve->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral(
-        "QPushButton{background:{primary};color:{onAccent};border:none;border-radius:{buttonRadius}px;padding:8px;font-weight:700;}"
-        "QPushButton:disabled{background:{outline/0.3};}")));
+    platform::setRole(approve, QStringLiteral("approvalApprove"));
     reject->setEnabled(!busy);
     approve->setEnabled(!busy);
     if (busy) platform::setButtonBusy(approve, true);
