@@ -279,10 +279,11 @@ QString picturesScreens(const ThemeTokens &t) {
 // The shell and shared pieces: the card around the pages (square when it fills the window), the
 // sidebar's rail, a list's drop line, a snack bar's text and action, a notification's round
 // mark and unread dot, a sale sheet over a page, a rounded action button, a notice in the accent
-// and a password field's bullets. Frames: "shellCard", "shellCardFull", "sidebarRail",
+// or the error colour, a person's initials, a heading in the text colour and a password field's
+// bullets. Frames: "shellCard", "shellCardFull", "sidebarRail",
 // "dropIndicator", "accentNotice". Widgets: "notificationAvatar" (40 across), "unreadDot" (10
-// across), "saleSheet". Labels: "snackbarText". Buttons: "snackbarAction", "pill". Inputs:
-// "password".
+// across), "saleSheet", "errorNotice". Labels: "snackbarText", "initialsAvatar" (36 across),
+// "headlineText". Buttons: "snackbarAction", "pill". Inputs: "password".
 QString shellAndShared(const ThemeTokens &t) {
     return t.fill(QStringLiteral(
         "QFrame[zdRole=\"shellCard\"] { background-color: {surface}; border: 1px solid {divider};"
@@ -302,7 +303,12 @@ QString shellAndShared(const ThemeTokens &t) {
         " padding: 8px 12px; border-radius: {popupRadius}px; min-height: 0px; font-weight: 500; }\n"
         "QPushButton[zdVariant=\"snackbarAction\"]:hover { background: {snackbarAction/0.094}; }\n"
         "QPushButton[zdVariant=\"pill\"] { border-radius: {pillButtonRadius}px; }\n"
-        "QLineEdit[zdRole=\"password\"] { lineedit-password-character: 8226; }\n"));
+        "QLineEdit[zdRole=\"password\"] { lineedit-password-character: 8226; }\n"
+        "QLabel[zdRole=\"initialsAvatar\"] { border-radius: 18px; background: {primary/0.15}; color: {primary};"
+        " font-weight: 700; }\n"
+        "QWidget[zdRole=\"errorNotice\"] { background: {error/0.08}; border: 1px solid {error/0.35};"
+        " border-radius: {chipRadius}px; }\n"
+        "QLabel[zdRole=\"headlineText\"] { font-size: {headlinePixelSize}px; color: {onSurface}; }\n"));
 }
 
 // The client pages: cards on the sheets' grounds (plain, recessed, tinted with the accent; "Bare"

@@ -30,11 +30,16 @@ namespace home {
 
 namespace {
 
-QString css(const QColor &c) { return platform::ThemeTokens::css(c); }
-
 QLabel *coloured(QLabel *label, const QColor &color, int pixelSize = 0) {
-    label->setStyleSheet(pixelSize > 0 ? QStringLiteral("color: %1; font-size: %2px;").arg(css(color)).arg(pixelSize)
-                                       : QStringLiteral("color: %1;").arg(css(color)));
+    // The caller's own colour (and size) for this text, so not a shared look.
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    if (pixelSize > 0) {
+        QFont font = label->font();
+        font.setPixelSize(pixelSize);
+        label->setFont(font);
+    }
     return label;
 }
 
@@ -92,12 +97,7 @@ DeleteAccountPage::DeleteAccountPage(core::AppContext &context, QWidget *parent)
                   palette.text)}));
     auto *warning = new QWidget;
     warning->setObjectName(QStringLiteral("deleteAccountWarning"));
-    warning->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral(
-                "#deleteAccountWarning { background: %1; border: 1px solid %2; border-radius: {chipRadius}px; }"))
-            .arg(css(platform::ThemeTokens::withAlpha(palette.error, 0.08)),
-                 css(platform::ThemeTokens::withAlpha(palette.error, 0.35))));
+    platform::setRole(warning, QStringLiteral("errorNotice"));
     auto *warningColumn = new QVBoxLayout(warning);
     warningColumn->setContentsMargins(14, 14, 14, 14);
     warningColumn->addWidget(coloured(platform::boldLabel(t("Pažnja", "Warning")), palette.error));

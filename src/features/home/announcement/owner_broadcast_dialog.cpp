@@ -30,16 +30,13 @@ OwnerBroadcastDialog::OwnerBroadcastDialog(core::AppContext &context, core::Stor
     : QWidget(parent), m_context(context), m_store(std::move(store)), m_homePage(homePage) {
     setObjectName(QStringLiteral("OwnerBroadcastDialog"));
     const auto l10n = context.localizations();
-    const HomeSimplePalette palette = HomeSimplePalette::of();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     QLabel *title =
         platform::boldLabel(l10n->text(QStringLiteral("Obavijest za klijente"), QStringLiteral("Client announcement")),
                             QStringLiteral("announcementTitle"));
-    title->setStyleSheet(platform::ThemeTokens::current()
-                             .fill(QStringLiteral("font-size: {headlinePixelSize}px; color: %1;"))
-                             .arg(platform::ThemeTokens::css(palette.text)));
+    platform::setRole(title, QStringLiteral("headlineText"));
     column->addWidget(title);
     QLabel *intro =
         platform::plainLabel(l10n->text(QStringLiteral("Pošalji kratku obavijest svim klijentima svog biznisa."),

@@ -8,6 +8,7 @@
 #include "platform/tasks/task_failures.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/navigator.h"
@@ -30,8 +31,15 @@ namespace {
 QString css(const QColor &c) { return platform::ThemeTokens::css(c); }
 
 QLabel *styled(QLabel *label, const QColor &color, int pixelSize = 0) {
-    label->setStyleSheet(pixelSize > 0 ? QStringLiteral("color: %1; font-size: %2px;").arg(css(color)).arg(pixelSize)
-                                       : QStringLiteral("color: %1;").arg(css(color)));
+    // The caller's own colour (and size) for this text, so not a shared look.
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    if (pixelSize > 0) {
+        QFont font = label->font();
+        font.setPixelSize(pixelSize);
+        label->setFont(font);
+    }
     return label;
 }
 
@@ -166,9 +174,7 @@ QWidget *OwnerReviewsPage::tile(const OwnerReviewItem &item) {
     QLabel *avatar = platform::plainLabel(OwnerReviewItem::initials(item.clientName), QStringLiteral("reviewInitials"));
     avatar->setFixedSize(36, 36);
     avatar->setAlignment(Qt::AlignCenter);
-    avatar->setStyleSheet(QStringLiteral("border-radius: %3px; background: %1; color: %2; font-weight: 700;")
-                              .arg(css(platform::ThemeTokens::withAlpha(palette.primary, 0.15)), css(palette.primary))
-                              .arg(avatar->height() / 2));
+    platform::setRole(avatar, QStringLiteral("initialsAvatar"));
     head->addWidget(avatar);
     auto *who = new QVBoxLayout;
     who->addWidget(styled(platform::boldLabel(item.clientName, QStringLiteral("reviewClient")), palette.text));
