@@ -369,7 +369,6 @@ QWidget *stateInfo(const QString &icon, const QString &title, const QString &mes
 }
 
 QWidget *loadingView(bool embedded) {
-    const ClientDetailsUiTokens t = ClientDetailsUiTokens::of();
     auto *w = new QWidget;
     w->setObjectName(QStringLiteral("clientLoadingView"));
     auto *v = new QVBoxLayout(w);
@@ -398,7 +397,6 @@ QWidget *loadingView(bool embedded) {
 }
 
 QPushButton *primaryAccentButton(const QString &text, Action action) {
-    const ClientDetailsUiTokens t = ClientDetailsUiTokens::of();
     auto *b = new QPushButton(platform::materialIcon(QStringLiteral("workspace_premium"), Qt::black), text);
     b->setObjectName(QStringLiteral("loyaltyButton"));
     b->setMinimumHeight(48);

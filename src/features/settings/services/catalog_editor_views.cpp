@@ -118,7 +118,7 @@ SheetHeader::SheetHeader(const SheetUi &ui, SheetKind kind, const QString &title
     row->addWidget(close, 0, Qt::AlignTop);
 }
 
-FieldShell::FieldShell(const SheetUi &ui, SheetKind kind, QWidget *field, QWidget *parent) : QFrame(parent) {
+FieldShell::FieldShell(const SheetUi & /*ui*/, SheetKind kind, QWidget *field, QWidget *parent) : QFrame(parent) {
     setObjectName(QStringLiteral("fieldShell"));
     platform::setRole(this, QStringLiteral("outlinedFieldPanel"));
     auto *layout = new QVBoxLayout(this);
