@@ -14,8 +14,10 @@
 #include <optional>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace cloud {
 
@@ -176,8 +178,8 @@ pg_result *PgConnection::roundTrip(const char *sql, const QList<PgParam> *params
         return PgError(QStringLiteral("The database did not answer within %1 s.").arg((limit + 999) / 1000), {}, true);
     };
     if (!send(sql, params)) throw PgError(lastError(m_conn), {}, true);
-    if (qstrncmp(sql, "COMMIT", 6) == 0 && (sql[6] == '\0' || sql[6] == ';')) loseAnswerForTesting();
     if (!flush(deadline)) throw timedOut();
+    if (qstrncmp(sql, "COMMIT", 6) == 0 && (sql[6] == '\0' || sql[6] == ';')) loseAnswerForTesting();
     PGresult *chosen = nullptr;
     for (;;) {
         bool lost = false;
@@ -212,9 +214,16 @@ pg_result *PgConnection::roundTrip(const char *sql, const QList<PgParam> *params
 }
 
 void PgConnection::loseAnswerForTesting() {
-    // Before the request goes out, so that no part of the answer is in before (the database
-    // still reads the request and runs it; its answer finds the reading side closed).
-    if (loseCommitAnswer.load() && loseCommitAnswer.exchange(false)) ::shutdown(PQsocket(m_conn), SHUT_RD);
+    // Once the whole request is out: the socket's number is given to /dev/null, which closes the
+    // socket (the database still reads the request and runs it; its answer finds no one) and
+    // makes every later read of this connection fail, however soon the answer came. Shutting
+    // the reading side down instead still hands over an answer that arrived before the first
+    // read, which a fast database on a busy machine gives.
+    if (!loseCommitAnswer.load() || !loseCommitAnswer.exchange(false)) return;
+    const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (null < 0) return;
+    ::dup2(null, PQsocket(m_conn));
+    ::close(null);
 }
 
 bool PgConnection::send(const char *sql, const QList<PgParam> *params) {
@@ -263,8 +272,8 @@ void PgConnection::commitPipelined(const QList<PgStatement> &statements) {
     if (!send("COMMIT", &none)) throw unknown(lastError(m_conn));
     const QString late = QStringLiteral("The database did not answer within %1 s.").arg((limit + 999) / 1000);
     if (!PQpipelineSync(m_conn)) throw unknown(lastError(m_conn));
-    loseAnswerForTesting();
     if (!flush(deadline)) throw unknown(late);
+    loseAnswerForTesting();
     // The answers come in order, each statement's ended by a null: the statements', the
     // COMMIT's, then the pipeline's end. After a failure the rest are skipped, the COMMIT too.
     const qsizetype commitAt = statements.size();
