@@ -1,5 +1,7 @@
 #include "platform/ui/text_labels.h"
 
+#include <QtGui/QColor>
+#include <QtGui/QPalette>
 #include <QtWidgets/QLabel>
 
 namespace platform {
@@ -19,6 +21,19 @@ QLabel *boldLabel(const QString &text, const QString &objectName) {
     f.setBold(true);
     l->setFont(f);
     return l;
+}
+
+QLabel *tintLabel(QLabel *label, const QColor &color, int pixelSize, int weight) {
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    if (pixelSize > 0 || weight >= 0) {
+        QFont font = label->font();
+        if (pixelSize > 0) font.setPixelSize(pixelSize);
+        if (weight >= 0) font.setWeight(QFont::Weight(weight));
+        label->setFont(font);
+    }
+    return label;
 }
 
 }  // namespace platform

@@ -5,11 +5,17 @@
 
 #include <QtCore/QString>
 
+class QColor;
 class QLabel;
 
 namespace platform {
 
 QLabel *plainLabel(const QString &text, const QString &objectName = {}, const QString &styleSheet = {});
 QLabel *boldLabel(const QString &text, const QString &objectName = {});
+
+// Gives `label` a text colour of its own through its palette, and a pixel size and weight through
+// its font (0 and -1 keep the label's): for a text whose look belongs to its screen alone, not to a
+// shared role. Returns `label`.
+QLabel *tintLabel(QLabel *label, const QColor &color, int pixelSize = 0, int weight = -1);
 
 }  // namespace platform

@@ -1,18 +1,11 @@
 #include "platform/ui/theme_sheet_calendar.h"
 
+#include "platform/ui/theme_sheet_states.h"
 #include "platform/ui/theme_tokens.h"
 
 namespace platform {
 
 namespace {
-
-// A push button's selectors at every state: a look that stands in for a screen's own sheet holds
-// at hover, press and while disabled, as that sheet did.
-QString everyState(const QString &role, const QString &extra = {}) {
-    const QString b = QStringLiteral("QPushButton[zdRole=\"%1\"]%2").arg(role, extra);
-    return b + QStringLiteral(", ") + b + QStringLiteral(":hover, ") + b + QStringLiteral(":pressed, ") + b +
-           QStringLiteral(":disabled");
-}
 
 // The manual booking sheet: its text styles, cards, tiles, inputs, tabs and buttons. A chosen
 // tile, tab or chip carries zdSelected (platform::setButtonSelected), an input with an error
@@ -109,19 +102,22 @@ QString manualBookingRules(const ThemeTokens &t) {
 // The text styles of the reservation pages: a size and weight by role, the colour by "zdTone"
 // (a token's name), so that the two combine freely.
 QString textRules(const ThemeTokens &t) {
-    QString s = t.fill(
-        QStringLiteral("QLabel[zdRole=\"note\"] { font-size: {notePixelSize}px; }\n"
-                       "QLabel[zdRole=\"noteMedium\"] { font-size: {notePixelSize}px; font-weight: 500; }\n"
-                       "QLabel[zdRole=\"noteSemibold\"] { font-size: {notePixelSize}px; font-weight: 600; }\n"
-                       "QLabel[zdRole=\"noteBold\"] { font-size: {notePixelSize}px; font-weight: 700; }\n"
-                       "QLabel[zdRole=\"bodyText\"] { font-size: {fontPixelSize}px; }\n"
-                       "QLabel[zdRole=\"bodyMedium\"] { font-size: {fontPixelSize}px; font-weight: 500; }\n"
-                       "QLabel[zdRole=\"bodyBold\"] { font-size: {fontPixelSize}px; font-weight: 700; }\n"
-                       "QLabel[zdRole=\"bodyBlack\"] { font-size: {fontPixelSize}px; font-weight: 900; }\n"
-                       "QLabel[zdRole=\"smallBold\"] { font-size: {smallPixelSize}px; font-weight: 700; }\n"
-                       "QLabel[zdRole=\"figureTitle\"] { font-size: {figurePixelSize}px; font-weight: 800; }\n"));
+    QString s = t.fill(QStringLiteral(
+        "QLabel[zdRole=\"note\"] { font-size: {notePixelSize}px; }\n"
+        "QLabel[zdRole=\"noteMedium\"] { font-size: {notePixelSize}px; font-weight: 500; }\n"
+        "QLabel[zdRole=\"noteSemibold\"] { font-size: {notePixelSize}px; font-weight: 600; }\n"
+        "QLabel[zdRole=\"noteBold\"] { font-size: {notePixelSize}px; font-weight: 700; }\n"
+        "QLabel[zdRole=\"bodyText\"] { font-size: {fontPixelSize}px; }\n"
+        "QLabel[zdRole=\"bodyMedium\"] { font-size: {fontPixelSize}px; font-weight: 500; }\n"
+        "QLabel[zdRole=\"bodyBold\"] { font-size: {fontPixelSize}px; font-weight: 700; }\n"
+        "QLabel[zdRole=\"bodyBlack\"] { font-size: {fontPixelSize}px; font-weight: 900; }\n"
+        "QLabel[zdRole=\"smallBold\"] { font-size: {smallPixelSize}px; font-weight: 700; }\n"
+        "QLabel[zdRole=\"figureTitle\"] { font-size: {figurePixelSize}px; font-weight: 800; }\n"
+        "QLabel[zdRole=\"figureBold\"] { font-size: {figurePixelSize}px; font-weight: 700; }\n"
+        "QLabel[zdRole=\"dialogTitleSemibold\"] { font-size: {dialogTitlePixelSize}px; font-weight: 600; }\n"
+        "QLabel[zdRole=\"cardTitleSemibold\"] { font-size: {cardTitlePixelSize}px; font-weight: 600; }\n"));
     for (const char *tone : {"sheetText", "sheetMuted", "primary", "negative", "onBadge", "danger", "onSurface",
-                             "onSurfaceVariant", "mutedText"}) {
+                             "onSurfaceVariant", "mutedText", "error"}) {
         const QString name = QString::fromLatin1(tone);
         s += t.fill(QStringLiteral("QLabel[zdTone=\"%1\"] { color: {%1}; background: transparent; }\n").arg(name));
     }
@@ -220,10 +216,6 @@ QString overviewRules(const ThemeTokens &t) {
 // The owner's chat with a client: bubbles, the day pill, the composer and its buttons, and the
 // round buttons laid over a photo.
 QString chatRules(const ThemeTokens &t) {
-    const auto toolButton = [](const QString &role) {
-        const QString b = QStringLiteral("QToolButton[zdRole=\"%1\"]").arg(role);
-        return b + QStringLiteral(", ") + b + QStringLiteral(":hover, ") + b + QStringLiteral(":pressed");
-    };
     QString s = t.fill(QStringLiteral(
         // The text on the owner's own bubble, white on the primary colour in both looks.
         "QLabel[zdTone=\"onOwnBubble\"] { color: #ffffff; background: transparent; }\n"
@@ -237,9 +229,9 @@ QString chatRules(const ThemeTokens &t) {
         " {inputBorder}; border-radius: {inputRadius}px; padding: 6px 10px; }\n"
         "QPushButton[zdRole=\"chatSheetAction\"] { text-align: left; padding: 12px 16px; border: none; }\n"));
     // Round, so the radius is half the button: 40 across over a photo, 22 on a picked image.
-    s += t.fill(toolButton(QStringLiteral("chatViewerClose")) +
+    s += t.fill(everyToolState(QStringLiteral("chatViewerClose")) +
                 QStringLiteral(" { background: {shadow/0.42}; border: none; border-radius: 20px; }\n") +
-                toolButton(QStringLiteral("chatRemoveImage")) +
+                everyToolState(QStringLiteral("chatRemoveImage")) +
                 QStringLiteral(" { background: {shadow/0.7}; border: none; border-radius: 11px; }\n"));
     s +=
         t.fill(everyState(QStringLiteral("chatFilledButton")) +
@@ -290,6 +282,85 @@ QString dialogRules(const ThemeTokens &t) {
     return s;
 }
 
+// The day's side panel and timeline: the panel's frame, its cards (a small one with tighter
+// corners) and entries in the panel's faint hairline, its rules (a strong one above a total), and
+// the timeline's frame (square while it fills the window). Frames: "sidePanelFrame",
+// "sidePanelEntry", "panelCard", "panelCardSmall", "panelRule", "panelRuleStrong", "timelineArea",
+// "timelineAreaSquare".
+QString dayPanelRules(const ThemeTokens &t) {
+    QString s = t.fill(QStringLiteral(
+        "QFrame[zdRole=\"sidePanelFrame\"] { background: {cardColor}; border: 1px solid {panelOutline};"
+        " border-radius: {chipRadius}px; }\n"
+        "QFrame[zdRole=\"sidePanelEntry\"], QFrame[zdRole=\"panelCard\"] { background: transparent;"
+        " border: 1px solid {panelOutline}; border-radius: {chipRadius}px; }\n"
+        "QFrame[zdRole=\"panelCard\"] { border-radius: {tileRadius}px; }\n"
+        "QFrame[zdRole=\"panelCardSmall\"] { background: transparent; border: 1px solid {panelOutline};"
+        " border-radius: 8px; }\n"
+        "QFrame[zdRole=\"panelRule\"] { background: {panelOutline}; border: none; }\n"
+        "QFrame[zdRole=\"panelRuleStrong\"] { background: {onSurface}; border: none; }\n"
+        "QFrame[zdRole=\"timelineArea\"] { border: 1px solid {outlineVariant}; border-radius: {chipRadius}px; }\n"
+        "QFrame[zdRole=\"timelineAreaSquare\"] { border: 1px solid {outlineVariant}; border-radius: 0px; }\n"
+        "QLabel[zdRole=\"sidePanelBadge\"] { background: {primary}; color: {onPrimary}; border-radius: {badgeRadius}px;"
+        " padding: 1px 7px; }\n"
+        "QLabel[zdRole=\"segmentKind\"] { color: {primary}; background: {primary/0.12}; border-radius: {badgeRadius}px;"
+        " padding: 2px 8px; }\n"
+        "QLabel[zdRole=\"segmentKindPassive\"] { color: {mutedText}; background: {mutedText/0.12};"
+        " border-radius: {badgeRadius}px; padding: 2px 8px; }\n"));
+    // The panel's buttons: their size is their own font (it follows the density), the rest is here.
+    const QString buttonFrame =
+        t.isDark() ? QStringLiteral("rgba(255, 255, 255, 0.2)") : QStringLiteral("rgba(0, 0, 0, 0.2)");
+    s += t.fill(
+        everyState(QStringLiteral("sidePanelLink")) +
+        QStringLiteral(" { background: transparent; border: none; color: {primary}; text-align: left;"
+                       " font-weight: 600; padding: 4px 0; }\n") +
+        everyState(QStringLiteral("sidePanelClient")) +
+        QStringLiteral(" { background: transparent; border: none; color: {primary}; text-align: left;"
+                       " text-decoration: underline; font-weight: 900; padding: 0; }\n") +
+        everyState(QStringLiteral("sidePanelSegmentsHeader")) +
+        QStringLiteral(" { background: transparent; border: none; color: {onSurface}; text-align: right;"
+                       " font-weight: 800; padding: 4px 0; }\n") +
+        everyState(QStringLiteral("panelButtonFilled")) +
+        QStringLiteral(" { background: {primary}; color: {onPrimary}; border: none; border-radius: {chipRadius}px;"
+                       " padding: 7px 10px; font-weight: 600; }\n") +
+        everyState(QStringLiteral("panelButton")) +
+        QStringLiteral(" { background: transparent; color: {onSurface}; border: 1px solid %1;"
+                       " border-radius: {chipRadius}px; padding: 6px 10px; font-weight: 600; }\n"
+                       "QPushButton[zdRole=\"panelButton\"]:disabled { color: {mutedText/0.6}; }\n")
+            .arg(buttonFrame) +
+        everyState(QStringLiteral("panelTab")) +
+        QStringLiteral(" { background: {timelineWorking}; border: 1px solid {timelineFrame}; color: {onSurface};"
+                       " border-radius: {chipRadius}px; padding: 6px 4px; font-weight: 800; }\n") +
+        everyState(QStringLiteral("panelTab"), QStringLiteral("[zdSelected=\"true\"]")) +
+        QStringLiteral(" { background: {primary/%1}; border: 1px solid {primary/0.35}; color: {primary}; }\n")
+            .arg(t.isDark() ? QStringLiteral("0.14") : QStringLiteral("0.1")));
+    return s;
+}
+
+// A chat's row in the hub: its round mark in the accent's tint (44 across, 2 inside its frame) and
+// the unread count over it (18 high).
+QString hubRules(const ThemeTokens &t) {
+    return t.fill(QStringLiteral(
+        "QFrame[zdRole=\"hubChatAvatar\"] { background: {primary/0.14}; border-radius: 20px; margin: 2px; }\n"
+        "QLabel[zdRole=\"hubChatBadge\"] { background: {negative}; color: {onBadge}; border-radius: 9px;"
+        " font-size: {tinyPixelSize}px; font-weight: 700; }\n"));
+}
+
+// The sheet of clients to call: a day's heading and a call's time in the accent's tint (48 across,
+// round).
+QString manualCallsRules(const ThemeTokens &t) {
+    return t.fill(QStringLiteral(
+        "QLabel[zdRole=\"manualCallsDay\"] { font-weight: 700; margin-top: 6px; }\n"
+        "QLabel[zdRole=\"manualCallTime\"] { background: {primary/0.14}; color: {primary}; border-radius: 24px;"
+        " font-weight: 700; }\n"));
+}
+
+// The move page's footer: on the page's ground under a hairline.
+QString movePageRules(const ThemeTokens &t) {
+    return t.fill(
+        QStringLiteral("QFrame[zdRole=\"moveFooter\"] { background: {background}; border: none;"
+                       " border-top: 1px solid {divider}; }\n"));
+}
+
 // A table's reservations: each on a quiet card.
 QString daySheetRules(const ThemeTokens &t) {
     return t.fill(QStringLiteral(
@@ -300,7 +371,8 @@ QString daySheetRules(const ThemeTokens &t) {
 
 QString calendarStyleSheet(const ThemeTokens &tokens) {
     return manualBookingRules(tokens) + textRules(tokens) + detailsRules(tokens) + overviewRules(tokens) +
-           chatRules(tokens) + dialogRules(tokens) + daySheetRules(tokens);
+           chatRules(tokens) + dialogRules(tokens) + daySheetRules(tokens) + dayPanelRules(tokens) +
+           movePageRules(tokens) + hubRules(tokens) + manualCallsRules(tokens);
 }
 
 }  // namespace platform

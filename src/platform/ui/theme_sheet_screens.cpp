@@ -1,5 +1,6 @@
 #include "platform/ui/theme_sheet_screens.h"
 
+#include "platform/ui/theme_sheet_states.h"
 #include "platform/ui/theme_tokens.h"
 
 #include <QtCore/QStringList>
@@ -239,6 +240,126 @@ QString settingsScreens(const ThemeTokens &t) {
     return s;
 }
 
+// The gallery: a figure's value, the count of shown pictures, the categories' chips (the chosen
+// one in the accent: "zdSelected" set) with their delete cross, the new category's and the add
+// buttons, and a tile's delete button and caption over its picture (32 across: round at 16).
+// Labels: "galleryFigure", "galleryShownPill", "galleryCaption". Frames: "galleryChip". Buttons:
+// "galleryChipButton", "galleryNewCategory", "galleryAdd". Tool buttons: "galleryChipDelete"
+// (20 across), "galleryTrash".
+QString galleryScreen(const ThemeTokens &t) {
+    // Signs and captions over a picture: light on its dark veil in both looks.
+    const QString onImage = t.isDark() ? QStringLiteral("{onSurface}") : QStringLiteral("{surfaceContainerLowest}");
+    QString s = t.fill(
+        QStringLiteral(
+            "QLabel[zdRole=\"galleryFigure\"] { font-size: {largeHeadlinePixelSize}px; font-weight: 700;"
+            " background: transparent; border: none; }\n"
+            "QLabel[zdRole=\"galleryShownPill\"] { color: {primary}; background: {primary/0.14};"
+            " border-radius: {tagRadius}px; padding: 3px 10px; font-weight: 600; }\n"
+            "QLabel[zdRole=\"galleryCaption\"] { color: %1; background: {scrim/0.55};"
+            " border-radius: {chipRadius}px; padding: 3px 8px; font-size: {smallPixelSize}px; }\n"
+            "QFrame[zdRole=\"galleryChip\"] { background: {cardColor}; border: 1px solid {outlineVariant};"
+            " border-radius: {categoryChipRadius}px; }\n"
+            "QFrame[zdRole=\"galleryChip\"][zdSelected=\"true\"] { background: {primary}; border: 1px solid {primary}; }\n")
+            .arg(onImage));
+    s += t.fill(everyState(QStringLiteral("galleryChipButton")) +
+                QStringLiteral(" { color: {onSurface}; border: none; background: transparent; padding: 4px 8px;"
+                               " font-weight: 600; }\n") +
+                everyState(QStringLiteral("galleryChipButton"), QStringLiteral("[zdSelected=\"true\"]")) +
+                QStringLiteral(" { color: {onPrimary}; }\n"));
+    s += t.fill(everyState(QStringLiteral("galleryNewCategory")) +
+                QStringLiteral(" { color: {primary}; background: transparent; border: none; padding: 6px 10px;"
+                               " font-weight: 600; }\n"));
+    s += t.fill(
+        everyState(QStringLiteral("galleryAdd")) +
+        QStringLiteral(" { background: {primary}; color: {onPrimary}; border: none;"
+                       " border-radius: {buttonRadius}px; font-weight: 700; font-size: {cardTitlePixelSize}px; }\n"
+                       "QPushButton[zdRole=\"galleryAdd\"]:disabled { background: {primary/0.4}; }\n"));
+    s += t.fill(everyToolState(QStringLiteral("galleryChipDelete")) +
+                QStringLiteral(" { background: {error}; border: none; border-radius: 10px; }\n") +
+                everyToolState(QStringLiteral("galleryTrash")) +
+                QStringLiteral(" { background: {scrim/0.55}; border: none; border-radius: 16px; }\n"));
+    return s;
+}
+
+// The tables' settings and the floor plan editor: the editor's rails, bars and sheets, its round
+// save button and the saved state's dot (coloured by "zdTone"), the tables' tiles and their badges
+// (an active table: "zdSelected" set), the shape buttons (the chosen one: "zdSelected"), the
+// library's entries, the list's empty box, icon tiles and chips. Widgets: "editorToolRail",
+// "editorToolDock". Frames: "editorModeHint" (its texts in the inverse colours), "editorCanvasBar",
+// "editorContextBar" (its tool buttons on the secondary container), "editorTopBar",
+// "editorSheetFrame", "outlineRule", "tableTile", "tableTileBadge",
+// "accentTile" (an icon's tile tinted with the accent), "floorplansChip". Labels: "editorStatusDot" (7 across),
+// "tableTileBadgeLabel", "tablesEmptyBox". Tool buttons: "editorSaveRound" (44 across). Buttons: "tableShape",
+// "objectsLibraryEntry".
+QString tablesSettings(const ThemeTokens &t) {
+    QString s = t.fill(QStringLiteral(
+        "QWidget[zdRole=\"editorToolRail\"] { background: {surface}; border-right: 1px solid {outlineVariant}; }\n"
+        "QWidget[zdRole=\"editorToolDock\"] { background: {surface}; border-top: 1px solid {outlineVariant}; }\n"
+        "QFrame[zdRole=\"editorModeHint\"] { background: {inverseSurface}; border-radius: {paneRadius}px; }\n"
+        "QFrame[zdRole=\"editorModeHint\"] QLabel { color: {onInverseSurface}; }\n"
+        "QFrame[zdRole=\"editorCanvasBar\"] { background: {surfaceContainerLow}; border: 1px solid {outlineVariant};"
+        " border-radius: {blockRadius}px; }\n"
+        "QFrame[zdRole=\"outlineRule\"] { background: {outlineVariant}; }\n"
+        "QFrame[zdRole=\"editorContextBar\"] { background: {surface}; border: 1px solid {outlineVariant};"
+        " border-radius: {paneRadius}px; }\n"
+        "QFrame[zdRole=\"editorContextBar\"] QToolButton, QFrame[zdRole=\"editorContextBar\"] QToolButton:hover,"
+        " QFrame[zdRole=\"editorContextBar\"] QToolButton:pressed { background: {secondaryContainer};"
+        " border-radius: {tileRadius}px; }\n"
+        "QFrame[zdRole=\"editorContextBar\"] QToolButton:disabled { background: {secondaryContainer/0.4}; }\n"
+        "QFrame[zdRole=\"editorTopBar\"] { background: {appBarBackground}; border-bottom: 1px solid {outlineVariant}; }\n"
+        "QFrame[zdRole=\"editorSheetFrame\"] { background: {surface}; border-top-left-radius: {sheetRadius}px;"
+        " border-top-right-radius: {sheetRadius}px; }\n"
+        "QLabel[zdRole=\"editorStatusDot\"] { border-radius: 3px; }\n"
+        "QLabel[zdRole=\"editorStatusDot\"][zdTone=\"warning\"] { background: {warning}; }\n"
+        "QLabel[zdRole=\"editorStatusDot\"][zdTone=\"success\"] { background: {success}; }\n"
+        "QFrame[zdRole=\"tableTile\"] { background: {surfaceContainerHighest/0.45}; border: 1px solid {divider/0.25};"
+        " border-radius: {cardRadius}px; }\n"
+        "QFrame[zdRole=\"tableTile\"][zdSelected=\"true\"] { background: {primary/0.10}; border: 1px solid {primary/0.35}; }\n"
+        "QFrame[zdRole=\"tableTileBadge\"] { background: {onSurface/0.06}; border: 1px solid {divider/0.20};"
+        " border-radius: {paneRadius}px; }\n"
+        "QFrame[zdRole=\"tableTileBadge\"][zdSelected=\"true\"] { background: {primary/0.18};"
+        " border: 1px solid {primary/0.35}; }\n"
+        "QLabel[zdRole=\"tableTileBadgeLabel\"] { background: {surface}; border: 1px solid {outlineVariant};"
+        " border-radius: {tileRadius}px; padding: 0 4px; font-size: {tinyPixelSize}px; font-weight: 800;"
+        " color: {onSurface/0.75}; }\n"
+        "QLabel[zdRole=\"tableTileBadgeLabel\"][zdSelected=\"true\"] { color: {primary}; }\n"
+        "QFrame[zdRole=\"accentTile\"] { background: {primary/0.12}; border-radius: {panelRadius}px; }\n"
+        "QFrame[zdRole=\"floorplansChip\"] { background: {onSurface/0.05}; border: 1px solid {outlineVariant};"
+        " border-radius: {tagRadius}px; }\n"
+        "QLabel[zdRole=\"tablesEmptyBox\"] { border: 1px solid {outlineVariant}; border-radius: {panelRadius}px;"
+        " padding: 12px; }\n"));
+    s += t.fill(everyToolState(QStringLiteral("editorSaveRound")) +
+                QStringLiteral(" { background: {primary}; border-radius: 22px; }\n"
+                               "QToolButton[zdRole=\"editorSaveRound\"]:disabled { background: {onSurface/0.12}; }\n"));
+    s += t.fill(everyState(QStringLiteral("tableShape"), QStringLiteral("[zdSelected=\"true\"]")) +
+                QStringLiteral(" { background: {primary/0.12}; color: {primary}; border: 1px solid {primary};"
+                               " font-weight: bold; }\n"));
+    s += t.fill(everyState(QStringLiteral("objectsLibraryEntry")) +
+                QStringLiteral(" { background: {surfaceContainerLow}; border: 1px solid {outlineVariant};"
+                               " border-radius: {blockRadius}px; text-align: left; }\n"));
+    return s;
+}
+
+// The home screens' chips on the panels' palette (the reports' page colours): a review's figure,
+// a granted feature, and the kinds of a reported problem (the chosen one in the warning colour:
+// "zdSelected" set), and the home page's scrolled ground. Labels: "reviewMetric", "featureChip".
+// Buttons: "issueCategory". Scroll areas: "homeScroll" (with its "homeScrollContent").
+QString homeScreens(const ThemeTokens &t) {
+    QString s = t.fill(QStringLiteral(
+        "QScrollArea[zdRole=\"homeScroll\"], QScrollArea[zdRole=\"homeScroll\"] QWidget#homeScrollContent"
+        " { background: {reportsPage}; }\n"
+        "QLabel[zdRole=\"reviewMetric\"] { font-size: {smallPixelSize}px; color: {onSurface}; background: {reportsRaised};"
+        " border: 1px solid {reportsBorder}; border-radius: {tileRadius}px; padding: 2px 8px; }\n"
+        "QLabel[zdRole=\"featureChip\"] { font-size: {captionPixelSize}px; color: {onSurface};"
+        " border: 1px solid {reportsBorder}; border-radius: {chipRadius}px; padding: 2px 6px; }\n"));
+    s += t.fill(everyState(QStringLiteral("issueCategory")) +
+                QStringLiteral(" { color: {onSurface}; border: 1px solid {reportsBorder}; background: transparent;"
+                               " border-radius: {blockRadius}px; padding: 4px 12px; }\n") +
+                everyState(QStringLiteral("issueCategory"), QStringLiteral("[zdSelected=\"true\"]")) +
+                QStringLiteral(" { color: {warning}; border: 1px solid {warning}; background: {warning/0.12}; }\n"));
+    return s;
+}
+
 // The pictures screens: a round tool button (38 across), info chips (highlighted in the accent),
 // the empty state's round mark (64 across), an entry's icon badge, hairline frames on the page's
 // ground, and the accent's filled and outlined buttons (room for a progress ring while busy:
@@ -246,7 +367,7 @@ QString settingsScreens(const ThemeTokens &t) {
 // Frames: "picturesHeroCircle", "picturesBadge", "picturesBadgeOn", "outlinedGroundBlock",
 // "outlinedGroundPanel". Buttons: "picturesFilled", "picturesOutlined".
 QString picturesScreens(const ThemeTokens &t) {
-    return t.fill(QStringLiteral(
+    QString s = t.fill(QStringLiteral(
         "QToolButton[zdRole=\"picturesCircleButton\"], QToolButton[zdRole=\"picturesCircleButton\"]:hover,"
         " QToolButton[zdRole=\"picturesCircleButton\"]:pressed { background: {cardColor}; border: 1px solid {outlineVariant};"
         " border-radius: 19px; }\n"
@@ -274,6 +395,8 @@ QString picturesScreens(const ThemeTokens &t) {
         " border-color: {onSurfaceVariant/0.5}; }\n"
         "QPushButton[zdVariant=\"picturesFilled\"][zdBusy=\"true\"], QPushButton[zdVariant=\"picturesOutlined\"][zdBusy=\"true\"]"
         " { padding-left: 34px; }\n"));
+    s += galleryScreen(t);
+    return s;
 }
 
 // The shell and shared pieces: the card around the pages (square when it fills the window), the
@@ -374,6 +497,8 @@ QString screensStyleSheet(const ThemeTokens &tokens) {
     s += termins(tokens);
     s += settingsScreens(tokens);
     s += picturesScreens(tokens);
+    s += tablesSettings(tokens);
+    s += homeScreens(tokens);
     s += shellAndShared(tokens);
     s += clientsScreens(tokens);
     return s;

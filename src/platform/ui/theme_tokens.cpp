@@ -98,6 +98,7 @@ ThemeTokens ThemeTokens::fromSeed(const QColor &seed, Brightness brightness) {
     k.timelineFrame = k.outlineVariant;
     k.timelineLines = k.outlineVariant;
     k.timelineLabel = k.onSurfaceVariant;
+    k.panelOutline = dark ? withAlpha(Qt::white, 0.07) : withAlpha(Qt::black, 0.08);
     k.chipBorder = k.outlineVariant;
     k.chipFill = k.surfaceContainerLowest;
     k.chipSelectedBorder = k.primary;
@@ -182,6 +183,7 @@ QString ThemeTokens::fill(const QString &styleTemplate) const {
         {QStringLiteral("onSurface"), onSurface},
         {QStringLiteral("surfaceVariant"), surfaceVariant},
         {QStringLiteral("onSurfaceVariant"), onSurfaceVariant},
+        {QStringLiteral("surfaceContainerLowest"), surfaceContainerLowest},
         {QStringLiteral("surfaceContainerLow"), surfaceContainerLow},
         {QStringLiteral("surfaceContainer"), surfaceContainer},
         {QStringLiteral("surfaceContainerHigh"), surfaceContainerHigh},
@@ -189,6 +191,12 @@ QString ThemeTokens::fill(const QString &styleTemplate) const {
         {QStringLiteral("outline"), outline},
         {QStringLiteral("outlineVariant"), outlineVariant},
         {QStringLiteral("background"), background},
+        {QStringLiteral("panelOutline"), panelOutline},
+        {QStringLiteral("timelineWorking"), timelineWorking},
+        {QStringLiteral("timelineFrame"), timelineFrame},
+        {QStringLiteral("inverseSurface"), inverseSurface},
+        {QStringLiteral("onInverseSurface"), onInverseSurface},
+        {QStringLiteral("appBarBackground"), appBarBackground},
         {QStringLiteral("cardColor"), cardColor},
         {QStringLiteral("inputFill"), inputFill},
         {QStringLiteral("inputBorder"), inputBorder},
@@ -231,6 +239,7 @@ QString ThemeTokens::fill(const QString &styleTemplate) const {
         {QStringLiteral("tagVip"), tagVip},
         {QStringLiteral("tagRisk"), tagRisk},
         {QStringLiteral("shadow"), shadow},
+        {QStringLiteral("scrim"), scrim},
         {QStringLiteral("snackbarForeground"), snackbarForeground},
         {QStringLiteral("snackbarAction"), snackbarAction},
         {QStringLiteral("reportsPage"), reportsPage},

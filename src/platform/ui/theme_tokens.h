@@ -52,6 +52,8 @@ struct ThemeTokens {
     // A painted day timeline: hour chips, the lanes' ground, working and off hours, the frame,
     // hour lines and the hour labels.
     QColor timelineChip, timelineLanes, timelineWorking, timelineOffHours, timelineFrame, timelineLines, timelineLabel;
+    // The hairline of the day's side panel, its cards and its entries: faint, as the panel is dense.
+    QColor panelOutline;
 
     // Counts and badges: a good and a bad count's fill, the text on them, and a meter's empty track.
     QColor positive, negative, onBadge, track;

@@ -429,6 +429,36 @@ private slots:
         QTest::newRow("figureTitle") << "figureTitle"
                                      << ""
                                      << "figurePixelSize" << 800;
+        QTest::newRow("figureBold") << "figureBold"
+                                    << ""
+                                    << "figurePixelSize" << 700;
+        QTest::newRow("dialogTitleSemibold") << "dialogTitleSemibold"
+                                             << ""
+                                             << "dialogTitlePixelSize" << 600;
+        QTest::newRow("cardTitleSemibold") << "cardTitleSemibold"
+                                           << ""
+                                           << "cardTitlePixelSize" << 600;
+        QTest::newRow("galleryFigure") << "galleryFigure"
+                                       << ""
+                                       << "largeHeadlinePixelSize" << 700;
+        QTest::newRow("galleryShownPill") << "galleryShownPill"
+                                          << "primary"
+                                          << "" << 600;
+        QTest::newRow("reviewMetric") << "reviewMetric"
+                                      << "onSurface"
+                                      << "smallPixelSize" << 400;
+        QTest::newRow("featureChip") << "featureChip"
+                                     << "onSurface"
+                                     << "captionPixelSize" << 400;
+        QTest::newRow("tableTileBadgeLabel") << "tableTileBadgeLabel"
+                                             << "onSurface/0.75"
+                                             << "tinyPixelSize" << 800;
+        QTest::newRow("hubChatBadge") << "hubChatBadge"
+                                      << "onBadge"
+                                      << "tinyPixelSize" << 700;
+        QTest::newRow("manualCallTime") << "manualCallTime"
+                                        << "primary"
+                                        << "" << 700;
         QTest::newRow("detailsBadge") << "detailsBadge"
                                       << "onBadge"
                                       << "captionPixelSize" << 800;
@@ -486,7 +516,7 @@ private slots:
     void tonesColourLabelsAndFollowTheTheme_data() {
         QTest::addColumn<QString>("tone");
         for (const char *tone :
-             {"sheetText", "sheetMuted", "primary", "negative", "onBadge", "danger", "onSurfaceVariant"})
+             {"sheetText", "sheetMuted", "primary", "negative", "onBadge", "danger", "onSurfaceVariant", "error"})
             QTest::newRow(tone) << QString::fromLatin1(tone);
     }
     void tonesColourLabelsAndFollowTheTheme() {
@@ -565,6 +595,14 @@ private slots:
                                              << "blockRadius";
         QTest::newRow("outlinedGroundPanel") << "outlinedGroundPanel"
                                              << "panelRadius";
+        QTest::newRow("editorCanvasBar") << "editorCanvasBar"
+                                         << "blockRadius";
+        QTest::newRow("editorContextBar") << "editorContextBar"
+                                          << "paneRadius";
+        QTest::newRow("galleryChip") << "galleryChip"
+                                     << "categoryChipRadius";
+        QTest::newRow("floorplansChip") << "floorplansChip"
+                                        << "tagRadius";
     }
     void outlinedFramesByRole() {
         QFETCH(QString, role);
@@ -661,6 +699,21 @@ private slots:
         QTest::newRow("booking cancel disabled") << "role:reserveCancel" << false << "disabled"
                                                  << "sheetCard"
                                                  << "sheetText";
+        QTest::newRow("gallery add disabled") << "role:galleryAdd" << false << "disabled"
+                                              << "primary/0.4"
+                                              << "onPrimary";
+        QTest::newRow("problem kind chosen") << "role:issueCategory" << true << ""
+                                             << "warning/0.12"
+                                             << "warning";
+        QTest::newRow("problem kind") << "role:issueCategory" << false << ""
+                                      << ""
+                                      << "onSurface";
+        QTest::newRow("table shape chosen disabled") << "role:tableShape" << true << "disabled"
+                                                     << "primary/0.12"
+                                                     << "primary";
+        QTest::newRow("panel action disabled") << "role:panelButtonFilled" << false << "disabled"
+                                               << "primary"
+                                               << "onPrimary";
     }
     void buttonLooksHoldInEveryState() {
         QFETCH(QString, variant);
