@@ -33,14 +33,14 @@ public:
         m_delete->setIconSize(QSize(18, 18));
         m_delete->setFixedSize(GalleryGrid::kTrashSize, GalleryGrid::kTrashSize);
         m_delete->setCursor(Qt::PointingHandCursor);
-        m_delete->setProperty("galleryRole", QStringLiteral("trash"));
+        m_delete->setProperty("zdRole", QStringLiteral("galleryTrash"));
         connect(m_delete, &QToolButton::clicked, this, [this] { m_onDelete(); });
         if (!entry.category().isEmpty()) {
             m_caption = new QLabel(this);
             m_caption->setObjectName(QStringLiteral("galleryTileCaption:") + QString::number(index));
             m_caption->setTextFormat(Qt::PlainText);
             m_caption->setProperty("fullText", entry.category());
-            m_caption->setProperty("galleryRole", QStringLiteral("caption"));
+            m_caption->setProperty("zdRole", QStringLiteral("galleryCaption"));
         }
         m_press.setSingleShot(true);
         m_press.setInterval(kGalleryLongPressMs);

@@ -32,21 +32,16 @@ QString quoted(const QString &name) { return QStringLiteral("\"") + name + QStri
 
 // A figure with its title: "Ukupno slika", "Kategorije".
 QFrame *figureCard(const QString &title, QLabel *value, const QString &objectName) {
-    const UiTokens u = UiTokens::current();
     auto *card = new QFrame;
     card->setObjectName(objectName);
-    card->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: {blockRadius}px; }"))
-            .arg(objectName, UiTokens::css(u.card), UiTokens::css(u.border)));
+    platform::setRole(card, QStringLiteral("outlinedCardBlock"));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(4);
-    column->addWidget(platform::plainLabel(
-        title, objectName + QStringLiteral("Title"),
-        QStringLiteral("color: %1; background: transparent; border: none;").arg(UiTokens::css(u.muted))));
-    value->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral(
-        "font-size: {largeHeadlinePixelSize}px; font-weight: 700; background: transparent; border: none;")));
+    QLabel *caption = platform::plainLabel(title, objectName + QStringLiteral("Title"));
+    caption->setProperty("zdTone", QStringLiteral("onSurfaceVariant"));
+    column->addWidget(caption);
+    platform::setRole(value, QStringLiteral("galleryFigure"));
     column->addWidget(value);
     return card;
 }
@@ -91,16 +86,13 @@ GalleryPage::GalleryPage(core::AppContext &context, core::StoreContext store, QS
 
     auto *sectionRow = new QHBoxLayout;
     QLabel *section = platform::boldLabel(QStringLiteral("Kategorije"), QStringLiteral("gallerySectionTitle"));
-    section->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("font-size: {subtitlePixelSize}px;")));
+    platform::setRole(section, QStringLiteral("subheading"));
     sectionRow->addWidget(section, 1);
     auto *create = new QPushButton(platform::materialIcon(QStringLiteral("add"), u.accent), QStringLiteral("Nova"));
     create->setObjectName(QStringLiteral("galleryNewCategory"));
     create->setFlat(true);
     create->setCursor(Qt::PointingHandCursor);
-    create->setStyleSheet(
-        QStringLiteral(
-            "QPushButton { color: %1; background: transparent; border: none; padding: 6px 10px; font-weight: 600; }")
-            .arg(UiTokens::css(u.accent)));
+    platform::setRole(create, QStringLiteral("galleryNewCategory"));
     QPointer<GalleryPage> self(this);
     connect(create, &QPushButton::clicked, this, [self] {
         if (self) platform::startDetached(self->addCategoryDialog(), QStringLiteral("The new gallery category dialog"));
@@ -127,24 +119,12 @@ GalleryPage::GalleryPage(core::AppContext &context, core::StoreContext store, QS
     titleRow->addWidget(m_listTitle, 1);
     m_pill = new QLabel;
     m_pill->setObjectName(QStringLiteral("galleryShownPill"));
-    m_pill->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral(
-                "QLabel { color: %1; background: %2; border-radius: {tagRadius}px; padding: 3px 10px; font-weight: 600; }"))
-            .arg(UiTokens::css(u.accent), UiTokens::css(u.accent, 0.14)));
+    platform::setRole(m_pill, QStringLiteral("galleryShownPill"));
     titleRow->addWidget(m_pill);
     m_body->addLayout(titleRow);
 
     auto *scroll = new QScrollArea;
     m_gridHost = new detail::GalleryGrid(scroll);
-    // One style for every tile: tiles are made quickly while scrolling.
-    m_gridHost->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral(
-                "QToolButton[galleryRole=\"trash\"] { background: %1; border: none; border-radius: %3px; }"
-                " QLabel[galleryRole=\"caption\"] { color: %2; background: %1; border-radius: {chipRadius}px; padding: 3px 8px; font-size: {smallPixelSize}px; }"))
-            .arg(UiTokens::css(u.scrim, 0.55), UiTokens::css(u.onImage))
-            .arg(detail::GalleryGrid::kTrashSize / 2));
     m_gridHost->onDelete = [self](const QVariantMap &raw) {
         if (self) platform::startDetached(self->deleteImage(raw), QStringLiteral("Deleting a gallery picture"));
     };
@@ -167,12 +147,7 @@ GalleryPage::GalleryPage(core::AppContext &context, core::StoreContext store, QS
     m_addButton->setObjectName(QStringLiteral("galleryAdd"));
     m_addButton->setFixedHeight(56);
     m_addButton->setCursor(Qt::PointingHandCursor);
-    m_addButton->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral(
-                "QPushButton { background: %1; color: %2; border: none; border-radius: {buttonRadius}px; font-weight: 700; font-size: {cardTitlePixelSize}px; }"
-                " QPushButton:disabled { background: %3; }"))
-            .arg(UiTokens::css(u.accent), UiTokens::css(u.onAccent), UiTokens::css(u.accent, 0.4)));
+    platform::setRole(m_addButton, QStringLiteral("galleryAdd"));
     connect(m_addButton, &QPushButton::clicked, this, [self] {
         if (self) platform::startDetached(self->addImages(), QStringLiteral("Adding gallery pictures"));
     });
@@ -245,13 +220,8 @@ void GalleryPage::rebuildChips() {
         const bool selected = name == m_selected;
         auto *chip = new QFrame;
         chip->setObjectName(QStringLiteral("galleryChipBox:") + name);
-        // By type, not by name: a category's name may hold anything.
-        chip->setStyleSheet(
-            platform::ThemeTokens::current()
-                .fill(QStringLiteral(
-                    "QFrame { background: %1; border: 1px solid %2; border-radius: {categoryChipRadius}px; }"))
-                .arg(selected ? UiTokens::css(u.accent) : UiTokens::css(u.card),
-                     selected ? UiTokens::css(u.accent) : UiTokens::css(u.border)));
+        chip->setProperty("zdSelected", selected);
+        chip->setProperty("zdRole", QStringLiteral("galleryChip"));
         auto *row = new QHBoxLayout(chip);
         row->setContentsMargins(4, 2, 6, 2);
         row->setSpacing(2);
@@ -259,10 +229,8 @@ void GalleryPage::rebuildChips() {
         button->setObjectName(QStringLiteral("galleryChip:") + name);
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(
-            QStringLiteral(
-                "QPushButton { color: %1; border: none; background: transparent; padding: 4px 8px; font-weight: 600; }")
-                .arg(selected ? UiTokens::css(u.onAccent) : UiTokens::css(u.text)));
+        button->setProperty("zdSelected", selected);
+        button->setProperty("zdRole", QStringLiteral("galleryChipButton"));
         connect(button, &QPushButton::clicked, this, [self, name] {
             if (self) self->selectCategory(name);
         });
@@ -275,9 +243,7 @@ void GalleryPage::rebuildChips() {
             cross->setFixedSize(20, 20);
             cross->setCursor(Qt::PointingHandCursor);
             cross->setToolTip(QStringLiteral("Obriši"));
-            cross->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: %2px; }")
-                                     .arg(UiTokens::css(u.error))
-                                     .arg(cross->height() / 2));
+            cross->setProperty("zdRole", QStringLiteral("galleryChipDelete"));
             connect(cross, &QToolButton::clicked, this, [self, name] {
                 if (self)
                     platform::startDetached(self->deleteCategoryAndImages(name),

@@ -61,10 +61,9 @@ platform::PopupMenuButton::Item menuItem(const QString &value, const QString &te
 QWidget *iconTile(const QString &icon) {
     const auto &t = platform::ThemeTokens::current();
     auto *box = new QFrame;
-    box->setObjectName(QStringLiteral("floorplanIconTile"));
+    box->setObjectName(QStringLiteral("accentTile"));
     box->setFixedSize(44, 44);
-    box->setStyleSheet(
-        t.fill(QStringLiteral("#floorplanIconTile { background: {primary/0.12}; border-radius: {panelRadius}px; }")));
+    platform::setRole(box, QStringLiteral("accentTile"));
     auto *l = new QVBoxLayout(box);
     l->setContentsMargins(0, 0, 0, 0);
     auto *glyph = new platform::Icon(icon, 24);
@@ -79,9 +78,7 @@ namespace floorplans_list_page {
 
 Chip::Chip(const QString &text, QWidget *parent) : QFrame(parent) {
     setObjectName(QStringLiteral("floorplansChip"));
-    const auto &t = platform::ThemeTokens::current();
-    setStyleSheet(t.fill(QStringLiteral(
-        "#floorplansChip { background: {onSurface/0.05}; border: 1px solid {outlineVariant}; border-radius: {tagRadius}px; }")));
+    platform::setRole(this, QStringLiteral("floorplansChip"));
     auto *l = new QHBoxLayout(this);
     l->setContentsMargins(8, 2, 8, 2);
     QLabel *label = platform::plainLabel(text, QStringLiteral("floorplansChipText"));

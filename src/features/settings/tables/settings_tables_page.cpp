@@ -144,15 +144,12 @@ DesktopSettingsTablesPage::DesktopSettingsTablesPage(core::AppContext &context, 
                                                      QWidget *parent)
     : QWidget(parent), m_context(context), m_store(std::move(store)), m_entries(tablesHubEntries()) {
     setObjectName(QStringLiteral("DesktopSettingsTablesPage"));
-    const auto &t = platform::ThemeTokens::current();
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
     m_master = new QFrame;
     m_master->setObjectName(QStringLiteral("tablesSettingsMaster"));
-    m_master->setStyleSheet(t.fill(QStringLiteral(
-        "#tablesSettingsMaster { background: {surfaceContainerLowest}; border-right: 1px solid {divider/0.5}; }")));
     auto *master = new QVBoxLayout(m_master);
     master->setContentsMargins(12, 14, 12, 12);
     master->setSpacing(8);

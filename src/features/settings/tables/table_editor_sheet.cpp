@@ -202,12 +202,10 @@ void TableEditorSheet::rebuildLocations() {
 }
 
 void TableEditorSheet::refreshShape() {
-    const auto &tokens = platform::ThemeTokens::current();
-    const QString on = tokens.fill(QStringLiteral(
-        "QPushButton { background: {primary/0.12}; color: {primary}; border: 1px solid {primary}; font-weight: bold; }"));
     for (auto [button, shape] : {std::pair{m_square, TableShape::Square}, std::pair{m_circle, TableShape::Circle}}) {
+        button->setProperty("zdRole", QStringLiteral("tableShape"));
+        button->setProperty("zdSelected", m_shape == shape);
         platform::setButtonVariant(button, m_shape == shape ? QString() : QStringLiteral("outlined"));
-        button->setStyleSheet(m_shape == shape ? on : QString());
     }
 }
 

@@ -47,12 +47,8 @@ LeadingBadge::LeadingBadge(bool active, const QString &icon, const QString &labe
     setFixedSize(54, 54);
     const auto &t = platform::ThemeTokens::current();
     const QColor ink = active ? t.primary : platform::ThemeTokens::withAlpha(t.onSurface, 0.75);
-    setStyleSheet(
-        active
-            ? t.fill(QStringLiteral(
-                  "#tableTileBadge { background: {primary/0.18}; border: 1px solid {primary/0.35}; border-radius: {paneRadius}px; }"))
-            : t.fill(QStringLiteral(
-                  "#tableTileBadge { background: {onSurface/0.06}; border: 1px solid {divider/0.20}; border-radius: {paneRadius}px; }")));
+    setProperty("zdSelected", active);
+    platform::setRole(this, QStringLiteral("tableTileBadge"));
     auto *glyph = new platform::Icon(icon, 22, this);
     glyph->setColor(ink);
     glyph->move((54 - glyph->sizeHint().width()) / 2, (54 - glyph->sizeHint().height()) / 2);
@@ -60,13 +56,8 @@ LeadingBadge::LeadingBadge(bool active, const QString &icon, const QString &labe
         platform::plainLabel(label.isEmpty() ? QStringLiteral("—") : label, QStringLiteral("tableTileBadgeLabel"));
     corner->setParent(this);
     corner->setWordWrap(false);
-    corner->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral(
-                "#tableTileBadgeLabel { background: %1; border: 1px solid %2; border-radius: {tileRadius}px; padding: 0 4px; "
-                "font-size: {tinyPixelSize}px; font-weight: 800; color: %3; }"))
-            .arg(platform::ThemeTokens::css(t.surface), platform::ThemeTokens::css(t.outlineVariant),
-                 platform::ThemeTokens::css(ink)));
+    corner->setProperty("zdSelected", active);
+    platform::setRole(corner, QStringLiteral("tableTileBadgeLabel"));
     corner->adjustSize();
     corner->move(54 - 6 - corner->width(), 54 - 6 - corner->height());
 }
@@ -78,14 +69,8 @@ TableListTile::TableListTile(const TableDef &table, std::function<void(bool)> on
     : QFrame(parent), m_table(table), m_onEdit(std::move(onEdit)), m_onDelete(std::move(onDelete)) {
     setObjectName(QStringLiteral("tableTile:") + table.id);
     setCursor(Qt::PointingHandCursor);
-    const auto &t = platform::ThemeTokens::current();
-    setProperty("tableTile", true);
-    setStyleSheet(
-        table.active
-            ? t.fill(QStringLiteral(
-                  "QFrame[tableTile=\"true\"] { background: {primary/0.10}; border: 1px solid {primary/0.35}; border-radius: {cardRadius}px; }"))
-            : t.fill(QStringLiteral(
-                  "QFrame[tableTile=\"true\"] { background: {surfaceContainerHighest/0.45}; border: 1px solid {divider/0.25}; border-radius: {cardRadius}px; }")));
+    setProperty("zdSelected", table.active);
+    platform::setRole(this, QStringLiteral("tableTile"));
     auto *h = new QHBoxLayout(this);
     h->setContentsMargins(12, 12, 12, 12);
     h->setSpacing(12);

@@ -120,8 +120,7 @@ void ManageCategoriesSheet::rebuild() {
         box->setWordWrap(true);
         box->setAlignment(Qt::AlignCenter);
         box->setMinimumHeight(64);
-        box->setStyleSheet(tokens.fill(QStringLiteral(
-            "QLabel { border: 1px solid {outlineVariant}; border-radius: {panelRadius}px; padding: 12px; }")));
+        platform::setRole(box, QStringLiteral("tablesEmptyBox"));
         host->addWidget(box);
         return;
     }
