@@ -7,6 +7,7 @@
 #include "features/calendar/day/side_panel_entry.h"
 #include "l10n/app_localizations.h"
 #include "platform/desktop/clock.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/theme_tokens.h"
 
@@ -140,6 +141,8 @@ CalendarSidePanel::CalendarSidePanel(core::AppContext &context, QWidget *parent)
 
     m_frame = new QFrame;
     m_frame->setObjectName(QStringLiteral("sidePanelFrame"));
+    // Before the frame is first shown: a frame's edges count in its layout from then on.
+    m_frame->setProperty("zdRole", QStringLiteral("sidePanelFrame"));
     m_frameLayout = new QVBoxLayout(m_frame);
     m_frameLayout->setContentsMargins(10, 8, 10, 10);
     m_frameLayout->setSpacing(8);
@@ -276,13 +279,8 @@ void CalendarSidePanel::requestRebuild() {
 
 void CalendarSidePanel::applyLook() {
     const detail::SidePanelLook look = detail::SidePanelLook::current(m_dense);
-    const QString frame = QStringLiteral("QFrame#sidePanelFrame{background:%1;border:1px solid %2;border-radius:%3px;}")
-                              .arg(detail::cssColor(look.surface), detail::cssColor(look.outline))
-                              .arg(platform::ThemeTokens::current().chipRadius);
-    if (m_frame->styleSheet() != frame) m_frame->setStyleSheet(frame);
-    const QString title =
-        QStringLiteral("color:%1;font-size:%2px;font-weight:800;").arg(detail::cssColor(look.text)).arg(look.px(16));
-    if (m_title->styleSheet() != title) m_title->setStyleSheet(title);
+    detail::setPanelType(m_title, look, 16, 800);
+    platform::setTone(m_title, QStringLiteral("onSurface"));
 }
 
 void CalendarSidePanel::rebuild() {

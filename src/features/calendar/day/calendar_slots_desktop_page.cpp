@@ -20,6 +20,7 @@
 #include "platform/desktop/clock.h"
 #include "platform/tasks/task_failures.h"
 #include "platform/ui/back_guard.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/theme_tokens.h"
 
 #include <QtCore/QPointer>
@@ -90,6 +91,9 @@ CalendarSlotsDesktopShell::CalendarSlotsDesktopShell(core::AppContext &context, 
     row->setSpacing(0);
     m_timelineArea = new QFrame;
     m_timelineArea->setObjectName(QStringLiteral("calendarTimelineArea"));
+    // Before the frame is first shown: a frame's edges count in its layout from then on (the
+    // square look below keeps the same edge).
+    m_timelineArea->setProperty("zdRole", QStringLiteral("timelineArea"));
     auto *area = new QVBoxLayout(m_timelineArea);
     area->setContentsMargins(1, 1, 1, 1);
     area->setSpacing(0);
@@ -269,11 +273,9 @@ void CalendarSlotsDesktopShell::applyLayout() {
     m_sidePanel->setVisible(m_layout.sideShown);
     m_sidePanel->setFixedWidth(int(m_layout.sideWidth));
     m_handle->setVisible(m_layout.sideShown && m_layout.gap > 0);
-    const int radius = m_state->focusMode ? 0 : platform::ThemeTokens::current().chipRadius;
-    const QString style = QStringLiteral("#calendarTimelineArea { border: 1px solid %1; border-radius: %2px; }")
-                              .arg(platform::ThemeTokens::current().outlineVariant.name())
-                              .arg(radius);
-    if (m_timelineArea->styleSheet() != style) m_timelineArea->setStyleSheet(style);
+    // Square while the timeline fills the window.
+    platform::setFrameRole(m_timelineArea,
+                           m_state->focusMode ? QStringLiteral("timelineAreaSquare") : QStringLiteral("timelineArea"));
 }
 
 void CalendarSlotsDesktopShell::resizeEvent(QResizeEvent *event) {

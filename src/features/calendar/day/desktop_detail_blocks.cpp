@@ -1,6 +1,7 @@
 #include "features/calendar/day/desktop_detail_blocks.h"
 
 #include "features/calendar/common/reservation_display_helpers.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/theme_tokens.h"
 #include "shared/base/value_readers.h"
@@ -19,17 +20,13 @@ namespace {
 QString km(double v) { return QString::number(v, 'f', 2) + QStringLiteral(" KM"); }
 QString bam(double v) { return QString::number(v, 'f', 2) + QStringLiteral(" BAM"); }
 
-QFrame *line(const QColor &color, int height) {
+// A rule across the panel: the hairline between lines ("panelRule") or the bar above a total
+// ("panelRuleStrong").
+QFrame *line(const QString &role, int height) {
     auto *d = new QFrame;
     d->setFixedHeight(height);
-    d->setStyleSheet(QStringLiteral("background:%1;border:none;").arg(cssColor(color)));
+    platform::setRole(d, role);
     return d;
-}
-
-void outlineCard(QFrame *frame, const SidePanelLook &look, int radius = platform::ThemeTokens::current().tileRadius) {
-    frame->setStyleSheet(QStringLiteral("QFrame#%1{background:transparent;border:1px solid %2;border-radius:%3px;}")
-                             .arg(frame->objectName(), cssColor(look.outline))
-                             .arg(radius));
 }
 
 }  // namespace
@@ -42,8 +39,7 @@ SidePanelLook SidePanelLook::current(bool dense) {
     l.primary = t.primary;
     l.text = t.onSurface;
     l.muted = t.mutedText;
-    l.outline =
-        l.dark ? platform::ThemeTokens::withAlpha(Qt::white, 0.07) : platform::ThemeTokens::withAlpha(Qt::black, 0.08);
+    l.outline = t.panelOutline;
     l.surface = t.cardColor;
     return l;
 }
@@ -52,6 +48,19 @@ int SidePanelLook::px(int size) const { return std::max(8, int(std::lround(size 
 
 QString cssColor(const QColor &c) { return platform::ThemeTokens::css(c); }
 
+void setPanelType(QWidget *widget, const SidePanelLook &look, int size, int weight) {
+    QFont f = widget->font();
+    f.setPixelSize(look.px(size));
+    if (weight >= 0) f.setWeight(QFont::Weight(weight));
+    widget->setFont(f);
+}
+
+void setPanelRole(QWidget *widget, const QString &role) {
+    widget->setProperty("zdRole", role);
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+}
+
 QLabel *panelLabel(const SidePanelLook &look, const QString &text, int size, int weight, const char *tone,
                    const QString &name) {
     auto *l = new QLabel(text);
@@ -59,10 +68,7 @@ QLabel *panelLabel(const SidePanelLook &look, const QString &text, int size, int
     l->setWordWrap(true);
     if (!name.isEmpty()) l->setObjectName(name);
     // The size follows the panel's density, so it is the label's own font; the colour is the theme's.
-    QFont f = l->font();
-    f.setPixelSize(look.px(size));
-    f.setWeight(QFont::Weight(weight));
-    l->setFont(f);
+    setPanelType(l, look, size, weight);
     l->setProperty("zdTone", QString::fromLatin1(tone));
     l->style()->unpolish(l);
     l->style()->polish(l);
@@ -75,20 +81,8 @@ QPushButton *panelButton(const SidePanelLook &look, const QString &name, const Q
     auto *b = icon.isEmpty() ? new QPushButton(text) : new QPushButton(platform::materialIcon(icon, fg), text);
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
-    const QString font = QStringLiteral("font-size:%1px;font-weight:600;").arg(look.px(14));
-    b->setStyleSheet(
-        filled
-            ? QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:%4px;padding:7px 10px;%3}")
-                  .arg(cssColor(look.primary), cssColor(fg), font)
-                  .arg(platform::ThemeTokens::current().chipRadius)
-            : QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
-                             "border-radius:%5px;padding:6px 10px;%3}"
-                             "QPushButton:disabled{color:%4;}")
-                  .arg(cssColor(look.text),
-                       cssColor(look.dark ? platform::ThemeTokens::withAlpha(Qt::white, 0.2)
-                                          : platform::ThemeTokens::withAlpha(Qt::black, 0.2)),
-                       font, cssColor(platform::ThemeTokens::withAlpha(look.muted, 0.6)))
-                  .arg(platform::ThemeTokens::current().chipRadius));
+    setPanelType(b, look, 14);
+    setPanelRole(b, filled ? QStringLiteral("panelButtonFilled") : QStringLiteral("panelButton"));
     return b;
 }
 
@@ -138,18 +132,9 @@ TabButton::TabButton(const QString &label, QWidget *parent) : QPushButton(label,
 
 void TabButton::setSelectedLook(const SidePanelLook &look, bool selected) {
     m_selected = selected;
-    const platform::ThemeTokens &t = platform::ThemeTokens::current();
-    const QColor fill =
-        selected ? platform::ThemeTokens::withAlpha(look.primary, look.dark ? 0.14 : 0.10) : t.timelineWorking;
-    const QColor border = selected ? platform::ThemeTokens::withAlpha(look.primary, 0.35) : t.timelineFrame;
-    const QColor text = selected ? look.primary : look.text;
-    const QString style = QStringLiteral(
-                              "QPushButton{background:%1;border:1px solid %2;color:%3;border-radius:%5px;"
-                              "padding:6px 4px;font-size:%4px;font-weight:800;}")
-                              .arg(cssColor(fill), cssColor(border), cssColor(text))
-                              .arg(look.px(13))
-                              .arg(t.chipRadius);
-    if (styleSheet() != style) setStyleSheet(style);
+    setPanelType(this, look, 13);
+    setProperty("zdSelected", selected);
+    setPanelRole(this, QStringLiteral("panelTab"));
 }
 
 DesktopServiceDetailsBlock::DesktopServiceDetailsBlock(const SidePanelLook &look,
@@ -177,11 +162,11 @@ DesktopServiceDetailsBlock::DesktopServiceDetailsBlock(const SidePanelLook &look
         head->addWidget(panelLabel(look, QStringLiteral("Cijena"), platform::ThemeTokens::current().smallPixelSize, 700,
                                    "mutedText"));
         v->addLayout(head);
-        v->addWidget(line(look.outline, 1));
+        v->addWidget(line(QStringLiteral("panelRule"), 1));
     }
     for (int i = 0; i < services.size(); ++i) {
         const ReservationServiceDetail &s = services[i];
-        if (i > 0) v->addWidget(line(look.outline, 1));
+        if (i > 0) v->addWidget(line(QStringLiteral("panelRule"), 1));
         auto *card = new QWidget;
         card->setObjectName(QStringLiteral("sideServiceCard"));
         auto *cv = new QVBoxLayout(card);
@@ -220,7 +205,7 @@ DesktopServiceDetailsBlock::DesktopServiceDetailsBlock(const SidePanelLook &look
         v->addWidget(card);
     }
     if (priced) {
-        v->addWidget(line(look.text, 2));
+        v->addWidget(line(QStringLiteral("panelRuleStrong"), 2));
         auto *row = new QHBoxLayout;
         row->addWidget(panelLabel(look, QStringLiteral("UKUPNA CIJENA"), platform::ThemeTokens::current().fontPixelSize,
                                   900, "onSurface"),
@@ -235,7 +220,7 @@ DesktopSaleBlock::DesktopSaleBlock(const SidePanelLook &look, const ReservationS
                                    std::function<void()> onAddMore, std::function<void()> onDelete, QWidget *parent)
     : QFrame(parent) {
     setObjectName(QStringLiteral("sideSaleBlock"));
-    outlineCard(this, look);
+    platform::setRole(this, QStringLiteral("panelCard"));
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(8, 8, 8, 8);
     v->setSpacing(8);
@@ -264,7 +249,7 @@ DesktopSaleBlock::DesktopSaleBlock(const SidePanelLook &look, const ReservationS
     auto kpi = [&](const QString &label, const QString &value, const QString &name) {
         auto *box = new QFrame;
         box->setObjectName(name);
-        outlineCard(box, look, 8);
+        platform::setRole(box, QStringLiteral("panelCardSmall"));
         auto *kv = new QVBoxLayout(box);
         kv->setContentsMargins(6, 4, 6, 4);
         kv->addWidget(panelLabel(look, label, platform::ThemeTokens::current().smallPixelSize, 700, "mutedText"));
@@ -322,7 +307,7 @@ DesktopSegmentDetailsBlock::DesktopSegmentDetailsBlock(
     for (const ReservationSegmentViewItem &s : segments) {
         auto *card = new QFrame;
         card->setObjectName(QStringLiteral("sideSegmentCard"));
-        outlineCard(card, look);
+        platform::setRole(card, QStringLiteral("panelCard"));
         auto *cv = new QVBoxLayout(card);
         cv->setContentsMargins(10, 8, 10, 8);
         cv->setSpacing(3);
@@ -332,15 +317,10 @@ DesktopSegmentDetailsBlock::DesktopSegmentDetailsBlock(
                                   platform::ThemeTokens::current().fontPixelSize, 800, "onSurface",
                                   QStringLiteral("sideSegmentTitle")),
                        1);
-        const QColor tint = passive ? look.muted : look.primary;
         auto *mark = new QLabel(passive ? QStringLiteral("Pasivni") : QStringLiteral("Aktivni"));
         mark->setObjectName(QStringLiteral("sideSegmentKind"));
-        mark->setStyleSheet(
-            platform::ThemeTokens::current()
-                .fill(QStringLiteral(
-                    "color:%1;background:%2;border-radius:{badgeRadius}px;padding:2px 8px;font-size:%3px;font-weight:800;"))
-                .arg(cssColor(tint), cssColor(platform::ThemeTokens::withAlpha(tint, 0.12)))
-                .arg(look.px(11)));
+        setPanelType(mark, look, 11, 800);
+        setPanelRole(mark, passive ? QStringLiteral("segmentKindPassive") : QStringLiteral("segmentKind"));
         top->addWidget(mark, 0, Qt::AlignTop);
         cv->addLayout(top);
         cv->addWidget(panelLabel(look, fmtHm(s.start) + QStringLiteral(" - ") + fmtHm(s.end),

@@ -11,6 +11,7 @@
 #include "l10n/app_localizations.h"
 #include "platform/desktop/clock.h"
 #include "platform/tasks/task_failures.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
@@ -264,10 +265,8 @@ QWidget *ReservationDetailsView::backToListButton(const SidePanelLook &look) {
                                  english() ? QStringLiteral("Back to list") : QStringLiteral("Nazad na listu"));
     back->setObjectName(QStringLiteral("sideBackToList"));
     back->setCursor(Qt::PointingHandCursor);
-    back->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;color:%1;text-align:left;"
-                                       "font-size:%2px;font-weight:600;padding:4px 0;}")
-                            .arg(cssColor(look.primary))
-                            .arg(look.px(14)));
+    setPanelType(back, look, 14);
+    setPanelRole(back, QStringLiteral("sidePanelLink"));
     QPointer<CalendarSlotsDesktopController> controller = m_controller;
     connect(back, &QPushButton::clicked, this, [this, controller] {
         later([controller] {
@@ -320,9 +319,7 @@ QFrame *ReservationDetailsView::detailsCard(const SidePanelLook &look, const Des
     const bool en = english();
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("sideDetailsCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#sideDetailsCard{background:%1;border:1px solid %2;border-radius:%3px;}")
-                            .arg(cssColor(look.surface), cssColor(look.outline))
-                            .arg(platform::ThemeTokens::current().chipRadius));
+    platform::setRole(card, QStringLiteral("sidePanelFrame"));
     auto *cv = new QVBoxLayout(card);
     cv->setContentsMargins(10, 10, 10, 10);
     cv->setSpacing(8);
@@ -359,10 +356,8 @@ void ReservationDetailsView::addClientTitle(QVBoxLayout *cv, const SidePanelLook
     title->setObjectName(QStringLiteral("sideDetailsClient"));
     title->setCursor(Qt::PointingHandCursor);
     title->setAccessibleName(block.clientLine);
-    title->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;color:%1;text-align:left;"
-                                        "text-decoration:underline;font-size:%2px;font-weight:900;padding:0;}")
-                             .arg(cssColor(look.primary))
-                             .arg(look.px(20)));
+    setPanelType(title, look, 20);
+    setPanelRole(title, QStringLiteral("sidePanelClient"));
     connect(title, &QPushButton::clicked, this, [this] { later([this] { openClientDetails(); }); });
     cv->addWidget(title, 0, Qt::AlignLeft);
 }
@@ -398,10 +393,8 @@ void ReservationDetailsView::addSegmentSection(QVBoxLayout *cv, const SidePanelL
         QStringLiteral("Segmenti"));
     header->setObjectName(QStringLiteral("sideSegmentsHeader"));
     header->setLayoutDirection(Qt::RightToLeft);
-    header->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;color:%1;text-align:right;"
-                                         "font-size:%2px;font-weight:800;padding:4px 0;}")
-                              .arg(cssColor(look.text))
-                              .arg(look.px(14)));
+    setPanelType(header, look, 14);
+    setPanelRole(header, QStringLiteral("sidePanelSegmentsHeader"));
     connect(header, &QPushButton::clicked, this, [this] {
         m_segmentsExpanded = !m_segmentsExpanded;
         requestRebuild();

@@ -4,6 +4,7 @@
 #include "features/calendar/common/reservation_display_helpers.h"
 #include "features/calendar/day/calendar_side_panel_rules.h"
 #include "features/calendar/day/calendar_slots_desktop_controller.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/theme_tokens.h"
 
 #include <QtGui/QMouseEvent>
@@ -22,12 +23,7 @@ SidePanelEntry::SidePanelEntry(const SidePanelLook &look, std::function<void(con
                                QWidget *parent)
     : QFrame(parent), m_look(look), m_onTap(std::move(onTap)) {
     setCursor(Qt::PointingHandCursor);
-    // The frame's own look; its labels are frames too and keep theirs.
-    setProperty("sidePanelEntry", true);
-    setStyleSheet(QStringLiteral(
-                      "QFrame[sidePanelEntry=\"true\"]{background:transparent;border:1px solid %1;border-radius:%2px;}")
-                      .arg(cssColor(look.outline))
-                      .arg(platform::ThemeTokens::current().chipRadius));
+    platform::setRole(this, QStringLiteral("sidePanelEntry"));
 
     m_bar = new QFrame(this);
     m_title = panelLabel(look, QString(), platform::ThemeTokens::current().notePixelSize, 800, "onSurface",
@@ -77,12 +73,8 @@ void SidePanelEntry::setBlock(const ReservationBlock &b, const Texts &texts) {
         if (!m_badge) {
             m_badge = new QLabel;
             m_badge->setObjectName(QStringLiteral("sidePanelEntryBadge"));
-            m_badge->setStyleSheet(
-                platform::ThemeTokens::current()
-                    .fill(QStringLiteral("QLabel{background:%1;color:%2;border-radius:{badgeRadius}px;padding:1px 7px;"
-                                         "font-size:%3px;font-weight:800;}"))
-                    .arg(cssColor(m_look.primary), cssColor(platform::ThemeTokens::current().onPrimary))
-                    .arg(m_look.px(12)));
+            setPanelType(m_badge, m_look, 12, 800);
+            setPanelRole(m_badge, QStringLiteral("sidePanelBadge"));
             m_badge->setParent(this);
             m_badge->show();
         }

@@ -58,13 +58,7 @@ HubChatRow::HubChatRow(const DesktopActiveChatEntry &entry, const QString &avata
     auto *avatar = new QFrame;
     avatar->setObjectName(QStringLiteral("hubChatAvatar"));
     avatar->setFixedSize(44, 44);
-    const int avatarMargin = 2;
-    QColor tint = t.primary;
-    tint.setAlphaF(0.14f);
-    avatar->setStyleSheet(QStringLiteral("QFrame#hubChatAvatar{background:%1;border-radius:%2px;margin:%3px;}")
-                              .arg(tint.name(QColor::HexArgb))
-                              .arg(avatar->height() / 2 - avatarMargin)
-                              .arg(avatarMargin));
+    platform::setRole(avatar, QStringLiteral("hubChatAvatar"));
     auto *icon = new platform::Icon(avatarIcon, 22, avatar);
     icon->setColor(t.primary);
     icon->move(11, 11);
@@ -73,11 +67,7 @@ HubChatRow::HubChatRow(const DesktopActiveChatEntry &entry, const QString &avata
         badge->setObjectName(QStringLiteral("hubChatBadge"));
         badge->setAlignment(Qt::AlignCenter);
         badge->setFixedSize(entry.unread > 9 ? 22 : 18, 18);
-        badge->setStyleSheet(
-            t.fill(
-                 QStringLiteral("background:{negative};color:{onBadge};border-radius:%1px;font-size:{tinyPixelSize}px;"
-                                "font-weight:700;"))
-                .arg(badge->height() / 2));
+        platform::setRole(badge, QStringLiteral("hubChatBadge"));
         badge->move(avatar->width() - badge->width(), 0);
     }
     row->addWidget(avatar);

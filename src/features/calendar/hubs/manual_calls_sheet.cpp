@@ -37,11 +37,13 @@ protected:
     }
 };
 
-QLabel *plainLabel(const QString &text, const QString &name, const QString &style = {}) {
+// A text of the sheet: its type by `role` and its colour by `tone` (a token's name), when given.
+QLabel *plainLabel(const QString &text, const QString &name, const QString &role = {}, const QString &tone = {}) {
     auto *l = new QLabel(text);
     l->setObjectName(name);
     l->setTextFormat(Qt::PlainText);
-    if (!style.isEmpty()) l->setStyleSheet(style);
+    if (!tone.isEmpty()) l->setProperty("zdTone", tone);
+    if (!role.isEmpty()) l->setProperty("zdRole", role);
     return l;
 }
 
@@ -76,12 +78,10 @@ ManualCallsSheet::ManualCallsSheet(QList<DesktopManualCallEntry> entries, DayLab
     header->addWidget(new platform::Icon(QStringLiteral("phone"), 26));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(plainLabel(
-        QStringLiteral("Klijenti koje treba nazvati"), QStringLiteral("manualCallsTitle"),
-        platform::ThemeTokens::current().fill(QStringLiteral("font-size:{sheetTitlePixelSize}px;font-weight:700;"))));
-    titles->addWidget(plainLabel(
-        QString::fromUtf8("Ručno dodane rezervacije bez automatske obavijesti"), QStringLiteral("manualCallsSubtitle"),
-        QStringLiteral("color:%1;").arg(platform::ThemeTokens::current().onSurfaceVariant.name())));
+    titles->addWidget(plainLabel(QStringLiteral("Klijenti koje treba nazvati"), QStringLiteral("manualCallsTitle"),
+                                 QStringLiteral("paneTitle")));
+    titles->addWidget(plainLabel(QString::fromUtf8("Ručno dodane rezervacije bez automatske obavijesti"),
+                                 QStringLiteral("manualCallsSubtitle"), QString(), QStringLiteral("onSurfaceVariant")));
     header->addLayout(titles, 1);
     auto *close = new QToolButton;
     close->setObjectName(QStringLiteral("manualCallsClose"));
@@ -145,9 +145,8 @@ void ManualCallsSheet::buildList(QVBoxLayout *list, const QList<DesktopManualCal
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const DesktopManualCallEntry &e = entries[i];
         if (i == 0 || !sameCalendarDay(entries[i - 1].block.start, e.block.start)) {
-            auto *heading =
-                plainLabel(m_dayLabel ? m_dayLabel(e.block.start) : QString(), QStringLiteral("manualCallsDay"),
-                           QStringLiteral("font-weight:700;margin-top:6px;"));
+            auto *heading = plainLabel(m_dayLabel ? m_dayLabel(e.block.start) : QString(),
+                                       QStringLiteral("manualCallsDay"), QStringLiteral("manualCallsDay"));
             list->addWidget(heading);
         }
         list->addWidget(card(e, calledTab));
@@ -156,7 +155,6 @@ void ManualCallsSheet::buildList(QVBoxLayout *list, const QList<DesktopManualCal
 }
 
 QWidget *ManualCallsSheet::card(const DesktopManualCallEntry &entry, bool calledTab) {
-    const platform::ThemeTokens &t = platform::ThemeTokens::current();
     const QString id = entry.block.docId;
     auto *card = new ClickableCard;
     card->setObjectName(QStringLiteral("manualCallCard_") + id);
@@ -165,32 +163,27 @@ QWidget *ManualCallsSheet::card(const DesktopManualCallEntry &entry, bool called
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(10, 8, 10, 8);
     row->setSpacing(12);
-    QColor tint = t.primary;
-    tint.setAlphaF(0.14f);
     const int timeSize = 48;
     auto *time = plainLabel(entry.block.start.toString(QStringLiteral("HH:mm")), QStringLiteral("manualCallTime"),
-                            QStringLiteral("background:%1;color:%2;border-radius:%3px;font-weight:700;")
-                                .arg(tint.name(QColor::HexArgb), t.primary.name())
-                                .arg(timeSize / 2));
+                            QStringLiteral("manualCallTime"));
     time->setFixedSize(timeSize, timeSize);
     time->setAlignment(Qt::AlignCenter);
     row->addWidget(time);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(
-        plainLabel(entry.clientName, QStringLiteral("manualCallClient"), QStringLiteral("font-weight:700;")));
+    texts->addWidget(plainLabel(entry.clientName, QStringLiteral("manualCallClient"), QStringLiteral("strong")));
     if (entry.phone.isEmpty()) {
-        texts->addWidget(plainLabel(QStringLiteral("Telefon nije unesen"), QStringLiteral("manualCallPhone"),
-                                    QStringLiteral("color:%1;").arg(t.error.name())));
+        texts->addWidget(plainLabel(QStringLiteral("Telefon nije unesen"), QStringLiteral("manualCallPhone"), QString(),
+                                    QStringLiteral("error")));
     } else {
         texts->addWidget(plainLabel(entry.phone, QStringLiteral("manualCallPhone")));
     }
     if (!entry.servicesText.isEmpty())
         texts->addWidget(plainLabel(entry.servicesText, QStringLiteral("manualCallServices")));
     if (!entry.employeeName.isEmpty())
-        texts->addWidget(plainLabel(entry.employeeName, QStringLiteral("manualCallEmployee"),
-                                    QStringLiteral("color:%1;").arg(t.onSurfaceVariant.name())));
+        texts->addWidget(plainLabel(entry.employeeName, QStringLiteral("manualCallEmployee"), QString(),
+                                    QStringLiteral("onSurfaceVariant")));
     for (int i = 0; i < texts->count(); ++i)
         if (QWidget *w = texts->itemAt(i)->widget()) w->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addLayout(texts, 1);

@@ -5,6 +5,7 @@
 #include "platform/ui/app_bar.h"
 #include "platform/ui/back_guard.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/theme_tokens.h"
@@ -28,14 +29,14 @@ namespace calendar {
 
 namespace {
 
-QString css(const QColor &c) { return c.name(QColor::HexArgb); }
-
-QLabel *label(const QString &name, const QString &text, const QString &style) {
+// A text of the page: its size and weight by `role`, its colour by `tone` (a token's name).
+QLabel *label(const QString &name, const QString &text, const QString &role, const QString &tone) {
     auto *l = new QLabel(text);
     l->setObjectName(name);
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
-    l->setStyleSheet(style);
+    l->setProperty("zdTone", tone);
+    platform::setRole(l, role);
     return l;
 }
 
@@ -78,19 +79,14 @@ MoveEquipmentPlanPreview::MoveEquipmentPlanPreview(const QDateTime &start, const
     : QFrame(parent) {
     setObjectName(QStringLiteral("moveEquipmentPreview"));
     setProperty("zdRole", QStringLiteral("outlinedCard"));
-    const platform::ThemeTokens &t = platform::ThemeTokens::current();
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(14, 12, 14, 12);
     col->setSpacing(6);
     col->addWidget(label(QStringLiteral("moveEquipmentTitle"), QStringLiteral("Novi plan usluga"),
-                         platform::ThemeTokens::current()
-                             .fill(QStringLiteral("font-weight:600;font-size:{cardTitlePixelSize}px;color:%1;"))
-                             .arg(css(t.onSurface))));
+                         QStringLiteral("cardTitleSemibold"), QStringLiteral("onSurface")));
     for (const QString &line : ReservationMoveController::equipmentPlanLines(start, equipmentPlan))
-        col->addWidget(label(QStringLiteral("moveEquipmentLine"), line,
-                             platform::ThemeTokens::current()
-                                 .fill(QStringLiteral("font-size:{notePixelSize}px;color:%1;"))
-                                 .arg(css(t.onSurfaceVariant))));
+        col->addWidget(label(QStringLiteral("moveEquipmentLine"), line, QStringLiteral("note"),
+                             QStringLiteral("onSurfaceVariant")));
 }
 
 }  // namespace detail
@@ -128,6 +124,8 @@ ReservationMovePage::ReservationMovePage(docs::Firestore &firestore, QString bus
     // starts are, with the column's width and place.
     m_footer = new QFrame;
     m_footer->setObjectName(QStringLiteral("moveFooter"));
+    // Before the frame is first shown: a frame's edges count in its layout from then on.
+    m_footer->setProperty("zdRole", QStringLiteral("moveFooter"));
     m_footerColumn = centredColumn(m_footer, QMargins(16, 10, 16, 10));
     m_footer->hide();
     outer->addWidget(m_footer);
@@ -152,7 +150,6 @@ void ReservationMovePage::requestRebuild() {
 }
 
 void ReservationMovePage::rebuild() {
-    const platform::ThemeTokens &t = platform::ThemeTokens::current();
     // A click into the calendar gave it the wheel; the calendar made anew (after the day's
     // load) keeps it.
     const QWidget *focus = QApplication::focusWidget();
@@ -164,26 +161,21 @@ void ReservationMovePage::rebuild() {
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
-    const QString muted = platform::ThemeTokens::current()
-                              .fill(QStringLiteral("font-size:{fontPixelSize}px;color:%1;"))
-                              .arg(css(t.onSurfaceVariant));
 
     if (c.planner()) {
-        col->addWidget(label(QStringLiteral("moveTitle"), c.title(),
-                             platform::ThemeTokens::current()
-                                 .fill(QStringLiteral("font-size:{figurePixelSize}px;font-weight:700;color:%1;"))
-                                 .arg(css(t.onSurface))));
-        col->addWidget(label(QStringLiteral("moveCurrentTerm"), c.currentTermLine(), muted));
+        col->addWidget(
+            label(QStringLiteral("moveTitle"), c.title(), QStringLiteral("figureBold"), QStringLiteral("onSurface")));
+        col->addWidget(label(QStringLiteral("moveCurrentTerm"), c.currentTermLine(), QStringLiteral("bodyText"),
+                             QStringLiteral("onSurfaceVariant")));
         const QString duration = c.durationLine();
-        if (!duration.isEmpty()) col->addWidget(label(QStringLiteral("moveDuration"), duration, muted));
+        if (!duration.isEmpty())
+            col->addWidget(label(QStringLiteral("moveDuration"), duration, QStringLiteral("bodyText"),
+                                 QStringLiteral("onSurfaceVariant")));
     }
     if (c.error()) {
         auto *row = new QHBoxLayout;
-        row->addWidget(label(QStringLiteral("moveError"), *c.error(),
-                             platform::ThemeTokens::current()
-                                 .fill(QStringLiteral("font-size:{fontPixelSize}px;color:%1;"))
-                                 .arg(css(t.error))),
-                       1);
+        row->addWidget(
+            label(QStringLiteral("moveError"), *c.error(), QStringLiteral("bodyText"), QStringLiteral("error")), 1);
         QPushButton *refresh = button(QStringLiteral("moveRefresh"), QStringLiteral("Osvježi dostupnost"),
                                       QStringLiteral("refresh"), "text");
         refresh->setEnabled(!c.saving());
@@ -219,9 +211,6 @@ void ReservationMovePage::rebuild() {
     m_footerBody = !c.loading() && c.planner() && c.employeesConfirmed() ? buildSaveRow() : nullptr;
     if (m_footerBody) m_footerColumn->addWidget(m_footerBody);
     m_footer->setVisible(m_footerBody != nullptr);
-    const QString footerCss = platform::ThemeTokens::current().fill(QStringLiteral(
-        "QFrame#moveFooter { background: {background}; border: none; border-top: 1px solid {divider}; }"));
-    if (m_footer->styleSheet() != footerCss) m_footer->setStyleSheet(footerCss);
 
     if (m_calendar && m_calendarFocusWanted) {
         m_calendar->setFocus(Qt::OtherFocusReason);
@@ -231,7 +220,6 @@ void ReservationMovePage::rebuild() {
 }
 
 QWidget *ReservationMovePage::buildSteps() {
-    const platform::ThemeTokens &t = platform::ThemeTokens::current();
     ReservationMoveController &c = *m_controller;
     QPointer<ReservationMovePage> self(this);
     QFrame *steps = card();
@@ -239,15 +227,10 @@ QWidget *ReservationMovePage::buildSteps() {
     auto *col = new QVBoxLayout(steps);
     col->setContentsMargins(16, 14, 16, 16);
     col->setSpacing(10);
-    const QString muted = platform::ThemeTokens::current()
-                              .fill(QStringLiteral("font-size:{fontPixelSize}px;color:%1;"))
-                              .arg(css(t.onSurfaceVariant));
     col->addWidget(label(QStringLiteral("moveStepTitle"),
                          c.employeesConfirmed() ? QStringLiteral("2. Izaberite dan i slobodan termin")
                                                 : QStringLiteral("1. Izaberite radnika"),
-                         platform::ThemeTokens::current()
-                             .fill(QStringLiteral("font-size:{dialogTitlePixelSize}px;font-weight:600;color:%1;"))
-                             .arg(css(t.onSurface))));
+                         QStringLiteral("dialogTitleSemibold"), QStringLiteral("onSurface")));
 
     if (!c.employeesConfirmed()) {
         const QStringList ids = c.planner()->employeeIds();
@@ -256,15 +239,13 @@ QWidget *ReservationMovePage::buildSteps() {
                 label(QStringLiteral("moveMultiNote"),
                       QString::fromUtf8("Rezervacija uključuje više radnika. Izaberite radnika za svaki dio; "
                                         "trajanje i redoslijed segmenata ostaju isti."),
-                      muted));
+                      QStringLiteral("bodyText"), QStringLiteral("onSurfaceVariant")));
         for (int i = 0; i < ids.size(); ++i) {
             const QString id = ids[i];
             col->addWidget(
                 label(QStringLiteral("moveEmployeeLabel_%1").arg(i),
                       ids.size() == 1 ? QStringLiteral("Radnik") : QStringLiteral("Zamjena za ") + c.oldName(id),
-                      platform::ThemeTokens::current()
-                          .fill(QStringLiteral("font-size:{notePixelSize}px;color:%1;"))
-                          .arg(css(t.onSurfaceVariant))));
+                      QStringLiteral("note"), QStringLiteral("onSurfaceVariant")));
             auto *combo = new QComboBox;
             combo->setObjectName(QStringLiteral("moveEmployee_%1").arg(i));
             const std::optional<QString> chosen = c.assignmentFor(id);
@@ -314,9 +295,10 @@ QWidget *ReservationMovePage::buildSteps() {
     col->addWidget(calendarWidget);
 
     if (c.options().isEmpty()) {
-        col->addWidget(label(
-            QStringLiteral("moveNoOptions"),
-            QStringLiteral("Nema slobodnog termina za cijelu rezervaciju. Izaberite drugi dan ili radnika."), muted));
+        col->addWidget(
+            label(QStringLiteral("moveNoOptions"),
+                  QStringLiteral("Nema slobodnog termina za cijelu rezervaciju. Izaberite drugi dan ili radnika."),
+                  QStringLiteral("bodyText"), QStringLiteral("onSurfaceVariant")));
     } else {
         auto *chips = new QWidget;
         chips->setObjectName(QStringLiteral("moveOptions"));
@@ -342,11 +324,10 @@ QWidget *ReservationMovePage::buildSteps() {
     }
 
     if (const booking::ReservationMovePlan *plan = c.selected()) {
-        col->addWidget(label(QStringLiteral("moveNewTerm"), c.newTermLine(),
-                             platform::ThemeTokens::current()
-                                 .fill(QStringLiteral("font-size:{cardTitlePixelSize}px;font-weight:600;color:%1;"))
-                                 .arg(css(t.onSurface))));
-        col->addWidget(label(QStringLiteral("moveChosenEmployees"), c.chosenEmployeesLine(), muted));
+        col->addWidget(label(QStringLiteral("moveNewTerm"), c.newTermLine(), QStringLiteral("cardTitleSemibold"),
+                             QStringLiteral("onSurface")));
+        col->addWidget(label(QStringLiteral("moveChosenEmployees"), c.chosenEmployeesLine(), QStringLiteral("bodyText"),
+                             QStringLiteral("onSurfaceVariant")));
         const QVariantList equipment =
             base::asList(plan->reservationData.value(QStringLiteral("equipmentPlan"))).value_or(QVariantList());
         if (!equipment.isEmpty()) col->addWidget(new detail::MoveEquipmentPlanPreview(plan->start, equipment));

@@ -56,11 +56,7 @@ QHBoxLayout *EmployeesFilterSheet::buildHeader(const l10n::AppLocalizations &l10
     auto *people = new QLabel;
     people->setFixedSize(42, 42);
     people->setAlignment(Qt::AlignCenter);
-    QColor tint = t.primary;
-    tint.setAlphaF(0.12f);
-    people->setStyleSheet(platform::ThemeTokens::current()
-                              .fill(QStringLiteral("background: %1; border-radius: {panelRadius}px;"))
-                              .arg(tint.name(QColor::HexArgb)));
+    platform::setRole(people, QStringLiteral("accentTile"));
     people->setPixmap(platform::materialIcon(QStringLiteral("people"), t.primary).pixmap(22, 22));
     header->addWidget(people, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
