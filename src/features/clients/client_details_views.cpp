@@ -3,6 +3,7 @@
 #include "features/clients/client_details_layout.h"
 #include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
+#include "platform/ui/text_labels.h"
 #include "platform/ui/theme_tokens.h"
 
 #include <QtGui/QPainter>
@@ -28,15 +29,8 @@ QLabel *label(const QString &text, const QColor &color, int px, int weight = QFo
     auto *l = new QLabel(text);
     l->setTextFormat(Qt::PlainText);
     if (!name.isEmpty()) l->setObjectName(name);
-    QFont f = l->font();
-    f.setPixelSize(px);
-    f.setWeight(QFont::Weight(weight));
-    l->setFont(f);
     // The colour as the label's text colour: each caller's own, so not a shared look.
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, color);
-    l->setPalette(pal);
-    return l;
+    return platform::tintLabel(l, color, px, weight);
 }
 
 // A frame in one of the client pages' looks ("clientsCard", "clientsSoft", "clientsAccent",

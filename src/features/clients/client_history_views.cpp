@@ -9,6 +9,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/text_labels.h"
 #include "platform/ui/theme_tokens.h"
 #include "shared/base/value_readers.h"
 
@@ -29,15 +30,8 @@ QLabel *text(const QString &t, const QColor &color, int px, int weight = QFont::
     auto *l = new QLabel(t);
     l->setTextFormat(Qt::PlainText);
     if (!name.isEmpty()) l->setObjectName(name);
-    QFont f = l->font();
-    f.setPixelSize(px);
-    f.setWeight(QFont::Weight(weight));
-    l->setFont(f);
     // The colour as the label's text colour: each caller's own, so not a shared look.
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, color);
-    l->setPalette(pal);
-    return l;
+    return platform::tintLabel(l, color, px, weight);
 }
 
 QLabel *chip(const QString &t, const QColor &fg, const QColor &bg, const QColor &border, const QString &name,

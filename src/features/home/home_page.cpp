@@ -14,6 +14,7 @@
 #include "platform/desktop/messaging.h"
 #include "platform/tasks/task_failures.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
@@ -155,8 +156,7 @@ HomePage::HomePage(core::AppContext &context, QWidget *parent)
     m_scroll->setObjectName(QStringLiteral("homeScroll"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea#homeScroll, QWidget#homeScrollContent { background: %1; }")
-                                .arg(css(HomePalette::current().background)));
+    platform::setRole(m_scroll, QStringLiteral("homeScroll"));
     layout->addWidget(m_scroll);
     connect(&context.session(), &core::OwnerSession::changed, this, &HomePage::refresh);
     refresh();

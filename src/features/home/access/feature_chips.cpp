@@ -15,18 +15,12 @@ FeatureChips::FeatureChips(const FeatureMap &granted, const l10n::AppLocalizatio
     : QWidget(parent) {
     setObjectName(QStringLiteral("featureChips"));
     auto *flow = new FlowLayout(this, 8);
-    const HomeSimplePalette palette = HomeSimplePalette::of();
     for (auto it = granted.cbegin(); it != granted.cend(); ++it) {
         if (!it.value()) continue;
         const QString text = GrantedFeatureKey::label(it.key(), l10n);
         QLabel *chip = platform::plainLabel(text, QStringLiteral("featureChip:") + it.key());
         chip->setWordWrap(false);
-        chip->setStyleSheet(
-            platform::ThemeTokens::current()
-                .fill(QStringLiteral(
-                    "QLabel { font-size: {captionPixelSize}px; color: %1; border: 1px solid %2; border-radius: {chipRadius}px;"
-                    " padding: 2px 6px; }"))
-                .arg(platform::ThemeTokens::css(palette.text), platform::ThemeTokens::css(palette.border)));
+        platform::setRole(chip, QStringLiteral("featureChip"));
         flow->addWidget(chip);
         m_labels << text;
     }

@@ -30,19 +30,6 @@ namespace home {
 
 namespace {
 
-QLabel *coloured(QLabel *label, const QColor &color, int pixelSize = 0) {
-    // The caller's own colour (and size) for this text, so not a shared look.
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    if (pixelSize > 0) {
-        QFont font = label->font();
-        font.setPixelSize(pixelSize);
-        label->setFont(font);
-    }
-    return label;
-}
-
 QWidget *card(const QList<QWidget *> &children, bool muted = false) {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
@@ -85,25 +72,26 @@ DeleteAccountPage::DeleteAccountPage(core::AppContext &context, QWidget *parent)
 
     const QString email = userEmail();
     column->addWidget(card(
-        {coloured(platform::boldLabel(t("Obriši nalog", "Delete account")), palette.text, 16),
-         coloured(
+        {platform::tintLabel(platform::boldLabel(t("Obriši nalog", "Delete account")), palette.text, 16),
+         platform::tintLabel(
              platform::plainLabel(
                  t("Brisanjem naloga trajno uklanjaš svoj pristup aplikaciji. Ova radnja se ne može vratiti.",
                    "Deleting your account permanently removes your access to the app. This action cannot be undone.")),
              palette.mutedText),
-         coloured(platform::plainLabel(t("Prijavljeni email", "Signed-in email") + QStringLiteral(": ") +
-                                           (email.isEmpty() ? QStringLiteral("-") : email),
-                                       QStringLiteral("deleteAccountEmail")),
-                  palette.text)}));
+         platform::tintLabel(platform::plainLabel(t("Prijavljeni email", "Signed-in email") + QStringLiteral(": ") +
+                                                      (email.isEmpty() ? QStringLiteral("-") : email),
+                                                  QStringLiteral("deleteAccountEmail")),
+                             palette.text)}));
     auto *warning = new QWidget;
     warning->setObjectName(QStringLiteral("deleteAccountWarning"));
     platform::setRole(warning, QStringLiteral("errorNotice"));
     auto *warningColumn = new QVBoxLayout(warning);
     warningColumn->setContentsMargins(14, 14, 14, 14);
-    warningColumn->addWidget(coloured(platform::boldLabel(t("Pažnja", "Warning")), palette.error));
-    warningColumn->addWidget(coloured(platform::plainLabel(t("Ova radnja je trajna i ne može se poništiti.",
-                                                             "This action is permanent and cannot be undone.")),
-                                      palette.text));
+    warningColumn->addWidget(platform::tintLabel(platform::boldLabel(t("Pažnja", "Warning")), palette.error));
+    warningColumn->addWidget(
+        platform::tintLabel(platform::plainLabel(t("Ova radnja je trajna i ne može se poništiti.",
+                                                   "This action is permanent and cannot be undone.")),
+                            palette.text));
     column->addWidget(warning);
 
     m_confirm = new QCheckBox(
@@ -113,9 +101,10 @@ DeleteAccountPage::DeleteAccountPage(core::AppContext &context, QWidget *parent)
         m_gate.setConfirmed(on);
         refresh();
     });
-    column->addWidget(card({m_confirm, coloured(platform::plainLabel(t("Dugme će biti aktivno nakon isteka 10 sekundi.",
-                                                                       "The button will be enabled after 10 seconds.")),
-                                                palette.mutedText, 12)}));
+    column->addWidget(
+        card({m_confirm, platform::tintLabel(platform::plainLabel(t("Dugme će biti aktivno nakon isteka 10 sekundi.",
+                                                                    "The button will be enabled after 10 seconds.")),
+                                             palette.mutedText, 12)}));
 
     m_delete = new QPushButton(platform::materialIcon(QStringLiteral("delete_forever")), QString());
     m_delete->setObjectName(QStringLiteral("deleteAccountButton"));
@@ -136,13 +125,13 @@ DeleteAccountPage::DeleteAccountPage(core::AppContext &context, QWidget *parent)
     platform::setButtonVariant(mail, QStringLiteral("outlined"));
     connect(mail, &QPushButton::clicked, this, [this] { openSupportEmail(); });
     column->addWidget(
-        card({coloured(platform::boldLabel(t("Brisanje biznisa", "Delete business")), palette.text, 15),
-              coloured(platform::plainLabel(t("Ako želiš obrisati i biznis, pošalji email na ",
-                                              "If you also want to delete the business, send an email to ") +
-                                                support +
-                                                t(" sa email adrese vlasnika.", " from the owner's email address."),
-                                            QStringLiteral("deleteAccountBusinessText")),
-                       palette.mutedText),
+        card({platform::tintLabel(platform::boldLabel(t("Brisanje biznisa", "Delete business")), palette.text, 15),
+              platform::tintLabel(platform::plainLabel(
+                                      t("Ako želiš obrisati i biznis, pošalji email na ",
+                                        "If you also want to delete the business, send an email to ") +
+                                          support + t(" sa email adrese vlasnika.", " from the owner's email address."),
+                                      QStringLiteral("deleteAccountBusinessText")),
+                                  palette.mutedText),
               mail}));
     column->addStretch(1);
 

@@ -28,21 +28,6 @@ namespace home {
 
 namespace {
 
-QString css(const QColor &c) { return platform::ThemeTokens::css(c); }
-
-QLabel *styled(QLabel *label, const QColor &color, int pixelSize = 0) {
-    // The caller's own colour (and size) for this text, so not a shared look.
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    if (pixelSize > 0) {
-        QFont font = label->font();
-        font.setPixelSize(pixelSize);
-        label->setFont(font);
-    }
-    return label;
-}
-
 void clear(QLayout *layout) {
     while (QLayoutItem *item = layout->takeAt(0)) {
         delete item->widget();
@@ -132,10 +117,10 @@ void OwnerReviewsPage::render() {
         auto *icon = new platform::Icon(QStringLiteral("reviews"), 36);
         icon->setColor(palette.mutedText);
         row->addWidget(icon, 0, Qt::AlignHCenter);
-        QLabel *text = styled(platform::plainLabel(QStringLiteral("Još nema recenzija za ") +
-                                                       m_store.effectiveDisplayName() + QLatin1Char('.'),
-                                                   QStringLiteral("reviewsEmpty")),
-                              palette.mutedText);
+        QLabel *text = platform::tintLabel(platform::plainLabel(QStringLiteral("Još nema recenzija za ") +
+                                                                    m_store.effectiveDisplayName() + QLatin1Char('.'),
+                                                                QStringLiteral("reviewsEmpty")),
+                                           palette.mutedText);
         text->setAlignment(Qt::AlignCenter);
         row->addWidget(text);
         column->addWidget(new HomeSurface(empty));
@@ -151,13 +136,14 @@ QWidget *OwnerReviewsPage::summaryCard() const {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    QLabel *name = styled(platform::boldLabel(m_store.effectiveDisplayName(), QStringLiteral("reviewsBusinessName")),
-                          palette.text, 16);
+    QLabel *name = platform::tintLabel(
+        platform::boldLabel(m_store.effectiveDisplayName(), QStringLiteral("reviewsBusinessName")), palette.text, 16);
     column->addWidget(name);
     const QString summary = QStringLiteral("Prosjek ") +
                             OwnerReviewsRepository::formatRating(m_bundle->meta.averageRating) + QStringLiteral(" • ") +
                             QString::number(m_bundle->meta.totalReviews) + QStringLiteral(" recenzija");
-    column->addWidget(styled(platform::plainLabel(summary, QStringLiteral("reviewsSummary")), palette.mutedText));
+    column->addWidget(
+        platform::tintLabel(platform::plainLabel(summary, QStringLiteral("reviewsSummary")), palette.mutedText));
     auto *card = new HomeSurface(box);
     card->setObjectName(QStringLiteral("reviewsSummaryCard"));
     return card;
@@ -177,11 +163,12 @@ QWidget *OwnerReviewsPage::tile(const OwnerReviewItem &item) {
     platform::setRole(avatar, QStringLiteral("initialsAvatar"));
     head->addWidget(avatar);
     auto *who = new QVBoxLayout;
-    who->addWidget(styled(platform::boldLabel(item.clientName, QStringLiteral("reviewClient")), palette.text));
     who->addWidget(
-        styled(platform::plainLabel(item.createdAt.toString(QStringLiteral("dd.MM.yyyy"))), palette.mutedText, 12));
+        platform::tintLabel(platform::boldLabel(item.clientName, QStringLiteral("reviewClient")), palette.text));
+    who->addWidget(platform::tintLabel(platform::plainLabel(item.createdAt.toString(QStringLiteral("dd.MM.yyyy"))),
+                                       palette.mutedText, 12));
     head->addLayout(who, 1);
-    head->addWidget(styled(
+    head->addWidget(platform::tintLabel(
         platform::boldLabel(OwnerReviewsRepository::formatRating(item.averageRating), QStringLiteral("reviewRating")),
         palette.text, 16));
     column->addLayout(head);
@@ -195,31 +182,27 @@ QWidget *OwnerReviewsPage::tile(const OwnerReviewItem &item) {
         QLabel *chip =
             platform::plainLabel(label + QLatin1Char(' ') + QString::number(value), QStringLiteral("reviewMetric"));
         chip->setWordWrap(false);
-        chip->setStyleSheet(
-            platform::ThemeTokens::current()
-                .fill(QStringLiteral(
-                    "QLabel { font-size: {smallPixelSize}px; color: %1; background: %2; border: 1px solid %3;"
-                    " border-radius: {tileRadius}px; padding: 2px 8px; }"))
-                .arg(css(palette.text), css(palette.mutedSurface), css(palette.border)));
+        platform::setRole(chip, QStringLiteral("reviewMetric"));
         flow->addWidget(chip);
     }
     column->addWidget(chips);
     if (!item.text.trimmed().isEmpty())
         column->addWidget(
-            styled(platform::plainLabel(item.text.trimmed(), QStringLiteral("reviewText")), palette.text));
+            platform::tintLabel(platform::plainLabel(item.text.trimmed(), QStringLiteral("reviewText")), palette.text));
     if (item.hasReply && !item.replyText.trimmed().isEmpty()) {
         auto *reply = new QWidget;
         auto *r = new QVBoxLayout(reply);
         r->setContentsMargins(0, 0, 0, 0);
         const QString name =
             m_store.effectiveDisplayName().trimmed().isEmpty() ? item.businessName : m_store.effectiveDisplayName();
-        r->addWidget(styled(platform::boldLabel(QStringLiteral("Odgovor ") + name), palette.text, 12));
-        r->addWidget(
-            styled(platform::plainLabel(item.replyText.trimmed(), QStringLiteral("reviewReplyText")), palette.text));
+        r->addWidget(platform::tintLabel(platform::boldLabel(QStringLiteral("Odgovor ") + name), palette.text, 12));
+        r->addWidget(platform::tintLabel(
+            platform::plainLabel(item.replyText.trimmed(), QStringLiteral("reviewReplyText")), palette.text));
         if (item.replyUpdatedAt)
-            r->addWidget(styled(platform::plainLabel(QStringLiteral("Ažurirano ") +
-                                                     item.replyUpdatedAt->toString(QStringLiteral("dd.MM.yyyy"))),
-                                palette.mutedText, 11));
+            r->addWidget(
+                platform::tintLabel(platform::plainLabel(QStringLiteral("Ažurirano ") +
+                                                         item.replyUpdatedAt->toString(QStringLiteral("dd.MM.yyyy"))),
+                                    palette.mutedText, 11));
         auto *replyBox = new HomeSurface(reply, QMargins(10, 10, 10, 10), true);
         replyBox->setObjectName(QStringLiteral("reviewReplyBox"));
         column->addWidget(replyBox);
@@ -250,7 +233,7 @@ QWidget *OwnerReviewsPage::errorView(const QString &text) {
     auto *icon = new platform::Icon(QStringLiteral("error_outline"), 40);
     icon->setColor(palette.error);
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    QLabel *label = styled(platform::plainLabel(text, QStringLiteral("reviewsErrorText")), palette.text);
+    QLabel *label = platform::tintLabel(platform::plainLabel(text, QStringLiteral("reviewsErrorText")), palette.text);
     label->setAlignment(Qt::AlignCenter);
     column->addWidget(label);
     auto *retry = new QPushButton(QStringLiteral("Pokušaj ponovo"));

@@ -26,8 +26,6 @@ namespace home {
 
 namespace {
 
-QString css(const QColor &c) { return platform::ThemeTokens::css(c); }
-
 QWidget *infoRow(const QString &icon, const QString &text, const QString &name) {
     const HomeSimplePalette palette = HomeSimplePalette::of();
     auto *row = new QWidget;
@@ -83,6 +81,7 @@ GeneralIssueSheet::GeneralIssueSheet(core::AppContext &context, QWidget *parent)
         auto *chip = new QPushButton(SupportReportCategory::label(value, *l10n));
         chip->setObjectName(QStringLiteral("issueCategory:") + value);
         chip->setCursor(Qt::PointingHandCursor);
+        chip->setProperty("zdRole", QStringLiteral("issueCategory"));
         connect(chip, &QPushButton::clicked, this, [this, value] { choose(value); });
         flow->addWidget(chip);
         m_chips.insert(value, chip);
@@ -113,21 +112,11 @@ GeneralIssueSheet::GeneralIssueSheet(core::AppContext &context, QWidget *parent)
 
 void GeneralIssueSheet::choose(const QString &category) {
     m_category = category;
-    const platform::ThemeTokens &tokens = platform::ThemeTokens::current();
-    const HomeSimplePalette palette = HomeSimplePalette::of();
     // The chosen kind in the accent of the theme's warnings, the others plain.
     for (auto it = m_chips.cbegin(); it != m_chips.cend(); ++it) {
         const bool on = it.key() == category;
-        it.value()->setStyleSheet(
-            on ? platform::ThemeTokens::current()
-                     .fill(QStringLiteral(
-                         "QPushButton { color: %1; border: 1px solid %1; background: %2; border-radius: {blockRadius}px; padding: 4px 12px; }"))
-                     .arg(css(tokens.warning), css(platform::ThemeTokens::withAlpha(tokens.warning, 0.12)))
-               : platform::ThemeTokens::current()
-                     .fill(QStringLiteral(
-                         "QPushButton { color: %1; border: 1px solid %2; background: transparent; border-radius: {blockRadius}px; padding: 4px 12px; }"))
-                     .arg(css(palette.text), css(palette.border)));
         it.value()->setProperty("chosen", on);
+        platform::setButtonSelected(it.value(), on);
     }
 }
 

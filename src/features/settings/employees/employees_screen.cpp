@@ -125,11 +125,10 @@ EmployeeManageSheet::EmployeeManageSheet(const QString &initialName, bool initia
         for (const Entry &e : entries) {
             auto *tile = new QPushButton(platform::materialIcon(e.icon, e.destructive ? error : QColor()), e.label);
             tile->setObjectName(QStringLiteral("manageAction:") + actionKey(e.action));
-            tile->setProperty("zdVariant", QStringLiteral("menuRow"));
+            // What deletes keeps the error colour at every state and after a theme switch.
+            tile->setProperty("zdVariant", e.destructive ? QStringLiteral("menuRowDanger") : QStringLiteral("menuRow"));
             tile->setCursor(Qt::PointingHandCursor);
             tile->setIconSize(QSize(22, 22));
-            // In the colour its icon was drawn in when the sheet opened.
-            if (e.destructive) tile->setStyleSheet(QStringLiteral("color: %1;").arg(error.name()));
             const EmployeeSheetAction action = e.action;
             connect(tile, &QPushButton::clicked, this, [this, action] { close(action); });
             v->addWidget(tile);
