@@ -912,26 +912,22 @@ void DashboardFloorplanPainter::paintTables(QPainter &p, const QRectF &exposed, 
     p.restore();
 }
 
-void DashboardFloorplanPainter::paintTablesScaled(QPainter &p, const QRectF &exposed,
-                                                  const DashboardTableImages &images, const QTransform &from,
-                                                  const QTransform &device) const {
-    const quint64 lookKey = tablesLookKey(isDark, 1.0, from);
-    const QTransform toDevice = from.inverted() * device;
+void DashboardFloorplanPainter::paintTablesChanged(QPainter &p, const QRectF &exposed,
+                                                   const QHash<QString, TableUiVm> &shownUi,
+                                                   const std::optional<QString> &shownSelection) const {
+    const auto same = [](const TableUiVm *a, const TableUiVm *b) {
+        return a == b || (a && b && a->count == b->count && a->status == b->status);
+    };
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const detail::TableVm &t : tables) {
         if (!exposed.isEmpty() && !tableReach(t).intersects(exposed)) continue;
-        const TableImageAt at = images.lookKey == lookKey ? tableImageAt(t, from, lookKey) : TableImageAt{};
-        const auto [image, source] =
-            images.lookKey == lookKey ? images.find(at.key) : std::pair<const QImage *, QRect>{};
-        if (image) {
-            p.setTransform(QTransform());
-            p.drawImage(toDevice.mapRect(QRectF(at.pixels)), *image, QRectF(source));
-        } else {
-            p.setTransform(device);
-            paintTable(p, t);
-        }
+        const auto now = tableUi.constFind(t.id), then = shownUi.constFind(t.id);
+        const bool selected = selectedTableId == t.id, wasSelected = shownSelection == t.id;
+        if (selected == wasSelected &&
+            same(now == tableUi.constEnd() ? nullptr : &*now, then == shownUi.constEnd() ? nullptr : &*then))
+            continue;
+        paintTable(p, t);
     }
     p.restore();
 }
@@ -1053,8 +1049,7 @@ struct DashboardFrameCache::Layers {
     QImage layer;     // what lies under the tables over layerRect
     QRect layerRect;  // on the grid: device pixels less the whole part of the origin's place
     quint64 grid = 0;
-    quint64 staticKey = 0;  // the plan, the look and the world's size
-    QTransform device;      // of the last frame composed from them, and its origin's whole part
+    QTransform device;  // the view a job paints them for, and its origin's whole part
     QPoint origin;
     DashboardTableImages tables;
 };
@@ -1086,6 +1081,7 @@ void DashboardFrameCache::clear() {
         m_kept->grid = 0;
     }
     m_frame = QImage();
+    m_interim = QImage();
 }
 
 void DashboardFrameCache::dropPending() {
@@ -1101,7 +1097,7 @@ std::shared_ptr<DashboardFrameCache::Layers> DashboardFrameCache::freshLayers() 
 }
 
 void DashboardFrameCache::launch(const DashboardFloorplanPainter &painter, const QSizeF &worldSize, quint64 grid,
-                                 quint64 staticKey, const QTransform &device, const QPoint &origin, const QRect &seen,
+                                 const QTransform &device, const QPoint &origin, const QRect &seen,
                                  const QRectF &exposed) {
     auto job = std::make_shared<Job>();
     job->painter = painter;  // shares the plan's lists, which nobody changes in place
@@ -1110,7 +1106,6 @@ void DashboardFrameCache::launch(const DashboardFloorplanPainter &painter, const
     job->out = freshLayers();
     Layers &out = *job->out;
     out.grid = grid;
-    out.staticKey = staticKey;
     out.device = device;
     out.origin = origin;
     out.layerRect = seen;
@@ -1155,36 +1150,47 @@ void DashboardFrameCache::landed(const std::shared_ptr<Job> &job) {
     if (m_ready) m_ready();
 }
 
+void DashboardFrameCache::keepFrameOf(const DashboardFloorplanPainter &painter, quint64 staticKey,
+                                      const QTransform &device) {
+    m_frameStaticKey = staticKey;
+    m_frameDevice = device;
+    m_frameTables = painter.tables;
+    m_frameUi = painter.tableUi;
+    m_frameSelection = painter.selectedTableId;
+}
+
 void DashboardFrameCache::paintInterim(const DashboardFloorplanPainter &painter, const QSizeF &worldSize,
                                        const QTransform &device, const QSize &pixels, const QRectF &exposed) {
-    const Layers &kept = *m_kept;
-    if (m_frame.size() != pixels) m_frame = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    m_frame.setDevicePixelRatio(1);
-    m_frame.fill(Qt::transparent);
-    QPainter p(&m_frame);
-    // The kept layer's pixels to this frame's: back to the world by the kept view, on by this one.
-    const QTransform layerToFrame =
-        QTransform::fromTranslate(kept.origin.x() + kept.layerRect.left(), kept.origin.y() + kept.layerRect.top()) *
-        kept.device.inverted() * device;
-    const QRectF covered = layerToFrame.mapRect(QRectF(kept.layer.rect()));
+    if (m_interim.size() != pixels) m_interim = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    m_interim.setDevicePixelRatio(1);
+    QPainter p(&m_interim);
+    // The last sharp frame's pixels to this one's: back to the world by its view, on by this one.
+    // One image scaled whole: the tables' images one by one would cost several times as much.
+    const QTransform frameToHere = m_frameDevice.inverted() * device;
+    const QRectF covered = frameToHere.mapRect(QRectF(m_frame.rect()));
     const QRect inside(QPoint(int(std::ceil(covered.left())), int(std::ceil(covered.top()))),
                        QPoint(int(std::floor(covered.right())) - 1, int(std::floor(covered.bottom())) - 1));
-    // Where the kept layer does not reach (a zoom out), the plan's background until the sharp frame.
-    const QRegion uncovered = QRegion(m_frame.rect()).subtracted(QRegion(inside));
+    // Where it does not reach (a zoom out), the plan's background until the sharp frame.
+    const QRegion uncovered = QRegion(m_interim.rect()).subtracted(QRegion(inside));
     if (!uncovered.isEmpty()) {
         p.save();
         p.setClipRegion(uncovered);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(m_interim.rect(), Qt::transparent);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         p.setTransform(device);
         painter.paintBackground(p, worldSize);
         p.restore();
     }
     p.save();
+    p.setCompositionMode(QPainter::CompositionMode_Source);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.setTransform(layerToFrame);
-    p.drawImage(QPointF(0, 0), kept.layer);
+    p.setTransform(frameToHere);
+    p.drawImage(QPointF(0, 0), m_frame);
     p.restore();
-    painter.paintTablesScaled(p, exposed, kept.tables, kept.device, device);
-    m_frameKey = 0;
+    // A table whose state or selection changed since is shown as it is now.
+    p.setTransform(device);
+    painter.paintTablesChanged(p, exposed, m_frameUi, m_frameSelection);
     m_lastCached = false;
     m_lastInterim = true;
     m_lastLayerPixels = 0;
@@ -1215,21 +1221,22 @@ void DashboardFrameCache::paint(QPainter &target, const DashboardFloorplanPainte
     const QRect seen(-origin, pixels);
     m_lastInterim = false;
 
-    const auto show = [&] {
-        m_frame.setDevicePixelRatio(devicePixelRatio);
+    const auto show = [&](QImage &frame) {
+        frame.setDevicePixelRatio(devicePixelRatio);
         target.save();
         target.resetTransform();
-        target.drawImage(QPointF(0, 0), m_frame);
+        target.drawImage(QPointF(0, 0), frame);
         target.restore();
     };
-    // Another zoom of the same plan: shown at once from the kept one while it is painted.
-    if (m_ready && onGrid && m_kept && m_kept->grid != 0 && m_kept->grid != grid && m_kept->staticKey == staticKey) {
-        if (!m_pending || m_pending->out->grid != grid) {
-            dropPending();
-            launch(painter, worldSize, grid, staticKey, device, origin, seen, exposed);
-        }
+    // Another zoom of the same plan: shown at once from the last sharp frame while it is painted.
+    if (m_ready && onGrid && m_kept && m_kept->grid != 0 && m_kept->grid != grid && !m_frame.isNull() &&
+        m_frameStaticKey == staticKey && m_frameTables.isSharedWith(painter.tables)) {
+        const bool anew = !m_pending || m_pending->out->grid != grid;
+        if (anew) dropPending();
         paintInterim(painter, worldSize, device, pixels, exposed);
-        show();
+        show(m_interim);
+        // Started once the frame is there, so that the pool's threads are free for its fills.
+        if (anew) launch(painter, worldSize, grid, device, origin, seen, exposed);
         return;
     }
     // Back at the kept zoom, or another plan or look (painted here and now): nothing pending counts.
@@ -1247,7 +1254,6 @@ void DashboardFrameCache::paint(QPainter &target, const DashboardFloorplanPainte
             // The same size again (a zoom step) reuses the image: fresh memory costs a page fault a page.
             if (kept.layer.size() != seen.size()) kept.layer = QImage(seen.size(), QImage::Format_ARGB32_Premultiplied);
             kept.grid = grid;
-            kept.staticKey = staticKey;
             missing = QRegion(seen);
         } else if (!kept.layerRect.contains(seen)) {
             // Ahead of the pan by the margin, keeping what the layer has up to the margin elsewhere.
@@ -1270,8 +1276,6 @@ void DashboardFrameCache::paint(QPainter &target, const DashboardFloorplanPainte
             kept.layer = grown;
             kept.layerRect = next;
         }
-        kept.device = device;
-        kept.origin = origin;
         if (!missing.isEmpty()) {
             // The missing parts and the tables' images (all new at a new zoom, drawn into the
             // frame's own pixel ratio of 1) in parts, all at once on the pool's threads.
@@ -1300,13 +1304,14 @@ void DashboardFrameCache::paint(QPainter &target, const DashboardFloorplanPainte
             p.setTransform(device);
             painter.paintTables(p, exposed, &kept.tables);
             m_frameKey = frameKey;
+            keepFrameOf(painter, staticKey, device);
         }
     };
     // A new zoom or a strip to paint is hundreds of fills; the rest is a few images put down.
     const bool heavy = grid != kept.grid || kept.layer.isNull() || !kept.layerRect.contains(seen);
     if (heavy) runOnPoolThread(compose);
     else compose();
-    show();
+    show(m_frame);
 }
 
 }  // namespace calendar

@@ -78,11 +78,10 @@ public:
     std::vector<std::function<void()>> prepareTables(const QTransform &device, double ratio, const QRectF &exposed,
                                                      int parts, DashboardTableImages *images = nullptr,
                                                      const std::atomic<bool> *cancelled = nullptr) const;
-    // Puts down over a frame of `device` the tables as `images` holds them for `from` (another
-    // zoom): each image scaled into its table's new place, and, where `images` has none for the
-    // table as it is now (a new state or selection), the table painted as it is.
-    void paintTablesScaled(QPainter &painter, const QRectF &exposed, const DashboardTableImages &images,
-                           const QTransform &from, const QTransform &device) const;
+    // Paints the tables whose state or selection differs from `shownUi` and `shownSelection`
+    // (what a frame painted earlier shows) over that frame.
+    void paintTablesChanged(QPainter &painter, const QRectF &exposed, const QHash<QString, TableUiVm> &shownUi,
+                            const std::optional<QString> &shownSelection) const;
 
     // Whether a painter that replaces `old` draws another picture: false only when the
     // selection, the look and the zone's name are equal and the plan's lists and the states are
@@ -127,10 +126,10 @@ private:
 // rounding of blending a picture made apart.
 //
 // Deferred (the viewport's way), a step to a zoom whose layers are not painted yet does not wait
-// for them: the frame is composed at once from the kept zoom's layer and tables' images scaled
-// into place (a little soft), while the new zoom's layers are painted on the pool's threads; when
-// they are there, `ready` runs on the cache's thread and the next paint is sharp. A newer zoom
-// drops the older one's pending work. The tables always show their current states.
+// for them: the frame is the last sharp one scaled into place at once (a little soft), with any
+// table whose state or selection changed since painted as it is now, while the new zoom's layers
+// are painted on the pool's threads; when they are there, `ready` runs on the cache's thread and
+// the next paint is sharp. A newer zoom drops the older one's pending work.
 class DashboardFrameCache {
 public:
     static constexpr int kMargin = 96;  // device pixels painted ahead of a pan
@@ -162,7 +161,8 @@ private:
     struct Job;
     void paintInterim(const DashboardFloorplanPainter &painter, const QSizeF &worldSize, const QTransform &device,
                       const QSize &pixels, const QRectF &exposed);
-    void launch(const DashboardFloorplanPainter &painter, const QSizeF &worldSize, quint64 grid, quint64 staticKey,
+    void keepFrameOf(const DashboardFloorplanPainter &painter, quint64 staticKey, const QTransform &device);
+    void launch(const DashboardFloorplanPainter &painter, const QSizeF &worldSize, quint64 grid,
                 const QTransform &device, const QPoint &origin, const QRect &seen, const QRectF &exposed);
     void landed(const std::shared_ptr<Job> &job);
     void dropPending();
@@ -174,8 +174,14 @@ private:
     std::vector<std::shared_ptr<Job>> m_running;  // every job not yet landed, dropped ones too
     std::unique_ptr<QObject> m_context;           // where finished jobs report, on the cache's thread
     std::function<void()> m_ready;
-    QImage m_frame;  // the last frame, tables included
+    QImage m_frame;  // the last sharp frame, tables included, and what it shows
     quint64 m_frameKey = 0;
+    quint64 m_frameStaticKey = 0;
+    QTransform m_frameDevice;
+    QList<detail::TableVm> m_frameTables;
+    QHash<QString, TableUiVm> m_frameUi;
+    std::optional<QString> m_frameSelection;
+    QImage m_interim;  // a frame scaled from the last sharp one while its zoom is painted
     bool m_lastCached = false;
     bool m_lastInterim = false;
     qint64 m_lastLayerPixels = 0;
