@@ -1165,7 +1165,9 @@ void DashboardFrameCache::paintInterim(const DashboardFloorplanPainter &painter,
     m_interim.setDevicePixelRatio(1);
     QPainter p(&m_interim);
     // The last sharp frame's pixels to this one's: back to the world by its view, on by this one.
-    // One image scaled whole: the tables' images one by one would cost several times as much.
+    // One image scaled whole (the tables' images one by one cost several times as much), each
+    // pixel from the nearest one: scaled smoothly, a frame of 1600 x 1000 costs 15 ms of CPU here,
+    // which the raster engine spreads over the pool and which then waits for busy cores.
     const QTransform frameToHere = m_frameDevice.inverted() * device;
     const QRectF covered = frameToHere.mapRect(QRectF(m_frame.rect()));
     const QRect inside(QPoint(int(std::ceil(covered.left())), int(std::ceil(covered.top()))),
@@ -1184,7 +1186,6 @@ void DashboardFrameCache::paintInterim(const DashboardFloorplanPainter &painter,
     }
     p.save();
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setTransform(frameToHere);
     p.drawImage(QPointF(0, 0), m_frame);
     p.restore();

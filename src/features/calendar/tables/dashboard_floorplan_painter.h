@@ -126,7 +126,7 @@ private:
 // rounding of blending a picture made apart.
 //
 // Deferred (the viewport's way), a step to a zoom whose layers are not painted yet does not wait
-// for them: the frame is the last sharp one scaled into place at once (a little soft), with any
+// for them: the frame is the last sharp one scaled into place at once (a little coarse), with any
 // table whose state or selection changed since painted as it is now, while the new zoom's layers
 // are painted on the pool's threads; when they are there, `ready` runs on the cache's thread and
 // the next paint is sharp. A newer zoom drops the older one's pending work.
