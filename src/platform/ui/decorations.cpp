@@ -110,12 +110,6 @@ void setButtonSelected(QWidget *button, bool selected) {
     button->style()->polish(button);
 }
 
-void setTone(QWidget *widget, const QString &tone) {
-    widget->setProperty("zdTone", tone);
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-}
-
 void setRole(QWidget *widget, const QString &role) {
     widget->setProperty("zdRole", role);
     // Restyled now, as a widget's own sheet would be: callers measure fonts right after, and

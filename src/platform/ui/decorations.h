@@ -65,10 +65,6 @@ void setButtonVariant(QWidget *button, const QString &variant);
 // Shows an outlined chip as the chosen one of its row, or as one of the others.
 void setButtonSelected(QWidget *button, bool selected);
 
-// Colours `widget` by a token's name ("zdTone": "warning", "success", ...), restyled at once, for
-// a mark whose colour follows a state.
-void setTone(QWidget *widget, const QString &tone);
-
 // Gives `widget` one of the application style sheet's shared looks (the "zdRole" roles listed at
 // ThemeTokens::styleSheet), restyled at once; the look follows every later theme.
 void setRole(QWidget *widget, const QString &role);

@@ -340,7 +340,7 @@ QString dayPanelRules(const ThemeTokens &t) {
 // the unread count over it (18 high).
 QString hubRules(const ThemeTokens &t) {
     return t.fill(QStringLiteral(
-        "QFrame[zdRole=\"hubChatAvatar\"] { background: {primary/0.14}; border-radius: 20px; margin: 2px; }\n"
+        "QFrame[zdRole=\"hubChatAvatar\"] { background: {primary/0.142}; border-radius: 20px; margin: 2px; }\n"
         "QLabel[zdRole=\"hubChatBadge\"] { background: {negative}; color: {onBadge}; border-radius: 9px;"
         " font-size: {tinyPixelSize}px; font-weight: 700; }\n"));
 }
@@ -350,8 +350,14 @@ QString hubRules(const ThemeTokens &t) {
 QString manualCallsRules(const ThemeTokens &t) {
     return t.fill(QStringLiteral(
         "QLabel[zdRole=\"manualCallsDay\"] { font-weight: 700; margin-top: 6px; }\n"
-        "QLabel[zdRole=\"manualCallTime\"] { background: {primary/0.14}; color: {primary}; border-radius: 24px;"
+        "QLabel[zdRole=\"manualCallTime\"] { background: {primary/0.142}; color: {primary}; border-radius: 24px;"
         " font-weight: 700; }\n"));
+}
+
+// The employees filter's mark: the accent at an eighth (31 of 255) behind its icon.
+QString filterRules(const ThemeTokens &t) {
+    return t.fill(QStringLiteral(
+        "QLabel[zdRole=\"employeesFilterMark\"] { background: {primary/0.122}; border-radius: {panelRadius}px; }\n"));
 }
 
 // The move page's footer: on the page's ground under a hairline.
@@ -372,7 +378,7 @@ QString daySheetRules(const ThemeTokens &t) {
 QString calendarStyleSheet(const ThemeTokens &tokens) {
     return manualBookingRules(tokens) + textRules(tokens) + detailsRules(tokens) + overviewRules(tokens) +
            chatRules(tokens) + dialogRules(tokens) + daySheetRules(tokens) + dayPanelRules(tokens) +
-           movePageRules(tokens) + hubRules(tokens) + manualCallsRules(tokens);
+           movePageRules(tokens) + hubRules(tokens) + manualCallsRules(tokens) + filterRules(tokens);
 }
 
 }  // namespace platform

@@ -281,37 +281,12 @@ QString galleryScreen(const ThemeTokens &t) {
     return s;
 }
 
-// The tables' settings and the floor plan editor: the editor's rails, bars and sheets, its round
-// save button and the saved state's dot (coloured by "zdTone"), the tables' tiles and their badges
-// (an active table: "zdSelected" set), the shape buttons (the chosen one: "zdSelected"), the
-// library's entries, the list's empty box, icon tiles and chips. Widgets: "editorToolRail",
-// "editorToolDock". Frames: "editorModeHint" (its texts in the inverse colours), "editorCanvasBar",
-// "editorContextBar" (its tool buttons on the secondary container), "editorTopBar",
-// "editorSheetFrame", "outlineRule", "tableTile", "tableTileBadge",
-// "accentTile" (an icon's tile tinted with the accent), "floorplansChip". Labels: "editorStatusDot" (7 across),
-// "tableTileBadgeLabel", "tablesEmptyBox". Tool buttons: "editorSaveRound" (44 across). Buttons: "tableShape",
-// "objectsLibraryEntry".
+// The tables' settings: the tables' tiles and their badges (an active table: "zdSelected" set),
+// the shape buttons (the chosen one: "zdSelected"), the list's empty box, icon tiles and chips.
+// Frames: "tableTile", "tableTileBadge", "accentTile" (an icon's tile tinted with the accent),
+// "floorplansChip". Labels: "tableTileBadgeLabel", "tablesEmptyBox". Buttons: "tableShape".
 QString tablesSettings(const ThemeTokens &t) {
     QString s = t.fill(QStringLiteral(
-        "QWidget[zdRole=\"editorToolRail\"] { background: {surface}; border-right: 1px solid {outlineVariant}; }\n"
-        "QWidget[zdRole=\"editorToolDock\"] { background: {surface}; border-top: 1px solid {outlineVariant}; }\n"
-        "QFrame[zdRole=\"editorModeHint\"] { background: {inverseSurface}; border-radius: {paneRadius}px; }\n"
-        "QFrame[zdRole=\"editorModeHint\"] QLabel { color: {onInverseSurface}; }\n"
-        "QFrame[zdRole=\"editorCanvasBar\"] { background: {surfaceContainerLow}; border: 1px solid {outlineVariant};"
-        " border-radius: {blockRadius}px; }\n"
-        "QFrame[zdRole=\"outlineRule\"] { background: {outlineVariant}; }\n"
-        "QFrame[zdRole=\"editorContextBar\"] { background: {surface}; border: 1px solid {outlineVariant};"
-        " border-radius: {paneRadius}px; }\n"
-        "QFrame[zdRole=\"editorContextBar\"] QToolButton, QFrame[zdRole=\"editorContextBar\"] QToolButton:hover,"
-        " QFrame[zdRole=\"editorContextBar\"] QToolButton:pressed { background: {secondaryContainer};"
-        " border-radius: {tileRadius}px; }\n"
-        "QFrame[zdRole=\"editorContextBar\"] QToolButton:disabled { background: {secondaryContainer/0.4}; }\n"
-        "QFrame[zdRole=\"editorTopBar\"] { background: {appBarBackground}; border-bottom: 1px solid {outlineVariant}; }\n"
-        "QFrame[zdRole=\"editorSheetFrame\"] { background: {surface}; border-top-left-radius: {sheetRadius}px;"
-        " border-top-right-radius: {sheetRadius}px; }\n"
-        "QLabel[zdRole=\"editorStatusDot\"] { border-radius: 3px; }\n"
-        "QLabel[zdRole=\"editorStatusDot\"][zdTone=\"warning\"] { background: {warning}; }\n"
-        "QLabel[zdRole=\"editorStatusDot\"][zdTone=\"success\"] { background: {success}; }\n"
         "QFrame[zdRole=\"tableTile\"] { background: {surfaceContainerHighest/0.45}; border: 1px solid {divider/0.25};"
         " border-radius: {cardRadius}px; }\n"
         "QFrame[zdRole=\"tableTile\"][zdSelected=\"true\"] { background: {primary/0.10}; border: 1px solid {primary/0.35}; }\n"
@@ -328,15 +303,9 @@ QString tablesSettings(const ThemeTokens &t) {
         " border-radius: {tagRadius}px; }\n"
         "QLabel[zdRole=\"tablesEmptyBox\"] { border: 1px solid {outlineVariant}; border-radius: {panelRadius}px;"
         " padding: 12px; }\n"));
-    s += t.fill(everyToolState(QStringLiteral("editorSaveRound")) +
-                QStringLiteral(" { background: {primary}; border-radius: 22px; }\n"
-                               "QToolButton[zdRole=\"editorSaveRound\"]:disabled { background: {onSurface/0.12}; }\n"));
     s += t.fill(everyState(QStringLiteral("tableShape"), QStringLiteral("[zdSelected=\"true\"]")) +
                 QStringLiteral(" { background: {primary/0.12}; color: {primary}; border: 1px solid {primary};"
                                " font-weight: bold; }\n"));
-    s += t.fill(everyState(QStringLiteral("objectsLibraryEntry")) +
-                QStringLiteral(" { background: {surfaceContainerLow}; border: 1px solid {outlineVariant};"
-                               " border-radius: {blockRadius}px; text-align: left; }\n"));
     return s;
 }
 

@@ -595,10 +595,6 @@ private slots:
                                              << "blockRadius";
         QTest::newRow("outlinedGroundPanel") << "outlinedGroundPanel"
                                              << "panelRadius";
-        QTest::newRow("editorCanvasBar") << "editorCanvasBar"
-                                         << "blockRadius";
-        QTest::newRow("editorContextBar") << "editorContextBar"
-                                          << "paneRadius";
         QTest::newRow("galleryChip") << "galleryChip"
                                      << "categoryChipRadius";
         QTest::newRow("floorplansChip") << "floorplansChip"

@@ -372,6 +372,9 @@ CalendarHeaderStrip::CalendarHeaderStrip(QWidget *parent) : QWidget(parent) {
     m_strip->viewport()->installEventFilter(this);
     m_stripContent->installEventFilter(this);
     column->addWidget(m_strip);
+    // The controller scrolls within the bar's range: it follows the range when the chips' widths
+    // change, not only when the strip is resized.
+    connect(m_strip->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { bindScroll(); });
     connect(m_strip->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (m_syncing || !m_controller) return;
         m_syncing = true;

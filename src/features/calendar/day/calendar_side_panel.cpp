@@ -279,8 +279,7 @@ void CalendarSidePanel::requestRebuild() {
 
 void CalendarSidePanel::applyLook() {
     const detail::SidePanelLook look = detail::SidePanelLook::current(m_dense);
-    detail::setPanelType(m_title, look, 16, 800);
-    platform::setTone(m_title, QStringLiteral("onSurface"));
+    detail::setPanelLook(m_title, look, 16, 800, {}, QStringLiteral("onSurface"));
 }
 
 void CalendarSidePanel::rebuild() {

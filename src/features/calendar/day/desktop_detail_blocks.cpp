@@ -48,16 +48,17 @@ int SidePanelLook::px(int size) const { return std::max(8, int(std::lround(size 
 
 QString cssColor(const QColor &c) { return platform::ThemeTokens::css(c); }
 
-void setPanelType(QWidget *widget, const SidePanelLook &look, int size, int weight) {
+void setPanelLook(QWidget *widget, const SidePanelLook &look, int size, int weight, const QString &role,
+                  const QString &tone) {
+    // Unpolishing gives back the font the widget had before a role's type reached it, so the
+    // font is set between unpolish and polish: a later restyle keeps the size.
+    widget->style()->unpolish(widget);
+    if (!role.isEmpty()) widget->setProperty("zdRole", role);
+    if (!tone.isEmpty()) widget->setProperty("zdTone", tone);
     QFont f = widget->font();
     f.setPixelSize(look.px(size));
     if (weight >= 0) f.setWeight(QFont::Weight(weight));
     widget->setFont(f);
-}
-
-void setPanelRole(QWidget *widget, const QString &role) {
-    widget->setProperty("zdRole", role);
-    widget->style()->unpolish(widget);
     widget->style()->polish(widget);
 }
 
@@ -68,10 +69,7 @@ QLabel *panelLabel(const SidePanelLook &look, const QString &text, int size, int
     l->setWordWrap(true);
     if (!name.isEmpty()) l->setObjectName(name);
     // The size follows the panel's density, so it is the label's own font; the colour is the theme's.
-    setPanelType(l, look, size, weight);
-    l->setProperty("zdTone", QString::fromLatin1(tone));
-    l->style()->unpolish(l);
-    l->style()->polish(l);
+    setPanelLook(l, look, size, weight, {}, QString::fromLatin1(tone));
     return l;
 }
 
@@ -81,8 +79,7 @@ QPushButton *panelButton(const SidePanelLook &look, const QString &name, const Q
     auto *b = icon.isEmpty() ? new QPushButton(text) : new QPushButton(platform::materialIcon(icon, fg), text);
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
-    setPanelType(b, look, 14);
-    setPanelRole(b, filled ? QStringLiteral("panelButtonFilled") : QStringLiteral("panelButton"));
+    setPanelLook(b, look, 14, -1, filled ? QStringLiteral("panelButtonFilled") : QStringLiteral("panelButton"));
     return b;
 }
 
@@ -132,9 +129,8 @@ TabButton::TabButton(const QString &label, QWidget *parent) : QPushButton(label,
 
 void TabButton::setSelectedLook(const SidePanelLook &look, bool selected) {
     m_selected = selected;
-    setPanelType(this, look, 13);
     setProperty("zdSelected", selected);
-    setPanelRole(this, QStringLiteral("panelTab"));
+    setPanelLook(this, look, 13, -1, QStringLiteral("panelTab"));
 }
 
 DesktopServiceDetailsBlock::DesktopServiceDetailsBlock(const SidePanelLook &look,
@@ -319,8 +315,8 @@ DesktopSegmentDetailsBlock::DesktopSegmentDetailsBlock(
                        1);
         auto *mark = new QLabel(passive ? QStringLiteral("Pasivni") : QStringLiteral("Aktivni"));
         mark->setObjectName(QStringLiteral("sideSegmentKind"));
-        setPanelType(mark, look, 11, 800);
-        setPanelRole(mark, passive ? QStringLiteral("segmentKindPassive") : QStringLiteral("segmentKind"));
+        setPanelLook(mark, look, 11, 800,
+                     passive ? QStringLiteral("segmentKindPassive") : QStringLiteral("segmentKind"));
         top->addWidget(mark, 0, Qt::AlignTop);
         cv->addLayout(top);
         cv->addWidget(panelLabel(look, fmtHm(s.start) + QStringLiteral(" - ") + fmtHm(s.end),

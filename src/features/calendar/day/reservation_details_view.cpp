@@ -265,8 +265,7 @@ QWidget *ReservationDetailsView::backToListButton(const SidePanelLook &look) {
                                  english() ? QStringLiteral("Back to list") : QStringLiteral("Nazad na listu"));
     back->setObjectName(QStringLiteral("sideBackToList"));
     back->setCursor(Qt::PointingHandCursor);
-    setPanelType(back, look, 14);
-    setPanelRole(back, QStringLiteral("sidePanelLink"));
+    setPanelLook(back, look, 14, -1, QStringLiteral("sidePanelLink"));
     QPointer<CalendarSlotsDesktopController> controller = m_controller;
     connect(back, &QPushButton::clicked, this, [this, controller] {
         later([controller] {
@@ -356,8 +355,7 @@ void ReservationDetailsView::addClientTitle(QVBoxLayout *cv, const SidePanelLook
     title->setObjectName(QStringLiteral("sideDetailsClient"));
     title->setCursor(Qt::PointingHandCursor);
     title->setAccessibleName(block.clientLine);
-    setPanelType(title, look, 20);
-    setPanelRole(title, QStringLiteral("sidePanelClient"));
+    setPanelLook(title, look, 20, -1, QStringLiteral("sidePanelClient"));
     connect(title, &QPushButton::clicked, this, [this] { later([this] { openClientDetails(); }); });
     cv->addWidget(title, 0, Qt::AlignLeft);
 }
@@ -393,8 +391,7 @@ void ReservationDetailsView::addSegmentSection(QVBoxLayout *cv, const SidePanelL
         QStringLiteral("Segmenti"));
     header->setObjectName(QStringLiteral("sideSegmentsHeader"));
     header->setLayoutDirection(Qt::RightToLeft);
-    setPanelType(header, look, 14);
-    setPanelRole(header, QStringLiteral("sidePanelSegmentsHeader"));
+    setPanelLook(header, look, 14, -1, QStringLiteral("sidePanelSegmentsHeader"));
     connect(header, &QPushButton::clicked, this, [this] {
         m_segmentsExpanded = !m_segmentsExpanded;
         requestRebuild();

@@ -73,8 +73,7 @@ void SidePanelEntry::setBlock(const ReservationBlock &b, const Texts &texts) {
         if (!m_badge) {
             m_badge = new QLabel;
             m_badge->setObjectName(QStringLiteral("sidePanelEntryBadge"));
-            setPanelType(m_badge, m_look, 12, 800);
-            setPanelRole(m_badge, QStringLiteral("sidePanelBadge"));
+            setPanelLook(m_badge, m_look, 12, 800, QStringLiteral("sidePanelBadge"));
             m_badge->setParent(this);
             m_badge->show();
         }

@@ -56,7 +56,7 @@ QHBoxLayout *EmployeesFilterSheet::buildHeader(const l10n::AppLocalizations &l10
     auto *people = new QLabel;
     people->setFixedSize(42, 42);
     people->setAlignment(Qt::AlignCenter);
-    platform::setRole(people, QStringLiteral("accentTile"));
+    platform::setRole(people, QStringLiteral("employeesFilterMark"));
     people->setPixmap(platform::materialIcon(QStringLiteral("people"), t.primary).pixmap(22, 22));
     header->addWidget(people, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
