@@ -299,40 +299,7 @@ QString dayPanelRules(const ThemeTokens &t) {
         "QFrame[zdRole=\"panelRule\"] { background: {panelOutline}; border: none; }\n"
         "QFrame[zdRole=\"panelRuleStrong\"] { background: {onSurface}; border: none; }\n"
         "QFrame[zdRole=\"timelineArea\"] { border: 1px solid {outlineVariant}; border-radius: {chipRadius}px; }\n"
-        "QFrame[zdRole=\"timelineAreaSquare\"] { border: 1px solid {outlineVariant}; border-radius: 0px; }\n"
-        "QLabel[zdRole=\"sidePanelBadge\"] { background: {primary}; color: {onPrimary}; border-radius: {badgeRadius}px;"
-        " padding: 1px 7px; }\n"
-        "QLabel[zdRole=\"segmentKind\"] { color: {primary}; background: {primary/0.12}; border-radius: {badgeRadius}px;"
-        " padding: 2px 8px; }\n"
-        "QLabel[zdRole=\"segmentKindPassive\"] { color: {mutedText}; background: {mutedText/0.12};"
-        " border-radius: {badgeRadius}px; padding: 2px 8px; }\n"));
-    // The panel's buttons: their size is their own font (it follows the density), the rest is here.
-    const QString buttonFrame =
-        t.isDark() ? QStringLiteral("rgba(255, 255, 255, 0.2)") : QStringLiteral("rgba(0, 0, 0, 0.2)");
-    s += t.fill(
-        everyState(QStringLiteral("sidePanelLink")) +
-        QStringLiteral(" { background: transparent; border: none; color: {primary}; text-align: left;"
-                       " font-weight: 600; padding: 4px 0; }\n") +
-        everyState(QStringLiteral("sidePanelClient")) +
-        QStringLiteral(" { background: transparent; border: none; color: {primary}; text-align: left;"
-                       " text-decoration: underline; font-weight: 900; padding: 0; }\n") +
-        everyState(QStringLiteral("sidePanelSegmentsHeader")) +
-        QStringLiteral(" { background: transparent; border: none; color: {onSurface}; text-align: right;"
-                       " font-weight: 800; padding: 4px 0; }\n") +
-        everyState(QStringLiteral("panelButtonFilled")) +
-        QStringLiteral(" { background: {primary}; color: {onPrimary}; border: none; border-radius: {chipRadius}px;"
-                       " padding: 7px 10px; font-weight: 600; }\n") +
-        everyState(QStringLiteral("panelButton")) +
-        QStringLiteral(" { background: transparent; color: {onSurface}; border: 1px solid %1;"
-                       " border-radius: {chipRadius}px; padding: 6px 10px; font-weight: 600; }\n"
-                       "QPushButton[zdRole=\"panelButton\"]:disabled { color: {mutedText/0.6}; }\n")
-            .arg(buttonFrame) +
-        everyState(QStringLiteral("panelTab")) +
-        QStringLiteral(" { background: {timelineWorking}; border: 1px solid {timelineFrame}; color: {onSurface};"
-                       " border-radius: {chipRadius}px; padding: 6px 4px; font-weight: 800; }\n") +
-        everyState(QStringLiteral("panelTab"), QStringLiteral("[zdSelected=\"true\"]")) +
-        QStringLiteral(" { background: {primary/%1}; border: 1px solid {primary/0.35}; color: {primary}; }\n")
-            .arg(t.isDark() ? QStringLiteral("0.14") : QStringLiteral("0.1")));
+        "QFrame[zdRole=\"timelineAreaSquare\"] { border: 1px solid {outlineVariant}; border-radius: 0px; }\n"));
     return s;
 }
 

@@ -192,8 +192,6 @@ QString ThemeTokens::fill(const QString &styleTemplate) const {
         {QStringLiteral("outlineVariant"), outlineVariant},
         {QStringLiteral("background"), background},
         {QStringLiteral("panelOutline"), panelOutline},
-        {QStringLiteral("timelineWorking"), timelineWorking},
-        {QStringLiteral("timelineFrame"), timelineFrame},
         {QStringLiteral("cardColor"), cardColor},
         {QStringLiteral("inputFill"), inputFill},
         {QStringLiteral("inputBorder"), inputBorder},

@@ -707,9 +707,6 @@ private slots:
         QTest::newRow("table shape chosen disabled") << "role:tableShape" << true << "disabled"
                                                      << "primary/0.12"
                                                      << "primary";
-        QTest::newRow("panel action disabled") << "role:panelButtonFilled" << false << "disabled"
-                                               << "primary"
-                                               << "onPrimary";
     }
     void buttonLooksHoldInEveryState() {
         QFETCH(QString, variant);

@@ -7,7 +7,6 @@
 #include "features/calendar/day/side_panel_entry.h"
 #include "l10n/app_localizations.h"
 #include "platform/desktop/clock.h"
-#include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/theme_tokens.h"
 
@@ -279,7 +278,9 @@ void CalendarSidePanel::requestRebuild() {
 
 void CalendarSidePanel::applyLook() {
     const detail::SidePanelLook look = detail::SidePanelLook::current(m_dense);
-    detail::setPanelLook(m_title, look, 16, 800, {}, QStringLiteral("onSurface"));
+    const QString title =
+        QStringLiteral("color:%1;font-size:%2px;font-weight:800;").arg(detail::cssColor(look.text)).arg(look.px(16));
+    if (m_title->styleSheet() != title) m_title->setStyleSheet(title);
 }
 
 void CalendarSidePanel::rebuild() {

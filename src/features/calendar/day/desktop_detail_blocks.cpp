@@ -48,20 +48,6 @@ int SidePanelLook::px(int size) const { return std::max(8, int(std::lround(size 
 
 QString cssColor(const QColor &c) { return platform::ThemeTokens::css(c); }
 
-void setPanelLook(QWidget *widget, const SidePanelLook &look, int size, int weight, const QString &role,
-                  const QString &tone) {
-    // Unpolishing gives back the font the widget had before a role's type reached it, so the
-    // font is set between unpolish and polish: a later restyle keeps the size.
-    widget->style()->unpolish(widget);
-    if (!role.isEmpty()) widget->setProperty("zdRole", role);
-    if (!tone.isEmpty()) widget->setProperty("zdTone", tone);
-    QFont f = widget->font();
-    f.setPixelSize(look.px(size));
-    if (weight >= 0) f.setWeight(QFont::Weight(weight));
-    widget->setFont(f);
-    widget->style()->polish(widget);
-}
-
 QLabel *panelLabel(const SidePanelLook &look, const QString &text, int size, int weight, const char *tone,
                    const QString &name) {
     auto *l = new QLabel(text);
@@ -69,7 +55,13 @@ QLabel *panelLabel(const SidePanelLook &look, const QString &text, int size, int
     l->setWordWrap(true);
     if (!name.isEmpty()) l->setObjectName(name);
     // The size follows the panel's density, so it is the label's own font; the colour is the theme's.
-    setPanelLook(l, look, size, weight, {}, QString::fromLatin1(tone));
+    QFont f = l->font();
+    f.setPixelSize(look.px(size));
+    f.setWeight(QFont::Weight(weight));
+    l->setFont(f);
+    l->setProperty("zdTone", QString::fromLatin1(tone));
+    l->style()->unpolish(l);
+    l->style()->polish(l);
     return l;
 }
 
@@ -79,7 +71,20 @@ QPushButton *panelButton(const SidePanelLook &look, const QString &name, const Q
     auto *b = icon.isEmpty() ? new QPushButton(text) : new QPushButton(platform::materialIcon(icon, fg), text);
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
-    setPanelLook(b, look, 14, -1, filled ? QStringLiteral("panelButtonFilled") : QStringLiteral("panelButton"));
+    const QString font = QStringLiteral("font-size:%1px;font-weight:600;").arg(look.px(14));
+    b->setStyleSheet(
+        filled
+            ? QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:%4px;padding:7px 10px;%3}")
+                  .arg(cssColor(look.primary), cssColor(fg), font)
+                  .arg(platform::ThemeTokens::current().chipRadius)
+            : QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
+                             "border-radius:%5px;padding:6px 10px;%3}"
+                             "QPushButton:disabled{color:%4;}")
+                  .arg(cssColor(look.text),
+                       cssColor(look.dark ? platform::ThemeTokens::withAlpha(Qt::white, 0.2)
+                                          : platform::ThemeTokens::withAlpha(Qt::black, 0.2)),
+                       font, cssColor(platform::ThemeTokens::withAlpha(look.muted, 0.6)))
+                  .arg(platform::ThemeTokens::current().chipRadius));
     return b;
 }
 
@@ -129,8 +134,18 @@ TabButton::TabButton(const QString &label, QWidget *parent) : QPushButton(label,
 
 void TabButton::setSelectedLook(const SidePanelLook &look, bool selected) {
     m_selected = selected;
-    setProperty("zdSelected", selected);
-    setPanelLook(this, look, 13, -1, QStringLiteral("panelTab"));
+    const platform::ThemeTokens &t = platform::ThemeTokens::current();
+    const QColor fill =
+        selected ? platform::ThemeTokens::withAlpha(look.primary, look.dark ? 0.14 : 0.10) : t.timelineWorking;
+    const QColor border = selected ? platform::ThemeTokens::withAlpha(look.primary, 0.35) : t.timelineFrame;
+    const QColor text = selected ? look.primary : look.text;
+    const QString style = QStringLiteral(
+                              "QPushButton{background:%1;border:1px solid %2;color:%3;border-radius:%5px;"
+                              "padding:6px 4px;font-size:%4px;font-weight:800;}")
+                              .arg(cssColor(fill), cssColor(border), cssColor(text))
+                              .arg(look.px(13))
+                              .arg(t.chipRadius);
+    if (styleSheet() != style) setStyleSheet(style);
 }
 
 DesktopServiceDetailsBlock::DesktopServiceDetailsBlock(const SidePanelLook &look,
@@ -313,10 +328,15 @@ DesktopSegmentDetailsBlock::DesktopSegmentDetailsBlock(
                                   platform::ThemeTokens::current().fontPixelSize, 800, "onSurface",
                                   QStringLiteral("sideSegmentTitle")),
                        1);
+        const QColor tint = passive ? look.muted : look.primary;
         auto *mark = new QLabel(passive ? QStringLiteral("Pasivni") : QStringLiteral("Aktivni"));
         mark->setObjectName(QStringLiteral("sideSegmentKind"));
-        setPanelLook(mark, look, 11, 800,
-                     passive ? QStringLiteral("segmentKindPassive") : QStringLiteral("segmentKind"));
+        mark->setStyleSheet(
+            platform::ThemeTokens::current()
+                .fill(QStringLiteral(
+                    "color:%1;background:%2;border-radius:{badgeRadius}px;padding:2px 8px;font-size:%3px;font-weight:800;"))
+                .arg(cssColor(tint), cssColor(platform::ThemeTokens::withAlpha(tint, 0.12)))
+                .arg(look.px(11)));
         top->addWidget(mark, 0, Qt::AlignTop);
         cv->addLayout(top);
         cv->addWidget(panelLabel(look, fmtHm(s.start) + QStringLiteral(" - ") + fmtHm(s.end),

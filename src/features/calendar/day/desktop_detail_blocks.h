@@ -28,11 +28,6 @@ struct SidePanelLook {
 };
 
 QString cssColor(const QColor &c);
-// Restyles `widget` in the panel's look: its colours and the rest by `role` and `tone` (a token's
-// name) in the application style sheet, its type by the panel's density. The size (and, given, the
-// weight) is the widget's own font, as it scales with the density; a role's weight wins over it.
-void setPanelLook(QWidget *widget, const SidePanelLook &look, int size, int weight, const QString &role,
-                  const QString &tone = {});
 // A plain-text label of the panel: `size` scaled to its density, in the colour of `tone` (a token's
 // name: "onSurface" for the text, "mutedText" for secondary lines).
 QLabel *panelLabel(const SidePanelLook &look, const QString &text, int size, int weight, const char *tone,

@@ -73,7 +73,12 @@ void SidePanelEntry::setBlock(const ReservationBlock &b, const Texts &texts) {
         if (!m_badge) {
             m_badge = new QLabel;
             m_badge->setObjectName(QStringLiteral("sidePanelEntryBadge"));
-            setPanelLook(m_badge, m_look, 12, 800, QStringLiteral("sidePanelBadge"));
+            m_badge->setStyleSheet(
+                platform::ThemeTokens::current()
+                    .fill(QStringLiteral("QLabel{background:%1;color:%2;border-radius:{badgeRadius}px;padding:1px 7px;"
+                                         "font-size:%3px;font-weight:800;}"))
+                    .arg(cssColor(m_look.primary), cssColor(platform::ThemeTokens::current().onPrimary))
+                    .arg(m_look.px(12)));
             m_badge->setParent(this);
             m_badge->show();
         }
