@@ -7,6 +7,7 @@
 #include <libpq-fe.h>
 
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -28,6 +29,8 @@ QString lastError(const PGconn *conn) { return QString::fromUtf8(PQerrorMessage(
 QMutex limitsLock;
 PgLimits processLimits;
 std::atomic<bool> loseCommitAnswer{false};
+// How long a commit whose answer was lost keeps asking the database what became of it.
+constexpr qint64 kResolveForMs = 15000;
 
 bool failedStatus(const PGresult *r) {
     const ExecStatusType status = PQresultStatus(r);
@@ -164,6 +167,26 @@ void PgConnection::open() {
 bool PgConnection::isBroken() const { return !m_conn || PQstatus(m_conn) != CONNECTION_OK; }
 
 void PgConnection::reconnect() { open(); }
+
+bool PgConnection::resolveLostCommit(const std::function<bool(PgConnection &)> &stored) {
+    const QDeadlineTimer deadline(kResolveForMs);
+    for (;;) {
+        try {
+            open();
+            PgTransaction check(*this);
+            const bool found = stored(*this);
+            check.commit();
+            return found;
+        } catch (const PgError &e) {
+            if (!e.isUnavailable() || deadline.hasExpired())
+                throw PgError(QStringLiteral("The commit's answer was lost and the database cannot say whether it "
+                                             "was stored: ") +
+                                  QString::fromUtf8(e.what()),
+                              e.sqlState(), true);
+            QThread::msleep(200);
+        }
+    }
+}
 
 void PgConnection::ensureOpen() {
     if (!isBroken()) return;

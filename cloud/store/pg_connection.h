@@ -132,6 +132,11 @@ public:
 
     QMutex &lock() { return m_lock; }
 
+    // What became of a transaction whose COMMIT's answer was lost: `stored` asks on this
+    // connection, made again, and must first wait for that transaction's end (a row lock it
+    // held). Asked for a while when the database is away; throws PgError when it cannot tell.
+    bool resolveLostCommit(const std::function<bool(PgConnection &)> &stored);
+
     // A store address as people may read it: without a password.
     static QString redacted(const QString &url);
     // Why an address must not be used, or nothing: a password in it shows in every process list.

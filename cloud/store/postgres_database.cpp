@@ -64,8 +64,6 @@ PgParam textArray(const QStringList &names) {
     throw docs::DocsError(QStringLiteral("internal"), QStringLiteral("The database refused the request: ") + what);
 }
 
-// How long a commit whose answer was lost keeps asking the database what became of it.
-constexpr qint64 kResolveForMs = 15000;
 // Commits of different businesses at once per server: each holds a connection from its BEGIN
 // to its COMMIT, and the database's group commit writes those that end together with one
 // disk flush. As many as the workers a server runs commits on: fewer would queue commits of
@@ -453,32 +451,16 @@ public:
     void stopFollowing() override { m_listener.reset(); }
 
 private:
-    // Whether the commit whose COMMIT's answer was lost is stored (judged by its first part):
-    // asked on a new connection once the lost one's transaction has ended (it holds the scope's
-    // row until then), for a while if the database is away. Throws PgError when it cannot tell.
+    // Whether the commit whose COMMIT's answer was lost is stored (judged by its first part).
     static bool resolveLostCommit(PgConnection &connection, const StoredCommit &part) {
-        const QDeadlineTimer deadline(kResolveForMs);
-        for (;;) {
-            try {
-                connection.reconnect();
-                PgTransaction check(connection);
-                // Waits for the lost transaction's end, committed or not.
-                connection.exec("SELECT seq FROM zd_scopes WHERE scope = $1 FOR SHARE", {PgParam::text(part.scope)});
-                const bool stored = connection
-                                        .exec("SELECT 1 FROM zd_scope_commits WHERE scope = $1 AND seq = $2",
-                                              {PgParam::text(part.scope), PgParam::number(part.sequence)})
-                                        .rows() == 1;
-                check.commit();
-                return stored;
-            } catch (const PgError &e) {
-                if (!e.isUnavailable() || deadline.hasExpired())
-                    throw PgError(QStringLiteral("The commit's answer was lost and the database cannot say whether it "
-                                                 "was stored: ") +
-                                      QString::fromUtf8(e.what()),
-                                  e.sqlState(), true);
-                QThread::msleep(200);
-            }
-        }
+        return connection.resolveLostCommit([&part](PgConnection &asking) {
+            // Waits for the lost transaction's end, committed or not: it held the scope's row.
+            asking.exec("SELECT seq FROM zd_scopes WHERE scope = $1 FOR SHARE", {PgParam::text(part.scope)});
+            return asking
+                       .exec("SELECT 1 FROM zd_scope_commits WHERE scope = $1 AND seq = $2",
+                             {PgParam::text(part.scope), PgParam::number(part.sequence)})
+                       .rows() == 1;
+        });
     }
 
     // Rows of (scope, seq, commit_s, commit_ns).

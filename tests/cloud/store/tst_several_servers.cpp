@@ -2,6 +2,7 @@
 // tells its listeners, in commit order and once; commits keep their checks across servers; a
 // server killed outright loses nothing it acknowledged.
 
+#include "cloud/auth/account_store.h"
 #include "cloud/auth/accounts.h"
 #include "cloud/store/commit_notifier.h"
 #include "cloud/store/document_blob.h"
@@ -519,6 +520,28 @@ private slots:
         QCOMPARE(b.read(QStringLiteral("c/lost"))->fields.value(QStringLiteral("v")).toLongLong(), 1);
         a.seed(QStringLiteral("c/next"), {{QStringLiteral("v"), 2}});
         QVERIFY(b.read(QStringLiteral("c/next")));
+    }
+
+    // An account's deletion whose answer was lost after the database stored it is answered as
+    // done, its account and refresh tokens gone for every server.
+    void anAccountDeletionWhoseAnswerWasLostIsAnsweredAsDone() {
+        ZD_REQUIRE_POSTGRES(postgres);
+        const QString url = postgres->newDatabase();
+        cloud::AccountStore store;
+        QString error;
+        QVERIFY2(store.openShared(url, &error), qPrintable(error));
+        cloud::Account account;
+        account.uid = QStringLiteral("lost-uid");
+        account.email = QStringLiteral("lost@answer.ba");
+        QVERIFY(store.put(account));
+        QVERIFY(store.addRefreshToken(QStringLiteral("digest"), {account.uid, 1}));
+        cloud::PgConnection::loseNextCommitAnswerForTesting();
+        QVERIFY(store.remove(account.uid));
+        cloud::AccountStore other;
+        QVERIFY2(other.openShared(url, &error), qPrintable(error));
+        QVERIFY(!other.byUid(account.uid));
+        QVERIFY(!other.refreshGrant(QStringLiteral("digest")));
+        QVERIFY(!store.byUid(account.uid));  // the connection serves on
     }
 
     // Servers of one database must share one signing secret: a server that would sign with its
