@@ -481,10 +481,13 @@ private:
     }
 
     // The commits after `from` of each scope it names, in each scope's order: the statement, its
-    // parameters, and its rows read.
+    // parameters, and its rows read. The scopes are looked up one by one on the log's key (a
+    // join of the two would be planned as a scan of the whole log: the planner cannot tell how
+    // few commits follow each sequence).
     static constexpr const char *kCommitsAfter =
-        "SELECT c.scope, c.seq, c.commit_s, c.commit_ns, c.data FROM unnest($1::text[], $2::bigint[]) AS k(scope, seq) "
-        "JOIN zd_scope_commits c ON c.scope = k.scope AND c.seq > k.seq ORDER BY c.scope, c.seq";
+        "SELECT k.scope, c.seq, c.commit_s, c.commit_ns, c.data FROM unnest($1::text[], $2::bigint[]) AS k(scope, seq) "
+        "CROSS JOIN LATERAL (SELECT seq, commit_s, commit_ns, data FROM zd_scope_commits "
+        "WHERE scope = k.scope AND seq > k.seq ORDER BY seq) c ORDER BY k.scope, c.seq";
     static QList<PgParam> commitsAfterParams(const QHash<QString, qint64> &from) {
         QByteArray sequences = "{";
         for (auto it = from.cbegin(); it != from.cend(); ++it) {
