@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace cloud {
 
@@ -158,9 +159,10 @@ public:
     static std::unique_ptr<StoreDatabase> postgres(const QString &url);
 
     // A LevelDB folder's documents are read at the start in parts of about this many bytes on
-    // disk, side by side (tests make them small); and how many parts the last start read.
+    // disk, side by side (tests make them small); and how many documents each part of the last
+    // start held.
     static std::atomic<qint64> &levelDbLoadPartBytes();
-    static int lastLevelDbLoadParts();
+    static std::vector<qsizetype> lastLevelDbLoadParts();
 };
 
 }  // namespace cloud
