@@ -369,6 +369,27 @@ private slots:
         QCOMPARE(error, reason);
     }
 
+    // Names and texts are shared through a cache of slots that grows as it goes: many texts of
+    // the same length that collide in it, repeats far apart, names that differ in one byte, and
+    // texts past its longest all read back as written.
+    void readerKeepsEveryTextApartInALargeDocument() {
+        QVariantMap fields;
+        for (int i = 0; i < 12000; ++i) {
+            const QString id = QStringLiteral("k%1").arg(i, 5, 10, QChar('0'));
+            QVariantMap entry{{"id", id},
+                              {"status", i % 3 ? "confirmed" : "pending"},
+                              {"name", QStringLiteral("Klijent %1").arg(i % 997)},
+                              {QStringLiteral("n%1").arg(i % 10), qint64(i)}};
+            if (i % 5 == 0) entry.insert("note", QString(40 + i % 30, QChar('a' + i % 26)));
+            fields.insert(id, entry);
+        }
+        const QByteArray text = QJsonDocument(RestCodec::encodeFields(fields)).toJson(QJsonDocument::Compact);
+        RestJsonReader reader(text);
+        const auto read = reader.readFields();
+        QVERIFY2(read && reader.finish(), qPrintable(reader.error()));
+        QVERIFY(identicalMaps(*read, fields));
+    }
+
     // A list of documents where one is of the wrong shape: that one is skipped with its reason.
     void readerSkipsABadDocument() {
         const QByteArray text = "[{\"name\":\"" + kRoot.toUtf8() +

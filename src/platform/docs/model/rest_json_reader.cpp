@@ -18,8 +18,6 @@ namespace {
 
 // QJsonDocument::fromJson refuses deeper nesting with the same limit.
 constexpr int kMaxDepth = 1024;
-// Enough for the field names of any one kind of document; more are left unshared.
-constexpr qsizetype kMaxInterned = 8192;
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -78,7 +76,10 @@ enum class ValueTag {
 };
 
 ValueTag valueTag(QByteArrayView t) {
-    auto is = [&](const char *name, ValueTag tag) { return t == QByteArrayView(name) ? tag : ValueTag::Unknown; };
+    // Each name's length is known here: the comparison is inlined.
+    auto is = [&]<qsizetype N>(const char(&name)[N], ValueTag tag) {
+        return t.size() == N - 1 && std::memcmp(t.data(), name, size_t(N - 1)) == 0 ? tag : ValueTag::Unknown;
+    };
     switch (t.size()) {
     case 8: return is("mapValue", ValueTag::Map);
     case 9: return is("nullValue", ValueTag::Null);
@@ -242,22 +243,13 @@ QString RestJsonReader::key() const { return decodeString(m_key, m_keyEscaped); 
 
 QString RestJsonReader::internedKey() {
     if (m_keyEscaped) return decodeString(m_key, true);
-    auto it = m_keys.constFind(m_key);
-    if (it != m_keys.constEnd()) return *it;
-    QString k = QString::fromUtf8(m_key);
-    if (m_keys.size() < kMaxInterned) m_keys.insert(m_key, k);
-    return k;
+    return m_keys.text(m_key);
 }
 
 QString RestJsonReader::sharedText(QByteArrayView raw, bool escaped) {
-    // Short texts repeat from document to document (statuses, ids, names): one string each.
     constexpr qsizetype kLongestShared = 48;
     if (escaped || raw.isEmpty() || raw.size() > kLongestShared) return decodeString(raw, escaped);
-    auto it = m_texts.constFind(raw);
-    if (it != m_texts.constEnd()) return *it;
-    QString text = QString::fromUtf8(raw);
-    if (m_texts.size() < kMaxInterned) m_texts.insert(raw, text);
-    return text;
+    return m_texts.text(raw);
 }
 
 bool RestJsonReader::nextElement() {
@@ -788,12 +780,6 @@ std::optional<QVariant> RestJsonReader::readTypedValue(bool insideArray, QByteAr
 // bookkeeping per token. Anything else (white space, escapes in names, repeated or empty
 // names, shapes that are refused, deep nesting) makes it give up, and the caller reads the same
 // text again the general way, so that the results and reasons are the general reader's.
-bool RestJsonReader::expect(QByteArrayView text) {
-    if (m_end - m_p < text.size() || std::memcmp(m_p, text.data(), size_t(text.size())) != 0) return false;
-    m_p += text.size();
-    return true;
-}
-
 bool RestJsonReader::fastName(QString *name) {
     if (m_p == m_end || *m_p != '"') return false;
     QByteArrayView raw;
