@@ -390,6 +390,45 @@ private slots:
         QVERIFY(identicalMaps(*read, fields));
     }
 
+    // A large map of a document is read in parts side by side, cut between its members: the
+    // result is the one-pass reader's whatever the names' order, repeats and texts that look
+    // like the JSON around them.
+    void readerReadsALargeMapInParts_data() {
+        QTest::addColumn<int>("order");  // 0 rising, 1 falling, 2 one name again near the end
+        QTest::newRow("names rising") << 0;
+        QTest::newRow("names falling") << 1;
+        QTest::newRow("a name written again far from the first") << 2;
+    }
+
+    void readerReadsALargeMapInParts() {
+        QFETCH(int, order);
+        constexpr int kMembers = 6000;
+        QByteArray members;
+        QVariantMap expected;
+        auto add = [&](int i, int n) {
+            const QString key = QStringLiteral("c%1").arg(i, 5, 10, QChar('0'));
+            // Quotes, braces, brackets, commas and a backslash inside a text: not where to cut.
+            const QByteArray text = "Ime \\\"" + QByteArray::number(i) + "\\\", {x} [y] \\\\";
+            if (!members.isEmpty()) members += ',';
+            members += "\"" + key.toUtf8() + "\":{\"mapValue\":{\"fields\":{\"n\":{\"integerValue\":\"" +
+                       QByteArray::number(n) + "\"},\"name\":{\"stringValue\":\"" + text + "\"}}}}";
+            expected.insert(key,
+                            QVariantMap{{"n", qint64(n)}, {"name", QStringLiteral("Ime \"%1\", {x} [y] \\").arg(i)}});
+        };
+        for (int k = 0; k < kMembers; ++k) add(order == 1 ? kMembers - 1 - k : k, k);
+        if (order == 2) add(7, -1);  // the last value stays
+        const QByteArray text = "{\"name\":\"" + kRoot.toUtf8() +
+                                "/c/d\",\"fields\":{\"big\":{\"mapValue\":{\"fields\":{" + members +
+                                "}}},\"z\":{\"booleanValue\":true}}}";
+        QVERIFY(text.size() > 512 * 1024);
+        RestJsonReader reader(text);
+        const auto doc = reader.readDocument(kRoot);
+        QVERIFY2(doc && reader.finish(), qPrintable(reader.error()));
+        QCOMPARE(doc->fields.size(), 2);
+        QVERIFY(doc->fields.value("z").toBool());
+        QVERIFY(identicalMaps(doc->fields.value("big").toMap(), expected));
+    }
+
     // A list of documents where one is of the wrong shape: that one is skipped with its reason.
     void readerSkipsABadDocument() {
         const QByteArray text = "[{\"name\":\"" + kRoot.toUtf8() +

@@ -105,6 +105,11 @@ private:
     }
     bool fastName(QString *name);
     bool fastFields(std::map<QString, QVariant> *out, int depth);
+    // The members of a large object (the cursor after its brace) read in parts side by side:
+    // 1 read (the cursor after its closing brace), 0 left to the one-pass reader (nothing read).
+    int fastFieldsInParts(std::map<QString, QVariant> *out, int depth);
+    // Members up to the end of the text (a part of an object cut between two members).
+    bool fastMembers(std::map<QString, QVariant> *out, int depth);
     bool fastValue(QVariant *value, bool insideArray, int depth);
     bool open(char c);
     bool drainObject();
@@ -114,6 +119,7 @@ private:
     const char *m_p;
     const char *m_end;
     int m_depth = 0;
+    int m_partedObjects = 0;  // large objects looked at for reading in parts
     bool m_first = false;
     enum class Token {
         Other,
