@@ -2,14 +2,16 @@
 // materials) and 20 labels in a 1600 x 1000 view, fitted and zoomed to 6 on a corner, and one
 // floor 200000 wide. Frames as the viewport composes them from its kept layers: new table states
 // on a kept view, a pan back and forth, a steady drag (which now and then paints a strip), a
-// zoom step to a zoom not painted before (which paints everything anew), and, for comparison,
-// the plan painted directly. Per frame: the calling thread's CPU, the process's CPU (the pool
+// zoom step to a zoom not painted before (the frame shown at once, scaled from the kept zoom,
+// and the sharp one once the new zoom is painted apart), and, for comparison, the plan painted
+// directly. Per frame: the calling thread's CPU, the process's CPU (the pool
 // thread that paints a heavy frame included) and wall time.
 #include "../bench_table.h"
 #include "features/calendar/tables/dashboard_floorplan_painter.h"
 #include "features/calendar/tables/floorplan_viewport_state.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -201,12 +203,44 @@ int main(int argc, char **argv) {
             paintComposed(cache, big, world, corner.transformation() * QTransform::fromTranslate(-7 * i, -2 * i),
                           target);
         }));
-    // Every step a zoom not painted before, as the wheel's steps are.
-    row(QStringLiteral("200 tables: a zoom step"), framesOf([&](DashboardFrameCache &cache, int i) {
+    // Every step a zoom not painted before, as the wheel's steps are, composed as the viewport
+    // does: the frame on screen at once (scaled from the kept zoom), and then, once the new
+    // zoom's layers are painted on the pool's threads, the sharp frame. Each step is timed from
+    // the step to the first frame and to the sharp one.
+    const QString zoomFirst =
+        QStringLiteral("200 tables: a zoom step, to the frame on screen (interim; the goal is this row)");
+    const QString zoomSharp = QStringLiteral("200 tables: a zoom step, until the sharp frame is on screen (no goal)");
+    if (wanted(zoomFirst) || wanted(zoomSharp)) {
+        DashboardFrameCache cache;
+        QEventLoop settled;
+        cache.setDeferred([&settled] { settled.quit(); });
+        Timing first, sharp;
+        for (int i = 0; i < rounds + 1; ++i) {
+            QElapsedTimer wall;
+            wall.start();
+            const double t0 = cpuMicros(CLOCK_THREAD_CPUTIME_ID), p0 = cpuMicros(CLOCK_PROCESS_CPUTIME_ID);
             detail::FloorplanViewportState step = fitted;
             step.zoomAbout(QPointF(800, 500), 1.1 + 0.013 * i, viewport, world);
             paintComposed(cache, big, world, step.transformation(), target);
-        }));
+            const double cpu = cpuMicros(CLOCK_THREAD_CPUTIME_ID) - t0;
+            const double process = cpuMicros(CLOCK_PROCESS_CPUTIME_ID) - p0;
+            const double w = wall.nsecsElapsed() / 1000.0;
+            if (cache.settling()) settled.exec();
+            paintComposed(cache, big, world, step.transformation(), target);
+            // The first round has nothing kept: it paints the whole frame at once.
+            if (i == 0) continue;
+            if (!cache.lastReusedLayer() || cache.lastWasInterim()) qFatal("the sharp frame was not the painted zoom");
+            first.cpu.add(cpu);
+            first.process.add(process);
+            first.wall.add(w);
+            sharp.cpu.add(cpuMicros(CLOCK_THREAD_CPUTIME_ID) - t0);
+            sharp.process.add(cpuMicros(CLOCK_PROCESS_CPUTIME_ID) - p0);
+            sharp.wall.add(wall.nsecsElapsed() / 1000.0);
+        }
+        row(zoomFirst, [&] { return first; });
+        row(
+            zoomSharp, [&] { return sharp; }, QString());
+    }
     row(QStringLiteral("floors 200000 wide, fitted: a pan"), framesOf([&](DashboardFrameCache &cache, int i) {
             paintComposed(cache, wide, wideWorld,
                           wideView.transformation() * QTransform::fromTranslate(i % 2 ? 4 : -4, 0), target);

@@ -10,6 +10,7 @@
 #include <leveldb/write_batch.h>
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -18,9 +19,14 @@ namespace cloud {
 
 namespace {
 
-std::atomic<int> &lastLevelDbPartCount() {
-    static std::atomic<int> parts{0};
-    return parts;
+struct LastLoadParts {
+    std::mutex mutex;
+    std::vector<qsizetype> documents;
+};
+
+LastLoadParts &lastLoadParts() {
+    static LastLoadParts last;
+    return last;
 }
 
 // One folder that one process holds: every commit one synchronous write batch.
@@ -75,7 +81,6 @@ public:
         // part by part in key order, while the later parts are still being read.
         const std::vector<std::string> cuts = splitDocumentKeys();
         std::vector<LoadPart> parts(cuts.size() + 1);
-        lastLevelDbPartCount() = int(parts.size());
         std::vector<std::thread> readers;
         struct JoinAll {
             std::vector<std::thread> &threads;
@@ -90,14 +95,20 @@ public:
         readPart(std::string(1, LevelDbRecords::kDocumentPrefix), cuts.empty() ? std::string() : cuts.front(),
                  &parts[0]);
         std::optional<docs::DocsError> failure;
+        std::vector<qsizetype> sizes;
         for (size_t i = 0; i < parts.size(); ++i) {
             if (i > 0) readers[i - 1].join();
             LoadPart &part = parts[i];
+            sizes.push_back(qsizetype(part.rows.size()));
             if (!failure) {
                 for (auto &[path, row] : part.rows) each(path, std::move(row));
                 if (!part.failure.isEmpty()) failure = docs::DocsError(QStringLiteral("data-loss"), part.failure);
             }
             part.rows = {};
+        }
+        {
+            std::lock_guard<std::mutex> lock(lastLoadParts().mutex);
+            lastLoadParts().documents = std::move(sizes);
         }
         if (failure) throw *failure;
         std::string last;
@@ -180,8 +191,6 @@ private:
         m_db->GetApproximateSizes(&whole, 1, &total);
         const int count = int(std::min<uint64_t>(std::min(cores, 4u), total / kPartBytes));
         if (count < 2) return {};
-        // The first and last document keys share a prefix; the cuts are found by halving the
-        // range of the eight bytes after it.
         leveldb::ReadOptions peek;
         peek.fill_cache = false;
         std::unique_ptr<leveldb::Iterator> it(m_db->NewIterator(peek));
@@ -193,39 +202,74 @@ private:
         else it->SeekToLast();
         if (!it->Valid() || it->key()[0] != LevelDbRecords::kDocumentPrefix) return {};
         const std::string last = it->key().ToString();
-        size_t common = 0;
-        while (common < first.size() && common < last.size() && first[common] == last[common]) ++common;
-        const std::string prefix = first.substr(0, common);
-        auto number = [&](const std::string &key) {
-            uint64_t n = 0;
-            for (size_t i = 0; i < 8; ++i)
-                n = n << 8 | (common + i < key.size() ? static_cast<unsigned char>(key[common + i]) : 0);
-            return n;
+        auto sizeBelow = [&](const std::string &key) {
+            const leveldb::Range range(lo, key);
+            uint64_t size = 0;
+            m_db->GetApproximateSizes(&range, 1, &size);
+            return size;
         };
-        auto keyOf = [&](uint64_t n) {
-            std::string key = prefix;
-            for (int i = 7; i >= 0; --i) key += static_cast<char>((n >> (8 * i)) & 0xff);
-            return key;
-        };
+        // Each cut is found by halving the keys between two bounds, the keys taken as fractions
+        // written in bytes: paths share long beginnings ("business_sa/b12/reservations_slots/")
+        // and differ only far in, so no fixed number of bytes after a common prefix tells the
+        // documents of a large store apart. Halving stops once the bounds hold less than a
+        // small share of a part (the sizes are only as fine as a table's blocks anyway).
+        const uint64_t closeEnough = std::max<uint64_t>(1, total / uint64_t(count) / 32);
         std::vector<std::string> cuts;
-        uint64_t low = number(first), high = number(last);
+        std::string low = first;
         for (int c = 1; c < count; ++c) {
             const uint64_t target = total * uint64_t(c) / uint64_t(count);
-            uint64_t a = low, b = high;
-            while (b - a > 1) {
-                const uint64_t mid = a + (b - a) / 2;
-                const std::string key = keyOf(mid);
-                const leveldb::Range range(lo, key);
-                uint64_t size = 0;
-                m_db->GetApproximateSizes(&range, 1, &size);
-                (size < target ? a : b) = mid;
+            std::string a = low, b = last;
+            uint64_t sizeA = sizeBelow(a), sizeB = sizeBelow(b);
+            for (int step = 1; step <= 512 && sizeB - std::min(sizeB, sizeA) > closeEnough; ++step) {
+                // One large document between the bounds: nothing left to cut.
+                if (step % 16 == 0) {
+                    it->Seek(a);
+                    if (!it->Valid() || it->key().compare(b) >= 0) break;
+                }
+                std::string mid = midKey(a, b);
+                if (mid <= a || mid >= b) break;
+                const uint64_t size = sizeBelow(mid);
+                if (size < target) {
+                    a = std::move(mid);
+                    sizeA = size;
+                } else {
+                    b = std::move(mid);
+                    sizeB = size;
+                }
             }
-            std::string cut = keyOf(b);
+            // A key of its own: the first document at or after the cut.
+            it->Seek(b);
+            if (!it->Valid() || it->key()[0] != LevelDbRecords::kDocumentPrefix) continue;
+            std::string cut = it->key().ToString();
             if (cut <= first || cut > last || (!cuts.empty() && cut <= cuts.back())) continue;
+            low = cut;
             cuts.push_back(std::move(cut));
-            low = b;
         }
         return cuts;
+    }
+
+    // The key halfway between a < b, their bytes read as the digits of fractions in base 256;
+    // one byte longer than the longer of them, so that it lies strictly between them whenever
+    // any key does.
+    static std::string midKey(const std::string &a, const std::string &b) {
+        const size_t n = std::max(a.size(), b.size()) + 1;
+        std::string sum(n, '\0');
+        unsigned carry = 0;
+        for (size_t i = n; i-- > 0;) {
+            const unsigned digit = carry + (i < a.size() ? static_cast<unsigned char>(a[i]) : 0u) +
+                                   (i < b.size() ? static_cast<unsigned char>(b[i]) : 0u);
+            sum[i] = static_cast<char>(digit & 0xff);
+            carry = digit >> 8;
+        }
+        std::string mid(n, '\0');
+        unsigned rest = carry;
+        for (size_t i = 0; i < n; ++i) {
+            const unsigned v = rest << 8 | static_cast<unsigned char>(sum[i]);
+            mid[i] = static_cast<char>(v >> 1);
+            rest = v & 1;
+        }
+        while (mid.size() > 1 && mid.back() == '\0') mid.pop_back();
+        return mid;
     }
 
     QString folder() const { return QDir(m_dataDir).filePath(QStringLiteral("documents")); }
@@ -255,12 +299,16 @@ std::unique_ptr<StoreDatabase> StoreDatabase::levelDb(const QString &dataDir) {
 }
 
 std::atomic<qint64> &StoreDatabase::levelDbLoadPartBytes() {
-    // Enough to keep small stores in one pass; 100,000 documents go in four parts.
-    static std::atomic<qint64> bytes{24 << 20};
+    // Enough to keep small stores in one pass; 100,000 documents (about 60 MB on disk) go in
+    // four parts.
+    static std::atomic<qint64> bytes{12 << 20};
     return bytes;
 }
 
-int StoreDatabase::lastLevelDbLoadParts() { return lastLevelDbPartCount().load(); }
+std::vector<qsizetype> StoreDatabase::lastLevelDbLoadParts() {
+    std::lock_guard<std::mutex> lock(lastLoadParts().mutex);
+    return lastLoadParts().documents;
+}
 
 QByteArray StoredCommit::encode() const {
     QByteArray out;

@@ -30,6 +30,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -948,8 +949,13 @@ private slots:
         const auto restore = qScopeGuard([&] { cloud::StoreDatabase::levelDbLoadPartBytes() = partBytes; });
         cloud::DocumentStore store(data.path());
         QVERIFY(store.open());
-        QVERIFY2(cloud::StoreDatabase::lastLevelDbLoadParts() >= 3,
-                 qPrintable(QString::number(cloud::StoreDatabase::lastLevelDbLoadParts())));
+        // The parts share the work: the paths of a business begin alike for many bytes, and a
+        // cut that could not tell them apart left nearly all of them to one part.
+        const std::vector<qsizetype> parts = cloud::StoreDatabase::lastLevelDbLoadParts();
+        QString sizes;
+        for (const qsizetype n : parts) sizes += QString::number(n) + QLatin1Char(' ');
+        QVERIFY2(parts.size() >= 3, qPrintable(sizes));
+        QVERIFY2(*std::max_element(parts.begin(), parts.end()) <= written.size() / 2, qPrintable(sizes));
         QCOMPARE(store.documentCount(), qint64(written.size()));
         for (auto it = written.cbegin(); it != written.cend(); ++it) {
             const auto doc = store.get(cloud::Caller::system(), it.key());

@@ -4,7 +4,9 @@
 #include "platform/ui/theme_tokens.h"
 
 #include <QtCore/QCache>
+#include <QtCore/QMetaObject>
 #include <QtCore/QMutex>
+#include <QtCore/QObject>
 #include <QtCore/QSemaphore>
 #include <QtCore/QThread>
 #include <QtCore/QThreadPool>
@@ -21,6 +23,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace calendar {
@@ -43,8 +46,8 @@ QColor mix(const QColor &a, const QColor &b, double t) {
 
 QColor ink(bool dark) { return dark ? QColor(Qt::white) : QColor(Qt::black); }
 
-QFont font(double pixelSize, QFont::Weight weight, double letterSpacing = 0) {
-    QFont f(platform::ThemeTokens::current().fontFamily);
+QFont font(const QString &family, double pixelSize, QFont::Weight weight, double letterSpacing = 0) {
+    QFont f(family);
     f.setPixelSize(std::max(1, int(std::lround(pixelSize))));
     f.setWeight(weight);
     if (letterSpacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
@@ -212,7 +215,7 @@ void drawLaidOut(QPainter &p, const LaidOutText &t, const QRectF &box, bool topO
     p.drawStaticText(QPointF(x, y), t.text);
 }
 
-bool g_dashboardShapeByShape = false;
+std::atomic<bool> g_dashboardShapeByShape{false};
 
 // How far a table's drawing reaches beyond its rectangle (its shadow and outline).
 constexpr double kTableReach = 26;
@@ -251,9 +254,21 @@ double labelChipWidth(double labelWidth, double tableWidth) {
 
 void DashboardFloorplanPainter::setShapeByShape(bool enabled) { g_dashboardShapeByShape = enabled; }
 
+QString DashboardFloorplanPainter::family() const {
+    return fontFamily.isEmpty() ? platform::ThemeTokens::current().fontFamily : fontFamily;
+}
+
 void DashboardFloorplanPainter::paint(QPainter &p, const QSizeF &worldSize, const QRectF &exposed) const {
     paintStatic(p, worldSize, exposed);
     paintTables(p, exposed);
+}
+
+void DashboardFloorplanPainter::paintBackground(QPainter &p, const QSizeF &worldSize) const {
+    const QRectF world(QPointF(0, 0), worldSize);
+    QLinearGradient background(world.topLeft(), world.bottomRight());
+    background.setColorAt(0, argb(isDark ? 0xFF0E1116 : 0xFFF7F8FA));
+    background.setColorAt(1, argb(isDark ? 0xFF151A22 : 0xFFF1F3F6));
+    p.fillRect(world, background);
 }
 
 void DashboardFloorplanPainter::paintStatic(QPainter &p, const QSizeF &worldSize, const QRectF &exposed) const {
@@ -263,11 +278,7 @@ void DashboardFloorplanPainter::paintStatic(QPainter &p, const QSizeF &worldSize
     const auto shows = [&](const QRectF &bounds) { return exposed.isEmpty() || bounds.intersects(exposed); };
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-
-    QLinearGradient background(world.topLeft(), world.bottomRight());
-    background.setColorAt(0, argb(isDark ? 0xFF0E1116 : 0xFFF7F8FA));
-    background.setColorAt(1, argb(isDark ? 0xFF151A22 : 0xFFF1F3F6));
-    p.fillRect(world, background);
+    paintBackground(p, worldSize);
 
     bool anyFloor = false;
     for (const detail::Elem &e : elements) {
@@ -484,9 +495,8 @@ struct WatermarkLayout {
     QRectF reach;    // what the lines may cover, about the floor's centre before turning
 };
 
-const WatermarkLayout &watermarkLayout(const QString &zoneName, const QSizeF &floor) {
+const WatermarkLayout &watermarkLayout(const QString &family, const QString &zoneName, const QSizeF &floor) {
     static thread_local QHash<QString, WatermarkLayout> cache;
-    const QString family = platform::ThemeTokens::current().fontFamily;
     const QString key = QStringLiteral("%1|%2|%3|%4")
                             .arg(floor.width(), 0, 'g', 17)
                             .arg(floor.height(), 0, 'g', 17)
@@ -496,7 +506,7 @@ const WatermarkLayout &watermarkLayout(const QString &zoneName, const QSizeF &fl
     if (cache.size() > 256) cache.clear();
     WatermarkLayout out;
     const double size = std::clamp(std::min(floor.width(), floor.height()) * 0.22, 18.0, 64.0);
-    out.font = font(size, QFont::Black, 2.2);
+    out.font = font(family, size, QFont::Black, 2.2);
     out.text = zoneName.toUpper();
     out.maxWidth = std::max(1.0, floor.width());
     out.laidOut = QFontMetricsF(out.font).boundingRect(QRectF(0, 0, out.maxWidth, 1e6),
@@ -510,12 +520,12 @@ const WatermarkLayout &watermarkLayout(const QString &zoneName, const QSizeF &fl
 }  // namespace
 
 QRectF DashboardFloorplanPainter::watermarkCover(const QRectF &rect) const {
-    return watermarkTurn(rect).mapRect(watermarkLayout(zoneName, rect.size()).reach).adjusted(-4, -4, 4, 4);
+    return watermarkTurn(rect).mapRect(watermarkLayout(family(), zoneName, rect.size()).reach).adjusted(-4, -4, 4, 4);
 }
 
 void DashboardFloorplanPainter::paintZoneWatermark(QPainter &p, const QRectF &rect, const QRectF &exposed) const {
     if (!exposed.isEmpty() && !watermarkCover(rect).intersects(exposed)) return;
-    const WatermarkLayout &layout = watermarkLayout(zoneName, rect.size());
+    const WatermarkLayout &layout = watermarkLayout(family(), zoneName, rect.size());
     p.save();
     p.setFont(layout.font);
     p.setPen(at(ink(isDark), 0.06));
@@ -548,7 +558,7 @@ void DashboardFloorplanPainter::paintWall(QPainter &p, const detail::WallElem &w
 void DashboardFloorplanPainter::paintLabel(QPainter &p, const detail::TextElem &label, const QRectF &exposed) const {
     const QString text = label.text.trimmed();
     if (text.isEmpty()) return;
-    const QFont labelFont = font(24, QFont::Black, 0.2);
+    const QFont labelFont = font(family(), 24, QFont::Black, 0.2);
     const LaidOutText t = laidOut(text, labelFont, -1);
     const QRectF box(label.position, QSizeF(t.width + 2, t.height));
     if (!exposed.isEmpty() && !box.adjusted(-4, -4, 4, 4).intersects(exposed)) return;
@@ -606,7 +616,7 @@ void DashboardFloorplanPainter::paintTable(QPainter &p, const detail::TableVm &t
     p.drawPath(shape);
 
     const double maxWidth = std::max(0.0, r.width() - 16);
-    const QFont labelFont = font(16, QFont::Black);
+    const QFont labelFont = font(family(), 16, QFont::Black);
     const LaidOutText shownLabel = laidOut(label, labelFont, maxWidth);
     const QRectF chip(r.left() + 8, r.top() + 8, detail::labelChipWidth(shownLabel.width, r.width()),
                       shownLabel.height + 8);
@@ -617,7 +627,7 @@ void DashboardFloorplanPainter::paintTable(QPainter &p, const detail::TableVm &t
     p.setPen(at(ink(isDark), 0.92));
     drawLaidOut(p, shownLabel, chip);
 
-    const QFont capacityFont = font(11, QFont::ExtraBold);
+    const QFont capacityFont = font(family(), 11, QFont::ExtraBold);
     const LaidOutText shownCapacity = laidOut(capacity, capacityFont, maxWidth);
     p.setFont(capacityFont);
     p.setPen(at(ink(isDark), 0.55));
@@ -628,7 +638,7 @@ void DashboardFloorplanPainter::paintTable(QPainter &p, const detail::TableVm &t
         p.setPen(Qt::NoPen);
         p.setBrush(at(Qt::black, isDark ? 0.75 : 0.70));
         p.drawEllipse(centre, 18, 18);
-        const QFont countFont = font(14, QFont::Black);
+        const QFont countFont = font(family(), 14, QFont::Black);
         p.setFont(countFont);
         p.setPen(Qt::white);
         drawLaidOut(p, laidOut(QString::number(count), countFont, -1),
@@ -654,30 +664,25 @@ quint64 mixRect(quint64 seed, const QRectF &r) {
 
 }  // namespace
 
-namespace {
-
 // Each table drawn once into an image of its own at the device's pixels, and that image put in
 // place whole: a table is a dozen small antialiased fills and strokes with their texts, each of
 // which the raster engine would otherwise hand to its thread pool and wait for, on every frame.
 // The image is made for the table's look, the zoom and where the table falls between pixels, so
 // a pan by whole pixels and a state that comes back find it made.
-QCache<quint64, QImage> &tableSprites() {
-    static QCache<quint64, QImage> cache(48 * 1024);  // cost in KiB
-    return cache;
-}
-
-// The images of tables up to kAtlasCell pixels on a side, for one look and zoom, packed in rows
-// into one kept image: a zoom step makes every table's image anew, and hundreds of images of
+//
+// The images of tables up to kCell pixels on a side, for one look and zoom, are packed in rows
+// into one kept atlas: a zoom step makes every table's image anew, and hundreds of images of
 // their own would each cost an allocation and a clear of fresh memory (a page fault a page).
 // Full, or for another look or zoom, it starts over in the same pixels. Larger images (a few
-// tables at a high zoom) keep images of their own.
-struct TableAtlas {
+// tables at a high zoom) keep images of their own in a bounded cache.
+class DashboardTableImages {
+public:
     static constexpr int kSide = 2048;
     static constexpr int kCell = 256;
-    QImage image;
+    QImage atlas;
     quint64 lookKey = 0;
     QHash<quint64, QRect> placed;
-    int rowX = 0, rowY = 0, rowHeight = 0;
+    QCache<quint64, QImage> sprites{48 * 1024};  // cost in KiB
 
     void restart(quint64 key) {
         lookKey = key;
@@ -697,16 +702,30 @@ struct TableAtlas {
         rowHeight = std::max(rowHeight, size.height());
         return cell;
     }
+    void ensureAtlas() {
+        if (atlas.isNull()) atlas = QImage(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
+    }
+    // The image and its part kept for `key`, if any.
+    std::pair<const QImage *, QRect> find(quint64 key) const {
+        const auto found = placed.constFind(key);
+        if (found != placed.constEnd()) return {&atlas, *found};
+        const QImage *sprite = sprites.object(key);
+        return {sprite, sprite ? sprite->rect() : QRect()};
+    }
+
+private:
+    int rowX = 0, rowY = 0, rowHeight = 0;
 };
 
-TableAtlas &tableAtlas() {
-    static TableAtlas atlas;
-    return atlas;
+namespace {
+
+DashboardTableImages &ownTableImages() {
+    static DashboardTableImages images;
+    return images;
 }
 
-quint64 tablesLookKey(bool isDark, double ratio, const QTransform &device) {
-    return mixIn(mixIn(mixIn(mixIn(quint64(isDark), ratio), platform::ThemeTokens::current().fontFamily), device.m11()),
-                 device.m22());
+quint64 tablesLookKey(bool isDark, const QString &family, double ratio, const QTransform &device) {
+    return mixIn(mixIn(mixIn(mixIn(quint64(isDark), ratio), family), device.m11()), device.m22());
 }
 
 // Turned or sheared views (none of the viewport's) are painted table by table.
@@ -715,19 +734,17 @@ bool drawsTableImages(const QTransform &device) {
 }
 
 bool fitsTableAtlas(const QRect &pixels) {
-    return pixels.width() <= TableAtlas::kCell && pixels.height() <= TableAtlas::kCell;
+    return pixels.width() <= DashboardTableImages::kCell && pixels.height() <= DashboardTableImages::kCell;
 }
 
 QRectF tableReach(const detail::TableVm &t) {
     return t.rect.adjusted(-kTableReach, -kTableReach, kTableReach, kTableReach);
 }
 
-QPainter &openAtlas(std::optional<QPainter> &onAtlas) {
+QPainter &openAtlas(std::optional<QPainter> &onAtlas, DashboardTableImages &images) {
     if (!onAtlas) {
-        TableAtlas &atlas = tableAtlas();
-        if (atlas.image.isNull())
-            atlas.image = QImage(TableAtlas::kSide, TableAtlas::kSide, QImage::Format_ARGB32_Premultiplied);
-        onAtlas.emplace(&atlas.image);
+        images.ensureAtlas();
+        onAtlas.emplace(&images.atlas);
         onAtlas->setRenderHint(QPainter::Antialiasing);
     }
     return *onAtlas;
@@ -767,59 +784,88 @@ void DashboardFloorplanPainter::paintTableImage(QPainter &onImage, const QRect &
 }
 
 std::vector<std::function<void()>> DashboardFloorplanPainter::prepareTables(const QTransform &device, double ratio,
-                                                                            const QRectF &exposed, int parts) const {
+                                                                            const QRectF &exposed, int parts,
+                                                                            DashboardTableImages *images,
+                                                                            const std::atomic<bool> *cancelled) const {
     if (!drawsTableImages(device)) return {};
-    TableAtlas &atlas = tableAtlas();
-    const quint64 lookKey = tablesLookKey(isDark, ratio, device);
-    if (atlas.lookKey != lookKey) atlas.restart(lookKey);
+    DashboardTableImages &kept = images ? *images : ownTableImages();
+    const quint64 lookKey = tablesLookKey(isDark, family(), ratio, device);
+    if (kept.lookKey != lookKey) kept.restart(lookKey);
     struct Drawing {
         const detail::TableVm *table;
         TableImageAt at;
         QRect cell;
+        QImage *sprite;  // a table too large for the atlas: an image of its own
     };
     auto drawings = std::make_shared<std::vector<Drawing>>();
     for (const detail::TableVm &t : tables) {
         if (!exposed.isEmpty() && !tableReach(t).intersects(exposed)) continue;
         const TableImageAt at = tableImageAt(t, device, lookKey);
-        if (!fitsTableAtlas(at.pixels) || atlas.placed.contains(at.key)) continue;
-        const QRect cell = atlas.take(at.pixels.size());
+        if (kept.find(at.key).first) continue;
+        if (!fitsTableAtlas(at.pixels)) {
+            // Made here and kept once drawn; one larger than the whole cache is drawn when put down.
+            if (qint64(at.pixels.width()) * at.pixels.height() * 4 / 1024 > kept.sprites.maxCost() / 8) continue;
+            drawings->push_back({&t, at, QRect(QPoint(0, 0), at.pixels.size()),
+                                 new QImage(at.pixels.size(), QImage::Format_ARGB32_Premultiplied)});
+            continue;
+        }
+        const QRect cell = kept.take(at.pixels.size());
         if (cell.isEmpty()) break;  // full: the rest are drawn as they are put down
-        atlas.placed.insert(at.key, cell);
-        drawings->push_back({&t, at, cell});
+        kept.placed.insert(at.key, cell);
+        drawings->push_back({&t, at, cell, nullptr});
     }
     if (drawings->empty()) return {};
-    if (atlas.image.isNull())
-        atlas.image = QImage(TableAtlas::kSide, TableAtlas::kSide, QImage::Format_ARGB32_Premultiplied);
-    uchar *const bits = atlas.image.bits();
-    const qsizetype bytesPerLine = atlas.image.bytesPerLine();
+    // The sprites go into the cache only once they are drawn: it is the caller's again then.
+    std::vector<std::pair<quint64, QImage *>> sprites;
+    for (const Drawing &d : *drawings)
+        if (d.sprite) sprites.emplace_back(d.at.key, d.sprite);
+    kept.ensureAtlas();
+    uchar *const bits = kept.atlas.bits();
+    const qsizetype bytesPerLine = kept.atlas.bytesPerLine();
     const size_t count = std::clamp<size_t>(size_t(std::max(parts, 1)), 1, drawings->size());
+    auto left = std::make_shared<std::atomic<size_t>>(count);
     std::vector<std::function<void()>> work;
     for (size_t part = 0; part < count; ++part)
-        work.push_back([this, drawings, part, count, bits, bytesPerLine, device] {
-            // An image of its own over the atlas's pixels: one image takes one painter at a time,
-            // and the parts' cells do not overlap.
-            QImage onAtlas(bits, TableAtlas::kSide, TableAtlas::kSide, bytesPerLine,
-                           QImage::Format_ARGB32_Premultiplied);
-            QPainter p(&onAtlas);
-            p.setRenderHint(QPainter::Antialiasing);
-            // Every count-th table, so that the parts take about as long.
-            for (size_t i = part; i < drawings->size(); i += count) {
-                const Drawing &d = (*drawings)[i];
-                paintTableImage(p, d.cell, *d.table, d.at, device);
+        work.push_back([this, drawings, part, count, bits, bytesPerLine, device, cancelled, left, &kept, sprites] {
+            {
+                // An image of its own over the atlas's pixels: one image takes one painter at a
+                // time, and the parts' cells do not overlap.
+                QImage onAtlas(bits, DashboardTableImages::kSide, DashboardTableImages::kSide, bytesPerLine,
+                               QImage::Format_ARGB32_Premultiplied);
+                QPainter p(&onAtlas);
+                p.setRenderHint(QPainter::Antialiasing);
+                // Every count-th table, so that the parts take about as long.
+                for (size_t i = part; i < drawings->size(); i += count) {
+                    if (cancelled && cancelled->load(std::memory_order_relaxed)) break;
+                    const Drawing &d = (*drawings)[i];
+                    if (d.sprite) {
+                        QPainter sp(d.sprite);
+                        sp.setRenderHint(QPainter::Antialiasing);
+                        paintTableImage(sp, d.cell, *d.table, d.at, device);
+                    } else {
+                        paintTableImage(p, d.cell, *d.table, d.at, device);
+                    }
+                }
+            }
+            if (--*left != 0) return;
+            // The last part to finish hands the sprites to the cache.
+            for (const auto &[key, sprite] : sprites) {
+                if (cancelled && cancelled->load()) delete sprite;
+                else kept.sprites.insert(key, sprite, std::max(1, int(sprite->sizeInBytes() / 1024)));
             }
         });
     return work;
 }
 
-void DashboardFloorplanPainter::paintTables(QPainter &p, const QRectF &exposed) const {
+void DashboardFloorplanPainter::paintTables(QPainter &p, const QRectF &exposed, DashboardTableImages *images) const {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QTransform device = p.deviceTransform();
-    const bool images = drawsTableImages(device);
+    const bool drawsImages = drawsTableImages(device);
     const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    const quint64 lookKey = tablesLookKey(isDark, ratio, device);
-    TableAtlas &atlas = tableAtlas();
-    if (images && atlas.lookKey != lookKey) atlas.restart(lookKey);
+    const quint64 lookKey = tablesLookKey(isDark, family(), ratio, device);
+    DashboardTableImages &kept = images ? *images : ownTableImages();
+    if (drawsImages && kept.lookKey != lookKey) kept.restart(lookKey);
     std::optional<QPainter> onAtlas;  // opened for the first table this frame draws into it
     // Puts the device pixels `source` of `image` down at `pixels` (device pixels) as they are.
     const auto putDown = [&](const QRect &pixels, const QImage &image, const QRect &source) {
@@ -832,54 +878,65 @@ void DashboardFloorplanPainter::paintTables(QPainter &p, const QRectF &exposed) 
     };
     for (const detail::TableVm &t : tables) {
         if (!exposed.isEmpty() && !tableReach(t).intersects(exposed)) continue;
-        if (!images) {
+        if (!drawsImages) {
             paintTable(p, t);
             continue;
         }
         const TableImageAt at = tableImageAt(t, device, lookKey);
-        if (fitsTableAtlas(at.pixels)) {
-            const auto found = atlas.placed.constFind(at.key);
-            if (found != atlas.placed.constEnd()) {
-                putDown(at.pixels, atlas.image, *found);
-                continue;
-            }
-            QRect cell = atlas.take(at.pixels.size());
-            if (cell.isEmpty()) {
-                // Full: what this frame has put down is drawn already, so the atlas starts over.
-                atlas.restart(lookKey);
-                cell = atlas.take(at.pixels.size());
-            }
-            paintTableImage(openAtlas(onAtlas), cell, t, at, device);
-            atlas.placed.insert(at.key, cell);
-            putDown(at.pixels, atlas.image, cell);
+        if (const auto [image, source] = kept.find(at.key); image) {
+            putDown(at.pixels, *image, source);
             continue;
         }
-        const QImage *sprite = tableSprites().object(at.key);
-        if (!sprite) {
-            auto *made = new QImage(at.pixels.size(), QImage::Format_ARGB32_Premultiplied);
-            {
-                QPainter sp(made);
-                sp.setRenderHint(QPainter::Antialiasing);
-                paintTableImage(sp, made->rect(), t, at, device);
+        if (fitsTableAtlas(at.pixels)) {
+            QRect cell = kept.take(at.pixels.size());
+            if (cell.isEmpty()) {
+                // Full: what this frame has put down is drawn already, so the atlas starts over.
+                kept.restart(lookKey);
+                cell = kept.take(at.pixels.size());
             }
-            const int cost = std::max(1, int(made->sizeInBytes() / 1024));
-            if (cost > tableSprites().maxCost()) {
-                // Larger than the whole cache (a huge zoom): drawn this once.
-                putDown(at.pixels, *made, made->rect());
-                delete made;
-                continue;
-            }
-            tableSprites().insert(at.key, made, cost);
-            sprite = made;
+            paintTableImage(openAtlas(onAtlas, kept), cell, t, at, device);
+            kept.placed.insert(at.key, cell);
+            putDown(at.pixels, kept.atlas, cell);
+            continue;
         }
-        putDown(at.pixels, *sprite, sprite->rect());
+        auto *made = new QImage(at.pixels.size(), QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter sp(made);
+            sp.setRenderHint(QPainter::Antialiasing);
+            paintTableImage(sp, made->rect(), t, at, device);
+        }
+        putDown(at.pixels, *made, made->rect());
+        const int cost = std::max(1, int(made->sizeInBytes() / 1024));
+        // Larger than the whole cache (a huge zoom): drawn this once.
+        if (cost > kept.sprites.maxCost()) delete made;
+        else kept.sprites.insert(at.key, made, cost);
+    }
+    p.restore();
+}
+
+void DashboardFloorplanPainter::paintTablesChanged(QPainter &p, const QRectF &exposed,
+                                                   const QHash<QString, TableUiVm> &shownUi,
+                                                   const std::optional<QString> &shownSelection) const {
+    const auto same = [](const TableUiVm *a, const TableUiVm *b) {
+        return a == b || (a && b && a->count == b->count && a->status == b->status);
+    };
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    for (const detail::TableVm &t : tables) {
+        if (!exposed.isEmpty() && !tableReach(t).intersects(exposed)) continue;
+        const auto now = tableUi.constFind(t.id), then = shownUi.constFind(t.id);
+        const bool selected = selectedTableId == t.id, wasSelected = shownSelection == t.id;
+        if (selected == wasSelected &&
+            same(now == tableUi.constEnd() ? nullptr : &*now, then == shownUi.constEnd() ? nullptr : &*then))
+            continue;
+        paintTable(p, t);
     }
     p.restore();
 }
 
 quint64 DashboardFloorplanPainter::staticFingerprint() const {
     quint64 h = mixIn(quint64(isDark), zoneName);
-    h = mixIn(h, platform::ThemeTokens::current().fontFamily);
+    h = mixIn(h, family());
     for (const detail::Elem &e : elements) {
         h = mixIn(h, quint64(e.index()));
         if (const auto *w = std::get_if<detail::WallElem>(&e))
@@ -906,9 +963,9 @@ quint64 DashboardFloorplanPainter::fingerprint() const {
 
 namespace {
 
-// Runs every task once, on this thread and as many threads of the global pool as are free,
-// and returns when all are done.
-void runTogether(const std::vector<std::function<void()>> &tasks) {
+// Runs every task once, on this thread and as many threads of the global pool as are free (up to
+// `maxHelpers`), and returns when all are done.
+void runTogether(const std::vector<std::function<void()>> &tasks, int maxHelpers = std::numeric_limits<int>::max()) {
     std::atomic<size_t> next{0};
     const auto work = [&tasks, &next] {
         for (size_t i = next++; i < tasks.size(); i = next++) tasks[i]();
@@ -916,7 +973,7 @@ void runTogether(const std::vector<std::function<void()>> &tasks) {
     QThreadPool *pool = QThreadPool::globalInstance();
     QSemaphore done;
     int helpers = 0;
-    for (size_t i = 1; pool && i < tasks.size(); ++i) {
+    for (size_t i = 1; pool && i < tasks.size() && helpers < maxHelpers; ++i) {
         if (!pool->tryStart([&work, &done] {
                 work();
                 done.release();
@@ -956,7 +1013,193 @@ void clearOutside(QImage &image, const QRect &rect, const QRectF &whole) {
             std::fill_n(reinterpret_cast<QRgb *>(image.scanLine(y)) + part.left(), part.width(), QRgb(0));
 }
 
+// Adds to `tasks` the painting of the parts `missing` (on the grid) of `layer`, which holds the
+// grid's pixels over `layerRect`, and returns how many pixels they are. The layer is painted part
+// by part as a whole: painted in bands, thick slanted lines (a wall) would round a level or so
+// differently along each band's edge.
+qint64 addLayerTasks(std::vector<std::function<void()>> &tasks, const DashboardFloorplanPainter &painter,
+                     const QSizeF &worldSize, QImage &layer, const QRect &layerRect, const QPoint &origin,
+                     const QTransform &device, const QRegion &missing, const std::atomic<bool> *cancelled = nullptr) {
+    qint64 pixels = 0;
+    uchar *const bits = layer.bits();
+    const qsizetype bytesPerLine = layer.bytesPerLine();
+    const QSize layerSize = layer.size();
+    const QTransform onLayer = device * QTransform::fromTranslate(-double(origin.x() + layerRect.left()),
+                                                                  -double(origin.y() + layerRect.top()));
+    const QRectF background = onLayer.mapRect(QRectF(QPointF(0, 0), worldSize));
+    for (const QRect &part : missing) {
+        pixels += qint64(part.width()) * part.height();
+        const QRect onImage = part.translated(-layerRect.topLeft());
+        tasks.push_back([&painter, &worldSize, bits, bytesPerLine, layerSize, onLayer, background, onImage, cancelled] {
+            if (cancelled && cancelled->load(std::memory_order_relaxed)) return;
+            QImage layer(bits, layerSize.width(), layerSize.height(), bytesPerLine,
+                         QImage::Format_ARGB32_Premultiplied);
+            clearOutside(layer, onImage, background);
+            QPainter p(&layer);
+            p.setClipRect(onImage);
+            p.setTransform(onLayer);
+            painter.paintStatic(p, worldSize, onLayer.inverted().mapRect(QRectF(onImage)));
+        });
+    }
+    return pixels;
+}
+
 }  // namespace
+
+// A lower layer and the tables' images, for one grid.
+struct DashboardFrameCache::Layers {
+    QImage layer;     // what lies under the tables over layerRect
+    QRect layerRect;  // on the grid: device pixels less the whole part of the origin's place
+    quint64 grid = 0;
+    QTransform device;  // the view a job paints them for, and its origin's whole part
+    QPoint origin;
+    DashboardTableImages tables;
+};
+
+// A zoom's layers painted on the pool's threads, for a copy of the plan as it was then.
+struct DashboardFrameCache::Job {
+    std::atomic<bool> cancelled{false};
+    QSemaphore finished;
+    std::shared_ptr<Layers> out;
+    DashboardFloorplanPainter painter;
+    QSizeF worldSize;
+    QRectF exposed;
+};
+
+DashboardFrameCache::DashboardFrameCache() : m_context(std::make_unique<QObject>()) {}
+
+DashboardFrameCache::~DashboardFrameCache() {
+    // Every job reports to m_context: it must be done with that before the context goes.
+    for (const auto &job : m_running) job->cancelled = true;
+    for (const auto &job : m_running) job->finished.acquire();
+}
+
+void DashboardFrameCache::setDeferred(std::function<void()> ready) { m_ready = std::move(ready); }
+
+void DashboardFrameCache::clear() {
+    dropPending();
+    if (m_kept) {
+        m_kept->layer = QImage();
+        m_kept->grid = 0;
+    }
+    m_frame = QImage();
+    m_interim = QImage();
+}
+
+void DashboardFrameCache::dropPending() {
+    if (!m_pending) return;
+    m_pending->cancelled = true;
+    m_pending.reset();
+}
+
+std::shared_ptr<DashboardFrameCache::Layers> DashboardFrameCache::freshLayers() {
+    // The spare's memory, unless a job of the past still paints into it.
+    if (m_spare && m_spare.use_count() == 1) return std::exchange(m_spare, nullptr);
+    return std::make_shared<Layers>();
+}
+
+void DashboardFrameCache::launch(const DashboardFloorplanPainter &painter, const QSizeF &worldSize, quint64 grid,
+                                 const QTransform &device, const QPoint &origin, const QRect &seen,
+                                 const QRectF &exposed) {
+    auto job = std::make_shared<Job>();
+    job->painter = painter;  // shares the plan's lists, which nobody changes in place
+    // The theme's font as it is now: the theme may change on this thread while the job paints.
+    job->painter.fontFamily = painter.family();
+    job->worldSize = worldSize;
+    job->exposed = exposed;
+    job->out = freshLayers();
+    Layers &out = *job->out;
+    out.grid = grid;
+    out.device = device;
+    out.origin = origin;
+    out.layerRect = seen;
+    if (out.layer.size() != seen.size()) out.layer = QImage(seen.size(), QImage::Format_ARGB32_Premultiplied);
+    m_pending = job;
+    m_running.push_back(job);
+    QObject *const context = m_context.get();
+    QThreadPool::globalInstance()->start([this, job, context] {
+        if (!job->cancelled) {
+            Layers &layers = *job->out;
+            // Two of the pool's threads stay free for the fills the raster engine hands over from
+            // the interim frames shown meanwhile, which would otherwise wait for a whole part.
+            const int helpers = std::max(0, QThreadPool::globalInstance()->maxThreadCount() - 3);
+            std::vector<std::function<void()>> tasks = job->painter.prepareTables(
+                layers.device, 1.0, job->exposed, helpers + 1, &layers.tables, &job->cancelled);
+            const qsizetype tableTasks = qsizetype(tasks.size());
+            addLayerTasks(tasks, job->painter, job->worldSize, layers.layer, layers.layerRect, layers.origin,
+                          layers.device, QRegion(layers.layerRect), &job->cancelled);
+            // The layer first: it is the longest task.
+            std::rotate(tasks.begin(), tasks.begin() + tableTasks, tasks.end());
+            runTogether(tasks, helpers);
+        }
+        QMetaObject::invokeMethod(
+            context, [this, job] { landed(job); }, Qt::QueuedConnection);
+        job->finished.release();
+    });
+}
+
+void DashboardFrameCache::landed(const std::shared_ptr<Job> &job) {
+    std::erase(m_running, job);
+    if (job != m_pending) {
+        // Dropped for a newer zoom: its images may be half painted, so they start over.
+        job->out->tables.restart(0);
+        job->out->grid = 0;
+        if (!m_spare) m_spare = job->out;
+        return;
+    }
+    m_pending.reset();
+    m_spare = std::move(m_kept);
+    m_kept = job->out;
+    m_frameKey = 0;
+    if (m_ready) m_ready();
+}
+
+void DashboardFrameCache::keepFrameOf(const DashboardFloorplanPainter &painter, quint64 staticKey,
+                                      const QTransform &device) {
+    m_frameStaticKey = staticKey;
+    m_frameDevice = device;
+    m_frameTables = painter.tables;
+    m_frameUi = painter.tableUi;
+    m_frameSelection = painter.selectedTableId;
+}
+
+void DashboardFrameCache::paintInterim(const DashboardFloorplanPainter &painter, const QSizeF &worldSize,
+                                       const QTransform &device, const QSize &pixels, const QRectF &exposed) {
+    if (m_interim.size() != pixels) m_interim = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    m_interim.setDevicePixelRatio(1);
+    QPainter p(&m_interim);
+    // The last sharp frame's pixels to this one's: back to the world by its view, on by this one.
+    // One image scaled whole (the tables' images one by one cost several times as much), each
+    // pixel from the nearest one: scaled smoothly, a frame of 1600 x 1000 costs 15 ms of CPU here,
+    // which the raster engine spreads over the pool and which then waits for busy cores.
+    const QTransform frameToHere = m_frameDevice.inverted() * device;
+    const QRectF covered = frameToHere.mapRect(QRectF(m_frame.rect()));
+    const QRect inside(QPoint(int(std::ceil(covered.left())), int(std::ceil(covered.top()))),
+                       QPoint(int(std::floor(covered.right())) - 1, int(std::floor(covered.bottom())) - 1));
+    // Where it does not reach (a zoom out), the plan's background until the sharp frame.
+    const QRegion uncovered = QRegion(m_interim.rect()).subtracted(QRegion(inside));
+    if (!uncovered.isEmpty()) {
+        p.save();
+        p.setClipRegion(uncovered);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(m_interim.rect(), Qt::transparent);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.setTransform(device);
+        painter.paintBackground(p, worldSize);
+        p.restore();
+    }
+    p.save();
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.setTransform(frameToHere);
+    p.drawImage(QPointF(0, 0), m_frame);
+    p.restore();
+    // A table whose state or selection changed since is shown as it is now.
+    p.setTransform(device);
+    painter.paintTablesChanged(p, exposed, m_frameUi, m_frameSelection);
+    m_lastCached = false;
+    m_lastInterim = true;
+    m_lastLayerPixels = 0;
+}
 
 void DashboardFrameCache::paint(QPainter &target, const DashboardFloorplanPainter &painter, const QSizeF &worldSize,
                                 const QTransform &view, const QSize &viewSize, qreal devicePixelRatio) {
@@ -971,7 +1214,8 @@ void DashboardFrameCache::paint(QPainter &target, const DashboardFloorplanPainte
     const bool onGrid = device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0 &&
                         std::abs(device.dx()) < 1e9 && std::abs(device.dy()) < 1e9;
     const double originX = onGrid ? std::floor(device.dx()) : 0, originY = onGrid ? std::floor(device.dy()) : 0;
-    quint64 grid = mixIn(mixIn(painter.staticFingerprint(), worldSize.width()), worldSize.height());
+    const quint64 staticKey = mixIn(mixIn(painter.staticFingerprint(), worldSize.width()), worldSize.height());
+    quint64 grid = staticKey;
     if (onGrid)
         grid =
             mixIn(mixIn(mixIn(mixIn(grid, device.m11()), device.m22()), device.dx() - originX), device.dy() - originY);
@@ -980,21 +1224,45 @@ void DashboardFrameCache::paint(QPainter &target, const DashboardFloorplanPainte
             grid = mixIn(grid, v);
     const QPoint origin{int(originX), int(originY)};
     const QRect seen(-origin, pixels);
+    m_lastInterim = false;
+
+    const auto show = [&](QImage &frame) {
+        frame.setDevicePixelRatio(devicePixelRatio);
+        target.save();
+        target.resetTransform();
+        target.drawImage(QPointF(0, 0), frame);
+        target.restore();
+    };
+    // Another zoom of the same plan: shown at once from the last sharp frame while it is painted.
+    if (m_ready && onGrid && m_kept && m_kept->grid != 0 && m_kept->grid != grid && !m_frame.isNull() &&
+        m_frameStaticKey == staticKey && m_frameTables.isSharedWith(painter.tables)) {
+        const bool anew = !m_pending || m_pending->out->grid != grid;
+        if (anew) dropPending();
+        paintInterim(painter, worldSize, device, pixels, exposed);
+        show(m_interim);
+        // Started once the frame is there, so that the pool's threads are free for its fills.
+        if (anew) launch(painter, worldSize, grid, device, origin, seen, exposed);
+        return;
+    }
+    // Back at the kept zoom, or another plan or look (painted here and now): nothing pending counts.
+    dropPending();
+    if (!m_kept) m_kept = freshLayers();
+    Layers &kept = *m_kept;
 
     const auto compose = [&] {
         m_lastLayerPixels = 0;
         QRegion missing;
-        if (grid != m_layerGrid || m_layer.isNull()) {
+        if (grid != kept.grid || kept.layer.isNull()) {
             // Another plan, look, zoom or pixel phase: the view alone, at once. The image is not
             // cleared: what the plan's opaque background covers is painted over whatever it held.
-            m_layerRect = seen;
+            kept.layerRect = seen;
             // The same size again (a zoom step) reuses the image: fresh memory costs a page fault a page.
-            if (m_layer.size() != seen.size()) m_layer = QImage(seen.size(), QImage::Format_ARGB32_Premultiplied);
-            m_layerGrid = grid;
+            if (kept.layer.size() != seen.size()) kept.layer = QImage(seen.size(), QImage::Format_ARGB32_Premultiplied);
+            kept.grid = grid;
             missing = QRegion(seen);
-        } else if (!m_layerRect.contains(seen)) {
+        } else if (!kept.layerRect.contains(seen)) {
             // Ahead of the pan by the margin, keeping what the layer has up to the margin elsewhere.
-            const QRect &had = m_layerRect;
+            const QRect &had = kept.layerRect;
             const int left =
                 seen.left() < had.left() ? seen.left() - kMargin : std::max(had.left(), seen.left() - kMargin);
             const int top = seen.top() < had.top() ? seen.top() - kMargin : std::max(had.top(), seen.top() - kMargin);
@@ -1007,40 +1275,23 @@ void DashboardFrameCache::paint(QPainter &target, const DashboardFloorplanPainte
             {
                 QPainter p(&grown);
                 p.setCompositionMode(QPainter::CompositionMode_Source);
-                p.drawImage(had.topLeft() - next.topLeft(), m_layer);
+                p.drawImage(had.topLeft() - next.topLeft(), kept.layer);
             }
             missing = QRegion(next).subtracted(QRegion(had));
-            m_layer = grown;
-            m_layerRect = next;
+            kept.layer = grown;
+            kept.layerRect = next;
         }
         if (!missing.isEmpty()) {
             // The missing parts and the tables' images (all new at a new zoom, drawn into the
             // frame's own pixel ratio of 1) in parts, all at once on the pool's threads.
             const int threads = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
-            std::vector<std::function<void()>> tasks = painter.prepareTables(device, 1.0, exposed, threads);
-            uchar *const bits = m_layer.bits();
-            const qsizetype bytesPerLine = m_layer.bytesPerLine();
-            const QSize layerSize = m_layer.size();
-            const QTransform onLayer = device * QTransform::fromTranslate(-double(origin.x() + m_layerRect.left()),
-                                                                          -double(origin.y() + m_layerRect.top()));
-            const QRectF background = onLayer.mapRect(QRectF(QPointF(0, 0), worldSize));
-            // The layer part by part as a whole: painted in bands, thick slanted lines (a wall) would
-            // round a level or so differently along each band's edge.
-            for (const QRect &part : missing) {
-                m_lastLayerPixels += qint64(part.width()) * part.height();
-                const QRect onImage = part.translated(-m_layerRect.topLeft());
-                tasks.push_back([&painter, &worldSize, bits, bytesPerLine, layerSize, onLayer, background, onImage] {
-                    QImage layer(bits, layerSize.width(), layerSize.height(), bytesPerLine,
-                                 QImage::Format_ARGB32_Premultiplied);
-                    clearOutside(layer, onImage, background);
-                    QPainter p(&layer);
-                    p.setClipRect(onImage);
-                    p.setTransform(onLayer);
-                    painter.paintStatic(p, worldSize, onLayer.inverted().mapRect(QRectF(onImage)));
-                });
-            }
+            std::vector<std::function<void()>> tasks =
+                painter.prepareTables(device, 1.0, exposed, threads, &kept.tables);
+            const qsizetype tableTasks = qsizetype(tasks.size());
+            m_lastLayerPixels =
+                addLayerTasks(tasks, painter, worldSize, kept.layer, kept.layerRect, origin, device, missing);
             // The layer's parts first: one of them is the longest task.
-            std::rotate(tasks.begin(), tasks.end() - qsizetype(missing.rectCount()), tasks.end());
+            std::rotate(tasks.begin(), tasks.begin() + tableTasks, tasks.end());
             runTogether(tasks);
         }
 
@@ -1053,22 +1304,19 @@ void DashboardFrameCache::paint(QPainter &target, const DashboardFloorplanPainte
             QPainter p(&m_frame);
             // The layer's pixels as they are (what painting directly gives), then the tables over them.
             p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.drawImage(origin + m_layerRect.topLeft(), m_layer);
+            p.drawImage(origin + kept.layerRect.topLeft(), kept.layer);
             p.setCompositionMode(QPainter::CompositionMode_SourceOver);
             p.setTransform(device);
-            painter.paintTables(p, exposed);
+            painter.paintTables(p, exposed, &kept.tables);
             m_frameKey = frameKey;
+            keepFrameOf(painter, staticKey, device);
         }
     };
     // A new zoom or a strip to paint is hundreds of fills; the rest is a few images put down.
-    const bool heavy = grid != m_layerGrid || m_layer.isNull() || !m_layerRect.contains(seen);
+    const bool heavy = grid != kept.grid || kept.layer.isNull() || !kept.layerRect.contains(seen);
     if (heavy) runOnPoolThread(compose);
     else compose();
-    m_frame.setDevicePixelRatio(devicePixelRatio);
-    target.save();
-    target.resetTransform();
-    target.drawImage(QPointF(0, 0), m_frame);
-    target.restore();
+    show(m_frame);
 }
 
 }  // namespace calendar

@@ -32,6 +32,8 @@ FloorplanViewport::FloorplanViewport(QWidget *parent) : QWidget(parent) {
     layout->addWidget(m_progress, 0, Qt::AlignCenter);
     layout->addWidget(m_message);
     layout->addStretch();
+    // A zoom step shows a frame at once and the sharp one when its layers are painted.
+    m_frame.setDeferred([this] { update(); });
     setData({});
 }
 

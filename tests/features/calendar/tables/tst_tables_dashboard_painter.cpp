@@ -64,6 +64,65 @@ std::pair<int, int> difference(const QImage &a, const QImage &b) {
     return {most, count};
 }
 
+// The mean difference of the channels of two pictures.
+double meanDifference(const QImage &a, const QImage &b) {
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) +
+                   std::abs(qAlpha(p) - qAlpha(q));
+        }
+    return sum / (4.0 * a.width() * a.height());
+}
+
+// Every material, walls (one slanted), labels (one past the world's edge), a zone's name and
+// twelve tables of both shapes, two of them booked; a world of 900 x 600.
+DashboardFloorplanPainter richPlan() {
+    QVariantList plan{floorAt(150, 200, 300, 400, "concrete"), floorAt(450, 200, 300, 400, "parquet"),
+                      floorAt(750, 200, 300, 400, "grass", 0x33FF0000), floorAt(300, 500, 600, 200, "behaton"),
+                      floorAt(750, 500, 300, 200, "tiles"),
+                      QVariantMap{{"type", "wall"},
+                                  {"a", QVariantMap{{"x", 0.0}, {"y", 0.0}}},
+                                  {"b", QVariantMap{{"x", 900.0}, {"y", 0.0}}},
+                                  {"thickness", 10}},
+                      QVariantMap{{"type", "wall"},
+                                  {"a", QVariantMap{{"x", 40.0}, {"y", 580.0}}},
+                                  {"b", QVariantMap{{"x", 610.0}, {"y", 90.0}}},
+                                  {"thickness", 8}},
+                      QVariantMap{{"type", "object"}, {"kind", "text"}, {"text", "Šank"}, {"x", 120}, {"y", 60}},
+                      // Past the world's edge: the kept layer must hold what reaches beyond it.
+                      QVariantMap{{"type", "object"}, {"kind", "text"}, {"text", "Terasa"}, {"x", 860}, {"y", 560}}};
+    for (int i = 0; i < 12; ++i)
+        plan.append(QVariantMap{{"type", "table"},
+                                {"id", QStringLiteral("t%1").arg(i)},
+                                {"label", QString::number(i + 1)},
+                                {"x", 60 + 70.3 * i},
+                                {"y", 300},
+                                {"w", 56},
+                                {"h", 56},
+                                {"shape", i % 2 ? "circle" : "square"}});
+    DashboardFloorplanPainter painter = painterOf(plan, "Sala");
+    painter.tableUi.insert("t1", TableUiVm{2, TableStatus::Soon});
+    painter.tableUi.insert("t2", TableUiVm{1, TableStatus::Booked});
+    return painter;
+}
+
+// The plan painted shape by shape, as an uncached frame is, through `view` at pixel ratio 1.
+QImage paintedDirectly(const DashboardFloorplanPainter &painter, const QSizeF &world, const QTransform &view,
+                       const QSize &size) {
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    DashboardFloorplanPainter::setShapeByShape(true);
+    {
+        QPainter p(&img);
+        p.setTransform(view);
+        painter.paint(p, world, view.inverted().mapRect(QRectF(QPointF(0, 0), QSizeF(size))));
+    }
+    DashboardFloorplanPainter::setShapeByShape(false);
+    return img;
+}
+
 }  // namespace
 
 class TestDashboardPainter : public QObject {
@@ -87,33 +146,7 @@ private slots:
         QFETCH(double, zoom);
         QFETCH(QPointF, anchor);
         QFETCH(qreal, ratio);
-        QVariantList plan{
-            floorAt(150, 200, 300, 400, "concrete"), floorAt(450, 200, 300, 400, "parquet"),
-            floorAt(750, 200, 300, 400, "grass", 0x33FF0000), floorAt(300, 500, 600, 200, "behaton"),
-            floorAt(750, 500, 300, 200, "tiles"),
-            QVariantMap{{"type", "wall"},
-                        {"a", QVariantMap{{"x", 0.0}, {"y", 0.0}}},
-                        {"b", QVariantMap{{"x", 900.0}, {"y", 0.0}}},
-                        {"thickness", 10}},
-            QVariantMap{{"type", "wall"},
-                        {"a", QVariantMap{{"x", 40.0}, {"y", 580.0}}},
-                        {"b", QVariantMap{{"x", 610.0}, {"y", 90.0}}},
-                        {"thickness", 8}},
-            QVariantMap{{"type", "object"}, {"kind", "text"}, {"text", "Šank"}, {"x", 120}, {"y", 60}},
-            // Past the world's edge: the kept layer must hold what reaches beyond it.
-            QVariantMap{{"type", "object"}, {"kind", "text"}, {"text", "Terasa"}, {"x", 860}, {"y", 560}}};
-        for (int i = 0; i < 12; ++i)
-            plan.append(QVariantMap{{"type", "table"},
-                                    {"id", QStringLiteral("t%1").arg(i)},
-                                    {"label", QString::number(i + 1)},
-                                    {"x", 60 + 70.3 * i},
-                                    {"y", 300},
-                                    {"w", 56},
-                                    {"h", 56},
-                                    {"shape", i % 2 ? "circle" : "square"}});
-        DashboardFloorplanPainter painter = painterOf(plan, "Sala");
-        painter.tableUi.insert("t1", TableUiVm{2, TableStatus::Soon});
-        painter.tableUi.insert("t2", TableUiVm{1, TableStatus::Booked});
+        DashboardFloorplanPainter painter = richPlan();
         const QSizeF world(900, 600);
         const QSize view(640, 420);
         detail::FloorplanViewportState state;
@@ -183,6 +216,74 @@ private slots:
         painter.isDark = true;
         QVERIFY(composedMatches());
         QVERIFY(!cache.lastReusedLayer());
+    }
+
+    // Deferred, a step to a zoom not painted yet draws a frame at once, scaled from the last
+    // sharp one, with a table whose state or selection changed meanwhile drawn as it is now;
+    // the new zoom's layers are painted apart, a newer zoom drops the older one's, and once
+    // they are there the frame is the painted one and is composed without painting the layer.
+    void zoomStepShowsAFrameAtOnce() {
+        const DashboardFloorplanPainter before = richPlan();
+        DashboardFloorplanPainter changed = before;
+        changed.tableUi.insert("t3", TableUiVm{3, TableStatus::Booked});
+        changed.selectedTableId = QStringLiteral("t4");
+        const QSizeF world(900, 600);
+        const QSize view(640, 420);
+        detail::FloorplanViewportState fitted;
+        fitted.fit1to1(QSizeF(view), world);
+        detail::FloorplanViewportState first = fitted, second;
+        first.zoomAbout(QPointF(300, 200), 1.2, QSizeF(view), world);
+        second = first;
+        second.zoomAbout(QPointF(200, 150), 1.1, QSizeF(view), world);
+        // Painted before any work runs apart: painting shape by shape is set for the process.
+        const QImage firstPainted = paintedDirectly(before, world, first.transformation(), view);
+        const QImage secondPainted = paintedDirectly(changed, world, second.transformation(), view);
+
+        DashboardFrameCache cache;
+        int ready = 0;
+        cache.setDeferred([&ready] { ++ready; });
+        const auto frame = [&](const DashboardFloorplanPainter &painter, const detail::FloorplanViewportState &at) {
+            QImage img(view, QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::transparent);
+            QPainter p(&img);
+            cache.paint(p, painter, world, at.transformation(), view, 1);
+            return img;
+        };
+        frame(before, fitted);
+        QVERIFY(!cache.lastWasInterim());
+        QVERIFY(!cache.settling());
+
+        // A soft picture of the right thing: a frame left at the old zoom or shifted would
+        // differ by far more on average.
+        const QImage interim = frame(before, first);
+        QVERIFY(cache.lastWasInterim());
+        QVERIFY(cache.settling());
+        const double off = meanDifference(interim, firstPainted);
+        if (off > 4) qWarning("the interim frame differs by %.2f on average", off);
+        QVERIFY(off <= 4);
+
+        // New states and a newer zoom while the first is being painted.
+        const QImage next = frame(changed, second);
+        QVERIFY(cache.lastWasInterim());
+        for (const QString id : {QStringLiteral("t3"), QStringLiteral("t4")}) {
+            const auto table = std::find_if(changed.tables.cbegin(), changed.tables.cend(),
+                                            [&](const detail::TableVm &t) { return t.id == id; });
+            // Inside its outline, the table as painted now.
+            const QRect inside =
+                second.transformation().mapRect(table->rect.adjusted(13, 13, -13, -13)).toAlignedRect();
+            const auto [most, count] = difference(next.copy(inside), secondPainted.copy(inside));
+            if (most > 3) qWarning("%s: %d pixels differ, by up to %d", qPrintable(id), count, most);
+            QVERIFY(most <= 3);
+        }
+
+        QTRY_VERIFY(!cache.settling());
+        QCOMPARE(ready, 1);  // the first zoom's work was dropped
+        const QImage sharp = frame(changed, second);
+        QVERIFY(!cache.lastWasInterim());
+        QVERIFY(cache.lastReusedLayer());
+        const auto [most, count] = difference(sharp, secondPainted);
+        if (most > 3) qWarning("%d pixels differ, by up to %d", count, most);
+        QVERIFY(most <= 3);
     }
 
     // More tables' images in one frame than the kept atlas holds: drawing ahead stops when it is
