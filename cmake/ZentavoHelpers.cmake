@@ -117,6 +117,7 @@ function(_zd_add_test_executable name kind)
         target_link_libraries(${name} PRIVATE test_support test_main_widgets)
         target_precompile_headers(${name} REUSE_FROM test_pch)
     endif()
+    zd_moc_compilation_without_pch(${name})
     add_test(NAME ${name} COMMAND ${name})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
@@ -173,14 +174,35 @@ endfunction()
 # A benchmark program: zd_add_bench(bench_name a.cpp [LIBS ...]), with the logic test support
 # (TestCloud, await) and its own main.
 # CI runs each once with "--smoke" so that it keeps working; the figures come from a full run.
+# Each area's CMakeLists.txt is included by bench/CMakeLists.txt (one folder for all, so that they
+# share one precompiled header); the program still lands in its area's folder of the build.
 function(zd_add_bench name)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-    add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
+    set(sources "")
+    foreach(src IN LISTS ARG_UNPARSED_ARGUMENTS)
+        list(APPEND sources "${CMAKE_CURRENT_LIST_DIR}/${src}")
+    endforeach()
+    get_filename_component(area "${CMAKE_CURRENT_LIST_DIR}" NAME)
+    set(out "${CMAKE_CURRENT_BINARY_DIR}/${area}")
+    add_executable(${name} ${sources})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${out}")
     target_link_libraries(${name} PRIVATE test_support_logic ${ARG_LIBS})
-    add_test(NAME ${name}_smoke COMMAND ${name} --smoke)
+    # Reading Qt's and the test support's headers was most of a benchmark's compile.
+    target_precompile_headers(${name} REUSE_FROM bench_pch)
+    zd_moc_compilation_without_pch(${name})
+    add_test(NAME ${name}_smoke COMMAND ${name} --smoke WORKING_DIRECTORY "${out}")
     set_tests_properties(${name}_smoke PROPERTIES
         TIMEOUT 300 LABELS bench
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ZD_TEST_SANITIZER_ENVIRONMENT}")
+endfunction()
+
+# A test or benchmark file includes its own moc output ("x.moc"), so the target's generated
+# mocs_compilation.cpp is empty; with the target's precompiled header it still cost 1.4 s of CPU
+# to compile (loading the header), about two minutes of CI's build over all executables.
+function(zd_moc_compilation_without_pch target)
+    get_target_property(bin ${target} BINARY_DIR)
+    set_source_files_properties("${bin}/${target}_autogen/mocs_compilation.cpp" TARGET_DIRECTORY ${target}
+        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # With Ninja, moc is not always re-run for a header that joins an existing target's sources

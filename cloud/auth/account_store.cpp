@@ -273,12 +273,22 @@ bool AccountStore::put(const Account &account, QString *error) {
 bool AccountStore::remove(const QString &uid, QString *error) {
     if (m_pg) {
         try {
+            const QList<PgParam> id{PgParam::text(uid)};
             PgTransaction transaction(*m_pg);
-            m_pg->exec("DELETE FROM zd_refresh_tokens WHERE uid = $1", {PgParam::text(uid)});
-            m_pg->exec("DELETE FROM zd_oob_codes WHERE uid = $1", {PgParam::text(uid)});
-            m_pg->exec("DELETE FROM zd_accounts WHERE uid = $1", {PgParam::text(uid)});
-            m_pg->exec("SELECT pg_notify('zd_accounts', $1)", {PgParam::text(uid)});
-            transaction.commit();
+            try {
+                transaction.commitAfter({{"DELETE FROM zd_refresh_tokens WHERE uid = $1", id},
+                                         {"DELETE FROM zd_oob_codes WHERE uid = $1", id},
+                                         {"DELETE FROM zd_accounts WHERE uid = $1", id},
+                                         {"SELECT pg_notify('zd_accounts', $1)", id}});
+            } catch (const PgError &e) {
+                // The COMMIT went out and no answer came: the account may be gone. Say what the
+                // database did: an account still there (its row, which the deletion held, no
+                // longer locked) was not deleted.
+                if (!e.connectionLost() || !m_pg->resolveLostCommit([&id](PgConnection &asking) {
+                        return asking.exec("SELECT 1 FROM zd_accounts WHERE uid = $1 FOR SHARE", id).rows() == 0;
+                    }))
+                    throw;
+            }
         } catch (const PgError &e) {
             accountsDatabaseFailed(e);
         }

@@ -262,9 +262,9 @@ bool DocumentStore::open(QString *error) {
     }
     // Outside the locks: the follower's thread takes them to catch up.
     if (m_shared)
-        m_database->follow([this](const QString &scope, qint64 sequence) {
+        m_database->follow([this](const QHash<QString, qint64> &heard) {
             try {
-                if (sequence > 0) catchUp(scope, sequence);
+                if (!heard.isEmpty()) catchUp(heard);
                 else catchUp();
             } catch (const docs::DocsError &e) {
                 qWarning().noquote() << "store: cannot catch up with the database:" << e.message();
@@ -991,15 +991,17 @@ void DocumentStore::catchUpWhileCommitting(std::optional<QList<StoredCommit>> co
 
 void DocumentStore::catchUp() { catchUpIfBehind({}); }
 
-void DocumentStore::catchUp(const QString &scope, qint64 sequence) {
+void DocumentStore::catchUp(const QHash<QString, qint64> &heard) {
     if (!m_shared || !m_open) return;
+    QStringList behind;
     {
         QMutexLocker lock(&m_mutex);
-        // A business not held is read when it is loaded.
-        if (!appliesLocked(scope)) return;
-        if (m_scopes.value(scope).sequence >= sequence) return;  // this server's own, or applied
+        // A business not held is read when it is loaded; this server's own commits, and those
+        // applied already, need nothing.
+        for (auto it = heard.cbegin(); it != heard.cend(); ++it)
+            if (appliesLocked(it.key()) && m_scopes.value(it.key()).sequence < it.value()) behind.push_back(it.key());
     }
-    catchUpScopes({scope});
+    if (!behind.isEmpty()) catchUpScopes(behind);
 }
 
 void DocumentStore::catchUpScopes(const QStringList &scopes) {
@@ -1007,16 +1009,16 @@ void DocumentStore::catchUpScopes(const QStringList &scopes) {
     {
         QReadLocker gate(&m_gate);
         if (!m_open) return;
-        for (const QString &scope : scopes) {
-            qint64 sequence = 0;
-            {
-                QMutexLocker lock(&m_mutex);
-                if (!appliesLocked(scope)) continue;  // let go meanwhile
-                sequence = m_scopes.value(scope).sequence;
-            }
-            const std::optional<QList<StoredCommit>> commits = m_database->commitsAfter(scope, sequence);
-            catchUpWhileCommitting(commits, {scope}, drainHere);
-            if (!commits) break;  // everything was loaded again
+        // One question to the database for all of them.
+        QHash<QString, qint64> from;
+        {
+            QMutexLocker lock(&m_mutex);
+            for (const QString &scope : scopes)
+                if (appliesLocked(scope)) from.insert(scope, m_scopes.value(scope).sequence);  // else let go meanwhile
+        }
+        if (!from.isEmpty()) {
+            const std::optional<QList<StoredCommit>> commits = m_database->commitsAfter(from);
+            catchUpWhileCommitting(commits, from.keys(), drainHere);
         }
     }
     for (const auto &mailbox : drainHere) mailbox->drain();

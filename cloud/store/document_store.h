@@ -202,10 +202,11 @@ public:
     qint64 businessLoads() const;
 
     // Applies the commits other servers made (a shared database; otherwise nothing to do): in
-    // every scope, or in `scope` when `sequence` is beyond what was applied there. Throws
+    // every scope, or in each scope of `heard` whose sequence there is beyond what was applied
+    // (one read of the database for all of them). Throws
     // DocsError "unavailable" when the database cannot be reached.
     void catchUp();
-    void catchUp(const QString &scope, qint64 sequence);
+    void catchUp(const QHash<QString, qint64> &heard);
 
     // Every document in path order, as stored (export); with `updatedAfter`, those last written
     // after it. On a shared database read from the database (not all of it is in memory).

@@ -7,6 +7,7 @@
 #include <libpq-fe.h>
 
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -28,6 +29,8 @@ QString lastError(const PGconn *conn) { return QString::fromUtf8(PQerrorMessage(
 QMutex limitsLock;
 PgLimits processLimits;
 std::atomic<bool> loseCommitAnswer{false};
+// How long a commit whose answer was lost keeps asking the database what became of it.
+constexpr qint64 kResolveForMs = 15000;
 
 bool failedStatus(const PGresult *r) {
     const ExecStatusType status = PQresultStatus(r);
@@ -68,6 +71,8 @@ PgResult::~PgResult() {
     if (m_result) PQclear(m_result);
 }
 PgResult::PgResult(PgResult &&other) noexcept : m_result(other.m_result) { other.m_result = nullptr; }
+
+bool PgResult::succeeded() const { return m_result && !failedStatus(m_result); }
 
 int PgResult::rows() const { return m_result ? PQntuples(m_result) : 0; }
 bool PgResult::isNull(int row, int column) const { return PQgetisnull(m_result, row, column) != 0; }
@@ -163,6 +168,26 @@ bool PgConnection::isBroken() const { return !m_conn || PQstatus(m_conn) != CONN
 
 void PgConnection::reconnect() { open(); }
 
+bool PgConnection::resolveLostCommit(const std::function<bool(PgConnection &)> &stored) {
+    const QDeadlineTimer deadline(kResolveForMs);
+    for (;;) {
+        try {
+            open();
+            PgTransaction check(*this);
+            const bool found = stored(*this);
+            check.commit();
+            return found;
+        } catch (const PgError &e) {
+            if (!e.isUnavailable() || deadline.hasExpired())
+                throw PgError(QStringLiteral("The commit's answer was lost and the database cannot say whether it "
+                                             "was stored: ") +
+                                  QString::fromUtf8(e.what()),
+                              e.sqlState(), true);
+            QThread::msleep(200);
+        }
+    }
+}
+
 void PgConnection::ensureOpen() {
     if (!isBroken()) return;
     // Inside a transaction a new connection would run the rest outside it.
@@ -250,70 +275,107 @@ bool PgConnection::flush(const QDeadlineTimer &deadline) {
     }
 }
 
-void PgConnection::commitPipelined(const QList<PgStatement> &statements) {
-    if (isBroken()) throw PgError(QStringLiteral("The connection to the database was lost."), {}, true);
+PgConnection::Pipeline PgConnection::pipeline(const QList<PgStatement> &statements) {
     const qint64 limit = m_limits.statementMs;
     const QDeadlineTimer deadline(limit + m_limits.answerGraceMs);
-    // Before the COMMIT is handed to libpq nothing can be stored: a failure there ends the
-    // transaction with the connection. From then on, only an answer tells.
-    const auto unsent = [this]() {
-        PgError error(lastError(m_conn));
+    Pipeline out;
+    // No answer will tell what ran: the connection goes, and the caller says what that means.
+    const auto cut = [this, &out](const QString &why) {
+        out.why = why;
         drop();
-        return error;
+        return std::move(out);
     };
-    if (!PQenterPipelineMode(m_conn)) throw unsent();
+    if (!PQenterPipelineMode(m_conn)) return cut(lastError(m_conn));
     for (const PgStatement &statement : statements)
-        if (!send(statement.sql.constData(), &statement.params)) throw unsent();
-    const auto unknown = [this](const QString &why, const QString &state = {}) {
-        drop();
-        return PgError(why + QStringLiteral(" Whether the commit was stored is not known."), state, true);
-    };
-    const QList<PgParam> none;
-    if (!send("COMMIT", &none)) throw unknown(lastError(m_conn));
+        if (!send(statement.sql.constData(), &statement.params)) return cut(lastError(m_conn));
     const QString late = QStringLiteral("The database did not answer within %1 s.").arg((limit + 999) / 1000);
-    if (!PQpipelineSync(m_conn)) throw unknown(lastError(m_conn));
-    if (!flush(deadline)) throw unknown(late);
-    loseAnswerForTesting();
-    // The answers come in order, each statement's ended by a null: the statements', the
-    // COMMIT's, then the pipeline's end. After a failure the rest are skipped, the COMMIT too.
-    const qsizetype commitAt = statements.size();
-    qsizetype at = 0;
-    std::optional<PgError> failure;
-    bool committed = false;
+    if (!PQpipelineSync(m_conn)) return cut(lastError(m_conn));
+    if (!flush(deadline)) return cut(late);
+    if (!statements.isEmpty() && statements.back().sql == "COMMIT") loseAnswerForTesting();
+    // The answers come in order, each statement's ended by a null, then the pipeline's end.
+    // After a failure the rest are skipped (each answered "aborted").
+    qsizetype ends = 0;
     for (;;) {
         while (PQisBusy(m_conn)) {
-            if (!waitForSocket(PQsocket(m_conn), POLLIN, deadline)) throw unknown(late);
-            if (!PQconsumeInput(m_conn)) throw unknown(lastError(m_conn));
+            if (!waitForSocket(PQsocket(m_conn), POLLIN, deadline)) return cut(late);
+            if (!PQconsumeInput(m_conn)) return cut(lastError(m_conn));
         }
         PGresult *result = PQgetResult(m_conn);
         if (!result) {
-            if (PQstatus(m_conn) == CONNECTION_BAD || ++at > commitAt + 1) throw unknown(lastError(m_conn));
+            if (PQstatus(m_conn) == CONNECTION_BAD || ++ends > statements.size()) return cut(lastError(m_conn));
             continue;
         }
         const ExecStatusType status = PQresultStatus(result);
-        if (status == PGRES_FATAL_ERROR && !failure)
-            failure = PgError(QString::fromUtf8(PQresultErrorMessage(result)).trimmed(),
-                              QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)));
-        if (at == commitAt && status == PGRES_COMMAND_OK) committed = true;
-        PQclear(result);
-        if (status == PGRES_PIPELINE_SYNC) break;
-        if (PQstatus(m_conn) == CONNECTION_BAD) {
-            if (committed) break;
-            if (failure) throw unknown(QString::fromUtf8(failure->what()), failure->sqlState());
-            throw unknown(lastError(m_conn));
+        if (status == PGRES_PIPELINE_SYNC) {
+            PQclear(result);
+            break;
         }
+        if (status == PGRES_FATAL_ERROR && !out.failure)
+            out.failure = PgError(QString::fromUtf8(PQresultErrorMessage(result)).trimmed(),
+                                  QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)));
+        out.results.emplace_back(result);
+        if (PQstatus(m_conn) == CONNECTION_BAD) return cut(lastError(m_conn));
     }
+    out.ended = true;
     if (!PQexitPipelineMode(m_conn)) drop();
-    if (committed) return;
-    if (!failure) throw unknown(QStringLiteral("The database did not answer the COMMIT."));
-    // The database refused a statement (the COMMIT did not run) or the COMMIT itself: nothing
-    // was stored, and a failed transaction still waits for its end.
+    return out;
+}
+
+void PgConnection::rollBackFailed() {
+    // A failed transaction still waits for its end.
     try {
         if (!isBroken()) run("ROLLBACK");
     } catch (const PgError &) {
         drop();  // a lost connection ends it too
     }
-    throw *failure;
+}
+
+std::vector<PgResult> PgConnection::openPipelined(const QList<PgStatement> &statements) {
+    const bool fresh = isBroken();
+    ensureOpen();
+    for (int attempt = 0;; ++attempt) {
+        Pipeline answers = pipeline(statements);
+        if (answers.ended && !answers.failure) return std::move(answers.results);
+        if (answers.failure) {
+            rollBackFailed();
+            throw *answers.failure;
+        }
+        // Nothing is stored before the transaction's COMMIT: a connection that a restarted
+        // database dropped is made again and the whole run once more, as a statement's would.
+        if (!fresh && attempt == 0) {
+            try {
+                open();
+                continue;
+            } catch (const PgError &) {
+            }
+        }
+        throw PgError(answers.why, {}, true);
+    }
+}
+
+void PgConnection::commitPipelined(const QList<PgStatement> &statements) {
+    if (isBroken()) throw PgError(QStringLiteral("The connection to the database was lost."), {}, true);
+    QList<PgStatement> all = statements;
+    all.push_back({"COMMIT", {}});
+    const Pipeline answers = pipeline(all);
+    const qsizetype commitAt = statements.size();
+    if (answers.results.size() > static_cast<size_t>(commitAt) && answers.results[commitAt].succeeded()) return;
+    // Until an answer tells, the COMMIT may have run.
+    const auto unknown = [](const QString &why, const QString &state = {}) {
+        return PgError(why + QStringLiteral(" Whether the commit was stored is not known."), state, true);
+    };
+    if (!answers.ended) {
+        if (answers.failure) throw unknown(QString::fromUtf8(answers.failure->what()), answers.failure->sqlState());
+        throw unknown(answers.why);
+    }
+    if (!answers.failure) {
+        drop();
+        throw unknown(QStringLiteral("The database did not answer the COMMIT."));
+    }
+    // The database refused a statement (the COMMIT did not run) or the COMMIT itself: nothing
+    // was stored.
+    rollBackFailed();
+    throw *answers.failure;
 }
 
 pg_result *PgConnection::execute(const char *sql, const QList<PgParam> *params, qint64 limitMs) {
@@ -390,6 +452,11 @@ std::optional<QString> PgConnection::refusal(const QString &url) {
 
 PgTransaction::PgTransaction(PgConnection &connection, const char *begin)
     : m_connection(connection), m_opening(open(connection, begin)) {
+    m_connection.m_inTransaction = true;
+}
+
+PgTransaction::PgTransaction(PgConnection &connection, const QList<PgStatement> &opening)
+    : m_connection(connection), m_opening(nullptr), m_openings(connection.openPipelined(opening)) {
     m_connection.m_inTransaction = true;
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 struct pg_conn;
 struct pg_result;
@@ -83,6 +84,8 @@ public:
     PgResult &operator=(const PgResult &) = delete;
     PgResult &operator=(PgResult &&) = delete;
 
+    // Whether the statement ran (rows or a command's end), not refused or skipped.
+    bool succeeded() const;
     int rows() const;
     bool isNull(int row, int column) const;
     QByteArray bytes(int row, int column) const;
@@ -129,6 +132,11 @@ public:
 
     QMutex &lock() { return m_lock; }
 
+    // What became of a transaction whose COMMIT's answer was lost: `stored` asks on this
+    // connection, made again, and must first wait for that transaction's end (a row lock it
+    // held). Asked for a while when the database is away; throws PgError when it cannot tell.
+    bool resolveLostCommit(const std::function<bool(PgConnection &)> &stored);
+
     // A store address as people may read it: without a password.
     static QString redacted(const QString &url);
     // Why an address must not be used, or nothing: a password in it shows in every process list.
@@ -149,7 +157,20 @@ private:
     // Sends what libpq holds; false when the deadline passed first. Throws PgError when the
     // connection fails.
     bool flush(const QDeadlineTimer &deadline);
+    // The answers to one pipeline: a result per statement answered, in order (a statement
+    // skipped after a failure is answered as aborted); the first failure; and whether every
+    // answer came. When not (`why` says why), the connection is dropped: what ran is not known.
+    struct Pipeline {
+        std::vector<PgResult> results;
+        std::optional<PgError> failure;
+        bool ended = false;
+        QString why;
+    };
+    Pipeline pipeline(const QList<PgStatement> &statements);
+    // A transaction's opening statements (the first "BEGIN") as one pipeline: their results.
+    std::vector<PgResult> openPipelined(const QList<PgStatement> &statements);
     void commitPipelined(const QList<PgStatement> &statements);
+    void rollBackFailed();
     QString m_url;
     PgLimits m_limits;
     bool m_inTransaction = false;
@@ -163,7 +184,11 @@ public:
     // `begin` opens it ("BEGIN", with an isolation level, or followed by the transaction's first
     // statement, whose rows opening() then holds: one round trip for both).
     explicit PgTransaction(PgConnection &connection, const char *begin = "BEGIN");
+    // `opening` ("BEGIN" and the transaction's first statements, with parameters) as one
+    // pipeline: one round trip, each statement's rows in openings().
+    PgTransaction(PgConnection &connection, const QList<PgStatement> &opening);
     const PgResult &opening() const { return m_opening; }
+    const std::vector<PgResult> &openings() const { return m_openings; }
     ~PgTransaction();
     PgTransaction(const PgTransaction &) = delete;
     PgTransaction &operator=(const PgTransaction &) = delete;
@@ -181,6 +206,7 @@ private:
     void endWith(const std::function<void()> &ending);
     PgConnection &m_connection;
     PgResult m_opening;
+    std::vector<PgResult> m_openings;
     bool m_open = true;
 };
 

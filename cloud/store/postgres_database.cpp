@@ -1,4 +1,5 @@
 #include "cloud/store/commit_notifier.h"
+#include "cloud/store/commit_scope.h"
 #include "cloud/store/pg_connection.h"
 #include "cloud/store/pg_listener.h"
 #include "cloud/store/postgres_schema.h"
@@ -34,12 +35,6 @@ constexpr qint64 kTrimEvery = 100;
 // Reading every document at start, however many.
 constexpr qint64 kLoadLimitMs = 30 * 60 * 1000;
 
-// A text (a scope's name) inside a statement's text (where no parameter can go): hex digits
-// only, whatever it holds.
-QByteArray scopeLiteral(const QString &scope) {
-    return "convert_from(decode('" + scope.toUtf8().toHex() + "', 'hex'), 'UTF8')";
-}
-
 // Names as one text[] parameter.
 PgParam textArray(const QStringList &names) {
     QByteArray out = "{";
@@ -69,8 +64,6 @@ PgParam textArray(const QStringList &names) {
     throw docs::DocsError(QStringLiteral("internal"), QStringLiteral("The database refused the request: ") + what);
 }
 
-// How long a commit whose answer was lost keeps asking the database what became of it.
-constexpr qint64 kResolveForMs = 15000;
 // Commits of different businesses at once per server: each holds a connection from its BEGIN
 // to its COMMIT, and the database's group commit writes those that end together with one
 // disk flush. As many as the workers a server runs commits on: fewer would queue commits of
@@ -307,21 +300,23 @@ public:
             auto commit = std::make_unique<PgCommit>(m_commits.take(), m_notifier);
             PgConnection &connection = *commit->m_connection;
             // The scopes' rows, locked in name order (two commits taking the same scopes never
-            // wait for each other in a circle), held until COMMIT; and where the top scope
-            // stands, unlocked. One round trip with the BEGIN: the names go in as hex.
-            QByteArray list = "ARRAY[";
-            for (const QString &scope : scopes) {
-                if (list.size() > 6) list += ',';
-                list += scopeLiteral(scope);
-            }
-            list += "]::text[]";
-            const QByteArray begin =
-                "BEGIN; WITH taken AS (SELECT scope, seq, commit_s, commit_ns FROM zd_scopes WHERE scope = ANY(" +
-                list +
-                ") ORDER BY scope FOR UPDATE) SELECT scope, seq, commit_s, commit_ns FROM taken UNION ALL "
-                "SELECT scope, seq, commit_s, commit_ns FROM zd_scopes WHERE scope = '' AND NOT ('' = ANY(" +
-                list + "))";
-            commit->m_transaction = std::make_unique<PgTransaction>(connection, begin.constData());
+            // wait for each other in a circle), held until COMMIT; where the top scope stands,
+            // unlocked; and what others committed to them since `known`: one round trip with the
+            // BEGIN, so that no trip of its own runs while the rows are held. The log is read by
+            // a statement of its own, after the locks are taken: its snapshot holds every commit
+            // that held them before.
+            QHash<QString, qint64> from;
+            for (const QString &scope : scopes) from.insert(scope, known.value(scope).sequence);
+            from.insert(CommitScope::top(), known.value(CommitScope::top()).sequence);
+            const QList<PgStatement> opening{
+                {"BEGIN", {}},
+                {"WITH taken AS (SELECT scope, seq, commit_s, commit_ns FROM zd_scopes WHERE scope = ANY($1::text[]) "
+                 "ORDER BY scope FOR UPDATE) SELECT scope, seq, commit_s, commit_ns FROM taken UNION ALL "
+                 "SELECT scope, seq, commit_s, commit_ns FROM zd_scopes WHERE scope = '' AND NOT ('' = ANY($1::text[]))",
+                 {textArray(scopes)}},
+                {kCommitsAfter, commitsAfterParams(from)}};
+            commit->m_transaction = std::make_unique<PgTransaction>(connection, opening);
+            const std::vector<PgResult> &answers = commit->m_transaction->openings();
             QHash<QString, qint64> latest;
             docs::Timestamp last;
             const auto mark = [&](const QString &scope, qint64 seq, qint64 seconds, qint64 nanos) {
@@ -329,11 +324,13 @@ public:
                 if (scopes.contains(scope)) commit->m_taken.insert(scope, seq);
                 last = std::max(last, docs::Timestamp(seconds, static_cast<qint32>(nanos)));
             };
-            const PgResult &rows = commit->m_transaction->opening();
+            const PgResult &rows = answers.at(1);
             for (int r = 0; r < rows.rows(); ++r)
                 mark(rows.text(r, 0), rows.integer(r, 1), rows.integer(r, 2), rows.integer(r, 3));
+            std::optional<QList<StoredCommit>> others = commitsOf(answers.at(2), from, latest);
             // A scope's first commit ever: its row is made (or, made by another server meanwhile,
-            // waited for) and taken.
+            // waited for) and taken, and what that other server committed read after it.
+            QHash<QString, qint64> fresh;
             for (const QString &scope : scopes) {
                 if (commit->m_taken.contains(scope)) continue;
                 connection.exec("INSERT INTO zd_scopes VALUES ($1, 0, 0, 0) ON CONFLICT (scope) DO NOTHING",
@@ -342,19 +339,14 @@ public:
                     connection.exec("SELECT seq, commit_s, commit_ns FROM zd_scopes WHERE scope = $1 FOR UPDATE",
                                     {PgParam::text(scope)});
                 mark(scope, row.integer(0, 0), row.integer(0, 1), row.integer(0, 2));
+                if (latest.value(scope) > from.value(scope)) fresh.insert(scope, from.value(scope));
+            }
+            if (others && !fresh.isEmpty()) {
+                others->removeIf([&fresh](const StoredCommit &c) { return fresh.contains(c.scope); });
+                if (auto more = commitsAfter(connection, fresh, latest)) *others += *more;
+                else others = std::nullopt;
             }
             commit->lastCommit = last;
-            QList<StoredCommit> others;
-            for (auto it = latest.cbegin(); it != latest.cend(); ++it) {
-                const qint64 from = known.value(it.key()).sequence;
-                if (it.value() <= from) continue;
-                auto commits = readCommits(connection, it.key(), from);
-                if (!commits) {
-                    commit->others = std::nullopt;
-                    return commit;
-                }
-                others += *commits;
-            }
             commit->others = std::move(others);
             return commit;
         } catch (const PgError &e) {
@@ -362,11 +354,11 @@ public:
         }
     }
 
-    std::optional<QList<StoredCommit>> commitsAfter(const QString &scope, qint64 sequence) override {
+    std::optional<QList<StoredCommit>> commitsAfter(const QHash<QString, qint64> &from) override {
         try {
             // Catching up reads only what is committed: beside the commits, not in their line.
             CommitConnections::Lease connection = m_questions.take();
-            return readCommits(*connection, scope, sequence);
+            return commitsAfter(*connection, from, {});
         } catch (const PgError &e) {
             unavailable(e);
         }
@@ -442,50 +434,33 @@ public:
         }
     }
 
-    void follow(std::function<void(const QString &, qint64)> wake) override {
+    void follow(std::function<void(const QHash<QString, qint64> &)> wake) override {
         stopFollowing();
         m_listener = std::make_unique<PgListener>(
             m_url, QStringList{QString::fromLatin1(kCommitsChannel)},
             [wake = std::move(wake)](const QString &channel, const QString &payload) {
                 // "<sequence> <scope>" lines; anything else (and the listener's own calls) wakes all.
                 const auto words = channel.isEmpty() ? std::nullopt : CommitNotifier::wordsOf(payload);
-                if (!words) {
-                    wake(QString(), 0);
-                    return;
-                }
-                for (const auto &[scope, sequence] : *words) wake(scope, sequence);
+                QHash<QString, qint64> heard;
+                if (words)
+                    for (const auto &[scope, sequence] : *words) heard[scope] = std::max(heard.value(scope), sequence);
+                if (!heard.isEmpty() || !words) wake(heard);
             });
     }
 
     void stopFollowing() override { m_listener.reset(); }
 
 private:
-    // Whether the commit whose COMMIT's answer was lost is stored (judged by its first part):
-    // asked on a new connection once the lost one's transaction has ended (it holds the scope's
-    // row until then), for a while if the database is away. Throws PgError when it cannot tell.
+    // Whether the commit whose COMMIT's answer was lost is stored (judged by its first part).
     static bool resolveLostCommit(PgConnection &connection, const StoredCommit &part) {
-        const QDeadlineTimer deadline(kResolveForMs);
-        for (;;) {
-            try {
-                connection.reconnect();
-                PgTransaction check(connection);
-                // Waits for the lost transaction's end, committed or not.
-                connection.exec("SELECT seq FROM zd_scopes WHERE scope = $1 FOR SHARE", {PgParam::text(part.scope)});
-                const bool stored = connection
-                                        .exec("SELECT 1 FROM zd_scope_commits WHERE scope = $1 AND seq = $2",
-                                              {PgParam::text(part.scope), PgParam::number(part.sequence)})
-                                        .rows() == 1;
-                check.commit();
-                return stored;
-            } catch (const PgError &e) {
-                if (!e.isUnavailable() || deadline.hasExpired())
-                    throw PgError(QStringLiteral("The commit's answer was lost and the database cannot say whether it "
-                                                 "was stored: ") +
-                                      QString::fromUtf8(e.what()),
-                                  e.sqlState(), true);
-                QThread::msleep(200);
-            }
-        }
+        return connection.resolveLostCommit([&part](PgConnection &asking) {
+            // Waits for the lost transaction's end, committed or not: it held the scope's row.
+            asking.exec("SELECT seq FROM zd_scopes WHERE scope = $1 FOR SHARE", {PgParam::text(part.scope)});
+            return asking
+                       .exec("SELECT 1 FROM zd_scope_commits WHERE scope = $1 AND seq = $2",
+                             {PgParam::text(part.scope), PgParam::number(part.sequence)})
+                       .rows() == 1;
+        });
     }
 
     // Rows of (scope, seq, commit_s, commit_ns).
@@ -505,26 +480,53 @@ private:
                            docs::Timestamp(rows.integer(r, 3), static_cast<qint32>(rows.integer(r, 4)))});
     }
 
-    // The commits to `scope` after `from`, in order; nullopt when some are no longer in the log.
-    // The log never loses a scope's newest commit, so a gap shows at the start.
-    static std::optional<QList<StoredCommit>> readCommits(PgConnection &connection, const QString &scope, qint64 from) {
-        const PgResult rows = connection.exec(
-            "SELECT seq, commit_s, commit_ns, data FROM zd_scope_commits WHERE scope = $1 AND seq > $2 ORDER BY seq",
-            {PgParam::text(scope), PgParam::number(from)});
+    // The commits after `from` of each scope it names, in each scope's order: the statement, its
+    // parameters, and its rows read. The scopes are looked up one by one on the log's key (a
+    // join of the two would be planned as a scan of the whole log: the planner cannot tell how
+    // few commits follow each sequence).
+    static constexpr const char *kCommitsAfter =
+        "SELECT k.scope, c.seq, c.commit_s, c.commit_ns, c.data FROM unnest($1::text[], $2::bigint[]) AS k(scope, seq) "
+        "CROSS JOIN LATERAL (SELECT seq, commit_s, commit_ns, data FROM zd_scope_commits "
+        "WHERE scope = k.scope AND seq > k.seq ORDER BY seq) c ORDER BY k.scope, c.seq";
+    static QList<PgParam> commitsAfterParams(const QHash<QString, qint64> &from) {
+        QByteArray sequences = "{";
+        for (auto it = from.cbegin(); it != from.cend(); ++it) {
+            if (sequences.size() > 1) sequences += ',';
+            sequences += QByteArray::number(it.value());
+        }
+        sequences += '}';
+        return {textArray(from.keys()), PgParam{sequences, false, false}};
+    }
+    // nullopt when some are no longer in the log: the log never loses a scope's newest commit,
+    // so a gap shows at the start, or as none where `latest` (when known) says there are some.
+    static std::optional<QList<StoredCommit>> commitsOf(const PgResult &rows, const QHash<QString, qint64> &from,
+                                                        const QHash<QString, qint64> &latest) {
         QList<StoredCommit> out;
+        QHash<QString, qint64> next;
         for (int r = 0; r < rows.rows(); ++r) {
-            const qint64 sequence = rows.integer(r, 0);
-            if (sequence != from + 1 + r) return std::nullopt;
-            auto commit = StoredCommit::decode(rows.bytes(r, 3));
+            const QString scope = rows.text(r, 0);
+            const qint64 sequence = rows.integer(r, 1);
+            auto expected = next.find(scope);
+            if (expected == next.end()) expected = next.insert(scope, from.value(scope) + 1);
+            if (sequence != *expected) return std::nullopt;
+            ++*expected;
+            auto commit = StoredCommit::decode(rows.bytes(r, 4));
             if (!commit)
                 throw PgError(
                     QStringLiteral("The commit %1 of %2 in the database is damaged.").arg(sequence).arg(scope));
             commit->scope = scope;
             commit->sequence = sequence;
-            commit->commitTime = docs::Timestamp(rows.integer(r, 1), static_cast<qint32>(rows.integer(r, 2)));
+            commit->commitTime = docs::Timestamp(rows.integer(r, 2), static_cast<qint32>(rows.integer(r, 3)));
             out.push_back(std::move(*commit));
         }
+        for (auto it = latest.cbegin(); it != latest.cend(); ++it)
+            if (from.contains(it.key()) && it.value() > from.value(it.key()) && !next.contains(it.key()))
+                return std::nullopt;
         return out;
+    }
+    static std::optional<QList<StoredCommit>> commitsAfter(PgConnection &connection, const QHash<QString, qint64> &from,
+                                                           const QHash<QString, qint64> &latest) {
+        return commitsOf(connection.exec(kCommitsAfter, commitsAfterParams(from)), from, latest);
     }
 
     static constexpr const char *kCommitsChannel = "zd_commits";

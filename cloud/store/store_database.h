@@ -133,12 +133,12 @@ public:
     virtual std::unique_ptr<OpenCommit> beginCommit(const QStringList &scopes, const ScopeMarks &known) = 0;
     virtual int commitsAtOnce() const { return 1; }
 
-    // The commits others made to `scope` after `sequence` (nullopt: no longer all kept); and the
-    // latest sequence of each of `scopes` (missing: none yet), or of every scope when `scopes`
-    // is empty. Both throw DocsError "unavailable" when the database cannot be reached.
-    virtual std::optional<QList<StoredCommit>> commitsAfter(const QString &scope, qint64 sequence) {
-        Q_UNUSED(scope);
-        Q_UNUSED(sequence);
+    // The commits others made to each scope of `from` after its sequence there, in each scope's
+    // order (nullopt: no longer all kept), one question for all; and the latest sequence of each
+    // of `scopes` (missing: none yet), or of every scope when `scopes` is empty. Both throw
+    // DocsError "unavailable" when the database cannot be reached.
+    virtual std::optional<QList<StoredCommit>> commitsAfter(const QHash<QString, qint64> &from) {
+        Q_UNUSED(from);
         return QList<StoredCommit>{};
     }
     virtual QHash<QString, qint64> latestSequences(const QStringList &scopes) {
@@ -146,11 +146,11 @@ public:
         return {};
     }
 
-    // Calls `wake(scope, sequence)` (on a thread of the database's own) when another server may
-    // have committed `sequence` to `scope`, and wake(QString(), 0) when any scope may have moved
-    // unheard (the follower's connection was made again; and about once a second); until
-    // stopFollowing() returns.
-    virtual void follow(std::function<void(const QString &scope, qint64 sequence)> wake) { Q_UNUSED(wake); }
+    // Calls `wake(heard)` (on a thread of the database's own) when other servers may have
+    // committed, up to heard[scope], to the scopes it names (all those one word from them
+    // named), and wake({}) when any scope may have moved unheard (the follower's connection was
+    // made again; and about once a second); until stopFollowing() returns.
+    virtual void follow(std::function<void(const QHash<QString, qint64> &heard)> wake) { Q_UNUSED(wake); }
     virtual void stopFollowing() {}
 
     // A LevelDB folder ("documents" below `dataDir`), or, for a "postgresql://" address, that

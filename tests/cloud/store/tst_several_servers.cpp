@@ -2,12 +2,14 @@
 // tells its listeners, in commit order and once; commits keep their checks across servers; a
 // server killed outright loses nothing it acknowledged.
 
+#include "cloud/auth/account_store.h"
 #include "cloud/auth/accounts.h"
 #include "cloud/store/commit_notifier.h"
 #include "cloud/store/document_blob.h"
 #include "cloud/store/document_store.h"
 #include "cloud/store/pg_connection.h"
 #include "cloud/store/postgres_schema.h"
+#include "cloud/store/store_database.h"
 #include "platform/auth/auth_client.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/write_builder.h"
@@ -519,6 +521,82 @@ private slots:
         QCOMPARE(b.read(QStringLiteral("c/lost"))->fields.value(QStringLiteral("v")).toLongLong(), 1);
         a.seed(QStringLiteral("c/next"), {{QStringLiteral("v"), 2}});
         QVERIFY(b.read(QStringLiteral("c/next")));
+    }
+
+    // Another server's commits that the log no longer holds in full (it was far behind): the
+    // business is read again, whether the commit or the catching up meets the gap first, and
+    // nothing those commits wrote is missed.
+    void commitsNoLongerAllInTheLogLoadTheBusinessAgain() {
+        ZD_REQUIRE_POSTGRES(postgres);
+        const QString url = postgres->newDatabase();
+        QTemporaryDir dir;
+        cloud::DocumentStore store(dir.path(), url);
+        QString error;
+        QVERIFY2(store.open(&error), qPrintable(error));
+        const QString scope = QStringLiteral("business_sarajevo/b1");
+        const QString first = scope + QStringLiteral("/c/first"), last = scope + QStringLiteral("/c/last");
+        store.commit(cloud::Caller::system(), {docs::WriteBuilder::set(first, {{QStringLiteral("v"), 1}})});
+        QVERIFY(store.get(cloud::Caller::system(), first));
+        // As another server: three commits, of which the log keeps the last only; no word sent.
+        cloud::PgConnection other(url);
+        const qint64 at =
+            other.exec("SELECT seq FROM zd_scopes WHERE scope = $1", {cloud::PgParam::text(scope)}).integer(0, 0);
+        const docs::Timestamp time(QDateTime::currentSecsSinceEpoch() + 60, 0);
+        const auto write = [&](const QString &path, qint64 v) {
+            cloud::StoredRow row{cloud::DocumentBlob::encode({{QStringLiteral("v"), v}}), time, time};
+            other.exec(
+                "INSERT INTO zd_documents (path, create_s, create_ns, update_s, update_ns, blob) "
+                "VALUES ($1, $2, 0, $2, 0, $3) ON CONFLICT (path) DO UPDATE SET update_s = EXCLUDED.update_s, "
+                "blob = EXCLUDED.blob",
+                {cloud::PgParam::text(path), cloud::PgParam::number(time.seconds), cloud::PgParam::bytes(row.blob)});
+            return row;
+        };
+        write(first, 2);
+        cloud::StoredCommit kept;
+        kept.scope = scope;
+        kept.sequence = at + 3;
+        kept.commitTime = time;
+        kept.changes.push_back({last, write(last, 3)});
+        kept.written.push_back(last);
+        other.exec(
+            "INSERT INTO zd_scope_commits (scope, seq, commit_s, commit_ns, at_ms, data) VALUES ($1, $2, $3, 0, "
+            "0, $4)",
+            {cloud::PgParam::text(scope), cloud::PgParam::number(kept.sequence), cloud::PgParam::number(time.seconds),
+             cloud::PgParam::bytes(kept.encode())});
+        other.exec(
+            "UPDATE zd_scopes SET seq = $2, commit_s = $3 WHERE scope = $1",
+            {cloud::PgParam::text(scope), cloud::PgParam::number(kept.sequence), cloud::PgParam::number(time.seconds)});
+        store.commit(cloud::Caller::system(),
+                     {docs::WriteBuilder::set(scope + QStringLiteral("/c/mine"), {{QStringLiteral("v"), 4}})});
+        for (const auto &[path, v] : {std::pair{first, 2}, std::pair{last, 3}}) {
+            const auto read = store.get(cloud::Caller::system(), path);
+            QVERIFY2(read, qPrintable(path));
+            QCOMPARE(read->fields.value(QStringLiteral("v")).toLongLong(), v);
+        }
+        QCOMPARE(other.exec("SELECT seq FROM zd_scopes WHERE scope = $1", {cloud::PgParam::text(scope)}).integer(0, 0),
+                 kept.sequence + 1);
+    }
+
+    // An account's deletion whose answer was lost after the database stored it is answered as
+    // done, its account and refresh tokens gone for every server.
+    void anAccountDeletionWhoseAnswerWasLostIsAnsweredAsDone() {
+        ZD_REQUIRE_POSTGRES(postgres);
+        const QString url = postgres->newDatabase();
+        cloud::AccountStore store;
+        QString error;
+        QVERIFY2(store.openShared(url, &error), qPrintable(error));
+        cloud::Account account;
+        account.uid = QStringLiteral("lost-uid");
+        account.email = QStringLiteral("lost@answer.ba");
+        QVERIFY(store.put(account));
+        QVERIFY(store.addRefreshToken(QStringLiteral("digest"), {account.uid, 1}));
+        cloud::PgConnection::loseNextCommitAnswerForTesting();
+        QVERIFY(store.remove(account.uid));
+        cloud::AccountStore other;
+        QVERIFY2(other.openShared(url, &error), qPrintable(error));
+        QVERIFY(!other.byUid(account.uid));
+        QVERIFY(!other.refreshGrant(QStringLiteral("digest")));
+        QVERIFY(!store.byUid(account.uid));  // the connection serves on
     }
 
     // Servers of one database must share one signing secret: a server that would sign with its

@@ -1,6 +1,7 @@
 // The owner's changes to a client and the client's deletion, against the real backend: what
 // each change writes to the record, the clients index, the business document and the
 // exemptions, and what the backend's deletion removes and keeps.
+#include "cloud/records/client_records_keeper.h"
 #include "core/app_context.h"
 #include "core/auth/owner_session.h"
 #include "features/clients/client_booking_access.h"
@@ -281,6 +282,9 @@ private slots:
              {"letters.M.mirza__at__x__dot__ba", true},
              {"letters.M.elsewhere", true},
              {"letters.A." + kAnaKey, true}});
+        // The backend brings the record up to date with the reservation a moment after its commit:
+        // a deletion that came first would be undone by it (the reservation stays).
+        m_cloud->server().part<cloud::ClientRecordsKeeper>()->flush();
         testsupport::await(clients::OwnerClientMutations().deleteClient(
             base::BusinessPath::fromCityCollection(" business_banja_luka ", " alpha "), uid));
         QVERIFY(!m_cloud->read(kRecord + uid));

@@ -369,6 +369,66 @@ private slots:
         QCOMPARE(error, reason);
     }
 
+    // Names and texts are shared through a cache of slots that grows as it goes: many texts of
+    // the same length that collide in it, repeats far apart, names that differ in one byte, and
+    // texts past its longest all read back as written.
+    void readerKeepsEveryTextApartInALargeDocument() {
+        QVariantMap fields;
+        for (int i = 0; i < 12000; ++i) {
+            const QString id = QStringLiteral("k%1").arg(i, 5, 10, QChar('0'));
+            QVariantMap entry{{"id", id},
+                              {"status", i % 3 ? "confirmed" : "pending"},
+                              {"name", QStringLiteral("Klijent %1").arg(i % 997)},
+                              {QStringLiteral("n%1").arg(i % 10), qint64(i)}};
+            if (i % 5 == 0) entry.insert("note", QString(40 + i % 30, QChar('a' + i % 26)));
+            fields.insert(id, entry);
+        }
+        const QByteArray text = QJsonDocument(RestCodec::encodeFields(fields)).toJson(QJsonDocument::Compact);
+        RestJsonReader reader(text);
+        const auto read = reader.readFields();
+        QVERIFY2(read && reader.finish(), qPrintable(reader.error()));
+        QVERIFY(identicalMaps(*read, fields));
+    }
+
+    // A large map of a document is read in parts side by side, cut between its members: the
+    // result is the one-pass reader's whatever the names' order, repeats and texts that look
+    // like the JSON around them.
+    void readerReadsALargeMapInParts_data() {
+        QTest::addColumn<int>("order");  // 0 rising, 1 falling, 2 one name again near the end
+        QTest::newRow("names rising") << 0;
+        QTest::newRow("names falling") << 1;
+        QTest::newRow("a name written again far from the first") << 2;
+    }
+
+    void readerReadsALargeMapInParts() {
+        QFETCH(int, order);
+        constexpr int kMembers = 6000;
+        QByteArray members;
+        QVariantMap expected;
+        auto add = [&](int i, int n) {
+            const QString key = QStringLiteral("c%1").arg(i, 5, 10, QChar('0'));
+            // Quotes, braces, brackets, commas and a backslash inside a text: not where to cut.
+            const QByteArray text = "Ime \\\"" + QByteArray::number(i) + "\\\", {x} [y] \\\\";
+            if (!members.isEmpty()) members += ',';
+            members += "\"" + key.toUtf8() + "\":{\"mapValue\":{\"fields\":{\"n\":{\"integerValue\":\"" +
+                       QByteArray::number(n) + "\"},\"name\":{\"stringValue\":\"" + text + "\"}}}}";
+            expected.insert(key,
+                            QVariantMap{{"n", qint64(n)}, {"name", QStringLiteral("Ime \"%1\", {x} [y] \\").arg(i)}});
+        };
+        for (int k = 0; k < kMembers; ++k) add(order == 1 ? kMembers - 1 - k : k, k);
+        if (order == 2) add(7, -1);  // the last value stays
+        const QByteArray text = "{\"name\":\"" + kRoot.toUtf8() +
+                                "/c/d\",\"fields\":{\"big\":{\"mapValue\":{\"fields\":{" + members +
+                                "}}},\"z\":{\"booleanValue\":true}}}";
+        QVERIFY(text.size() > 512 * 1024);
+        RestJsonReader reader(text);
+        const auto doc = reader.readDocument(kRoot);
+        QVERIFY2(doc && reader.finish(), qPrintable(reader.error()));
+        QCOMPARE(doc->fields.size(), 2);
+        QVERIFY(doc->fields.value("z").toBool());
+        QVERIFY(identicalMaps(doc->fields.value("big").toMap(), expected));
+    }
+
     // A list of documents where one is of the wrong shape: that one is skipped with its reason.
     void readerSkipsABadDocument() {
         const QByteArray text = "[{\"name\":\"" + kRoot.toUtf8() +

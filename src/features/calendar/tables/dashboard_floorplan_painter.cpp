@@ -46,8 +46,8 @@ QColor mix(const QColor &a, const QColor &b, double t) {
 
 QColor ink(bool dark) { return dark ? QColor(Qt::white) : QColor(Qt::black); }
 
-QFont font(double pixelSize, QFont::Weight weight, double letterSpacing = 0) {
-    QFont f(platform::ThemeTokens::current().fontFamily);
+QFont font(const QString &family, double pixelSize, QFont::Weight weight, double letterSpacing = 0) {
+    QFont f(family);
     f.setPixelSize(std::max(1, int(std::lround(pixelSize))));
     f.setWeight(weight);
     if (letterSpacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
@@ -253,6 +253,10 @@ double labelChipWidth(double labelWidth, double tableWidth) {
 }  // namespace detail
 
 void DashboardFloorplanPainter::setShapeByShape(bool enabled) { g_dashboardShapeByShape = enabled; }
+
+QString DashboardFloorplanPainter::family() const {
+    return fontFamily.isEmpty() ? platform::ThemeTokens::current().fontFamily : fontFamily;
+}
 
 void DashboardFloorplanPainter::paint(QPainter &p, const QSizeF &worldSize, const QRectF &exposed) const {
     paintStatic(p, worldSize, exposed);
@@ -491,9 +495,8 @@ struct WatermarkLayout {
     QRectF reach;    // what the lines may cover, about the floor's centre before turning
 };
 
-const WatermarkLayout &watermarkLayout(const QString &zoneName, const QSizeF &floor) {
+const WatermarkLayout &watermarkLayout(const QString &family, const QString &zoneName, const QSizeF &floor) {
     static thread_local QHash<QString, WatermarkLayout> cache;
-    const QString family = platform::ThemeTokens::current().fontFamily;
     const QString key = QStringLiteral("%1|%2|%3|%4")
                             .arg(floor.width(), 0, 'g', 17)
                             .arg(floor.height(), 0, 'g', 17)
@@ -503,7 +506,7 @@ const WatermarkLayout &watermarkLayout(const QString &zoneName, const QSizeF &fl
     if (cache.size() > 256) cache.clear();
     WatermarkLayout out;
     const double size = std::clamp(std::min(floor.width(), floor.height()) * 0.22, 18.0, 64.0);
-    out.font = font(size, QFont::Black, 2.2);
+    out.font = font(family, size, QFont::Black, 2.2);
     out.text = zoneName.toUpper();
     out.maxWidth = std::max(1.0, floor.width());
     out.laidOut = QFontMetricsF(out.font).boundingRect(QRectF(0, 0, out.maxWidth, 1e6),
@@ -517,12 +520,12 @@ const WatermarkLayout &watermarkLayout(const QString &zoneName, const QSizeF &fl
 }  // namespace
 
 QRectF DashboardFloorplanPainter::watermarkCover(const QRectF &rect) const {
-    return watermarkTurn(rect).mapRect(watermarkLayout(zoneName, rect.size()).reach).adjusted(-4, -4, 4, 4);
+    return watermarkTurn(rect).mapRect(watermarkLayout(family(), zoneName, rect.size()).reach).adjusted(-4, -4, 4, 4);
 }
 
 void DashboardFloorplanPainter::paintZoneWatermark(QPainter &p, const QRectF &rect, const QRectF &exposed) const {
     if (!exposed.isEmpty() && !watermarkCover(rect).intersects(exposed)) return;
-    const WatermarkLayout &layout = watermarkLayout(zoneName, rect.size());
+    const WatermarkLayout &layout = watermarkLayout(family(), zoneName, rect.size());
     p.save();
     p.setFont(layout.font);
     p.setPen(at(ink(isDark), 0.06));
@@ -555,7 +558,7 @@ void DashboardFloorplanPainter::paintWall(QPainter &p, const detail::WallElem &w
 void DashboardFloorplanPainter::paintLabel(QPainter &p, const detail::TextElem &label, const QRectF &exposed) const {
     const QString text = label.text.trimmed();
     if (text.isEmpty()) return;
-    const QFont labelFont = font(24, QFont::Black, 0.2);
+    const QFont labelFont = font(family(), 24, QFont::Black, 0.2);
     const LaidOutText t = laidOut(text, labelFont, -1);
     const QRectF box(label.position, QSizeF(t.width + 2, t.height));
     if (!exposed.isEmpty() && !box.adjusted(-4, -4, 4, 4).intersects(exposed)) return;
@@ -613,7 +616,7 @@ void DashboardFloorplanPainter::paintTable(QPainter &p, const detail::TableVm &t
     p.drawPath(shape);
 
     const double maxWidth = std::max(0.0, r.width() - 16);
-    const QFont labelFont = font(16, QFont::Black);
+    const QFont labelFont = font(family(), 16, QFont::Black);
     const LaidOutText shownLabel = laidOut(label, labelFont, maxWidth);
     const QRectF chip(r.left() + 8, r.top() + 8, detail::labelChipWidth(shownLabel.width, r.width()),
                       shownLabel.height + 8);
@@ -624,7 +627,7 @@ void DashboardFloorplanPainter::paintTable(QPainter &p, const detail::TableVm &t
     p.setPen(at(ink(isDark), 0.92));
     drawLaidOut(p, shownLabel, chip);
 
-    const QFont capacityFont = font(11, QFont::ExtraBold);
+    const QFont capacityFont = font(family(), 11, QFont::ExtraBold);
     const LaidOutText shownCapacity = laidOut(capacity, capacityFont, maxWidth);
     p.setFont(capacityFont);
     p.setPen(at(ink(isDark), 0.55));
@@ -635,7 +638,7 @@ void DashboardFloorplanPainter::paintTable(QPainter &p, const detail::TableVm &t
         p.setPen(Qt::NoPen);
         p.setBrush(at(Qt::black, isDark ? 0.75 : 0.70));
         p.drawEllipse(centre, 18, 18);
-        const QFont countFont = font(14, QFont::Black);
+        const QFont countFont = font(family(), 14, QFont::Black);
         p.setFont(countFont);
         p.setPen(Qt::white);
         drawLaidOut(p, laidOut(QString::number(count), countFont, -1),
@@ -721,9 +724,8 @@ DashboardTableImages &ownTableImages() {
     return images;
 }
 
-quint64 tablesLookKey(bool isDark, double ratio, const QTransform &device) {
-    return mixIn(mixIn(mixIn(mixIn(quint64(isDark), ratio), platform::ThemeTokens::current().fontFamily), device.m11()),
-                 device.m22());
+quint64 tablesLookKey(bool isDark, const QString &family, double ratio, const QTransform &device) {
+    return mixIn(mixIn(mixIn(mixIn(quint64(isDark), ratio), family), device.m11()), device.m22());
 }
 
 // Turned or sheared views (none of the viewport's) are painted table by table.
@@ -787,7 +789,7 @@ std::vector<std::function<void()>> DashboardFloorplanPainter::prepareTables(cons
                                                                             const std::atomic<bool> *cancelled) const {
     if (!drawsTableImages(device)) return {};
     DashboardTableImages &kept = images ? *images : ownTableImages();
-    const quint64 lookKey = tablesLookKey(isDark, ratio, device);
+    const quint64 lookKey = tablesLookKey(isDark, family(), ratio, device);
     if (kept.lookKey != lookKey) kept.restart(lookKey);
     struct Drawing {
         const detail::TableVm *table;
@@ -861,7 +863,7 @@ void DashboardFloorplanPainter::paintTables(QPainter &p, const QRectF &exposed, 
     const QTransform device = p.deviceTransform();
     const bool drawsImages = drawsTableImages(device);
     const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    const quint64 lookKey = tablesLookKey(isDark, ratio, device);
+    const quint64 lookKey = tablesLookKey(isDark, family(), ratio, device);
     DashboardTableImages &kept = images ? *images : ownTableImages();
     if (drawsImages && kept.lookKey != lookKey) kept.restart(lookKey);
     std::optional<QPainter> onAtlas;  // opened for the first table this frame draws into it
@@ -934,7 +936,7 @@ void DashboardFloorplanPainter::paintTablesChanged(QPainter &p, const QRectF &ex
 
 quint64 DashboardFloorplanPainter::staticFingerprint() const {
     quint64 h = mixIn(quint64(isDark), zoneName);
-    h = mixIn(h, platform::ThemeTokens::current().fontFamily);
+    h = mixIn(h, family());
     for (const detail::Elem &e : elements) {
         h = mixIn(h, quint64(e.index()));
         if (const auto *w = std::get_if<detail::WallElem>(&e))
@@ -1101,6 +1103,8 @@ void DashboardFrameCache::launch(const DashboardFloorplanPainter &painter, const
                                  const QRectF &exposed) {
     auto job = std::make_shared<Job>();
     job->painter = painter;  // shares the plan's lists, which nobody changes in place
+    // The theme's font as it is now: the theme may change on this thread while the job paints.
+    job->painter.fontFamily = painter.family();
     job->worldSize = worldSize;
     job->exposed = exposed;
     job->out = freshLayers();

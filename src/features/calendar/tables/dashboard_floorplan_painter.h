@@ -56,6 +56,10 @@ public:
     std::optional<QString> selectedTableId;
     bool isDark = false;
     QString zoneName;
+    QString fontFamily;  // empty: the current theme's
+
+    // The family the plan's texts are drawn in.
+    QString family() const;
 
     // Paints the world of `worldSize` in world coordinates. `exposed` (world coordinates, empty
     // for the whole world) limits the drawing to the part that will be seen: the picture there

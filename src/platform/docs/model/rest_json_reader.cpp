@@ -1,16 +1,19 @@
 #include "platform/docs/model/rest_json_reader.h"
 
+#include "platform/docs/model/in_parts.h"
 #include "platform/docs/model/resource_path.h"
 #include "platform/docs/model/rest_codec.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <map>
+#include <vector>
 
 namespace docs {
 
@@ -18,8 +21,8 @@ namespace {
 
 // QJsonDocument::fromJson refuses deeper nesting with the same limit.
 constexpr int kMaxDepth = 1024;
-// Enough for the field names of any one kind of document; more are left unshared.
-constexpr qsizetype kMaxInterned = 8192;
+// A map of at least this much text is read in parts side by side, half as much in each at least.
+constexpr qsizetype kPartedObject = 256 * 1024;
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -78,7 +81,10 @@ enum class ValueTag {
 };
 
 ValueTag valueTag(QByteArrayView t) {
-    auto is = [&](const char *name, ValueTag tag) { return t == QByteArrayView(name) ? tag : ValueTag::Unknown; };
+    // Each name's length is known here: the comparison is inlined.
+    auto is = [&]<qsizetype N>(const char(&name)[N], ValueTag tag) {
+        return t.size() == N - 1 && std::memcmp(t.data(), name, size_t(N - 1)) == 0 ? tag : ValueTag::Unknown;
+    };
     switch (t.size()) {
     case 8: return is("mapValue", ValueTag::Map);
     case 9: return is("nullValue", ValueTag::Null);
@@ -242,22 +248,13 @@ QString RestJsonReader::key() const { return decodeString(m_key, m_keyEscaped); 
 
 QString RestJsonReader::internedKey() {
     if (m_keyEscaped) return decodeString(m_key, true);
-    auto it = m_keys.constFind(m_key);
-    if (it != m_keys.constEnd()) return *it;
-    QString k = QString::fromUtf8(m_key);
-    if (m_keys.size() < kMaxInterned) m_keys.insert(m_key, k);
-    return k;
+    return m_keys.text(m_key);
 }
 
 QString RestJsonReader::sharedText(QByteArrayView raw, bool escaped) {
-    // Short texts repeat from document to document (statuses, ids, names): one string each.
     constexpr qsizetype kLongestShared = 48;
     if (escaped || raw.isEmpty() || raw.size() > kLongestShared) return decodeString(raw, escaped);
-    auto it = m_texts.constFind(raw);
-    if (it != m_texts.constEnd()) return *it;
-    QString text = QString::fromUtf8(raw);
-    if (m_texts.size() < kMaxInterned) m_texts.insert(raw, text);
-    return text;
+    return m_texts.text(raw);
 }
 
 bool RestJsonReader::nextElement() {
@@ -788,12 +785,6 @@ std::optional<QVariant> RestJsonReader::readTypedValue(bool insideArray, QByteAr
 // bookkeeping per token. Anything else (white space, escapes in names, repeated or empty
 // names, shapes that are refused, deep nesting) makes it give up, and the caller reads the same
 // text again the general way, so that the results and reasons are the general reader's.
-bool RestJsonReader::expect(QByteArrayView text) {
-    if (m_end - m_p < text.size() || std::memcmp(m_p, text.data(), size_t(text.size())) != 0) return false;
-    m_p += text.size();
-    return true;
-}
-
 bool RestJsonReader::fastName(QString *name) {
     if (m_p == m_end || *m_p != '"') return false;
     QByteArrayView raw;
@@ -811,6 +802,13 @@ bool RestJsonReader::fastFields(std::map<QString, QVariant> *out, int depth) {
     // At the opening brace of a "fields" object.
     if (depth > 64 || !expect("{")) return false;
     if (expect("}")) return true;
+    // A map of a document that holds most of a large text (a client book of thousands of
+    // clients): read in parts side by side. Only the first few such maps are looked at, so a
+    // long answer of many small documents pays for no extra pass.
+    if (depth == 1 && m_partedObjects < 2 && m_end - m_p >= kPartedObject && out->empty()) {
+        ++m_partedObjects;
+        if (fastFieldsInParts(out, depth)) return true;
+    }
     QString name;
     do {
         if (!fastName(&name)) return false;
@@ -822,6 +820,83 @@ bool RestJsonReader::fastFields(std::map<QString, QVariant> *out, int depth) {
         if (out->size() == before) return false;
     } while (expect(","));
     return expect("}");
+}
+
+bool RestJsonReader::fastMembers(std::map<QString, QVariant> *out, int depth) {
+    QString name;
+    do {
+        if (!fastName(&name)) return false;
+        QVariant value;
+        if (!fastValue(&value, false, depth)) return false;
+        const auto before = out->size();
+        out->emplace_hint(out->end(), std::move(name), std::move(value));
+        if (out->size() == before) return false;
+    } while (expect(","));
+    return m_p == m_end;
+}
+
+int RestJsonReader::fastFieldsInParts(std::map<QString, QVariant> *out, int depth) {
+    // The object's end and the commas between its members, strings stepped over whole.
+    std::vector<const char *> commas;
+    const char *p = m_p;
+    int level = 0;
+    while (p < m_end) {
+        const char c = *p;
+        if (c == '"') {
+            for (++p;;) {
+                const void *quote = std::memchr(p, '"', size_t(m_end - p));
+                if (!quote) return 0;
+                const char *q = static_cast<const char *>(quote);
+                qsizetype backslashes = 0;
+                while (q - backslashes > p && q[-1 - backslashes] == '\\') ++backslashes;
+                p = q + 1;
+                if (backslashes % 2 == 0) break;
+            }
+            continue;
+        }
+        if (c == '{' || c == '[') {
+            ++level;
+        } else if (c == '}' || c == ']') {
+            if (level == 0) break;
+            --level;
+        } else if (c == ',' && level == 0) {
+            commas.push_back(p);
+        }
+        ++p;
+    }
+    if (p == m_end || *p != '}') return 0;
+    const char *close = p;
+    const qsizetype size = close - m_p;
+    const int parts = partsFor(size, kPartedObject / 2);
+    if (parts < 2 || qsizetype(commas.size()) < parts * 16) return 0;
+    // Cut at the comma nearest each share of the text.
+    std::vector<QByteArrayView> texts;
+    const char *from = m_p;
+    for (int i = 1; i < parts; ++i) {
+        const char *target = m_p + size * i / parts;
+        const auto at = std::lower_bound(commas.begin(), commas.end(), target);
+        if (at == commas.end() || *at <= from) return 0;
+        texts.emplace_back(from, *at - from);
+        from = *at + 1;
+    }
+    texts.emplace_back(from, close - from);
+    std::vector<std::map<QString, QVariant>> read(texts.size());
+    std::vector<char> ok(texts.size(), 0);
+    runInParts(int(texts.size()), [&](int i) {
+        RestJsonReader part(texts[size_t(i)]);
+        ok[size_t(i)] = part.fastMembers(&read[size_t(i)], depth) && !part.m_failed;
+    });
+    // Each part in order, and the names rising from one part to the next (the store writes
+    // them sorted): anything else is the one-pass reader's, which knows what to do with it.
+    for (size_t i = 0; i < read.size(); ++i) {
+        if (!ok[i] || read[i].empty()) return 0;
+        if (i > 0 && !(std::prev(read[i - 1].end())->first < read[i].begin()->first)) return 0;
+    }
+    *out = std::move(read[0]);
+    for (size_t i = 1; i < read.size(); ++i)
+        while (!read[i].empty()) out->insert(out->end(), read[i].extract(read[i].begin()));
+    m_p = close + 1;
+    return 1;
 }
 
 bool RestJsonReader::fastValue(QVariant *value, bool insideArray, int depth) {

@@ -15,12 +15,13 @@
 // After a failure every call returns false / nullopt and error() tells why.
 
 #include "platform/docs/model/document.h"
+#include "platform/docs/model/text_cache.h"
 
 #include <QtCore/QByteArrayView>
-#include <QtCore/QHash>
 #include <QtCore/QJsonValue>
 #include <QtCore/QString>
 
+#include <cstring>
 #include <map>
 #include <optional>
 
@@ -93,9 +94,22 @@ private:
     QString decodeString(QByteArrayView raw, bool escaped) const;
     QString internedKey();
     QString sharedText(QByteArrayView raw, bool escaped);
-    bool expect(QByteArrayView text);
+    // The text at the cursor is `literal` (stepped over) or not (nothing read). Its length is
+    // known when compiled, so the comparison is a load or two, not a call.
+    template <qsizetype N>
+    bool expect(const char (&literal)[N]) {
+        constexpr qsizetype n = N - 1;
+        if (m_end - m_p < n || std::memcmp(m_p, literal, size_t(n)) != 0) return false;
+        m_p += n;
+        return true;
+    }
     bool fastName(QString *name);
     bool fastFields(std::map<QString, QVariant> *out, int depth);
+    // The members of a large object (the cursor after its brace) read in parts side by side:
+    // 1 read (the cursor after its closing brace), 0 left to the one-pass reader (nothing read).
+    int fastFieldsInParts(std::map<QString, QVariant> *out, int depth);
+    // Members up to the end of the text (a part of an object cut between two members).
+    bool fastMembers(std::map<QString, QVariant> *out, int depth);
     bool fastValue(QVariant *value, bool insideArray, int depth);
     bool open(char c);
     bool drainObject();
@@ -105,6 +119,7 @@ private:
     const char *m_p;
     const char *m_end;
     int m_depth = 0;
+    int m_partedObjects = 0;  // large objects looked at for reading in parts
     bool m_first = false;
     enum class Token {
         Other,
@@ -116,9 +131,10 @@ private:
     QString m_error;
     QByteArrayView m_key;
     bool m_keyEscaped = false;
-    // Field names repeat across the documents of one answer: one shared string each.
-    QHash<QByteArrayView, QString> m_keys;
-    QHash<QByteArrayView, QString> m_texts;
+    // Field names repeat across the documents of one answer, and so do short texts (statuses,
+    // ids, names): one shared string each, as far as the caches reach.
+    TextCache m_keys;
+    TextCache m_texts;
     // The root documents are read under, and its UTF-8 with the "/" that follows it.
     QString m_rootText;
     QByteArray m_rootUtf8;

@@ -265,7 +265,7 @@ private slots:
         // New states and a newer zoom while the first is being painted.
         const QImage next = frame(changed, second);
         QVERIFY(cache.lastWasInterim());
-        for (const QString id : {QStringLiteral("t3"), QStringLiteral("t4")}) {
+        for (const QString &id : {QStringLiteral("t3"), QStringLiteral("t4")}) {
             const auto table = std::find_if(changed.tables.cbegin(), changed.tables.cend(),
                                             [&](const detail::TableVm &t) { return t.id == id; });
             // Inside its outline, the table as painted now.
