@@ -6,21 +6,61 @@
 
 namespace clients_index {
 
+namespace {
+
+// The letters as fixed texts: a snapshot files thousands of clients under these, and a fixed
+// text is shared without being allocated or counted.
+const QString kLetters[26] = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
+                              QStringLiteral("E"), QStringLiteral("F"), QStringLiteral("G"), QStringLiteral("H"),
+                              QStringLiteral("I"), QStringLiteral("J"), QStringLiteral("K"), QStringLiteral("L"),
+                              QStringLiteral("M"), QStringLiteral("N"), QStringLiteral("O"), QStringLiteral("P"),
+                              QStringLiteral("Q"), QStringLiteral("R"), QStringLiteral("S"), QStringLiteral("T"),
+                              QStringLiteral("U"), QStringLiteral("V"), QStringLiteral("W"), QStringLiteral("X"),
+                              QStringLiteral("Y"), QStringLiteral("Z")};
+
+// The fields a client is read from, found in one pass over its entry.
+struct EntryFields {
+    const QVariant *id = nullptr;
+    const QVariant *email = nullptr;
+    const QVariant *name = nullptr;
+    const QVariant *phone = nullptr;
+    const QVariant *firstLetter = nullptr;
+    const QVariant *indexLetter = nullptr;
+
+    explicit EntryFields(const QVariantMap &entry) {
+        for (auto it = entry.cbegin(); it != entry.cend(); ++it) {
+            const QString &k = it.key();
+            const QVariant *v = &it.value();
+            if (k == QLatin1String("id")) id = v;
+            else if (k == QLatin1String("email")) email = v;
+            else if (k == QLatin1String("name")) name = v;
+            else if (k == QLatin1String("phone")) phone = v;
+            else if (k == QLatin1String("firstLetter")) firstLetter = v;
+            else if (k == QLatin1String("indexLetter")) indexLetter = v;
+        }
+    }
+};
+
+std::optional<QString> textOf(const QVariant *v) { return v ? ClientsIndexDoc::textValue(*v) : std::nullopt; }
+
+}  // namespace
+
 QString computeIndexLetter(const std::optional<QString> &name) {
-    const QString trimmed = name.value_or(QString()).trimmed();
+    const QStringView trimmed = name ? QStringView(*name).trimmed() : QStringView();
     if (trimmed.isEmpty()) return QStringLiteral("#");
-    const QChar first = trimmed.at(0).toUpper();
-    if (first.unicode() >= u'A' && first.unicode() <= u'Z') return QString(first);
+    const char16_t first = trimmed.at(0).toUpper().unicode();
+    if (first >= u'A' && first <= u'Z') return kLetters[first - u'A'];
     return QStringLiteral("#");
 }
 
 ClientDoc ClientDoc::fromIndexMap(const QString &key, const QVariantMap &entry) {
     ClientDoc c;
     c.m_key = key;
-    const std::optional<QString> id = ClientsIndexDoc::textField(entry, QStringLiteral("id"));
-    const std::optional<QString> email = ClientsIndexDoc::textField(entry, QStringLiteral("email"));
-    c.m_name = ClientsIndexDoc::textField(entry, QStringLiteral("name"));
-    c.m_phone = ClientsIndexDoc::textField(entry, QStringLiteral("phone"));
+    const EntryFields fields(entry);
+    const std::optional<QString> id = textOf(fields.id);
+    const std::optional<QString> email = textOf(fields.email);
+    c.m_name = textOf(fields.name);
+    c.m_phone = textOf(fields.phone);
 
     const bool hasEmail = email && !email->isEmpty();
     if (id && !id->trimmed().isEmpty()) c.m_id = *id;
@@ -29,17 +69,22 @@ ClientDoc ClientDoc::fromIndexMap(const QString &key, const QVariantMap &entry) 
     if (hasEmail) c.m_email = email;
     else if (id) c.m_email = id;
 
-    std::optional<QString> letter = ClientsIndexDoc::textField(entry, QStringLiteral("firstLetter"));
-    if (!letter) letter = ClientsIndexDoc::textField(entry, QStringLiteral("indexLetter"));
-    c.m_firstLetter = (letter ? *letter : computeIndexLetter(c.m_name)).toUpper();
+    std::optional<QString> letter = textOf(fields.firstLetter);
+    if (!letter) letter = textOf(fields.indexLetter);
+    c.m_firstLetter = (letter ? std::move(*letter) : computeIndexLetter(c.m_name)).toUpper();
 
-    const QString phone = c.m_phone.value_or(QString());
-    c.m_haystack = normalizeSearchText(c.m_name.value_or(QString()) + QLatin1Char(' ') + c.m_email.value_or(QString()) +
-                                       QLatin1Char(' ') + phone);
+    static const QString kNone;
+    const QString &name = c.m_name ? *c.m_name : kNone;
+    const QString &shownEmail = c.m_email ? *c.m_email : kNone;
+    const QString &phone = c.m_phone ? *c.m_phone : kNone;
+    QString joined;
+    joined.reserve(name.size() + shownEmail.size() + phone.size() + 2);
+    joined.append(name).append(QLatin1Char(' ')).append(shownEmail).append(QLatin1Char(' ')).append(phone);
+    c.m_haystack = normalizeSearchText(joined);
     c.m_phoneDigits = digitsOf(phone);
-    c.m_comparablePhoneDigits = comparablePhoneDigits(c.m_phoneDigits);
-    c.m_nameLower = lowerText(c.m_name.value_or(QString()));
-    c.m_emailLower = lowerText(c.m_email.value_or(QString()));
+    c.m_comparableFrom = comparablePhoneDigitsStart(c.m_phoneDigits);
+    c.m_nameLower = lowerText(name);
+    c.m_emailLower = lowerText(shownEmail);
     return c;
 }
 
@@ -73,7 +118,8 @@ bool ClientDoc::matches(const ClientQuery &query) const {
     }
     if (allWords) return true;
     if (query.digits.isEmpty()) return false;
-    return m_phoneDigits.contains(query.digits) || m_comparablePhoneDigits.contains(query.comparableDigits);
+    return m_phoneDigits.contains(query.digits) ||
+           QStringView(m_phoneDigits).mid(m_comparableFrom).contains(query.comparableDigits);
 }
 
 bool ClientDoc::lessThan(const ClientDoc &a, const ClientDoc &b) {

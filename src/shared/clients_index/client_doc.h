@@ -53,11 +53,11 @@ private:
     std::optional<QString> m_phone;
     std::optional<QString> m_email;
     QString m_firstLetter;
-    // Worked out once: the normalised "name email phone", the phone's digits and their
-    // comparable form, and the sort keys.
+    // Worked out once: the normalised "name email phone", the phone's digits and where their
+    // comparable form starts in them, and the sort keys.
     QString m_haystack;
     QString m_phoneDigits;
-    QString m_comparablePhoneDigits;
+    qsizetype m_comparableFrom = 0;
     QString m_nameLower;
     QString m_emailLower;
 };

@@ -106,13 +106,15 @@ QString digitsOf(const QString &text) {
     return out;
 }
 
-QString comparablePhoneDigits(const QString &digits) {
-    QString d = digits;
-    if (d.startsWith(QLatin1String("00"))) d.remove(0, 2);
-    if (d.startsWith(QLatin1String("387"))) d.remove(0, 3);
-    if (d.startsWith(QLatin1Char('0'))) d.remove(0, 1);
-    return d;
+qsizetype comparablePhoneDigitsStart(QStringView digits) {
+    qsizetype start = 0;
+    if (digits.startsWith(QLatin1String("00"))) start += 2;
+    if (digits.mid(start).startsWith(QLatin1String("387"))) start += 3;
+    if (digits.mid(start).startsWith(u'0')) start += 1;
+    return start;
 }
+
+QString comparablePhoneDigits(const QString &digits) { return digits.mid(comparablePhoneDigitsStart(digits)); }
 
 ClientQuery ClientQuery::from(const QString &query) {
     ClientQuery q;

@@ -24,6 +24,8 @@ QString digitsOf(const QString &text);
 // A leading "00" goes, then a leading "387", then a leading "0" (each at most once, in this
 // order), so that "0038761…", "+38761…" and "061…" compare alike.
 QString comparablePhoneDigits(const QString &digits);
+// Where comparablePhoneDigits(digits) starts within `digits` (it is always a tail of them).
+qsizetype comparablePhoneDigitsStart(QStringView digits);
 
 // A query worked out once and tested against many clients (every keystroke filters the whole
 // book at once).

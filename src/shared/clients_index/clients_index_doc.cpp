@@ -23,36 +23,64 @@ constexpr qsizetype kSmallestClientsPart = 500;
 QMap<QString, QVariantMap> ClientsIndexDoc::mergeEntries(const QVariantMap &data) {
     QMap<QString, QVariantMap> entries;
     if (const auto nested = base::asMap(data.value(QStringLiteral("clients")))) {
+        // The nested map comes in key order, so each entry goes in at the end.
         for (auto it = nested->cbegin(); it != nested->cend(); ++it) {
-            if (const auto entry = base::asMap(it.value())) entries.insert(it.key(), *entry);
+            if (const auto entry = base::asMap(it.value())) entries.insert(entries.cend(), it.key(), *entry);
         }
     }
 
-    // The literal names in the byte order of their UTF-8 form (QString's own order differs for
-    // characters beyond the first plane).
-    QList<QPair<QByteArray, QString>> literal;
-    for (auto it = data.cbegin(); it != data.cend(); ++it) {
-        if (it.key().startsWith(kPrefix)) literal.append({it.key().toUtf8(), it.key()});
+    // The literal names stand side by side in the document's order. That order is the byte
+    // order of their UTF-8 form unless a name holds a character beyond the first plane (a
+    // surrogate pair sorts before U+E000-U+FFFF in UTF-16, after it in UTF-8); only then are
+    // they sorted again.
+    using Field = QVariantMap::const_iterator;
+    std::vector<Field> literal;
+    bool beyondFirstPlane = false;
+    for (auto it = data.lowerBound(kPrefix); it != data.cend() && it.key().startsWith(kPrefix); ++it) {
+        literal.push_back(it);
+        if (!beyondFirstPlane) {
+            for (const QChar c : it.key()) {
+                if (c.isSurrogate()) {
+                    beyondFirstPlane = true;
+                    break;
+                }
+            }
+        }
     }
-    std::sort(literal.begin(), literal.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    if (beyondFirstPlane) {
+        std::vector<std::pair<QByteArray, Field>> byUtf8;
+        byUtf8.reserve(literal.size());
+        for (const Field &f : literal) byUtf8.emplace_back(f.key().toUtf8(), f);
+        std::stable_sort(byUtf8.begin(), byUtf8.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (size_t i = 0; i < byUtf8.size(); ++i) literal[i] = byUtf8[i].second;
+    }
 
-    for (const auto &[utf8, name] : literal) {
-        Q_UNUSED(utf8);
-        const QString rest = name.mid(kPrefix.size());
-        const qsizetype dot = rest.indexOf(QLatin1Char('.'));
-        const QString key = dot < 0 ? rest : rest.left(dot);
+    // The fields of one entry usually follow each other: the last entry found is kept at hand.
+    QString lastKey;
+    QVariantMap *last = nullptr;
+    for (const Field &f : literal) {
+        const QStringView rest = QStringView(f.key()).mid(kPrefix.size());
+        const qsizetype dot = rest.indexOf(u'.');
+        const QStringView key = dot < 0 ? rest : rest.left(dot);
         if (key.isEmpty()) continue;
-        const QVariant value = data.value(name);
+        std::optional<QVariantMap> whole;
         if (dot < 0) {
-            const auto whole = base::asMap(value);
+            whole = base::asMap(f.value());
             if (!whole) continue;
-            QVariantMap &entry = entries[key];
-            for (auto f = whole->cbegin(); f != whole->cend(); ++f) entry.insert(f.key(), f.value());
+        } else if (dot + 1 == rest.size()) {
             continue;
         }
-        const QString field = rest.mid(dot + 1);
-        if (field.isEmpty()) continue;
-        entries[key].insert(field, value);
+        if (!last || key != QStringView(lastKey)) {
+            lastKey = key.toString();
+            last = &entries[lastKey];
+        }
+        if (!whole) {
+            last->insert(rest.mid(dot + 1).toString(), f.value());
+        } else if (last->isEmpty()) {
+            *last = std::move(*whole);
+        } else {
+            for (auto w = whole->cbegin(); w != whole->cend(); ++w) last->insert(w.key(), w.value());
+        }
     }
 
     for (auto it = entries.begin(); it != entries.end();) {
@@ -107,9 +135,13 @@ QString ClientsIndexDoc::manualEntryLetter(const QString &name, const QString &e
 }
 
 std::optional<QString> ClientsIndexDoc::textField(const QVariantMap &entry, const QString &field) {
-    const QVariant v = entry.value(field);
-    if (base::isText(v)) return v.toString();
-    if (base::isNumber(v) || base::isBool(v)) return base::textForm(v);
+    const auto it = entry.constFind(field);
+    return it == entry.cend() ? std::nullopt : textValue(*it);
+}
+
+std::optional<QString> ClientsIndexDoc::textValue(const QVariant &value) {
+    if (base::isText(value)) return value.toString();
+    if (base::isNumber(value) || base::isBool(value)) return base::textForm(value);
     return std::nullopt;
 }
 

@@ -39,6 +39,8 @@ public:
     // A text field of an entry: a text as stored; a number or a flag as its text form; anything
     // else (absent, null, a map, a list) as absent.
     static std::optional<QString> textField(const QVariantMap &entry, const QString &field);
+    // The same rule for one value already found.
+    static std::optional<QString> textValue(const QVariant &value);
 
     // The document's size after merging `mergeFields` (as a merging set writes them) into
     // `current`, counted as the store counts it against its limit.
