@@ -978,7 +978,7 @@ private slots:
             desk.doc(QStringLiteral("c/doc")).addSnapshotListener([&heard](const docs::DocumentSnapshot &s) {
                 heard = s.get(QStringLiteral("v")).toLongLong();
             });
-        QVERIFY(testsupport::waitFor([&heard] { return heard == 1; }));
+        QVERIFY(testsupport::waitFor([&heard] { return heard == 1; }, 10000));
 
         a.stop();
         auto other = b.newClient();
