@@ -69,7 +69,9 @@ set(ZD_PCH_CORE
     <QtCore/QObject> <QtCore/QString> <QtCore/QVariant> <QtCore/QVariantMap> <QtCore/QList>
     <QtCore/QHash> <QtCore/QMap> <QtCore/QDateTime> <QtCore/QJsonDocument> <QtCore/QJsonObject>
     <QtCore/QJsonArray> <QtCore/QPointer> <QtCore/QTimer> <QtCore/QDebug> <optional> <memory>
-    <functional> <vector>)
+    <functional> <vector>
+    # The common containers' members, compiled once in docs_model (see the header).
+    "${PROJECT_SOURCE_DIR}/src/platform/docs/model/container_instantiations.h")
 set(ZD_PCH_WIDGETS ${ZD_PCH_CORE} <QtWidgets/QWidget> <QtWidgets/QLabel> <QtWidgets/QPushButton>
     <QtWidgets/QBoxLayout> <QtGui/QPainter>)
 
