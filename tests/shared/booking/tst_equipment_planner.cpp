@@ -11,7 +11,9 @@
 #include <QtTest/QTest>
 
 #include <algorithm>
+#include <map>
 #include <numeric>
+#include <tuple>
 
 using namespace booking;
 using namespace enginetest;
@@ -87,11 +89,14 @@ public:
     int total() const { return m_total; }
 
 private:
-    QString keyOf(const QString &eq, int unit, int period) const {
-        return detail::equipmentKey(eq, unit, "2025-03-10", period);
+    // The search asks for the same few keys again and again: each is made once.
+    const QString &keyOf(const QString &eq, int unit, int period) {
+        const auto at = m_keys.try_emplace({eq, unit, period});
+        if (at.second) at.first->second = detail::equipmentKey(eq, unit, "2025-03-10", period);
+        return at.first->second;
     }
 
-    bool freeUnit(const QString &eq, int unit, const QList<int> &periods, const QSet<QString> &taken) const {
+    bool freeUnit(const QString &eq, int unit, const QList<int> &periods, const QSet<QString> &taken) {
         for (int p : periods) {
             const QString k = keyOf(eq, unit, p);
             if (m_blocked.contains(k) || taken.contains(k)) return false;
@@ -106,11 +111,13 @@ private:
         for (int m = 0; m < length; m += 15) periods.append(600 + startOffset + m);
         for (int u = 0; u < *m_caps.value(*s.equipmentId); ++u) {
             if (!freeUnit(*s.equipmentId, u, periods, taken)) continue;
-            QSet<QString> more = taken;
-            for (int p : periods) more.insert(keyOf(*s.equipmentId, u, p));
+            // The unit was free in every period: taking them and giving them back after the
+            // deeper steps leaves `taken` as it was.
+            for (int p : periods) taken.insert(keyOf(*s.equipmentId, u, p));
             placed.append({order[k], startOffset, u, periods, cut});
-            fill(order, k + 1, nextOffset, placed, more);
+            fill(order, k + 1, nextOffset, placed, taken);
             placed.removeLast();
+            for (int p : periods) taken.remove(keyOf(*s.equipmentId, u, p));
         }
     }
 
@@ -142,7 +149,6 @@ private:
 
     void score(const QList<RefPlaced> &placed, const QSet<QString> &taken) {
         RefPlan plan;
-        plan.placed = placed;
         QList<std::pair<QString, int>> pairs;
         for (const auto &p : placed) {
             for (int period : p.periods) {
@@ -160,23 +166,32 @@ private:
             plan.maxUtil = std::max(plan.maxUtil, cap ? double(busy) / cap : 1.0);
             plan.free += std::max(0, cap - busy);
         }
+        for (int k = 0; k < placed.size(); ++k) plan.distance += std::abs(placed[k].service - k);
+        // The order key decides only between plans alike in the rest: made only then.
+        const int metrics = m_best ? byMetrics(plan, *m_best) : -1;
+        if (metrics > 0) return;
+        plan.orderKey = orderKeyOf(placed);
+        if (metrics == 0 && !(plan.orderKey < m_best->orderKey)) return;
+        plan.placed = placed;
+        m_best = plan;
+    }
+
+    QString orderKeyOf(const QList<RefPlaced> &placed) const {
         QStringList parts;
-        for (int k = 0; k < placed.size(); ++k) {
-            const auto &p = placed[k];
-            plan.distance += std::abs(p.service - k);
+        for (const auto &p : placed)
             parts << QString::number(p.service).rightJustified(3, '0') + ":" +
                          m_services[p.service].equipmentId.value_or(QString()) + ":" +
                          QString::number(p.unit).rightJustified(3, '0');
-        }
-        plan.orderKey = parts.join('|');
-        if (!m_best || better(plan, *m_best)) m_best = plan;
+        return parts.join('|');
     }
 
-    static bool better(const RefPlan &a, const RefPlan &b) {
-        if (std::abs(a.maxUtil - b.maxUtil) > 1e-7) return a.maxUtil < b.maxUtil;
-        if (a.free != b.free) return a.free > b.free;
-        if (a.distance != b.distance) return a.distance < b.distance;
-        return a.orderKey < b.orderKey;
+    // Below 0 when `a` is the better plan by utilisation, free capacity and distance from the
+    // given order, above 0 when `b` is, 0 when they are alike in all three.
+    static int byMetrics(const RefPlan &a, const RefPlan &b) {
+        if (std::abs(a.maxUtil - b.maxUtil) > 1e-7) return a.maxUtil < b.maxUtil ? -1 : 1;
+        if (a.free != b.free) return a.free > b.free ? -1 : 1;
+        if (a.distance != b.distance) return a.distance < b.distance ? -1 : 1;
+        return 0;
     }
 
     EquipmentCapacities m_caps;
@@ -185,6 +200,7 @@ private:
     int m_base = 0;
     int m_total = 0;
     std::optional<RefPlan> m_best;
+    std::map<std::tuple<QString, int, int>, QString> m_keys;
 };
 
 }  // namespace
