@@ -468,6 +468,12 @@ private slots:
         QTest::newRow("detailsKindPassive") << "detailsKindPassive"
                                             << "sheetMuted"
                                             << "captionPixelSize" << 800;
+        QTest::newRow("tableReservationPill") << "tableReservationPill"
+                                              << ""
+                                              << "" << 900;
+        QTest::newRow("tableReservationPillSmall") << "tableReservationPillSmall"
+                                                   << ""
+                                                   << "smallPixelSize" << 900;
     }
     void rolesStyleLabelsAndFollowTheTheme() {
         QFETCH(QString, role);
