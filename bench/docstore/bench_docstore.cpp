@@ -31,7 +31,6 @@
 #include <atomic>
 #include <cstring>
 #include <ctime>
-#include <numeric>
 
 using docs::Timestamp;
 
@@ -131,7 +130,9 @@ QString signedInOwner(cloud::CloudThread &backend) {
     QString token;
     backend.runOnThread([&](cloud::CloudServer &server) {
         const QString email = QStringLiteral("owner@example.com");
-        server.part<cloud::AuthPart>()->accounts().createAccount(email, QStringLiteral("bench-password-1"), true);
+        // A kept data folder (--data) has the account from its first run.
+        if (!server.part<cloud::AuthPart>()->accounts().findByEmail(email))
+            server.part<cloud::AuthPart>()->accounts().createAccount(email, QStringLiteral("bench-password-1"), true);
         server.part<cloud::DocumentsService>()->store().commit(
             cloud::Caller::system(),
             {docs::WriteBuilder::set(QStringLiteral("owners/") + email,
@@ -252,7 +253,8 @@ int main(int argc, char **argv) {
     // businesses 2,000 each: 100,020 documents.
     const Shape shape = smoke ? Shape{4, 200, 14, 20, 10, 5} : Shape{40, 2000, 140, 143, 300, 50};
 
-    // --data DIR keeps the seeded folder for a profiler's later `--load-only DIR` runs.
+    // --data DIR keeps the seeded folder for a profiler's later `--load-only DIR` runs, and for
+    // later runs of this program over the same documents.
     const qsizetype dataAt = args.indexOf(QStringLiteral("--data"));
     QTemporaryDir temporary;
     const QString dataPath = dataAt >= 0 ? args.value(dataAt + 1) : temporary.path();
@@ -262,9 +264,14 @@ int main(int argc, char **argv) {
         QTextStream(stderr) << error << "\n";
         return 1;
     }
+    // A folder kept from an earlier run with --data is measured as it is: seeding it again
+    // would only add copies of the same documents.
+    qint64 stored = 0;
+    backend.runOnThread(
+        [&](cloud::CloudServer &server) { stored = server.part<cloud::DocumentsService>()->store().documentCount(); });
     QElapsedTimer seedTimer;
     seedTimer.start();
-    seed(backend, shape);
+    if (stored == 0) seed(backend, shape);
     const qint64 seedMs = seedTimer.elapsed();
     // For a profiler attached from here on (perf record -p), when one group is measured.
     if (!only.isEmpty()) QTextStream(stderr) << "seeded in " << seedMs << " ms; measuring " << only << Qt::endl;
@@ -307,32 +314,26 @@ int main(int argc, char **argv) {
                    bench::ms(s.percentile(0.9)), goal(s.median(), 3)});
     }
     const int queryRounds = smoke ? 5 : 30;
-    // The two-week answer's REST text written by the backend and read by the desk, each alone on
-    // its thread (CPU time), as runQuery writes it and the documents client reads it.
+    // The two-week answer's REST text written by the backend and read by the desk, each alone
+    // (wall time, and the CPU time of all threads: both write and read large answers in parts),
+    // as runQuery writes it and the documents client reads it.
     auto codecRows = [&](const docs::Query &q) {
         QByteArray answer;
-        bench::Samples writing, reading, readingCpu, dropping;
+        bench::Samples writing, writingCpu, reading, readingCpu, dropping;
         backend.runOnThread([&](cloud::CloudServer &server) {
             auto *service = server.part<cloud::DocumentsService>();
             const QList<cloud::StoredDocument> found =
                 service->store().queryStored(cloud::Caller::system(), q.structuredQuery());
             const QString root = service->databaseRoot();
             for (int r = 0; r < queryRounds + 2; ++r) {
-                const double start = threadCpuUs();
-                QByteArray out;
-                out.reserve(
-                    64 + found.size() * 160 +
-                    std::accumulate(found.begin(), found.end(), qsizetype(0),
-                                    [](qsizetype n, const cloud::StoredDocument &d) { return n + d.blob.size() * 2; }));
-                out += '[';
-                for (qsizetype i = 0; i < found.size(); ++i) {
-                    if (i) out += ',';
-                    out += "{\"document\":";
-                    found.at(i).appendRestJson(out, root);
-                    out += ",\"readTime\":\"2026-01-01T00:00:00.000001Z\"}";
+                const double cpuStart = processCpuUs();
+                QElapsedTimer wall;
+                wall.start();
+                QByteArray out = cloud::StoredDocument::restQueryAnswer(found, root, "\"2026-01-01T00:00:00.000001Z\"");
+                if (r >= 2) {
+                    writing.add(wall.nsecsElapsed() / 1000.0);
+                    writingCpu.add(processCpuUs() - cpuStart);
                 }
-                out += ']';
-                if (r >= 2) writing.add(threadCpuUs() - start);
                 answer = std::move(out);
             }
         });
@@ -357,9 +358,11 @@ int main(int argc, char **argv) {
             }
         }
         const QString n = QString::number(count);
-        table.add({QStringLiteral("  of it the backend writing the answer (%1 KB, CPU)").arg(answer.size() / 1024),
+        table.add({QStringLiteral("  of it the backend writing the answer (%1 KB, wall)").arg(answer.size() / 1024),
                    QString::number(queryRounds), bench::ms(writing.median()), bench::ms(writing.percentile(0.9)),
                    QStringLiteral("reported")});
+        table.add({QStringLiteral("  the same, CPU of all threads"), QString::number(queryRounds),
+                   bench::ms(writingCpu.median()), bench::ms(writingCpu.percentile(0.9)), QStringLiteral("reported")});
         table.add({QStringLiteral("  of it the desk reading it (%1 documents, wall)").arg(n),
                    QString::number(queryRounds), bench::ms(reading.median()), bench::ms(reading.percentile(0.9)),
                    QStringLiteral("reported")});

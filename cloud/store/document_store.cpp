@@ -3,6 +3,7 @@
 #include "cloud/store/document_blob.h"
 #include "cloud/store/store_limits.h"
 #include "platform/docs/model/docs_error.h"
+#include "platform/docs/model/in_parts.h"
 #include "platform/docs/model/resource_path.h"
 #include "platform/docs/model/rest_codec.h"
 
@@ -187,6 +188,66 @@ docs::Document StoredDocument::decode() const {
 
 void StoredDocument::appendRestJson(QByteArray &out, const QString &root) const {
     DocumentBlob::appendRestDocument(out, root, path, blob, createTime, updateTime);
+}
+
+namespace {
+
+// Below this many stored bytes an answer costs more to hand to threads than to write here.
+constexpr qsizetype kSmallestAnswerPart = 256 * 1024;
+
+// REST JSON takes up to about twice the stored bytes.
+qsizetype expectedAnswerSize(const QList<StoredDocument> &documents, qsizetype begin, qsizetype end,
+                             QByteArrayView readTime) {
+    qsizetype size = 2;
+    for (qsizetype i = begin; i < end; ++i) size += 160 + readTime.size() + documents.at(i).blob.size() * 2;
+    return size;
+}
+
+void appendAnswerRows(QByteArray &out, const QList<StoredDocument> &documents, qsizetype begin, qsizetype end,
+                      const QString &root, QByteArrayView readTime) {
+    for (qsizetype i = begin; i < end; ++i) {
+        if (i) out += ',';
+        out += "{\"document\":";
+        documents.at(i).appendRestJson(out, root);
+        out.append(",\"readTime\":").append(readTime).append('}');
+    }
+}
+
+}  // namespace
+
+QByteArray StoredDocument::restQueryAnswer(const QList<StoredDocument> &documents, const QString &root,
+                                           QByteArrayView readTime) {
+    QByteArray out;
+    const qsizetype count = documents.size();
+    // One allocation for the whole answer: the parts written aside are appended into it.
+    out.reserve(expectedAnswerSize(documents, 0, count, readTime));
+    out += '[';
+    if (documents.isEmpty()) out.append("{\"readTime\":").append(readTime).append('}');
+    qsizetype stored = 0;
+    for (const StoredDocument &d : documents) stored += d.blob.size();
+    // A two-week answer (megabytes) took the request's thread some 20 ms alone; its rows are
+    // plain functions of the stored bytes, so ranges of them are written side by side, each into
+    // a buffer of its own, and joined in order: the same bytes as one pass.
+    const int parts = count > 1 ? docs::partsFor(stored, kSmallestAnswerPart) : 1;
+    if (parts <= 1) {
+        appendAnswerRows(out, documents, 0, count, root, readTime);
+    } else {
+        auto beginOf = [&](int part) { return count * part / parts; };
+        std::vector<QByteArray> aside(static_cast<size_t>(parts));
+        docs::runInParts(parts, [&](int part) {
+            const qsizetype begin = beginOf(part), end = beginOf(part + 1);
+            if (part == 0) {
+                appendAnswerRows(out, documents, begin, end, root, readTime);
+                return;
+            }
+            QByteArray &mine = aside[size_t(part)];
+            mine.reserve(expectedAnswerSize(documents, begin, end, readTime));
+            appendAnswerRows(mine, documents, begin, end, root, readTime);
+        });
+        for (int part = 1; part < parts; ++part) out += aside[size_t(part)];
+    }
+    out += ']';
+    return out;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -43,6 +43,10 @@ struct StoredDocument {
     docs::Document decode() const;  // throws DocsError "data-loss" on damaged bytes
     // Appends {"name", "fields", "createTime", "updateTime"} as REST JSON.
     void appendRestJson(QByteArray &out, const QString &databaseRoot) const;
+    // A runQuery answer: [{"document":...,"readTime":...},...] in the documents' order, or one
+    // row with the read time alone when there are none. `readTime` is its JSON text (quoted).
+    static QByteArray restQueryAnswer(const QList<StoredDocument> &documents, const QString &databaseRoot,
+                                      QByteArrayView readTime);
 };
 
 struct WriteResult {

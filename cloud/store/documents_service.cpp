@@ -474,22 +474,7 @@ HttpResponse DocumentsService::runQuery(const Caller &caller, const QString &par
     if (!q) invalid(error);
     const QList<StoredDocument> docs = m_store->queryStored(caller, *q);
     const QByteArray readTime = timeJson(m_store->lastCommitTime());
-    const QString root = databaseRoot();
-    QByteArray out;
-    // REST JSON takes up to about twice the stored bytes: one allocation for the whole answer.
-    qsizetype estimate = 64;
-    for (const StoredDocument &d : docs) estimate += 160 + d.blob.size() * 2;
-    out.reserve(estimate);
-    out += '[';
-    if (docs.isEmpty()) out += "{\"readTime\":" + readTime + '}';
-    for (qsizetype i = 0; i < docs.size(); ++i) {
-        if (i) out += ',';
-        out += "{\"document\":";
-        docs.at(i).appendRestJson(out, root);
-        out.append(",\"readTime\":").append(readTime).append('}');
-    }
-    out += ']';
-    return HttpResponse::jsonBytes(std::move(out));
+    return HttpResponse::jsonBytes(StoredDocument::restQueryAnswer(docs, databaseRoot(), readTime));
 }
 
 }  // namespace cloud

@@ -246,7 +246,7 @@ StoreSwitcherRail::StoreSwitcherRail(const std::optional<core::StoreContext> &cu
     outer->setContentsMargins(0, 0, 0, 0);
     m_button = new platform::PopupMenuButton;
     m_button->setObjectName(QStringLiteral("storeSwitcherButton"));
-    m_button->setItemHeight(48);
+    m_button->setMenuRole(QStringLiteral("tallMenu"));
     auto *face = new QWidget;
     face->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *column = new QVBoxLayout(face);

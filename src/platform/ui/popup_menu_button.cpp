@@ -1,5 +1,6 @@
 #include "platform/ui/popup_menu_button.h"
 
+#include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/theme_tokens.h"
 
@@ -38,11 +39,7 @@ void PopupMenuButton::showMenu() {
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("popupMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (m_itemHeight > 0) {
-        // The style sheet's padding is 14 above and below the text line.
-        menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: %1px; padding-top: 0px; padding-bottom: 0px; }")
-                                .arg(m_itemHeight));
-    }
+    if (!m_menuRole.isEmpty()) setRole(menu, m_menuRole);
     for (const Item &item : m_items) {
         QAction *a = menu->addAction(item.text);
         a->setData(item.value);

@@ -26,8 +26,9 @@ public:
 
     void setItems(const QList<Item> &items);
     QList<Item> items() const { return m_items; }
-    // The height of every entry (0: the style's own).
-    void setItemHeight(int height) { m_itemHeight = height; }
+    // The menu's look: one of the style sheet's menu roles ("tallMenu": every entry 48 high), or
+    // "" for the plain menu.
+    void setMenuRole(const QString &role) { m_menuRole = role; }
     // The face: a widget laid out inside the button (the button takes it).
     void setFace(QWidget *face);
     QWidget *face() const { return m_face; }
@@ -53,7 +54,7 @@ protected:
 
 private:
     QList<Item> m_items;
-    int m_itemHeight = 0;
+    QString m_menuRole;
     QHBoxLayout *m_layout;
     QWidget *m_face = nullptr;
     QPointer<QMenu> m_menu;

@@ -3,6 +3,12 @@
 #include "platform/ui/theme_sheet_states.h"
 #include "platform/ui/theme_tokens.h"
 
+#include <QtGui/QColor>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 namespace platform {
 
 namespace {
@@ -286,7 +292,8 @@ QString dialogRules(const ThemeTokens &t) {
 // corners) and entries in the panel's faint hairline, its rules (a strong one above a total), and
 // the timeline's frame (square while it fills the window). Frames: "sidePanelFrame",
 // "sidePanelEntry", "panelCard", "panelCardSmall", "panelRule", "panelRuleStrong", "timelineArea",
-// "timelineAreaSquare".
+// "timelineAreaSquare". The dot under a day's chip ("dayChipDot", 5 high): "zdMark" is
+// "reservations", "today" or "both" (a blend of the two), none for a plain day.
 QString dayPanelRules(const ThemeTokens &t) {
     QString s = t.fill(QStringLiteral(
         "QFrame[zdRole=\"sidePanelFrame\"] { background: {cardColor}; border: 1px solid {panelOutline};"
@@ -299,8 +306,81 @@ QString dayPanelRules(const ThemeTokens &t) {
         "QFrame[zdRole=\"panelRule\"] { background: {panelOutline}; border: none; }\n"
         "QFrame[zdRole=\"panelRuleStrong\"] { background: {onSurface}; border: none; }\n"
         "QFrame[zdRole=\"timelineArea\"] { border: 1px solid {outlineVariant}; border-radius: {chipRadius}px; }\n"
-        "QFrame[zdRole=\"timelineAreaSquare\"] { border: 1px solid {outlineVariant}; border-radius: 0px; }\n"));
+        "QFrame[zdRole=\"timelineAreaSquare\"] { border: 1px solid {outlineVariant}; border-radius: 0px; }\n"
+        "QLabel[zdRole=\"dayChipDot\"][zdMark=\"reservations\"] { background: {positive}; border-radius: 2px; }\n"
+        "QLabel[zdRole=\"dayChipDot\"][zdMark=\"today\"] { background: {primary}; border-radius: 2px; }\n"
+        "QLabel[zdRole=\"dayChipDot\"][zdMark=\"both\"] { border-radius: 2px;"
+        " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 {primary}, stop:1 {positive}); }\n"));
     return s;
+}
+
+// The side panel's own type, at each density: its title, an entry's unread count, a segment's kind
+// (active in the accent, passive muted), its buttons (outlined, or filled with the accent), the
+// list's tabs (the chosen one in the accent's tint, "zdSelected") and the details' text buttons:
+// back to the list, the client's name (underlined) and the segments' header. Labels:
+// "sidePanelTitle", "sidePanelBadge", "panelKindActive", "panelKindPassive". Buttons:
+// "panelButton", "panelButtonFilled", "sideTab", "sideBackToList", "sideDetailsClient",
+// "sideSegmentsHeader".
+QString sidePanelTypeRules(const ThemeTokens &t) {
+    const QString buttonFrame =
+        ThemeTokens::css(ThemeTokens::withAlpha(t.isDark() ? QColor(Qt::white) : QColor(Qt::black), 0.2));
+    const QString chosenTint = t.isDark() ? QStringLiteral("0.14") : QStringLiteral("0.1");
+    QString s;
+    for (const bool dense : {true, false}) {
+        const QString density =
+            QStringLiteral("[zdDensity=\"%1\"]").arg(dense ? QStringLiteral("dense") : QStringLiteral("roomy"));
+        const auto label = [&](const char *role) {
+            return QStringLiteral("QLabel[zdRole=\"%1\"]").arg(QString::fromLatin1(role)) + density;
+        };
+        const auto px = [dense](int size) { return QString::number(sidePanelPixelSize(size, dense)); };
+        s += label("sidePanelTitle") +
+             QStringLiteral(" { color: {onSurface}; font-size: %1px; font-weight: 800; }\n").arg(px(16));
+        s += label("sidePanelBadge") +
+             QStringLiteral(
+                 " { background: {primary}; color: {onPrimary}; border-radius: {badgeRadius}px;"
+                 " padding: 1px 7px; font-size: %1px; font-weight: 800; }\n")
+                 .arg(px(12));
+        for (const auto &[role, tint] :
+             {std::pair{"panelKindActive", "primary"}, std::pair{"panelKindPassive", "mutedText"}})
+            s += label(role) + QStringLiteral(
+                                   " { color: {%1}; background: {%1/0.12}; border-radius: {badgeRadius}px;"
+                                   " padding: 2px 8px; font-size: %2px; font-weight: 800; }\n")
+                                   .arg(QString::fromLatin1(tint), px(11));
+        s += everyState(QStringLiteral("panelButton"), density) +
+             QStringLiteral(
+                 " { background: transparent; color: {onSurface}; border: 1px solid %1;"
+                 " border-radius: {chipRadius}px; padding: 6px 10px; font-size: %2px; font-weight: 600; }\n"
+                 "QPushButton[zdRole=\"panelButton\"]%3:disabled { color: {mutedText/0.6}; }\n")
+                 .arg(buttonFrame, px(14), density);
+        s += everyState(QStringLiteral("panelButtonFilled"), density) +
+             QStringLiteral(
+                 " { background: {primary}; color: {onPrimary}; border: none; border-radius: {chipRadius}px;"
+                 " padding: 7px 10px; font-size: %1px; font-weight: 600; }\n")
+                 .arg(px(14));
+        s += everyState(QStringLiteral("sideTab"), density) +
+             QStringLiteral(
+                 " { background: {timelineWorking}; border: 1px solid {timelineFrame}; color: {onSurface};"
+                 " border-radius: {chipRadius}px; padding: 6px 4px; font-size: %1px; font-weight: 800; }\n")
+                 .arg(px(13));
+        s += everyState(QStringLiteral("sideTab"), density + QStringLiteral("[zdSelected=\"true\"]")) +
+             QStringLiteral(" { background: {primary/%1}; border: 1px solid {primary/0.35}; color: {primary}; }\n")
+                 .arg(chosenTint);
+        const QString textButton = QStringLiteral(
+            " { background: transparent; border: none; color: {%1}; text-align: %2;"
+            " font-size: %3px; font-weight: %4; padding: %5; }\n");
+        s += everyState(QStringLiteral("sideBackToList"), density) +
+             textButton.arg(QStringLiteral("primary"), QStringLiteral("left"), px(14), QStringLiteral("600"),
+                            QStringLiteral("4px 0"));
+        s += everyState(QStringLiteral("sideDetailsClient"), density) +
+             textButton.arg(QStringLiteral("primary"), QStringLiteral("left"), px(20), QStringLiteral("900"),
+                            QStringLiteral("0")) +
+             everyState(QStringLiteral("sideDetailsClient"), density) +
+             QStringLiteral(" { text-decoration: underline; }\n");
+        s += everyState(QStringLiteral("sideSegmentsHeader"), density) +
+             textButton.arg(QStringLiteral("onSurface"), QStringLiteral("right"), px(14), QStringLiteral("800"),
+                            QStringLiteral("4px 0"));
+    }
+    return t.fill(s);
 }
 
 // A chat's row in the hub: its round mark in the accent's tint (44 across, 2 inside its frame) and
@@ -334,18 +414,28 @@ QString movePageRules(const ThemeTokens &t) {
                        " border-top: 1px solid {divider}; }\n"));
 }
 
-// A table's reservations: each on a quiet card.
+// A table's reservations: each on a quiet card, its status and guests in pills (the status small);
+// the floor plan's message under the plan, in the error colour when loading failed ("zdError").
 QString daySheetRules(const ThemeTokens &t) {
     return t.fill(QStringLiteral(
-        "QFrame[zdRole=\"tableReservationCard\"] { background: {onSurface/0.03}; border-radius: {paneRadius}px; }\n"));
+        "QFrame[zdRole=\"tableReservationCard\"] { background: {onSurface/0.03}; border-radius: {paneRadius}px; }\n"
+        "QLabel[zdRole=\"tableReservationPill\"], QLabel[zdRole=\"tableReservationPillSmall\"]"
+        " { background: {onSurface/0.06}; border-radius: {panelRadius}px; padding: 6px 10px; font-weight: 900; }\n"
+        "QLabel[zdRole=\"tableReservationPillSmall\"] { font-size: {smallPixelSize}px; }\n"
+        "QLabel[zdRole=\"tablesViewportMessage\"][zdError=\"true\"] { color: {error}; }\n"));
 }
 
 }  // namespace
 
+double sidePanelScale(bool dense) { return dense ? 0.8 : 0.88; }
+
+int sidePanelPixelSize(int size, bool dense) { return std::max(8, int(std::lround(size * sidePanelScale(dense)))); }
+
 QString calendarStyleSheet(const ThemeTokens &tokens) {
     return manualBookingRules(tokens) + textRules(tokens) + detailsRules(tokens) + overviewRules(tokens) +
            chatRules(tokens) + dialogRules(tokens) + daySheetRules(tokens) + dayPanelRules(tokens) +
-           movePageRules(tokens) + hubRules(tokens) + manualCallsRules(tokens) + filterRules(tokens);
+           sidePanelTypeRules(tokens) + movePageRules(tokens) + hubRules(tokens) + manualCallsRules(tokens) +
+           filterRules(tokens);
 }
 
 }  // namespace platform

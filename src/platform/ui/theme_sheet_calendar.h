@@ -12,4 +12,9 @@ struct ThemeTokens;
 // wins over the plain widget rules it shares a specificity with.
 QString calendarStyleSheet(const ThemeTokens &tokens);
 
+// The day's side panel scales its type to its density (its widgets' "zdDensity": "dense" or
+// "roomy"): the scale, and the pixel size there of a type of `size`.
+double sidePanelScale(bool dense);
+int sidePanelPixelSize(int size, bool dense);
+
 }  // namespace platform

@@ -192,6 +192,8 @@ QString ThemeTokens::fill(const QString &styleTemplate) const {
         {QStringLiteral("outlineVariant"), outlineVariant},
         {QStringLiteral("background"), background},
         {QStringLiteral("panelOutline"), panelOutline},
+        {QStringLiteral("timelineWorking"), timelineWorking},
+        {QStringLiteral("timelineFrame"), timelineFrame},
         {QStringLiteral("cardColor"), cardColor},
         {QStringLiteral("inputFill"), inputFill},
         {QStringLiteral("inputBorder"), inputBorder},
@@ -458,7 +460,9 @@ QString ThemeTokens::styleSheet() const {
              "QMenu::item { padding: 14px 24px 14px 16px; min-height: 20px; }\n"
              "QMenu::item:selected { background-color: %4; }\n"
              "QMenu::item:disabled { color: %5; }\n"
-             "QMenu::separator { height: 1px; background: %6; margin: 8px 0px; }\n")
+             "QMenu::separator { height: 1px; background: %6; margin: 8px 0px; }\n"
+             // A menu of tall entries (the store switcher's): 48 high, the text in the middle.
+             "QMenu[zdRole=\"tallMenu\"]::item { min-height: 48px; padding-top: 0px; padding-bottom: 0px; }\n")
              .arg(css(surfaceContainer), css(onSurface), css(outlineVariant), css(hoverLayer), css(disabledText),
                   css(divider), QString::number(popupRadius));
 

@@ -208,6 +208,43 @@ private slots:
         QVERIFY(!none[0].toObject().contains("document") && none[0].toObject().contains("readTime"));
     }
 
+    // A large answer is written in parts side by side: joined, they are the one-pass text.
+    void queryAnswerIsTheOnePassText_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("noteSize");
+        QTest::newRow("none") << 0 << 10;
+        QTest::newRow("one") << 1 << 10;
+        QTest::newRow("a few small") << 3 << 100;
+        QTest::newRow("large, in parts") << 1201 << 2000;
+        QTest::newRow("two huge documents") << 2 << 800000;
+    }
+    void queryAnswerIsTheOnePassText() {
+        QFETCH(int, count);
+        QFETCH(int, noteSize);
+        const QString root = RestCodec::databaseRoot("zentavo-local");
+        const QByteArray readTime = "\"2026-01-01T00:00:00.000001Z\"";
+        QList<cloud::StoredDocument> documents;
+        for (int n = 0; n < count; ++n)
+            documents.push_back(
+                {QStringLiteral("shops/s%1").arg(n),
+                 cloud::DocumentBlob::encode(
+                     {{"n", n}, {"note", QString(noteSize + n % 7, QChar(u'ž'))}, {"list", QVariantList{n, "x\"y"}}}),
+                 docs::Timestamp(1767225600 + n, 1000), docs::Timestamp(1767225601 + n, 2000)});
+        QByteArray expected = "[";
+        if (documents.isEmpty()) expected += "{\"readTime\":" + readTime + '}';
+        for (qsizetype n = 0; n < documents.size(); ++n) {
+            if (n) expected += ',';
+            expected += "{\"document\":";
+            documents.at(n).appendRestJson(expected, root);
+            expected += ",\"readTime\":" + readTime + '}';
+        }
+        expected += ']';
+        const QByteArray answer = cloud::StoredDocument::restQueryAnswer(documents, root, readTime);
+        QCOMPARE(answer.size(), expected.size());
+        QVERIFY(answer == expected);
+        QCOMPARE(QJsonDocument::fromJson(answer).array().size(), std::max(count, 1));
+    }
+
     void patchDeleteAndListByAddress() {
         TestCloud cloud;
         cloud.seed("c/d", {{"a", 1}, {"b", 2}});

@@ -337,7 +337,7 @@ private slots:
         mostar.value = QStringLiteral("business_mostar/b");
         mostar.text = QStringLiteral("Salon Mostar");
         button->setItems({ana, mostar});
-        button->setItemHeight(48);
+        button->setMenuRole(QStringLiteral("tallMenu"));
         button->show();
         QSignalSpy chosen(button, &platform::PopupMenuButton::selected);
         QSignalSpy canceled(button, &platform::PopupMenuButton::canceled);

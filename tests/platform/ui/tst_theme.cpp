@@ -3,6 +3,7 @@
 #include "platform/ui/icon.h"
 #include "platform/ui/icon_font.h"
 #include "platform/ui/theme.h"
+#include "platform/ui/theme_sheet_calendar.h"
 #include "platform/ui/tonal_palette.h"
 #include "support/demo_page.h"
 #include "support/test_main.h"
@@ -468,6 +469,12 @@ private slots:
         QTest::newRow("detailsKindPassive") << "detailsKindPassive"
                                             << "sheetMuted"
                                             << "captionPixelSize" << 800;
+        QTest::newRow("tableReservationPill") << "tableReservationPill"
+                                              << ""
+                                              << "" << 900;
+        QTest::newRow("tableReservationPillSmall") << "tableReservationPillSmall"
+                                                   << ""
+                                                   << "smallPixelSize" << 900;
     }
     void rolesStyleLabelsAndFollowTheTheme() {
         QFETCH(QString, role);
@@ -510,6 +517,41 @@ private slots:
         QVERIFY2(sameColour(label->palette().color(QPalette::WindowText), expectedColour(dark)),
                  qPrintable(label->palette().color(QPalette::WindowText).name(QColor::HexArgb)));
         QCOMPARE(label->font().pixelSize(), expectedSize);
+    }
+
+    // The day panel's type takes its size from the panel's density: the same role is smaller in the
+    // dense panel, and keeps its weight at both.
+    void sidePanelTypeFollowsItsDensity_data() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("button");
+        QTest::addColumn<int>("size");  // before the density's scale
+        QTest::addColumn<int>("weight");
+        QTest::newRow("title") << "sidePanelTitle" << false << 16 << 800;
+        QTest::newRow("badge") << "sidePanelBadge" << false << 12 << 800;
+        QTest::newRow("segment kind") << "panelKindPassive" << false << 11 << 800;
+        QTest::newRow("button") << "panelButton" << true << 14 << 600;
+        QTest::newRow("filled button") << "panelButtonFilled" << true << 14 << 600;
+        QTest::newRow("tab") << "sideTab" << true << 13 << 800;
+        QTest::newRow("client") << "sideDetailsClient" << true << 20 << 900;
+        QTest::newRow("segments header") << "sideSegmentsHeader" << true << 14 << 800;
+    }
+    void sidePanelTypeFollowsItsDensity() {
+        QFETCH(QString, role);
+        QFETCH(bool, button);
+        QFETCH(int, size);
+        QFETCH(int, weight);
+        QWidget page;
+        auto *layout = new QVBoxLayout(&page);
+        for (const bool dense : {true, false}) {
+            QWidget *w = button ? static_cast<QWidget *>(new QPushButton(QStringLiteral("Potvrdi")))
+                                : new QLabel(QStringLiteral("Rezervacije"));
+            layout->addWidget(w);
+            w->setProperty("zdDensity", dense ? QStringLiteral("dense") : QStringLiteral("roomy"));
+            platform::setRole(w, role);
+            QCOMPARE(w->font().pixelSize(), platform::sidePanelPixelSize(size, dense));
+            QCOMPARE(w->font().weight(), weight);
+        }
+        QVERIFY(platform::sidePanelPixelSize(size, true) < platform::sidePanelPixelSize(size, false));
     }
 
     // A label's colour by tone (a token's name) combines with any type role and follows a switch.

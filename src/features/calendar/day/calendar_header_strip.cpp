@@ -5,6 +5,7 @@
 #include "features/calendar/day/calendar_slots_desktop_controller.h"
 #include "features/calendar/day/desktop_date_strip_scroll_behavior.h"
 #include "platform/desktop/clock.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/icon_font.h"
 #include "platform/ui/theme_tokens.h"
@@ -477,31 +478,26 @@ void CalendarHeaderStrip::refresh(CalendarSlotsDesktopController &c, bool dense,
 
     const QList<QDate> days = c.visibleDays();
     const QDate today = platform::Clock::now().date();
-    const platform::ThemeTokens &tokens = platform::ThemeTokens::current();
-    const QString primary = tokens.primary.name();
-    const QString positive = platform::ThemeTokens::css(tokens.positive);
     // The dot under a chip: green for reservations in the visible lanes, primary for today, both a gradient.
     const int dotHeight = 5;
-    auto dotStyle = [&](const QDate &d, int chipWidth) {
+    auto dotMark = [&](const QDate &d) {
         const bool has = c.hasReservationsForDay(d);
         const bool isToday = d == today;
-        if (!has && !isToday) return QString();
-        const QString colour =
-            has && isToday
-                ? QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2)").arg(primary, positive)
-            : has ? positive
-                  : primary;
-        return QStringLiteral("margin-left: %1px; margin-right: %1px; border-radius: %3px; background: %2;")
-            .arg(chipWidth / 2 - 3)
-            .arg(colour)
-            .arg(dotHeight / 2);
+        return has && isToday ? QStringLiteral("both")
+               : has          ? QStringLiteral("reservations")
+               : isToday      ? QStringLiteral("today")
+                              : QString();
+    };
+    auto markDot = [](QWidget *dot, const QString &mark) {
+        if (dot->property("zdMark").toString() == mark && !dot->property("zdRole").isNull()) return;
+        dot->setProperty("zdMark", mark);
+        platform::setRole(dot, QStringLiteral("dayChipDot"));
     };
     if (days == m_days && dense == m_dense) {
         m_selected = c.selectedDay;
         for (int i = 0; i < m_chips.size(); ++i) {
             m_chips[i]->setSelectedDay(m_days[i] == m_selected);
-            const QString style = dotStyle(m_days[i], m_chips[i]->width());
-            if (m_dots[i]->styleSheet() != style) m_dots[i]->setStyleSheet(style);
+            markDot(m_dots[i], dotMark(m_days[i]));
         }
         return;
     }
@@ -528,10 +524,11 @@ void CalendarHeaderStrip::refresh(CalendarSlotsDesktopController &c, bool dense,
                 if (ctl) ctl->selectDay(d);
             });
             v->addWidget(chip);
+            // Six wide (seven under a chip of odd width), in the chip's middle.
             auto *dot = new QLabel;
-            dot->setFixedSize(chip->width(), dotHeight);
-            dot->setStyleSheet(dotStyle(d, chip->width()));
-            v->addWidget(dot);
+            dot->setFixedSize(chip->width() - 2 * (chip->width() / 2 - 3), dotHeight);
+            markDot(dot, dotMark(d));
+            v->addWidget(dot, 0, Qt::AlignHCenter);
             m_dots.append(dot);
             m_stripLayout->addWidget(cell);
             cell->show();

@@ -278,9 +278,7 @@ void CalendarSidePanel::requestRebuild() {
 
 void CalendarSidePanel::applyLook() {
     const detail::SidePanelLook look = detail::SidePanelLook::current(m_dense);
-    const QString title =
-        QStringLiteral("color:%1;font-size:%2px;font-weight:800;").arg(detail::cssColor(look.text)).arg(look.px(16));
-    if (m_title->styleSheet() != title) m_title->setStyleSheet(title);
+    detail::setPanelRole(m_title, look, QStringLiteral("sidePanelTitle"));
 }
 
 void CalendarSidePanel::rebuild() {

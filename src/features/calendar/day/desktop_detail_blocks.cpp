@@ -3,6 +3,7 @@
 #include "features/calendar/common/reservation_display_helpers.h"
 #include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
+#include "platform/ui/theme_sheet_calendar.h"
 #include "platform/ui/theme_tokens.h"
 #include "shared/base/value_readers.h"
 
@@ -35,7 +36,8 @@ SidePanelLook SidePanelLook::current(bool dense) {
     const platform::ThemeTokens &t = platform::ThemeTokens::current();
     SidePanelLook l;
     l.dark = t.isDark();
-    l.scale = dense ? 0.8 : 0.88;
+    l.dense = dense;
+    l.scale = platform::sidePanelScale(dense);
     l.primary = t.primary;
     l.text = t.onSurface;
     l.muted = t.mutedText;
@@ -44,7 +46,7 @@ SidePanelLook SidePanelLook::current(bool dense) {
     return l;
 }
 
-int SidePanelLook::px(int size) const { return std::max(8, int(std::lround(size * scale))); }
+int SidePanelLook::px(int size) const { return platform::sidePanelPixelSize(size, dense); }
 
 QString cssColor(const QColor &c) { return platform::ThemeTokens::css(c); }
 
@@ -65,26 +67,20 @@ QLabel *panelLabel(const SidePanelLook &look, const QString &text, int size, int
     return l;
 }
 
+void setPanelRole(QWidget *widget, const SidePanelLook &look, const QString &role) {
+    const QString density = look.dense ? QStringLiteral("dense") : QStringLiteral("roomy");
+    if (widget->property("zdRole").toString() == role && widget->property("zdDensity").toString() == density) return;
+    widget->setProperty("zdDensity", density);
+    platform::setRole(widget, role);
+}
+
 QPushButton *panelButton(const SidePanelLook &look, const QString &name, const QString &icon, const QString &text,
                          bool filled) {
     const QColor fg = filled ? platform::ThemeTokens::current().onPrimary : look.text;
     auto *b = icon.isEmpty() ? new QPushButton(text) : new QPushButton(platform::materialIcon(icon, fg), text);
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
-    const QString font = QStringLiteral("font-size:%1px;font-weight:600;").arg(look.px(14));
-    b->setStyleSheet(
-        filled
-            ? QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:%4px;padding:7px 10px;%3}")
-                  .arg(cssColor(look.primary), cssColor(fg), font)
-                  .arg(platform::ThemeTokens::current().chipRadius)
-            : QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
-                             "border-radius:%5px;padding:6px 10px;%3}"
-                             "QPushButton:disabled{color:%4;}")
-                  .arg(cssColor(look.text),
-                       cssColor(look.dark ? platform::ThemeTokens::withAlpha(Qt::white, 0.2)
-                                          : platform::ThemeTokens::withAlpha(Qt::black, 0.2)),
-                       font, cssColor(platform::ThemeTokens::withAlpha(look.muted, 0.6)))
-                  .arg(platform::ThemeTokens::current().chipRadius));
+    setPanelRole(b, look, filled ? QStringLiteral("panelButtonFilled") : QStringLiteral("panelButton"));
     return b;
 }
 
@@ -133,19 +129,13 @@ TabButton::TabButton(const QString &label, QWidget *parent) : QPushButton(label,
 }
 
 void TabButton::setSelectedLook(const SidePanelLook &look, bool selected) {
+    const bool changed = selected != m_selected || property("zdSelected").isNull();
     m_selected = selected;
-    const platform::ThemeTokens &t = platform::ThemeTokens::current();
-    const QColor fill =
-        selected ? platform::ThemeTokens::withAlpha(look.primary, look.dark ? 0.14 : 0.10) : t.timelineWorking;
-    const QColor border = selected ? platform::ThemeTokens::withAlpha(look.primary, 0.35) : t.timelineFrame;
-    const QColor text = selected ? look.primary : look.text;
-    const QString style = QStringLiteral(
-                              "QPushButton{background:%1;border:1px solid %2;color:%3;border-radius:%5px;"
-                              "padding:6px 4px;font-size:%4px;font-weight:800;}")
-                              .arg(cssColor(fill), cssColor(border), cssColor(text))
-                              .arg(look.px(13))
-                              .arg(t.chipRadius);
-    if (styleSheet() != style) setStyleSheet(style);
+    if (changed) {
+        setProperty("zdSelected", selected);
+        setProperty("zdRole", QVariant());  // so that the role below restyles it in its new state
+    }
+    setPanelRole(this, look, QStringLiteral("sideTab"));
 }
 
 DesktopServiceDetailsBlock::DesktopServiceDetailsBlock(const SidePanelLook &look,
@@ -328,15 +318,9 @@ DesktopSegmentDetailsBlock::DesktopSegmentDetailsBlock(
                                   platform::ThemeTokens::current().fontPixelSize, 800, "onSurface",
                                   QStringLiteral("sideSegmentTitle")),
                        1);
-        const QColor tint = passive ? look.muted : look.primary;
         auto *mark = new QLabel(passive ? QStringLiteral("Pasivni") : QStringLiteral("Aktivni"));
         mark->setObjectName(QStringLiteral("sideSegmentKind"));
-        mark->setStyleSheet(
-            platform::ThemeTokens::current()
-                .fill(QStringLiteral(
-                    "color:%1;background:%2;border-radius:{badgeRadius}px;padding:2px 8px;font-size:%3px;font-weight:800;"))
-                .arg(cssColor(tint), cssColor(platform::ThemeTokens::withAlpha(tint, 0.12)))
-                .arg(look.px(11)));
+        setPanelRole(mark, look, passive ? QStringLiteral("panelKindPassive") : QStringLiteral("panelKindActive"));
         top->addWidget(mark, 0, Qt::AlignTop);
         cv->addLayout(top);
         cv->addWidget(panelLabel(look, fmtHm(s.start) + QStringLiteral(" - ") + fmtHm(s.end),

@@ -21,6 +21,7 @@ namespace calendar::detail {
 // The panel's look for the current theme; `scale` multiplies every text size.
 struct SidePanelLook {
     bool dark = false;
+    bool dense = false;
     double scale = 0.88;
     QColor primary, text, muted, outline, surface;
     static SidePanelLook current(bool dense);
@@ -32,6 +33,9 @@ QString cssColor(const QColor &c);
 // name: "onSurface" for the text, "mutedText" for secondary lines).
 QLabel *panelLabel(const SidePanelLook &look, const QString &text, int size, int weight, const char *tone,
                    const QString &name = {});
+// Gives `widget` one of the panel's roles in the application style sheet, its type at the panel's
+// density; restyled only when the role or the density changes.
+void setPanelRole(QWidget *widget, const SidePanelLook &look, const QString &role);
 QPushButton *panelButton(const SidePanelLook &look, const QString &name, const QString &icon, const QString &text,
                          bool filled = false);
 

@@ -265,10 +265,7 @@ QWidget *ReservationDetailsView::backToListButton(const SidePanelLook &look) {
                                  english() ? QStringLiteral("Back to list") : QStringLiteral("Nazad na listu"));
     back->setObjectName(QStringLiteral("sideBackToList"));
     back->setCursor(Qt::PointingHandCursor);
-    back->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;color:%1;text-align:left;"
-                                       "font-size:%2px;font-weight:600;padding:4px 0;}")
-                            .arg(cssColor(look.primary))
-                            .arg(look.px(14)));
+    setPanelRole(back, look, QStringLiteral("sideBackToList"));
     QPointer<CalendarSlotsDesktopController> controller = m_controller;
     connect(back, &QPushButton::clicked, this, [this, controller] {
         later([controller] {
@@ -358,10 +355,7 @@ void ReservationDetailsView::addClientTitle(QVBoxLayout *cv, const SidePanelLook
     title->setObjectName(QStringLiteral("sideDetailsClient"));
     title->setCursor(Qt::PointingHandCursor);
     title->setAccessibleName(block.clientLine);
-    title->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;color:%1;text-align:left;"
-                                        "text-decoration:underline;font-size:%2px;font-weight:900;padding:0;}")
-                             .arg(cssColor(look.primary))
-                             .arg(look.px(20)));
+    setPanelRole(title, look, QStringLiteral("sideDetailsClient"));
     connect(title, &QPushButton::clicked, this, [this] { later([this] { openClientDetails(); }); });
     cv->addWidget(title, 0, Qt::AlignLeft);
 }
@@ -397,10 +391,7 @@ void ReservationDetailsView::addSegmentSection(QVBoxLayout *cv, const SidePanelL
         QStringLiteral("Segmenti"));
     header->setObjectName(QStringLiteral("sideSegmentsHeader"));
     header->setLayoutDirection(Qt::RightToLeft);
-    header->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;color:%1;text-align:right;"
-                                         "font-size:%2px;font-weight:800;padding:4px 0;}")
-                              .arg(cssColor(look.text))
-                              .arg(look.px(14)));
+    setPanelRole(header, look, QStringLiteral("sideSegmentsHeader"));
     connect(header, &QPushButton::clicked, this, [this] {
         m_segmentsExpanded = !m_segmentsExpanded;
         requestRebuild();

@@ -73,12 +73,7 @@ void SidePanelEntry::setBlock(const ReservationBlock &b, const Texts &texts) {
         if (!m_badge) {
             m_badge = new QLabel;
             m_badge->setObjectName(QStringLiteral("sidePanelEntryBadge"));
-            m_badge->setStyleSheet(
-                platform::ThemeTokens::current()
-                    .fill(QStringLiteral("QLabel{background:%1;color:%2;border-radius:{badgeRadius}px;padding:1px 7px;"
-                                         "font-size:%3px;font-weight:800;}"))
-                    .arg(cssColor(m_look.primary), cssColor(platform::ThemeTokens::current().onPrimary))
-                    .arg(m_look.px(12)));
+            setPanelRole(m_badge, m_look, QStringLiteral("sidePanelBadge"));
             m_badge->setParent(this);
             m_badge->show();
         }

@@ -1,7 +1,7 @@
 #include "features/calendar/tables/floorplan_viewport.h"
 
 #include "platform/ui/controls.h"
-#include "platform/ui/theme_tokens.h"
+#include "platform/ui/decorations.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
@@ -53,23 +53,26 @@ void FloorplanViewport::setData(FloorplanViewportData data) {
     const bool repaint = !showedPlan || !showsPlan() || next.shouldRepaint(m_painter);
     m_painter = std::move(next);
     m_progress->setVisible(m_data.loading);
-    const auto &tokens = platform::ThemeTokens::current();
     if (m_data.loading) {
         m_message->hide();
     } else if (m_data.error) {
         m_message->setText(*m_data.error);
-        m_message->setStyleSheet(QStringLiteral("color: %1;").arg(platform::ThemeTokens::css(tokens.error)));
-        m_message->show();
+        showMessage(true);
     } else if (!m_data.floorplan) {
         m_message->setText(QStringLiteral("Nema floorplana za izabranu zonu."));
-        m_message->setStyleSheet(QString());
-        m_message->show();
+        showMessage(false);
     } else {
         m_message->hide();
     }
     setCursor(showsPlan() ? Qt::OpenHandCursor : Qt::ArrowCursor);
     if (showsPlan()) scheduleFit();
     if (repaint) update();
+}
+
+void FloorplanViewport::showMessage(bool error) {
+    m_message->setProperty("zdError", error);
+    platform::setRole(m_message, QStringLiteral("tablesViewportMessage"));
+    m_message->show();
 }
 
 QSizeF FloorplanViewport::worldSize() const {

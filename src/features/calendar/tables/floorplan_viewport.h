@@ -62,6 +62,8 @@ private:
     bool showsPlan() const { return !m_data.loading && !m_data.error && m_data.floorplan.has_value(); }
     QSizeF worldSize() const;
     void scheduleFit();
+    // The message in place of the plan: the load's error, or that the zone has no plan.
+    void showMessage(bool error);
 
     FloorplanViewportData m_data;
     detail::FloorplanViewportState m_state;

@@ -7,7 +7,6 @@
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
 #include "platform/ui/text_labels.h"
-#include "platform/ui/theme_tokens.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>
@@ -23,18 +22,12 @@ namespace tables_dashboard {
 
 namespace {
 
-QString pillStyle() {
-    const auto &t = platform::ThemeTokens::current();
-    return t.fill(QStringLiteral(
-        "background: {onSurface/0.06}; border-radius: {panelRadius}px; padding: 6px 10px; font-weight: 900;"));
-}
-
-QLabel *pill(const QString &text, const QString &name, int pixelSize = 0) {
+// The status in the sheet's small type; the guests in the label's own.
+QLabel *pill(const QString &text, const QString &name, bool small = false) {
     QLabel *label = platform::plainLabel(text, name);
     label->setWordWrap(false);
-    QString style = pillStyle();
-    if (pixelSize > 0) style += QStringLiteral(" font-size: %1px;").arg(pixelSize);
-    label->setStyleSheet(style);
+    platform::setRole(label,
+                      small ? QStringLiteral("tableReservationPillSmall") : QStringLiteral("tableReservationPill"));
     return label;
 }
 
@@ -54,7 +47,7 @@ ReservationCard::ReservationCard(const ReservationVm &reservation, QWidget *pare
     platform::setRole(time, QStringLiteral("sectionHeading"));
     top->addWidget(time);
     top->addStretch();
-    top->addWidget(pill(reservation.status, QStringLiteral("tableReservationStatus"), 12));
+    top->addWidget(pill(reservation.status, QStringLiteral("tableReservationStatus"), true));
     v->addLayout(top);
     v->addSpacing(8);
 
