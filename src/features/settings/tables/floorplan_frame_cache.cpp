@@ -41,6 +41,8 @@ void FloorplanFrameCache::paint(QPainter &target, const FloorplanPainter &painte
     }
     target.save();
     target.resetTransform();
+    // An opaque frame replaces what lies under it: copied, not blended.
+    if (ground.alpha() == 255) target.setCompositionMode(QPainter::CompositionMode_Source);
     target.drawImage(QPointF(0, 0), m_frame);
     target.restore();
 }

@@ -74,10 +74,10 @@ private:
     void paintRange(QPainter &p, const QRectF &exposed, const std::vector<char> *upper, bool wantUpper, bool withGrid,
                     bool withTop) const;
     void drawElement(QPainter &p, const EditorElement &e, const QRectF &visible) const;
-    // Whether anything the element draws (its label and handles included) can reach `visible`.
-    bool mayShow(const EditorElement &e, const QRectF &visible) const;
     // What the element draws (its label and handles included) lies within this world rectangle.
     QRectF reachOf(const EditorElement &e) const;
+    // That rectangle, from the element's bodyReach().
+    QRectF withHandles(const EditorElement &e, const QRectF &body) const;
     // The same without a selected element's handles.
     QRectF bodyReach(const EditorElement &e) const;
     // Names a door's, table's or object's picture for the sprite cache (`corner`: where it is).
@@ -124,6 +124,7 @@ private:
     const QList<QString> &m_selection;
     EditorMode m_mode;
     mutable QHash<QString, const WallElement *> m_walls;
+    mutable QHash<const OpeningElement *, const WallElement *> m_hosts;
     mutable bool m_wallsIndexed = false;
 };
 
