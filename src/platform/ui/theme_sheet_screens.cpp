@@ -309,6 +309,15 @@ QString tablesSettings(const ThemeTokens &t) {
     return s;
 }
 
+// The language sheet's choices: the chosen one's mark a filled circle in the accent (10 inside a
+// frame of 2, so round at 7). Radio buttons: "languageChoice".
+QString languageSheet(const ThemeTokens &t) {
+    return t.fill(
+        QStringLiteral("QRadioButton[zdRole=\"languageChoice\"] { color: {onSurface}; padding: 10px 4px; }\n"
+                       "QRadioButton[zdRole=\"languageChoice\"]::indicator:checked { background: {primary};"
+                       " border: 2px solid {primary}; border-radius: 7px; width: 10px; height: 10px; }\n"));
+}
+
 // The floor plan editor: its top bar, the tool rail (beside the canvas) or dock (under it), the
 // mode hint on the inverse surface (its texts too), the canvas's control bar and its divider, the
 // selection's tool bar (its tool buttons on the secondary container, faint while disabled), the
@@ -505,6 +514,7 @@ QString screensStyleSheet(const ThemeTokens &tokens) {
     s += picturesScreens(tokens);
     s += tablesSettings(tokens);
     s += floorplanEditor(tokens);
+    s += languageSheet(tokens);
     s += homeScreens(tokens);
     s += shellAndShared(tokens);
     s += clientsScreens(tokens);
