@@ -357,6 +357,16 @@ int main(int argc, char **argv) {
                 dropping.add(threadCpuUs() - readAt);
             }
         }
+        // The same text read in one pass on this thread: the reader's own cost, apart from
+        // what reading in parts adds or saves.
+        bench::Samples onePass;
+        for (int r = 0; r < queryRounds / 3 + 2; ++r) {
+            const double cpuStart = threadCpuUs();
+            QString error;
+            std::optional<std::vector<docs::Document>> read = docs::readQueryAnswer(answer, root, &error, 1);
+            if (!read) qFatal("the answer did not read: %s", qPrintable(error));
+            if (r >= 2) onePass.add(threadCpuUs() - cpuStart);
+        }
         const QString n = QString::number(count);
         table.add({QStringLiteral("  of it the backend writing the answer (%1 KB, wall)").arg(answer.size() / 1024),
                    QString::number(queryRounds), bench::ms(writing.median()), bench::ms(writing.percentile(0.9)),
@@ -368,6 +378,8 @@ int main(int argc, char **argv) {
                    QStringLiteral("reported")});
         table.add({QStringLiteral("  the same, CPU of all threads"), QString::number(queryRounds),
                    bench::ms(readingCpu.median()), bench::ms(readingCpu.percentile(0.9)), QStringLiteral("reported")});
+        table.add({QStringLiteral("  the same read in one pass (CPU)"), QString::number(queryRounds / 3),
+                   bench::ms(onePass.median()), bench::ms(onePass.percentile(0.9)), QStringLiteral("reported")});
         table.add({QStringLiteral("  and the desk dropping what it read (CPU)"), QString::number(queryRounds),
                    bench::ms(dropping.median()), bench::ms(dropping.percentile(0.9)), QStringLiteral("reported")});
     };

@@ -2,11 +2,11 @@
 
 #include "core/app_context.h"
 #include "core/local/app_locale_manager.h"
-#include "core/theme/app_theme.h"
 #include "features/home/default_language_writer.h"
 #include "features/home/home_simple_ui.h"
 #include "l10n/app_localizations.h"
 #include "platform/tasks/task_failures.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/text_labels.h"
 
@@ -74,23 +74,12 @@ LanguageSheet::LanguageSheet(core::AppContext &context, QWidget *parent) : QWidg
     auto *listColumn = new QVBoxLayout(list);
     listColumn->setContentsMargins(0, 0, 0, 0);
     listColumn->setSpacing(0);
-    // The chosen indicator is a filled circle: its radius is half its outer size.
-    const int indicator = 10, indicatorBorder = 2;
-    const QString radioStyle =
-        QStringLiteral(
-            "QRadioButton { color: %1; padding: 10px 4px; }"
-            "QRadioButton::indicator:checked { background: %2; border: %4px solid %2;"
-            " border-radius: %5px; width: %3px; height: %3px; }")
-            .arg(platform::ThemeTokens::css(p.text), platform::ThemeTokens::css(core::AppTheme::accent()))
-            .arg(indicator)
-            .arg(indicatorBorder)
-            .arg(indicator / 2 + indicatorBorder);
     for (const std::optional<QString> &tag : choices()) {
         auto *radio = new QRadioButton(core::AppLocaleManager::labelForTag(l10n.get(), tag));
         radio->setObjectName(choiceName(tag));
         radio->setAutoExclusive(false);
         radio->setChecked(tag == current || (!current && !tag));
-        radio->setStyleSheet(radioStyle);
+        platform::setRole(radio, QStringLiteral("languageChoice"));
         radio->setCursor(Qt::PointingHandCursor);
         const std::optional<QString> value = tag;
         connect(radio, &QRadioButton::clicked, this, [this, radio, value] {

@@ -56,10 +56,12 @@ void RasterSprites::draw(QPainter &p, const QRectF &reach, quint64 look, const s
         m_images.insert(key, made, int(kib));
         sprite = made;
     }
-    p.save();
+    // The transform is put back by hand: a save and restore of the whole state, once for each of
+    // a plan's hundreds of pictures, costs more than the blit of a small one.
+    const QTransform transform = p.transform();
     p.setTransform(QTransform());
     p.drawImage(QPointF(pixels.left() / ratio, pixels.top() / ratio), *sprite);
-    p.restore();
+    p.setTransform(transform);
 }
 
 namespace {
@@ -146,6 +148,9 @@ namespace {
 // Device rows per band: a thin stroke gives one to three spans a row, so a band stays below the
 // engine's hand-off whatever the line's length.
 constexpr int kBandRows = 16;
+// Up to this many device rows of strokes in all, lines are stroked as they are: some three spans
+// a row stay below the hand-off.
+constexpr double kDirectRows = 32;
 
 // The part of `line` between the device rows `top` and `bottom`; its ends lie on the rows y1 and y2.
 QLineF trimmedToRows(const QLineF &line, double y1, double y2, double top, double bottom) {
@@ -194,6 +199,14 @@ void drawLinesInBands(QPainter &p, const QLineF *lines, qsizetype count) {
         highest = std::min(highest, area.bottom());
     }
     if (highest <= lowest) return;
+    // A few short runs of rows (a window, a wall across the view) stay far below the hand-off
+    // as they are, and clipping them band by band would cost more than it saves.
+    double rows = 0;
+    for (qsizetype i = 0; i < count; ++i) rows += std::abs(spans[i].y2 - spans[i].y1) + width + 2;
+    if (rows <= kDirectRows) {
+        p.drawLines(lines, int(count));
+        return;
+    }
     const qint64 first = qint64(std::floor(lowest / kBandRows));
     const qint64 last = qint64(std::floor((highest - 1e-9) / kBandRows));
     // Bands lie on the device's rows (multiples of kBandRows), whatever part is painted, so a

@@ -55,7 +55,8 @@ private:
 void fillSmallRects(QPainter &p, const QRectF *rects, qsizetype count, const QColor &colour);
 
 // QPainter::drawLines with the painter's pen, stroked band by band (see above) when the painter
-// antialiases and only scales and moves; otherwise drawn as it is.
+// antialiases and only scales and moves; otherwise, or when the lines cover only a few device rows
+// in all (too few spans to reach the hand-off), drawn as they are.
 void drawLinesInBands(QPainter &p, const QLineF *lines, qsizetype count);
 
 }  // namespace platform

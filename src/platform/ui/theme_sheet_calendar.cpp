@@ -383,6 +383,16 @@ QString sidePanelTypeRules(const ThemeTokens &t) {
     return t.fill(s);
 }
 
+// The resources editor's field rows: bare, the one being dragged lifted onto the high container
+// ("dragging" set), and the accent's line where it will land (3 high). Frames: "resourceFieldRow",
+// "resourceDropIndicator".
+QString resourcesRules(const ThemeTokens &t) {
+    return t.fill(QStringLiteral(
+        "QFrame[zdRole=\"resourceFieldRow\"] { background: transparent; border: none; border-radius: {chipRadius}px; }\n"
+        "QFrame[zdRole=\"resourceFieldRow\"][dragging=\"true\"] { background: {surfaceContainerHigh}; }\n"
+        "QFrame[zdRole=\"resourceDropIndicator\"] { background: {primary}; border: none; border-radius: 1px; }\n"));
+}
+
 // A chat's row in the hub: its round mark in the accent's tint (44 across, 2 inside its frame) and
 // the unread count over it (18 high).
 QString hubRules(const ThemeTokens &t) {
@@ -434,8 +444,8 @@ int sidePanelPixelSize(int size, bool dense) { return std::max(8, int(std::lroun
 QString calendarStyleSheet(const ThemeTokens &tokens) {
     return manualBookingRules(tokens) + textRules(tokens) + detailsRules(tokens) + overviewRules(tokens) +
            chatRules(tokens) + dialogRules(tokens) + daySheetRules(tokens) + dayPanelRules(tokens) +
-           sidePanelTypeRules(tokens) + movePageRules(tokens) + hubRules(tokens) + manualCallsRules(tokens) +
-           filterRules(tokens);
+           sidePanelTypeRules(tokens) + movePageRules(tokens) + resourcesRules(tokens) + hubRules(tokens) +
+           manualCallsRules(tokens) + filterRules(tokens);
 }
 
 }  // namespace platform

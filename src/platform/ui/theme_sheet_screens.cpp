@@ -309,6 +309,52 @@ QString tablesSettings(const ThemeTokens &t) {
     return s;
 }
 
+// The language sheet's choices: the chosen one's mark a filled circle in the accent (10 inside a
+// frame of 2, so round at 7). Radio buttons: "languageChoice".
+QString languageSheet(const ThemeTokens &t) {
+    return t.fill(
+        QStringLiteral("QRadioButton[zdRole=\"languageChoice\"] { color: {onSurface}; padding: 10px 4px; }\n"
+                       "QRadioButton[zdRole=\"languageChoice\"]::indicator:checked { background: {primary};"
+                       " border: 2px solid {primary}; border-radius: 7px; width: 10px; height: 10px; }\n"));
+}
+
+// The floor plan editor: its top bar, the tool rail (beside the canvas) or dock (under it), the
+// mode hint on the inverse surface (its texts too), the canvas's control bar and its divider, the
+// selection's tool bar (its tool buttons on the secondary container, faint while disabled), the
+// round save button (44 across), the status dot (7 across: "zdMark" "dirty" or "saved"), the
+// library's entries and the sheets' frame.
+// Frames: "editorTopBar", "editorToolRail", "editorToolDock", "editorModeHint",
+// "editorControlBar", "editorBarDivider", "editorContextToolbar", "editorSheetFrame". Tool buttons:
+// "editorSaveIcon". Labels: "editorStatusDot". Buttons: "editorLibraryEntry".
+QString floorplanEditor(const ThemeTokens &t) {
+    const QString toolbarButton = QStringLiteral("QFrame[zdRole=\"editorContextToolbar\"] QToolButton");
+    QString s = t.fill(QStringLiteral(
+        "QFrame[zdRole=\"editorTopBar\"] { background: {appBarBackground}; border-bottom: 1px solid {outlineVariant}; }\n"
+        "QFrame[zdRole=\"editorToolRail\"] { background: {surface}; border-right: 1px solid {outlineVariant}; }\n"
+        "QFrame[zdRole=\"editorToolDock\"] { background: {surface}; border-top: 1px solid {outlineVariant}; }\n"
+        "QFrame[zdRole=\"editorModeHint\"] { background: {inverseSurface}; border-radius: {paneRadius}px; }\n"
+        "QFrame[zdRole=\"editorModeHint\"] QLabel { color: {onInverseSurface}; }\n"
+        "QFrame[zdRole=\"editorControlBar\"] { background: {surfaceContainerLow}; border: 1px solid {outlineVariant};"
+        " border-radius: {blockRadius}px; }\n"
+        "QFrame[zdRole=\"editorBarDivider\"] { background: {outlineVariant}; }\n"
+        "QFrame[zdRole=\"editorContextToolbar\"] { background: {surface}; border: 1px solid {outlineVariant};"
+        " border-radius: {paneRadius}px; }\n"
+        "QFrame[zdRole=\"editorSheetFrame\"] { background: {surface}; border-top-left-radius: {sheetRadius}px;"
+        " border-top-right-radius: {sheetRadius}px; }\n"
+        "QLabel[zdRole=\"editorStatusDot\"][zdMark=\"dirty\"] { background: {warning}; border-radius: 3px; }\n"
+        "QLabel[zdRole=\"editorStatusDot\"][zdMark=\"saved\"] { background: {success}; border-radius: 3px; }\n"));
+    s += t.fill(toolbarButton + QStringLiteral(", ") + toolbarButton + QStringLiteral(":hover, ") + toolbarButton +
+                QStringLiteral(":pressed { background: {secondaryContainer}; border-radius: {tileRadius}px; }\n") +
+                toolbarButton + QStringLiteral(":disabled { background: {secondaryContainer/0.4}; }\n"));
+    s += t.fill(everyToolState(QStringLiteral("editorSaveIcon")) +
+                QStringLiteral(" { background: {primary}; border-radius: 22px; }\n"
+                               "QToolButton[zdRole=\"editorSaveIcon\"]:disabled { background: {onSurface/0.12}; }\n"));
+    s += t.fill(everyState(QStringLiteral("editorLibraryEntry")) +
+                QStringLiteral(" { background: {surfaceContainerLow}; border: 1px solid {outlineVariant};"
+                               " border-radius: {blockRadius}px; text-align: left; }\n"));
+    return s;
+}
+
 // The home screens' chips on the panels' palette (the reports' page colours): a review's figure,
 // a granted feature, and the kinds of a reported problem (the chosen one in the warning colour:
 // "zdSelected" set), and the home page's scrolled ground. Labels: "reviewMetric", "featureChip".
@@ -467,6 +513,8 @@ QString screensStyleSheet(const ThemeTokens &tokens) {
     s += settingsScreens(tokens);
     s += picturesScreens(tokens);
     s += tablesSettings(tokens);
+    s += floorplanEditor(tokens);
+    s += languageSheet(tokens);
     s += homeScreens(tokens);
     s += shellAndShared(tokens);
     s += clientsScreens(tokens);

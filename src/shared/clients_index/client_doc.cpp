@@ -77,14 +77,15 @@ ClientDoc ClientDoc::fromIndexMap(const QString &key, const QVariantMap &entry) 
     const QString &name = c.m_name ? *c.m_name : kNone;
     const QString &shownEmail = c.m_email ? *c.m_email : kNone;
     const QString &phone = c.m_phone ? *c.m_phone : kNone;
-    QString joined;
-    joined.reserve(name.size() + shownEmail.size() + phone.size() + 2);
-    joined.append(name).append(QLatin1Char(' ')).append(shownEmail).append(QLatin1Char(' ')).append(phone);
-    c.m_haystack = normalizeSearchText(joined);
-    c.m_phoneDigits = digitsOf(phone);
-    c.m_comparableFrom = comparablePhoneDigitsStart(c.m_phoneDigits);
-    c.m_nameLower = lowerText(name);
-    c.m_emailLower = lowerText(shownEmail);
+    c.m_worked.reserve(2 * (name.size() + shownEmail.size() + phone.size()) + 3);
+    appendSearchText(c.m_worked, {name, shownEmail, phone});
+    c.m_haystackEnd = c.m_worked.size();
+    appendLowerText(c.m_worked, name);
+    c.m_nameEnd = c.m_worked.size();
+    appendLowerText(c.m_worked, shownEmail);
+    c.m_emailEnd = c.m_worked.size();
+    appendDigits(c.m_worked, phone);
+    c.m_comparableFrom = comparablePhoneDigitsStart(c.phoneDigits());
     return c;
 }
 
@@ -110,22 +111,23 @@ bool ClientDoc::matchesQuery(const QString &query) const { return matches(Client
 bool ClientDoc::matches(const ClientQuery &query) const {
     if (query.isEmpty()) return true;
     bool allWords = true;
+    const QStringView text = haystack();
     for (const QString &w : query.words) {
-        if (!m_haystack.contains(w)) {
+        if (!text.contains(w)) {
             allWords = false;
             break;
         }
     }
     if (allWords) return true;
     if (query.digits.isEmpty()) return false;
-    return m_phoneDigits.contains(query.digits) ||
-           QStringView(m_phoneDigits).mid(m_comparableFrom).contains(query.comparableDigits);
+    const QStringView digits = phoneDigits();
+    return digits.contains(query.digits) || digits.mid(m_comparableFrom).contains(query.comparableDigits);
 }
 
 bool ClientDoc::lessThan(const ClientDoc &a, const ClientDoc &b) {
-    const int byName = QString::compare(a.m_nameLower, b.m_nameLower, Qt::CaseSensitive);
+    const int byName = a.nameLower().compare(b.nameLower(), Qt::CaseSensitive);
     if (byName != 0) return byName < 0;
-    return QString::compare(a.m_emailLower, b.m_emailLower, Qt::CaseSensitive) < 0;
+    return a.emailLower().compare(b.emailLower(), Qt::CaseSensitive) < 0;
 }
 
 }  // namespace clients_index

@@ -53,13 +53,19 @@ private:
     std::optional<QString> m_phone;
     std::optional<QString> m_email;
     QString m_firstLetter;
-    // Worked out once: the normalised "name email phone", the phone's digits and where their
-    // comparable form starts in them, and the sort keys.
-    QString m_haystack;
-    QString m_phoneDigits;
+    // Worked out once, one after another in one text (a book of thousands of clients makes
+    // one block each rather than four): the normalised "name email phone", the sort keys (the
+    // lower-cased name and e-mail) and the phone's digits, and where their comparable form
+    // starts in them.
+    QStringView haystack() const { return QStringView(m_worked).first(m_haystackEnd); }
+    QStringView nameLower() const { return QStringView(m_worked).sliced(m_haystackEnd, m_nameEnd - m_haystackEnd); }
+    QStringView emailLower() const { return QStringView(m_worked).sliced(m_nameEnd, m_emailEnd - m_nameEnd); }
+    QStringView phoneDigits() const { return QStringView(m_worked).sliced(m_emailEnd); }
+    QString m_worked;
+    qsizetype m_haystackEnd = 0;
+    qsizetype m_nameEnd = 0;
+    qsizetype m_emailEnd = 0;
     qsizetype m_comparableFrom = 0;
-    QString m_nameLower;
-    QString m_emailLower;
 };
 
 }  // namespace clients_index

@@ -36,73 +36,98 @@ char16_t lowerPlainLocal(char16_t u) {
     }
 }
 
+bool allPlainLocal(QStringView text) {
+    const char16_t *p = text.utf16();
+    for (qsizetype i = 0, n = text.size(); i < n; ++i)
+        if (!plainLocal(p[i])) return false;
+    return true;
+}
+
 }  // namespace
 
-QString lowerText(const QString &text) {
-    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (!plainLocal(p[i])) return text.toLower();
+void appendLowerText(QString &out, QStringView text) {
+    if (!allPlainLocal(text)) {
+        out.append(text.toString().toLower());
+        return;
     }
-    QString out(n, Qt::Uninitialized);
-    char16_t *o = reinterpret_cast<char16_t *>(out.data());
-    for (qsizetype i = 0; i < n; ++i) o[i] = lowerPlainLocal(p[i]);
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    char16_t *o = reinterpret_cast<char16_t *>(out.data()) + at;
+    const char16_t *p = text.utf16();
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) o[i] = lowerPlainLocal(p[i]);
+}
+
+QString lowerText(const QString &text) {
+    if (!allPlainLocal(text)) return text.toLower();
+    QString out;
+    out.reserve(text.size());
+    appendLowerText(out, text);
     return out;
 }
 
-QString normalizeSearchText(const QString &text) {
+void appendSearchText(QString &out, std::initializer_list<QStringView> texts) {
+    const qsizetype start = out.size();
     // Blanks at either end never reach the result, so trimming first is not needed; the case
-    // tables are only needed beyond the plain local letters.
-    bool plain = true;
-    for (const QChar c : text) {
-        if (!plainLocal(c.unicode())) {
-            plain = false;
-            break;
-        }
-    }
-    const QString lower = plain ? text : text.trimmed().toLower();
-    QString out(lower.size(), Qt::Uninitialized);
-    char16_t *o = reinterpret_cast<char16_t *>(out.data());
-    qsizetype length = 0;
+    // tables are only needed beyond the plain local letters. Each text is lowered alone: the
+    // joining blanks keep anything that lowers as a unit (a surrogate pair) within one text.
+    qsizetype length = start;
     bool pendingBlank = false;
-    for (const QChar raw : lower) {
-        const char16_t c = plain ? lowerPlainLocal(raw.unicode()) : raw.unicode();
-        char16_t mapped = c;
-        switch (c) {
-        case 0x010D:  // č
-        case 0x0107:  // ć
-            mapped = u'c';
-            break;
-        case 0x0161:  // š
-            mapped = u's';
-            break;
-        case 0x0111:  // đ
-            mapped = u'd';
-            break;
-        case 0x017E:  // ž
-            mapped = u'z';
-            break;
-        default: break;
+    for (const QStringView raw : texts) {
+        const bool plain = allPlainLocal(raw);
+        const QString lowered = plain ? QString() : raw.toString().toLower();
+        const QStringView text = plain ? raw : QStringView(lowered);
+        out.resize(length + text.size() + 1);
+        char16_t *o = reinterpret_cast<char16_t *>(out.data());
+        for (const QChar c0 : text) {
+            const char16_t c = plain ? lowerPlainLocal(c0.unicode()) : c0.unicode();
+            char16_t mapped = c;
+            switch (c) {
+            case 0x010D:  // č
+            case 0x0107:  // ć
+                mapped = u'c';
+                break;
+            case 0x0161:  // š
+                mapped = u's';
+                break;
+            case 0x0111:  // đ
+                mapped = u'd';
+                break;
+            case 0x017E:  // ž
+                mapped = u'z';
+                break;
+            default: break;
+            }
+            const bool kept =
+                (mapped >= u'a' && mapped <= u'z') || (mapped >= u'0' && mapped <= u'9') || mapped == u'@';
+            if (!kept) {
+                pendingBlank = true;
+                continue;
+            }
+            if (pendingBlank && length > start) o[length++] = u' ';
+            pendingBlank = false;
+            o[length++] = mapped;
         }
-        const bool kept = (mapped >= u'a' && mapped <= u'z') || (mapped >= u'0' && mapped <= u'9') || mapped == u'@';
-        if (!kept) {
-            pendingBlank = true;
-            continue;
-        }
-        if (pendingBlank && length > 0) o[length++] = u' ';
-        pendingBlank = false;
-        o[length++] = mapped;
+        pendingBlank = true;  // the blank that joins it to the next text
     }
     out.truncate(length);
+}
+
+QString normalizeSearchText(const QString &text) {
+    QString out;
+    appendSearchText(out, {text});
     return out;
+}
+
+void appendDigits(QString &out, QStringView text) {
+    for (const QChar c : text) {
+        if (c.unicode() >= u'0' && c.unicode() <= u'9') out.append(c);
+    }
 }
 
 QString digitsOf(const QString &text) {
     QString out;
     out.reserve(text.size());
-    for (const QChar c : text) {
-        if (c.unicode() >= u'0' && c.unicode() <= u'9') out.append(c);
-    }
+    appendDigits(out, text);
     return out;
 }
 

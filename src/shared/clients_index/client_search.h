@@ -10,16 +10,23 @@
 
 namespace clients_index {
 
+#include <initializer_list>
+
 // Trimmed, lower-cased, "č"/"ć" -> "c", "š" -> "s", "đ" -> "d", "ž" -> "z"; every run of other
 // characters than "a"-"z", "0"-"9" and "@" becomes one blank; trimmed again. Other accented and
 // all Cyrillic letters become blanks.
 QString normalizeSearchText(const QString &text);
+// The same form of the texts joined by blanks, appended to `out`: a client's search text is
+// made in the buffer that keeps it, without the joined text in between.
+void appendSearchText(QString &out, std::initializer_list<QStringView> texts);
 
 // The same as QString::toLower, without its full case tables for the usual plain-ASCII text.
 QString lowerText(const QString &text);
+void appendLowerText(QString &out, QStringView text);
 
 // Only the digits "0"-"9" of a text.
 QString digitsOf(const QString &text);
+void appendDigits(QString &out, QStringView text);
 
 // A leading "00" goes, then a leading "387", then a leading "0" (each at most once, in this
 // order), so that "0038761…", "+38761…" and "061…" compare alike.

@@ -21,6 +21,7 @@
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/placeholder_page.h"
 #include "platform/ui/router.h"
+#include "platform/ui/theme_tokens.h"
 #include "support/await_task.h"
 #include "support/desk_app.h"
 #include "support/test_accounts.h"
@@ -270,6 +271,10 @@ private slots:
         for (bool dark : {false, true}) {
             desk.setDark(dark);
             QVERIFY(waitForAnimations(desk.window()));
+            // The choices stay readable after a switch: their text takes the new look's colour.
+            auto *choice = findWidget<QRadioButton>(QStringLiteral("languageChoice:en"));
+            QCOMPARE(choice->palette().color(choice->foregroundRole()).rgb(),
+                     platform::ThemeTokens::current().onSurface.rgb());
             savePicture(desk.window(), dark ? QStringLiteral("home_language_sheet_dark")
                                             : QStringLiteral("home_language_sheet_light"));
         }

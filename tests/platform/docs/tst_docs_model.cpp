@@ -429,6 +429,50 @@ private slots:
         QVERIFY(identicalMaps(doc->fields.value("big").toMap(), expected));
     }
 
+    // Lists read in a document's fields, longer than a few elements, and one whose element
+    // deep in it is refused: that field's reason, as the one-pass reader gives it.
+    void readerReadsListsInFields_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("refusedAt");  // -1: none
+        QTest::newRow("one") << 1 << -1;
+        QTest::newRow("ten") << 10 << -1;
+        QTest::newRow("forty") << 40 << -1;
+        QTest::newRow("the twentieth refused") << 30 << 19;
+    }
+    void readerReadsListsInFields() {
+        QFETCH(int, length);
+        QFETCH(int, refusedAt);
+        QByteArray values;
+        QVariantList expected;
+        for (int k = 0; k < length; ++k) {
+            if (k) values += ',';
+            if (k == refusedAt) {
+                values += "{\"integerValue\":\"x\"}";
+            } else if (k % 3 == 0) {
+                values += "{\"mapValue\":{\"fields\":{\"l\":{\"arrayValue\":{\"values\":[{\"integerValue\":\"" +
+                          QByteArray::number(k) + "\"},{\"stringValue\":\"s\"}]}}}}}";
+                expected.push_back(QVariantMap{{"l", QVariantList{qint64(k), QStringLiteral("s")}}});
+            } else {
+                values += "{\"integerValue\":\"" + QByteArray::number(k) + "\"}";
+                expected.push_back(qint64(k));
+            }
+        }
+        const QByteArray text = "{\"name\":\"" + kRoot.toUtf8() +
+                                "/c/d\",\"fields\":{\"list\":{\"arrayValue\":{\"values\":[" + values +
+                                "]}},\"z\":{\"booleanValue\":true}}}";
+        RestJsonReader reader(text);
+        QString why;
+        const auto doc = reader.readDocument(kRoot, &why);
+        if (refusedAt >= 0) {
+            QVERIFY(!doc);
+            QCOMPARE(why, QStringLiteral("Field \"list\": Invalid integerValue: expected a 64-bit integer as text."));
+            return;
+        }
+        QVERIFY2(doc && reader.finish(), qPrintable(reader.error() + why));
+        QVERIFY(doc->fields.value("z").toBool());
+        QVERIFY2(identicalValues(doc->fields.value("list"), expected), qPrintable(show(doc->fields.value("list"))));
+    }
+
     // A list of documents where one is of the wrong shape: that one is skipped with its reason.
     void readerSkipsABadDocument() {
         const QByteArray text = "[{\"name\":\"" + kRoot.toUtf8() +

@@ -47,6 +47,8 @@ private slots:
     void search();
     void normalisedText_data();
     void normalisedText();
+    void searchTextOfSeveralTexts_data();
+    void searchTextOfSeveralTexts();
     void keys_data();
     void keys();
     void allKeysOfAClient();
@@ -330,6 +332,41 @@ void TestClientsIndex::normalisedText() {
     QFETCH(QString, normalised);
     QCOMPARE(clients_index::normalizeSearchText(text), normalised);
     QCOMPARE(clients_index::lowerText(text), text.toLower());
+}
+
+// A client's search text is made from its name, e-mail and phone in place: the same as the
+// joined text's, after whatever the buffer already holds.
+void TestClientsIndex::searchTextOfSeveralTexts_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("phone");
+    QTest::newRow("plain") << "Ana Marić"
+                           << "ana@x.ba"
+                           << "061 111";
+    QTest::newRow("one text takes the case tables") << QString::fromUtf8("İva Öz") << "A@B"
+                                                    << "+387";
+    QTest::newRow("empty and blank texts") << ""
+                                           << "  "
+                                           << "7";
+    QTest::newRow("signs at the joins") << "Ana-"
+                                        << "-@-"
+                                        << "-0";
+    QTest::newRow("all empty") << ""
+                               << ""
+                               << "";
+}
+
+void TestClientsIndex::searchTextOfSeveralTexts() {
+    QFETCH(QString, name);
+    QFETCH(QString, email);
+    QFETCH(QString, phone);
+    const QString expected = clients_index::normalizeSearchText(name + u' ' + email + u' ' + phone);
+    QString out = QStringLiteral("held");
+    clients_index::appendSearchText(out, {name, email, phone});
+    QCOMPARE(out, QStringLiteral("held") + expected);
+    QString alone;
+    clients_index::appendSearchText(alone, {name, email, phone});
+    QCOMPARE(alone, expected);
 }
 
 void TestClientsIndex::keys_data() {

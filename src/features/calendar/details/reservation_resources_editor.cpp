@@ -1,5 +1,6 @@
 #include "features/calendar/details/reservation_resources_editor.h"
 
+#include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/theme_tokens.h"
 
@@ -154,17 +155,8 @@ EntryCard::EntryCard(const ReservationInventoryEntry &entry,
     : QFrame(parent), m_fields(entry), m_onChanged(std::move(onChanged)) {
     setObjectName(QStringLiteral("entryCard"));
     setProperty("zdRole", QStringLiteral("outlinedCard"));
-    const auto &tokens = platform::ThemeTokens::current();
     // The row being dragged is lifted a little; the line shows where it will land.
     const int dropIndicatorHeight = 3;
-    setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral(
-                "QFrame[fieldRow=\"true\"] { background: transparent; border: none; border-radius: {chipRadius}px; }"
-                "QFrame[fieldRow=\"true\"][dragging=\"true\"] { background: %1; }"
-                "QFrame#dropIndicator { background: %2; border: none; border-radius: %3px; }"))
-            .arg(tokens.surfaceContainerHigh.name(QColor::HexArgb), tokens.primary.name(QColor::HexArgb))
-            .arg(dropIndicatorHeight / 2));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
@@ -225,6 +217,7 @@ EntryCard::EntryCard(const ReservationInventoryEntry &entry,
     m_dropIndicator = new QFrame(m_rowsBox);
     m_dropIndicator->setObjectName(QStringLiteral("dropIndicator"));
     m_dropIndicator->setFixedHeight(dropIndicatorHeight);
+    platform::setRole(m_dropIndicator, QStringLiteral("resourceDropIndicator"));
     m_dropIndicator->hide();
 
     rebuildRows();
@@ -238,6 +231,7 @@ void EntryCard::rebuildRows() {
         auto *row = new QFrame(m_rowsBox);
         row->setObjectName(m_fields.rowKey(i));
         row->setProperty("fieldRow", true);
+        platform::setRole(row, QStringLiteral("resourceFieldRow"));
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(0, 4, 0, 4);
         auto *handle = new DragHandle(this, i, row);
@@ -372,9 +366,7 @@ ReservationResourcesEditorDialog::ReservationResourcesEditorDialog(const QList<R
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
     // The dialog's own surface shows between the cards.
-    scroll->setStyleSheet(
-        QStringLiteral("#entriesScroll, #entriesScroll > #qt_scrollarea_viewport, #entriesColumn"
-                       " { background: transparent; }"));
+    platform::setRole(scroll, QStringLiteral("clear"));
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("entriesColumn"));
     content->setFixedWidth(kContentWidth);

@@ -18,9 +18,7 @@ EditorSheetFrame::EditorSheetFrame(const QString &title, const QString &objectNa
     : QFrame(parent) {
     setObjectName(objectName);
     const auto &t = platform::ThemeTokens::current();
-    setStyleSheet(QStringLiteral("#%1 { background: %2; border-top-left-radius: %3px; border-top-right-radius: %3px; }")
-                      .arg(objectName, t.surface.name())
-                      .arg(t.sheetRadius));
+    platform::setRole(this, QStringLiteral("editorSheetFrame"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 10, 20, 20);
     outer->setSpacing(10);

@@ -170,8 +170,7 @@ DesktopToolRail::DesktopToolRail(const EditorToolActions &actions, std::shared_p
     : ToolBarBase(actions, EditorToolButton::Look::Rail, std::move(l10n), parent) {
     setObjectName(QStringLiteral("desktopToolRail"));
     setFixedWidth(92);
-    setStyleSheet(QStringLiteral("#desktopToolRail { background: %1; border-right: 1px solid %2; }")
-                      .arg(ThemeTokens::current().surface.name(), ThemeTokens::current().outlineVariant.name()));
+    platform::setRole(this, QStringLiteral("editorToolRail"));
 }
 
 MobileToolDock::MobileToolDock(const EditorToolActions &actions, std::shared_ptr<const l10n::AppLocalizations> l10n,
@@ -179,8 +178,7 @@ MobileToolDock::MobileToolDock(const EditorToolActions &actions, std::shared_ptr
     : ToolBarBase(actions, EditorToolButton::Look::Dock, std::move(l10n), parent) {
     setObjectName(QStringLiteral("mobileToolDock"));
     setFixedHeight(76);
-    setStyleSheet(QStringLiteral("#mobileToolDock { background: %1; border-top: 1px solid %2; }")
-                      .arg(ThemeTokens::current().surface.name(), ThemeTokens::current().outlineVariant.name()));
+    platform::setRole(this, QStringLiteral("editorToolDock"));
 }
 
 // ---------------------------------------------------------------- mode hint
@@ -188,11 +186,6 @@ MobileToolDock::MobileToolDock(const EditorToolActions &actions, std::shared_ptr
 ModeHint::ModeHint(QWidget *parent) : QFrame(parent) {
     setObjectName(QStringLiteral("editorModeHint"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    const ThemeTokens &t = ThemeTokens::current();
-    setStyleSheet(platform::ThemeTokens::current()
-                      .fill(QStringLiteral(
-                          "#editorModeHint { background: %1; border-radius: {paneRadius}px; } QLabel { color: %2; }"))
-                      .arg(t.inverseSurface.name(), t.onInverseSurface.name()));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 6, 14, 6);
     row->setSpacing(8);
@@ -202,6 +195,7 @@ ModeHint::ModeHint(QWidget *parent) : QFrame(parent) {
     m_text = platform::plainLabel(QString(), QStringLiteral("editorModeHintText"));
     m_text->setWordWrap(false);
     row->addWidget(m_text, 1);
+    platform::setRole(this, QStringLiteral("editorModeHint"));
 }
 
 QString ModeHint::hintText(EditorMode mode) {
@@ -226,12 +220,7 @@ void ModeHint::setMode(EditorMode mode) {
 CanvasControlBar::CanvasControlBar(FloorplanEditorController &controller, QWidget *parent)
     : QFrame(parent), m_controller(&controller) {
     setObjectName(QStringLiteral("canvasControlBar"));
-    const ThemeTokens &t = ThemeTokens::current();
-    setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral(
-                "#canvasControlBar { background: %1; border: 1px solid %2; border-radius: {blockRadius}px; }"))
-            .arg(t.surfaceContainerLow.name(), t.outlineVariant.name()));
+    platform::setRole(this, QStringLiteral("editorControlBar"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(6, 4, 6, 4);
     row->setSpacing(2);
@@ -240,7 +229,7 @@ CanvasControlBar::CanvasControlBar(FloorplanEditorController &controller, QWidge
     m_redo = squareButton(QStringLiteral("redo"), QStringLiteral("Ponovi"), QStringLiteral("canvasRedo"), size);
     auto *divider = new QFrame;
     divider->setFixedSize(1, 24);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(t.outlineVariant.name()));
+    platform::setRole(divider, QStringLiteral("editorBarDivider"));
     m_grid = squareButton(QStringLiteral("grid_on"), QString(), QStringLiteral("canvasGrid"), size);
     m_grid->setCheckable(true);
     auto *zoomOut =
@@ -296,13 +285,7 @@ ContextToolbar::ContextToolbar(FloorplanEditorController &controller,
     : QFrame(parent), m_controller(&controller), m_l10n(std::move(l10n)) {
     setObjectName(QStringLiteral("contextToolbar"));
     const ThemeTokens &t = ThemeTokens::current();
-    setStyleSheet(platform::ThemeTokens::current()
-                      .fill(QStringLiteral(
-                          "#contextToolbar { background: %1; border: 1px solid %2; border-radius: {paneRadius}px; }"
-                          "#contextToolbar QToolButton { background: %3; border-radius: {tileRadius}px; }"
-                          "#contextToolbar QToolButton:disabled { background: %4; }"))
-                      .arg(t.surface.name(), t.outlineVariant.name(), t.secondaryContainer.name(),
-                           ThemeTokens::css(t.secondaryContainer, 0.4)));
+    platform::setRole(this, QStringLiteral("editorContextToolbar"));
     setMaximumWidth(620);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(12, 10, 12, 10);

@@ -50,7 +50,7 @@ QCoro::Task<> replaceWith(QPointer<platform::Navigator> navigator, QWidget *next
 
 // A row of a menu or list sheet: an icon, a title (and a second line) and an optional trailing icon.
 QPushButton *sheetRow(const QString &icon, const QString &title, const QString &subtitle, const QString &name,
-                      const QColor &colour = QColor(), const QString &trailing = QString()) {
+                      bool danger = false, const QString &trailing = QString()) {
     auto *b = new QPushButton;
     b->setObjectName(name);
     b->setFlat(true);
@@ -61,7 +61,7 @@ QPushButton *sheetRow(const QString &icon, const QString &title, const QString &
     row->setContentsMargins(12, 6, 12, 6);
     if (!icon.isEmpty()) {
         auto *i = new platform::Icon(icon, 22);
-        if (colour.isValid()) i->setColor(colour);
+        if (danger) i->setColor(ThemeTokens::current().error);
         i->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(i);
     }
@@ -69,7 +69,7 @@ QPushButton *sheetRow(const QString &icon, const QString &title, const QString &
     texts->setSpacing(2);
     QLabel *t = platform::boldLabel(title);
     t->setWordWrap(false);
-    if (colour.isValid()) t->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+    if (danger) t->setProperty("zdTone", QStringLiteral("error"));  // read when it is first shown
     t->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(t);
     if (!subtitle.isEmpty()) {
@@ -104,8 +104,7 @@ FloorplanEditorView::FloorplanEditorView(core::AppContext &ctx, FloorplanEditorC
     auto *bar = new QFrame;
     bar->setObjectName(QStringLiteral("floorplanEditorTopBar"));
     bar->setFixedHeight(70);
-    bar->setStyleSheet(QStringLiteral("#floorplanEditorTopBar { background: %1; border-bottom: 1px solid %2; }")
-                           .arg(t.appBarBackground.name(), t.outlineVariant.name()));
+    platform::setRole(bar, QStringLiteral("editorTopBar"));
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 0, 12, 0);
     row->setSpacing(8);
@@ -184,10 +183,7 @@ FloorplanEditorView::FloorplanEditorView(core::AppContext &ctx, FloorplanEditorC
     m_saveIconButton->setIconSize(QSize(22, 22));
     m_saveIconButton->setFixedSize(44, 44);
     m_saveIconButton->setToolTip(tr2(QString::fromUtf8("Sačuvaj"), QStringLiteral("Save")));
-    m_saveIconButton->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: %3px; }"
-                                                   "QToolButton:disabled { background: %2; }")
-                                        .arg(t.primary.name(), ThemeTokens::css(t.onSurface, 0.12))
-                                        .arg(m_saveIconButton->height() / 2));
+    platform::setRole(m_saveIconButton, QStringLiteral("editorSaveIcon"));
     connect(m_saveIconButton, &QToolButton::clicked, this, [self] {
         if (self) platform::startDetached(self->save(), QStringLiteral("Saving the floor plan"));
     });
@@ -310,14 +306,15 @@ void FloorplanEditorView::showEvent(QShowEvent *event) {
 
 void FloorplanEditorView::refresh() {
     if (!m_controller) return;
-    const ThemeTokens &t = ThemeTokens::current();
     const FloorplanEditorController &c = *m_controller;
     m_name->setText(m_name->fontMetrics().elidedText(c.name(), Qt::ElideRight, std::max(40, m_name->width())));
     m_name->setToolTip(c.name());
     const bool dirty = c.dirty();
-    m_statusDot->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
-                                   .arg((dirty ? t.warning : t.success).name())
-                                   .arg(m_statusDot->height() / 2));
+    const QString mark = dirty ? QStringLiteral("dirty") : QStringLiteral("saved");
+    if (m_statusDot->property("zdMark").toString() != mark) {
+        m_statusDot->setProperty("zdMark", mark);
+        platform::setRole(m_statusDot, QStringLiteral("editorStatusDot"));
+    }
     m_statusText->setText(dirty ? QString::fromUtf8("Nesačuvane izmjene") : QString::fromUtf8("Sve je sačuvano"));
     const bool labelled = window()->width() >= kLabelledSaveFrom;
     m_saveButton->setVisible(labelled);
@@ -437,7 +434,6 @@ void FloorplanEditorView::openMoreMenu() {
 
 QCoro::Task<> FloorplanEditorView::openMoreMenuTask() {
     QPointer<FloorplanEditorView> self(this);
-    const ThemeTokens &t = ThemeTokens::current();
     auto *frame = new EditorSheetFrame(QString(), QStringLiteral("floorplanOptionsSheet"));
     frame->titleLabel()->hide();
     frame->closeButton()->hide();
@@ -456,8 +452,8 @@ QCoro::Task<> FloorplanEditorView::openMoreMenuTask() {
          "floorplanOptionDelete", true},
     };
     for (const auto &r : rows) {
-        QPushButton *b = sheetRow(QString::fromLatin1(r.icon), r.text, QString(), QString::fromLatin1(r.name),
-                                  r.danger ? t.error : QColor());
+        QPushButton *b =
+            sheetRow(QString::fromLatin1(r.icon), r.text, QString(), QString::fromLatin1(r.name), r.danger);
         const int code = r.code;
         connect(b, &QPushButton::clicked, frame,
                 [frame, code] { platform::ModalOverlay::closeOverlayOf(frame, code); });
@@ -509,7 +505,7 @@ QCoro::Task<> FloorplanEditorView::openPickerTask() {
         QPushButton *b =
             sheetRow(QString(), plan.name,
                      plan.type == FloorplanType::Outdoor ? QStringLiteral("Outdoor") : QStringLiteral("Indoor"),
-                     QStringLiteral("floorplanPick_%1").arg(plan.id), QColor(),
+                     QStringLiteral("floorplanPick_%1").arg(plan.id), false,
                      plan.id == current ? QStringLiteral("check") : QString());
         const QString id = plan.id;
         connect(b, &QPushButton::clicked, frame, [frame, id] { platform::ModalOverlay::closeOverlayOf(frame, id); });

@@ -104,8 +104,13 @@ QFont planFont(int pixelSize, double spacing, const QString &family = QString())
     return f;
 }
 
-QStaticText layoutText(const QString &text, const QFont &font, double width, Qt::Alignment align, double spacing) {
+// The layout of the text in the font `makeFont()` gives (of `pixelSize` and `spacing`), which is
+// only made when the layout is not kept yet.
+template <typename MakeFont>
+QStaticText layoutTextIn(const QString &text, int pixelSize, double spacing, const MakeFont &makeFont, double width,
+                         Qt::Alignment align) {
     auto build = [&] {
+        const QFont font = makeFont();
         QStaticText st(text);
         st.setTextFormat(Qt::PlainText);
         QTextOption option(align);
@@ -117,12 +122,17 @@ QStaticText layoutText(const QString &text, const QFont &font, double width, Qt:
         return st;
     };
     if (!g_textCache) return build();
-    const TextKey key{text, width, font.pixelSize(), int(align), spacing};
+    const TextKey key{text, width, pixelSize, int(align), spacing};
     auto &cache = textCache();
     auto it = cache.constFind(key);
     if (it != cache.constEnd()) return *it;
     if (cache.size() > 2000) cache.clear();
     return *cache.insert(key, build());
+}
+
+QStaticText layoutText(const QString &text, const QFont &font, double width, Qt::Alignment align, double spacing) {
+    return layoutTextIn(
+        text, font.pixelSize(), spacing, [&] { return font; }, width, align);
 }
 
 // Draws the text with its laid-out box centred on `centre`.
@@ -244,15 +254,45 @@ std::vector<char> FloorplanPainter::upperMask(const std::vector<const EditorElem
     return upper;
 }
 
+const std::vector<const EditorElement *> &FloorplanPainter::orderOnce(qsizetype *firstSelected) const {
+    if (!m_orderKnown) {
+        m_order = drawingOrder(&m_firstSelected);
+        m_orderKnown = true;
+    }
+    if (firstSelected) *firstSelected = m_firstSelected;
+    return m_order;
+}
+
+const std::vector<char> &FloorplanPainter::upperMarks() const {
+    if (!m_upperKnown) {
+        qsizetype split = 0;
+        const std::vector<const EditorElement *> &order = orderOnce(&split);
+        m_upper = upperMask(order, split);
+        m_upperKnown = true;
+    }
+    return m_upper;
+}
+
 void FloorplanPainter::paintLower(QPainter &p, const QRectF &exposed) const {
-    qsizetype split = 0;
-    const std::vector<char> upper = upperMask(drawingOrder(&split), split);
+    const std::vector<char> &upper = upperMarks();
     paintRange(p, exposed, &upper, false, true, false);
 }
 
-void FloorplanPainter::paintUpper(QPainter &p, const QRectF &exposed) const {
+QRectF FloorplanPainter::upperBounds() const {
     qsizetype split = 0;
-    const std::vector<char> upper = upperMask(drawingOrder(&split), split);
+    const std::vector<const EditorElement *> &order = orderOnce(&split);
+    const std::vector<char> &upper = upperMarks();
+    QRectF world;
+    for (size_t i = 0; i < order.size(); ++i)
+        if (upper[i]) world |= reachOf(*order[i]);
+    // The hint, with room for its glyphs' overhang.
+    const QStaticText hint = layoutText(modeHintText(m_mode), planFont(12, 0.5), -1, Qt::AlignLeft, 0.5);
+    world |= QRectF(QPointF(10, 10), hint.size()).adjusted(-8, -8, 8, 8);
+    return m_camera.matrix().mapRect(world);
+}
+
+void FloorplanPainter::paintUpper(QPainter &p, const QRectF &exposed) const {
+    const std::vector<char> &upper = upperMarks();
     paintRange(p, exposed, &upper, true, false, true);
 }
 
@@ -274,7 +314,7 @@ void FloorplanPainter::paintRange(QPainter &p, const QRectF &exposed, const std:
     }
 
     if (withGrid) drawGrid(p, visible);
-    const std::vector<const EditorElement *> order = drawingOrder(nullptr);
+    const std::vector<const EditorElement *> &order = orderOnce(nullptr);
     for (size_t i = 0; i < order.size(); ++i)
         if (!upper || bool((*upper)[i]) == wantUpper) drawElement(p, *order[i], visible);
     if (withTop) {
@@ -299,7 +339,8 @@ void FloorplanPainter::drawElement(QPainter &p, const EditorElement &e, const QR
                               [&](QPainter &sp) { drawFloor(sp, floor, &sp == &p ? visible : reach); });
         return;
     }
-    if (!mayShow(e, visible)) return;
+    const QRectF body = bodyReach(e);
+    if (!withHandles(e, body).intersects(visible)) return;
     const bool selected = isSelected(e);
     switch (e.type()) {
     case ElementType::Wall: drawWall(p, static_cast<const WallElement &>(e), selected); break;
@@ -307,7 +348,7 @@ void FloorplanPainter::drawElement(QPainter &p, const EditorElement &e, const QR
     case ElementType::Door:
     case ElementType::Table:
     case ElementType::Object: {
-        const QRectF reach = bodyReach(e);
+        const QRectF &reach = body;
         const auto draw = [&](QPainter &sp) {
             if (e.type() == ElementType::Door) drawDoor(sp, static_cast<const DoorElement &>(e), selected);
             else if (e.type() == ElementType::Table)
@@ -352,14 +393,11 @@ quint64 FloorplanPainter::spriteLook(const EditorElement &e, const QPointF &corn
     return h;
 }
 
-bool FloorplanPainter::mayShow(const EditorElement &e, const QRectF &visible) const {
-    return reachOf(e).intersects(visible);
-}
+QRectF FloorplanPainter::reachOf(const EditorElement &e) const { return withHandles(e, bodyReach(e)); }
 
-QRectF FloorplanPainter::reachOf(const EditorElement &e) const {
+QRectF FloorplanPainter::withHandles(const EditorElement &e, const QRectF &body) const {
     // A selected element's handles reach the halo's radius beyond its outline.
     const double handles = isSelected(e) ? handleHaloR(m_camera.scale) + 2 : 0;
-    const QRectF body = bodyReach(e);
     return body.isNull() ? body : body.adjusted(-handles, -handles, handles, handles);
 }
 
@@ -417,17 +455,20 @@ QRectF FloorplanPainter::bodyReach(const EditorElement &e) const {
         QSizeF extent = r.size;
         // A long label wraps into lines that may stand out of a small table.
         QString text;
-        QFont font;
+        int pixelSize = 0;
         if (e.type() == ElementType::Table) {
             text = static_cast<const TableInstanceElement &>(e).label;
-            font = planFont(14, 0);
+            pixelSize = 14;
         } else if (e.type() == ElementType::Object &&
                    static_cast<const SimpleObjectElement &>(e).kind == SimpleObjectKind::Text) {
             text = static_cast<const SimpleObjectElement &>(e).text.value_or(QString());
-            font = planFont(13, 0);
+            pixelSize = 13;
         }
         if (!text.isEmpty()) {
-            const QSizeF laid = layoutText(text, font, r.size.width(), Qt::AlignHCenter, 0).size();
+            const QSizeF laid =
+                layoutTextIn(
+                    text, pixelSize, 0, [&] { return planFont(pixelSize, 0); }, r.size.width(), Qt::AlignHCenter)
+                    .size();
             extent = extent.expandedTo(laid);
         }
         // The outline (at most 3 wide) and a pixel of antialiasing around the turned shape.
@@ -479,8 +520,8 @@ quint64 FloorplanPainter::elementFingerprint(quint64 h, const EditorElement &e) 
 
 quint64 FloorplanPainter::lowerFingerprint() const {
     qsizetype split = 0;
-    const std::vector<const EditorElement *> order = drawingOrder(&split);
-    const std::vector<char> upper = upperMask(order, split);
+    const std::vector<const EditorElement *> &order = orderOnce(&split);
+    const std::vector<char> &upper = upperMarks();
     quint64 h = mixKey(mixKey(quint64(split), m_worldSize), m_camera.offset);
     h = mixKey(mixKey(mixKey(mixKey(h, m_camera.scale), quint64(m_grid.enabled)), quint64(m_grid.cellPx)),
                quint64(m_grid.snapPx));
@@ -492,8 +533,8 @@ quint64 FloorplanPainter::lowerFingerprint() const {
 
 quint64 FloorplanPainter::fingerprint() const {
     qsizetype split = 0;
-    const std::vector<const EditorElement *> order = drawingOrder(&split);
-    const std::vector<char> upper = upperMask(order, split);
+    const std::vector<const EditorElement *> &order = orderOnce(&split);
+    const std::vector<char> &upper = upperMarks();
     quint64 h = mixKey(lowerFingerprint(), quint64(m_mode));
     for (size_t i = 0; i < order.size(); ++i)
         if (upper[i]) h = elementFingerprint(mixKey(h, quint64(i)), *order[i]);
@@ -931,8 +972,13 @@ const WallElement *FloorplanPainter::hostWall(const OpeningElement &opening) con
             if (e->type() == ElementType::Wall && !m_walls.contains(e->id))
                 m_walls.insert(e->id, static_cast<const WallElement *>(e.get()));
     }
+    // Each opening's wall resolved once: a plan's openings are asked for it several times a frame.
+    const auto known = m_hosts.constFind(&opening);
+    if (known != m_hosts.constEnd()) return *known;
     const WallElement *w = m_walls.value(opening.wallId, nullptr);
-    return !w || w->isMissing() ? nullptr : w;
+    if (w && w->isMissing()) w = nullptr;
+    m_hosts.insert(&opening, w);
+    return w;
 }
 
 void FloorplanPainter::drawLines(QPainter &p, const QLineF *lines, qsizetype count) const {

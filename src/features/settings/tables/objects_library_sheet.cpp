@@ -73,11 +73,7 @@ QPushButton *libraryEntry(const QString &icon, const QString &title, const QStri
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(64);
-    b->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral(
-                "QPushButton#%1 { background: %2; border: 1px solid %3; border-radius: {blockRadius}px; text-align: left; }"))
-            .arg(name, t.surfaceContainerLow.name(), t.outlineVariant.name()));
+    platform::setRole(b, QStringLiteral("editorLibraryEntry"));
     auto *row = new QHBoxLayout(b);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(12);

@@ -6,6 +6,7 @@
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QVarLengthArray>
 
 #include <algorithm>
 #include <charconv>
@@ -961,12 +962,16 @@ bool RestJsonReader::fastValue(QVariant *value, bool insideArray, int depth) {
         if (!expect("{}")) {
             if (!expect("{\"values\":[")) return false;
             if (!expect("]")) {
+                // Gathered here and moved into a list made at its size: a list grown element by
+                // element was allocated four times over for ten elements.
+                QVarLengthArray<QVariant, 16> elements;
                 do {
-                    QVariant element;
-                    if (!fastValue(&element, true, depth + 1)) return false;
-                    list.emplace_back(std::move(element));
+                    elements.emplace_back();
+                    if (!fastValue(&elements.back(), true, depth + 1)) return false;
                 } while (expect(","));
                 if (!expect("]")) return false;
+                list.reserve(elements.size());
+                for (QVariant &element : elements) list.emplace_back(std::move(element));
             }
             if (!expect("}")) return false;
         }

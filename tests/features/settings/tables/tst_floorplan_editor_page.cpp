@@ -139,6 +139,8 @@ class TestFloorplanEditorPage : public QObject {
 
 private slots:
     void init() {
+        // As the application does before any screen: its style sheet gives the editor its looks.
+        core::applyAppTheme(false);
         m_cloud = std::make_unique<TestCloud>();
         addOwner(*m_cloud, kOwner, {accessEntry(kAlpha, "owner", "tables", "Restoran Alfa")});
         seedRestaurant(*m_cloud);
