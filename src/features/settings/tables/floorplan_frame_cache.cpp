@@ -6,6 +6,7 @@
 #include <QtGui/QPainter>
 
 #include <cmath>
+#include <cstring>
 
 namespace settings::tables {
 
@@ -30,13 +31,25 @@ void FloorplanFrameCache::paint(QPainter &target, const FloorplanPainter &painte
     const quint64 frameKey = platform::mixKey(layerKey, painter.fingerprint());
     m_lastCached = m_lastReusedLayer && !m_frame.isNull() && frameKey == m_frameKey;
     if (!m_lastCached) {
+        // Over the same layer, the frame is the layer but where the last upper part was drawn:
+        // only that is put back (a drag would otherwise copy the whole view each move).
+        const bool sameLayer = m_lastReusedLayer && m_frameOverLayer && m_frame.size() == pixels;
         if (m_frame.size() != pixels) m_frame = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         m_frame.setDevicePixelRatio(devicePixelRatio);
+        const QRect frameRect = m_frame.rect();
+        const QRectF bounds = painter.upperBounds();
+        const QRect upper = QRectF(bounds.topLeft() * devicePixelRatio, bounds.size() * devicePixelRatio)
+                                .toAlignedRect()
+                                .adjusted(-2, -2, 2, 2) &
+                            frameRect;
+        const QRect restore = sameLayer ? m_upperPixels : frameRect;
+        for (int y = restore.top(); y <= restore.bottom(); ++y)
+            std::memcpy(m_frame.scanLine(y) + restore.left() * 4, m_layer.constScanLine(y) + restore.left() * 4,
+                        size_t(restore.width()) * 4);
         QPainter p(&m_frame);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(QPointF(0, 0), m_layer);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter.paintUpper(p, view);
+        m_upperPixels = upper;
+        m_frameOverLayer = true;
         m_frameKey = frameKey;
     }
     target.save();

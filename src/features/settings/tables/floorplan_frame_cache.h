@@ -26,6 +26,9 @@ private:
     quint64 m_layerKey = 0;
     QImage m_frame;
     quint64 m_frameKey = 0;
+    // The device pixels where the frame may differ from the layer (what the upper part drew).
+    QRect m_upperPixels;
+    bool m_frameOverLayer = false;
     bool m_lastCached = false;
     bool m_lastReusedLayer = false;
 };

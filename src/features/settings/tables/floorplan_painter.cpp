@@ -254,15 +254,45 @@ std::vector<char> FloorplanPainter::upperMask(const std::vector<const EditorElem
     return upper;
 }
 
+const std::vector<const EditorElement *> &FloorplanPainter::orderOnce(qsizetype *firstSelected) const {
+    if (!m_orderKnown) {
+        m_order = drawingOrder(&m_firstSelected);
+        m_orderKnown = true;
+    }
+    if (firstSelected) *firstSelected = m_firstSelected;
+    return m_order;
+}
+
+const std::vector<char> &FloorplanPainter::upperMarks() const {
+    if (!m_upperKnown) {
+        qsizetype split = 0;
+        const std::vector<const EditorElement *> &order = orderOnce(&split);
+        m_upper = upperMask(order, split);
+        m_upperKnown = true;
+    }
+    return m_upper;
+}
+
 void FloorplanPainter::paintLower(QPainter &p, const QRectF &exposed) const {
-    qsizetype split = 0;
-    const std::vector<char> upper = upperMask(drawingOrder(&split), split);
+    const std::vector<char> &upper = upperMarks();
     paintRange(p, exposed, &upper, false, true, false);
 }
 
-void FloorplanPainter::paintUpper(QPainter &p, const QRectF &exposed) const {
+QRectF FloorplanPainter::upperBounds() const {
     qsizetype split = 0;
-    const std::vector<char> upper = upperMask(drawingOrder(&split), split);
+    const std::vector<const EditorElement *> &order = orderOnce(&split);
+    const std::vector<char> &upper = upperMarks();
+    QRectF world;
+    for (size_t i = 0; i < order.size(); ++i)
+        if (upper[i]) world |= reachOf(*order[i]);
+    // The hint, with room for its glyphs' overhang.
+    const QStaticText hint = layoutText(modeHintText(m_mode), planFont(12, 0.5), -1, Qt::AlignLeft, 0.5);
+    world |= QRectF(QPointF(10, 10), hint.size()).adjusted(-8, -8, 8, 8);
+    return m_camera.matrix().mapRect(world);
+}
+
+void FloorplanPainter::paintUpper(QPainter &p, const QRectF &exposed) const {
+    const std::vector<char> &upper = upperMarks();
     paintRange(p, exposed, &upper, true, false, true);
 }
 
@@ -284,7 +314,7 @@ void FloorplanPainter::paintRange(QPainter &p, const QRectF &exposed, const std:
     }
 
     if (withGrid) drawGrid(p, visible);
-    const std::vector<const EditorElement *> order = drawingOrder(nullptr);
+    const std::vector<const EditorElement *> &order = orderOnce(nullptr);
     for (size_t i = 0; i < order.size(); ++i)
         if (!upper || bool((*upper)[i]) == wantUpper) drawElement(p, *order[i], visible);
     if (withTop) {
@@ -490,8 +520,8 @@ quint64 FloorplanPainter::elementFingerprint(quint64 h, const EditorElement &e) 
 
 quint64 FloorplanPainter::lowerFingerprint() const {
     qsizetype split = 0;
-    const std::vector<const EditorElement *> order = drawingOrder(&split);
-    const std::vector<char> upper = upperMask(order, split);
+    const std::vector<const EditorElement *> &order = orderOnce(&split);
+    const std::vector<char> &upper = upperMarks();
     quint64 h = mixKey(mixKey(quint64(split), m_worldSize), m_camera.offset);
     h = mixKey(mixKey(mixKey(mixKey(h, m_camera.scale), quint64(m_grid.enabled)), quint64(m_grid.cellPx)),
                quint64(m_grid.snapPx));
@@ -503,8 +533,8 @@ quint64 FloorplanPainter::lowerFingerprint() const {
 
 quint64 FloorplanPainter::fingerprint() const {
     qsizetype split = 0;
-    const std::vector<const EditorElement *> order = drawingOrder(&split);
-    const std::vector<char> upper = upperMask(order, split);
+    const std::vector<const EditorElement *> &order = orderOnce(&split);
+    const std::vector<char> &upper = upperMarks();
     quint64 h = mixKey(lowerFingerprint(), quint64(m_mode));
     for (size_t i = 0; i < order.size(); ++i)
         if (upper[i]) h = elementFingerprint(mixKey(h, quint64(i)), *order[i]);

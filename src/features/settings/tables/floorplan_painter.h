@@ -40,6 +40,8 @@ public:
     // part changes.
     void paintLower(QPainter &painter, const QRectF &exposed = QRectF()) const;
     void paintUpper(QPainter &painter, const QRectF &exposed = QRectF()) const;
+    // A screen rectangle holding all that paintUpper() draws.
+    QRectF upperBounds() const;
     // Fingerprints of everything the lower part and the whole picture depend on (besides the
     // camera and the exposed rectangle): equal fingerprints paint equal pictures.
     quint64 lowerFingerprint() const;
@@ -67,6 +69,10 @@ private:
     // The elements in drawing order (floor areas first, then the others in list order) and the
     // place of the first selected one in it (its size when none is selected).
     std::vector<const EditorElement *> drawingOrder(qsizetype *firstSelected) const;
+    // drawingOrder() and upperMask() of it, worked out once (the inputs stay as they are for the
+    // painter's one paint, and a frame of the canvas asks for them several times).
+    const std::vector<const EditorElement *> &orderOnce(qsizetype *firstSelected) const;
+    const std::vector<char> &upperMarks() const;
     // Which elements of the drawing order go on top of the kept layer (see upperMask()).
     std::vector<char> upperMask(const std::vector<const EditorElement *> &order, qsizetype split) const;
     // Draws the grid when `withGrid`, the elements whose mark in `upper` is `wantUpper` (all of
@@ -126,6 +132,11 @@ private:
     mutable QHash<QString, const WallElement *> m_walls;
     mutable QHash<const OpeningElement *, const WallElement *> m_hosts;
     mutable bool m_wallsIndexed = false;
+    mutable std::vector<const EditorElement *> m_order;
+    mutable qsizetype m_firstSelected = 0;
+    mutable bool m_orderKnown = false;
+    mutable std::vector<char> m_upper;
+    mutable bool m_upperKnown = false;
 };
 
 }  // namespace settings::tables

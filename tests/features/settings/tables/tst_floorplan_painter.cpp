@@ -272,8 +272,8 @@ private slots:
     }
 
     // The canvas's frames, composed from the kept lower layer, are the frames painted directly;
-    // the layer is kept while only the selection moves, and painted anew when anything under it
-    // changes, such as a door listed before the dragged wall it sits in.
+    // the layer is kept while only the selection moves (or the tool), and painted anew when
+    // anything under it changes, such as a door listed before the dragged wall it sits in.
     void keptLayerFramesEqualPainted() {
         Scene s;
         s.world = QSizeF(400, 300);
@@ -346,6 +346,16 @@ private slots:
         s.camera.offset += QPointF(5, 0);
         QVERIFY(check("the camera moved"));
         QVERIFY(!cache.lastReusedLayer());
+        // Over a kept layer only what the last frame drew on top is put back: a selection moved
+        // far, or a shorter hint, leaves nothing of the last frame behind.
+        s.selection = {QStringLiteral("t3")};
+        QVERIFY(check("the last table selected"));
+        s.elements[6]->position += QPointF(-140, 70);
+        QVERIFY(check("the selection moved far"));
+        QVERIFY(cache.lastReusedLayer());
+        s.mode = EditorMode::Wall;
+        QVERIFY(check("another tool's hint"));
+        QVERIFY(cache.lastReusedLayer());
     }
 
     // Elements wholly outside the exposed part are skipped, which leaves that part as a full
