@@ -31,10 +31,8 @@ QWidget *replaceChild(QVBoxLayout *layout, QWidget *old, QWidget *child) {
 }
 
 template <class Field>
-void decorate(Field *field, const HomeInputDecoration &decoration, const QString &widgetClass) {
-    const auto restyle = [field, decoration, widgetClass] { field->setStyleSheet(decoration.styleSheet(widgetClass)); };
-    restyle();
-    QObject::connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, field, restyle);
+void decorate(Field *field, const HomeInputDecoration &decoration) {
+    platform::setRole(field, QStringLiteral("homeInput"));
     field->setPlaceholderText(decoration.hintText.isEmpty() ? decoration.labelText : decoration.hintText);
     if (!decoration.labelText.isEmpty()) field->setAccessibleName(decoration.labelText);
 }
@@ -143,25 +141,11 @@ void HomeSheetFrame::paintEvent(QPaintEvent *) {
     painter.drawLine(QPointF(0, 0.5), QPointF(width(), 0.5));
 }
 
-QString HomeInputDecoration::styleSheet(const QString &widgetClass) const {
-    const platform::ThemeTokens &t = platform::ThemeTokens::current();
-    const HomeSimplePalette p = HomeSimplePalette::of(t);
-    return QStringLiteral(
-               "%1 { background: %2; color: %3; border: 1px solid %4; border-radius: %5px; padding: %6px; }"
-               "%1:focus { border: 1px solid %7; }"
-               "%1:disabled { color: %8; }")
-        .arg(widgetClass, platform::ThemeTokens::css(p.surface), platform::ThemeTokens::css(p.text),
-             platform::ThemeTokens::css(p.border), QString::number(t.inputRadius), QString::number(contentPadding),
-             platform::ThemeTokens::css(p.primary), platform::ThemeTokens::css(p.mutedText));
-}
+void HomeInputDecoration::applyTo(QLineEdit *field) const { decorate(field, *this); }
 
-void HomeInputDecoration::applyTo(QLineEdit *field) const { decorate(field, *this, QStringLiteral("QLineEdit")); }
+void HomeInputDecoration::applyTo(QPlainTextEdit *field) const { decorate(field, *this); }
 
-void HomeInputDecoration::applyTo(QPlainTextEdit *field) const {
-    decorate(field, *this, QStringLiteral("QPlainTextEdit"));
-}
-
-void HomeInputDecoration::applyTo(QTextEdit *field) const { decorate(field, *this, QStringLiteral("QTextEdit")); }
+void HomeInputDecoration::applyTo(QTextEdit *field) const { decorate(field, *this); }
 
 QWidget *HomeInputDecoration::withLabel(QWidget *field) const {
     if (labelText.isEmpty()) return field;

@@ -108,11 +108,9 @@ private:
 struct HomeInputDecoration {
     QString labelText;
     QString hintText;
-    int contentPadding = 10;
 
-    // The style sheet of `widgetClass` ("QLineEdit", "QPlainTextEdit", ...) in the theme in use.
-    QString styleSheet(const QString &widgetClass) const;
-    // Styles the field (again at every theme change) and sets its placeholder and accessible name.
+    // Gives the field the look (the style sheet's "homeInput" role, which follows a theme change)
+    // and sets its placeholder and accessible name.
     void applyTo(QLineEdit *field) const;
     void applyTo(QPlainTextEdit *field) const;
     void applyTo(QTextEdit *field) const;

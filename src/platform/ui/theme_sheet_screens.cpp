@@ -309,6 +309,23 @@ QString tablesSettings(const ThemeTokens &t) {
     return s;
 }
 
+// The home screens' text fields: on the panels' surface (the reports' page colours), framed in
+// their border, 10 inside at every state, the frame in the accent while focused and the text muted
+// while disabled. Line, plain and rich text edits: "homeInput".
+QString homeInputs(const ThemeTokens &t) {
+    QString s;
+    for (const char *kind : {"QLineEdit", "QPlainTextEdit", "QTextEdit"}) {
+        const QString field = QStringLiteral("%1[zdRole=\"homeInput\"]").arg(QString::fromLatin1(kind));
+        s += field + QStringLiteral(", ") + field + QStringLiteral(":focus, ") + field +
+             QStringLiteral(
+                 ":disabled { background: {reportsSurface}; color: {onSurface}; border: 1px solid"
+                 " {reportsBorder}; border-radius: {inputRadius}px; padding: 10px; }\n") +
+             field + QStringLiteral(":focus { border: 1px solid {primary}; }\n") + field +
+             QStringLiteral(":disabled { color: {sheetMuted}; }\n");
+    }
+    return t.fill(s);
+}
+
 // The language sheet's choices: the chosen one's mark a filled circle in the accent (10 inside a
 // frame of 2, so round at 7). Radio buttons: "languageChoice".
 QString languageSheet(const ThemeTokens &t) {
@@ -515,6 +532,7 @@ QString screensStyleSheet(const ThemeTokens &tokens) {
     s += tablesSettings(tokens);
     s += floorplanEditor(tokens);
     s += languageSheet(tokens);
+    s += homeInputs(tokens);
     s += homeScreens(tokens);
     s += shellAndShared(tokens);
     s += clientsScreens(tokens);
