@@ -370,7 +370,7 @@ private slots:
         QVERIFY(snackText(m_screen.get()).startsWith(QString::fromUtf8("Greška: ")));
         QVERIFY(settled());
         QCOMPARE(stored(*m_cloud, kHealthCard).value("questions").toList().size(), 3);
-        QVERIFY(findWidget("healthCardQuestion_2", m_screen.get()));
+        QVERIFY(waitForWidget("healthCardQuestion_2", m_screen.get()));
     }
 
     void pictures_data() { addLookRows(); }
