@@ -20,18 +20,13 @@ namespace testsupport {
 
 bool waitFor(const std::function<bool()> &condition, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
-    // The loop sleeps until an event comes (an answer on a socket, a timer, a queued call), so a
-    // condition that an event fulfils is seen at once rather than after a fixed nap; the tick
-    // wakes it at least every millisecond for one that another thread or process fulfils.
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.start(1);
     while (!condition()) {
         if (deadline.hasExpired()) return condition();
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         // As QTest::qWait does: let objects queued for deletion go, so a wait for a closed
         // page or sheet to disappear can end.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::qSleep(1);
     }
     return true;
 }
