@@ -37,6 +37,7 @@ QLabel *text(const QString &t, const QColor &color, int px, int weight = QFont::
 QLabel *chip(const QString &t, const QColor &fg, const QColor &bg, const QColor &border, const QString &name,
              int px = 12) {
     auto *l = text(t, fg, px, QFont::DemiBold, name);
+    // In the caller's colours (a status's, or the page's own) with a frame: a look of its own.
     l->setStyleSheet(
         platform::ThemeTokens::current()
             .fill(QStringLiteral(

@@ -40,9 +40,9 @@ public:
         return m;
     }
 
-    Snackbar *enqueue(const QString &text, int durationMs, SnackbarAction action) {
+    Snackbar *enqueue(const QString &text, int durationMs, SnackbarAction action, bool error = false) {
         const quint64 id = ++m_lastId;
-        m_waiting.push_back({id, text, durationMs, std::move(action)});
+        m_waiting.push_back({id, text, durationMs, std::move(action), error});
         if (!m_current) showNext();
         return m_current && m_currentId == id ? m_current.data() : nullptr;
     }
@@ -74,6 +74,7 @@ private:
         QString text;
         int durationMs;
         SnackbarAction action;
+        bool error;
     };
 
     void showNext() {
@@ -81,6 +82,7 @@ private:
         Waiting next = std::move(m_waiting.front());
         m_waiting.pop_front();
         auto *bar = new Snackbar(next.text, next.durationMs, next.action);
+        bar->setError(next.error);
         m_current = bar;
         m_currentId = next.id;
         if (bar->m_actionButton) {
@@ -144,6 +146,13 @@ Snackbar::Snackbar(const QString &text, int durationMs, SnackbarAction action)
 
 QString Snackbar::text() const { return m_label->text(); }
 
+void Snackbar::setError(bool error) {
+    if (error == m_error) return;
+    m_error = error;
+    setRole(m_label, error ? QStringLiteral("snackbarErrorText") : QStringLiteral("snackbarText"));
+    update();
+}
+
 void Snackbar::place() {
     QWidget *host = parentWidget();
     if (!host) return;
@@ -169,7 +178,7 @@ bool Snackbar::event(QEvent *event) {
         p.setPen(Qt::NoPen);
         p.setBrush(ThemeTokens::withAlpha(ThemeTokens::current().shadow, 40 / 255.0));
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 2, -1, 0), t.snackbarRadius, t.snackbarRadius);
-        p.setBrush(t.snackbarBackground);
+        p.setBrush(m_error ? t.error : t.snackbarBackground);
         p.drawRoundedRect(QRectF(rect()).adjusted(0, 0, 0, -2), t.snackbarRadius, t.snackbarRadius);
         return true;
     }
@@ -181,6 +190,12 @@ Snackbar *Snackbar::show(QWidget *context, const QString &text, int durationMs, 
     SnackbarMessenger *m = SnackbarMessenger::of(context, true);
     if (!m) return nullptr;
     return m->enqueue(text, durationMs, std::move(action));
+}
+
+Snackbar *Snackbar::showError(QWidget *context, const QString &text, int durationMs) {
+    SnackbarMessenger *m = SnackbarMessenger::of(context, true);
+    if (!m) return nullptr;
+    return m->enqueue(text, durationMs, {}, true);
 }
 
 void Snackbar::removeCurrent(QWidget *context) {

@@ -31,6 +31,9 @@ public:
     // pressed). Returns the snack bar once it is on screen, null while it waits its turn.
     static Snackbar *show(QWidget *context, const QString &text, int durationMs = kDefaultDurationMs,
                           SnackbarAction action = {});
+    // The same for a failure: the body in the error colour and the text in the colour on it (also
+    // when it waits its turn; both follow a theme switch).
+    static Snackbar *showError(QWidget *context, const QString &text, int durationMs = kDefaultDurationMs);
     // Removes the snack bar on screen (the next waiting one follows).
     static void removeCurrent(QWidget *context);
     // Removes the snack bar on screen and every waiting one.
@@ -40,6 +43,8 @@ public:
 
     QString text() const;
     int durationMs() const { return m_durationMs; }
+    // Whether it tells of a failure (showError).
+    bool isError() const { return m_error; }
 
 signals:
     void closed();
@@ -51,11 +56,13 @@ private:
     friend class SnackbarMessenger;
     Snackbar(const QString &text, int durationMs, SnackbarAction action);
     void place();
+    void setError(bool error);
 
     QLabel *m_label;
     QPushButton *m_actionButton = nullptr;
     int m_durationMs;
     SnackbarAction m_action;
+    bool m_error = false;
 };
 
 }  // namespace platform

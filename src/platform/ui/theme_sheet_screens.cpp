@@ -437,8 +437,9 @@ QString picturesScreens(const ThemeTokens &t) {
 // or the error colour, a person's initials, a heading in the text colour and a password field's
 // bullets. Frames: "shellCard", "shellCardFull", "sidebarRail",
 // "dropIndicator", "accentNotice". Widgets: "notificationAvatar" (40 across), "unreadDot" (10
-// across), "saleSheet", "errorNotice". Labels: "snackbarText", "initialsAvatar" (36 across),
-// "headlineText". Buttons: "snackbarAction", "pill". Inputs: "password".
+// across), "saleSheet", "errorNotice". Labels: "snackbarText" ("snackbarErrorText" on a
+// failure's bar), "initialsAvatar" (36 across), "headlineText". Buttons: "snackbarAction",
+// "pill". Inputs: "password".
 QString shellAndShared(const ThemeTokens &t) {
     return t.fill(QStringLiteral(
         "QFrame[zdRole=\"shellCard\"] { background-color: {surface}; border: 1px solid {divider};"
@@ -453,6 +454,7 @@ QString shellAndShared(const ThemeTokens &t) {
         "QWidget[zdRole=\"unreadDot\"] { background: {primary}; border-radius: 5px; }\n"
         "QWidget[zdRole=\"saleSheet\"] { background-color: {surface}; border: none; border-radius: {formSheetRadius}px; }\n"
         "QLabel[zdRole=\"snackbarText\"] { color: {snackbarForeground}; }\n"
+        "QLabel[zdRole=\"snackbarErrorText\"] { color: {onError}; }\n"
         "QPushButton[zdVariant=\"snackbarAction\"], QPushButton[zdVariant=\"snackbarAction\"]:pressed,"
         " QPushButton[zdVariant=\"snackbarAction\"]:disabled { background: transparent; color: {snackbarAction};"
         " padding: 8px 12px; border-radius: {popupRadius}px; min-height: 0px; font-weight: 500; }\n"

@@ -5,11 +5,13 @@
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/popup_menu_button.h"
 #include "platform/ui/snackbar.h"
+#include "platform/ui/theme.h"
 #include "platform/ui/toast.h"
 #include "support/test_main.h"
 #include "support/test_support.h"
 #include "support/ui_test_helpers.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -131,6 +133,32 @@ private slots:
         QVERIFY(testsupport::click(action));
         QCOMPARE(undone, 1);
         QVERIFY(!Snackbar::current(w.page));
+    }
+
+    // A failure's bar reads as one in either look, also when it waited behind another message.
+    void errorSnackBarShowsTheErrorColours() {
+        const auto backToDefault = qScopeGuard([] {
+            platform::applyTheme(
+                platform::ThemeTokens::fromSeed(platform::ThemeTokens::defaultSeed(), platform::Brightness::Light));
+        });
+        platform::applyTheme(platform::ThemeTokens::fromSeed(QColor(0x2E7D32), platform::Brightness::Light));
+        Window w;
+        QVERIFY(Snackbar::show(w.page, QStringLiteral("Sačuvano"), 0));
+        QVERIFY(Snackbar::showError(w.page, QStringLiteral("Spremanje nije uspjelo."), 0) == nullptr);
+        Snackbar::removeCurrent(w.page);
+        QVERIFY(QTest::qWaitFor([&] { return Snackbar::current(w.page) && Snackbar::current(w.page)->isError(); }));
+        Snackbar *bar = Snackbar::current(w.page);
+        auto *text = testsupport::findWidget<QLabel>(QStringLiteral("snackbarText"), bar);
+        QVERIFY(text);
+        for (const platform::Brightness b : {platform::Brightness::Light, platform::Brightness::Dark}) {
+            const platform::ThemeTokens t = platform::ThemeTokens::fromSeed(QColor(0x2E7D32), b);
+            platform::applyTheme(t);
+            QCOMPARE(text->palette().color(QPalette::WindowText).rgb(), t.onError.rgb());
+            // The body around the text, not only the text's own box.
+            const QImage body = bar->grab().toImage();
+            QCOMPARE(QColor(body.pixel(4, body.height() / 2)).rgb(), t.error.rgb());
+            QVERIFY(t.error.rgb() != t.snackbarBackground.rgb());
+        }
     }
 
     void snackBarsAndToastsStayAboveSheets() {

@@ -47,6 +47,7 @@ QLabel *pill(const SidePanelLook &look, const QString &name, const QString &text
     auto *l = new QLabel(text);
     l->setObjectName(name);
     l->setTextFormat(Qt::PlainText);
+    // In the caller's colour (a status's, an employee's) at the panel's density: a look of its own.
     l->setStyleSheet(
         platform::ThemeTokens::current()
             .fill(QStringLiteral(

@@ -144,6 +144,7 @@ void BlockReasonSheet::refresh() {
                        ? platform::materialIcon(QStringLiteral("check"),
                                                 checkMarkIsBlack(colors[i]) ? QColor(Qt::black) : QColor(Qt::white))
                        : QIcon());
+        // Each swatch in its own colour, ringed while chosen: a look of its own.
         s->setStyleSheet(
             QStringLiteral("QToolButton{background:%1; border-radius:%3px; border:%2;}")
                 .arg(hex(colors[i]), selected ? QStringLiteral("3px solid ") + ring.name() : QStringLiteral("none"))

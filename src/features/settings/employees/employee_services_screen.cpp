@@ -260,6 +260,7 @@ void EmployeeServicesScreen::rebuild() {
     summaryCard->setObjectName(QStringLiteral("servicesSummary"));
     auto *sr = new QHBoxLayout;
     auto *icon = new platform::Icon(QStringLiteral("design_services"), 28);
+    // In the employee's own colour: a look of its own.
     icon->setStyleSheet(
         platform::ThemeTokens::current()
             .fill(QStringLiteral("background: %1; border-radius: {tileRadius}px; color: %2;"))

@@ -177,6 +177,7 @@ void EmployeeVacationScreen::rebuild() {
     summaryCard->setObjectName(QStringLiteral("vacationSummary"));
     auto *sr = new QHBoxLayout;
     auto *icon = new platform::Icon(QStringLiteral("beach_access"), 28);
+    // In the employee's own colour: a look of its own.
     icon->setStyleSheet(platform::ThemeTokens::current()
                             .fill(QStringLiteral("background: %1; border-radius: {tileRadius}px;"))
                             .arg(detail::storedColourCss(m_employee->color, 0.14)));

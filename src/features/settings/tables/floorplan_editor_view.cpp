@@ -376,7 +376,6 @@ QCoro::Task<> FloorplanEditorView::save() {
     if (!m_controller) co_return;
     QPointer<FloorplanEditorView> self(this);
     QPointer<QWidget> host(window());
-    const QColor error = ThemeTokens::current().error;
     auto saving = platform::failureOf(m_controller->saveNow());
     const std::optional<QString> failure = co_await std::move(saving);
     if (!self || !host) co_return;
@@ -387,12 +386,7 @@ QCoro::Task<> FloorplanEditorView::save() {
                                  notice ? 8000 : 4000);
         co_return;
     }
-    platform::Snackbar *bar =
-        platform::Snackbar::show(host, QStringLiteral("Spremanje nije uspjelo: ") + *failure, 4000);
-    if (bar) {
-        bar->setStyleSheet(
-            QStringLiteral("background: %1; color: %2;").arg(error.name(), ThemeTokens::current().onError.name()));
-    }
+    platform::Snackbar::showError(host, QStringLiteral("Spremanje nije uspjelo: ") + *failure, 4000);
 }
 
 // ---------------------------------------------------------------- sheets

@@ -103,6 +103,7 @@ void DesktopTablesListTile::setTint(double tint) {
     QColor iconColor = t.onSurface;
     if (tint > 0.5) iconColor = ink;
     if (auto *icon = findChild<platform::Icon *>(QStringLiteral("tablesEntryIcon"))) icon->setColor(iconColor);
+    // The fill eases between rest and chosen frame by frame: a colour between two looks, no role's.
     m_iconBox->setStyleSheet(
         platform::ThemeTokens::current()
             .fill(QStringLiteral("#tablesEntryIconBox { background: %1; border-radius: {tileRadius}px; }"))
