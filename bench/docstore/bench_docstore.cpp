@@ -26,6 +26,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 
 #include <atomic>
@@ -383,7 +384,10 @@ int main(int argc, char **argv) {
         table.add({QStringLiteral("  and the desk dropping what it read (CPU)"), QString::number(queryRounds),
                    bench::ms(dropping.median()), bench::ms(dropping.percentile(0.9)), QStringLiteral("reported")});
     };
-    auto queryRow = [&](int days, const QString &name, double goalMs) {
+    // backToBack: each round starts at once, while the pool thread still frees the result before
+    // (a large one takes it some 25 ms of CPU); otherwise a round starts once that is done, as a
+    // desk's next query follows a user's next step.
+    auto queryRow = [&](int days, const QString &name, double goalMs, bool backToBack) {
         const docs::Query q =
             db.collection("business_sa/b0/reservations_slots")
                 .where("startAt", ">=",
@@ -396,6 +400,7 @@ int main(int argc, char **argv) {
         bench::Samples s, cpu, waited, rest;
         qsizetype size = 0;
         for (int r = 0; r < queryRounds + 2; ++r) {
+            if (!backToBack) QThreadPool::globalInstance()->waitForDone();
             const double waitBefore = runQueueWaitUs();
             const double cpuBefore = processCpuUs();
             QElapsedTimer t;
@@ -412,8 +417,10 @@ int main(int argc, char **argv) {
             }
         }
         table.add({name.arg(size), QString::number(queryRounds), bench::ms(s.median()), bench::ms(s.percentile(0.9)),
-                   goalMs > 0 ? goal(s.median(), goalMs) : QStringLiteral("grows with the result")});
-        if (days == 14) {
+                   goalMs > 0   ? goal(s.median(), goalMs)
+                   : goalMs < 0 ? QStringLiteral("reported")
+                                : QStringLiteral("grows with the result")});
+        if (days == 14 && !backToBack) {
             // The desk and the backend take turns on one answer, so the wall time is their CPU
             // time, their wait for a CPU, and whatever else (socket hops, idle waits).
             table.add({QStringLiteral("  of it CPU time, all threads"), QString::number(queryRounds),
@@ -423,11 +430,12 @@ int main(int argc, char **argv) {
             table.add({QStringLiteral("  the rest (neither running nor runnable)"), QString::number(queryRounds),
                        bench::ms(rest.median()), bench::ms(rest.percentile(0.9)), QStringLiteral("reported")});
         }
-        if (days == 14) codecRows(q);
+        if (days == 14 && !backToBack) codecRows(q);
     };
     if (wanted("query")) {
-        queryRow(14, QStringLiteral("runQuery, two weeks (%1 documents)"), 15);
-        queryRow(1, QStringLiteral("runQuery, one day (%1 documents)"), 0);
+        queryRow(14, QStringLiteral("runQuery, two weeks (%1 documents)"), 15, false);
+        queryRow(14, QStringLiteral("  the same back to back (%1), the result before still being freed"), -1, true);
+        queryRow(1, QStringLiteral("runQuery, one day (%1 documents)"), 0, false);
     }
 
     auto listenerRow = [&](bool separateDesks) {
