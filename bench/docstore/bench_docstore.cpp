@@ -320,11 +320,18 @@ int main(int argc, char **argv) {
     // as runQuery writes it and the documents client reads it.
     auto codecRows = [&](const docs::Query &q) {
         QByteArray answer;
-        bench::Samples writing, writingCpu, reading, readingCpu, dropping;
+        bench::Samples querying, writing, writingCpu, reading, readingCpu, dropping;
         backend.runOnThread([&](cloud::CloudServer &server) {
             auto *service = server.part<cloud::DocumentsService>();
-            const QList<cloud::StoredDocument> found =
-                service->store().queryStored(cloud::Caller::system(), q.structuredQuery());
+            // The store's part of the answer: the window taken from the field's index, matched,
+            // ordered and listed (the documents' bytes are shared, not copied).
+            QList<cloud::StoredDocument> found;
+            for (int r = 0; r < queryRounds + 2; ++r) {
+                QElapsedTimer wall;
+                wall.start();
+                found = service->store().queryStored(cloud::Caller::system(), q.structuredQuery());
+                if (r >= 2) querying.add(wall.nsecsElapsed() / 1000.0);
+            }
             const QString root = service->databaseRoot();
             for (int r = 0; r < queryRounds + 2; ++r) {
                 const double cpuStart = processCpuUs();
@@ -369,6 +376,9 @@ int main(int argc, char **argv) {
             if (r >= 2) onePass.add(threadCpuUs() - cpuStart);
         }
         const QString n = QString::number(count);
+        table.add({QStringLiteral("  of it the backend's store finding the documents (wall)"),
+                   QString::number(queryRounds), bench::ms(querying.median()), bench::ms(querying.percentile(0.9)),
+                   QStringLiteral("reported")});
         table.add({QStringLiteral("  of it the backend writing the answer (%1 KB, wall)").arg(answer.size() / 1024),
                    QString::number(queryRounds), bench::ms(writing.median()), bench::ms(writing.percentile(0.9)),
                    QStringLiteral("reported")});
