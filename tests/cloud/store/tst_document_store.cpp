@@ -777,6 +777,9 @@ private slots:
             << QList<docs::OrderBy>{{n, true}, {docs::FieldPath::documentId(), true}} << -1;
         QTest::newRow("every document, by id backwards, limit")
             << QList<docs::FieldFilter>{} << QList<docs::OrderBy>{{docs::FieldPath::documentId(), true}} << 12;
+        QTest::newRow("range and not equal on one field")
+            << QList<docs::FieldFilter>{{n, Op::GreaterThanOrEqual, i(3)}, {n, Op::NotEqual, i(5)}}
+            << QList<docs::OrderBy>{} << -1;
         QTest::newRow("scan, by a field, limit")
             << QList<docs::FieldFilter>{{emp, Op::NotEqual, "e2"}} << QList<docs::OrderBy>{{n, true}} << 9;
     }
@@ -806,12 +809,16 @@ private slots:
         q.filters = filters;
         q.orderBy = order;
         if (limit >= 0) q.limit = limit;
+        // Every stored document, in one pass (one read by path each was most of the test's time
+        // on PostgreSQL, where every read first asks the database for the latest commits).
         auto reference = [&] {
             QList<docs::Document> all;
-            for (int k = 0; k < 600; ++k)
-                if (auto d = cloud.read(QStringLiteral("biz/b1/reservations/r%1").arg(k, 4, 10, QChar('0')));
-                    d && q.matches(*d))
-                    all << *d;
+            const QString collection = QStringLiteral("biz/b1/reservations/");
+            cloud.store().forEachStored([&](const cloud::StoredDocument &stored) {
+                if (!stored.path.startsWith(collection) || stored.path.indexOf('/', collection.size()) >= 0) return;
+                const docs::Document d = stored.decode();
+                if (q.matches(d)) all << d;
+            });
             q.sortAndLimit(all);
             QStringList ids;
             for (const auto &d : all) ids << d.id();
@@ -822,8 +829,9 @@ private slots:
             for (const auto &d : cloud.store().query(cloud::Caller::system(), q)) ids << d.id();
             return ids;
         };
-        QCOMPARE(fromStore(), reference());
-        QVERIFY(!reference().isEmpty());
+        const QStringList before = reference();
+        QCOMPARE(fromStore(), before);
+        QVERIFY(!before.isEmpty());
         // Writes move documents in and out of the indexes.
         cloud.commit({docs::WriteBuilder::merge(
                           "biz/b1/reservations/r0100",

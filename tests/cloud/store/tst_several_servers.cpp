@@ -35,6 +35,7 @@
 #include <csignal>
 #include <latch>
 #include <memory>
+#include <optional>
 #include <thread>
 
 using testsupport::TestCloud;
@@ -115,18 +116,22 @@ RawReply signInOwner(const QUrl &base) {
                    signIn, "application/json");
 }
 
-// Shorter waits for the database while it lives (a paused one is given up on sooner).
-struct ShorterDatabaseLimits {
-    cloud::PgLimits usual = cloud::PgConnection::limits();
-    ShorterDatabaseLimits() {
-        cloud::PgLimits shorter = usual;
-        shorter.statementMs = 3000;
-        shorter.answerGraceMs = 500;
-        cloud::PgConnection::setLimits(shorter);
+// The limits of the connections to the database made while it lives: by default shorter waits
+// for the database (a paused one is given up on sooner).
+struct DatabaseLimits {
+    static void shorterWaits(cloud::PgLimits &limits) {
+        limits.statementMs = 1500;
+        limits.answerGraceMs = 300;
     }
-    ~ShorterDatabaseLimits() { cloud::PgConnection::setLimits(usual); }
-    ShorterDatabaseLimits(const ShorterDatabaseLimits &) = delete;
-    ShorterDatabaseLimits &operator=(const ShorterDatabaseLimits &) = delete;
+    cloud::PgLimits usual = cloud::PgConnection::limits();
+    explicit DatabaseLimits(void (*change)(cloud::PgLimits &) = shorterWaits) {
+        cloud::PgLimits changed = usual;
+        change(changed);
+        cloud::PgConnection::setLimits(changed);
+    }
+    ~DatabaseLimits() { cloud::PgConnection::setLimits(usual); }
+    DatabaseLimits(const DatabaseLimits &) = delete;
+    DatabaseLimits &operator=(const DatabaseLimits &) = delete;
 };
 
 // The tests' database stopped for one scope, as an outage or a restart would, and started
@@ -298,7 +303,13 @@ private slots:
     void aFrozenHolderOfTheCommitOrderStopsNoOther() {
         ZD_REQUIRE_POSTGRES(postgres);
         TestCloud a(TestCloud::Access::Open, onDatabase(postgres->newDatabase()));
-        cloud::PgConnection frozen(a.options().storeUrl);
+        // The frozen one is ended sooner than the servers' own connections would be.
+        std::optional<cloud::PgConnection> made;
+        {
+            const DatabaseLimits sooner([](cloud::PgLimits &limits) { limits.idleInTransactionMs = 1000; });
+            made.emplace(a.options().storeUrl);
+        }
+        cloud::PgConnection &frozen = *made;
         cloud::PgTransaction held(frozen);
         frozen.exec("SELECT seq FROM zd_scopes WHERE scope = '' FOR UPDATE");
         auto client = a.newClient();
@@ -714,7 +725,7 @@ private slots:
     // and a request that needs the database is answered 503 within its limit instead of never.
     void aPausedDatabaseIsTold() {
         ZD_REQUIRE_POSTGRES(postgres);
-        const ShorterDatabaseLimits shorter;
+        const DatabaseLimits shorter;
         TestCloud a(TestCloud::Access::Rules, onDatabase(postgres->newDatabase()));
         testsupport::addOwner(a, testsupport::kOwner,
                               {testsupport::accessEntry(testsupport::kAlpha, QStringLiteral("owner"))});
@@ -783,7 +794,7 @@ private slots:
         QFETCH(QString, body);
         QFETCH(bool, bearer);
         ZD_REQUIRE_POSTGRES(postgres);
-        const ShorterDatabaseLimits shorter;
+        const DatabaseLimits shorter;
         TestCloud a(TestCloud::Access::Rules, onDatabase(postgres->newDatabase()));
         testsupport::addOwner(a, testsupport::kOwner,
                               {testsupport::accessEntry(testsupport::kAlpha, QStringLiteral("owner"))});
