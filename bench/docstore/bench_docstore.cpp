@@ -26,6 +26,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 
 #include <atomic>
@@ -319,11 +320,18 @@ int main(int argc, char **argv) {
     // as runQuery writes it and the documents client reads it.
     auto codecRows = [&](const docs::Query &q) {
         QByteArray answer;
-        bench::Samples writing, writingCpu, reading, readingCpu, dropping;
+        bench::Samples querying, writing, writingCpu, reading, readingCpu, dropping;
         backend.runOnThread([&](cloud::CloudServer &server) {
             auto *service = server.part<cloud::DocumentsService>();
-            const QList<cloud::StoredDocument> found =
-                service->store().queryStored(cloud::Caller::system(), q.structuredQuery());
+            // The store's part of the answer: the window taken from the field's index, matched,
+            // ordered and listed (the documents' bytes are shared, not copied).
+            QList<cloud::StoredDocument> found;
+            for (int r = 0; r < queryRounds + 2; ++r) {
+                QElapsedTimer wall;
+                wall.start();
+                found = service->store().queryStored(cloud::Caller::system(), q.structuredQuery());
+                if (r >= 2) querying.add(wall.nsecsElapsed() / 1000.0);
+            }
             const QString root = service->databaseRoot();
             for (int r = 0; r < queryRounds + 2; ++r) {
                 const double cpuStart = processCpuUs();
@@ -368,6 +376,9 @@ int main(int argc, char **argv) {
             if (r >= 2) onePass.add(threadCpuUs() - cpuStart);
         }
         const QString n = QString::number(count);
+        table.add({QStringLiteral("  of it the backend's store finding the documents (wall)"),
+                   QString::number(queryRounds), bench::ms(querying.median()), bench::ms(querying.percentile(0.9)),
+                   QStringLiteral("reported")});
         table.add({QStringLiteral("  of it the backend writing the answer (%1 KB, wall)").arg(answer.size() / 1024),
                    QString::number(queryRounds), bench::ms(writing.median()), bench::ms(writing.percentile(0.9)),
                    QStringLiteral("reported")});
@@ -383,7 +394,10 @@ int main(int argc, char **argv) {
         table.add({QStringLiteral("  and the desk dropping what it read (CPU)"), QString::number(queryRounds),
                    bench::ms(dropping.median()), bench::ms(dropping.percentile(0.9)), QStringLiteral("reported")});
     };
-    auto queryRow = [&](int days, const QString &name, double goalMs) {
+    // backToBack: each round starts at once, while the pool thread still frees the result before
+    // (a large one takes it some 25 ms of CPU); otherwise a round starts once that is done, as a
+    // desk's next query follows a user's next step.
+    auto queryRow = [&](int days, const QString &name, double goalMs, bool backToBack) {
         const docs::Query q =
             db.collection("business_sa/b0/reservations_slots")
                 .where("startAt", ">=",
@@ -396,6 +410,7 @@ int main(int argc, char **argv) {
         bench::Samples s, cpu, waited, rest;
         qsizetype size = 0;
         for (int r = 0; r < queryRounds + 2; ++r) {
+            if (!backToBack) QThreadPool::globalInstance()->waitForDone();
             const double waitBefore = runQueueWaitUs();
             const double cpuBefore = processCpuUs();
             QElapsedTimer t;
@@ -412,8 +427,10 @@ int main(int argc, char **argv) {
             }
         }
         table.add({name.arg(size), QString::number(queryRounds), bench::ms(s.median()), bench::ms(s.percentile(0.9)),
-                   goalMs > 0 ? goal(s.median(), goalMs) : QStringLiteral("grows with the result")});
-        if (days == 14) {
+                   goalMs > 0   ? goal(s.median(), goalMs)
+                   : goalMs < 0 ? QStringLiteral("reported")
+                                : QStringLiteral("grows with the result")});
+        if (days == 14 && !backToBack) {
             // The desk and the backend take turns on one answer, so the wall time is their CPU
             // time, their wait for a CPU, and whatever else (socket hops, idle waits).
             table.add({QStringLiteral("  of it CPU time, all threads"), QString::number(queryRounds),
@@ -423,11 +440,12 @@ int main(int argc, char **argv) {
             table.add({QStringLiteral("  the rest (neither running nor runnable)"), QString::number(queryRounds),
                        bench::ms(rest.median()), bench::ms(rest.percentile(0.9)), QStringLiteral("reported")});
         }
-        if (days == 14) codecRows(q);
+        if (days == 14 && !backToBack) codecRows(q);
     };
     if (wanted("query")) {
-        queryRow(14, QStringLiteral("runQuery, two weeks (%1 documents)"), 15);
-        queryRow(1, QStringLiteral("runQuery, one day (%1 documents)"), 0);
+        queryRow(14, QStringLiteral("runQuery, two weeks (%1 documents)"), 15, false);
+        queryRow(14, QStringLiteral("  the same back to back (%1), the result before still being freed"), -1, true);
+        queryRow(1, QStringLiteral("runQuery, one day (%1 documents)"), 0, false);
     }
 
     auto listenerRow = [&](bool separateDesks) {

@@ -475,7 +475,7 @@ std::vector<DocumentStore::Candidate> DocumentStore::candidatesLocked(const Call
     const Collection &collection = *c;
 
     // Candidates: from the field index of the most selective usable filter, else every document.
-    std::vector<QString> candidates;
+    std::vector<const IndexKey *> candidates;
     const docs::FieldFilter *indexed = nullptr;
     if (static_cast<qsizetype>(collection.docs.size()) > kIndexThreshold) {
         for (const docs::FieldFilter &f : q.filters)
@@ -486,7 +486,7 @@ std::vector<DocumentStore::Candidate> DocumentStore::candidatesLocked(const Call
         const FieldIndex &index = indexLocked(collection, indexed->field);
         auto scan = [&](const QVariant &from, const std::function<bool(const QVariant &)> &keepGoing) {
             for (auto it = index.lower_bound({from, QString()}); it != index.end() && keepGoing(it->value); ++it)
-                candidates.push_back(it->id);
+                candidates.push_back(&*it);
         };
         const QVariant &value = indexed->value;
         switch (indexed->op) {
@@ -498,8 +498,12 @@ std::vector<DocumentStore::Candidate> DocumentStore::candidatesLocked(const Call
         case Op::In: {
             for (const QVariant &e : value.toList())
                 scan(e, [&](const QVariant &v) { return docs::compareValues(v, e) == 0; });
-            std::sort(candidates.begin(), candidates.end());
-            candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+            // One candidate per document, in id order (a document has one value in the index).
+            std::sort(candidates.begin(), candidates.end(),
+                      [](const IndexKey *a, const IndexKey *b) { return a->id < b->id; });
+            candidates.erase(std::unique(candidates.begin(), candidates.end(),
+                                         [](const IndexKey *a, const IndexKey *b) { return a->id == b->id; }),
+                             candidates.end());
             break;
         }
         case Op::GreaterThan:
@@ -538,9 +542,9 @@ std::vector<DocumentStore::Candidate> DocumentStore::candidatesLocked(const Call
     // that follow need no lock.
     std::vector<Candidate> out;
     out.reserve(candidates.size());
-    for (const QString &id : candidates) {
-        auto it = collection.docs.find(id);
-        if (it != collection.docs.end()) out.push_back({id, it->second});
+    for (const IndexKey *key : candidates) {
+        auto it = collection.docs.find(key->id);
+        if (it != collection.docs.end()) out.push_back({key->id, it->second, key->value});
     }
     return out;
 }
@@ -560,13 +564,32 @@ QList<StoredDocument> DocumentStore::finishQuery(const docs::StructuredQuery &q,
     };
     std::vector<Hit> hits;
     const QString prefix = collectionPath + QLatin1Char('/');
+    const QList<docs::OrderBy> order = q.effectiveOrder();
+    // A time window on an indexed field, ordered by that field: the index gave each candidate's
+    // value and the order, so neither the documents' bytes nor a projection of them is read
+    // (a projection costs allocations per document, on the path of every large query).
+    if (orderedBy && !orderedBy->isDocumentId() && order.size() == 2 && order.first().field == *orderedBy &&
+        order.last().field.isDocumentId() && order.first().descending == order.last().descending &&
+        std::all_of(q.filters.begin(), q.filters.end(),
+                    [&](const docs::FieldFilter &f) { return f.field == *orderedBy; })) {
+        QList<StoredDocument> out;
+        out.reserve(static_cast<qsizetype>(candidates.size()));
+        for (const Candidate &c : candidates) {
+            if (!std::all_of(q.filters.begin(), q.filters.end(),
+                             [&](const docs::FieldFilter &f) { return docs::filterMatches(f, c.indexed); }))
+                continue;
+            out.push_back({prefix + c.id, c.entry.blob, c.entry.createTime, c.entry.updateTime});
+        }
+        if (order.first().descending) std::reverse(out.begin(), out.end());
+        if (q.limit && out.size() > *q.limit) out.resize(*q.limit);
+        return out;
+    }
     for (const Candidate &candidate : candidates) {
         docs::Document d{prefix + candidate.id, DocumentBlob::project(candidate.entry.blob, needed), {}, {}};
         if (q.matches(d)) hits.push_back({std::move(d), &candidate.entry});
     }
     // The order ends with the document id, so no two documents tie: a limited query needs only
     // its first documents in order.
-    const QList<docs::OrderBy> order = q.effectiveOrder();
     const auto before = [&](const Hit &a, const Hit &b) {
         return docs::StructuredQuery::compareBy(order, a.projected, b.projected) < 0;
     };

@@ -280,6 +280,8 @@ private:
     struct Candidate {
         QString id;
         Entry entry;
+        // The indexed field's value, for candidates that came from a field's index.
+        QVariant indexed;
     };
     // The documents a query may return, in the order found; *orderedBy names the order they came
     // in when they came in one (by id: FieldPath::documentId(); by a field's index: that field,

@@ -49,8 +49,6 @@ struct HomePalette {
     }
 };
 
-QString css(const QColor &c) { return platform::ThemeTokens::css(c); }
-
 // A bordered card in the surface colour that reacts to a click anywhere on it.
 class PremiumCardShell : public HomeSurface {
 public:
@@ -79,7 +77,6 @@ private:
 // Icon, title and subtitle of a card, with what follows at the right.
 QHBoxLayout *cardRow(QWidget *box, const QString &icon, const QColor &iconColor, const QString &title,
                      const QString &subtitle, QLabel **subtitleLabel = nullptr) {
-    const HomePalette p = HomePalette::current();
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
@@ -88,12 +85,9 @@ QHBoxLayout *cardRow(QWidget *box, const QString &icon, const QColor &iconColor,
     row->addWidget(glyph, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(platform::plainLabel(title, QStringLiteral("homeCardTitle"),
-                                          QStringLiteral("font-weight: 800; color: %1;").arg(css(p.text))));
-    QLabel *sub = platform::plainLabel(subtitle, QStringLiteral("homeCardSubtitle"),
-                                       platform::ThemeTokens::current()
-                                           .fill(QStringLiteral("font-size: {smallPixelSize}px; color: %1;"))
-                                           .arg(css(p.mutedText)));
+    texts->addWidget(platform::plainLabel(title, QStringLiteral("homeCardTitle"), QStringLiteral("heavy"),
+                                          QStringLiteral("onSurface")));
+    QLabel *sub = platform::plainLabel(subtitle, QStringLiteral("homeCardSubtitle"), QStringLiteral("sheetMutedSmall"));
     texts->addWidget(sub);
     if (subtitleLabel) *subtitleLabel = sub;
     row->addLayout(texts, 1);
@@ -201,15 +195,13 @@ QWidget *HomePage::buildContent() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
 
-    column->addWidget(platform::plainLabel(
-        l10n->text(QStringLiteral("Početna"), QStringLiteral("Home")), QStringLiteral("homeHeaderTitle"),
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral("font-size: {figurePixelSize}px; font-weight: 900; color: %1;"))
-            .arg(css(p.text))));
+    column->addWidget(platform::plainLabel(l10n->text(QStringLiteral("Početna"), QStringLiteral("Home")),
+                                           QStringLiteral("homeHeaderTitle"), QStringLiteral("figureHeading"),
+                                           QStringLiteral("onSurface")));
     column->addWidget(platform::plainLabel(
         l10n->text(QStringLiteral("Upravljaj svojim biznisom, obavijestima i postavkama na jednom mjestu."),
                    QStringLiteral("Manage your business, notifications, and settings in one place.")),
-        QStringLiteral("homeHeaderSubtitle"), QStringLiteral("color: %1;").arg(css(p.mutedText))));
+        QStringLiteral("homeHeaderSubtitle"), QStringLiteral("sheetMuted")));
     column->addSpacing(6);
 
     m_overview = nullptr;
@@ -261,9 +253,7 @@ QWidget *HomePage::buildContent() {
     const core::PackageVersion *version = m_context.find<core::PackageVersion>();
     if (version && !version->version.trimmed().isEmpty()) {
         auto *label = platform::plainLabel(QStringLiteral("Verzija ") + version->version, QStringLiteral("homeVersion"),
-                                           platform::ThemeTokens::current()
-                                               .fill(QStringLiteral("font-size: {smallPixelSize}px; color: %1;"))
-                                               .arg(css(p.mutedText)));
+                                           QStringLiteral("sheetMutedSmall"));
         label->setAlignment(Qt::AlignCenter);
         column->addSpacing(8);
         column->addWidget(label);

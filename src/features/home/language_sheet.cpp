@@ -55,19 +55,15 @@ QString LanguageSheet::choiceName(const std::optional<QString> &tag) {
 LanguageSheet::LanguageSheet(core::AppContext &context, QWidget *parent) : QWidget(parent), m_context(context) {
     setObjectName(QStringLiteral("languageSheet"));
     const auto l10n = context.localizations();
-    const HomeSimplePalette p = HomeSimplePalette::of();
     const std::optional<QString> current = context.locale().localeTag();
 
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    auto *title =
-        platform::plainLabel(l10n->text(QStringLiteral("Izaberi jezik"), QStringLiteral("Choose language")),
-                             QStringLiteral("languageSheetTitle"),
-                             platform::ThemeTokens::current()
-                                 .fill(QStringLiteral("font-size: {subtitlePixelSize}px; font-weight: 900; color: %1;"))
-                                 .arg(platform::ThemeTokens::css(p.text)));
+    auto *title = platform::plainLabel(l10n->text(QStringLiteral("Izaberi jezik"), QStringLiteral("Choose language")),
+                                       QStringLiteral("languageSheetTitle"), QStringLiteral("sectionHeading"),
+                                       QStringLiteral("onSurface"));
     column->addWidget(title);
 
     auto *list = new QWidget;

@@ -19,24 +19,15 @@ namespace home {
 
 namespace {
 
-QString colorCss(const QColor &c) { return platform::ThemeTokens::css(c); }
-
 // One figure: its label over the count in its colour, in a recessed panel.
 QWidget *statTile(const QString &objectName, const QString &label, const QColor &color, QLabel **figure) {
-    const HomeSimplePalette p = HomeSimplePalette::of();
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    auto *caption = platform::plainLabel(label, {},
-                                         platform::ThemeTokens::current()
-                                             .fill(QStringLiteral("font-size: {smallPixelSize}px; color: %1;"))
-                                             .arg(colorCss(p.mutedText)));
-    *figure =
-        platform::plainLabel(QStringLiteral("0"), objectName,
-                             platform::ThemeTokens::current()
-                                 .fill(QStringLiteral("font-size: {figurePixelSize}px; font-weight: 900; color: %1;"))
-                                 .arg(colorCss(color)));
+    auto *caption = platform::plainLabel(label, {}, QStringLiteral("sheetMutedSmall"));
+    *figure = platform::tintLabel(
+        platform::plainLabel(QStringLiteral("0"), objectName, QStringLiteral("figureHeading")), color);
     column->addWidget(caption);
     column->addWidget(*figure);
     return new HomeSurface(box, QMargins(12, 12, 12, 12), true);
@@ -58,15 +49,10 @@ TodayOverviewCard::TodayOverviewCard(core::AppContext &context, std::function<vo
     auto *titleRow = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(
-        platform::plainLabel(QStringLiteral("Danas"), QStringLiteral("todayTitle"),
-                             platform::ThemeTokens::current()
-                                 .fill(QStringLiteral("font-size: {subtitlePixelSize}px; font-weight: 900; color: %1;"))
-                                 .arg(colorCss(p.text))));
+    titles->addWidget(platform::plainLabel(QStringLiteral("Danas"), QStringLiteral("todayTitle"),
+                                           QStringLiteral("sectionHeading"), QStringLiteral("onSurface")));
     titles->addWidget(platform::plainLabel(QStringLiteral("Brzi pregled šta se dešava danas u radnji."), {},
-                                           platform::ThemeTokens::current()
-                                               .fill(QStringLiteral("font-size: {smallPixelSize}px; color: %1;"))
-                                               .arg(colorCss(p.mutedText))));
+                                           QStringLiteral("sheetMutedSmall")));
     titleRow->addLayout(titles, 1);
     auto *toCalendar = new QPushButton(QStringLiteral("Idi na kalendar"));
     toCalendar->setObjectName(QStringLiteral("todayOpenCalendar"));
@@ -104,16 +90,13 @@ TodayOverviewCard::TodayOverviewCard(core::AppContext &context, std::function<vo
     auto *summary = new QWidget;
     auto *summaryRow = new QHBoxLayout(summary);
     summaryRow->setContentsMargins(0, 0, 0, 0);
-    m_sentence =
-        platform::plainLabel({}, QStringLiteral("todaySentence"), QStringLiteral("color: %1;").arg(colorCss(p.text)));
+    m_sentence = platform::plainLabel({}, QStringLiteral("todaySentence"), QStringLiteral("body"));
     summaryRow->addWidget(m_sentence, 1);
     auto *side = new QVBoxLayout;
     side->setSpacing(2);
-    const QString sideStyle = platform::ThemeTokens::current()
-                                  .fill(QStringLiteral("font-size: {smallPixelSize}px; color: %1;"))
-                                  .arg(colorCss(p.mutedText));
-    m_noShow = platform::plainLabel({}, QStringLiteral("todayNoShow"), sideStyle);
-    m_cancelled = platform::plainLabel({}, QStringLiteral("todayCancelled"), sideStyle);
+    const QString sideRole = QStringLiteral("sheetMutedSmall");
+    m_noShow = platform::plainLabel({}, QStringLiteral("todayNoShow"), sideRole);
+    m_cancelled = platform::plainLabel({}, QStringLiteral("todayCancelled"), sideRole);
     m_noShow->setWordWrap(false);
     m_cancelled->setWordWrap(false);
     side->addWidget(m_noShow);

@@ -69,7 +69,7 @@ GalleryPage::GalleryPage(core::AppContext &context, core::StoreContext store, QS
     m_body->addWidget(new detail::TopBar(QStringLiteral("Galerija")));
     m_body->addWidget(platform::plainLabel(
         QStringLiteral("Dodaj slike, organizuj ih po kategorijama i obriši kategoriju zajedno sa svim slikama."),
-        QStringLiteral("galleryIntro"), QStringLiteral("color: %1;").arg(UiTokens::css(u.muted))));
+        QStringLiteral("galleryIntro"), {}, QStringLiteral("onSurfaceVariant")));
 
     auto *figures = new QHBoxLayout;
     figures->setSpacing(12);

@@ -140,7 +140,7 @@ QWidget *LogoAndSlideshowPage::buildContent() {
     headerColumn->addWidget(platform::plainLabel(
         text(QStringLiteral("Uredi logo i slideshow da profil izgleda urednije i profesionalnije."),
              QStringLiteral("Edit the logo and slideshow so the profile looks cleaner and more professional.")),
-        QStringLiteral("logoSlideshowHeaderText"), QStringLiteral("color: %1;").arg(UiTokens::css(u.muted))));
+        QStringLiteral("logoSlideshowHeaderText"), {}, QStringLiteral("onSurfaceVariant")));
     auto *chips = new QHBoxLayout;
     chips->setSpacing(8);
     const bool hasLogo = m_pictures.hasLogo();
@@ -168,7 +168,6 @@ QWidget *LogoAndSlideshowPage::buildContent() {
 }
 
 QWidget *LogoAndSlideshowPage::logoSection() {
-    const UiTokens u = UiTokens::current();
     const bool hasLogo = m_pictures.hasLogo();
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("logoSection"));
@@ -185,13 +184,13 @@ QWidget *LogoAndSlideshowPage::logoSection() {
     column->addWidget(platform::boldLabel(hasLogo ? text(QStringLiteral("Logo postavljen"), QStringLiteral("Logo set"))
                                                   : text(QStringLiteral("Nema logo-a"), QStringLiteral("Logo missing")),
                                           QStringLiteral("logoTitle")));
-    column->addWidget(
-        platform::plainLabel(hasLogo ? text(QStringLiteral("Možeš ga zamijeniti novom slikom."),
-                                            QStringLiteral("You can replace it with a new image."),
-                                            QStringLiteral("Možeš da ga zameniš novom slikom."))
-                                     : text(QStringLiteral("Dodaj jednu glavnu sliku za identitet biznisa."),
-                                            QStringLiteral("Add one main image for the business identity.")),
-                             QStringLiteral("logoHint"), QStringLiteral("color: %1;").arg(UiTokens::css(u.muted))));
+    column->addWidget(platform::plainLabel(hasLogo
+                                               ? text(QStringLiteral("Možeš ga zamijeniti novom slikom."),
+                                                      QStringLiteral("You can replace it with a new image."),
+                                                      QStringLiteral("Možeš da ga zameniš novom slikom."))
+                                               : text(QStringLiteral("Dodaj jednu glavnu sliku za identitet biznisa."),
+                                                      QStringLiteral("Add one main image for the business identity.")),
+                                           QStringLiteral("logoHint"), {}, QStringLiteral("onSurfaceVariant")));
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     QPushButton *upload = media::actionButton(
@@ -221,7 +220,6 @@ QWidget *LogoAndSlideshowPage::logoSection() {
 }
 
 QWidget *LogoAndSlideshowPage::slideshowSection(const QStringList &slides) {
-    const UiTokens u = UiTokens::current();
     const int n = int(slides.size());
     const bool full = SlideshowAddPlan::isFull(n);
     auto *box = new QWidget;
@@ -249,11 +247,11 @@ QWidget *LogoAndSlideshowPage::slideshowSection(const QStringList &slides) {
     });
     row->addWidget(add);
     column->addLayout(row);
-    column->addWidget(platform::plainLabel(
-        text(QStringLiteral("Svaka slika ide kroz crop 16:9 i webp optimizaciju."),
-             QStringLiteral("Each image goes through 16:9 cropping and WebP optimization."),
-             QStringLiteral("Svaka slika prolazi kroz crop 16:9 i WebP optimizaciju.")),
-        QStringLiteral("slideshowHint"), QStringLiteral("color: %1;").arg(UiTokens::css(u.muted))));
+    column->addWidget(
+        platform::plainLabel(text(QStringLiteral("Svaka slika ide kroz crop 16:9 i webp optimizaciju."),
+                                  QStringLiteral("Each image goes through 16:9 cropping and WebP optimization."),
+                                  QStringLiteral("Svaka slika prolazi kroz crop 16:9 i WebP optimizaciju.")),
+                             QStringLiteral("slideshowHint"), {}, QStringLiteral("onSurfaceVariant")));
     if (slides.isEmpty())
         column->addWidget(new detail::EmptyStateCard(
             QStringLiteral("image"),

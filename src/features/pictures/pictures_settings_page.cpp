@@ -89,8 +89,7 @@ QWidget *compactPicturesHeader(const PicturesOverview &o) {
     column->addWidget(title);
     column->addWidget(platform::plainLabel(
         QStringLiteral("Uredi logo, slideshow i galeriju da profil izgleda potpunije i profesionalnije."),
-        QStringLiteral("picturesHeaderText"),
-        QStringLiteral("color: %1;").arg(UiTokens::css(UiTokens::current().muted))));
+        QStringLiteral("picturesHeaderText"), {}, QStringLiteral("onSurfaceVariant")));
     auto *chips = new QHBoxLayout;
     chips->setSpacing(8);
     chips->addWidget(new detail::InfoChip(o.hasLogo ? QStringLiteral("Logo postavljen") : QStringLiteral("Bez loga"),

@@ -3,7 +3,6 @@
 #include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/text_labels.h"
-#include "platform/ui/theme_tokens.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QHBoxLayout>
@@ -66,7 +65,6 @@ ReportMoneyFilterDialog::ReportMoneyFilterDialog(const ReportMoneyFilterSelectio
       m_excludedEmployeeIds(initial.filter.excludedEmployeeIds),
       m_options(std::move(options)) {
     setObjectName(QStringLiteral("reportMoneyFilterDialog"));
-    const platform::ThemeTokens &tokens = platform::ThemeTokens::current();
     auto *content = new QWidget;
     content->setMaximumWidth(kContentWidth);
     content->setMinimumWidth(kContentWidth);
@@ -173,11 +171,11 @@ ReportMoneyFilterDialog::ReportMoneyFilterDialog(const ReportMoneyFilterSelectio
         employeesCol->addWidget(scroll, 1);
     }
     employeesCol->addStretch(1);
-    const QString errorStyle = tokens.fill(QStringLiteral("color: {error};"));
+    const QString errorRole = QStringLiteral("error");
     m_selectionError = platform::plainLabel(QStringLiteral("Izaberite najmanje jednu stavku."),
-                                            QStringLiteral("moneyFilterError"), errorStyle);
+                                            QStringLiteral("moneyFilterError"), errorRole);
     m_employeeError = platform::plainLabel(QStringLiteral("Izaberite najmanje jednog radnika."),
-                                           QStringLiteral("moneyFilterEmployeeError"), errorStyle);
+                                           QStringLiteral("moneyFilterEmployeeError"), errorRole);
     top->addWidget(m_selectionError);
     top->addWidget(m_employeeError);
     setContent(content);

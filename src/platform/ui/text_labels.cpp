@@ -6,12 +6,14 @@
 
 namespace platform {
 
-QLabel *plainLabel(const QString &text, const QString &objectName, const QString &styleSheet) {
+QLabel *plainLabel(const QString &text, const QString &objectName, const QString &role, const QString &tone) {
     auto *l = new QLabel(text);
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
     if (!objectName.isEmpty()) l->setObjectName(objectName);
-    if (!styleSheet.isEmpty()) l->setStyleSheet(styleSheet);
+    // Set before the label is first polished, so no restyle is needed.
+    if (!role.isEmpty()) l->setProperty("zdRole", role);
+    if (!tone.isEmpty()) l->setProperty("zdTone", tone);
     return l;
 }
 

@@ -10,7 +10,11 @@ class QLabel;
 
 namespace platform {
 
-QLabel *plainLabel(const QString &text, const QString &objectName = {}, const QString &styleSheet = {});
+// `role` and `tone` give it a look of the application style sheet: a type by role ("zdRole", as
+// platform::setRole) and a colour by tone ("zdTone": a token's name), so that the look follows
+// every later theme.
+QLabel *plainLabel(const QString &text, const QString &objectName = {}, const QString &role = {},
+                   const QString &tone = {});
 QLabel *boldLabel(const QString &text, const QString &objectName = {});
 
 // Gives `label` a text colour of its own through its palette, and a pixel size and weight through

@@ -120,6 +120,7 @@ QString textRules(const ThemeTokens &t) {
         "QLabel[zdRole=\"smallBold\"] { font-size: {smallPixelSize}px; font-weight: 700; }\n"
         "QLabel[zdRole=\"figureTitle\"] { font-size: {figurePixelSize}px; font-weight: 800; }\n"
         "QLabel[zdRole=\"figureBold\"] { font-size: {figurePixelSize}px; font-weight: 700; }\n"
+        "QLabel[zdRole=\"headlineBold\"] { font-size: {headlinePixelSize}px; font-weight: 700; }\n"
         "QLabel[zdRole=\"dialogTitleSemibold\"] { font-size: {dialogTitlePixelSize}px; font-weight: 600; }\n"
         "QLabel[zdRole=\"cardTitleSemibold\"] { font-size: {cardTitlePixelSize}px; font-weight: 600; }\n"));
     for (const char *tone : {"sheetText", "sheetMuted", "primary", "negative", "onBadge", "danger", "onSurface",

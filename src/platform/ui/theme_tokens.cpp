@@ -507,6 +507,7 @@ QString ThemeTokens::styleSheet() const {
         "QLabel[zdRole=\"hint\"] { color: {onSurfaceVariant}; font-size: {smallPixelSize}px; }\n"
         "QLabel[zdRole=\"strong\"] { font-weight: 700; }\n"
         "QLabel[zdRole=\"semibold\"] { font-weight: 600; }\n"
+        "QLabel[zdRole=\"heavy\"] { font-weight: 800; }\n"
         "QLabel[zdRole=\"dialogTitle\"] { font-size: {dialogTitlePixelSize}px; font-weight: 700; }\n"
         "QLabel[zdRole=\"sectionTitle\"] { font-size: {subtitlePixelSize}px; font-weight: 800; }\n"
         "QLabel[zdRole=\"sheetTitle\"] { font-size: {sheetTitlePixelSize}px; font-weight: 800; }\n"

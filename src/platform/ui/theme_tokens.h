@@ -145,7 +145,7 @@ struct ThemeTokens {
     // The application style sheet: buttons, inputs, cards, menus, tool tips, scroll bars and the
     // roles set with the dynamic properties "zdVariant" (buttons) and "zdRole" (frames, labels,
     // scroll areas; platform::setRole in decorations.h). Labels: "title", "appBarTitle",
-    // "subtitle" (secondary text), "error", "hint", "strong", "semibold", "dialogTitle",
+    // "subtitle" (secondary text), "error", "hint", "strong", "semibold", "heavy", "dialogTitle",
     // "sectionTitle", "sheetTitle", "sheetHeading", "headline", "small", "hintStrong",
     // "errorStrong", "cardTitle", "subheading", "paneTitle", "largeHeadline", "largeHeading",
     // "sheetTitleSize" (the size alone), "sectionHeading", "cardHeading", "sectionCardTitle",

@@ -777,6 +777,9 @@ private slots:
             << QList<docs::OrderBy>{{n, true}, {docs::FieldPath::documentId(), true}} << -1;
         QTest::newRow("every document, by id backwards, limit")
             << QList<docs::FieldFilter>{} << QList<docs::OrderBy>{{docs::FieldPath::documentId(), true}} << 12;
+        QTest::newRow("range and not equal on one field")
+            << QList<docs::FieldFilter>{{n, Op::GreaterThanOrEqual, i(3)}, {n, Op::NotEqual, i(5)}}
+            << QList<docs::OrderBy>{} << -1;
         QTest::newRow("scan, by a field, limit")
             << QList<docs::FieldFilter>{{emp, Op::NotEqual, "e2"}} << QList<docs::OrderBy>{{n, true}} << 9;
     }

@@ -2,6 +2,7 @@
 #include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/icon_font.h"
+#include "platform/ui/text_labels.h"
 #include "platform/ui/theme.h"
 #include "platform/ui/theme_sheet_calendar.h"
 #include "platform/ui/tonal_palette.h"
@@ -241,6 +242,9 @@ private slots:
         QTest::newRow("largeHeading") << "largeHeading"
                                       << ""
                                       << "largeHeadlinePixelSize" << 900;
+        QTest::newRow("heavy") << "heavy"
+                               << ""
+                               << "" << 800;
         QTest::newRow("semibold") << "semibold"
                                   << ""
                                   << "" << 600;
@@ -430,6 +434,9 @@ private slots:
         QTest::newRow("figureTitle") << "figureTitle"
                                      << ""
                                      << "figurePixelSize" << 800;
+        QTest::newRow("headlineBold") << "headlineBold"
+                                      << ""
+                                      << "headlinePixelSize" << 700;
         QTest::newRow("figureBold") << "figureBold"
                                     << ""
                                     << "figurePixelSize" << 700;
@@ -557,8 +564,8 @@ private slots:
     // A label's colour by tone (a token's name) combines with any type role and follows a switch.
     void tonesColourLabelsAndFollowTheTheme_data() {
         QTest::addColumn<QString>("tone");
-        for (const char *tone :
-             {"sheetText", "sheetMuted", "primary", "negative", "onBadge", "danger", "onSurfaceVariant", "error"})
+        for (const char *tone : {"sheetText", "sheetMuted", "primary", "negative", "onBadge", "danger", "onSurface",
+                                 "onSurfaceVariant", "error"})
             QTest::newRow(tone) << QString::fromLatin1(tone);
     }
     void tonesColourLabelsAndFollowTheTheme() {
@@ -583,6 +590,40 @@ private slots:
             QCOMPARE(label->palette().color(QPalette::WindowText).rgb(), wanted.rgb());
             QCOMPARE(label->font().weight(), 700);
         }
+    }
+
+    // A plain label takes its type by role and its colour by tone from the application sheet, both
+    // again after a switch; a colour of its own given through the palette holds over a role's type.
+    void plainLabelsTakeTheirLookFromTheSheet() {
+        const ThemeTokens light = ThemeTokens::fromSeed(QColor(0xFF9800), Brightness::Light);
+        const ThemeTokens dark = ThemeTokens::fromSeed(QColor(0xFF9800), Brightness::Dark);
+        const auto backToDefault = qScopeGuard(
+            [] { platform::applyTheme(ThemeTokens::fromSeed(ThemeTokens::defaultSeed(), Brightness::Light)); });
+        platform::applyTheme(light);
+        QWidget page;
+        auto *layout = new QVBoxLayout(&page);
+        QLabel *title = platform::plainLabel(QStringLiteral("<b>Ana</b>"), QStringLiteral("title"),
+                                             QStringLiteral("figureHeading"), QStringLiteral("onSurface"));
+        QLabel *muted = platform::plainLabel(QStringLiteral("Danas"), {}, QStringLiteral("sheetMutedSmall"));
+        const QColor own(0xEF6C00);
+        QLabel *figure =
+            platform::tintLabel(platform::plainLabel(QStringLiteral("3"), {}, QStringLiteral("figureHeading")), own);
+        for (QLabel *l : {title, muted, figure}) layout->addWidget(l);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(title->textFormat(), Qt::PlainText);
+        QCOMPARE(title->objectName(), QStringLiteral("title"));
+        for (const ThemeTokens *t : {&light, &dark}) {
+            platform::applyTheme(*t);
+            QCOMPARE(title->font().pixelSize(), t->figurePixelSize);
+            QCOMPARE(title->font().weight(), 900);
+            QCOMPARE(title->palette().color(QPalette::WindowText).rgb(), t->onSurface.rgb());
+            QCOMPARE(muted->font().pixelSize(), t->smallPixelSize);
+            QCOMPARE(muted->palette().color(QPalette::WindowText).rgb(), t->sheetMuted.rgb());
+            QCOMPARE(figure->font().pixelSize(), t->figurePixelSize);
+            QCOMPARE(figure->palette().color(QPalette::WindowText).rgb(), own.rgb());
+        }
+        QVERIFY(light.sheetMuted.rgb() != dark.sheetMuted.rgb());
     }
 
     // A scroll area given the clear look shows its parent's ground through its content, also

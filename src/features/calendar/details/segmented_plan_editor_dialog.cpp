@@ -51,9 +51,8 @@ SegmentedPlanEditorDialog::SegmentedPlanEditorDialog(QList<SegmentPlanEditorItem
     setObjectName(QStringLiteral("segmentedPlanEditor"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(plainLabel(
-        QStringLiteral("Uredi plan segmenata"), QStringLiteral("segmentEditorTitle"),
-        platform::ThemeTokens::current().fill(QStringLiteral("font-size:{headlinePixelSize}px;font-weight:700;"))));
+    outer->addWidget(plainLabel(QStringLiteral("Uredi plan segmenata"), QStringLiteral("segmentEditorTitle"),
+                                QStringLiteral("headlineBold")));
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -68,7 +67,7 @@ SegmentedPlanEditorDialog::SegmentedPlanEditorDialog(QList<SegmentPlanEditorItem
     auto *d1 = new QFrame;
     d1->setFrameShape(QFrame::HLine);
     v->addWidget(d1);
-    m_newLength = plainLabel(QString(), QStringLiteral("segmentEditorNewLength"), QStringLiteral("font-weight:700;"));
+    m_newLength = plainLabel(QString(), QStringLiteral("segmentEditorNewLength"), QStringLiteral("strong"));
     v->addWidget(m_newLength);
     auto *steps = new QHBoxLayout;
     m_minus = new QPushButton(platform::materialIcon(QStringLiteral("remove")), QString());
@@ -85,13 +84,13 @@ SegmentedPlanEditorDialog::SegmentedPlanEditorDialog(QList<SegmentPlanEditorItem
                      1);
     steps->addWidget(m_plus);
     v->addLayout(steps);
-    v->addWidget(plainLabel(QStringLiteral("Pregled novog plana"), {}, QStringLiteral("font-weight:700;")));
+    v->addWidget(plainLabel(QStringLiteral("Pregled novog plana"), {}, QStringLiteral("strong")));
     m_preview = new QVBoxLayout;
     v->addLayout(m_preview);
     auto *d2 = new QFrame;
     d2->setFrameShape(QFrame::HLine);
     v->addWidget(d2);
-    m_summary = plainLabel(QString(), QStringLiteral("segmentEditorSummary"), QStringLiteral("font-weight:700;"));
+    m_summary = plainLabel(QString(), QStringLiteral("segmentEditorSummary"), QStringLiteral("strong"));
     v->addWidget(m_summary);
     v->addWidget(plainLabel(
         QStringLiteral("Pri čuvanju aplikacija ponovo provjerava raspored svih radnika i zauzetost opreme.")));

@@ -71,9 +71,8 @@ WorkAllocationSheet::WorkAllocationSheet(QList<EmployeeMini> employees, QVariant
     handle->setFixedSize(40, 4);
     platform::setRole(handle, QStringLiteral("sheetHandleSoft"));
     v->addWidget(handle, 0, Qt::AlignHCenter);
-    v->addWidget(plainLabel(
-        QStringLiteral("Podjela rada"), QStringLiteral("workAllocationTitle"),
-        platform::ThemeTokens::current().fill(QStringLiteral("font-size:{sheetTitlePixelSize}px;font-weight:700;"))));
+    v->addWidget(
+        plainLabel(QStringLiteral("Podjela rada"), QStringLiteral("workAllocationTitle"), QStringLiteral("paneTitle")));
     v->addWidget(
         plainLabel(QStringLiteral("Uneseni iznos ide izabranoj osobi, a automatski se oduzima od primarnog radnika. "
                                   "Ukupna cijena rezervacije se ne mijenja.")));
@@ -89,7 +88,7 @@ WorkAllocationSheet::WorkAllocationSheet(QList<EmployeeMini> employees, QVariant
     m_rows->setContentsMargins(0, 0, 0, 0);
     rowsScroll->setWidget(rowsHolder);
     v->addWidget(rowsScroll);
-    m_total = plainLabel(QString(), QStringLiteral("workAllocationTotal"), QStringLiteral("font-weight:700;"));
+    m_total = plainLabel(QString(), QStringLiteral("workAllocationTotal"), QStringLiteral("strong"));
     v->addWidget(m_total);
     auto *buttons = new QHBoxLayout;
     auto *add = new QPushButton(platform::materialIcon(QStringLiteral("person_add")), QStringLiteral("Dodaj dio"));
@@ -133,7 +132,7 @@ void WorkAllocationSheet::refresh() {
         h->setContentsMargins(0, 4, 0, 4);
         auto *col = new QVBoxLayout;
         col->addWidget(plainLabel(a.employeeName + QStringLiteral(" · ") + money(a.amount),
-                                  QStringLiteral("workAllocationRowTitle"), QStringLiteral("font-weight:700;")));
+                                  QStringLiteral("workAllocationRowTitle"), QStringLiteral("strong")));
         col->addWidget(plainLabel(a.serviceName + QString::fromUtf8(" — ") + a.componentLabel,
                                   QStringLiteral("workAllocationRowSubtitle")));
         h->addLayout(col, 1);
@@ -179,9 +178,7 @@ AddAllocationDialog::AddAllocationDialog(QList<EmployeeMini> employees, QList<Al
     setObjectName(QStringLiteral("addAllocationDialog"));
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
-    v->addWidget(plainLabel(
-        QStringLiteral("Dodaj dio drugom radniku"), {},
-        platform::ThemeTokens::current().fill(QStringLiteral("font-size:{sheetTitlePixelSize}px;font-weight:700;"))));
+    v->addWidget(plainLabel(QStringLiteral("Dodaj dio drugom radniku"), {}, QStringLiteral("paneTitle")));
     v->addWidget(plainLabel(QStringLiteral("Radnik")));
     m_employee = new QComboBox;
     m_employee->setObjectName(QStringLiteral("allocationEmployee"));
@@ -202,8 +199,7 @@ AddAllocationDialog::AddAllocationDialog(QList<EmployeeMini> employees, QList<Al
     v->addLayout(amountRow);
     m_help = plainLabel(QString(), QStringLiteral("allocationRemaining"));
     v->addWidget(m_help);
-    m_error = plainLabel(QString(), QStringLiteral("allocationError"),
-                         platform::ThemeTokens::current().fill(QStringLiteral("color:{danger};")));
+    m_error = plainLabel(QString(), QStringLiteral("allocationError"), {}, QStringLiteral("danger"));
     m_error->setVisible(false);
     v->addWidget(m_error);
     auto *buttons = new QHBoxLayout;

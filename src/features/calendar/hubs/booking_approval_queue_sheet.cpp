@@ -95,7 +95,7 @@ QCoro::Task<> HealthCardAnswers::load() {
             QVariant a = m.value(QStringLiteral("answerText"));
             if (base::isNone(a)) a = m.value(QStringLiteral("value"));
             rv->addWidget(plainLabel(base::isNone(q) ? QString() : base::textForm(q),
-                                     QStringLiteral("healthCardQuestion"), QStringLiteral("font-weight:600;")));
+                                     QStringLiteral("healthCardQuestion"), QStringLiteral("semibold")));
             rv->addWidget(
                 plainLabel(base::isNone(a) ? QString() : base::textForm(a), QStringLiteral("healthCardAnswer")));
         }
@@ -128,9 +128,7 @@ BookingApprovalQueueSheet::BookingApprovalQueueSheet(core::AppContext &app, Slot
     header->addWidget(
         new platform::Icon(isHealth() ? QStringLiteral("medical_information") : QStringLiteral("help_outline"), 24));
     header->addWidget(plainLabel(isHealth() ? QStringLiteral("Medicinski kartoni") : QStringLiteral("Konsultacije"),
-                                 QStringLiteral("approvalQueueTitle"),
-                                 platform::ThemeTokens::current().fill(
-                                     QStringLiteral("font-size:{sheetTitlePixelSize}px;font-weight:700;"))),
+                                 QStringLiteral("approvalQueueTitle"), QStringLiteral("paneTitle")),
                       1);
     auto *close = new QPushButton(platform::materialIcon(QStringLiteral("close")), QString());
     close->setObjectName(QStringLiteral("approvalQueueClose"));
@@ -218,9 +216,7 @@ QWidget *BookingApprovalQueueSheet::card(const QString &id, const QVariantMap &d
     v->setContentsMargins(14, 12, 14, 12);
     v->setSpacing(6);
     const QString client = approvalClientText(data);
-    v->addWidget(plainLabel(
-        client, QStringLiteral("approvalClient"),
-        platform::ThemeTokens::current().fill(QStringLiteral("font-weight:700;font-size:{cardTitlePixelSize}px;"))));
+    v->addWidget(plainLabel(client, QStringLiteral("approvalClient"), QStringLiteral("sectionCardTitle")));
     QStringList when;
     const QString dateTime = approvalDateTimeLabel(data);
     if (!dateTime.isEmpty()) when << dateTime;
