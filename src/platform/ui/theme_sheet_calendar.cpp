@@ -195,6 +195,20 @@ QString detailsRules(const ThemeTokens &t) {
                 QStringLiteral("background: {sheetCardAlt}; color: {sheetMuted}; border: 1px solid {sheetBorder};"));
     s += action(QStringLiteral("detailsActionPrimaryOff"),
                 QStringLiteral("background: {sheetCardAlt}; color: {sheetMuted}; border: none;"));
+    // A reservation's status as a pill in the colour of its status ("zdTone": the status's token):
+    // on the details page's hero card, and on a row of the overview (fully framed).
+    s +=
+        t.fill(QStringLiteral("QLabel[zdRole=\"detailsStatusPill\"] { border-radius: {tagRadius}px; padding: 4px 10px;"
+                              " font-size: {captionPixelSize}px; font-weight: 800; }\n"
+                              "QLabel[zdRole=\"overviewStatusPill\"] { border-radius: {tileRadius}px; padding: 3px 8px;"
+                              " font-size: {captionPixelSize}px; font-weight: 800; }\n"));
+    for (const char *status :
+         {"statusConfirmed", "statusPending", "statusBlocked", "statusDone", "statusNoShow", "statusCancelled"})
+        s += t.fill(QStringLiteral("QLabel[zdRole=\"detailsStatusPill\"][zdTone=\"%1\"] { color: {%1};"
+                                   " background: {%1/0.14}; border: 1px solid {%1/0.35}; }\n"
+                                   "QLabel[zdRole=\"overviewStatusPill\"][zdTone=\"%1\"] { color: {%1};"
+                                   " background: {%1/0.14}; border: 1px solid {%1}; }\n")
+                        .arg(QString::fromLatin1(status)));
     return s;
 }
 

@@ -626,6 +626,36 @@ private slots:
         QVERIFY(light.sheetMuted.rgb() != dark.sheetMuted.rgb());
     }
 
+    // A reservation's status pill takes its status's colour by tone, again after a switch.
+    void statusPillsTakeTheirStatusColour_data() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("tone");
+        QTest::newRow("details, confirmed") << "detailsStatusPill"
+                                            << "statusConfirmed";
+        QTest::newRow("overview, blocked (translucent)") << "overviewStatusPill"
+                                                         << "statusBlocked";
+    }
+    void statusPillsTakeTheirStatusColour() {
+        QFETCH(QString, role);
+        QFETCH(QString, tone);
+        const auto backToDefault = qScopeGuard(
+            [] { platform::applyTheme(ThemeTokens::fromSeed(ThemeTokens::defaultSeed(), Brightness::Light)); });
+        QWidget page;
+        auto *layout = new QVBoxLayout(&page);
+        auto *pill = new QLabel(QStringLiteral("POTVRĐENA"));
+        layout->addWidget(pill);
+        pill->setProperty("zdTone", tone);
+        for (const Brightness b : {Brightness::Light, Brightness::Dark}) {
+            const ThemeTokens t = ThemeTokens::fromSeed(QColor(0xFF9800), b);
+            platform::applyTheme(t);
+            platform::setRole(pill, role);
+            const QColor wanted = tone == QLatin1String("statusConfirmed") ? t.statusConfirmed : t.statusBlocked;
+            QCOMPARE(pill->palette().color(QPalette::WindowText).rgba(), wanted.rgba());
+            QCOMPARE(pill->font().pixelSize(), t.captionPixelSize);
+            QCOMPARE(pill->font().weight(), 800);
+        }
+    }
+
     // A scroll area given the clear look shows its parent's ground through its content, also
     // when the content was polished before the role was set.
     void clearScrollAreaShowsItsParentsGround() {

@@ -6,21 +6,33 @@
 #include "shared/booking/approval_reviews.h"
 #include "shared/booking/stored_value.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QSet>
 
 #include <algorithm>
 
 namespace calendar {
 
-QColor statusColor(const QString &status) {
+QString statusToken(const QString &status) {
     const QString s = status.toLower().trimmed();
-    const platform::ThemeTokens &t = platform::ThemeTokens::current();
-    if (s == QLatin1String("confirmed")) return t.statusConfirmed;
-    if (s == QLatin1String("done") || s == QLatin1String("completed")) return t.statusDone;
-    if (s == QLatin1String("no_show") || s == QLatin1String("noshow")) return t.statusNoShow;
-    if (s == QLatin1String("cancelled") || s == QLatin1String("canceled")) return t.statusCancelled;
-    if (s == QLatin1String("blocked") || s == QLatin1String("block")) return t.statusBlocked;
-    return t.statusPending;  // pending and anything unknown
+    if (s == QLatin1String("confirmed")) return QStringLiteral("statusConfirmed");
+    if (s == QLatin1String("done") || s == QLatin1String("completed")) return QStringLiteral("statusDone");
+    if (s == QLatin1String("no_show") || s == QLatin1String("noshow")) return QStringLiteral("statusNoShow");
+    if (s == QLatin1String("cancelled") || s == QLatin1String("canceled")) return QStringLiteral("statusCancelled");
+    if (s == QLatin1String("blocked") || s == QLatin1String("block")) return QStringLiteral("statusBlocked");
+    return QStringLiteral("statusPending");  // pending and anything unknown
+}
+
+QColor statusColor(const QString &status) {
+    using Role = QColor platform::ThemeTokens::*;
+    static const QHash<QString, Role> roles = {
+        {QStringLiteral("statusConfirmed"), &platform::ThemeTokens::statusConfirmed},
+        {QStringLiteral("statusDone"), &platform::ThemeTokens::statusDone},
+        {QStringLiteral("statusNoShow"), &platform::ThemeTokens::statusNoShow},
+        {QStringLiteral("statusCancelled"), &platform::ThemeTokens::statusCancelled},
+        {QStringLiteral("statusBlocked"), &platform::ThemeTokens::statusBlocked},
+        {QStringLiteral("statusPending"), &platform::ThemeTokens::statusPending}};
+    return platform::ThemeTokens::current().*roles.value(statusToken(status));
 }
 
 QString fmtHm(const QDateTime &dateTime) {

@@ -16,6 +16,8 @@ namespace calendar {
 // The colour of a reservation status (trimmed, any letter case): confirmed green, done blue,
 // no-show red, cancelled grey, blocked near-black, everything else orange.
 QColor statusColor(const QString &status);
+// The name of that colour among the theme's tokens ("statusConfirmed", ...): a status pill's tone.
+QString statusToken(const QString &status);
 
 // "HH:mm" of a date-time, in its own time zone.
 QString fmtHm(const QDateTime &dateTime);

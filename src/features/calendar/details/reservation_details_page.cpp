@@ -244,7 +244,6 @@ QWidget *ReservationDetailsPage::buildReservation(const QVariantMap &data) {
     hero.timeLine = reservationTimeLine(v.start, v.end);
     hero.status = v.status;
     hero.approvalLabel = pendingApprovalStatusLabel(data, true);
-    hero.statusColor = statusColor(v.status);
     hero.employeeColor = QColor::fromRgba(quint32(v.employeeColor));
     hero.employeeName = v.employeeName;
     hero.servicesText = v.servicesText;

@@ -143,18 +143,12 @@ HeroCard::HeroCard(const DetailsTheme &theme, const Values &v, QWidget *parent) 
         infoRow(QStringLiteral("phone"), v.clientPhone, {}, QStringLiteral("detailsPhone"));
     h->addLayout(col, 1);
     const QString pillText = v.approvalLabel ? *v.approvalLabel : statusLabel(v.status);
-    // In the colour of the reservation's status: a look of its own.
+    // In the colour of the reservation's status, which follows a theme switch.
     auto *pill = new QLabel(pillText);
     pill->setTextFormat(Qt::PlainText);
     pill->setObjectName(QStringLiteral("detailsStatusPill"));
-    pill->setStyleSheet(
-        platform::ThemeTokens::current()
-            .fill(QStringLiteral(
-                "color:%1;background:%2;border:1px solid %3;border-radius:{tagRadius}px;padding:4px 10px;"
-                "font-size:{captionPixelSize}px;font-weight:800;"))
-            .arg(platform::ThemeTokens::css(v.statusColor),
-                 platform::ThemeTokens::css(platform::ThemeTokens::withAlpha(v.statusColor, 0.14)),
-                 platform::ThemeTokens::css(platform::ThemeTokens::withAlpha(v.statusColor, 0.35))));
+    pill->setProperty("zdTone", statusToken(v.status));
+    platform::setRole(pill, QStringLiteral("detailsStatusPill"));
     h->addWidget(pill, 0, Qt::AlignTop);
 }
 

@@ -47,7 +47,6 @@ public:
         QString timeLine;
         QString status;
         std::optional<QString> approvalLabel;
-        QColor statusColor;
         QColor employeeColor;
         QString employeeName;
         QString servicesText;

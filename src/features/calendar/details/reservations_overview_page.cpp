@@ -320,18 +320,12 @@ QWidget *ReservationsOverviewPage::tabView(const QList<OverviewDayGroup> &groups
                                       ? (en ? QStringLiteral("Pending") : QString::fromUtf8("Na čekanju"))
                                       : (en ? QStringLiteral("Confirmed") : QString::fromUtf8("Potvrđena")))
                                      .toUpper();
-            const QColor color = statusColor(item.status);
-            // In the colour of the reservation's status: a look of its own.
+            // In the colour of the reservation's status, which follows a theme switch.
             auto *p = new QLabel(pill);
             p->setTextFormat(Qt::PlainText);
             p->setObjectName(QStringLiteral("overviewRowStatus"));
-            QColor fill = color;
-            fill.setAlphaF(0.14);
-            p->setStyleSheet(
-                platform::ThemeTokens::current()
-                    .fill(QStringLiteral(
-                        "color:%1;background:%2;border:1px solid %1;border-radius:{tileRadius}px;padding:3px 8px;font-size:{captionPixelSize}px;font-weight:800;"))
-                    .arg(platform::ThemeTokens::css(color), platform::ThemeTokens::css(fill)));
+            p->setProperty("zdTone", statusToken(item.status));
+            platform::setRole(p, QStringLiteral("overviewStatusPill"));
             h->addWidget(p);
             auto *chev = new platform::Icon(QStringLiteral("chevron_right"), 20);
             chev->setColor(theme.textSecondary);

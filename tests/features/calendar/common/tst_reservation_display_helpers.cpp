@@ -22,23 +22,26 @@ private slots:
     void statusColors_data() {
         QTest::addColumn<QString>("status");
         QTest::addColumn<uint>("argb");
-        QTest::newRow("confirmed, capitalised with blanks") << " Confirmed " << 0xFF4CAF50u;
-        QTest::newRow("done") << "done" << 0xFF1976D2u;
-        QTest::newRow("completed") << "COMPLETED" << 0xFF1976D2u;
-        QTest::newRow("no_show") << "no_show" << 0xFFD32F2Fu;
-        QTest::newRow("noshow") << "noshow" << 0xFFD32F2Fu;
-        QTest::newRow("no-show with a hyphen is unknown") << "no-show" << 0xFFEF6C00u;
-        QTest::newRow("cancelled") << "cancelled" << 0xFF616161u;
-        QTest::newRow("canceled") << "canceled" << 0xFF616161u;
-        QTest::newRow("blocked keeps its translucency") << "blocked" << 0xDD000000u;
-        QTest::newRow("block") << "Block" << 0xDD000000u;
-        QTest::newRow("pending") << "pending" << 0xFFEF6C00u;
-        QTest::newRow("empty") << "" << 0xFFEF6C00u;
+        QTest::addColumn<QString>("token");  // the colour's name among the theme's tokens
+        QTest::newRow("confirmed, capitalised with blanks") << " Confirmed " << 0xFF4CAF50u << "statusConfirmed";
+        QTest::newRow("done") << "done" << 0xFF1976D2u << "statusDone";
+        QTest::newRow("completed") << "COMPLETED" << 0xFF1976D2u << "statusDone";
+        QTest::newRow("no_show") << "no_show" << 0xFFD32F2Fu << "statusNoShow";
+        QTest::newRow("noshow") << "noshow" << 0xFFD32F2Fu << "statusNoShow";
+        QTest::newRow("no-show with a hyphen is unknown") << "no-show" << 0xFFEF6C00u << "statusPending";
+        QTest::newRow("cancelled") << "cancelled" << 0xFF616161u << "statusCancelled";
+        QTest::newRow("canceled") << "canceled" << 0xFF616161u << "statusCancelled";
+        QTest::newRow("blocked keeps its translucency") << "blocked" << 0xDD000000u << "statusBlocked";
+        QTest::newRow("block") << "Block" << 0xDD000000u << "statusBlocked";
+        QTest::newRow("pending") << "pending" << 0xFFEF6C00u << "statusPending";
+        QTest::newRow("empty") << "" << 0xFFEF6C00u << "statusPending";
     }
     void statusColors() {
         QFETCH(QString, status);
         QFETCH(uint, argb);
+        QFETCH(QString, token);
         QCOMPARE(statusColor(status).rgba(), argb);
+        QCOMPARE(statusToken(status), token);
     }
 
     void hoursAndMinutes() {
