@@ -534,7 +534,7 @@ std::vector<DocumentStore::Candidate> DocumentStore::candidatesLocked(const Call
     } else {
         std::vector<Candidate> all;
         all.reserve(collection.docs.size());
-        for (const auto &[id, entry] : collection.docs) all.push_back({id, entry});
+        for (const auto &[id, entry] : collection.docs) all.push_back({id, entry, {}});
         *orderedBy = docs::FieldPath::documentId();
         return all;
     }
@@ -1512,7 +1512,7 @@ std::vector<DocumentStore::Candidate> DocumentStore::cityCandidates(const Caller
     std::vector<Candidate> out;
     const qsizetype idAt = collectionPath.size() + 1;
     m_database->loadCity(collectionPath, [&out, idAt](const QString &path, StoredRow row) {
-        out.push_back({path.mid(idAt), Entry{std::move(row.blob), row.createTime, row.updateTime}});
+        out.push_back({path.mid(idAt), Entry{std::move(row.blob), row.createTime, row.updateTime}, {}});
     });
     // By id, as the in-memory collections give them.
     std::sort(out.begin(), out.end(),
