@@ -407,7 +407,7 @@ int main(int argc, char **argv) {
                        QVariant::fromValue(Timestamp(
                            kStart + 50 * kDay % (shape.measuredDays * kDay - days * kDay + 1) + days * kDay, 0)))
                 .orderBy("startAt");
-        bench::Samples s, cpu, waited, rest;
+        bench::Samples s, cpu, waited;
         qsizetype size = 0;
         for (int r = 0; r < queryRounds + 2; ++r) {
             if (!backToBack) QThreadPool::globalInstance()->waitForDone();
@@ -423,7 +423,6 @@ int main(int argc, char **argv) {
                 s.add(wall);
                 cpu.add(used);
                 waited.add(queued);
-                rest.add(std::max(0.0, wall - used - queued));
             }
         }
         table.add({name.arg(size), QString::number(queryRounds), bench::ms(s.median()), bench::ms(s.percentile(0.9)),
@@ -431,14 +430,12 @@ int main(int argc, char **argv) {
                    : goalMs < 0 ? QStringLiteral("reported")
                                 : QStringLiteral("grows with the result")});
         if (days == 14 && !backToBack) {
-            // The desk and the backend take turns on one answer, so the wall time is their CPU
-            // time, their wait for a CPU, and whatever else (socket hops, idle waits).
+            // Both sides work on an answer with several threads, so these add up to more than the
+            // wall time: they say how much work and waiting there was, not where the wall went.
             table.add({QStringLiteral("  of it CPU time, all threads"), QString::number(queryRounds),
                        bench::ms(cpu.median()), bench::ms(cpu.percentile(0.9)), QStringLiteral("reported")});
             table.add({QStringLiteral("  of it waiting for a CPU (run queue)"), QString::number(queryRounds),
                        bench::ms(waited.median()), bench::ms(waited.percentile(0.9)), QStringLiteral("reported")});
-            table.add({QStringLiteral("  the rest (neither running nor runnable)"), QString::number(queryRounds),
-                       bench::ms(rest.median()), bench::ms(rest.percentile(0.9)), QStringLiteral("reported")});
         }
         if (days == 14 && !backToBack) codecRows(q);
     };
