@@ -227,7 +227,9 @@ void TstListenChannel::credentialsAndAccessAreCheckedWhileListening() {
     QFETCH(bool, keeps);
     const bool shortTokens = event == "expire" || event == "refresh";
     TestCloud cloud(TestCloud::Access::Rules, [&](cloud::CloudOptions &o) {
-        if (shortTokens) o.idTokenLifetimeSeconds = 5;
+        // A refresh row's tokens live longer, so that both its steps (the refresh before the
+        // first token's end, the checks before the fresh one's) have seconds to spare.
+        if (shortTokens) o.idTokenLifetimeSeconds = event == "refresh" ? 10 : 5;
     });
     cloud.seedAll(
         {{"owners/" + kAlice, ownerRecord({entry()})},
@@ -259,12 +261,11 @@ void TstListenChannel::credentialsAndAccessAreCheckedWhileListening() {
         // Nothing to do but wait for the token's end: the channel's reaction is the event.
         QVERIFY(testsupport::waitFor([&] { return refused(token); }, 15000));
     } else if (event == "refresh") {
-        // A fresh token, seconds later than the first, before the first one runs out; then on
-        // past the first one's end.
+        // A fresh token, halfway through the first one's life; then on past the first one's end.
         const qint64 issued = QDateTime::currentSecsSinceEpoch();
-        QVERIFY(testsupport::waitFor([&] { return QDateTime::currentSecsSinceEpoch() >= issued + 2; }, 5000));
+        QVERIFY(testsupport::waitFor([&] { return QDateTime::currentSecsSinceEpoch() >= issued + 5; }, 8000));
         channel.send({{"auth", testsupport::await(alice->getIdToken(true))}});
-        QVERIFY(testsupport::waitFor([&] { return refused(token); }, 15000));
+        QVERIFY(testsupport::waitFor([&] { return refused(token); }, 20000));
     } else if (event == "delete") {
         accounts.deleteAccount(token);
     } else if (event == "disable") {
