@@ -565,11 +565,19 @@ QList<StoredDocument> DocumentStore::finishQuery(const docs::StructuredQuery &q,
     std::vector<Hit> hits;
     const QString prefix = collectionPath + QLatin1Char('/');
     const QList<docs::OrderBy> order = q.effectiveOrder();
+    // The candidates came in the query's order already when it asks for the order they came in:
+    // by id alone, or by the indexed field and then id (a time window), one direction for both.
+    bool inOrder = false;
+    if (orderedBy && orderedBy->isDocumentId()) {
+        inOrder = order.size() == 1 && order.first().field.isDocumentId();
+    } else if (orderedBy) {
+        inOrder = order.size() == 2 && order.first().field == *orderedBy && order.last().field.isDocumentId() &&
+                  order.first().descending == order.last().descending;
+    }
     // A time window on an indexed field, ordered by that field: the index gave each candidate's
     // value and the order, so neither the documents' bytes nor a projection of them is read
     // (a projection costs allocations per document, on the path of every large query).
-    if (orderedBy && !orderedBy->isDocumentId() && order.size() == 2 && order.first().field == *orderedBy &&
-        order.last().field.isDocumentId() && order.first().descending == order.last().descending &&
+    if (inOrder && !orderedBy->isDocumentId() &&
         std::all_of(q.filters.begin(), q.filters.end(),
                     [&](const docs::FieldFilter &f) { return f.field == *orderedBy; })) {
         QList<StoredDocument> out;
@@ -593,15 +601,6 @@ QList<StoredDocument> DocumentStore::finishQuery(const docs::StructuredQuery &q,
     const auto before = [&](const Hit &a, const Hit &b) {
         return docs::StructuredQuery::compareBy(order, a.projected, b.projected) < 0;
     };
-    // The candidates came in the query's order already when it asks for the order they came in:
-    // by id alone, or by the indexed field and then id (a time window), one direction for both.
-    bool inOrder = false;
-    if (orderedBy && orderedBy->isDocumentId()) {
-        inOrder = order.size() == 1 && order.first().field.isDocumentId();
-    } else if (orderedBy) {
-        inOrder = order.size() == 2 && order.first().field == *orderedBy && order.last().field.isDocumentId() &&
-                  order.first().descending == order.last().descending;
-    }
     if (inOrder) {
         if (order.first().descending) std::reverse(hits.begin(), hits.end());
         if (q.limit && static_cast<qsizetype>(hits.size()) > *q.limit) hits.resize(*q.limit);
